@@ -1,0 +1,179 @@
+#include "vemra_text/files.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace vemra_text::files {
+
+std::string ReadFailure::text() const {
+  if (os_error == 0) return std::string(message);
+  return fmt::format("{} (os error {})", std::strerror(os_error), os_error);
+}
+
+namespace {
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+bool read_text(const std::string& path, std::string& out, ReadFailure& why) {
+  // Non-blocking open, so a FIFO without a writer cannot hang us before the
+  // type check below rejects it.
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) {
+    why = {errno, {}};
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) {
+    why = {errno, {}};
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    why = {EISDIR, {}};
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = {0, "not a regular file"};
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > UINT32_MAX - 1u) {
+    why = {0, "file is 4 GiB or larger"};
+    return false;
+  }
+  // One byte more than fstat says, so end of file shows without a regrowth.
+  out.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  while (true) {
+    if (got == out.size()) {
+      // The file may have grown since fstat; read on until end of file.
+      if (out.size() > UINT32_MAX - 1u) {
+        why = {0, "file is 4 GiB or larger"};
+        return false;
+      }
+      out.resize(out.size() + out.size() / 2 + 4096);
+    }
+    ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = {errno, {}};
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
+  if (got > UINT32_MAX - 1u) {
+    why = {0, "file is 4 GiB or larger"};
+    return false;
+  }
+  if (!valid_utf8(out)) {
+    why = {0, "stream did not contain valid UTF-8"};
+    return false;
+  }
+  return true;
+}
+
+bool valid_utf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    // Eight ASCII bytes at a time.
+    if (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p <= n) return false;
+    for (int i = 1; i <= n; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> Disk::read(const std::string& path) const {
+  std::string text;
+  ReadFailure why;
+  if (!read_text(path, text, why)) return std::nullopt;
+  return text;
+}
+
+std::string clean(std::string_view path) {
+  std::string out;
+  size_t i = 0;
+  if (!path.empty() && path[0] == '/') {
+    out.push_back('/');
+    i = 1;
+  }
+  auto last_is_name = [&out]() {
+    if (out.empty() || out == "/") return false;
+    size_t slash = out.rfind('/');
+    std::string_view last = slash == std::string::npos ? std::string_view(out)
+                                                       : std::string_view(out).substr(slash + 1);
+    return last != "..";
+  };
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view comp = path.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (comp == "..") {
+      if (last_is_name()) {
+        size_t slash = out.rfind('/');
+        if (slash == std::string::npos)
+          out.clear();
+        else if (slash == 0)
+          out.resize(1);
+        else
+          out.resize(slash);
+        continue;
+      }
+      if (out == "/") continue;
+    }
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    out.append(comp);
+  }
+  return out;
+}
+
+}  // namespace vemra_text::files

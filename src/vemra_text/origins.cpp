@@ -1,0 +1,187 @@
+#include "vemra_text/origins.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_text::origins {
+
+using fatal::internal_error;
+
+const View& Origins::checked_view(SourceId id) const {
+  if (span::raw(id) >= views_.size())
+    internal_error(fmt::format("source id {} was not issued by this origins table", span::raw(id)));
+  return views_[span::raw(id)];
+}
+
+static bool on_boundary(std::string_view text, uint32_t offset) {
+  return offset == text.size() ||
+         (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
+}
+
+void Origins::check_span(Span s) const {
+  std::string_view t = text(s.source);
+  if (s.start > s.end || s.end > t.size() || !on_boundary(t, s.start) || !on_boundary(t, s.end))
+    internal_error(fmt::format("span {}..{} does not fit text {} of {} bytes", s.start, s.end,
+                               span::raw(s.source), t.size()));
+}
+
+SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
+  if (text.size() > UINT32_MAX - 1u) internal_error("a text of 4 GiB or more cannot be registered");
+  if (views_.size() >= UINT32_MAX) internal_error("too many source views");
+  Buffer b;
+  b.line_starts.push_back(0);
+  for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+    b.line_starts.push_back(static_cast<uint32_t>(i + 1));
+  b.text = std::move(text);
+  b.file = std::move(file);
+  b.id = SourceId{static_cast<uint32_t>(views_.size())};
+  views_.push_back(View{false, 0, static_cast<uint32_t>(buffers_.size())});
+  buffers_.push_back(std::move(b));
+  return buffers_.back().id;
+}
+
+uint32_t Origins::expand(const Expansion& e) {
+  if (e.body) check_span(*e.body);
+  check_span(e.name);
+  check_span(e.at);
+  rows_.push_back(Row{e, {}});
+  return static_cast<uint32_t>(rows_.size() - 1);
+}
+
+Span Origins::through(Span s, std::optional<uint32_t> row) {
+  check_span(s);
+  uint32_t buf = checked_view(s.source).buffer;
+  if (!row) return Span{buffers_[buf].id, s.start, s.end};
+  if (*row >= rows_.size()) internal_error(fmt::format("expansion row {} was not issued", *row));
+  Row& r = rows_[*row];
+  for (SourceId v : r.views)
+    if (views_[span::raw(v)].buffer == buf) return Span{v, s.start, s.end};
+  SourceId id{static_cast<uint32_t>(views_.size())};
+  views_.push_back(View{true, *row, buf});
+  r.views.push_back(id);
+  return Span{id, s.start, s.end};
+}
+
+const Buffer& Origins::buffer(SourceId id) const { return buffers_[checked_view(id).buffer]; }
+
+const View& Origins::view(SourceId id) const { return checked_view(id); }
+
+const Expansion& Origins::expansion(uint32_t row) const {
+  if (row >= rows_.size()) internal_error(fmt::format("expansion row {} was not issued", row));
+  return rows_[row].record;
+}
+
+const std::string* Origins::path(SourceId id) const {
+  const Buffer& b = buffer(id);
+  return b.file ? &b.file->path : nullptr;
+}
+
+std::string_view Origins::text(SourceId id) const { return buffer(id).text; }
+
+std::string_view Origins::slice(Span s) const {
+  check_span(s);
+  return text(s.source).substr(s.start, s.end - s.start);
+}
+
+Span Origins::reported_at(Span s) const {
+  const View* v = &checked_view(s.source);
+  while (v->through) {
+    s = rows_[v->row].record.at;
+    v = &views_[span::raw(s.source)];
+  }
+  return s;
+}
+
+std::vector<Expansion> Origins::trace(Span s) const {
+  std::vector<Expansion> out;
+  const View* v = &checked_view(s.source);
+  while (v->through) {
+    const Expansion& e = rows_[v->row].record;
+    out.push_back(e);
+    v = &views_[span::raw(e.at.source)];
+  }
+  return out;
+}
+
+std::vector<Span> Origins::include_trace(SourceId id) const {
+  std::vector<Span> out;
+  const Buffer* b = &buffer(id);
+  while (b->file && b->file->included_at) {
+    out.push_back(*b->file->included_at);
+    b = &buffer(b->file->included_at->source);
+  }
+  return out;
+}
+
+size_t Origins::include_depth(SourceId id) const { return include_trace(id).size(); }
+
+Included Origins::load_included(const files::Reader& reader,
+                                const std::vector<std::string>& candidates, Span site) {
+  check_span(site);
+  for (const std::string& candidate : candidates) {
+    std::optional<std::string> text = reader.read(candidate);
+    if (!text) continue;
+    // The first readable candidate decides, cycle or not.
+    for (const Buffer* b = &buffer(site.source);;) {
+      if (b->file && same_path(b->file->path, candidate)) return {Included::Kind::Cycle, {}};
+      if (!b->file || !b->file->included_at) break;
+      b = &buffer(b->file->included_at->source);
+    }
+    SourceId id = add(FileOrigin{candidate, site}, std::move(*text));
+    return {Included::Kind::Loaded, id};
+  }
+  return {Included::Kind::NotFound, {}};
+}
+
+LineCol Origins::line_col(SourceId id, uint32_t offset) const {
+  const Buffer& b = buffer(id);
+  if (!on_boundary(b.text, offset))
+    internal_error(fmt::format("offset {} is not a character boundary of text {} ({} bytes)", offset,
+                               span::raw(id), b.text.size()));
+  auto it = std::upper_bound(b.line_starts.begin(), b.line_starts.end(), offset);
+  size_t line = static_cast<size_t>(it - b.line_starts.begin()) - 1;
+  uint32_t col = 1;
+  for (uint32_t i = b.line_starts[line]; i < offset; ++i)
+    if ((static_cast<unsigned char>(b.text[i]) & 0xC0) != 0x80) ++col;
+  return LineCol{static_cast<uint32_t>(line + 1), col};
+}
+
+std::vector<SourceId> Origins::files() const {
+  std::vector<SourceId> out;
+  out.reserve(buffers_.size());
+  for (const Buffer& b : buffers_) out.push_back(b.id);
+  return out;
+}
+
+namespace {
+
+std::vector<std::string_view> components(std::string_view p) {
+  std::vector<std::string_view> out;
+  if (!p.empty() && p[0] == '/') out.push_back("/");
+  bool first = true;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    std::string_view c = p.substr(i, j - i);
+    i = j + 1;
+    if (c.empty()) continue;
+    // A leading "." of a relative path is kept; any other "." is ignored.
+    if (c == "." && !(first && out.empty())) {
+      first = false;
+      continue;
+    }
+    first = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool same_path(std::string_view a, std::string_view b) { return components(a) == components(b); }
+
+}  // namespace vemra_text::origins

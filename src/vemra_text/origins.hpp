@@ -1,0 +1,109 @@
+// The origins table: every text loaded or made while one file is processed,
+// and every macro expansion. A SourceId names a view of one of these texts;
+// the same text seen through an expansion gets a view of its own, so a span
+// remembers the expansion that produced it. The table only grows. Texts have
+// stable addresses: views and spans handed out stay valid while it grows.
+// Ids, rows, offsets and spans it did not issue are fatal internal errors.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vemra_text/files.hpp"
+#include "vemra_text/span.hpp"
+
+namespace vemra_text::origins {
+
+using span::LineCol;
+using span::SourceId;
+using span::Span;
+
+struct FileOrigin {
+  std::string path;                  // as read, unchanged
+  std::optional<Span> included_at;   // the include directive that loaded it
+};
+
+struct Buffer {
+  std::string text;
+  std::vector<uint32_t> line_starts;  // 0, then one past every line feed
+  std::optional<FileOrigin> file;     // absent for texts made by expansion
+  SourceId id;                        // the buffer's own plain view
+};
+
+struct View {
+  bool through = false;  // seen through expansion `row`
+  uint32_t row = 0;
+  uint32_t buffer = 0;
+};
+
+// One macro usage expanded, or one built-in text made.
+struct Expansion {
+  std::optional<Span> body;  // the defining directive's line; absent for built-ins
+  Span name;                 // the usage's macro name as written
+  Span at;                   // the whole usage: the call site
+};
+
+struct Included {
+  enum class Kind : uint8_t { Loaded, NotFound, Cycle };
+  Kind kind;
+  SourceId id{};  // meaningful for Loaded
+};
+
+class Origins {
+ public:
+  // Registers a text; returns the id of its plain view.
+  SourceId add(std::optional<FileOrigin> file, std::string text);
+  // Records an expansion; returns its row.
+  uint32_t expand(const Expansion& e);
+  // The same bytes seen through `row`, or in their buffer's plain view.
+  Span through(Span s, std::optional<uint32_t> row);
+
+  const std::string* path(SourceId id) const;
+  std::string_view text(SourceId id) const;
+  std::string_view slice(Span s) const;
+  const Buffer& buffer(SourceId id) const;
+  const View& view(SourceId id) const;
+  const Expansion& expansion(uint32_t row) const;
+
+  // Where a span is shown: the outermost usage written in a plain text.
+  Span reported_at(Span s) const;
+  // The expansions the span came through, innermost first.
+  std::vector<Expansion> trace(Span s) const;
+  // The include directives above the view's file, innermost first.
+  std::vector<Span> include_trace(SourceId id) const;
+  size_t include_depth(SourceId id) const;
+
+  // Reads the first readable candidate and registers it, unless its path is
+  // already open on the include chain above `site` (a cycle).
+  Included load_included(const files::Reader& reader, const std::vector<std::string>& candidates,
+                         Span site);
+
+  LineCol line_col(SourceId id, uint32_t offset) const;
+  // The plain view of every buffer, in the order added.
+  std::vector<SourceId> files() const;
+
+  size_t view_count() const { return views_.size(); }
+
+ private:
+  struct Row {
+    Expansion record;
+    std::vector<SourceId> views;
+  };
+  const View& checked_view(SourceId id) const;
+  void check_span(Span s) const;
+
+  std::deque<Buffer> buffers_;  // deque: buffers never move once added
+  std::vector<View> views_;
+  std::deque<Row> rows_;
+};
+
+// Path equality for cycle tests: equal component sequences, where runs of
+// separators count as one, a trailing separator is ignored and "." is ignored
+// except as the first component of a relative path.
+bool same_path(std::string_view a, std::string_view b);
+
+}  // namespace vemra_text::origins

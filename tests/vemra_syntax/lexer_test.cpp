@@ -1,0 +1,137 @@
+#include "vemra_syntax/lexer.hpp"
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+using namespace vemra_syntax::lexer;
+using vemra_syntax::SyntaxKind;
+namespace kind = vemra_syntax::kind;
+
+namespace {
+
+// "KIND text" for every token but the final EOF, which is checked separately.
+std::string dump(const std::string& text) {
+  std::vector<Token> toks = Lexer(text).tokenize();
+  std::string out;
+  for (const Token& t : toks) {
+    if (t.kind == SyntaxKind::EOF_) break;
+    if (!out.empty()) out += " | ";
+    out += fmt::format("{} {}", t.kind, text.substr(t.start, t.end - t.start));
+  }
+  return out;
+}
+
+// Tokens cover the text exactly, in order, and one EOF ends the list.
+void expect_covers(const std::string& text) {
+  std::vector<Token> toks = Lexer(text).tokenize();
+  ASSERT_FALSE(toks.empty());
+  uint32_t at = 0;
+  for (size_t i = 0; i + 1 < toks.size(); ++i) {
+    ASSERT_EQ(toks[i].start, at);
+    ASSERT_LT(toks[i].start, toks[i].end);
+    ASSERT_NE(toks[i].kind, SyntaxKind::EOF_);
+    if (i > 0 && toks[i].kind == SyntaxKind::LEX_ERROR) {
+      ASSERT_NE(toks[i - 1].kind, SyntaxKind::LEX_ERROR) << "errors merge";
+    }
+    at = toks[i].end;
+  }
+  EXPECT_EQ(toks.back(), (Token{at, at, SyntaxKind::EOF_}));
+  EXPECT_EQ(at, text.size());
+}
+
+}  // namespace
+
+TEST(Lexer, EmptyText) {
+  EXPECT_EQ(Lexer(std::string()).tokenize(), (std::vector<Token>{{0, 0, SyntaxKind::EOF_}}));
+}
+
+TEST(Lexer, Forms) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"module m;", "MODULE_KW module | WHITESPACE   | IDENT m | SEMICOLON ;"},
+      {"Module", "IDENT Module"},
+      {"10step", "TIME_LITERAL 10s | IDENT tep"},
+      {"1step 1steps", "ONE_STEP_KW 1step | WHITESPACE   | ONE_STEP_KW 1step | IDENT s"},
+      {"1.e3", "INT_LITERAL 1 | DOT . | IDENT e3"},
+      {"1.5e3ns 2.5ps 1_0e-2", "REAL_LITERAL 1.5e3 | IDENT ns | WHITESPACE   | TIME_LITERAL 2.5ps | WHITESPACE   | REAL_LITERAL 1_0e-2"},
+      {"4'b1010", "INT_LITERAL 4 | BASED_LITERAL 'b1010"},
+      {"'b_1", "INT_BASE 'b | IDENT _1"},
+      {"'o8 'sh?F_x", "BASED_LITERAL 'o8 | WHITESPACE   | BASED_LITERAL 'sh?F_x"},
+      {"'h FF", "INT_BASE 'h | WHITESPACE   | IDENT FF"},
+      {"'x1", "UNBASED_UNSIZED_LITERAL 'x | INT_LITERAL 1"},
+      {"'s x", "APOSTROPHE ' | IDENT s | WHITESPACE   | IDENT x"},
+      {"'{a}", "APOSTROPHE_L_BRACE '{ | IDENT a | R_BRACE }"},
+      {"$display $ $$ $1 $a$b", "SYSTEM_IDENT $display | WHITESPACE   | DOLLAR $ | WHITESPACE   | SYSTEM_IDENT $$ | WHITESPACE   | SYSTEM_IDENT $1 | WHITESPACE   | SYSTEM_IDENT $a$b"},
+      {"\"a\\\"b\" x", "STRING_LITERAL \"a\\\"b\" | WHITESPACE   | IDENT x"},
+      {"\"ab\ncd\"", "LEX_ERROR \"ab | WHITESPACE \n | IDENT cd | LEX_ERROR \""},
+      {"\"a\\\nb\"", "STRING_LITERAL \"a\\\nb\""},
+      {"\"open", "LEX_ERROR \"open"},
+      {"\\bus[0] x", "ESCAPED_IDENT \\bus[0]  | IDENT x"},
+      {"\\a\r\nb", "ESCAPED_IDENT \\a\r | WHITESPACE \n | IDENT b"},
+      {"x \\esc", "IDENT x | WHITESPACE   | LEX_ERROR \\esc"},
+      {"\\ x", "LEX_ERROR \\ | WHITESPACE   | IDENT x"},
+      {"\\\rx", "LEX_ERROR \\\r | IDENT x"},
+      {"a\\\nb", "IDENT a | LINE_CONTINUATION \\\n | IDENT b"},
+      {"`define `\" `\\`\" `` `1", "TICK_IDENT `define | WHITESPACE   | MACRO_QUOTE `\" | WHITESPACE   | MACRO_ESCAPED_QUOTE `\\`\" | WHITESPACE   | MACRO_PASTE `` | WHITESPACE   | LEX_ERROR ` | INT_LITERAL 1"},
+      {"`\\x `\\`x", "LEX_ERROR `\\ | IDENT x | WHITESPACE   | LEX_ERROR `\\` | IDENT x"},
+      {"\xc3\xa9\xe2\x82\xac", "LEX_ERROR \xc3\xa9\xe2\x82\xac"},
+      {"a\x0b\x0c\x7f" "b", "IDENT a | LEX_ERROR \x0b\x0c\x7f | IDENT b"},
+      {std::string("a\0b", 3), std::string("IDENT a | LEX_ERROR \0 | IDENT b", 31)},
+      {"/* a */x/*/ y", "BLOCK_COMMENT /* a */ | IDENT x | SLASH / | STAR * | SLASH / | WHITESPACE   | IDENT y"},
+      {"/*/*/", "BLOCK_COMMENT /*/*/"},
+      {"// c\r\nx", "LINE_COMMENT // c | WHITESPACE \r\n | IDENT x"},
+      {"a://c", "IDENT a | COLON_SLASH :/ | SLASH / | IDENT c"},
+      {"a+//c", "IDENT a | PLUS + | LINE_COMMENT //c"},
+      {"<<<<", "LT_LT_LT <<< | LT <"},
+      {"|-> |=> #-# #=# <-> +/- +%- ##", "PIPE_MINUS_GT |-> | WHITESPACE   | PIPE_EQ_GT |=> | WHITESPACE   | HASH_MINUS_HASH #-# | WHITESPACE   | HASH_EQ_HASH #=# | WHITESPACE   | LT_MINUS_GT <-> | WHITESPACE   | PLUS_SLASH_MINUS +/- | WHITESPACE   | PLUS_PERCENT_MINUS +%- | WHITESPACE   | HASH_HASH ##"},
+      {"a+/b", "IDENT a | PLUS + | SLASH / | IDENT b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dump(c.in), c.out) << c.in;
+    expect_covers(c.in);
+  }
+}
+
+TEST(Lexer, EveryPunctuationTextLexesAsItsKind) {
+  for (uint16_t v = kind::raw(SyntaxKind::L_PAREN); v <= kind::raw(SyntaxKind::TILDE_CARET); ++v) {
+    SyntaxKind k = kind::from_raw(v);
+    std::string t(kind::text(k));
+    std::vector<Token> toks = Lexer(t).tokenize();
+    ASSERT_EQ(toks.size(), 2u) << t;
+    EXPECT_EQ(toks[0].kind, k) << t;
+  }
+}
+
+TEST(Lexer, DefineLineCommentsSplitBeforeTheContinuation) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"`define A 1 // c\\\n// d\\\r\n2\n// e\\\nx",
+       "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | INT_LITERAL 1 | WHITESPACE   | "
+       "LINE_COMMENT // c | LINE_CONTINUATION \\\n | LINE_COMMENT // d | LINE_CONTINUATION \\\r\n | "
+       "INT_LITERAL 2 | WHITESPACE \n | LINE_COMMENT // e\\ | WHITESPACE \n | IDENT x"},
+      {"x // c\\\ny", "IDENT x | WHITESPACE   | LINE_COMMENT // c\\ | WHITESPACE \n | IDENT y"},
+      {"`define A // c\\", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // c\\"},
+      {"`define A // c\\\rx", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // c\\ | WHITESPACE \r | IDENT x"},
+      {"`define A //\\\nB", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // | LINE_CONTINUATION \\\n | IDENT B"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dump(c.in), c.out) << c.in;
+    expect_covers(c.in);
+  }
+}
+
+TEST(Lexer, RandomBytesAreCoveredExactly) {
+  std::mt19937 rng(1800);
+  // Bias towards bytes that start tokens, so longer tokens come up too.
+  const std::string alphabet = "ab1_$'\"`\\/*\n\r\t :+-#<>=|&.eEsxz{}()[]\x80\xc3\xa9\x01";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(rng() % 64, ' ');
+    for (char& c : text) c = rng() % 4 == 0 ? char(rng() % 256) : alphabet[rng() % alphabet.size()];
+    expect_covers(text);
+  }
+}

@@ -1,0 +1,94 @@
+#include "vemra_text/files.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "vemra_text/span.hpp"
+
+namespace files = vemra_text::files;
+
+TEST(Clean, Table) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a/./b/../c", "a/c"}, {"a//b/", "a/b"},     {"a/..", ""},        {".", ""},
+      {"../a/..", ".."},     {"a/../../b", "../b"}, {"../../x", "../../x"}, {"/..", "/"},
+      {"/../a", "/a"},       {"", ""},              {"/", "/"},          {"//a//", "/a"},
+      {"a/b/../../..", ".."}, {"./x", "x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files::clean(c.in), c.out) << c.in;
+}
+
+TEST(LineColText, Prints) { EXPECT_EQ((vemra_text::span::LineCol{3, 1}).to_string(), "3:1"); }
+
+TEST(ValidUtf8, Table) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"", true},
+      {"plain ascii text that is long enough", true},
+      {"caf\xc3\xa9", true},
+      {"\xe2\x82\xac and \xf0\x9f\x98\x80", true},
+      {"\xc3", false},              // truncated
+      {"\xc0\xaf", false},          // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+      {"\x80", false},              // lone continuation byte
+      {std::string("a\0b", 3), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files::valid_utf8(c.bytes), c.ok) << c.bytes;
+}
+
+class DiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vemra-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string p = dir + "/" + name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  std::string dir;
+};
+
+TEST_F(DiskTest, ReadsTextAndRefusesWhatIsNotText) {
+  files::Disk disk;
+  EXPECT_EQ(disk.read(write("ok.sv", "module m;\n")), "module m;\n");
+  EXPECT_EQ(disk.read(write("empty.sv", "")), "");
+  EXPECT_EQ(disk.read(write("bad.sv", "a\xff")), std::nullopt);
+  EXPECT_EQ(disk.read(dir + "/missing.sv"), std::nullopt);
+  EXPECT_EQ(disk.read(dir), std::nullopt);
+}
+
+TEST_F(DiskTest, ReasonsForFailures) {
+  std::string out;
+  files::ReadFailure why;
+  EXPECT_FALSE(files::read_text(dir + "/missing.sv", out, why));
+  EXPECT_EQ(why.text(), "No such file or directory (os error 2)");
+  EXPECT_FALSE(files::read_text(dir, out, why));
+  EXPECT_EQ(why.os_error, EISDIR);
+  EXPECT_FALSE(files::read_text(write("bad.sv", "\xc3("), out, why));
+  EXPECT_EQ(why.text(), "stream did not contain valid UTF-8");
+}
+
+TEST_F(DiskTest, DevicesAndFifosAreNotRead) {
+  // Reading /dev/zero whole would never end; a FIFO with no writer would block.
+  std::string out;
+  files::ReadFailure why;
+  EXPECT_FALSE(files::read_text("/dev/zero", out, why));
+  EXPECT_EQ(why.text(), "not a regular file");
+  std::string fifo = dir + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(files::read_text(fifo, out, why));
+  EXPECT_EQ(why.text(), "not a regular file");
+}

@@ -1,0 +1,149 @@
+#include "vemra_text/origins.hpp"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "vemra_text/fatal.hpp"
+
+using namespace vemra_text::origins;
+using vemra_text::span::raw;
+
+namespace {
+
+// Serves files from memory and remembers which paths were asked for.
+struct MemoryReader : vemra_text::files::Reader {
+  std::map<std::string, std::string> files;
+  mutable std::vector<std::string> asked;
+  std::optional<std::string> read(const std::string& path) const override {
+    asked.push_back(path);
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+Span whole(Origins& o, SourceId id) { return Span{id, 0, static_cast<uint32_t>(o.text(id).size())}; }
+
+}  // namespace
+
+TEST(Origins, LineStartsAndLineCol) {
+  Origins o;
+  SourceId id = o.add(FileOrigin{"a.sv", {}}, "a\nb\n");
+  EXPECT_EQ(o.buffer(id).line_starts, (std::vector<uint32_t>{0, 2, 4}));
+  struct Case {
+    uint32_t offset;
+    LineCol at;
+  } cases[] = {{0, {1, 1}}, {1, {1, 2}}, {2, {2, 1}}, {3, {2, 2}}, {4, {3, 1}}};
+  for (const Case& c : cases) EXPECT_EQ(o.line_col(id, c.offset), c.at) << c.offset;
+
+  SourceId wide = o.add(std::nullopt, "x\xc3\xa9y\r\n\tz");
+  EXPECT_EQ(o.line_col(wide, 3), (LineCol{1, 3}));  // the two-byte character counts once
+  EXPECT_EQ(o.line_col(wide, 4), (LineCol{1, 4}));  // a carriage return is a character
+  EXPECT_EQ(o.line_col(wide, 8), (LineCol{2, 3}));  // a tab counts as one
+  EXPECT_EQ(o.line_col(o.add(std::nullopt, ""), 0), (LineCol{1, 1}));
+}
+
+TEST(Origins, ThroughReusesOneViewPerBufferAndRow) {
+  Origins o;
+  SourceId file = o.add(FileOrigin{"a.sv", {}}, "`A `B\n");
+  SourceId body = o.add(std::nullopt, "x y");
+  uint32_t r1 = o.expand(Expansion{std::nullopt, Span{file, 1, 2}, Span{file, 0, 2}});
+  uint32_t r2 = o.expand(Expansion{std::nullopt, Span{file, 4, 5}, Span{file, 3, 5}});
+  Span a = o.through(Span{body, 0, 1}, r1);
+  Span b = o.through(Span{body, 2, 3}, r1);
+  Span c = o.through(Span{body, 0, 1}, r2);
+  EXPECT_EQ(a.source, b.source);
+  EXPECT_NE(a.source, c.source);
+  EXPECT_NE(a.source, body);
+  EXPECT_EQ(o.through(a, std::nullopt).source, body);
+  EXPECT_EQ(o.slice(b), "y");
+  EXPECT_EQ(o.text(a.source), "x y");
+}
+
+TEST(Origins, NestedExpansionsReportAtTheOutermostUsage) {
+  Origins o;
+  SourceId file = o.add(FileOrigin{"a.sv", {}}, "assign x = `OUTER;\n");
+  SourceId outer_body = o.add(std::nullopt, "(`INNER)");
+  SourceId inner_body = o.add(std::nullopt, "1");
+  Span usage{file, 11, 17};
+  uint32_t outer = o.expand(Expansion{std::nullopt, Span{file, 11, 17}, usage});
+  Span inner_usage = o.through(Span{outer_body, 1, 7}, outer);
+  uint32_t inner = o.expand(Expansion{std::nullopt, inner_usage, inner_usage});
+  Span one = o.through(Span{inner_body, 0, 1}, inner);
+
+  EXPECT_EQ(o.reported_at(one), usage);
+  EXPECT_EQ(o.reported_at(usage), usage);
+  auto chain = o.trace(one);
+  ASSERT_EQ(chain.size(), 2u);
+  EXPECT_EQ(chain[0].at, inner_usage);
+  EXPECT_EQ(chain[1].at, usage);
+  EXPECT_TRUE(o.trace(usage).empty());
+}
+
+TEST(Origins, IncludesAndCycles) {
+  MemoryReader disk;
+  disk.files = {{"top.sv", "`include \"a.svh\"\n"}, {"inc/a.svh", "`include \"b.svh\"\n"},
+                {"./top.sv", "t"}, {"inc//a.svh", "a"}, {"inc/../inc/a.svh", "a"}, {"top2.sv", "z"}};
+  Origins o;
+  SourceId top = o.add(FileOrigin{"top.sv", {}}, disk.files["top.sv"]);
+  Included a = o.load_included(disk, {"missing.svh", "inc/a.svh"}, whole(o, top));
+  ASSERT_EQ(a.kind, Included::Kind::Loaded);
+  EXPECT_EQ(*o.path(a.id), "inc/a.svh");
+  EXPECT_EQ(o.include_depth(a.id), 1u);
+  EXPECT_EQ(o.include_trace(a.id), std::vector<Span>{whole(o, top)});
+
+  // a.svh including itself, and including its includer through a doubled separator.
+  EXPECT_EQ(o.load_included(disk, {"inc/a.svh"}, whole(o, a.id)).kind, Included::Kind::Cycle);
+  EXPECT_EQ(o.load_included(disk, {"top.sv"}, whole(o, a.id)).kind, Included::Kind::Cycle);
+  EXPECT_EQ(o.load_included(disk, {"./top.sv"}, whole(o, a.id)).kind, Included::Kind::Loaded);
+  // The same file through ".." is not recognised: paths are compared as written.
+  EXPECT_EQ(o.load_included(disk, {"inc/../inc/a.svh"}, whole(o, a.id)).kind,
+            Included::Kind::Loaded);
+  EXPECT_EQ(o.load_included(disk, {"inc//a.svh"}, whole(o, a.id)).kind, Included::Kind::Cycle);
+
+  // The first readable candidate decides: a cycle there stops the search.
+  disk.asked.clear();
+  EXPECT_EQ(o.load_included(disk, {"nope", "inc/a.svh", "top2.sv"}, whole(o, a.id)).kind,
+            Included::Kind::Cycle);
+  EXPECT_EQ(disk.asked, (std::vector<std::string>{"nope", "inc/a.svh"}));
+  EXPECT_EQ(o.load_included(disk, {}, whole(o, a.id)).kind, Included::Kind::NotFound);
+}
+
+TEST(Origins, SamePath) {
+  EXPECT_TRUE(same_path("inc//a.svh", "inc/a.svh"));
+  EXPECT_TRUE(same_path("inc/a.svh/", "inc/a.svh"));
+  EXPECT_TRUE(same_path("inc/./a.svh", "inc/a.svh"));
+  EXPECT_FALSE(same_path("./a.svh", "a.svh"));
+  EXPECT_FALSE(same_path("inc/../a.svh", "a.svh"));
+  EXPECT_FALSE(same_path("/a.svh", "a.svh"));
+}
+
+TEST(OriginsDeath, BadIdsAndOffsetsAreFatal) {
+  auto status = ::testing::ExitedWithCode(vemra_text::fatal::STATUS);
+  EXPECT_EXIT(({ Origins o; o.text(SourceId{3}); }), status, "not issued");
+  EXPECT_EXIT(({
+                Origins o;
+                SourceId id = o.add(std::nullopt, "ab");
+                o.line_col(id, 3);
+              }),
+              status, "offset 3");
+  EXPECT_EXIT(({
+                Origins o;
+                SourceId id = o.add(std::nullopt, "\xc3\xa9");
+                o.slice(Span{id, 1, 2});
+              }),
+              status, "does not fit");
+  EXPECT_EXIT(({ Origins o; o.expansion(0); }), status, "row 0");
+}
+
+TEST(Origins, TextsKeepTheirAddressesAsTheTableGrows) {
+  Origins o;
+  SourceId first = o.add(std::nullopt, "first text");
+  std::string_view view = o.text(first);
+  for (int i = 0; i < 1000; ++i) o.add(std::nullopt, std::string(100, 'x'));
+  EXPECT_EQ(view.data(), o.text(first).data());
+  EXPECT_EQ(view, "first text");
+  EXPECT_EQ(o.files().size(), 1001u);
+  EXPECT_EQ(raw(o.files().back()), 1000u);
+}
