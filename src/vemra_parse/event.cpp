@@ -1,0 +1,121 @@
+#include "vemra_parse/event.hpp"
+
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_parse::event {
+
+using vemra_text::fatal::internal_error;
+
+std::string debug(const Event& e) {
+  switch (e.tag) {
+    case Event::Tag::Start:
+      if (e.forward_parent == 0)
+        return fmt::format("Start {{ kind: {}, forward_parent: None }}", e.kind);
+      return fmt::format("Start {{ kind: {}, forward_parent: Some({}) }}", e.kind, e.forward_parent);
+    case Event::Tag::Tombstone: return "Tombstone";
+    case Event::Tag::Token: return fmt::format("Token {{ kind: {} }}", e.kind);
+    case Event::Tag::Finish: return "Finish";
+  }
+  return "?";
+}
+
+Marker::~Marker() {
+  if (armed_ && std::uncaught_exceptions() == 0)
+    internal_error("a marker was dropped without being completed or abandoned");
+}
+
+Marker Events::start() {
+  events_.push_back(Event::tombstone());
+  ++open_;
+  return Marker(static_cast<uint32_t>(events_.size() - 1));
+}
+
+Completed Marker::complete(Events& ev, SyntaxKind kind) && {
+  armed_ = false;
+  if (ev.open_ == 0) internal_error("a marker was completed against a different `Events`");
+  if (pos_ >= ev.events_.size())
+    internal_error(fmt::format("index out of range: marker {} of {} events", pos_, ev.events_.size()));
+  ev.events_[pos_] = Event::start(kind);
+  ev.events_.push_back(Event::finish());
+  --ev.open_;
+  return Completed{pos_};
+}
+
+void Marker::abandon(Events& ev) && {
+  armed_ = false;
+  if (ev.open_ == 0) internal_error("a marker was completed against a different `Events`");
+  --ev.open_;
+  if (pos_ + 1 == ev.events_.size()) ev.events_.pop_back();
+}
+
+Marker Completed::precede(Events& ev) const {
+  Marker m = ev.start();
+  if (pos >= ev.events_.size() || ev.events_[pos].tag != Event::Tag::Start)
+    internal_error(fmt::format(
+        "internal error: entered unreachable code: a completed node must be a start, not {}",
+        pos < ev.events_.size() ? debug(ev.events_[pos]) : std::string("out of range")));
+  ev.events_[pos].forward_parent = m.pos() - pos;
+  ev.precedes_.push_back(pos);
+  return m;
+}
+
+Checkpoint Events::checkpoint() const {
+  return Checkpoint{static_cast<uint32_t>(events_.size()), open_,
+                    static_cast<uint32_t>(precedes_.size()),
+                    static_cast<uint32_t>(diagnostics_.size())};
+}
+
+void Events::rollback(const Checkpoint& c) {
+  if (open_ != c.open)
+    internal_error(fmt::format("rolling back across a marker that is still open ({} open, {} at the checkpoint)",
+                               open_, c.open));
+  while (precedes_.size() > c.precedes) {
+    uint32_t i = precedes_.back();
+    precedes_.pop_back();
+    if (i < events_.size() && events_[i].tag == Event::Tag::Start) events_[i].forward_parent = 0;
+  }
+  if (events_.size() > c.events) events_.resize(c.events);
+  if (diagnostics_.size() > c.diagnostics)
+    diagnostics_.erase(diagnostics_.begin() + c.diagnostics, diagnostics_.end());
+}
+
+std::vector<Event> Events::resolve() && {
+  if (open_ != 0) internal_error("a marker was never completed or abandoned");
+  std::vector<Event> out;
+  out.reserve(events_.size());
+  std::vector<SyntaxKind> kinds;
+  for (size_t i = 0; i < events_.size(); ++i) {
+    Event e = events_[i];
+    switch (e.tag) {
+      case Event::Tag::Tombstone: break;
+      case Event::Tag::Token:
+      case Event::Tag::Finish: out.push_back(e); break;
+      case Event::Tag::Start: {
+        kinds.clear();
+        kinds.push_back(e.kind);
+        size_t at = i;
+        uint32_t fp = e.forward_parent;
+        while (fp != 0) {
+          at += fp;
+          if (at >= events_.size() || events_[at].tag != Event::Tag::Start)
+            internal_error(fmt::format(
+                "internal error: entered unreachable code: a forward parent must be a start, not {}",
+                at < events_.size() ? debug(events_[at]) : std::string("out of range")));
+          Event parent = events_[at];
+          events_[at] = Event::tombstone();
+          kinds.push_back(parent.kind);
+          fp = parent.forward_parent;
+        }
+        for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) out.push_back(Event::start(*k));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace vemra_parse::event

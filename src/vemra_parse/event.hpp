@@ -1,0 +1,100 @@
+// The event list the grammar records instead of building nodes: a node
+// starts, a token is consumed, a node finishes. Markers open nodes, completed
+// nodes can be wrapped later (`precede`), checkpoints roll speculative
+// attempts back together with the diagnostics they reported, and `resolve`
+// turns the list into properly nested start/token/finish events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vemra_syntax/kind.hpp"
+#include "vemra_text/diagnostic.hpp"
+
+namespace vemra_parse::event {
+
+using vemra_syntax::SyntaxKind;
+using vemra_text::diagnostic::Diagnostic;
+
+struct Event {
+  enum class Tag : uint8_t { Start, Tombstone, Token, Finish };
+  Tag tag = Tag::Tombstone;
+  SyntaxKind kind = SyntaxKind::EOF_;
+  uint32_t forward_parent = 0;  // distance to the parent's Start; 0 = none
+
+  static Event start(SyntaxKind k) { return {Tag::Start, k, 0}; }
+  static Event token(SyntaxKind k) { return {Tag::Token, k, 0}; }
+  static Event finish() { return {Tag::Finish, SyntaxKind::EOF_, 0}; }
+  static Event tombstone() { return {}; }
+
+  friend bool operator==(const Event&, const Event&) = default;
+};
+
+// The debug form used in fatal messages: Start { kind: X, forward_parent: None }.
+std::string debug(const Event& e);
+
+struct Checkpoint {
+  uint32_t events = 0;
+  uint32_t open = 0;
+  uint32_t precedes = 0;
+  uint32_t diagnostics = 0;
+};
+
+class Events;
+
+// A completed node: the index of its Start event.
+struct Completed {
+  uint32_t pos;
+  // Opens a new node that will enclose this one and what follows.
+  class Marker precede(Events& events) const;
+};
+
+// A started node. It must be completed or abandoned; dropping a live marker
+// is a broken invariant of the grammar.
+class Marker {
+ public:
+  Marker(const Marker&) = delete;
+  Marker& operator=(const Marker&) = delete;
+  Marker(Marker&& o) noexcept : pos_(o.pos_), armed_(o.armed_) { o.armed_ = false; }
+  ~Marker();
+
+  uint32_t pos() const { return pos_; }
+  Completed complete(Events& events, SyntaxKind kind) &&;
+  void abandon(Events& events) &&;
+
+ private:
+  friend class Events;
+  friend struct Completed;
+  explicit Marker(uint32_t pos) : pos_(pos), armed_(true) {}
+  uint32_t pos_;
+  bool armed_;
+};
+
+class Events {
+ public:
+  Marker start();
+  void token(SyntaxKind k) { events_.push_back(Event::token(k)); }
+  void report(Diagnostic d) { diagnostics_.push_back(std::move(d)); }
+
+  Checkpoint checkpoint() const;
+  void rollback(const Checkpoint& c);
+
+  uint32_t open() const { return open_; }
+  const std::vector<Event>& events() const { return events_; }
+  const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
+  std::vector<Diagnostic> take_diagnostics() { return std::move(diagnostics_); }
+
+  // The plain, properly nested sequence; consumes the list.
+  std::vector<Event> resolve() &&;
+
+ private:
+  friend class Marker;
+  friend struct Completed;
+  std::vector<Event> events_;
+  std::vector<uint32_t> precedes_;
+  std::vector<Diagnostic> diagnostics_;
+  uint32_t open_ = 0;
+};
+
+}  // namespace vemra_parse::event
