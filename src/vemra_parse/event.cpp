@@ -28,6 +28,14 @@ Marker::~Marker() {
     internal_error("a marker was dropped without being completed or abandoned");
 }
 
+Marker& Marker::operator=(Marker&& o) noexcept {
+  if (armed_) internal_error("a marker was dropped without being completed or abandoned");
+  pos_ = o.pos_;
+  armed_ = o.armed_;
+  o.armed_ = false;
+  return *this;
+}
+
 Marker Events::start() {
   events_.push_back(Event::tombstone());
   ++open_;

@@ -57,6 +57,8 @@ class Marker {
   Marker(const Marker&) = delete;
   Marker& operator=(const Marker&) = delete;
   Marker(Marker&& o) noexcept : pos_(o.pos_), armed_(o.armed_) { o.armed_ = false; }
+  // Only a marker already completed or abandoned may be overwritten.
+  Marker& operator=(Marker&& o) noexcept;
   ~Marker();
 
   uint32_t pos() const { return pos_; }

@@ -1,0 +1,58 @@
+// Item declarations: ports and parameter lists, imports, instantiations,
+// binds, modports, time units, subroutines and constraints. Until their
+// grammar lands, lists hold verbatim elements and the rest is not taken.
+#include "vemra_parse/grammar.hpp"
+#include "vemra_parse/verbatim.hpp"
+
+namespace vemra_parse::item {
+
+using K = SyntaxKind;
+using Tag = ParseContext::Tag;
+
+void element(Parser& p, Bound bound) { verbatim::verbatim(p, true, bound); }
+
+namespace {
+
+void list(Parser& p, Tag context) {
+  ParseContext saved = p.context;
+  p.context.tag = context;
+  p.bump();  // (
+  while (!p.at_end() && !p.at(K::EOF_) && !p.at(K::R_PAREN)) {
+    uint32_t before = p.pos();
+    any(p, std::nullopt);
+    p.eat(K::COMMA);
+    if (p.pos() == before) break;
+  }
+  p.eat(K::R_PAREN);
+  p.context = saved;
+}
+
+}  // namespace
+
+void param_port_list(Parser& p) {
+  Marker m = p.start();
+  p.bump();  // #
+  list(p, Tag::ParamPortElement);
+  p.complete(std::move(m), K::PARAM_PORT_LIST);
+}
+
+void port_list(Parser& p) {
+  Marker m = p.start();
+  list(p, Tag::PortElement);
+  p.complete(std::move(m), K::PORT_LIST);
+}
+
+bool at_package_import(const Parser&) { return false; }
+bool import_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
+bool bind(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
+bool at_constraint(const Parser&) { return false; }
+bool constraint(Parser& p, Marker m, const Snapshot& s, Bound) { return p.fail(std::move(m), s); }
+bool port_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
+bool modport_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
+bool timeunit_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
+bool at_subroutine(const Parser&) { return false; }
+bool subroutine(Parser& p, Marker m, const Snapshot& s, Bound) { return p.fail(std::move(m), s); }
+bool at_instantiation(const Parser&) { return false; }
+bool instantiation(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
+
+}  // namespace vemra_parse::item

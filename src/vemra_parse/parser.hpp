@@ -1,0 +1,96 @@
+// The parser state every grammar function receives: the token source and its
+// position, the event list, the current context and the pattern flag.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "vemra_parse/event.hpp"
+#include "vemra_parse/source.hpp"
+
+namespace vemra_parse {
+
+using event::Checkpoint;
+using event::Completed;
+using event::Marker;
+using vemra_syntax::SyntaxKind;
+
+// An absolute grammar position a construct must not reach (the end of a
+// conditional-region branch); none means unbounded.
+using Bound = std::optional<uint32_t>;
+
+// What `any` parses. The two case-item contexts carry their `matches` flag.
+struct ParseContext {
+  enum class Tag : uint8_t {
+    StatementCaseItems,
+    GenerateCaseItems,
+    Item,
+    Statement,
+    ConstraintItem,
+    PortElement,
+    ParamPortElement,
+    ListElement,
+    CoverageItem,
+  };
+  Tag tag = Tag::Item;
+  bool matches = false;
+};
+
+// A checkpoint of the event list together with the token position.
+struct Snapshot {
+  Checkpoint events;
+  uint32_t pos;
+};
+
+class Parser {
+ public:
+  explicit Parser(source::Tokens src) : source(std::move(src)) {}
+
+  source::Tokens source;
+  event::Events events;
+  ParseContext context;
+  bool pattern = false;
+
+  SyntaxKind nth(uint32_t n) const { return source.kind(n); }
+  SyntaxKind current() const { return source.kind(0); }
+  bool at(SyntaxKind k) const { return source.kind(0) == k; }
+  uint32_t pos() const { return source.pos(); }
+  bool at_end() const { return source.pos() >= source.len(); }
+  // At the end, at EOF, or at the bound.
+  bool stopped(Bound bound) const {
+    return at_end() || at(SyntaxKind::EOF_) || (bound && pos() >= *bound);
+  }
+
+  // Records the current token and advances; nothing at the end or at EOF.
+  void bump();
+  // Bumps when the current token is `k`; says whether it did.
+  bool eat(SyntaxKind k);
+  // The offset just past the group that opens at `offset`, counting nested
+  // pairs; EOF ends the scan at its own offset; a token that is neither the
+  // opener nor EOF gives offset + 1.
+  uint32_t past_group(uint32_t offset, SyntaxKind open, SyntaxKind close) const;
+
+  Marker start() { return events.start(); }
+  Completed complete(Marker m, SyntaxKind k) { return std::move(m).complete(events, k); }
+  void abandon(Marker m) { std::move(m).abandon(events); }
+  Marker precede(Completed c) { return c.precede(events); }
+  Snapshot snapshot() const { return {events.checkpoint(), pos()}; }
+  void rollback(const Snapshot& s) {
+    events.rollback(s.events);
+    source.set_pos(s.pos);
+  }
+  // Abandons `m`, rolls back to `s` and reports failure.
+  bool fail(Marker m, const Snapshot& s) {
+    abandon(std::move(m));
+    rollback(s);
+    return false;
+  }
+  void report(vemra_text::diagnostic::Diagnostic d) { events.report(std::move(d)); }
+  // Number of markers open right now.
+  uint32_t open() const { return events.open(); }
+};
+
+// Parses one construct of whatever kind the current context calls for.
+void any(Parser& p, Bound bound);
+
+}  // namespace vemra_parse

@@ -1,0 +1,96 @@
+#include "vemra_parse/source.hpp"
+
+#include "vemra_syntax/kind.hpp"
+
+namespace vemra_parse::source {
+
+using vemra_syntax::kind::is_trivia;
+
+std::vector<uint32_t> grammar_tokens(const std::vector<SyntaxKind>& kinds) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (!is_trivia(kinds[i])) out.push_back(static_cast<uint32_t>(i));
+  return out;
+}
+
+Tokens Tokens::raw(std::string_view text, const std::vector<vemra_syntax::lexer::Token>& tokens,
+                   SourceId id, Shapes shapes) {
+  Tokens t;
+  t.text_ = text;
+  t.tokens_ = &tokens;
+  t.id_ = id;
+  t.shapes_ = std::move(shapes);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (is_trivia(tokens[i].kind)) continue;
+    t.grammar_.push_back(static_cast<uint32_t>(i));
+    t.kinds_.push_back(tokens[i].kind);
+  }
+  return t;
+}
+
+Tokens Tokens::expanded(const std::vector<Piece>& pieces) {
+  Tokens t;
+  t.pieces_ = &pieces;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (is_trivia(pieces[i].kind)) continue;
+    t.grammar_.push_back(static_cast<uint32_t>(i));
+    t.kinds_.push_back(pieces[i].kind);
+  }
+  return t;
+}
+
+const RegionShape* Tokens::region() const {
+  if (pieces_) return nullptr;
+  auto it = shapes_.regions.find(pos_);
+  return it == shapes_.regions.end() ? nullptr : &it->second;
+}
+
+const DirectiveShape* Tokens::directive() const {
+  if (pieces_) return nullptr;
+  auto it = shapes_.directives.find(pos_);
+  return it == shapes_.directives.end() ? nullptr : &it->second;
+}
+
+std::optional<uint32_t> Tokens::macro_call() const {
+  if (!pieces_) {
+    auto it = shapes_.calls.find(pos_);
+    if (it == shapes_.calls.end()) return std::nullopt;
+    return it->second;
+  }
+  // A usage that survived expansion: the name, and its argument list when a
+  // parenthesis follows on the same line and closes.
+  if (kind(0) != SyntaxKind::TICK_IDENT) return std::nullopt;
+  if (kind(1) != SyntaxKind::L_PAREN) return 1;
+  for (uint32_t i = grammar_[pos_] + 1; i < grammar_[pos_ + 1]; ++i)
+    if ((*pieces_)[i].text.find('\n') != std::string_view::npos) return 1;
+  int depth = 0;
+  for (size_t g = pos_ + 1; g < kinds_.size(); ++g) {
+    SyntaxKind k = kinds_[g];
+    if (k == SyntaxKind::EOF_) break;
+    if (k == SyntaxKind::L_PAREN) ++depth;
+    if (k == SyntaxKind::R_PAREN && --depth == 0) return static_cast<uint32_t>(g - pos_ + 1);
+  }
+  return 1;
+}
+
+std::optional<Span> Tokens::span_at(uint32_t g) const {
+  if (g >= grammar_.size()) return std::nullopt;
+  if (pieces_) return (*pieces_)[grammar_[g]].span;
+  const auto& t = (*tokens_)[grammar_[g]];
+  return Span{id_, t.start, t.end};
+}
+
+std::optional<Span> Tokens::current_span() const {
+  if (pos_ < grammar_.size()) return span_at(pos_);
+  if (!pieces_) {
+    // Past the end: an empty span at the end of the last token.
+    if (tokens_->empty()) return std::nullopt;
+    uint32_t end = tokens_->back().end;
+    return Span{id_, end, end};
+  }
+  for (size_t i = pieces_->size(); i-- > 0;)
+    if ((*pieces_)[i].span) return Span{(*pieces_)[i].span->source, (*pieces_)[i].span->end, (*pieces_)[i].span->end};
+  return std::nullopt;
+}
+
+}  // namespace vemra_parse::source

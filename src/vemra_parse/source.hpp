@@ -1,0 +1,120 @@
+// Token sources: what the grammar reads. A file as written (its own tokens,
+// with directives, macro usages and conditional regions still in them and
+// their shapes known in advance) or the preprocessor's output as pieces of
+// text. Both expose grammar tokens only (kinds above the trivia); the tree
+// builder puts the trivia back. One type serves both, so the grammar is
+// compiled once; lookahead is an array access either way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "vemra_syntax/kind.hpp"
+#include "vemra_syntax/lexer.hpp"
+#include "vemra_text/span.hpp"
+
+namespace vemra_parse::source {
+
+using vemra_syntax::SyntaxKind;
+using vemra_text::span::SourceId;
+using vemra_text::span::Span;
+
+// One piece of the text of an expanded parse: an expanded token, or the
+// separator white space inserted between tokens that were not adjacent.
+struct Piece {
+  std::optional<Span> span;  // none for a separator
+  std::string_view text;
+  SyntaxKind kind;
+};
+
+struct BranchShape {
+  uint32_t directive = 0;  // grammar tokens of the branch's directive line
+  uint32_t body = 0;       // grammar tokens of its body
+};
+
+struct RegionShape {
+  std::vector<BranchShape> branches;
+  uint32_t len = 0;
+  bool balanced = false;
+};
+
+struct DirectiveShape {
+  // For a define with a non-empty body: grammar tokens up to the body, and up
+  // to the end of the body, both counted from the directive token.
+  std::optional<std::pair<uint32_t, uint32_t>> body;
+  uint32_t len = 0;
+  bool opens_region = false;  // an `ifdef or `ifndef
+};
+
+// Where directives, macro usages and regions stand, keyed by the grammar
+// position of their first token.
+struct Shapes {
+  std::unordered_map<uint32_t, uint32_t> calls;
+  std::unordered_map<uint32_t, DirectiveShape> directives;
+  std::unordered_map<uint32_t, RegionShape> regions;
+};
+
+// The indices whose kind is above the trivia, in order.
+std::vector<uint32_t> grammar_tokens(const std::vector<SyntaxKind>& kinds);
+
+class Tokens {
+ public:
+  // A file as written: its text, its tokens (ending with EOF), its id, and
+  // the shapes of its preprocessor constructs.
+  static Tokens raw(std::string_view text, const std::vector<vemra_syntax::lexer::Token>& tokens,
+                    SourceId id, Shapes shapes);
+  // Preprocessed text; the pieces must outlive the source.
+  static Tokens expanded(const std::vector<Piece>& pieces);
+
+  bool is_expanded() const { return pieces_ != nullptr; }
+
+  // The kind of the n-th grammar token from the position; EOF past the end.
+  SyntaxKind kind(uint32_t n = 0) const {
+    size_t i = size_t{pos_} + n;
+    return i < kinds_.size() ? kinds_[i] : SyntaxKind::EOF_;
+  }
+  uint32_t pos() const { return pos_; }
+  void set_pos(uint32_t p) { pos_ = p; }
+  void advance() { ++pos_; }
+  // Number of grammar tokens (for a raw source the last one is EOF).
+  uint32_t len() const { return static_cast<uint32_t>(kinds_.size()); }
+
+  // The region whose opening directive stands at the position.
+  const RegionShape* region() const;
+  // The directive whose backtick token stands at the position.
+  const DirectiveShape* directive() const;
+  // Grammar tokens of the macro usage starting at the position.
+  std::optional<uint32_t> macro_call() const;
+
+  // The source span of the grammar token at absolute grammar position g.
+  std::optional<Span> span_at(uint32_t g) const;
+  // The span of the current grammar token; past the end, an empty span at the
+  // end of the last token that has one.
+  std::optional<Span> current_span() const;
+
+  // Whole token list / pieces, for the tree builder.
+  const std::vector<vemra_syntax::lexer::Token>* tokens() const { return tokens_; }
+  const std::vector<Piece>* pieces() const { return pieces_; }
+  std::string_view text() const { return text_; }
+  SourceId id() const { return id_; }
+  // Index, among all tokens or pieces, of grammar token g.
+  uint32_t token_index(uint32_t g) const { return grammar_[g]; }
+
+ private:
+  std::vector<uint32_t> grammar_;
+  std::vector<SyntaxKind> kinds_;
+  uint32_t pos_ = 0;
+  // Raw
+  std::string_view text_;
+  const std::vector<vemra_syntax::lexer::Token>* tokens_ = nullptr;
+  SourceId id_{};
+  Shapes shapes_;
+  // Expanded
+  const std::vector<Piece>* pieces_ = nullptr;
+};
+
+}  // namespace vemra_parse::source
