@@ -68,6 +68,8 @@ void region(Parser& p, const source::RegionShape& shape) {
     Marker branch = p.start();
     bump_n(p, b.directive);
     uint32_t bound = std::min(p.pos() + b.body, p.source.len());
+    uint32_t outer_limit = p.source.limit();
+    p.source.set_limit(std::min(bound, outer_limit));
     while (!p.stopped(bound)) {
       uint32_t before = p.pos();
       if (shape.balanced) {
@@ -84,6 +86,7 @@ void region(Parser& p, const source::RegionShape& shape) {
       }
       if (p.pos() == before) break;
     }
+    p.source.set_limit(outer_limit);
     p.complete(std::move(branch), K::CONDITIONAL_BRANCH);
     taken += b.directive + b.body;
   }

@@ -13,11 +13,11 @@ std::vector<uint32_t> grammar_tokens(const std::vector<SyntaxKind>& kinds) {
   return out;
 }
 
-Tokens Tokens::raw(std::string_view text, const std::vector<vemra_syntax::lexer::Token>& tokens,
+Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
                    SourceId id, Shapes shapes) {
   Tokens t;
   t.text_ = text;
-  t.tokens_ = &tokens;
+  t.tokens_ = tokens;
   t.id_ = id;
   t.shapes_ = std::move(shapes);
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -25,6 +25,7 @@ Tokens Tokens::raw(std::string_view text, const std::vector<vemra_syntax::lexer:
     t.grammar_.push_back(static_cast<uint32_t>(i));
     t.kinds_.push_back(tokens[i].kind);
   }
+  t.visible_ = t.kinds_.size();
   return t;
 }
 
@@ -36,6 +37,7 @@ Tokens Tokens::expanded(const std::vector<Piece>& pieces) {
     t.grammar_.push_back(static_cast<uint32_t>(i));
     t.kinds_.push_back(pieces[i].kind);
   }
+  t.visible_ = t.kinds_.size();
   return t;
 }
 
@@ -76,7 +78,7 @@ std::optional<uint32_t> Tokens::macro_call() const {
 std::optional<Span> Tokens::span_at(uint32_t g) const {
   if (g >= grammar_.size()) return std::nullopt;
   if (pieces_) return (*pieces_)[grammar_[g]].span;
-  const auto& t = (*tokens_)[grammar_[g]];
+  const auto& t = tokens_[grammar_[g]];
   return Span{id_, t.start, t.end};
 }
 
@@ -84,8 +86,8 @@ std::optional<Span> Tokens::current_span() const {
   if (pos_ < grammar_.size()) return span_at(pos_);
   if (!pieces_) {
     // Past the end: an empty span at the end of the last token.
-    if (tokens_->empty()) return std::nullopt;
-    uint32_t end = tokens_->back().end;
+    if (tokens_.empty()) return std::nullopt;
+    uint32_t end = tokens_.back().end;
     return Span{id_, end, end};
   }
   for (size_t i = pieces_->size(); i-- > 0;)

@@ -6,8 +6,10 @@
 // compiled once; lookahead is an array access either way.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -65,17 +67,29 @@ class Tokens {
  public:
   // A file as written: its text, its tokens (ending with EOF), its id, and
   // the shapes of its preprocessor constructs.
-  static Tokens raw(std::string_view text, const std::vector<vemra_syntax::lexer::Token>& tokens,
+  static Tokens raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
                     SourceId id, Shapes shapes);
   // Preprocessed text; the pieces must outlive the source.
   static Tokens expanded(const std::vector<Piece>& pieces);
 
   bool is_expanded() const { return pieces_ != nullptr; }
 
-  // The kind of the n-th grammar token from the position; EOF past the end.
+  // The kind of the n-th grammar token from the position; EOF past the end
+  // and at or past the limit.
   SyntaxKind kind(uint32_t n = 0) const {
     size_t i = size_t{pos_} + n;
-    return i < kinds_.size() ? kinds_[i] : SyntaxKind::EOF_;
+    return i < visible_ ? kinds_[i] : SyntaxKind::EOF_;
+  }
+  // Whether the position is at the real end of the input (not a limit).
+  bool at_true_end() const { return pos_ >= kinds_.size() || kinds_[pos_] == SyntaxKind::EOF_; }
+
+  // A region branch's tokens end at its bound: past the limit every
+  // lookahead sees EOF, so no construct inside the branch can take the
+  // region's own directives or anything after them.
+  uint32_t limit() const { return limit_; }
+  void set_limit(uint32_t limit) {
+    limit_ = limit;
+    visible_ = std::min<size_t>(kinds_.size(), limit);
   }
   uint32_t pos() const { return pos_; }
   void set_pos(uint32_t p) { pos_ = p; }
@@ -97,7 +111,7 @@ class Tokens {
   std::optional<Span> current_span() const;
 
   // Whole token list / pieces, for the tree builder.
-  const std::vector<vemra_syntax::lexer::Token>* tokens() const { return tokens_; }
+  std::span<const vemra_syntax::lexer::Token> tokens() const { return tokens_; }
   const std::vector<Piece>* pieces() const { return pieces_; }
   std::string_view text() const { return text_; }
   SourceId id() const { return id_; }
@@ -108,9 +122,11 @@ class Tokens {
   std::vector<uint32_t> grammar_;
   std::vector<SyntaxKind> kinds_;
   uint32_t pos_ = 0;
+  uint32_t limit_ = UINT32_MAX;
+  size_t visible_ = 0;  // min(kinds_.size(), limit_)
   // Raw
   std::string_view text_;
-  const std::vector<vemra_syntax::lexer::Token>* tokens_ = nullptr;
+  std::span<const vemra_syntax::lexer::Token> tokens_;
   SourceId id_{};
   Shapes shapes_;
   // Expanded

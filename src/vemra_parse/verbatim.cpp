@@ -172,7 +172,7 @@ Completed verbatim(Parser& p, bool stop_at_comma, Bound bound) {
     p.bump();
     p.bump();
   }
-  if ((p.at_end() || p.at(K::EOF_)) && !stack.empty() && stack.back().span) {
+  if (p.source.at_true_end() && !stack.empty() && stack.back().span) {
     K opener = stack.back().kind;
     p.report(diagnostics::unclosed_at_end(text_of(opener), text_of(closers(opener)[0]),
                                           *stack.back().span));
