@@ -1,6 +1,6 @@
 // Item declarations: ports and parameter lists, imports, instantiations,
-// binds, modports, time units, subroutines and constraints. Until their
-// grammar lands, lists hold verbatim elements and the rest is not taken.
+// binds, modports and time units. Until their grammar lands, lists hold
+// verbatim elements and the rest is not taken.
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/verbatim.hpp"
 
@@ -45,13 +45,9 @@ void port_list(Parser& p) {
 bool at_package_import(const Parser&) { return false; }
 bool import_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
 bool bind(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
-bool at_constraint(const Parser&) { return false; }
-bool constraint(Parser& p, Marker m, const Snapshot& s, Bound) { return p.fail(std::move(m), s); }
 bool port_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
 bool modport_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
 bool timeunit_decl(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
-bool at_subroutine(const Parser&) { return false; }
-bool subroutine(Parser& p, Marker m, const Snapshot& s, Bound) { return p.fail(std::move(m), s); }
 bool at_instantiation(const Parser&) { return false; }
 bool instantiation(Parser& p, Marker m, const Snapshot& s) { return p.fail(std::move(m), s); }
 

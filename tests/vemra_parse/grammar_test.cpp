@@ -5,54 +5,13 @@
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/verbatim.hpp"
 #include "vemra_syntax/lexer.hpp"
+#include "harness.hpp"
 
 using namespace vemra_parse;
 using K = vemra_syntax::SyntaxKind;
 
-namespace {
-
-struct Result {
-  std::string tree;
-  std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
-};
-
-Result run(const std::string& text) {
-  auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
-  Parser p(source::Tokens::raw(text, tokens, vemra_text::span::SourceId{0}, {}));
-  Marker root = p.start();
-  while (!p.at_end() && !p.at(K::EOF_)) {
-    uint32_t before = p.pos();
-    item::item(p, std::nullopt);
-    EXPECT_GT(p.pos(), before) << "no progress";
-    if (p.pos() == before) break;
-  }
-  p.complete(std::move(root), K::SOURCE_FILE);
-  Result r;
-  r.diagnostics = p.events.take_diagnostics();
-  std::vector<uint32_t> grammar;
-  for (uint32_t i = 0; i < tokens.size(); ++i)
-    if (!vemra_syntax::kind::is_trivia(tokens[i].kind)) grammar.push_back(i);
-  size_t next = 0;
-  for (const event::Event& e : std::move(p.events).resolve()) {
-    switch (e.tag) {
-      case event::Event::Tag::Start:
-        if (!r.tree.empty() && r.tree.back() != '(') r.tree += ' ';
-        r.tree += fmt::format("({}", e.kind);
-        break;
-      case event::Event::Tag::Token: {
-        const auto& t = tokens[grammar[next++]];
-        r.tree += ' ';
-        r.tree += text.substr(t.start, t.end - t.start);
-        break;
-      }
-      case event::Event::Tag::Finish: r.tree += ')'; break;
-      case event::Event::Tag::Tombstone: r.tree += '~'; break;
-    }
-  }
-  return r;
-}
-
-}  // namespace
+using harness::run;
+using harness::Result;
 
 TEST(Items, DesignUnitsAndVerbatimFallback) {
   struct Case {
@@ -122,4 +81,39 @@ TEST(Parser, PastGroupAndBump) {
   for (int i = 0; i < 20; ++i) p.bump();
   EXPECT_EQ(p.pos(), 8u);  // bump stops at EOF
   p.complete(std::move(m), K::VERBATIM);
+}
+
+TEST(Preprocessor, ConstructsInTheTree) {
+  struct Case {
+    const char* in;
+    const char* tree;
+  } cases[] = {
+      {"`define W(a, b=1) a+b\n", "(SOURCE_FILE (DIRECTIVE `define W ( a , b = 1 ) (MACRO_BODY a + b)))"},
+      {"`define E\n`include \"x.svh\"\n",
+       "(SOURCE_FILE (DIRECTIVE `define E) (DIRECTIVE `include \"x.svh\"))"},
+      {"`M() `N(a, (b, c), [d, e]) `O\n",
+       "(SOURCE_FILE (MACRO_CALL `M (MACRO_ARG_LIST ( (MACRO_ARG) ))) (MACRO_CALL `N (MACRO_ARG_LIST "
+       "( (MACRO_ARG a) , (MACRO_ARG ( b , c )) , (MACRO_ARG [ d , e ]) ))) (MACRO_CALL `O))"},
+      {"`ifdef X\nmodule a; endmodule\n`else\nmodule b; endmodule\n`endif\n",
+       "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X (MODULE_DECL module a ; "
+       "endmodule)) (CONDITIONAL_BRANCH `else (MODULE_DECL module b ; endmodule)) `endif))"},
+      // The module's end stands after the `endif: the branch is unbalanced and
+      // may not take it.
+      {"`ifdef X\nmodule a;\n`else\nmodule b;\n`endif\nendmodule\n",
+       "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X (VERBATIM module a ;)) "
+       "(CONDITIONAL_BRANCH `else (VERBATIM module b ;)) `endif) (VERBATIM endmodule))"},
+      {"`ifdef X\n`ifndef Y\nmodule a; endmodule\n`endif\n`endif\n",
+       "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X (CONDITIONAL_REGION "
+       "(CONDITIONAL_BRANCH `ifndef Y (MODULE_DECL module a ; endmodule)) `endif)) `endif))"},
+      {"`ifdef X\nmodule a; endmodule\n", "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X (MODULE_DECL module a ; endmodule))))"},
+      {"`endif\n`else\n", "(SOURCE_FILE (DIRECTIVE `endif) (DIRECTIVE `else))"},
+      {"module m; `ifdef X begin `endif end endmodule",
+       "(SOURCE_FILE (MODULE_DECL module m ; (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X "
+       "(VERBATIM begin)) `endif) (VERBATIM end) endmodule))"},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.in);
+    EXPECT_EQ(r.tree, c.tree) << c.in;
+    EXPECT_TRUE(r.diagnostics.empty()) << c.in;
+  }
 }
