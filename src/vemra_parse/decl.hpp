@@ -9,9 +9,19 @@
 
 namespace vemra_parse::decl {
 
-// Leaves the rollback to its caller: on failure the marker is abandoned only.
+// A declaration on the open marker, ending with its `;`. On failure the
+// marker is abandoned but nothing is rolled back: that is the caller's.
 bool declaration_at(Parser& p, Marker m);
+// One DECLARATOR; `type` says its initial value is a data type. None, with
+// nothing recorded, when no name stands here.
+std::optional<Completed> declarator(Parser& p, bool type);
+void declarators(Parser& p, bool type);
+// A declarator with no data type in front of it stands here.
+bool at_declarator_only(const Parser& p);
 bool semicolon(Parser& p);
-void data_type(Parser& p);
+// A data type, or none with nothing recorded.
+std::optional<Completed> data_type(Parser& p);
+std::optional<Completed> named_type(Parser& p);
+void dimension(Parser& p);  // on L_BRACK
 
 }  // namespace vemra_parse::decl

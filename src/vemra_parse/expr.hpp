@@ -10,9 +10,32 @@
 
 namespace vemra_parse::expr {
 
-// Left and right binding powers of a binary operator.
-std::optional<std::pair<uint8_t, uint8_t>> binding_power(SyntaxKind k);
-void attribute(Parser& p);
-void arguments(Parser& p);
+// Left and right binding powers of a binary operator; none for other kinds.
+std::optional<std::pair<uint8_t, uint8_t>> binding(SyntaxKind k);
+// One expression whose operators all have a left power of at least `min`.
+std::optional<Completed> binary(Parser& p, uint8_t min);
+// One operand with its prefix operators and postfix chain.
+std::optional<Completed> unary(Parser& p);
+// One primary; none (nothing consumed) when no primary begins here.
+std::optional<Completed> primary(Parser& p);
+// The postfix chain after `operand`; the outermost node, or the operand.
+Completed postfixes(Parser& p, Completed operand, Bound bound);
+// `[` then `*`, `->` or `=`, or `+` `]`, at the offset.
+bool is_repetition(const Parser& p, uint32_t offset);
+Completed paren(Parser& p);                // on L_PAREN: PAREN_EXPR
+Completed tagged(Parser& p);               // on TAGGED_KW
+Completed arguments(Parser& p);            // on L_PAREN: ARG_LIST
+Completed argument(Parser& p);             // one ARG
+Completed number(Parser& p);               // on INT_LITERAL, BASED_LITERAL, INT_BASE
+Completed braced(Parser& p);               // on L_BRACE
+Completed assignment_pattern(Parser& p);   // on APOSTROPHE_L_BRACE
+void pattern_body(Parser& p);              // items of an open pattern node
+void attribute(Parser& p);                 // on `(` `*`
+void attributes(Parser& p);                // every attribute instance here
+void range_list(Parser& p, bool dist);     // a RANGE_LIST when L_BRACE follows
+void value_range(Parser& p);               // on L_BRACK
+std::optional<Completed> delay_value(Parser& p);
+Completed with_clause(Parser& p);          // on WITH_KW
+Completed binsof(Parser& p);               // on BINSOF_KW
 
 }  // namespace vemra_parse::expr

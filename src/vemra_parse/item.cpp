@@ -120,7 +120,7 @@ bool generate_region(Parser& p, Marker m, const Snapshot& s, Bound bound) {
 
 bool dispatch(Parser& p, Construct c, Marker m, const Snapshot& s, Bound bound) {
   switch (c) {
-    case Construct::Statement: return stmt::statement_at(p, std::move(m), s, bound);
+    case Construct::Statement: return stmt::statement_at(p, std::move(m), s, bound).has_value();
     case Construct::Procedural: return procedural_block(p, std::move(m), bound);
     case Construct::ContinuousAssign: return continuous_assign(p, std::move(m), s);
     case Construct::Class: return class_(p, std::move(m), s, bound);
@@ -155,7 +155,7 @@ void item(Parser& p, Bound bound) {
   if (p.at(K::TICK_IDENT) && preprocessor::any(p)) return;
   Snapshot s = p.snapshot();
   Marker m = p.start();
-  while (p.at(K::L_PAREN) && p.nth(1) == K::STAR) expr::attribute(p);
+  expr::attributes(p);
   Construct c = first_choice(p);
   if (c == Construct::None && property::is_concurrent(p, 0)) c = Construct::Statement;
   if (c == Construct::None) c = second_choice(p);

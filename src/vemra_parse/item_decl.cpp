@@ -11,12 +11,9 @@ using Tag = ParseContext::Tag;
 
 void element(Parser& p, Bound bound) { verbatim::verbatim(p, true, bound); }
 
-namespace {
-
-void list(Parser& p, Tag context) {
+void elements(Parser& p, ParseContext context) {
   ParseContext saved = p.context;
-  p.context.tag = context;
-  p.bump();  // (
+  p.context = context;
   while (!p.at_end() && !p.at(K::EOF_) && !p.at(K::R_PAREN)) {
     uint32_t before = p.pos();
     any(p, std::nullopt);
@@ -27,18 +24,18 @@ void list(Parser& p, Tag context) {
   p.context = saved;
 }
 
-}  // namespace
-
 void param_port_list(Parser& p) {
   Marker m = p.start();
   p.bump();  // #
-  list(p, Tag::ParamPortElement);
+  p.bump();  // (
+  elements(p, ParseContext{Tag::ParamPortElement, false});
   p.complete(std::move(m), K::PARAM_PORT_LIST);
 }
 
 void port_list(Parser& p) {
   Marker m = p.start();
-  list(p, Tag::PortElement);
+  p.bump();  // (
+  elements(p, ParseContext{Tag::PortElement, false});
   p.complete(std::move(m), K::PORT_LIST);
 }
 

@@ -10,10 +10,13 @@
 
 namespace vemra_parse::item {
 
-// One element of a port, parameter-port or argument list.
+// One element of the current list context and its separating comma.
 void element(Parser& p, Bound bound);
-void param_port_list(Parser& p);
-void port_list(Parser& p);
+// Sets the whole context and parses elements up to the closing `)`, which it
+// takes; opens no node of its own.
+void elements(Parser& p, ParseContext context);
+void param_port_list(Parser& p);  // on `#` `(`
+void port_list(Parser& p);        // on `(`
 bool port_decl(Parser& p, Marker m, const Snapshot& s);
 bool at_package_import(const Parser& p);
 bool import_decl(Parser& p, Marker m, const Snapshot& s);

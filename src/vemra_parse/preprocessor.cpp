@@ -128,7 +128,7 @@ bool continued(Parser& p) {
     case K::MINUS_GT:
     case K::MINUS_GT_GT:
       return false;
-    default: return expr::binding_power(k).has_value();
+    default: return expr::binding(k).has_value();
   }
 }
 
