@@ -1,0 +1,44 @@
+// Maps one file's diagnostics to the places they are reported at, with the
+// chains of macro uses and include sites that lead there, then sorts them and
+// drops repeats. Reads the file's origins table and changes nothing in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vemra_text/diagnostic.hpp"
+#include "vemra_text/origins.hpp"
+#include "vemra_text/span.hpp"
+
+namespace vemra_diag::resolve {
+
+using vemra_text::diagnostic::Diagnostic;
+using vemra_text::origins::Origins;
+using vemra_text::span::Span;
+
+// One macro use on the way from expanded text out to the file, innermost first.
+struct Through {
+  std::string name;  // the macro's name as written at the use, with its backtick
+  Span span;         // the call site, in the plain view of the text it is written in
+};
+
+// One diagnostic ready for printing. Borrows the diagnostic; owns the rest.
+struct Resolved {
+  std::vector<Through> chain;                               // innermost use first
+  std::vector<Span> includes;                               // innermost include site first
+  std::vector<std::pair<Span, std::string_view>> labels;    // reported places, borrowed messages
+  bool moved = false;                                       // reported differs from raw
+  Span raw;               // the diagnostic's own span, in the plain view of its text
+  const Diagnostic* diagnostic = nullptr;
+  Span reported;          // where the diagnostic is shown
+};
+
+Resolved resolve(const Origins& origins, const Diagnostic& diagnostic);
+
+// Resolves every diagnostic, sorts stably by reported text and start, and
+// drops each one equal to its predecessor (same place, code and message).
+std::vector<Resolved> resolve_all(const Origins& origins, const std::vector<Diagnostic>& diagnostics);
+
+}  // namespace vemra_diag::resolve

@@ -1,0 +1,25 @@
+// Writes resolved diagnostics for a terminal: the one-line short form, and
+// the framed pretty report that shows the source lines its labels point at,
+// drawn with box-drawing or plain ASCII characters, painted or not.
+#pragma once
+
+#include <string>
+
+#include "vemra_diag/resolve.hpp"
+#include "vemra_diag/sources.hpp"
+
+namespace vemra_diag::terminal {
+
+struct Style {
+  bool colour = false;   // paint with terminal colours
+  bool unicode = false;  // box-drawing characters; off: plain ASCII
+};
+
+// One pretty report, ending in a line break.
+void write(std::string& out, sources::Sources& sources, const resolve::Resolved& resolved, Style style);
+
+// One line "{path}:{line}:{col}: {severity}[{code}]: {message}"; a position
+// that cannot be found shows as "?:?".
+void write_short(std::string& out, sources::Sources& sources, const resolve::Resolved& resolved);
+
+}  // namespace vemra_diag::terminal
