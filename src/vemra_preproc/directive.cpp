@@ -1,0 +1,296 @@
+#include "vemra_preproc/directive.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace vemra_preproc::directive {
+
+using vemra_syntax::SyntaxKind;
+using K = SyntaxKind;
+using tokens::is_filler;
+
+namespace {
+
+struct Row {
+  std::string_view name;
+  std::string_view text;
+};
+
+// In DirectiveType order.
+constexpr std::array<Row, DIRECTIVE_TYPES> ROWS{{
+    {"Define", "`define"},
+    {"Undef", "`undef"},
+    {"UndefineAll", "`undefineall"},
+    {"Ifdef", "`ifdef"},
+    {"Ifndef", "`ifndef"},
+    {"Elsif", "`elsif"},
+    {"Else", "`else"},
+    {"Endif", "`endif"},
+    {"Include", "`include"},
+    {"Timescale", "`timescale"},
+    {"DefaultNettype", "`default_nettype"},
+    {"UnconnectedDrive", "`unconnected_drive"},
+    {"NoUnconnectedDrive", "`nounconnected_drive"},
+    {"CellDefine", "`celldefine"},
+    {"EndCellDefine", "`endcelldefine"},
+    {"Resetall", "`resetall"},
+    {"Line", "`line"},
+    {"BeginKeywords", "`begin_keywords"},
+    {"EndKeywords", "`end_keywords"},
+    {"Pragma", "`pragma"},
+    {"FileName", "`__FILE__"},
+    {"LineNumber", "`__LINE__"},
+}};
+
+enum class Reads : uint8_t { Define, Name, Include, Bare, Text };
+
+constexpr Reads reads(DirectiveType t) {
+  switch (t) {
+    case DirectiveType::Define:
+      return Reads::Define;
+    case DirectiveType::Undef:
+    case DirectiveType::Ifdef:
+    case DirectiveType::Ifndef:
+    case DirectiveType::Elsif:
+      return Reads::Name;
+    case DirectiveType::Include:
+      return Reads::Include;
+    case DirectiveType::Timescale:
+    case DirectiveType::DefaultNettype:
+    case DirectiveType::UnconnectedDrive:
+    case DirectiveType::NoUnconnectedDrive:
+    case DirectiveType::Line:
+    case DirectiveType::BeginKeywords:
+    case DirectiveType::Pragma:
+      return Reads::Text;
+    default:
+      return Reads::Bare;
+  }
+}
+
+// The first token in [from, end) that is not filler, or `end`.
+uint32_t first_operand(const Input& in, uint32_t from, uint32_t end) {
+  while (from < end && is_filler(in.kind(from))) ++from;
+  return from;
+}
+
+bool names_include(K k) {
+  return k == K::IDENT || k == K::ESCAPED_IDENT || k == K::TICK_IDENT || k == K::ONE_STEP_KW ||
+         vemra_syntax::kind::is_keyword(k);
+}
+
+IncludeName include_name(const Input& in, uint32_t t, uint32_t eol, uint32_t& range_end,
+                         bool& missing) {
+  missing = false;
+  K k = in.kind(t);
+  if (k == K::STRING_LITERAL) {
+    range_end = t + 1;
+    return Literal{in.at(t)};
+  }
+  if (k == K::LT) {
+    for (uint32_t g = t + 1; g < eol; ++g) {
+      if (in.kind(g) == K::GT) {
+        auto [f, e] = trim(in.tokens(), t + 1, g);
+        range_end = g + 1;
+        return Angled{in.span(f, e)};
+      }
+    }
+  } else if (names_include(k)) {
+    range_end = t + 1;
+    return Macro{in.span(t, t + 1)};
+  } else if (k == K::MACRO_QUOTE) {
+    for (uint32_t q = t + 1; q < eol; ++q) {
+      if (in.kind(q) == K::MACRO_QUOTE) {
+        range_end = q + 1;
+        return Macro{in.span(t, q + 1)};
+      }
+    }
+    range_end = eol;
+    return Macro{in.span(t, eol)};
+  }
+  missing = true;
+  range_end = eol;
+  return Literal{};
+}
+
+// Reads a function-like macro's formals from `from` (just after its "(").
+// Returns the index of the closing ")", or `eol` when the list is not closed
+// on the line.
+uint32_t read_formals(const Input& in, uint32_t from, uint32_t eol, std::vector<Formal>& out) {
+  struct Pending {
+    uint32_t name;
+    std::optional<uint32_t> default_from;
+  };
+  std::optional<Pending> pending;
+  auto complete = [&](uint32_t end) {
+    if (!pending) return;
+    Formal f{std::nullopt, in.at(pending->name)};
+    if (pending->default_from) {
+      auto [a, b] = trim(in.tokens(), *pending->default_from, end);
+      f.default_ = in.span(a, b);
+    }
+    out.push_back(f);
+    pending.reset();
+  };
+
+  uint32_t depth = 1;
+  for (uint32_t t = from; t < eol; ++t) {
+    K k = in.kind(t);
+    if (is_filler(k)) continue;
+    if (k == K::L_PAREN) {
+      ++depth;
+      continue;
+    }
+    if (k == K::R_PAREN) {
+      if (depth == 1) {
+        complete(t);
+        return t;
+      }
+      --depth;
+      continue;
+    }
+    bool in_default = pending && pending->default_from;
+    if (depth > 1 || in_default) {
+      // A "," at depth 1 still ends a formal whose default was started.
+      if (depth == 1 && k == K::COMMA) complete(t);
+      continue;
+    }
+    if (k == K::COMMA) {
+      complete(t);
+    } else if (k == K::EQ && pending) {
+      pending->default_from = t + 1;
+    } else if (!pending) {
+      pending = Pending{t, std::nullopt};
+    }
+    // Otherwise a second name for a formal without default: ignored.
+  }
+  complete(eol);
+  return eol;
+}
+
+Directive parse_define(const Input& in, uint32_t i, uint32_t eol) {
+  uint32_t n = first_operand(in, i + 1, eol);
+  if (n >= eol) return Directive{Missing{}, in.span(i, eol), DirectiveType::Define};
+  Define d;
+  d.name = in.at(n);
+  d.line = in.span(i, eol);
+  bool function_like = n + 1 < in.count() && in.kind(n + 1) == K::L_PAREN &&
+                       in.token(n + 1).start == in.token(n).end;
+  if (!function_like) {
+    auto [f, e] = trim(in.tokens(), n + 1, eol);
+    d.body = in.span(f, e);
+  } else {
+    d.formals.emplace();
+    uint32_t close = read_formals(in, n + 2, eol, *d.formals);
+    if (close >= eol) {
+      d.body = in.span(eol, eol);
+    } else {
+      auto [f, e] = trim(in.tokens(), close + 1, eol);
+      d.body = in.span(f, e);
+    }
+  }
+  return Directive{std::move(d), in.span(i, eol), DirectiveType::Define};
+}
+
+// An unsigned decimal of at least 1 that fits 64 bits; "_" does not read.
+bool positive_decimal(std::string_view s) {
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size() && v >= 1;
+}
+
+}  // namespace
+
+std::optional<DirectiveType> lookup(std::string_view token_text) {
+  if (token_text.size() < 5 || token_text.front() != '`') return std::nullopt;
+  for (size_t i = 0; i < ROWS.size(); ++i) {
+    const std::string_view t = ROWS[i].text;
+    if (t.size() == token_text.size() && std::memcmp(t.data(), token_text.data(), t.size()) == 0)
+      return static_cast<DirectiveType>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view name(DirectiveType t) { return ROWS[static_cast<size_t>(t)].name; }
+
+std::string_view text(DirectiveType t) { return ROWS[static_cast<size_t>(t)].text; }
+
+uint32_t end_of_line(const Input& in, uint32_t start) {
+  const uint32_t count = in.count();
+  std::span<const Token> toks = in.tokens();
+  std::string_view text = in.text();
+  for (uint32_t t = start; t < count; ++t) {
+    const Token& tok = toks[t];
+    if (tok.kind == K::EOF_) return t;
+    if (tok.kind != K::WHITESPACE) continue;
+    if (std::memchr(text.data() + tok.start, '\n', tok.end - tok.start)) return t;
+    uint32_t after = t + 1;
+    while (after < count && toks[after].kind == K::EOF_) ++after;
+    if (after == count) return t;
+  }
+  return count;
+}
+
+std::pair<uint32_t, uint32_t> trim(std::span<const Token> toks, uint32_t first, uint32_t end) {
+  uint32_t f = first;
+  while (f < end && is_filler(toks[f].kind)) ++f;
+  if (f >= end) return {first, first};
+  while (end > f && is_filler(toks[end - 1].kind)) --end;
+  return {f, end};
+}
+
+Directive parse(DirectiveType kind, const Input& in, uint32_t i) {
+  in.token(i);  // an index outside the list is fatal
+  switch (reads(kind)) {
+    case Reads::Bare:
+      return Directive{Bare{}, in.span(i, i + 1), kind};
+    case Reads::Text: {
+      uint32_t eol = end_of_line(in, i + 1);
+      auto [f, e] = trim(in.tokens(), i + 1, eol);
+      return Directive{Text{in.span(f, e)}, in.span(i, eol), kind};
+    }
+    case Reads::Name: {
+      uint32_t eol = end_of_line(in, i + 1);
+      uint32_t t = first_operand(in, i + 1, eol);
+      if (t >= eol) return Directive{Missing{}, in.span(i, eol), kind};
+      return Directive{Name{in.at(t)}, in.span(i, t + 1), kind};
+    }
+    case Reads::Include: {
+      uint32_t eol = end_of_line(in, i + 1);
+      uint32_t t = first_operand(in, i + 1, eol);
+      if (t >= eol) return Directive{Missing{}, in.span(i, eol), kind};
+      uint32_t end = eol;
+      bool missing = false;
+      IncludeName name = include_name(in, t, eol, end, missing);
+      if (missing) return Directive{Missing{}, in.span(i, end), kind};
+      return Directive{name, in.span(i, end), kind};
+    }
+    case Reads::Define:
+      return parse_define(in, i, end_of_line(in, i + 1));
+  }
+  return Directive{Missing{}, in.span(i, i + 1), kind};
+}
+
+std::optional<std::string_view> line_problem(const Input& in, TokenSpan operands) {
+  uint32_t seen[4];
+  size_t n = 0;
+  for (uint32_t t = operands.first; t < operands.end && n < 4; ++t) {
+    K k = in.kind(t);
+    if (vemra_syntax::kind::is_trivia(k)) continue;
+    seen[n++] = t;
+  }
+  if (n == 0) return "no line number";
+  if (in.kind(seen[0]) != K::INT_LITERAL || !positive_decimal(in.text(seen[0])))
+    return "not a positive line number";
+  if (n == 1) return "no file name";
+  if (in.kind(seen[1]) != K::STRING_LITERAL) return "the file name is not in quotes";
+  if (n == 2) return "no level";
+  std::string_view level = in.text(seen[2]);
+  if (in.kind(seen[2]) != K::INT_LITERAL || level.size() != 1 || level[0] < '0' || level[0] > '2')
+    return "the level is not 0, 1 or 2";
+  if (n == 4) return "more than three operands";
+  return std::nullopt;
+}
+
+}  // namespace vemra_preproc::directive

@@ -1,0 +1,186 @@
+#include "vemra_preproc/macros.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vemra_preproc::macros {
+
+using vemra_syntax::SyntaxKind;
+using K = SyntaxKind;
+using directive::end_of_line;
+using directive::trim;
+using tokens::is_filler;
+
+namespace {
+
+// The length of the Unicode White_Space character that ends `s`, or 0.
+size_t trailing_space(std::string_view s) {
+  if (s.empty()) return 0;
+  auto b = [&s](size_t from_end) { return static_cast<unsigned char>(s[s.size() - from_end]); };
+  unsigned char last = b(1);
+  if (last == ' ' || (last >= 0x09 && last <= 0x0D)) return 1;
+  if (last < 0x80 || s.size() < 2) return 0;
+  if (b(2) == 0xC2 && (last == 0x85 || last == 0xA0)) return 2;  // U+0085, U+00A0
+  if (s.size() < 3) return 0;
+  unsigned char b0 = b(3), b1 = b(2);
+  if (b0 == 0xE1 && b1 == 0x9A && last == 0x80) return 3;  // U+1680
+  // U+2000 to U+200A, U+2028, U+2029, U+202F
+  if (b0 == 0xE2 && b1 == 0x80 &&
+      ((last >= 0x80 && last <= 0x8A) || last == 0xA8 || last == 0xA9 || last == 0xAF))
+    return 3;
+  if (b0 == 0xE2 && b1 == 0x81 && last == 0x9F) return 3;  // U+205F
+  if (b0 == 0xE3 && b1 == 0x80 && last == 0x80) return 3;  // U+3000
+  return 0;
+}
+
+// Steps 2 to 4 of reading a usage, from `from` on: the argument list when
+// the name may take one and its "(" stands on the line.
+std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in,
+                                                                      std::string_view name,
+                                                                      uint32_t from, uint32_t limit,
+                                                                      const MacroTable& table) {
+  const Entry* e = table.get(name);
+  if (e && std::holds_alternative<Object>(e->shape)) return std::nullopt;
+  uint32_t eol = std::min(limit, end_of_line(in, from));
+  uint32_t t = from;
+  while (t < eol && is_filler(in.kind(t))) ++t;
+  if (t >= eol || in.kind(t) != K::L_PAREN) return std::nullopt;
+  return arguments(in, t, limit);
+}
+
+}  // namespace
+
+std::string_view key(std::string_view name) {
+  if (!name.empty() && name.front() == '`') name.remove_prefix(1);
+  if (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+  while (size_t n = trailing_space(name)) name.remove_suffix(n);
+  return name;
+}
+
+size_t NameHash::operator()(std::string_view s) const {
+  // Eight bytes at a time with a multiply-xorshift mix: names are short, and
+  // this beats byte-at-a-time hashing on the lookups every usage makes.
+  constexpr uint64_t M = 0x9E3779B97F4A7C15ull;
+  uint64_t h = s.size() * M;
+  const char* p = s.data();
+  size_t n = s.size();
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    mix(w ^ (uint64_t{n} << 56));
+  }
+  h *= M;
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
+const Entry* MacroTable::get(std::string_view name) const {
+  auto it = map.find(key(name));
+  return it == map.end() ? nullptr : &it->second;
+}
+
+void MacroTable::apply(const Input& in, const Directive& d) {
+  using directive::DirectiveType;
+  switch (d.kind) {
+    case DirectiveType::Define:
+      if (auto* ops = std::get_if<directive::Define>(&d.operands)) define(in, *ops);
+      break;
+    case DirectiveType::Undef:
+      if (auto* ops = std::get_if<directive::Name>(&d.operands)) {
+        auto it = map.find(key(in.text(ops->name.index)));
+        if (it != map.end()) map.erase(it);
+      }
+      break;
+    case DirectiveType::UndefineAll:
+      map.clear();
+      break;
+    default:
+      break;
+  }
+}
+
+void MacroTable::define(const Input& in, const directive::Define& d) {
+  std::string_view k = key(in.text(d.name.index));
+  Shape shape = d.formals ? Shape{Function{d.formals->size()}} : Shape{Object{}};
+  auto it = map.find(k);
+  if (it == map.end()) {
+    map.emplace(std::string(k), Entry{shape, d.formals, d.name, d.line, d.body});
+    return;
+  }
+  Entry& e = it->second;
+  if (e.shape != shape) e.shape = Conflicting{};
+  e.formals = d.formals;
+  e.name = d.name;
+  e.definition = d.line;
+  e.body = d.body;
+}
+
+Usage parse(const Input& in, uint32_t at, uint32_t limit, const MacroTable& table) {
+  Usage u{std::nullopt, in.at(at), in.span(at, at + 1)};
+  if (auto list = list_after(in, in.text(at), at + 1, limit, table)) {
+    u.args = std::move(list->first);
+    u.range.end = list->second;
+  }
+  return u;
+}
+
+uint32_t call_end(const Input& in, std::string_view name, uint32_t start, uint32_t limit,
+                  const MacroTable& table) {
+  if (auto list = list_after(in, name, start, limit, table)) return list->second;
+  return start;
+}
+
+std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input& in, uint32_t open,
+                                                                     uint32_t limit) {
+  const uint32_t stop = std::min(in.count(), limit);
+  if (open + 1 >= stop) return std::nullopt;
+  std::vector<TokenSpan> args;
+  auto push = [&](uint32_t from, uint32_t to) {
+    auto [f, e] = trim(in.tokens(), from, to);
+    args.push_back(in.span(f, e));
+  };
+  uint32_t depth = 1;
+  uint32_t start = open + 1;
+  for (uint32_t t = open + 1; t < stop; ++t) {
+    switch (in.kind(t)) {
+      case K::L_PAREN:
+      case K::L_BRACK:
+      case K::L_BRACE:
+      case K::APOSTROPHE_L_BRACE:
+        ++depth;
+        break;
+      case K::R_PAREN:
+        if (depth == 1) {
+          push(start, t);
+          return std::pair{std::move(args), t + 1};
+        }
+        --depth;
+        break;
+      case K::R_BRACK:
+      case K::R_BRACE:
+        if (depth > 1) --depth;
+        break;
+      case K::COMMA:
+        if (depth == 1) {
+          push(start, t);
+          start = t + 1;
+        }
+        break;
+      case K::EOF_:
+        return std::nullopt;
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vemra_preproc::macros

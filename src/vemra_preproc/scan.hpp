@@ -1,0 +1,46 @@
+// The scan of one text as written: every directive and macro usage in text
+// order, each with the tokens it takes, and the macro table after applying
+// every directive in order (conditionals are not evaluated: both branches
+// count). Nothing is expanded, read or reported.
+#pragma once
+
+#include <ranges>
+#include <variant>
+#include <vector>
+
+#include "vemra_preproc/directive.hpp"
+#include "vemra_preproc/macros.hpp"
+#include "vemra_preproc/tokens.hpp"
+
+namespace vemra_preproc {
+
+// A directive or a macro usage; items never overlap, and each starts at its
+// TICK_IDENT token.
+using Item = std::variant<directive::Directive, macros::Usage>;
+
+// The tokens an item takes.
+inline tokens::TokenSpan range(const Item& item) {
+  return std::visit([](const auto& x) { return x.range; }, item);
+}
+
+struct Scan {
+  std::vector<Item> items;
+  macros::MacroTable macros;  // the seed after every directive of the text
+
+  // The directive items, in order, borrowed: a view into `items`, so not
+  // offered on a temporary scan, which would leave it dangling.
+  auto directives() const& {
+    return items | std::views::filter([](const Item& i) {
+             return std::holds_alternative<directive::Directive>(i);
+           }) |
+           std::views::transform(
+               [](const Item& i) -> const directive::Directive& { return std::get<0>(i); });
+  }
+  void directives() const&& = delete;
+};
+
+// Scans `input`, applying its directives to `seed`, which the scan takes
+// over (hand a copy to keep yours).
+Scan scan_seeded(const tokens::Input& input, macros::MacroTable seed);
+
+}  // namespace vemra_preproc

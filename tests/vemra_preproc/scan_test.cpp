@@ -1,0 +1,159 @@
+#include "vemra_preproc/scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+
+using namespace vemra_preproc;
+using fixture::Src;
+
+namespace {
+
+std::vector<std::string> items(const Src& t, const Scan& s) {
+  std::vector<std::string> out;
+  for (const Item& i : s.items) out.push_back(fixture::describe(t.in(), i));
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Scan, Items) {
+  struct Case {
+    std::string src;
+    Lines items;
+  } cases[] = {
+      {"", {}},
+      {"module m; endmodule\n", {}},
+      // A usage's list depends on the table at that point of the text.
+      {"`F(x)\n`define F(a) a\n", {"`F(x)", "Define F(a) = a"}},
+      {"`define F 1\n`F(x)\n", {"Define F = 1", "`F"}},
+      {"`define F(a) a\n`F (x)\n", {"Define F(a) = a", "`F(x)"}},
+      // Both branches count; nothing inside an item is scanned again.
+      {"`ifdef X\n`define Y 1\n`else\n`define Y(a) a\n`endif\n",
+       {"Ifdef X", "Define Y = 1", "Else", "Define Y(a) = a", "Endif"}},
+      {"`endif `F\n", {"Endif", "`F"}},
+      {"`define A `B(1) `C\n", {"Define A = `B(1) `C"}},
+      {"`G(`H, `I(1))\n", {"`G(`H|`I(1))"}},
+      {"`ifdef X `F\n", {"Ifdef X", "`F"}},
+      {"`undef\n`F\n", {"Undef Missing", "`F"}},
+      // The one-line region: the define takes the rest of the line.
+      {"`ifdef X `define Y `endif", {"Ifdef X", "Define Y = `endif"}},
+      {"`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n",
+       {"Define ADD(a, b) = a+b", "Ifdef X", "`ADD(1|2)", "Endif"}},
+      {"`include\n`ifdef\n", {"Include Missing", "Ifdef Missing"}},
+      // Backtick forms that are not names are no items.
+      {"a `` b `\" c", {}},
+  };
+  for (const Case& c : cases) {
+    Src t(c.src);
+    Scan s = scan_seeded(t.in(), {});
+    EXPECT_EQ(items(t, s), c.items) << c.src;
+    for (const Item& i : s.items)
+      EXPECT_EQ(t.in().kind(range(i).first), vemra_syntax::SyntaxKind::TICK_IDENT);
+  }
+}
+
+TEST(Scan, ItemsInOrderWithoutOverlap) {
+  Src t("`define A(x) x\n`A(`B(1), 2) `C\n`ifdef A `A(3)\n`endif `undef A\n`A(4)");
+  Scan s = scan_seeded(t.in(), {});
+  uint32_t at = 0;
+  for (const Item& i : s.items) {
+    EXPECT_GE(range(i).first, at);
+    at = range(i).end;
+  }
+  EXPECT_EQ(items(t, s), (Lines{"Define A(x) = x", "`A(`B(1)|2)", "`C", "Ifdef A", "`A(3)", "Endif",
+                                "Undef A", "`A(4)"}));
+  EXPECT_TRUE(s.macros.empty());
+}
+
+TEST(Scan, Directives) {
+  Src t("`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n");
+  Scan s = scan_seeded(t.in(), {});
+  Lines kinds;
+  for (const auto& d : s.directives()) kinds.emplace_back(directive::name(d.kind));
+  EXPECT_EQ(kinds, (Lines{"Define", "Ifdef", "Endif"}));
+  EXPECT_EQ(s.macros.size(), 1u);
+}
+
+TEST(Scan, SeedIsTakenOver) {
+  Src seed_text("`define S 1\n`define F 1\n");
+  macros::MacroTable seed = scan_seeded(seed_text.in(), {}).macros;
+
+  // Nothing but EOF: the seed comes back unchanged.
+  Src empty("");
+  EXPECT_EQ(scan_seeded(empty.in(), seed).macros, seed);
+
+  // The seed decides how a usage is read before any define in the text.
+  Src t("`F(x)\n`undefineall\n`F(x)\n");
+  Scan s = scan_seeded(t.in(), seed);
+  EXPECT_EQ(items(t, s), (Lines{"`F", "UndefineAll", "`F(x)"}));
+  EXPECT_TRUE(s.macros.empty());
+  EXPECT_EQ(seed.size(), 2u);
+}
+
+// Random soups of directive fragments: the scan and the regions never fail,
+// and everything they record stays inside the text and in order.
+TEST(Scan, ArbitraryInputKeepsInvariants) {
+  const char* pieces[] = {"`define ",  "`ifdef ",   "`ifndef ",
+                          "`elsif ",   "`else ",    "`endif ",
+                          "`include ", "`undef ",   "`undefineall",
+                          "`line ",    "`F",        "`G",
+                          "(",         ")",         ",",
+                          "=",         "\n",        " ",
+                          "\\\n",      "/* c\n */", "// c\\",
+                          "'{",        "}",         "[",
+                          "]",         "<",         ">",
+                          "\"s\"",     "\"open",    "`\"",
+                          "``",        "x",         "F",
+                          "1",         "\\esc ",    "`",
+                          "\xff"};
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string src;
+    for (int k = static_cast<int>(next() % 60); k > 0; --k)
+      src += pieces[next() % std::size(pieces)];
+    Src t(src);
+    auto in = t.in();
+    auto inside = [&](tokens::TokenSpan s) {
+      return s.id == t.id && s.first <= s.end && s.end <= in.count();
+    };
+    Scan s = scan_seeded(in, {});
+    uint32_t at = 0;
+    for (const Item& i : s.items) {
+      tokens::TokenSpan r = range(i);
+      ASSERT_TRUE(inside(r)) << src;
+      ASSERT_GE(r.first, at) << src;
+      ASSERT_LT(r.first, r.end) << src;
+      ASSERT_EQ(in.kind(r.first), vemra_syntax::SyntaxKind::TICK_IDENT) << src;
+      at = r.end;
+      if (auto* u = std::get_if<macros::Usage>(&i); u && u->args) {
+        for (const auto& a : *u->args)
+          ASSERT_TRUE(inside(a) && a.first > r.first && a.end < r.end) << src;
+      }
+      if (auto* d = std::get_if<directive::Directive>(&i)) {
+        if (auto* def = std::get_if<directive::Define>(&d->operands)) {
+          ASSERT_TRUE(def->body.first >= r.first && def->body.end <= r.end) << src;
+          for (const auto& f : def->formals.value_or(std::vector<directive::Formal>{}))
+            ASSERT_TRUE(f.name.index < r.end && (!f.default_ || f.default_->end <= r.end)) << src;
+        }
+      }
+    }
+    for (const auto& r : conditional::all_regions(in, in.span(0, in.count()))) {
+      ASSERT_TRUE(inside(r.range)) << src;
+      uint32_t from = r.range.first;
+      for (const auto& b : r.branches) {
+        ASSERT_TRUE(inside(b.body) && b.body.first >= from && b.body.end <= r.range.end) << src;
+        from = b.body.end;
+      }
+      ASSERT_EQ(r, conditional::region(in, r.range.first, in.count())) << src;
+    }
+  }
+}
