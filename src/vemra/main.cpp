@@ -1,6 +1,118 @@
-#include <cstdio>
+// The entry point: answers the completion layer's two hidden requests,
+// parses the command line, runs one command and turns its result into the
+// exit status.
+#include <pthread.h>
+#include <signal.h>
 
-int main() {
-  std::fputs("vemra 0.3.0\n", stdout);
-  return 0;
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "vemra/cli.hpp"
+#include "vemra/cmd.hpp"
+#include "vemra/cmd/completion.hpp"
+#include "vemra/cmd/lex.hpp"
+#include "vemra/cmd/unavailable.hpp"
+#include "vemra/complete.hpp"
+#include "vemra/io.hpp"
+#include "vemra/render.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra {
+
+namespace {
+
+// The main thread's work runs on a thread of its own with the workers' deep
+// stack, so a pass on one thread can walk the trees a pool worker can.
+constexpr size_t MAIN_STACK = cmd::WORKER_STACK;
+
+error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
+  struct Run {
+    cmd::Ctx ctx;
+    error::Status operator()(const cmd::lex::Lex& c) const { return cmd::lex::run(c, ctx); }
+    error::Status operator()(const cmd::preprocess::Preprocess&) const { return cmd::unavailable("preprocess"); }
+    error::Status operator()(const cmd::parse::Parse&) const { return cmd::unavailable("parse"); }
+    error::Status operator()(const cmd::fmt::Fmt&) const { return cmd::unavailable("fmt"); }
+    error::Status operator()(const cmd::lint::Lint&) const { return cmd::unavailable("lint"); }
+    error::Status operator()(const cmd::check::Check&) const { return cmd::unavailable("check"); }
+    error::Status operator()(const cmd::files::Files&) const { return cmd::unavailable("files"); }
+    error::Status operator()(const cmd::pickle::Pickle&) const { return cmd::unavailable("pickle"); }
+    error::Status operator()(const cmd::completion::Completion& c) const {
+      return cmd::completion::run(c, ctx);
+    }
+  };
+  return std::visit(Run{ctx}, command);
+}
+
+}  // namespace
+
+int main(const std::vector<std::string>& argv) {
+  std::vector<std::string> args(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
+
+  if (!args.empty() && (args[0] == complete::REQUEST || args[0] == complete::DESCRIBE)) {
+    std::string out = args[0] == complete::REQUEST
+                          ? complete::candidates(std::vector<std::string>(args.begin() + 1, args.end()))
+                          : complete::describe();
+    (void)io::write_fd(1, out);
+    return 0;
+  }
+
+  cli::Parsed parsed = cli::parse(args, cli::Environment::process());
+  if (auto* h = std::get_if<cli::HelpPage>(&parsed)) {
+    (void)io::write_fd(1, h->text);
+    return 0;
+  }
+  if (auto* v = std::get_if<cli::VersionLine>(&parsed)) {
+    (void)io::write_fd(1, v->text);
+    return 0;
+  }
+  if (auto* e = std::get_if<cli::CliError>(&parsed)) {
+    (void)io::write_stderr(e->text);
+    return 2;
+  }
+  const cli::Vemra& vemra = std::get<cli::Vemra>(parsed);
+
+  render::FORMAT = vemra.run.diagnostics;
+  cmd::ThreadSettings threads;
+  io::Stdout out(1);
+  error::Status result = dispatch(vemra.command, cmd::Ctx{out, vemra.run});
+  error::Status flushed = out.flush();
+  if (result.ok() && !flushed.ok()) result = std::move(flushed);
+  if (result.ok()) return 0;
+
+  const error::Error& e = result.error();
+  if (e.is<error::Error::Silent>()) return 1;
+  if (e.is<error::Error::Io>() && e.as<error::Error::Io>().error.broken_pipe()) return 0;
+  (void)io::write_stderr(fmt::format("vemra: {}\n", e));
+  return 1;
+}
+
+}  // namespace vemra
+
+int main(int argc, char** argv) {
+  // A write to a closed pipe must fail with EPIPE, not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
+
+  struct Call {
+    std::vector<std::string> argv;
+    int status = 0;
+  } call{std::vector<std::string>(argv, argv + argc)};
+
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, vemra::MAIN_STACK) != 0 ||
+      pthread_create(
+          &thread, &attr,
+          [](void* p) -> void* {
+            auto* c = static_cast<Call*>(p);
+            c->status = vemra::main(c->argv);
+            return nullptr;
+          },
+          &call) != 0)
+    vemra_text::fatal::internal_error("could not start the main thread");
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  return call.status;
 }

@@ -1,0 +1,44 @@
+// Rendering shared by the commands: the process-wide diagnostic form, the
+// dumps' one-line form of a piece of source (`elide`), and the one writer of
+// a file's diagnostics.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vemra/cli.hpp"
+#include "vemra/error.hpp"
+#include "vemra/io.hpp"
+#include "vemra_diag/terminal.hpp"
+#include "vemra_text/diagnostic.hpp"
+#include "vemra_text/origins.hpp"
+
+namespace vemra::render {
+
+// The --diagnostics form. Written once by the entry point before any file is
+// read or any worker exists; only read afterwards.
+extern cli::DiagnosticFormat FORMAT;
+
+// The text as a quoted literal ("\"", "\\", \t, \r, \n and \0 escaped, other
+// non-printable and combining characters as \u{hex}); a text longer than 60
+// bytes is cut at the last character boundary at or before byte 60 and
+// "..." follows the closing quote.
+std::string elide(std::string_view text);
+// The same, appended to `out`.
+void elide_into(std::string& out, std::string_view text);
+
+// Box drawing and colours for diagnostics: on exactly when standard error is
+// a terminal. Computed once, on first use.
+vemra_diag::terminal::Style style();
+// Colours for the unified diff of `fmt`: standard output is a terminal.
+bool colour();
+
+// Writes one file's diagnostics into `out` in the FORMAT form (resolved,
+// sorted, repeats dropped; at most 20 pretty reports) and returns the number
+// of errors among them; nothing and 0 for an empty list.
+error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::Origins& origins,
+                                    const std::vector<vemra_text::diagnostic::Diagnostic>& list);
+
+}  // namespace vemra::render

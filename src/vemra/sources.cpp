@@ -1,0 +1,54 @@
+#include "vemra/sources.hpp"
+
+#include <fmt/format.h>
+
+#include "vemra/filelist.hpp"
+#include "vemra/io.hpp"
+#include "vemra/utf8.hpp"
+#include "vemra_text/files.hpp"
+
+namespace vemra::sources {
+
+using error::Error;
+using error::Result;
+
+std::pair<std::string, std::string> split_define(std::string_view define) {
+  size_t eq = define.find('=');
+  if (eq == std::string_view::npos) return {std::string(define), "1"};
+  return {std::string(define.substr(0, eq)), std::string(define.substr(eq + 1))};
+}
+
+Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& build) {
+  Resolved run;
+  auto read = [&](const std::string& path, bool relative) -> error::Status {
+    Resolved one;
+    std::vector<std::string> stack;
+    if (error::Status s = filelist::read_into(path, relative, one, stack); !s.ok()) return s;
+    if (one.empty()) (void)io::write_stderr(fmt::format("vemra: {}: names nothing\n", utf8::lossy(path)));
+    using List = std::vector<std::string> Resolved::*;
+    for (List list : {&Resolved::files, &Resolved::incdirs, &Resolved::defines})
+      for (std::string& x : one.*list) (run.*list).push_back(std::move(x));
+    return {};
+  };
+  for (const std::string& f : sources.filelists)
+    if (error::Status s = read(f, false); !s.ok()) return std::move(s.error());
+  for (const std::string& f : sources.filelists_relative)
+    if (error::Status s = read(f, true); !s.ok()) return std::move(s.error());
+
+  for (const std::string& w : sources.files)
+    if (!w.empty() && w[0] == '+' && vemra_text::files::valid_utf8(w))
+      return Error::message(fmt::format("{}: not a file, and not an option this command takes; see --help", w));
+
+  for (const std::string& f : sources.files) run.files.push_back(f);
+  for (const std::string& p : build.plus_incdir)
+    for (std::string& d : filelist::plus(p)) run.incdirs.push_back(std::move(d));
+  for (const std::string& d : build.incdir) run.incdirs.push_back(d);
+  for (const std::string& p : build.plus_define)
+    for (std::string& d : filelist::plus(p)) run.defines.push_back(std::move(d));
+  for (const std::string& d : build.define) run.defines.push_back(d);
+
+  if (run.files.empty()) return Error::message("no input files: name one, or point -f at a filelist that does");
+  return run;
+}
+
+}  // namespace vemra::sources

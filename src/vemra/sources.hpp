@@ -1,0 +1,39 @@
+// Sources: the files, include directories and definitions of one run, from
+// the command line and the EDA filelists it names.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vemra/cli.hpp"
+#include "vemra/error.hpp"
+
+namespace vemra::sources {
+
+// One run's resolved inputs. Nothing is de-duplicated: a file named twice is
+// processed twice.
+struct Resolved {
+  std::vector<std::string> files;    // processing order
+  std::vector<std::string> incdirs;  // search order
+  std::vector<std::string> defines;  // "NAME" or "NAME=VALUE", as written
+
+  bool empty() const { return files.empty() && incdirs.empty() && defines.empty(); }
+};
+
+// Reads every -f filelist, then every -F filelist, then takes the command
+// line's files, plusargs and -I/-D values, in that order. Warns "vemra: {}:
+// names nothing" on standard error for a filelist that added nothing. Fails
+// on a filelist error, a positional word that is a plusarg this command does
+// not take, or when no file is named at all.
+error::Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& build);
+
+// A definition's name and value: split at the first '='; without one the
+// value is "1".
+std::pair<std::string, std::string> split_define(std::string_view define);
+
+// TODO: Resolved::build (the preprocessor's build settings) and
+// vemra::session::open / Opened::expand arrive with the preprocessor library.
+
+}  // namespace vemra::sources

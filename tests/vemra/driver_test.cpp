@@ -1,0 +1,182 @@
+// The per-file driver: batch sizes, summaries, and that every number of
+// workers writes the same bytes in file order.
+#include "vemra/cmd.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vemra;
+using cmd::Error;
+using cmd::Result;
+
+TEST(Driver, NextBatch) {
+  struct Row {
+    uint64_t bytes;
+    size_t files, workers, want;
+  } rows[] = {
+      {0, 16, 4, 256},                     // nothing written: 64 per worker
+      {15, 16, 4, 256},                    // less than a byte per file counts as nothing
+      {16 * (4ull << 20), 16, 4, 16},      // 4 MiB per file: 64 MiB / 4 MiB
+      {4 * (1ull << 30), 4, 4, 4},         // 1 GiB per file: one per worker
+      {100, 100, 4, 256},                  // 1 byte per file: capped at 64 per worker
+      {(64ull << 20) * 2, 1, 1, 1},        // more than the budget: q is 0, one per worker
+      {(64ull << 20) / 10 * 8, 8, 8, 10},  // q within the range
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(cmd::next_batch(r.bytes, r.files, r.workers), r.want) << r.bytes << " " << r.files;
+}
+
+TEST(Driver, Summaries) {
+  struct Row {
+    uint64_t done, failed, with_errors;
+    std::string finish, files;
+  } rows[] = {
+      {3, 0, 0, "ok", "3 file(s)"},
+      {0, 1, 0, "silent", "0 of 1 file(s)"},
+      {0, 1, 1, "silent", "0 of 1 file(s)"},
+      {1, 0, 1, "silent", "1 file(s)"},
+      {2, 1, 0, "1 of 3 file(s) failed", "2 of 3 file(s)"},
+      {2, 1, 1, "1 of 3 file(s) failed, and 1 have errors", "2 of 3 file(s)"},
+      {3, 0, 2, "2 of 3 file(s) have errors", "3 file(s)"},
+      {4, 1, 0, "1 of 5 file(s) failed", "4 of 5 file(s)"},
+  };
+  for (const Row& r : rows) {
+    error::Status s = cmd::finish(r.done, r.failed, r.with_errors);
+    std::string got = s.ok() ? "ok" : s.error().is<Error::Silent>() ? "silent" : s.error().to_string();
+    EXPECT_EQ(got, r.finish);
+    EXPECT_EQ(cmd::files_phrase(r.done, r.failed), r.files);
+  }
+}
+
+// Standard error, redirected into memory for one pass.
+class Captured {
+ public:
+  Captured() : fd_(::memfd_create("stderr", 0)), saved_(::dup(2)) { ::dup2(fd_, 2); }
+  ~Captured() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    ::close(fd_);
+  }
+  static std::string read_all(int fd) {
+    std::string s;
+    char buf[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+    return s;
+  }
+  std::string text() const { return read_all(fd_); }
+
+ private:
+  int fd_, saved_;
+};
+
+struct Pass {
+  std::string out, err, result;
+  std::vector<std::string> done;
+};
+
+// One pass over `files` with `jobs` workers: a path "fail*" fails, "diag*"
+// writes an error diagnostic, "stop" fails a write; every file writes its
+// path as output, "big*" a lot of it.
+Pass pass(const std::vector<std::string>& files, uint64_t jobs, bool quiet, std::atomic<int>* calls = nullptr) {
+  int out_fd = ::memfd_create("stdout", 0);
+  Pass p;
+  {
+    Captured err;
+    io::Stdout out(out_fd);
+    cli::RunArgs run{jobs, quiet, cli::DiagnosticFormat::Short};
+    auto r = cmd::each<std::string>(out, files, run, "// ", [&](cmd::Sink& sink, const std::string& path) -> Result<std::string> {
+      if (calls) ++*calls;
+      size_t repeat = path.starts_with("big") ? 5000 : 1;
+      for (size_t i = 0; i < repeat; ++i)
+        if (auto s = sink.out.print("output of {}\n", path); !s.ok()) return std::move(s.error());
+      if (path.starts_with("diag")) {
+        sink.diagnostics += fmt::format("{}:1:1: error[x]: y\n", path);
+        sink.errors += 1;
+      }
+      if (path.starts_with("warn")) sink.diagnostics += fmt::format("{}:1:1: warning[x]: y\n", path);
+      if (path.starts_with("fail")) return Error::message(fmt::format("{} failed", path));
+      if (path == "stop") return Error::bare(error::IoError::from_errno(EPIPE));
+      return "r:" + path;
+    });
+    if (!r.ok()) p.result = "error: " + r.error().to_string();
+    else {
+      p.result = fmt::format("failed={} with_errors={}", r.value().failed, r.value().with_errors);
+      p.done = r.value().done;
+    }
+    (void)out.flush();
+    p.err = err.text();
+  }
+  p.out = Captured::read_all(out_fd);
+  ::close(out_fd);
+  return p;
+}
+
+TEST(Driver, OrderAndBytes) {
+  const std::vector<std::string> files = {"a", "fail1", "diag1", "warn1", "b", "diag-fail"};
+  Pass one = pass(files, 1, false);
+  EXPECT_EQ(one.out,
+            "// === a ===\noutput of a\n\n// === fail1 ===\noutput of fail1\n\n// === diag1 ===\noutput of diag1\n\n"
+            "// === warn1 ===\noutput of warn1\n\n// === b ===\noutput of b\n\n// === diag-fail ===\n"
+            "output of diag-fail\n");
+  EXPECT_EQ(one.err,
+            "vemra: fail1 failed\ndiag1:1:1: error[x]: y\nwarn1:1:1: warning[x]: y\ndiag-fail:1:1: error[x]: y\n");
+  EXPECT_EQ(one.result, "failed=1 with_errors=2");
+  EXPECT_EQ(one.done, (std::vector<std::string>{"r:a", "r:diag1", "r:warn1", "r:b", "r:diag-fail"}));
+  for (uint64_t jobs : {0, 2, 3, 8, 1000}) {
+    Pass many = pass(files, jobs, false);
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.err, one.err) << jobs;
+    EXPECT_EQ(many.result, one.result) << jobs;
+    EXPECT_EQ(many.done, one.done) << jobs;
+  }
+}
+
+TEST(Driver, ManyFilesManyBatches) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 700; ++i)
+    files.push_back(i % 97 == 0 ? fmt::format("fail{}", i) : i % 50 == 0 ? fmt::format("big{}", i) : fmt::format("f{}", i));
+  for (bool quiet : {false, true}) {
+    Pass one = pass(files, 1, quiet);
+    for (uint64_t jobs : {2, 4, 8}) {
+      Pass many = pass(files, jobs, quiet);
+      EXPECT_EQ(many.out, one.out);
+      EXPECT_EQ(many.err, one.err);
+      EXPECT_EQ(many.done, one.done);
+    }
+  }
+}
+
+TEST(Driver, NoHeadersForOneFileOrQuiet) {
+  EXPECT_EQ(pass({"a"}, 8, false).out, "output of a\n");
+  EXPECT_EQ(pass({"a", "b"}, 8, true).out, "output of a\noutput of b\n");
+  Pass none = pass({}, 8, false);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.result, "failed=0 with_errors=0");
+}
+
+TEST(Driver, FailedWriteStops) {
+  const std::string out =
+      "// === a ===\noutput of a\n\n// === diag-stop ===\noutput of diag-stop\n\n// === stop ===\noutput of stop\n";
+  for (uint64_t jobs : {1, 8}) {
+    std::atomic<int> calls = 0;
+    Pass p = pass({"a", "diag-stop", "stop", "b", "c"}, jobs, false, &calls);
+    EXPECT_EQ(p.result, "error: Broken pipe (os error 32)");
+    EXPECT_EQ(p.out, out);
+    EXPECT_EQ(p.err, "diag-stop:1:1: error[x]: y\n");
+    // On the main thread no file is processed after the failed write; a
+    // pool had the whole batch done, but writes none of the rest.
+    if (jobs == 1) {
+      EXPECT_EQ(calls, 3);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// End-to-end tests: the built `vemra` run over small fixtures, its standard
+// output, standard error and exit status compared exactly. One table of
+// cases; each row is one test.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files every case can read, in its working directory.
+const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
+    {"e.sv", ""},
+    {"m.sv", "module m;\nendmodule\n"},
+    {"bad.sv", "x = 1;\x01\n"},
+    {"long.sv", "// " + std::string(70, 'a') + "\n"},
+    {"uni.sv", "// \xC3\xA9\t\xCC\x81\n"},
+    {"lists/top.f", "rtl/x.sv // a file\n../e.sv\n"},
+    {"lists/rtl/x.sv", "x\n"},
+    {"a.f", "m.sv\n"},
+    {"self.f", "-f self.f\n"},
+    {"loop1.f", "-f loop2.f\n"},
+    {"loop2.f", "-f loop1.f\n"},
+    {"outer.f", "-F lists/top.f\n"},
+    {"env.f", "${VEMRA_TEST_DIR}/m.sv $VEMRA_TEST_DIR/e.sv\n"},
+    {"unset.f", "\n$VEMRA_TEST_UNSET.sv\n"},
+    {"brace.f", "${HOME\n"},
+    {"novar.f", "a$/x\n"},
+    {"fend.f", "e.sv -f\nm.sv\n"},
+    {"opt.f", "// c\n/* multi\nline */ -y lib\n"},
+    {"none.f", "// only comments\n/* and */\n"},
+    {"def.f", "e.sv +define+X=1 +incdir+inc\n"},
+    {"joined.f", "e./* c */sv\r\nm.sv\r\n"},
+    {"sub/e.sv", ""},
+};
+
+// A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
+// filelists, and big.sv, whose dump is much larger than a pipe holds.
+struct Workspace {
+  fs::path dir;
+  Workspace() {
+    std::string templ = (fs::temp_directory_path() / "vemra-e2e-XXXXXX").string();
+    dir = ::mkdtemp(templ.data());
+    for (const auto& [name, text] : WORKSPACE) write(name, text);
+    for (int i = 1; i < 17; ++i) write(fmt::format("d{}.f", i), fmt::format("-f d{}.f\n", i + 1));
+    write("d17.f", "e.sv\n");
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += fmt::format("module m{}; endmodule\n", i);
+    write("big.sv", big);
+  }
+  ~Workspace() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+};
+
+const Workspace& workspace() {
+  static Workspace w;
+  return w;
+}
+
+struct Ran {
+  std::string out, err;
+  int status = -1;
+};
+
+// Runs argv in the workspace with exactly `env` as its environment, standard
+// input empty; collects both output streams and the exit status.
+Ran run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  int out[2], err[2];
+  EXPECT_EQ(::pipe(out), 0);
+  EXPECT_EQ(::pipe(err), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    for (int fd : {out[0], out[1], err[0], err[1], null}) ::close(fd);
+    if (::chdir(workspace().dir.c_str()) != 0) ::_exit(127);
+    std::vector<char*> a, e;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    e.push_back(nullptr);
+    ::execve(a[0], a.data(), e.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Ran r;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&r.out, &r.err};
+  int open = 2;
+  char buf[65536];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        into[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(fs::path(VEMRA_FIXTURES) / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Case {
+  std::string name{};
+  std::vector<std::string> args{};  // after `vemra`
+  std::string shell{};              // or a bash script: $VEMRA is the executable, also on PATH
+  std::vector<std::string> env{};   // NAME=VALUE, besides PATH and HOME
+  std::string out{};                // "@name": the file fixtures/name
+  std::string err{};
+  int status = 0;
+};
+
+const std::string NO_CMD =
+    "error: 'vemra' requires a subcommand but one was not provided\n"
+    "  [subcommands: lex, preprocess, parse, fmt, lint, check, files, pickle, completion]\n\n"
+    "Usage: vemra [OPTIONS] <COMMAND>\n\nFor more information, try '--help'.\n";
+
+std::string usage_error(const std::string& message, const std::string& usage) {
+  return fmt::format("error: {}\n\nUsage: {}\n\nFor more information, try '--help'.\n", message, usage);
+}
+const std::string LEX_USAGE = "vemra lex [OPTIONS] [FILES]...";
+
+std::string stats(int files, int bytes, int tokens) {
+  return fmt::format("\n{} file(s), {} bytes, {} tokens, round-trips: true\n", files, bytes, tokens);
+}
+
+const std::string E_DUMP = "EOF@0..0 \"\"\n";
+const std::string M_DUMP =
+    "MODULE_KW@0..6 \"module\"\nWHITESPACE@6..7 \" \"\nIDENT@7..8 \"m\"\nSEMICOLON@8..9 \";\"\n"
+    "WHITESPACE@9..10 \"\\n\"\nENDMODULE_KW@10..19 \"endmodule\"\nWHITESPACE@19..20 \"\\n\"\n"
+    "EOF@20..20 \"\"\n";
+const std::string BAD_DUMP =
+    "IDENT@0..1 \"x\"\nWHITESPACE@1..2 \" \"\nEQ@2..3 \"=\"\nWHITESPACE@3..4 \" \"\n"
+    "INT_LITERAL@4..5 \"1\"\nSEMICOLON@5..6 \";\"\nLEX_ERROR@6..7 \"\\u{1}\"\nWHITESPACE@7..8 \"\\n\"\n"
+    "EOF@8..8 \"\"\n\n1 unlexable span(s):\n  bad.sv:1:7: \"\\u{1}\"\n";
+
+const std::string FIVE_EMITS = "text\ntokens\norigins\ndirectives\ntable\n";
+
+const std::vector<Case> CASES = {
+    // Entry point and command line.
+    {.name = "no_arguments", .err = NO_CMD, .status = 2},
+    {.name = "version", .args = {"--version"}, .out = "vemra 0.3.0\n"},
+    {.name = "version_short", .args = {"-V"}, .out = "vemra 0.3.0\n"},
+    {.name = "help_root", .args = {"-h"}, .out = "@help-root.txt"},
+    {.name = "help_lex_long", .args = {"lex", "--help"}, .out = "@help-lex-long.txt"},
+    {.name = "help_pp_short", .args = {"pp", "-h"}, .out = "@help-preprocess.txt"},
+    {.name = "help_narrow", .args = {"-h"}, .env = {"COLUMNS=50"}, .out = "@help-root-50.txt"},
+    {.name = "describe", .args = {"__describe"}, .out = "@describe.json"},
+    {.name = "jobs_negative", .args = {"-j", "-1", "lex", "e.sv"},
+     .err = usage_error("invalid value '-1' for '--jobs <JOBS>': write an unsigned decimal number", LEX_USAGE),
+     .status = 2},
+    {.name = "jobs_hex", .args = {"-j", "0x10", "lex", "e.sv"},
+     .err = usage_error("invalid value '0x10' for '--jobs <JOBS>': write an unsigned decimal number", LEX_USAGE),
+     .status = 2},
+    {.name = "jobs_overflow", .args = {"-j", "18446744073709551616", "lex", "e.sv"},
+     .err = usage_error("invalid value '18446744073709551616' for '--jobs <JOBS>': the number is too large "
+                        "(at most 18446744073709551615)",
+                        LEX_USAGE),
+     .status = 2},
+    {.name = "jobs_empty", .args = {"lex", "--jobs=", "e.sv"},
+     .err = usage_error("invalid value '' for '--jobs <JOBS>': a number is required, and it is empty", LEX_USAGE),
+     .status = 2},
+    {.name = "jobs_max", .args = {"-j", "18446744073709551615", "lex", "e.sv", "e.sv"},
+     .out = "=== e.sv ===\n" + E_DUMP + "\n=== e.sv ===\n" + E_DUMP + stats(2, 0, 2)},
+    {.name = "jobs_plus", .args = {"lex", "e.sv", "-j", "+8"}, .out = E_DUMP + stats(1, 0, 1)},
+    {.name = "jobs_env_bad", .args = {"lex", "e.sv"}, .env = {"VEMRA_JOBS=abc"},
+     .err = usage_error("invalid value 'abc' for '--jobs <JOBS>' (from the environment variable VEMRA_JOBS): "
+                        "write an unsigned decimal number",
+                        LEX_USAGE),
+     .status = 2},
+    {.name = "jobs_env_overridden", .args = {"-j1", "lex", "e.sv"}, .env = {"VEMRA_JOBS=abc"},
+     .out = E_DUMP + stats(1, 0, 1)},
+    {.name = "jobs_env_not_utf8", .args = {"lex", "e.sv", "e.sv"}, .env = {"VEMRA_JOBS=\xff"},
+     .out = "=== e.sv ===\n" + E_DUMP + "\n=== e.sv ===\n" + E_DUMP + stats(2, 0, 2)},
+    {.name = "diagnostics_env_bad", .args = {"lex", "e.sv"}, .env = {"VEMRA_DIAGNOSTICS=Short"},
+     .err = "error: invalid value 'Short' for '--diagnostics <FORMAT>' (from the environment variable "
+            "VEMRA_DIAGNOSTICS)\n  [possible values: pretty, short]\n\nUsage: " + LEX_USAGE +
+            "\n\nFor more information, try '--help'.\n",
+     .status = 2},
+    {.name = "diagnostics_after_command", .args = {"lex", "--diagnostics", "short", "e.sv"},
+     .out = E_DUMP + stats(1, 0, 1)},
+    {.name = "quiet_after_command", .args = {"lex", "e.sv", "-q"}, .out = "1 file(s), 0 bytes, 1 tokens, round-trips: true\n"},
+    {.name = "unknown_command", .args = {"lexx"},
+     .err = usage_error("unrecognized subcommand 'lexx'", "vemra [OPTIONS] <COMMAND>"), .status = 2},
+    {.name = "config_before_command", .args = {"--config", "v.toml", "fmt", "e.sv"},
+     .err = "error: unexpected argument '--config' found\n\n  tip: '--config' is an option of fmt and lint; "
+            "write it after the command\n\nUsage: vemra [OPTIONS] <COMMAND>\n\nFor more information, try '--help'.\n",
+     .status = 2},
+    {.name = "lex_takes_no_define", .args = {"lex", "-D", "X", "e.sv"},
+     .err = "error: unexpected argument '-D' found\n\n  tip: '-D' is an option of preprocess, parse, lint, check, "
+            "files and pickle, not of lex\n\nUsage: " + LEX_USAGE + "\n\nFor more information, try '--help'.\n",
+     .status = 2},
+    {.name = "missing_value", .args = {"lex", "e.sv", "-f"},
+     .err = usage_error("a value is required for '--filelist <FILELIST>' but none was supplied", LEX_USAGE),
+     .status = 2},
+    {.name = "switch_with_value", .args = {"lex", "--no-trivia=yes", "e.sv"},
+     .err = usage_error("unexpected value 'yes' for '--no-trivia' found; no more were expected", LEX_USAGE),
+     .status = 2},
+    {.name = "define_not_utf8", .args = {"pp", "-D", "A\xff", "e.sv"},
+     .err = usage_error("invalid value 'A\xEF\xBF\xBD' for '--define <DEFINE>': it is not valid UTF-8",
+                        "vemra preprocess [OPTIONS] [FILES]... [+incdir+DIR+...]... [+define+NAME[=VALUE]+...]..."),
+     .status = 2},
+    {.name = "fmt_check_diff", .args = {"fmt", "--check", "--diff", "e.sv"},
+     .err = usage_error("the argument '--diff' cannot be used with '--check'", "vemra fmt [OPTIONS] [FILES]..."),
+     .status = 2},
+    {.name = "fmt_write_check", .args = {"fmt", "-w", "--check", "e.sv"},
+     .err = usage_error("the argument '--write' cannot be used with '--check'", "vemra fmt [OPTIONS] [FILES]..."),
+     .status = 2},
+    {.name = "fmt_all_three", .args = {"fmt", "-w", "--check", "--diff", "e.sv"},
+     .err = usage_error("the argument '--diff' cannot be used with '--check'", "vemra fmt [OPTIONS] [FILES]..."),
+     .status = 2},
+    {.name = "files_why_without_top", .args = {"files", "--why", "e.sv", "e.sv"},
+     .err = "error: the following required arguments were not provided:\n  --top <TOP>\n\nUsage: vemra files "
+            "[OPTIONS] [FILES]... [+incdir+DIR+...]... [+define+NAME[=VALUE]+...]...\n\nFor more information, "
+            "try '--help'.\n",
+     .status = 2},
+    {.name = "pickle_prefix_without_expand", .args = {"pickle", "--prefix", "p_", "e.sv"},
+     .err = "error: the following required arguments were not provided:\n  --expand\n\nUsage: vemra pickle "
+            "[OPTIONS] [FILES]... [+incdir+DIR+...]... [+define+NAME[=VALUE]+...]...\n\nFor more information, "
+            "try '--help'.\n",
+     .status = 2},
+    {.name = "completion_without_shell", .args = {"completion"},
+     .err = "error: the following required arguments were not provided:\n  <SHELL>\n\nUsage: vemra completion "
+            "[OPTIONS] <SHELL>\n\nFor more information, try '--help'.\n",
+     .status = 2},
+    {.name = "completion_tcsh", .args = {"completion", "tcsh"},
+     .err = "error: invalid value 'tcsh' for '<SHELL>'\n  [possible values: bash, zsh, fish]\n\nUsage: vemra "
+            "completion [OPTIONS] <SHELL>\n\nFor more information, try '--help'.\n",
+     .status = 2},
+    {.name = "colour_forced", .args = {"lexx"}, .env = {"CLICOLOR_FORCE=1"},
+     .err = "\x1b[1m\x1b[31merror:\x1b[0m unrecognized subcommand '\x1b[33mlexx\x1b[0m'\n\n\x1b[1m\x1b[4mUsage:"
+            "\x1b[0m \x1b[1mvemra [OPTIONS] <COMMAND>\x1b[0m\n\nFor more information, try '\x1b[1m--help\x1b[0m'.\n",
+     .status = 2},
+    {.name = "colour_refused", .args = {"lexx"}, .env = {"CLICOLOR_FORCE=1", "NO_COLOR=1"},
+     .err = usage_error("unrecognized subcommand 'lexx'", "vemra [OPTIONS] <COMMAND>"), .status = 2},
+
+    // Commands whose stages have not landed: parsed in full, then status 1.
+    {.name = "pp_alias", .args = {"pp", "--emit", "tokens", "-D", "A=1", "+define+B", "e.sv"},
+     .err = "vemra: the preprocess command is not available yet\n", .status = 1},
+    {.name = "parse_unavailable", .args = {"parse", "+incdir+inc+lib", "a.sv"},
+     .err = "vemra: the parse command is not available yet\n", .status = 1},
+    {.name = "lint_deny", .args = {"lint", "-D", "unused-signal", "--define", "X", "e.sv"},
+     .err = "vemra: the lint command is not available yet\n", .status = 1},
+    {.name = "fmt_stdin", .args = {"fmt", "-"}, .err = "vemra: the fmt command is not available yet\n", .status = 1},
+    {.name = "check_unavailable", .args = {"check", "e.sv"}, .err = "vemra: the check command is not available yet\n",
+     .status = 1},
+    {.name = "files_unavailable", .args = {"files", "--top", "m", "--why", "e.sv", "--emit", "tops", "e.sv"},
+     .err = "vemra: the files command is not available yet\n", .status = 1},
+    {.name = "pickle_unavailable", .args = {"pickle", "--expand", "--prefix", "p_", "e.sv"},
+     .err = "vemra: the pickle command is not available yet\n", .status = 1},
+
+    // lex.
+    {.name = "lex_empty", .args = {"lex", "e.sv"}, .out = E_DUMP + stats(1, 0, 1)},
+    {.name = "lex_two_j1", .args = {"-j", "1", "lex", "e.sv", "e.sv"},
+     .out = "=== e.sv ===\n" + E_DUMP + "\n=== e.sv ===\n" + E_DUMP + stats(2, 0, 2)},
+    {.name = "lex_two_j8", .args = {"-j", "8", "lex", "e.sv", "e.sv"},
+     .out = "=== e.sv ===\n" + E_DUMP + "\n=== e.sv ===\n" + E_DUMP + stats(2, 0, 2)},
+    {.name = "lex_one_file_j8_no_header", .args = {"-j", "8", "lex", "m.sv"}, .out = M_DUMP + stats(1, 20, 8)},
+    {.name = "lex_no_trivia", .args = {"lex", "--no-trivia", "m.sv"},
+     .out = "MODULE_KW@0..6 \"module\"\nIDENT@7..8 \"m\"\nSEMICOLON@8..9 \";\"\nENDMODULE_KW@10..19 "
+            "\"endmodule\"\nEOF@20..20 \"\"\n" + stats(1, 20, 8)},
+    {.name = "lex_quiet", .args = {"-q", "lex", "m.sv", "e.sv"}, .out = "2 file(s), 20 bytes, 9 tokens, round-trips: true\n"},
+    {.name = "lex_missing", .args = {"lex", "e.sv", "nope.sv"},
+     .out = "=== e.sv ===\n" + E_DUMP + "\n=== nope.sv ===\n\n1 of 2 file(s), 0 bytes, 1 tokens, round-trips: true\n",
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "lex_missing_alone", .args = {"lex", "nope.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\n", .status = 1},
+    {.name = "lex_directory", .args = {"lex", "sub"}, .err = "vemra: sub: Is a directory (os error 21)\n", .status = 1},
+    {.name = "lex_unlexable", .args = {"lex", "bad.sv"}, .out = BAD_DUMP, .err = "vemra: 1 unlexable span(s)\n",
+     .status = 1},
+    {.name = "lex_unlexable_second", .args = {"-j", "4", "lex", "m.sv", "bad.sv"},
+     .out = "=== m.sv ===\n" + M_DUMP + "\n=== bad.sv ===\n" + BAD_DUMP +
+            "\n1 of 2 file(s), 20 bytes, 8 tokens, round-trips: true\n",
+     .err = "vemra: 1 unlexable span(s)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "lex_unlexable_quiet", .args = {"lex", "-q", "bad.sv", "m.sv"},
+     .out = "\n1 unlexable span(s):\n  bad.sv:1:7: \"\\u{1}\"\n1 of 2 file(s), 20 bytes, 8 tokens, round-trips: true\n",
+     .err = "vemra: 1 unlexable span(s)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "lex_elide_long", .args = {"lex", "long.sv"},
+     .out = "LINE_COMMENT@0..73 \"// " + std::string(57, 'a') + "\"...\nWHITESPACE@73..74 \"\\n\"\nEOF@74..74 \"\"\n" +
+            stats(1, 74, 3)},
+    {.name = "lex_escapes", .args = {"lex", "uni.sv"},
+     .out = "LINE_COMMENT@0..8 \"// \xC3\xA9\\t\\u{301}\"\nWHITESPACE@8..9 \"\\n\"\nEOF@9..9 \"\"\n" + stats(1, 9, 3)},
+    {.name = "lex_plusarg_is_a_file", .args = {"lex", "+incdir+inc", "e.sv"},
+     .err = "vemra: +incdir+inc: not a file, and not an option this command takes; see --help\n", .status = 1},
+    {.name = "lex_no_input", .args = {"lex"},
+     .err = "vemra: no input files: name one, or point -f at a filelist that does\n", .status = 1},
+    {.name = "lex_double_dash", .args = {"lex", "--", "-q"},
+     .err = "vemra: -q: No such file or directory (os error 2)\n", .status = 1},
+
+    // Filelists.
+    {.name = "filelist_order", .args = {"lex", "-q", "m.sv", "-F", "lists/top.f", "-f", "a.f", "--no-trivia"},
+     .out = "4 file(s), 42 bytes, 20 tokens, round-trips: true\n"},
+    {.name = "filelist_headers", .args = {"lex", "e.sv", "-F", "lists/top.f", "-f", "a.f", "--no-trivia"},
+     .out = "=== m.sv ===\nMODULE_KW@0..6 \"module\"\nIDENT@7..8 \"m\"\nSEMICOLON@8..9 \";\"\nENDMODULE_KW@10..19 "
+            "\"endmodule\"\nEOF@20..20 \"\"\n\n=== lists/rtl/x.sv ===\nIDENT@0..1 \"x\"\nEOF@2..2 \"\"\n\n=== e.sv "
+            "===\nEOF@0..0 \"\"\n\n=== e.sv ===\nEOF@0..0 \"\"\n" + stats(4, 22, 13)},
+    {.name = "filelist_nested_relative", .args = {"-q", "lex", "-f", "outer.f"},
+     .out = "2 file(s), 2 bytes, 4 tokens, round-trips: true\n"},
+    {.name = "filelist_env", .args = {"lex", "-q", "-f", "env.f"}, .env = {"VEMRA_TEST_DIR=."},
+     .out = "2 file(s), 20 bytes, 9 tokens, round-trips: true\n"},
+    {.name = "filelist_env_unset", .args = {"lex", "-f", "unset.f"},
+     .err = "vemra: unset.f:2: $VEMRA_TEST_UNSET is not set, and $VEMRA_TEST_UNSET.sv needs it\n", .status = 1},
+    {.name = "filelist_env_no_brace", .args = {"lex", "-f", "brace.f"},
+     .err = "vemra: brace.f:1: ${HOME has no closing }\n", .status = 1},
+    {.name = "filelist_env_no_name", .args = {"lex", "-f", "novar.f"},
+     .err = "vemra: novar.f:1: a$/x names no variable\n", .status = 1},
+    {.name = "filelist_self", .args = {"lex", "-f", "self.f"},
+     .err = "vemra: self.f: this filelist includes itself\n", .status = 1},
+    {.name = "filelist_loop", .args = {"lex", "-f", "loop1.f"},
+     .err = "vemra: loop1.f: this filelist includes itself\n", .status = 1},
+    {.name = "filelist_twice_is_fine", .args = {"lex", "-q", "-f", "a.f", "-f", "a.f"},
+     .out = "2 file(s), 40 bytes, 16 tokens, round-trips: true\n"},
+    {.name = "filelist_depth_16", .args = {"lex", "-q", "-f", "d2.f"},
+     .out = "1 file(s), 0 bytes, 1 tokens, round-trips: true\n"},
+    {.name = "filelist_depth_17", .args = {"lex", "-f", "d1.f"},
+     .err = "vemra: d17.f: filelists nested more than 16 deep\n", .status = 1},
+    {.name = "filelist_f_at_line_end", .args = {"lex", "-f", "fend.f"},
+     .err = "vemra: fend.f:1: -f names no file\n", .status = 1},
+    {.name = "filelist_other_option", .args = {"lex", "-f", "opt.f"},
+     .err = "vemra: opt.f:3: -y is not one of the options a filelist may carry here\n", .status = 1},
+    {.name = "filelist_names_nothing", .args = {"lex", "-f", "none.f"},
+     .err = "vemra: none.f: names nothing\nvemra: no input files: name one, or point -f at a filelist that does\n",
+     .status = 1},
+    {.name = "filelist_missing", .args = {"lex", "-f", "nope.f"},
+     .err = "vemra: nope.f: No such file or directory (os error 2)\n", .status = 1},
+    {.name = "filelist_define_warns", .args = {"lex", "-f", "def.f"},
+     .out = E_DUMP + stats(1, 0, 1),
+     .err = "vemra: lex answers what the bytes are, so the include path and the definitions are unused\n"},
+    {.name = "filelist_comments_join", .args = {"lex", "-q", "-f", "joined.f"},
+     .out = "2 file(s), 20 bytes, 9 tokens, round-trips: true\n"},
+
+    // Output streams.
+    {.name = "closed_pipe", .shell = "set -o pipefail; \"$VEMRA\" lex big.sv | head -1",
+     .out = "MODULE_KW@0..6 \"module\"\n"},
+    {.name = "closed_pipe_pool", .shell = "set -o pipefail; \"$VEMRA\" -j 4 lex big.sv big.sv big.sv big.sv | head -2",
+     .out = "=== big.sv ===\nMODULE_KW@0..6 \"module\"\n"},
+    {.name = "full_device", .shell = "\"$VEMRA\" lex e.sv >/dev/full",
+     .err = "vemra: No space left on device (os error 28)\n", .status = 1},
+    {.name = "full_device_pool", .shell = "\"$VEMRA\" -j 2 lex big.sv e.sv >/dev/full",
+     .err = "vemra: No space left on device (os error 28)\n", .status = 1},
+    {.name = "parallel_is_sequential",
+     .shell = "a=$(\"$VEMRA\" -j 1 lex m.sv bad.sv e.sv nope.sv big.sv long.sv 2>&1); "
+              "b=$(\"$VEMRA\" -j 3 lex m.sv bad.sv e.sv nope.sv big.sv long.sv 2>&1); "
+              "[ \"$a\" = \"$b\" ] && echo same",
+     .out = "same\n"},
+
+    // Completion.
+    {.name = "completion_syntax",
+     .shell = "vemra completion bash | bash -n && vemra completion zsh | zsh -n && "
+              "vemra completion fish | fish --no-execute && echo ok",
+     .out = "ok\n"},
+    {.name = "completion_bash_emit",
+     .shell = "source <(vemra completion bash); COMP_WORDS=(vemra pp --emit ''); COMP_CWORD=3; "
+              "COMP_LINE='vemra pp --emit '; COMP_POINT=${#COMP_LINE}; _vemra vemra '' --emit; "
+              "printf '%s\\n' \"${COMPREPLY[@]}\"",
+     .out = FIVE_EMITS},
+    {.name = "completion_bash_completion_emit",
+     .shell = "source /usr/share/bash-completion/bash_completion; source <(vemra completion bash); "
+              "COMP_WORDS=(vemra pp --emit ''); COMP_CWORD=3; COMP_LINE='vemra pp --emit '; "
+              "COMP_POINT=${#COMP_LINE}; _vemra vemra '' --emit; printf '%s\\n' \"${COMPREPLY[@]}\"",
+     .out = FIVE_EMITS},
+    {.name = "completion_bash_commands",
+     .shell = "source <(vemra completion bash); COMP_WORDS=(vemra p); COMP_CWORD=1; "
+              "COMP_LINE='vemra p'; COMP_POINT=${#COMP_LINE}; _vemra vemra p vemra; printf '%s\\n' \"${COMPREPLY[@]}\"",
+     .out = "preprocess\npp\nparse\npickle\n"},
+    {.name = "completion_fish_emit", .shell = "fish -c 'vemra completion fish | source; complete -C \"vemra pp --emit \"'",
+     .out = "text\tExpanded source code with macros replaced and `include` directives resolved\n"
+            "tokens\tExpanded token stream\n"
+            "origins\tOrigin mapping tracing each macro-expanded token to its definition\n"
+            "directives\tDirectives and macro calls found in raw source without expansion\n"
+            "table\tMacro definitions table resulting from preprocessing\n"},
+    {.name = "completion_fish_shells", .shell = "fish -c 'vemra completion fish | source; complete -C \"vemra -q completion \"'",
+     .out = "bash\nzsh\nfish\n"},
+    {.name = "completion_zsh_emit",
+     .shell = "zsh -fc 'source <(vemra completion zsh); _describe() { shift 2; print -l -- \"${(@P)2}\" }; "
+              "words=(vemra pp --emit \"\"); CURRENT=4; _vemra'",
+     .out = "text:Expanded source code with macros replaced and `include` directives resolved\n"
+            "tokens:Expanded token stream\n"
+            "origins:Origin mapping tracing each macro-expanded token to its definition\n"
+            "directives:Directives and macro calls found in raw source without expansion\n"
+            "table:Macro definitions table resulting from preprocessing\n"},
+    {.name = "complete_request", .args = {"__complete", "lint", "--l"},
+     .out = "--list\tList the rules, with their group and default level, and lint nothing\n"},
+    {.name = "complete_request_paths", .args = {"__complete", "pp", "-I", ""}, .out = ":dir\n"},
+    {.name = "complete_request_files", .args = {"__complete", "parse", "+"},
+     .out = "+incdir+\tAdd include search path(s), separated by '+'\n"
+            "+define+\tDefine preprocessor macro(s), separated by '+'\n:file\n"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class EndToEnd : public testing::TestWithParam<Case> {};
+
+TEST_P(EndToEnd, Run) {
+  const Case& c = GetParam();
+  const std::string exe = VEMRA_EXE;
+  const std::string bin = fs::path(exe).parent_path().string();
+  std::vector<std::string> env = {"PATH=" + bin + ":/usr/local/bin:/usr/bin:/bin",
+                                  "HOME=" + workspace().dir.string(), "VEMRA=" + exe};
+  env.insert(env.end(), c.env.begin(), c.env.end());
+  std::vector<std::string> argv;
+  if (c.shell.empty()) {
+    argv = {exe};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+  } else {
+    argv = {"/bin/bash", "-c", c.shell};
+  }
+  Ran r = run(argv, env);
+  std::string out = c.out.starts_with("@") ? fixture(c.out.substr(1)) : c.out;
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+}  // namespace
