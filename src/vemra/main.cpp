@@ -14,6 +14,7 @@
 #include "vemra/cmd.hpp"
 #include "vemra/cmd/completion.hpp"
 #include "vemra/cmd/lex.hpp"
+#include "vemra/cmd/parse.hpp"
 #include "vemra/cmd/unavailable.hpp"
 #include "vemra/complete.hpp"
 #include "vemra/io.hpp"
@@ -33,7 +34,7 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
     cmd::Ctx ctx;
     error::Status operator()(const cmd::lex::Lex& c) const { return cmd::lex::run(c, ctx); }
     error::Status operator()(const cmd::preprocess::Preprocess&) const { return cmd::unavailable("preprocess"); }
-    error::Status operator()(const cmd::parse::Parse&) const { return cmd::unavailable("parse"); }
+    error::Status operator()(const cmd::parse::Parse& c) const { return cmd::parse::run(c, ctx); }
     error::Status operator()(const cmd::fmt::Fmt&) const { return cmd::unavailable("fmt"); }
     error::Status operator()(const cmd::lint::Lint&) const { return cmd::unavailable("lint"); }
     error::Status operator()(const cmd::check::Check&) const { return cmd::unavailable("check"); }

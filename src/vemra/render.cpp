@@ -80,6 +80,90 @@ std::string elide(std::string_view text) {
   return out;
 }
 
+std::string flat(std::string_view text) {
+  std::string out;
+  size_t chars = 0;
+  bool cut = false;
+  bool gap = false;
+  for (size_t i = 0; i < text.size();) {
+    size_t len = 1;
+    char32_t c = utf8::decode(text, i, len);
+    const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+    bool space = c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x85 ||
+                 p->category == UTF8PROC_CATEGORY_ZS || p->category == UTF8PROC_CATEGORY_ZL ||
+                 p->category == UTF8PROC_CATEGORY_ZP;
+    if (space) {
+      gap = !out.empty();
+    } else {
+      if (gap) {
+        if (chars == 60) {
+          cut = true;
+          break;
+        }
+        out += ' ';
+        ++chars;
+        gap = false;
+      }
+      if (chars == 60) {
+        cut = true;
+        break;
+      }
+      out.append(text.substr(i, len));
+      ++chars;
+    }
+    i += len;
+  }
+  if (cut) out += "...";
+  return out;
+}
+
+error::Status tree(io::Writer out, const vemra_syntax::tree::SyntaxNode& node, uint64_t depth) {
+  std::string chunk;
+  uint64_t level = depth;
+  auto flush = [&]() -> error::Status {
+    error::Status s = out.write(chunk);
+    chunk.clear();
+    return s;
+  };
+  for (const auto& ev : node.preorder_with_tokens()) {
+    if (auto n = ev.item.as_node()) {
+      if (!ev.enter()) {
+        --level;
+        continue;
+      }
+      chunk.append(2 * level, ' ');
+      auto r = n->range();
+      fmt::format_to(std::back_inserter(chunk), "{}@{}..{}\n", vemra_syntax::kind::name(n->kind()),
+                     r.start, r.end);
+      ++level;
+    } else if (ev.enter()) {
+      auto t = *ev.item.as_token();
+      chunk.append(2 * level, ' ');
+      auto r = t.range();
+      fmt::format_to(std::back_inserter(chunk), "{}@{}..{} ", vemra_syntax::kind::name(t.kind()),
+                     r.start, r.end);
+      elide_into(chunk, t.text());
+      chunk += '\n';
+    }
+    if (chunk.size() >= 8192) {
+      if (error::Status s = flush(); !s.ok()) return s;
+    }
+  }
+  return flush();
+}
+
+std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node) {
+  uint64_t nodes = 0, leaves = 0;
+  for (const auto& ev : node.preorder_with_tokens()) {
+    if (!ev.enter()) continue;
+    if (ev.item.is_node())
+      ++nodes;
+    else
+      ++leaves;
+  }
+  return {nodes, leaves};
+}
+
 vemra_diag::terminal::Style style() {
   static const vemra_diag::terminal::Style s = [] {
     bool tty = ::isatty(2) == 1;

@@ -12,6 +12,7 @@
 #include "vemra/error.hpp"
 #include "vemra/io.hpp"
 #include "vemra_diag/terminal.hpp"
+#include "vemra_syntax/tree.hpp"
 #include "vemra_text/diagnostic.hpp"
 #include "vemra_text/origins.hpp"
 
@@ -28,6 +29,17 @@ extern cli::DiagnosticFormat FORMAT;
 std::string elide(std::string_view text);
 // The same, appended to `out`.
 void elide_into(std::string& out, std::string_view text);
+
+// The text's words (split at Unicode white space) joined by one space; past
+// 60 characters, the first 60 and "...". No quoting.
+std::string flat(std::string_view text);
+
+// The tree dump: "KIND@start..end" per node, indented two spaces a level,
+// and "KIND@start..end \"text\"" per token, one level deeper than its node.
+error::Status tree(io::Writer out, const vemra_syntax::tree::SyntaxNode& node, uint64_t depth);
+
+// Nodes (the node itself included) and tokens of a subtree.
+std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node);
 
 // Box drawing and colours for diagnostics: on exactly when standard error is
 // a terminal. Computed once, on first use.

@@ -51,4 +51,11 @@ Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& buil
   return run;
 }
 
+vemra_preproc::build::Build Resolved::build() const {
+  vemra_preproc::build::Build b;
+  for (const std::string& dir : incdirs) b.include_dir(dir);
+  for (const std::string& d : defines) b.defines.push_back(split_define(d));
+  return b;
+}
+
 }  // namespace vemra::sources

@@ -9,6 +9,7 @@
 
 #include "vemra/cli.hpp"
 #include "vemra/error.hpp"
+#include "vemra_preproc/build.hpp"
 
 namespace vemra::sources {
 
@@ -20,6 +21,9 @@ struct Resolved {
   std::vector<std::string> defines;  // "NAME" or "NAME=VALUE", as written
 
   bool empty() const { return files.empty() && incdirs.empty() && defines.empty(); }
+  // The preprocessor's build settings: the include directories for quoted
+  // includes, and the definitions split into (name, value).
+  vemra_preproc::build::Build build() const;
 };
 
 // Reads every -f filelist, then every -F filelist, then takes the command
@@ -32,8 +36,5 @@ error::Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArg
 // A definition's name and value: split at the first '='; without one the
 // value is "1".
 std::pair<std::string, std::string> split_define(std::string_view define);
-
-// TODO: Resolved::build (the preprocessor's build settings) and
-// vemra::session::open / Opened::expand arrive with the preprocessor library.
 
 }  // namespace vemra::sources

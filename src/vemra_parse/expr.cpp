@@ -1,57 +1,288 @@
-// Expressions. Until the expression grammar lands, operands are single
-// names or literals and groups are taken flat.
+// Expressions: the operator layer (binding powers, prefix operators) and the
+// operands beneath it (primaries, postfix chains, tagged expressions and
+// argument lists).
+#include <array>
+
 #include "vemra_parse/grammar.hpp"
+#include "vemra_parse/preprocessor.hpp"
+#include "vemra_parse/verbatim.hpp"
 
 namespace vemra_parse::expr {
 
 using K = SyntaxKind;
+using vemra_syntax::kind::raw;
 
 namespace {
 
-// A node of `kind` over the group that opens at the position.
-Completed group(Parser& p, K open, K close, K kind) {
+struct Power {
+  uint8_t left = 0;  // 0: not an infix operator (every real left power is above 0)
+  uint8_t right = 0;
+};
+
+// One flat entry per kind, so looking up the operator after an operand is a
+// single array access.
+constexpr std::array<Power, raw(K::LAST)> POWERS = [] {
+  std::array<Power, raw(K::LAST)> t{};
+  auto set = [&t](std::initializer_list<K> kinds, uint8_t l, uint8_t r) {
+    for (K k : kinds) t[raw(k)] = Power{l, r};
+  };
+  set({K::MINUS_GT, K::LT_MINUS_GT}, 3, 2);
+  set({K::QUESTION}, 5, 4);
+  set({K::AMP_AMP_AMP}, 5, 6);
+  set({K::PIPE_PIPE}, 6, 7);
+  set({K::AMP_AMP}, 8, 9);
+  set({K::MATCHES_KW}, 9, 10);
+  set({K::PIPE}, 10, 11);
+  set({K::CARET, K::CARET_TILDE, K::TILDE_CARET}, 12, 13);
+  set({K::AMP}, 14, 15);
+  set({K::EQ_EQ, K::EQ_EQ_EQ, K::EQ_EQ_QUESTION, K::BANG_EQ, K::BANG_EQ_EQ, K::BANG_EQ_QUESTION},
+      16, 17);
+  set({K::LT, K::LT_EQ, K::GT, K::GT_EQ, K::INSIDE_KW, K::DIST_KW}, 18, 19);
+  set({K::LT_LT, K::LT_LT_LT, K::GT_GT, K::GT_GT_GT}, 20, 21);
+  set({K::PLUS, K::MINUS}, 22, 23);
+  set({K::STAR, K::SLASH, K::PERCENT}, 24, 25);
+  set({K::STAR_STAR}, 27, 26);
+  return t;
+}();
+
+bool is_prefix(K k) {
+  switch (k) {
+    case K::PLUS: case K::PLUS_PLUS: case K::MINUS: case K::MINUS_MINUS: case K::BANG:
+    case K::AMP: case K::PIPE: case K::CARET: case K::CARET_TILDE: case K::TILDE:
+    case K::TILDE_AMP: case K::TILDE_PIPE: case K::TILDE_CARET:
+      return true;
+    default: return false;
+  }
+}
+
+bool is_assign_op(K k) {
+  switch (k) {
+    case K::EQ: case K::PLUS_EQ: case K::MINUS_EQ: case K::STAR_EQ: case K::SLASH_EQ:
+    case K::PERCENT_EQ: case K::AMP_EQ: case K::PIPE_EQ: case K::CARET_EQ: case K::LT_LT_EQ:
+    case K::LT_LT_LT_EQ: case K::GT_GT_EQ: case K::GT_GT_GT_EQ:
+      return true;
+    default: return false;
+  }
+}
+
+bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+
+Completed single(Parser& p, K kind) {
   Marker m = p.start();
-  uint32_t end = p.past_group(0, open, close);
-  for (uint32_t i = 0; i < end; ++i) p.bump();
+  p.bump();
   return p.complete(std::move(m), kind);
 }
 
 }  // namespace
 
-std::optional<std::pair<uint8_t, uint8_t>> binding(SyntaxKind) { return std::nullopt; }
+bool is_member_name(K k) {
+  return k == K::IDENT || k == K::ESCAPED_IDENT || k == K::SYSTEM_IDENT || k == K::ONE_STEP_KW ||
+         vemra_syntax::kind::is_keyword(k);
+}
 
-std::optional<Completed> binary(Parser& p, uint8_t) { return unary(p); }
+std::optional<std::pair<uint8_t, uint8_t>> binding(SyntaxKind k) {
+  Power pw = POWERS[raw(k)];
+  if (pw.left == 0) return std::nullopt;
+  return std::pair{pw.left, pw.right};
+}
 
-std::optional<Completed> unary(Parser& p) { return primary(p); }
+std::optional<Completed> binary(Parser& p, uint8_t min) {
+  std::optional<Completed> lhs = unary(p);
+  if (!lhs) return std::nullopt;
+  for (;;) {
+    K k = p.current();
+    // Inside a covergroup the bins item takes `matches` itself.
+    if (k == K::MATCHES_KW && p.context.tag == ParseContext::Tag::CoverageItem) break;
+    // `*)` closes an attribute instance.
+    if (k == K::STAR && p.nth(1) == K::R_PAREN) break;
+    Power pw = POWERS[raw(k)];
+    if (pw.left == 0 || pw.left < min) break;
+    Snapshot s = p.snapshot();
+    Marker m = p.precede(*lhs);
+    p.bump();
+    switch (k) {
+      case K::QUESTION:
+        attributes(p);
+        binary(p, 0);
+        if (p.eat(K::COLON)) binary(p, 4);
+        lhs = p.complete(std::move(m), K::TERNARY_EXPR);
+        continue;
+      case K::INSIDE_KW:
+      case K::DIST_KW:
+        range_list(p, k == K::DIST_KW);
+        lhs = p.complete(std::move(m), k == K::INSIDE_KW ? K::INSIDE_EXPR : K::DIST_EXPR);
+        continue;
+      default: break;
+    }
+    std::optional<Completed> rhs;
+    if (k == K::MATCHES_KW) {
+      bool saved = p.pattern;
+      p.pattern = true;
+      rhs = binary(p, pw.right);
+      p.pattern = saved;
+    } else {
+      attributes(p);
+      rhs = binary(p, pw.right);
+    }
+    if (!rhs) {
+      // The operator and what follows are left to the caller.
+      p.fail(std::move(m), s);
+      break;
+    }
+    lhs = p.complete(std::move(m), K::BIN_EXPR);
+  }
+  return lhs;
+}
+
+std::optional<Completed> unary(Parser& p) {
+  if (p.open() >= verbatim::MAX_OPEN) return verbatim::too_deep_operand(p);
+  K k = p.current();
+  if (is_prefix(k)) {
+    Snapshot s = p.snapshot();
+    Marker m = p.start();
+    p.bump();
+    attributes(p);
+    if (unary(p)) return p.complete(std::move(m), K::UNARY_EXPR);
+    p.fail(std::move(m), s);
+    return std::nullopt;
+  }
+  if (k == K::TAGGED_KW) return tagged(p);
+  std::optional<Completed> operand = primary(p);
+  if (!operand) return std::nullopt;
+  return postfixes(p, *operand, std::nullopt);
+}
 
 std::optional<Completed> primary(Parser& p) {
-  switch (p.current()) {
-    case K::IDENT:
-    case K::ESCAPED_IDENT:
-    case K::SYSTEM_IDENT: {
+  K k = p.current();
+  switch (k) {
+    case K::IDENT: case K::ESCAPED_IDENT: case K::SYSTEM_IDENT: case K::DOLLAR:
+    case K::DEFAULT_KW: case K::LOCAL_KW: case K::NULL_KW: case K::SUPER_KW: case K::THIS_KW:
+      return single(p, K::NAME_REF);
+    case K::TICK_IDENT: {
+      Marker m = p.start();
+      if (preprocessor::any(p)) return p.complete(std::move(m), K::NAME_REF);
+      p.abandon(std::move(m));
+      return std::nullopt;
+    }
+    case K::NEW_KW: {
+      K next = p.nth(1);
+      if (!is_name(next) && next != K::SUPER_KW && next != K::THIS_KW)
+        return single(p, K::NAME_REF);
       Marker m = p.start();
       p.bump();
-      return p.complete(std::move(m), K::NAME_REF);
+      unary(p);
+      return p.complete(std::move(m), K::COPY_EXPR);
     }
-    case K::INT_LITERAL:
-    case K::BASED_LITERAL:
-    case K::INT_BASE: return number(p);
-    case K::REAL_LITERAL:
-    case K::TIME_LITERAL:
-    case K::STRING_LITERAL:
-    case K::UNBASED_UNSIZED_LITERAL: {
-      Marker m = p.start();
-      p.bump();
-      return p.complete(std::move(m), K::LITERAL_EXPR);
-    }
+    default: break;
+  }
+  // The casting type of a cast such as int'(x).
+  if ((vemra_syntax::kind::is_keyword(k) || k == K::ONE_STEP_KW) && p.nth(1) == K::APOSTROPHE)
+    return single(p, K::NAME_REF);
+  switch (k) {
+    case K::INT_LITERAL: case K::BASED_LITERAL: case K::INT_BASE: return number(p);
+    case K::UNBASED_UNSIZED_LITERAL: case K::REAL_LITERAL: case K::TIME_LITERAL:
+    case K::ONE_STEP_KW: case K::STRING_LITERAL:
+      return single(p, K::LITERAL_EXPR);
     case K::L_PAREN: return paren(p);
     case K::L_BRACE: return braced(p);
     case K::APOSTROPHE_L_BRACE: return assignment_pattern(p);
+    case K::DOT: {
+      K next = p.nth(1);
+      if (!p.pattern || (!is_name(next) && next != K::STAR)) return std::nullopt;
+      Marker m = p.start();
+      p.bump();
+      p.bump();
+      return p.complete(std::move(m), K::BIND_PATTERN);
+    }
+    case K::BINSOF_KW: return binsof(p);
+    case K::TYPE_KW:
+      if (p.nth(1) != K::L_PAREN) return std::nullopt;
+      return decl::data_type(p);
     default: return std::nullopt;
   }
 }
 
-Completed postfixes(Parser&, Completed operand, Bound) { return operand; }
+Completed postfixes(Parser& p, Completed o, Bound bound) {
+  for (;;) {
+    if (bound && p.pos() == *bound) return o;
+    K k = p.current();
+    K next = p.nth(1);
+    switch (k) {
+      case K::L_PAREN: {
+        Marker m = p.precede(o);
+        arguments(p);
+        o = p.complete(std::move(m), K::CALL_EXPR);
+        break;
+      }
+      case K::L_BRACK: {
+        if (is_repetition(p, 0)) return o;  // the property grammar's
+        Marker m = p.precede(o);
+        p.bump();
+        binary(p, 0);
+        if (p.at(K::COLON) || p.at(K::PLUS_COLON) || p.at(K::MINUS_COLON)) {
+          p.bump();
+          binary(p, 0);
+        }
+        p.eat(K::R_BRACK);
+        o = p.complete(std::move(m), K::INDEX_EXPR);
+        break;
+      }
+      case K::APOSTROPHE_L_BRACE: {
+        Marker m = p.precede(o);
+        pattern_body(p);
+        o = p.complete(std::move(m), K::ASSIGNMENT_PATTERN);
+        break;
+      }
+      case K::APOSTROPHE: {
+        if (next != K::L_PAREN) return o;
+        Marker m = p.precede(o);
+        p.bump();
+        paren(p);
+        o = p.complete(std::move(m), K::CAST_EXPR);
+        break;
+      }
+      case K::DOT: {
+        if (next == K::STAR) return o;
+        Marker m = p.precede(o);
+        p.bump();
+        if (!(p.at(K::TICK_IDENT) && preprocessor::any(p)) && is_member_name(p.current()))
+          p.bump();
+        o = p.complete(std::move(m), K::FIELD_EXPR);
+        break;
+      }
+      case K::COLON_COLON: {
+        Marker m = p.precede(o);
+        p.bump();
+        if (is_member_name(p.current())) p.bump();
+        o = p.complete(std::move(m), K::SCOPE_EXPR);
+        break;
+      }
+      case K::HASH: {
+        if (next != K::L_PAREN) return o;  // a delay after the operand
+        Marker m = p.precede(o);
+        p.bump();
+        arguments(p);
+        o = p.complete(std::move(m), K::CALL_EXPR);
+        break;
+      }
+      case K::PLUS_PLUS:
+      case K::MINUS_MINUS: {
+        Marker m = p.precede(o);
+        p.bump();
+        o = p.complete(std::move(m), K::POSTFIX_EXPR);
+        break;
+      }
+      case K::WITH_KW: {
+        if (next != K::L_PAREN && next != K::L_BRACK && next != K::L_BRACE) return o;
+        Marker m = p.precede(o);
+        with_clause(p);
+        o = p.complete(std::move(m), K::CALL_EXPR);
+        break;
+      }
+      default: return o;
+    }
+  }
+}
 
 bool is_repetition(const Parser& p, uint32_t offset) {
   if (p.nth(offset) != K::L_BRACK) return false;
@@ -60,83 +291,70 @@ bool is_repetition(const Parser& p, uint32_t offset) {
          (k == K::PLUS && p.nth(offset + 2) == K::R_BRACK);
 }
 
-Completed paren(Parser& p) { return group(p, K::L_PAREN, K::R_PAREN, K::PAREN_EXPR); }
+Completed paren(Parser& p) {
+  Marker m = p.start();
+  p.bump();
+  std::optional<Completed> e = binary(p, 0);
+  if (e && is_assign_op(p.current())) {
+    Marker a = p.precede(*e);
+    p.bump();
+    binary(p, 0);
+    p.complete(std::move(a), K::ASSIGNMENT);
+  }
+  // Minimum, typical and maximum values.
+  while (p.eat(K::COLON)) binary(p, 0);
+  p.eat(K::R_PAREN);
+  return p.complete(std::move(m), K::PAREN_EXPR);
+}
 
 Completed tagged(Parser& p) {
   Marker m = p.start();
   p.bump();
+  if (is_name(p.current())) {
+    p.bump();
+    if (std::optional<Completed> operand = primary(p)) postfixes(p, *operand, std::nullopt);
+  }
   return p.complete(std::move(m), K::TAGGED_EXPR);
 }
 
-Completed arguments(Parser& p) { return group(p, K::L_PAREN, K::R_PAREN, K::ARG_LIST); }
+Completed arguments(Parser& p) {
+  Marker m = p.start();
+  p.bump();
+  if (p.at(K::R_PAREN)) argument(p);  // `()` holds one empty argument
+  item::elements(p, ParseContext{ParseContext::Tag::ListElement, false});
+  return p.complete(std::move(m), K::ARG_LIST);
+}
+
+namespace {
+
+// An expression, or a data type where no expression begins.
+void expression_or_type(Parser& p) {
+  if (!binary(p, 0)) decl::data_type(p);
+}
+
+}  // namespace
 
 Completed argument(Parser& p) {
   Marker m = p.start();
-  binary(p, 0);
-  return p.complete(std::move(m), K::ARG);
-}
-
-Completed number(Parser& p) {
-  Marker m = p.start();
-  p.bump();
-  return p.complete(std::move(m), K::LITERAL_EXPR);
-}
-
-Completed braced(Parser& p) { return group(p, K::L_BRACE, K::R_BRACE, K::CONCAT_EXPR); }
-
-Completed assignment_pattern(Parser& p) {
-  Marker m = p.start();
-  pattern_body(p);
-  return p.complete(std::move(m), K::ASSIGNMENT_PATTERN);
-}
-
-void pattern_body(Parser& p) {
-  int depth = 0;
-  while (!p.at_end() && !p.at(K::EOF_)) {
-    K k = p.current();
-    if (k == K::APOSTROPHE_L_BRACE || k == K::L_BRACE) ++depth;
-    p.bump();
-    if (k == K::R_BRACE && --depth == 0) break;
+  attributes(p);
+  if (p.eat(K::DOT)) {
+    if (is_member_name(p.current())) {
+      p.bump();
+    } else if (p.eat(K::STAR)) {
+      return p.complete(std::move(m), K::ARG);
+    }
+    if (p.at(K::L_PAREN)) {
+      // The named value: no assignment and no colons, unlike `paren`.
+      Marker v = p.start();
+      p.bump();
+      expression_or_type(p);
+      p.eat(K::R_PAREN);
+      p.complete(std::move(v), K::PAREN_EXPR);
+    }
+  } else {
+    expression_or_type(p);
   }
-}
-
-void attribute(Parser& p) {
-  Marker m = p.start();
-  p.bump();  // (
-  p.bump();  // *
-  while (!p.at_end() && !p.at(K::EOF_) && !(p.at(K::STAR) && p.nth(1) == K::R_PAREN)) p.bump();
-  p.bump();
-  p.bump();
-  p.complete(std::move(m), K::ATTRIBUTES);
-}
-
-void attributes(Parser& p) {
-  while (p.at(K::L_PAREN) && p.nth(1) == K::STAR) attribute(p);
-}
-
-void range_list(Parser& p, bool) {
-  if (p.at(K::L_BRACE)) group(p, K::L_BRACE, K::R_BRACE, K::RANGE_LIST);
-}
-
-void value_range(Parser& p) {
-  uint32_t end = p.past_group(0, K::L_BRACK, K::R_BRACK);
-  for (uint32_t i = 0; i < end; ++i) p.bump();
-}
-
-std::optional<Completed> delay_value(Parser& p) { return primary(p); }
-
-Completed with_clause(Parser& p) {
-  Marker m = p.start();
-  p.bump();
-  if (p.at(K::L_PAREN)) paren(p);
-  return p.complete(std::move(m), K::WITH_CLAUSE);
-}
-
-Completed binsof(Parser& p) {
-  Marker m = p.start();
-  p.bump();
-  if (p.at(K::L_PAREN)) paren(p);
-  return p.complete(std::move(m), K::BINSOF_EXPR);
+  return p.complete(std::move(m), K::ARG);
 }
 
 }  // namespace vemra_parse::expr

@@ -20,6 +20,9 @@ std::optional<Completed> unary(Parser& p);
 std::optional<Completed> primary(Parser& p);
 // The postfix chain after `operand`; the outermost node, or the operand.
 Completed postfixes(Parser& p, Completed operand, Bound bound);
+// An identifier, a system name, any keyword or `1step`: what may follow `.`
+// or `::` as a member, name an argument, or name an attribute.
+bool is_member_name(SyntaxKind k);
 // `[` then `*`, `->` or `=`, or `+` `]`, at the offset.
 bool is_repetition(const Parser& p, uint32_t offset);
 Completed paren(Parser& p);                // on L_PAREN: PAREN_EXPR

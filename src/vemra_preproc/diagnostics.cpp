@@ -10,7 +10,7 @@ namespace {
 
 using namespace wording;
 
-constexpr std::array<Wording, 19> ALL{
+constexpr std::array<Wording, 21> ALL{
     NOT_A_TOKEN,
     MALFORMED_LINE,
     PRAGMA_WITHOUT_NAME,
@@ -30,6 +30,8 @@ constexpr std::array<Wording, 19> ALL{
     INCLUDE_CYCLE,
     INCLUDE_TOO_DEEP,
     UNCLOSED_ENVELOPE,
+    EXPANSION_TOO_LARGE,
+    EXPANSION_TOO_DEEP,
 };
 
 // Texts without "{}" are used as they are, so a brace in them could never
@@ -131,5 +133,14 @@ Diagnostic include_too_deep(std::string_view name, Span at) {
 }
 
 Diagnostic unclosed_envelope(Span at) { return plain(UNCLOSED_ENVELOPE, at); }
+
+Diagnostic expansion_too_large(uint64_t limit_mib, Span at) {
+  return named(EXPANSION_TOO_LARGE, fmt::format("{}", limit_mib), at);
+}
+
+Diagnostic expansion_too_deep(uint64_t limit, Span at) {
+  const Wording& w = EXPANSION_TOO_DEEP;
+  return make(w, filled(w.message, limit), filled(w.pointing, limit), std::string(w.note), at);
+}
 
 }  // namespace vemra_preproc::diagnostics

@@ -95,6 +95,12 @@ inline constexpr Wording INCLUDE_TOO_DEEP{Code("include-too-deep"), Severity::Er
 inline constexpr Wording UNCLOSED_ENVELOPE{
     Code("unclosed-envelope"), Severity::Error, "this encrypted envelope is never closed",
     "opened here, never closed", "the rest of the file is taken as ciphertext"};
+inline constexpr Wording EXPANSION_TOO_LARGE{
+    Code("expansion-too-large"), Severity::Error, "the expansion of this file grows past {} MiB",
+    "the limit is reached here", "the expansion stops here, and the rest of the file is left out"};
+inline constexpr Wording EXPANSION_TOO_DEEP{
+    Code("expansion-too-deep"), Severity::Error, "expansions nest more than {} deep here",
+    "more than {} deep", "what lies deeper is left out, and the expansion goes on around it"};
 }  // namespace wording
 
 // One row per code (not-a-token in its first form), in the order above.
@@ -134,5 +140,11 @@ Diagnostic include_cycle(std::string_view name, Span at);
 // Always reports INCLUDE_DEPTH_LIMIT.
 Diagnostic include_too_deep(std::string_view name, Span at);
 Diagnostic unclosed_envelope(Span at);
+
+// Bounds on one file's expansion; each is reported once per file.
+// `limit_mib` is the size limit in MiB.
+Diagnostic expansion_too_large(uint64_t limit_mib, Span at);
+// `limit` is how many nested expansions are allowed.
+Diagnostic expansion_too_deep(uint64_t limit, Span at);
 
 }  // namespace vemra_preproc::diagnostics

@@ -45,6 +45,10 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"def.f", "e.sv +define+X=1 +incdir+inc\n"},
     {"joined.f", "e./* c */sv\r\nm.sv\r\n"},
     {"sub/e.sv", ""},
+    {"pm.sv", "module m; endmodule : m\n"},
+    {"unclosed.sv", "module m;\n  initial begin\n"},
+    {"resetall.sv", "module m;\n`resetall\nendmodule\n"},
+    {"gate.sv", "and g (a, b);\n"},
 };
 
 // A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
@@ -275,7 +279,29 @@ const std::vector<Case> CASES = {
     {.name = "pp_alias", .args = {"pp", "--emit", "tokens", "-D", "A=1", "+define+B", "e.sv"},
      .err = "vemra: the preprocess command is not available yet\n", .status = 1},
     {.name = "parse_unavailable", .args = {"parse", "+incdir+inc+lib", "a.sv"},
-     .err = "vemra: the parse command is not available yet\n", .status = 1},
+     .err = "vemra: parse with --expand, include directories or definitions is not available yet\n",
+     .status = 1},
+    // The last line, the timing, differs from run to run.
+    {.name = "parse_module", .shell = "vemra parse pm.sv | sed '$d'",
+     .out = "SOURCE_FILE@0..24\n  MODULE_DECL@0..23\n    MODULE_KW@0..6 \"module\"\n"
+            "    WHITESPACE@6..7 \" \"\n    IDENT@7..8 \"m\"\n    SEMICOLON@8..9 \";\"\n"
+            "    WHITESPACE@9..10 \" \"\n    ENDMODULE_KW@10..19 \"endmodule\"\n"
+            "    WHITESPACE@19..20 \" \"\n    COLON@20..21 \":\"\n    WHITESPACE@21..22 \" \"\n"
+            "    IDENT@22..23 \"m\"\n  WHITESPACE@23..24 \"\\n\"\n\n"
+            "1 file(s), 24 bytes, 12 tokens, 2 nodes, 11 leaves, round-trips: true\n"},
+    {.name = "parse_timing_line",
+     .shell = "vemra -q parse pm.sv | tail -1 | grep -Eq '^load [0-9.]+(s|ms|\u00b5s), parse [0-9.]+(s|ms|\u00b5s), "
+              "[0-9.]+(s|ms|\u00b5s) wall \\([0-9]+\\.[0-9] Mtok/s parsing, [0-9]+\\.[0-9] Mtok/s overall\\)$' && echo ok",
+     .out = "ok\n"},
+    {.name = "parse_errors", .shell = "vemra -q --diagnostics short parse unclosed.sv resetall.sv pm.sv >/dev/null; echo $?",
+     .out = "1\n",
+     .err = "unclosed.sv:2:11: error[unclosed-at-end-of-file]: the file ends with `begin` still open\n"
+            "resetall.sv:2:1: error[misplaced-resetall]: `resetall is only allowed between design elements\n"
+            "vemra: 2 of 3 file(s) have errors\n"},
+    {.name = "parse_unparsed_warning",
+     .shell = "vemra -q --diagnostics short parse gate.sv | sed '$d'",
+     .out = "1 file(s), 14 bytes, 13 tokens, 2 nodes, 12 leaves, round-trips: true\n",
+     .err = "gate.sv:1:1: warning[not-parsed]: not parsed, so kept as written\n"},
     {.name = "lint_deny", .args = {"lint", "-D", "unused-signal", "--define", "X", "e.sv"},
      .err = "vemra: the lint command is not available yet\n", .status = 1},
     {.name = "fmt_stdin", .args = {"fmt", "-"}, .err = "vemra: the fmt command is not available yet\n", .status = 1},

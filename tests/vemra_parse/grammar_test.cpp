@@ -21,8 +21,6 @@ TEST(Items, DesignUnitsAndVerbatimFallback) {
       {"", "(SOURCE_FILE)"},
       {"module m; endmodule : m", "(SOURCE_FILE (MODULE_DECL module m ; endmodule : m))"},
       {"macromodule m; endmodule", "(SOURCE_FILE (MODULE_DECL macromodule m ; endmodule))"},
-      {"(* keep *) module m; endmodule",
-       "(SOURCE_FILE (MODULE_DECL (ATTRIBUTES ( * keep * )) module m ; endmodule))"},
       {"interface class c; endclass : new",
        "(SOURCE_FILE (CLASS_DECL interface class c ; endclass : new))"},
       {"virtual class c; endclass", "(SOURCE_FILE (CLASS_DECL virtual class c ; endclass))"},
@@ -35,14 +33,50 @@ TEST(Items, DesignUnitsAndVerbatimFallback) {
       {"specify a = 1; endspecify", "(SOURCE_FILE (VERBATIM specify a = 1 ; endspecify))"},
       {"and g (a, b, c);", "(SOURCE_FILE (VERBATIM and g ( a , b , c ) ;))"},
       {"end : blk x", "(SOURCE_FILE (VERBATIM end : blk) (VERBATIM x))"},
-      {"module m; initial x = 1; endmodule",
-       "(SOURCE_FILE (MODULE_DECL module m ; (PROCEDURAL_BLOCK initial (VERBATIM x = 1 ;)) endmodule))"},
-      {"typedef class c; extern function f(); x",
-       "(SOURCE_FILE (VERBATIM typedef class c ;) (VERBATIM extern function f ( ) ;) (VERBATIM x))"},
-      {"property p; a; endproperty", "(SOURCE_FILE (VERBATIM property p ; a ; endproperty))"},
       {"randcase 1: x; endcase", "(SOURCE_FILE (VERBATIM randcase 1 : x ;) (VERBATIM endcase))"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+}
+
+// Runs of the fallback itself, one after another over the whole text.
+TEST(Verbatim, Runs) {
+  struct Case {
+    const char* in;
+    bool stop_at_comma;
+    std::vector<std::string> runs;
+  } cases[] = {
+      {"typedef class c; extern function f(); x", false,
+       {"typedef class c ;", "extern function f ( ) ;", "x"}},
+      {"virtual interface i; interface class c; endclass", false,
+       {"virtual interface i ;", "interface class c ; endclass"}},
+      {"property p; a; endproperty assert property (a);", false,
+       {"property p ; a ; endproperty", "assert property ( a ) ;"}},
+      {"begin x; (a) end : blk y", false, {"begin x ; ( a ) end : blk", "y"}},
+      {"begin ( end ) end", false, {"begin (", "end", ")", "end"}},
+      {"a , b (c, d), e", true, {"a", ", b ( c , d )", ", e"}},
+      {"randcase 1: x; endcase", false, {"randcase 1 : x ;", "endcase"}},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
+    Parser p(source::Tokens::raw(text, tokens, vemra_text::span::SourceId{0}, {}));
+    Marker root = p.start();
+    std::vector<std::string> runs;
+    while (!p.at(K::EOF_)) {
+      uint32_t from = p.pos();
+      verbatim::verbatim(p, c.stop_at_comma, std::nullopt);
+      std::string run;
+      for (uint32_t g = from; g < p.pos(); ++g) {
+        auto span = p.source.span_at(g);
+        if (!run.empty()) run += ' ';
+        run += text.substr(span->start, span->end - span->start);
+      }
+      runs.push_back(run);
+      if (p.pos() == from) break;
+    }
+    p.complete(std::move(root), K::SOURCE_FILE);
+    EXPECT_EQ(runs, c.runs) << c.in;
+  }
 }
 
 TEST(Verbatim, UnclosedOpenerAtEndOfFile) {

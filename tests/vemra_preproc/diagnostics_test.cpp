@@ -31,7 +31,7 @@ void expect_plain_wording(std::string_view text, std::string_view what) {
 TEST(Diagnostics, Table) {
   std::set<std::string_view> codes;
   std::vector<Wording> rows(all().begin(), all().end());
-  EXPECT_EQ(rows.size(), 19u);
+  EXPECT_EQ(rows.size(), 21u);
   rows.push_back(wording::UNCLOSED_STRING);
   for (const Wording& w : rows) {
     std::string_view code = w.code.text();
@@ -95,6 +95,11 @@ TEST(Diagnostics, Constructors) {
        "more than 200 deep", "the directive expands to nothing"},
       {unclosed_envelope(at), "unclosed-envelope", "this encrypted envelope is never closed",
        "opened here, never closed", "the rest of the file is taken as ciphertext"},
+      {expansion_too_large(512, at), "expansion-too-large",
+       "the expansion of this file grows past 512 MiB", "the limit is reached here",
+       "the expansion stops here, and the rest of the file is left out"},
+      {expansion_too_deep(1000, at), "expansion-too-deep", "expansions nest more than 1000 deep here",
+       "more than 1000 deep", "what lies deeper is left out, and the expansion goes on around it"},
       // Braces in a filled value are text, not placeholders.
       {undefined_macro("`{}", at), "undefined-macro", "`{} is not defined", "not defined here",
        "the reference stands as written"},

@@ -1,0 +1,163 @@
+#include "vemra_parse/build.hpp"
+
+#include <fmt/format.h>
+
+#include "vemra_parse/diagnostics.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_parse::build {
+
+namespace {
+
+using K = vemra_syntax::SyntaxKind;
+using vemra_text::span::Span;
+using vemra_syntax::kind::is_trivia;
+using vemra_text::diagnostic::Diagnostic;
+using vemra_text::fatal::internal_error;
+
+// A file's own tokens.
+struct RawInput {
+  std::string_view text;
+  std::span<const vemra_syntax::lexer::Token> tokens;
+  vemra_text::span::SourceId id;
+
+  uint32_t count() const { return static_cast<uint32_t>(tokens.size()); }
+  K kind(uint32_t i) const { return tokens[i].kind; }
+  std::string_view text_of(uint32_t i) const {
+    return text.substr(tokens[i].start, tokens[i].end - tokens[i].start);
+  }
+  std::optional<Span> span(uint32_t i) const { return Span{id, tokens[i].start, tokens[i].end}; }
+};
+
+struct PieceInput {
+  const std::vector<source::Piece>& pieces;
+
+  uint32_t count() const { return static_cast<uint32_t>(pieces.size()); }
+  K kind(uint32_t i) const { return pieces[i].kind; }
+  std::string_view text_of(uint32_t i) const { return pieces[i].text; }
+  std::optional<Span> span(uint32_t i) const { return pieces[i].span; }
+};
+
+template <typename Input>
+class Builder {
+ public:
+  explicit Builder(const Input& input) : input_(input) {}
+
+  std::pair<Tree, std::optional<Diagnostic>> run(const std::vector<event::Event>& events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+      const event::Event& e = events[i];
+      switch (e.tag) {
+        case event::Event::Tag::Start: start(e.kind); break;
+        case event::Event::Tag::Token:
+          while (pos_ < input_.count() && is_trivia(input_.kind(pos_))) place(input_.kind(pos_));
+          emit_token(e.kind);
+          break;
+        case event::Event::Tag::Finish:
+          if (i + 1 == events.size()) {
+            while (pos_ < input_.count() && is_trivia(input_.kind(pos_))) place(input_.kind(pos_));
+          } else {
+            emit_trailing();
+          }
+          finish();
+          break;
+        case event::Event::Tag::Tombstone:
+          internal_error("internal error: entered unreachable code: events were not resolved");
+      }
+    }
+    uint32_t left = 0;
+    for (uint32_t i = pos_; i < input_.count(); ++i) left += input_.kind(i) != K::EOF_;
+    if (left != 0) internal_error(fmt::format("{} tokens were never put in the tree", left));
+    std::optional<Diagnostic> d;
+    if (deep_) d = diagnostics::nested_too_deep(*deep_, MAX_DEPTH);
+    return {builder_.finish(), std::move(d)};
+  }
+
+ private:
+  void start(K kind) {
+    emit_trailing();
+    if (flatten_ > 0) {
+      ++flatten_;
+      return;
+    }
+    if (depth_ == MAX_DEPTH - 1) {
+      builder_.start_node(K::VERBATIM);
+      ++depth_;
+      flatten_ = 1;
+      if (!deep_) {
+        for (uint32_t i = pos_; i < input_.count(); ++i)
+          if (!is_trivia(input_.kind(i))) {
+            deep_ = input_.span(i);
+            break;
+          }
+      }
+      return;
+    }
+    builder_.start_node(kind);
+    ++depth_;
+  }
+
+  void finish() {
+    if (flatten_ > 1) {
+      --flatten_;
+      return;
+    }
+    flatten_ = 0;
+    builder_.finish_node();
+    --depth_;
+  }
+
+  // Appends the token at pos_ with its own kind.
+  void place(K kind) {
+    builder_.token(kind, input_.text_of(pos_));
+    ++pos_;
+  }
+
+  void emit_token(K kind) {
+    if (pos_ >= input_.count()) internal_error("a rule consumed more tokens than the file has");
+    place(kind);
+  }
+
+  // The trivia on the same line after the last placed token, up to and with
+  // the last comment there (a comment running over a line end ends the run).
+  void emit_trailing() {
+    if (depth_ == 0 || pos_ == 0 || pos_ >= input_.count()) return;
+    uint32_t take = 0;
+    for (uint32_t i = pos_; i < input_.count(); ++i) {
+      K k = input_.kind(i);
+      if (!is_trivia(k)) break;
+      bool newline = input_.text_of(i).find('\n') != std::string_view::npos;
+      if (k == K::WHITESPACE) {
+        if (newline) break;
+        continue;
+      }
+      take = i - pos_ + 1;
+      if (newline) break;
+    }
+    for (uint32_t i = 0; i < take; ++i) place(input_.kind(pos_));
+  }
+
+  const Input& input_;
+  vemra_tree::Builder<vemra_syntax::tree::SystemVerilog> builder_;
+  uint32_t pos_ = 0;
+  uint32_t depth_ = 0;
+  uint32_t flatten_ = 0;
+  std::optional<Span> deep_;
+};
+
+}  // namespace
+
+std::pair<Tree, std::optional<Diagnostic>> build(const std::vector<event::Event>& events,
+                                                 std::string_view text,
+                                                 std::span<const vemra_syntax::lexer::Token> tokens,
+                                                 vemra_text::span::SourceId id) {
+  RawInput input{text, tokens, id};
+  return Builder<RawInput>(input).run(events);
+}
+
+std::pair<Tree, std::optional<Diagnostic>> build(const std::vector<event::Event>& events,
+                                                 const std::vector<source::Piece>& pieces) {
+  PieceInput input{pieces};
+  return Builder<PieceInput>(input).run(events);
+}
+
+}  // namespace vemra_parse::build

@@ -1,0 +1,124 @@
+#include "vemra_parse/parse.hpp"
+
+#include <algorithm>
+
+#include "vemra_parse/build.hpp"
+#include "vemra_parse/diagnostics.hpp"
+#include "vemra_parse/item.hpp"
+#include "vemra_parse/raw.hpp"
+
+namespace vemra_parse {
+
+using K = SyntaxKind;
+
+namespace {
+
+// The grammar over a whole source: items until EOF.
+std::pair<std::vector<event::Event>, std::vector<Diagnostic>> run_grammar(Parser& p) {
+  Marker root = p.start();
+  while (!p.at_end() && !p.at(K::EOF_)) {
+    uint32_t before = p.pos();
+    item::item(p, std::nullopt);
+    if (p.pos() == before) break;  // never happens: every item takes a token
+  }
+  p.complete(std::move(root), K::SOURCE_FILE);
+  std::vector<Diagnostic> diagnostics = p.events.take_diagnostics();
+  return {std::move(p.events).resolve(), std::move(diagnostics)};
+}
+
+bool is_design_unit(K k) {
+  return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL ||
+         k == K::PACKAGE_DECL;
+}
+
+// The first token of the node's subtree above the trivia.
+std::optional<Token> first_grammar_token(const Node& n) {
+  for (std::optional<Token> t = n.first_token(); t && t->offset() < n.range().end; t = t->next_token())
+    if (!vemra_syntax::kind::is_trivia(t->kind())) return t;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
+             vemra_preproc::macros::MacroTable seed) {
+  vemra_preproc::tokens::Input input = session.input(file);
+  Parser p(source::seeded(input, std::move(seed)));
+  auto [events, diagnostics] = run_grammar(p);
+  auto [tree, deep] = build::build(events, input.text(), input.tokens(), input.id());
+  if (deep) diagnostics.push_back(std::move(*deep));
+  Parsed parsed{std::move(tree), std::move(diagnostics), SpanMap{file, {}}};
+  return checked(std::move(parsed));
+}
+
+Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
+  Parser p(source::Tokens::expanded(pieces));
+  auto [events, diagnostics] = run_grammar(p);
+  auto [tree, deep] = build::build(events, pieces);
+  if (deep) diagnostics.push_back(std::move(*deep));
+  SpanMap spans;
+  uint32_t offset = 0;
+  for (const source::Piece& piece : pieces) {
+    if (piece.span) spans.pieces.emplace_back(offset, *piece.span);
+    offset += static_cast<uint32_t>(piece.text.size());
+  }
+  Parsed parsed{std::move(tree), std::move(diagnostics), std::move(spans)};
+  return checked(std::move(parsed));
+}
+
+Parsed checked(Parsed parsed) {
+  std::vector<Diagnostic> found;
+  Node root = parsed.root();
+  for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
+    if ((t->kind() != K::TICK_IDENT && t->kind() != K::DIRECTIVE_TRIVIA) || t->text() != "`resetall")
+      continue;
+    bool misplaced = false;
+    for (Node a : t->ancestors()) {
+      if (!is_design_unit(a.kind())) continue;
+      std::optional<Token> first = first_grammar_token(a);
+      if (first && first->offset() < t->offset()) {
+        misplaced = true;
+        break;
+      }
+    }
+    if (!misplaced) continue;
+    if (std::optional<Span> at = parsed.span(*t)) found.push_back(diagnostics::misplaced_resetall(*at));
+  }
+  for (Diagnostic& d : found) parsed.diagnostics.push_back(std::move(d));
+  return parsed;
+}
+
+std::optional<Span> Parsed::span(const Token& token) const {
+  uint32_t start = token.offset(), len = token.text_len();
+  if (spans.whole) return Span{*spans.whole, start, start + len};
+  auto it = std::lower_bound(spans.pieces.begin(), spans.pieces.end(), start,
+                             [](const auto& pair, uint32_t off) { return pair.first < off; });
+  if (it == spans.pieces.end() || it->first != start) return std::nullopt;
+  return it->second;
+}
+
+std::vector<Diagnostic> Parsed::unparsed() const {
+  std::vector<Diagnostic> out;
+  auto walk = root().preorder();
+  for (auto ev : walk) {
+    if (!ev.enter() || ev.item.kind() != K::VERBATIM) continue;
+    walk.skip_subtree();
+    const Node& node = ev.item;
+    std::vector<Span> spans_in;
+    uint32_t end = node.range().end;
+    for (std::optional<Token> t = node.first_token(); t && t->offset() < end; t = t->next_token()) {
+      if (vemra_syntax::kind::is_trivia(t->kind())) continue;
+      if (std::optional<Span> s = span(*t)) spans_in.push_back(*s);
+    }
+    if (spans_in.empty()) continue;
+    bool reported = std::any_of(spans_in.begin(), spans_in.end(), [this](const Span& s) {
+      return std::any_of(diagnostics.begin(), diagnostics.end(),
+                         [&s](const Diagnostic& d) { return d.span == s; });
+    });
+    if (reported) continue;
+    out.push_back(diagnostics::not_parsed(spans_in.front(), spans_in.back()));
+  }
+  return out;
+}
+
+}  // namespace vemra_parse

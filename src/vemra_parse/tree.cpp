@@ -1,0 +1,23 @@
+#include "vemra_parse/tree.hpp"
+
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_parse::tree {
+
+std::variant<SyntaxTree, vemra_text::files::ReadFailure> SyntaxTree::read(const std::string& path) {
+  std::string text;
+  vemra_text::files::ReadFailure why;
+  if (!vemra_text::files::read_text(path, text, why)) return why;
+  vemra_preproc::session::Session session;
+  SourceId id = session.add(path, std::move(text));
+  Parsed parsed = parse(session, id, {});
+  return SyntaxTree{std::move(session), std::move(parsed), id};
+}
+
+const std::string& SyntaxTree::path() const {
+  const std::string* p = session.origins.path(source);
+  if (!p) vemra_text::fatal::internal_error("a parsed file has the path it was added with");
+  return *p;
+}
+
+}  // namespace vemra_parse::tree

@@ -1,0 +1,312 @@
+// The walk of the expansion engine: ranges, the dispatch of each position,
+// emission, directives, kept lines, conditional regions and the bounds.
+#include "vemra_preproc/expand.hpp"
+
+#include <algorithm>
+
+#include "vemra_preproc/conditional.hpp"
+#include "vemra_preproc/diagnostics.hpp"
+#include "vemra_syntax/lexer.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_preproc::expand {
+
+using directive::DirectiveType;
+using K = SyntaxKind;
+namespace diag = vemra_preproc::diagnostics;
+
+Expanded file(Origins& origins, TokenCache& cache, const include::Includes& includes,
+              const vemra_text::files::Reader& reader, SourceId file, MacroTable seed) {
+  Expander x(origins, cache, includes, reader, std::move(seed));
+  // Hold the list: the cache may rehash while the file is expanded.
+  SharedTokens list = x.lex(file);
+  const uint32_t count = static_cast<uint32_t>(list->size());
+  x.expand_range(TokenSpan{file, 0, count}, Context{});
+  return std::move(x).finish(file);
+}
+
+Expander::Expander(Origins& origins, TokenCache& cache, const include::Includes& includes,
+                   const vemra_text::files::Reader& reader, MacroTable seed)
+    : origins_(origins),
+      cache_(cache),
+      includes_(includes),
+      reader_(reader),
+      macros_(std::move(seed)) {}
+
+Expanded Expander::finish(SourceId file) && {
+  // A branch left open and not taken, or a stop at the size limit, can leave
+  // the file's own EOF out; the output always ends with it.
+  const TokenList& list = *tokens(file);
+  const Token& eof = list.back();
+  Span at{file, eof.start, eof.end};
+  if (output_.empty() || output_.back().kind != K::EOF_ || output_.back().span != at)
+    output_.push_back(ExpandedToken{at, K::EOF_});
+  active_.clear();
+  return Expanded{std::move(output_), std::move(diagnostics_), std::move(macros_)};
+}
+
+const SharedTokens& Expander::lex(SourceId id) {
+  auto it = cache_.find(id);
+  if (it != cache_.end()) return it->second;
+  const std::string& text = origins_.buffer(id).text;
+  auto list = std::make_shared<const TokenList>(vemra_syntax::lexer::Lexer(text).tokenize());
+  return cache_.emplace(id, std::move(list)).first->second;
+}
+
+const SharedTokens& Expander::tokens(SourceId id) const {
+  auto it = cache_.find(id);
+  if (it == cache_.end()) vemra_text::fatal::internal_error("file must be lexed before token access");
+  return it->second;
+}
+
+void Expander::report(Diagnostic d) { diagnostics_.push_back(std::move(d)); }
+
+void Expander::push(Span span, SyntaxKind kind) { output_.push_back(ExpandedToken{span, kind}); }
+
+Span Expander::seen(const Walk& w, uint32_t start, uint32_t end) const {
+  return Span{w.view, start, end};
+}
+
+Span Expander::placed(const Walk& w, TokenSpan range) const {
+  Span b = range.bytes(w.in.tokens());
+  return seen(w, b.start, b.end);
+}
+
+void Expander::charge(uint64_t amount, const Walk& w, uint32_t at) {
+  size_ += amount;
+  if (size_ <= SIZE_LIMIT || stopped_) return;
+  stopped_ = true;
+  at = std::min(at, w.in.count() - 1);
+  report(diag::expansion_too_large(SIZE_LIMIT >> 20, placed(w, TokenSpan{w.in.id(), at, at + 1})));
+}
+
+bool Expander::enter(const Walk* w, TokenSpan range, const Context& ctx) {
+  if (nesting_ < DEPTH_LIMIT) {
+    ++nesting_;
+    return true;
+  }
+  if (!too_deep_) {
+    too_deep_ = true;
+    Span at;
+    if (w) {
+      at = placed(*w, range);
+    } else {
+      const TokenList& list = *tokens(range.id);
+      uint32_t f = std::min<uint32_t>(range.first, static_cast<uint32_t>(list.size()) - 1);
+      TokenSpan first{range.id, f, f + 1};
+      Span b = first.bytes(list);
+      at = origins_.through(b, ctx.through ? std::optional<uint32_t>(ctx.row) : std::nullopt);
+    }
+    report(diag::expansion_too_deep(DEPTH_LIMIT, at));
+  }
+  return false;
+}
+
+void Expander::recycle(std::vector<ExpandedToken>&& v) {
+  v.clear();
+  spare_.push_back(std::move(v));
+}
+
+void Expander::expand_range(TokenSpan range, const Context& ctx) {
+  if (stopped_ || range.empty()) return;
+  if (!enter(nullptr, range, ctx)) return;
+  // Hold the list: nested includes and pastes add to the cache meanwhile.
+  SharedTokens list = tokens(range.id);
+  if (range.end > list->size())
+    vemra_text::fatal::internal_error("an expanded range lies outside its text");
+  Input in(origins_.text(range.id), *list, range.id);
+  SourceId view = range.id;
+  if (ctx.through) view = origins_.through(Span{range.id, 0, 0}, ctx.row).source;
+  const Walk w{in, range.end, ctx, view};
+  const Token* toks = list->data();
+
+  uint32_t pos = range.first;
+  if (!ctx.through) {
+    // Outside macro bodies most tokens are simply copied.
+    while (pos < w.end && !stopped_) {
+      const Token& t = toks[pos];
+      if (t.kind != K::TICK_IDENT && t.kind != K::LEX_ERROR) {
+        output_.push_back(ExpandedToken{Span{view, t.start, t.end}, t.kind});
+        size_ += t.end - t.start + TOKEN_CHARGE;
+        if (size_ > SIZE_LIMIT) charge(0, w, pos);
+        ++pos;
+        continue;
+      }
+      pos = step(w, pos);
+    }
+  } else {
+    while (pos < w.end && !stopped_) pos = step(w, pos);
+  }
+  --nesting_;
+}
+
+uint32_t Expander::step(const Walk& w, uint32_t pos) {
+  const Token& t = w.in.token(pos);
+  const bool through = w.ctx.through;
+  if (through) charge(1, w, pos);
+  switch (t.kind) {
+    case K::LINE_COMMENT:
+    case K::BLOCK_COMMENT:
+    case K::DIRECTIVE_TRIVIA:
+      if (through) return pos + 1;
+      break;
+    case K::TICK_IDENT:
+      return tick(w, pos);
+    case K::MACRO_QUOTE:
+      if (through) return stringify(w, pos);
+      break;
+    case K::MACRO_PASTE:
+      if (through) return paste(w, pos);
+      break;
+    case K::LINE_CONTINUATION:
+      if (through) {
+        // The line break without its backslash.
+        push(seen(w, t.start + 1, t.end), K::WHITESPACE);
+        charge(t.end - t.start - 1 + TOKEN_CHARGE, w, pos);
+        return pos + 1;
+      }
+      break;
+    default:
+      break;
+  }
+  if (w.ctx.bound_count != 0) {
+    if (const Binding* b = bound_to(w, pos)) return formal(w, pos, *b);
+  }
+  emit(w, pos);
+  return pos + 1;
+}
+
+void Expander::emit(const Walk& w, uint32_t index) {
+  const Token& t = w.in.token(index);
+  if (t.kind == K::LEX_ERROR && !w.ctx.through)
+    report(diag::not_a_token(w.in.text(index), Span{w.in.id(), t.start, t.end}));
+  push(seen(w, t.start, t.end), t.kind);
+  charge(t.end - t.start + TOKEN_CHARGE, w, index);
+}
+
+void Expander::emit_as_written(const Walk& w, TokenSpan range) {
+  for (uint32_t i = range.first; i < range.end && !stopped_; ++i) emit(w, i);
+}
+
+uint32_t Expander::tick(const Walk& w, uint32_t pos) {
+  std::optional<DirectiveType> kind = directive::lookup(w.in.text(pos));
+  if (kind == DirectiveType::Ifdef || kind == DirectiveType::Ifndef) return region(w, pos);
+  if (kind == DirectiveType::Pragma && !w.ctx.through && protects(w.in, pos, "begin_protected"))
+    return envelope(w, pos);
+  if (kind) return on_directive(w, pos, *kind);
+  if (w.ctx.through && pos + 1 < w.end && w.in.kind(pos + 1) == K::MACRO_PASTE) {
+    // Left for the paste that follows to join.
+    emit(w, pos);
+    return pos + 1;
+  }
+  return usage(w, pos);
+}
+
+uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind) {
+  const Input& in = w.in;
+  directive::Directive d = directive::parse(kind, in, pos);
+  const uint32_t next = std::min(w.end, std::max(pos + 1, d.range.end));
+  macros_.apply(in, d);
+
+  switch (kind) {
+    case DirectiveType::Define:
+    case DirectiveType::Undef:
+    case DirectiveType::UndefineAll:
+      break;
+    case DirectiveType::Elsif:
+    case DirectiveType::Else:
+    case DirectiveType::Endif:
+      report(diag::stray_conditional(in.text(pos), placed(w, d.range)));
+      break;
+    case DirectiveType::Include:
+      on_include(w, d);
+      break;
+    case DirectiveType::FileName:
+    case DirectiveType::LineNumber:
+      builtin(w, d);
+      break;
+    default:
+      kept(w, d);
+      break;
+  }
+
+  if (const auto* def = std::get_if<directive::Define>(&d.operands)) {
+    std::string_view name = in.text(def->name.index);
+    std::string ticked;
+    ticked.reserve(name.size() + 1);
+    ticked += '`';
+    ticked += name;
+    if (directive::lookup(ticked))
+      report(diag::redefined_directive(name, placed(w, in.span(def->name.index, def->name.index + 1))));
+    for (uint32_t t = def->body.first; t < def->body.end; ++t)
+      if (in.kind(t) == K::LEX_ERROR)
+        report(diag::not_a_token(in.text(t), placed(w, in.span(t, t + 1))));
+  } else if (const auto* text = std::get_if<directive::Text>(&d.operands)) {
+    if (kind == DirectiveType::Line) {
+      if (auto problem = directive::line_problem(in, text->text))
+        report(diag::malformed_line(*problem, placed(w, d.range)));
+    } else if (kind == DirectiveType::Pragma && text->text.empty()) {
+      report(diag::pragma_without_name(placed(w, d.range)));
+    }
+  }
+
+  if (!w.ctx.through && !stopped_) {
+    // The white space and comments that end the directive's line stay.
+    auto [f, e] = directive::trim(in.tokens(), d.range.first, d.range.end);
+    const uint32_t stop = std::min(d.range.end, w.end);
+    for (uint32_t t = std::max(e, f); t < stop; ++t) {
+      K k = in.kind(t);
+      if (vemra_syntax::kind::is_trivia(k)) emit(w, t);
+    }
+  }
+  return next;
+}
+
+void Expander::kept(const Walk& w, const directive::Directive& d) {
+  if (w.ctx.through) return;
+  auto [f, e] = directive::trim(w.in.tokens(), d.range.first, d.range.end);
+  e = std::min(e, w.end);
+  std::vector<ExpandedToken> line = aside([&] {
+    emit(w, f);
+    if (f + 1 < e) expand_range(TokenSpan{w.in.id(), f + 1, e}, w.ctx);
+  });
+  for (ExpandedToken& t : line) {
+    if (!vemra_syntax::kind::is_trivia(t.kind)) t.kind = K::DIRECTIVE_TRIVIA;
+    output_.push_back(t);
+  }
+  recycle(std::move(line));
+}
+
+uint32_t Expander::region(const Walk& w, uint32_t pos) {
+  conditional::Region r = conditional::region(w.in, pos, w.end);
+  for (const conditional::Branch& b : r.branches)
+    if (std::holds_alternative<conditional::Unnamed>(b.test))
+      report(diag::conditional_without_name(placed(w, b.directive)));
+  if (!r.closed) report(diag::unclosed_conditional(placed(w, r.branches.front().directive)));
+
+  for (const conditional::Branch& b : r.branches) {
+    bool taken = std::visit(
+        [&](const auto& test) {
+          using T = std::decay_t<decltype(test)>;
+          if constexpr (std::is_same_v<T, conditional::Defined>) {
+            return macros_.get(w.in.text(test.name.index)) != nullptr;
+          } else if constexpr (std::is_same_v<T, conditional::NotDefined>) {
+            return macros_.get(w.in.text(test.name.index)) == nullptr;
+          } else if constexpr (std::is_same_v<T, conditional::Always>) {
+            return true;
+          } else {
+            return false;
+          }
+        },
+        b.test);
+    if (taken) {
+      expand_range(b.body, w.ctx);
+      break;
+    }
+  }
+  return std::max(pos + 1, r.range.end);
+}
+
+SourceId Expander::made(std::string text) { return origins_.add(std::nullopt, std::move(text)); }
+
+}  // namespace vemra_preproc::expand

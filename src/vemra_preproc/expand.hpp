@@ -1,0 +1,219 @@
+// The expansion engine: turns one file's tokens into what a compiler reads.
+// Directives are applied, macro usages replaced by their bodies with the
+// arguments substituted, included files inlined, only the taken branch of
+// each conditional region kept, and protected envelopes passed through as
+// trivia. Every output token keeps a span in a view of the origins table that
+// records the expansions it came through, so it traces back to where it was
+// written. Also here: writing expanded tokens back as text that lexes to the
+// same tokens (render, separator).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vemra_preproc/directive.hpp"
+#include "vemra_preproc/include.hpp"
+#include "vemra_preproc/macros.hpp"
+#include "vemra_preproc/tokens.hpp"
+#include "vemra_syntax/kind.hpp"
+#include "vemra_text/diagnostic.hpp"
+#include "vemra_text/files.hpp"
+#include "vemra_text/origins.hpp"
+
+namespace vemra_preproc::expand {
+
+using macros::MacroTable;
+using tokens::Input;
+using tokens::SharedTokens;
+using tokens::SourceId;
+using tokens::Token;
+using tokens::Span;
+using tokens::TokenCache;
+using tokens::TokenId;
+using tokens::TokenList;
+using tokens::TokenSpan;
+using vemra_syntax::SyntaxKind;
+using vemra_text::diagnostic::Diagnostic;
+using vemra_text::origins::Origins;
+
+// One token of preprocessed text: its bytes in the view that records the
+// expansions it came through, and its kind.
+struct ExpandedToken {
+  Span span;
+  SyntaxKind kind = SyntaxKind::EOF_;
+
+  friend bool operator==(const ExpandedToken&, const ExpandedToken&) = default;
+};
+
+// The result of expanding one file.
+struct Expanded {
+  // In order; ends with the file's EOF, and holds the EOF of every file
+  // inlined by an include.
+  std::vector<ExpandedToken> tokens;
+  // Every problem found, in the order raised.
+  std::vector<Diagnostic> diagnostics;
+  // The seed after every define, undef and undefineall met on the way.
+  MacroTable macros;
+};
+
+// Bounds that keep a hostile input from exhausting memory or the stack.
+//
+// The size of an expansion counts the bytes of every token it produces, plus
+// a fixed charge per token and per expansion record (what the output and the
+// origins table hold for them), the bytes of every text it makes, and one per
+// token read inside a macro body (so bodies that produce nothing still cost).
+// Past the limit the expansion stops and the rest of the file is left out;
+// the output stays far inside 32-bit offsets.
+inline constexpr uint64_t SIZE_LIMIT = uint64_t{512} << 20;
+inline constexpr uint64_t TOKEN_CHARGE = 16;
+inline constexpr uint64_t EXPANSION_CHARGE = 128;
+// How deeply nested expansions (macro bodies, arguments, branches, included
+// files, kept lines, pasted operands) may stack up; what lies deeper is left
+// out. Leaves room for the include limit with a guard region per file.
+inline constexpr uint32_t DEPTH_LIMIT = 1000;
+
+// Expands the whole file `file` of the origins table, whose tokens must be in
+// `cache`, starting from `seed`. Texts, expansion rows and views are added
+// to `origins`, token lists of included and made texts to `cache`.
+Expanded file(Origins& origins, TokenCache& cache, const include::Includes& includes,
+              const vemra_text::files::Reader& reader, SourceId file, MacroTable seed);
+
+// The tokens written back as text: tokens that were adjacent in one text get
+// nothing between them, others the separator; EOF tokens are skipped.
+std::string render(const Origins& origins, std::span<const ExpandedToken> tokens);
+
+// What goes between two tokens that were not adjacent so they lex apart:
+// "", " ", or "\n" when a space cannot part them (after a line comment).
+std::string_view separator(std::string_view prev, std::string_view next);
+
+// Whether `a` followed directly by `b` lexes with a's last token running on.
+bool pastes(std::string_view a, std::string_view b);
+
+// Whether `text` is exactly one backtick name that is no directive.
+bool is_call(std::string_view text);
+
+// Whether the token at `index` starts a "`pragma" line whose next words are
+// "protect" and `keyword`, on the same line, with only spaces between.
+bool protects(const Input& input, uint32_t index, std::string_view keyword);
+
+// What a formal stands for while a body is expanded.
+struct Bound {
+  enum class Kind : uint8_t { Argument, Default, Nothing };
+  Kind kind = Kind::Nothing;
+  TokenSpan span;  // the argument or the default; unused for Nothing
+};
+
+// A formal of the macro being expanded, with what it stands for.
+struct Binding {
+  TokenId formal;
+  std::string_view key;  // the formal's name, normalised as macro names are
+  Bound bound;
+};
+
+// The context a range is expanded in; made on the stack for each nested
+// expansion.
+struct Context {
+  bool through = false;  // text of a macro body, seen through `row`
+  uint32_t row = 0;
+  // The formals of the macro whose body this is: a slice of the engine's
+  // binding stack, by index, so the stack may grow while it is in use.
+  uint32_t bound_first = 0;
+  uint32_t bound_count = 0;
+  const Context* caller = nullptr;  // where that macro usage was written
+  uint32_t depth = 0;               // length of `active` when the usage was met
+};
+
+// The engine's state for one call of `file`.
+class Expander {
+ public:
+  Expander(Origins& origins, TokenCache& cache, const include::Includes& includes,
+           const vemra_text::files::Reader& reader, MacroTable seed);
+
+  // Expands `range` in `ctx`, appending to the output.
+  void expand_range(TokenSpan range, const Context& ctx);
+  // Ensures the output ends with the EOF of `file` and hands the result over.
+  Expanded finish(SourceId file) &&;
+
+  // The cached tokens of a text, lexing and caching them first if needed.
+  const SharedTokens& lex(SourceId id);
+  // The cached tokens; a text that is not cached is a fatal internal error.
+  const SharedTokens& tokens(SourceId id) const;
+
+ private:
+  // One range being walked: its text, where it ends, its context, and the
+  // view its tokens are seen in (resolved once for the whole range).
+  struct Walk {
+    const Input& in;
+    uint32_t end;
+    const Context& ctx;
+    SourceId view;
+  };
+  uint32_t step(const Walk& w, uint32_t pos);
+  void emit(const Walk& w, uint32_t index);
+  void push(Span span, SyntaxKind kind);
+  void emit_as_written(const Walk& w, TokenSpan range);
+  Span placed(const Walk& w, TokenSpan range) const;
+  Span seen(const Walk& w, uint32_t start, uint32_t end) const;
+  void report(Diagnostic d);
+
+  // Sets the output aside while `f` runs; returns what `f` produced.
+  template <typename F>
+  std::vector<ExpandedToken> aside(F&& f);
+  void recycle(std::vector<ExpandedToken>&& v);
+
+  uint32_t tick(const Walk& w, uint32_t pos);
+  uint32_t on_directive(const Walk& w, uint32_t pos, directive::DirectiveType kind);
+  void kept(const Walk& w, const directive::Directive& d);
+  uint32_t region(const Walk& w, uint32_t pos);
+  uint32_t usage(const Walk& w, uint32_t pos);
+  uint32_t formal(const Walk& w, uint32_t pos, const Binding& b);
+  const Binding* bound_to(const Walk& w, uint32_t pos) const;
+  uint32_t stringify(const Walk& w, uint32_t pos);
+  uint32_t paste(const Walk& w, uint32_t pos);
+  uint32_t pasted_call(std::string name, const Walk& w, uint32_t from);
+  void on_include(const Walk& w, const directive::Directive& d);
+  void builtin(const Walk& w, const directive::Directive& d);
+  uint32_t envelope(const Walk& w, uint32_t pos);
+
+  // A new text without a file, made by the engine.
+  SourceId made(std::string text);
+  // Adds to the size of the expansion; past the limit, stops it.
+  void charge(uint64_t amount, const Walk& w, uint32_t at);
+  // Enters one level of nesting; false (after reporting once) when too deep.
+  bool enter(const Walk* w, TokenSpan range, const Context& ctx);
+
+  std::vector<ExpandedToken> output_;
+  std::vector<Diagnostic> diagnostics_;
+  std::vector<TokenId> active_;
+  std::vector<TokenId> parked_;  // entries of `active_` set aside for arguments
+  std::vector<Binding> bindings_;
+  std::vector<std::vector<ExpandedToken>> spare_;  // emptied outputs for reuse
+  Origins& origins_;
+  TokenCache& cache_;
+  const include::Includes& includes_;
+  const vemra_text::files::Reader& reader_;
+  MacroTable macros_;
+
+  uint64_t size_ = 0;
+  uint32_t nesting_ = 0;
+  bool stopped_ = false;     // the size limit was reached
+  bool too_deep_ = false;    // the depth limit was reported
+};
+
+template <typename F>
+std::vector<ExpandedToken> Expander::aside(F&& f) {
+  std::vector<ExpandedToken> held;
+  if (!spare_.empty()) {
+    held = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  output_.swap(held);
+  f();
+  output_.swap(held);
+  return held;
+}
+
+}  // namespace vemra_preproc::expand

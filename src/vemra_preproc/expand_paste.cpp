@@ -1,0 +1,170 @@
+// Stringification and token pasting inside macro bodies: a string literal
+// made from the expanded tokens between two `" marks, and a token made by
+// joining the texts around a ``, which becomes a macro usage when it names
+// one.
+#include "vemra_preproc/diagnostics.hpp"
+#include "vemra_preproc/expand.hpp"
+#include "vemra_syntax/lexer.hpp"
+
+namespace vemra_preproc::expand {
+
+using K = SyntaxKind;
+namespace diag = vemra_preproc::diagnostics;
+
+namespace {
+
+// Writes `text` into a string literal's body.
+void escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+        break;
+    }
+  }
+}
+
+bool spacing(K k) { return k == K::WHITESPACE || k == K::LINE_CONTINUATION; }
+
+}  // namespace
+
+uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
+  const Input& in = w.in;
+  uint32_t close = w.end;
+  for (uint32_t q = pos + 1; q < w.end; ++q) {
+    if (in.kind(q) == K::MACRO_QUOTE) {
+      close = q;
+      break;
+    }
+  }
+  if (close == w.end) report(diag::unclosed_stringification(placed(w, in.span(pos, w.end))));
+
+  std::vector<ExpandedToken> inside = aside([&] {
+    if (pos + 1 < close) expand_range(in.span(pos + 1, close), w.ctx);
+  });
+  std::string text = "\"";
+  bool first = true;
+  SourceId prev_buffer{};
+  uint32_t prev_end = 0;
+  std::string_view prev_text;
+  for (const ExpandedToken& t : inside) {
+    if (t.kind == K::EOF_) continue;
+    const vemra_text::origins::Buffer& buf = origins_.buffer(t.span.source);
+    std::string_view here = std::string_view(buf.text).substr(t.span.start, t.span.len());
+    // Tokens from different places get one space where they would run
+    // together.
+    if (!first && !(prev_buffer == buf.id && prev_end == t.span.start) &&
+        !separator(prev_text, here).empty())
+      text += ' ';
+    if (t.kind == K::MACRO_ESCAPED_QUOTE)
+      text += "\\\"";
+    else
+      escaped(text, here);
+    first = false;
+    prev_buffer = buf.id;
+    prev_end = t.span.end;
+    prev_text = here;
+  }
+  text += '"';
+  recycle(std::move(inside));
+
+  charge(text.size() * 2 + TOKEN_CHARGE, w, pos);
+  const uint32_t len = static_cast<uint32_t>(text.size());
+  SourceId id = made(std::move(text));
+  push(origins_.through(Span{id, 0, len},
+                        w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt),
+       K::STRING_LITERAL);
+  return std::min(close + 1, w.end);
+}
+
+uint32_t Expander::paste(const Walk& w, uint32_t pos) {
+  const Input& in = w.in;
+  const Span at = placed(w, in.span(pos, pos + 1));
+  if (pos + 1 >= w.end) {
+    report(diag::paste_without_operand(at));
+    return pos + 1;
+  }
+  if ((pos > 0 && spacing(in.kind(pos - 1))) || spacing(in.kind(pos + 1))) return pos + 1;
+  if (output_.empty()) {
+    report(diag::paste_without_operand(at));
+    return pos + 1;
+  }
+
+  const ExpandedToken left = output_.back();
+  output_.pop_back();
+  uint32_t next = w.end;
+  std::vector<ExpandedToken> right = aside([&] {
+    // A chain of pastes recurses here, not through a nested range.
+    if (enter(&w, in.span(pos + 1, pos + 2), w.ctx)) {
+      next = step(w, pos + 1);
+      --nesting_;
+    }
+  });
+
+  if (right.empty() || right.front().kind == K::WHITESPACE) {
+    output_.push_back(left);
+    output_.insert(output_.end(), right.begin(), right.end());
+    recycle(std::move(right));
+    return next;
+  }
+
+  std::string joined(origins_.slice(left.span));
+  joined += origins_.slice(right.front().span);
+  if (right.size() == 1 && !(next < w.end && in.kind(next) == K::MACRO_PASTE) && is_call(joined)) {
+    recycle(std::move(right));
+    return pasted_call(std::move(joined), w, next);
+  }
+
+  charge(joined.size() * 2, w, pos);
+  SourceId id = made(std::move(joined));
+  // Lexed for its kinds only: nothing expands this text, so it stays out of
+  // the cache.
+  const std::vector<Token> made_tokens =
+      vemra_syntax::lexer::Lexer(origins_.buffer(id).text).tokenize();
+  const SourceId view =
+      origins_
+          .through(Span{id, 0, 0}, w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt)
+          .source;
+  for (const Token& t : made_tokens) {
+    if (t.kind == K::EOF_) continue;
+    push(Span{view, t.start, t.end}, t.kind);
+    charge(TOKEN_CHARGE, w, pos);
+  }
+  output_.insert(output_.end(), right.begin() + 1, right.end());
+  recycle(std::move(right));
+  return next;
+}
+
+uint32_t Expander::pasted_call(std::string name, const Walk& w, uint32_t from) {
+  const uint32_t end = macros::call_end(w.in, name, from, w.end, macros_);
+  std::vector<ExpandedToken> args = aside([&] {
+    if (from < end) expand_range(w.in.span(from, end), w.ctx);
+  });
+  std::string text = std::move(name);
+  text += render(origins_, args);
+  recycle(std::move(args));
+
+  charge(text.size() * 2, w, from);
+  SourceId id = made(std::move(text));
+  SharedTokens list = lex(id);
+  const uint32_t count = static_cast<uint32_t>(list->size()) - 1;  // without the EOF
+  expand_range(TokenSpan{id, 0, count}, Context{w.ctx.through, w.ctx.row, 0, 0, nullptr,
+                                                static_cast<uint32_t>(active_.size())});
+  return end;
+}
+
+}  // namespace vemra_preproc::expand

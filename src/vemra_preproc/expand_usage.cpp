@@ -1,0 +1,155 @@
+// Macro usages: lookup, arguments bound to formals (with defaults), the
+// recursion check, the expansion record and the body; and the substitution
+// of a formal named in a body by its argument, expanded lazily where the
+// usage was written.
+#include <algorithm>
+
+#include "vemra_preproc/diagnostics.hpp"
+#include "vemra_preproc/expand.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_preproc::expand {
+
+using K = SyntaxKind;
+namespace diag = vemra_preproc::diagnostics;
+
+uint32_t Expander::usage(const Walk& w, uint32_t pos) {
+  const Input& in = w.in;
+  macros::Usage u = macros::parse(in, pos, w.end, macros_);
+  const std::string_view name = in.text(pos);
+  const macros::Entry* e = macros_.get(name);
+  if (!e) {
+    report(diag::undefined_macro(name, placed(w, u.range)));
+    emit_as_written(w, u.range);
+    return u.range.end;
+  }
+  if (std::find(active_.begin(), active_.end(), e->name) != active_.end()) {
+    report(diag::recursive_macro(name, placed(w, u.range)));
+    emit_as_written(w, u.range);
+    return u.range.end;
+  }
+
+  const uint32_t first_binding = static_cast<uint32_t>(bindings_.size());
+  if (e->formals) {
+    if (!u.args) {
+      report(diag::missing_argument_list(name, placed(w, u.range)));
+      emit_as_written(w, u.range);
+      return u.range.end;
+    }
+    std::span<const TokenSpan> args = *u.args;
+    const std::vector<directive::Formal>& formals = *e->formals;
+    // "()" is one empty argument, which a macro without formals does not take.
+    if (formals.empty() && args.size() == 1 && args[0].empty()) args = {};
+    if (args.size() > formals.size())
+      report(diag::too_many_arguments(name, formals.size(), args.size(), placed(w, u.range)));
+    for (size_t k = 0; k < formals.size(); ++k) {
+      const directive::Formal& f = formals[k];
+      const TokenList& def = *tokens(f.name.id);
+      const Token& ft = def[f.name.index];
+      std::string_view written = origins_.text(f.name.id).substr(ft.start, ft.end - ft.start);
+      Binding b{f.name, macros::key(written), {}};
+      if (k < args.size()) {
+        b.bound = Bound{Bound::Kind::Argument, args[k]};
+      } else if (f.default_) {
+        b.bound = Bound{Bound::Kind::Default, *f.default_};
+      } else {
+        report(diag::missing_argument(name, written, placed(w, u.range)));
+      }
+      bindings_.push_back(b);
+    }
+  }
+
+  // The entry may change or go while its body runs (a define or undef in
+  // it): keep what is needed.
+  const TokenId entry_name = e->name;
+  const TokenSpan body = e->body;
+  const bool object_like = !e->formals;
+  const Span definition = e->definition.bytes(*tokens(e->definition.id));
+
+  const uint32_t row = origins_.expand(vemra_text::origins::Expansion{
+      definition, placed(w, in.span(pos, pos + 1)), placed(w, u.range)});
+  charge(EXPANSION_CHARGE, w, pos);
+
+  const uint32_t depth = static_cast<uint32_t>(active_.size());
+  active_.push_back(entry_name);
+  const Context inner{true, row, first_binding,
+                      static_cast<uint32_t>(bindings_.size()) - first_binding, &w.ctx, depth};
+  expand_range(body, inner);
+  active_.pop_back();
+  bindings_.resize(first_binding);
+
+  // A conflicting name whose latest definition is object-like: its list is
+  // text that follows the body.
+  if (object_like && u.args && pos + 1 < u.range.end)
+    expand_range(in.span(pos + 1, u.range.end), w.ctx);
+  return u.range.end;
+}
+
+const Binding* Expander::bound_to(const Walk& w, uint32_t pos) const {
+  const std::string_view k = macros::key(w.in.text(pos));
+  const uint32_t end = w.ctx.bound_first + w.ctx.bound_count;
+  for (uint32_t i = w.ctx.bound_first; i < end; ++i)
+    if (bindings_[i].key == k) return &bindings_[i];
+  return nullptr;
+}
+
+uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {
+  // The binding stack may grow while the substitution runs.
+  const Bound b = binding.bound;
+  const Context& ctx = w.ctx;
+  if (b.kind == Bound::Kind::Nothing) return pos + 1;
+  if (b.kind == Bound::Kind::Default) {
+    expand_range(b.span, Context{ctx.through, ctx.row, 0, 0, nullptr, 0});
+    return pos + 1;
+  }
+
+  // The argument's own tokens belong to where the usage was written: its
+  // formals, its caller, and its recursion state.
+  const Context* caller = ctx.caller;
+  const Context arg{ctx.through,
+                    ctx.row,
+                    caller ? caller->bound_first : 0,
+                    caller ? caller->bound_count : 0,
+                    caller ? caller->caller : nullptr,
+                    caller ? caller->depth : 0};
+  if (ctx.depth > active_.size())
+    vemra_text::fatal::internal_error("a usage's depth lies above the active macros");
+  const size_t parked_from = parked_.size();
+  parked_.insert(parked_.end(), active_.begin() + ctx.depth, active_.end());
+  active_.resize(ctx.depth);
+
+  // A paste operator at either edge of the argument is left out, so it
+  // never reaches outside the argument.
+  const TokenList& list = *tokens(b.span.id);
+  const TokenSpan r = b.span;
+  TokenSpan pieces[3];
+  size_t n = 0;
+  uint32_t first = r.first;
+  while (first < r.end && list[first].kind == K::WHITESPACE) ++first;
+  if (first == r.end) {
+    pieces[n++] = r;
+  } else {
+    uint32_t last = r.end - 1;
+    while (list[last].kind == K::WHITESPACE) --last;
+    uint32_t cur = r.first;
+    bool dropped_first = false;
+    if (list[first].kind == K::MACRO_PASTE) {
+      pieces[n++] = TokenSpan{r.id, cur, first};
+      cur = first + 1;
+      dropped_first = true;
+    }
+    if (list[last].kind == K::MACRO_PASTE && !(dropped_first && last == first)) {
+      pieces[n++] = TokenSpan{r.id, cur, last};
+      cur = last + 1;
+    }
+    pieces[n++] = TokenSpan{r.id, cur, r.end};
+  }
+  for (size_t k = 0; k < n; ++k) expand_range(pieces[k], arg);
+
+  active_.insert(active_.end(), parked_.begin() + static_cast<std::ptrdiff_t>(parked_from),
+                 parked_.end());
+  parked_.resize(parked_from);
+  return pos + 1;
+}
+
+}  // namespace vemra_preproc::expand

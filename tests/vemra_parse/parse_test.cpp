@@ -1,0 +1,145 @@
+// Whole parses: trees with their trivia, round trips, the depth limit and the
+// post-passes.
+#include "vemra_parse/parse.hpp"
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "vemra_preproc/session.hpp"
+
+using namespace vemra_parse;
+using K = vemra_syntax::SyntaxKind;
+
+namespace {
+
+struct Parse {
+  vemra_preproc::session::Session session;
+  Parsed parsed;
+};
+
+std::unique_ptr<Parse> parse_text(const std::string& text) {
+  auto p = std::make_unique<Parse>(Parse{vemra_preproc::session::Session(), {}});
+  SourceId id = p->session.add("t.sv", text);
+  p->parsed = parse(p->session, id, {});
+  return p;
+}
+
+// The tree with every token: white space as "_", other tokens as their text.
+std::string dump(const Node& root) {
+  std::string out;
+  auto walk = root.preorder_with_tokens();
+  for (const auto& ev : walk) {
+    if (auto n = ev.item.as_node()) {
+      if (ev.enter()) {
+        if (!out.empty() && out.back() != '(') out += ' ';
+        out += fmt::format("({}", n->kind());
+      } else {
+        out += ')';
+      }
+    } else if (ev.enter()) {
+      auto t = *ev.item.as_token();
+      if (!out.empty() && out.back() != '(') out += ' ';
+      out += t.kind() == K::WHITESPACE ? std::string("_") : std::string(t.text());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Parse, TriviaAttachment) {
+  struct Case {
+    const char* in;
+    const char* tree;
+  } cases[] = {
+      {"", "(SOURCE_FILE)"},
+      {"// only\n", "(SOURCE_FILE // only _)"},
+      {"module m; /* c1 */ // c2\n// c3\nendmodule\n",
+       "(SOURCE_FILE (MODULE_DECL module _ m ; _ /* c1 */ _ // c2 _ // c3 _ endmodule) _)"},
+      // A trailing comment stays with the node that is open after the token
+      // before it; the comment line below goes to the next item's node.
+      {"module a; endmodule // ta\n// lead\nmodule b; endmodule\n",
+       "(SOURCE_FILE (MODULE_DECL module _ a ; _ endmodule _ // ta) (MODULE_DECL _ // lead _ module _ b ; _ endmodule) _)"},
+      {"module m; /* a\nb */ endmodule",
+       "(SOURCE_FILE (MODULE_DECL module _ m ; _ /* a\nb */ _ endmodule))"},
+      {"// head\nmodule m;\nendmodule : m // tail\n",
+       "(SOURCE_FILE (MODULE_DECL // head _ module _ m ; _ endmodule _ : _ m _ // tail) _)"},
+  };
+  for (const Case& c : cases) {
+    auto p = parse_text(c.in);
+    EXPECT_EQ(dump(p->parsed.root()), c.tree) << c.in;
+    EXPECT_EQ(p->parsed.root().text(), c.in);
+  }
+}
+
+TEST(Parse, MisplacedResetall) {
+  struct Case {
+    const char* in;
+    size_t errors;
+  } cases[] = {
+      {"`resetall\nmodule m; endmodule\n", 0},
+      {"module m;\n`resetall\nendmodule\n", 1},
+      {"package p;\n`resetall\nendpackage\n", 1},
+      {"module m; endmodule\n`resetall\n", 0},
+  };
+  for (const Case& c : cases) {
+    auto p = parse_text(c.in);
+    size_t n = 0;
+    for (const auto& d : p->parsed.diagnostics) n += d.code.text() == "misplaced-resetall";
+    EXPECT_EQ(n, c.errors) << c.in;
+  }
+  auto p = parse_text("module m;\n`resetall\nendmodule\n");
+  ASSERT_EQ(p->parsed.diagnostics.size(), 1u);
+  EXPECT_EQ(p->parsed.diagnostics[0].span, (Span{SourceId{0}, 10, 19}));
+}
+
+TEST(Parse, UnparsedRunsAreReportedOnce) {
+  auto p = parse_text("and g (a, b);\nspecify\nendspecify\nx\n");
+  auto warnings = p->parsed.unparsed();
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0].code.text(), "not-parsed");
+  EXPECT_EQ(warnings[0].labels.size(), 1u);  // "to here" at the `;`
+  EXPECT_TRUE(warnings[2].labels.empty());   // a run of one token
+  // The unclosed error already points at the run's first token.
+  auto q = parse_text("begin\n");
+  EXPECT_EQ(q->parsed.diagnostics.size(), 1u);
+  EXPECT_TRUE(q->parsed.unparsed().empty());
+}
+
+TEST(Parse, TreeDepthIsBounded) {
+  std::string text = "module m; assign x = a";
+  for (int i = 0; i < 3000; ++i) text += " + a";
+  text += ";\nendmodule\n";
+  auto p = parse_text(text);
+  size_t deep = 0;
+  for (const auto& d : p->parsed.diagnostics)
+    if (d.code.text() == "nested-too-deep") {
+      ++deep;
+      EXPECT_EQ(d.message, "nested more than 2048 deep");
+    }
+  EXPECT_EQ(deep, 1u);
+  EXPECT_EQ(p->parsed.root().text(), text);
+}
+
+// Whatever the input, the tree holds it exactly and the parse ends.
+TEST(Parse, RandomTokenSoupRoundTrips) {
+  std::mt19937 rng(2048);
+  const char* words[] = {"module", "endmodule", "begin", "end", "(", ")", "[", "]", "{", "}",
+                         ";", ",", "a", "b", "=", "+", "#", "@", "`ifdef X", "`endif", "`else",
+                         "`define M(x) x", "`M(", "class", "endclass", "function", "endfunction",
+                         "case", "endcase", "fork", "join", "assign", "always", "if", "else",
+                         "'{", "*", ":", "::", ".", "property", "endproperty", "covergroup",
+                         "endgroup", "\n", "//c\n", "/*c*/", "1", "4'b", "\"s\"", "interface",
+                         "virtual", "typedef", "struct", "enum", "logic", "input", "output"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    int n = static_cast<int>(rng() % 60);
+    for (int i = 0; i < n; ++i) {
+      text += words[rng() % std::size(words)];
+      text += ' ';
+    }
+    auto p = parse_text(text);
+    ASSERT_EQ(p->parsed.root().text(), text);
+  }
+}

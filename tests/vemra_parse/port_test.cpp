@@ -1,0 +1,117 @@
+// Port and parameter lists: list elements, the fallback of a bad element to
+// a verbatim run that ends at the next comma, and port declarations.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.hpp"
+
+namespace {
+
+using vemra_parse::harness::Result;
+using vemra_parse::harness::run;
+
+struct Case {
+  const char* in;
+  const char* tree;
+};
+
+// The header lists of `module m <lists>; endmodule`, or the whole tree when
+// the module did not come out whole.
+std::string header(const std::string& lists) {
+  static const std::string head = "(SOURCE_FILE (MODULE_DECL module m ";
+  static const std::string tail = " ; endmodule))";
+  std::string t = run("module m " + lists + "; endmodule").tree;
+  if (t.size() < head.size() + tail.size() || t.compare(0, head.size(), head) != 0 ||
+      t.compare(t.size() - tail.size(), tail.size(), tail) != 0)
+    return t;
+  return t.substr(head.size(), t.size() - head.size() - tail.size());
+}
+
+TEST(PortLists, Elements) {
+  const Case cases[] = {
+      {"(input logic a, b)",
+       "(PORT_LIST ( (PORT input (TYPE_REF logic) (DECLARATOR a)) , (PORT (DECLARATOR b)) ))"},
+      {"(a, b, c)",
+       "(PORT_LIST ( (PORT (DECLARATOR a)) , (PORT (DECLARATOR b)) , (PORT (DECLARATOR c)) ))"},
+      {"(.a(x), .b)",
+       "(PORT_LIST ( (PORT . a (ARG_LIST ( (ARG (NAME_REF x)) ))) , (PORT . b) ))"},
+      {"(a, , b)", "(PORT_LIST ( (PORT (DECLARATOR a)) , , (PORT (DECLARATOR b)) ))"},
+      {"(, a)", "(PORT_LIST ( , (PORT (DECLARATOR a)) ))"},
+      {"()", "(PORT_LIST ( ))"},
+      {"(input a b c, output d)",
+       "(PORT_LIST ( (VERBATIM input a b c) , (PORT output (DECLARATOR d)) ))"},
+      {"(input (a, b), c)",
+       "(PORT_LIST ( (VERBATIM input ( a , b )) , (PORT (DECLARATOR c)) ))"},
+      {"(1, a)", "(PORT_LIST ( (VERBATIM 1) , (PORT (DECLARATOR a)) ))"},
+      {"(interface.mp bus)", "(PORT_LIST ( (PORT interface . mp (DECLARATOR bus)) ))"},
+      {"(interface bus)", "(PORT_LIST ( (PORT interface (DECLARATOR bus)) ))"},
+      {"(my_if.mp bus)", "(PORT_LIST ( (PORT (TYPE_REF my_if . mp) (DECLARATOR bus)) ))"},
+      {"(clocking cb)", "(PORT_LIST ( (PORT clocking (DECLARATOR cb)) ))"},
+      {"(const ref int a [2])",
+       "(PORT_LIST ( (PORT const ref (TYPE_REF int) (DECLARATOR a (DIMENSION [ "
+       "(LITERAL_EXPR 2) ]))) ))"},
+      {"(input var logic a = 1)",
+       "(PORT_LIST ( (PORT input var (TYPE_REF logic) (DECLARATOR a = (LITERAL_EXPR 1))) ))"},
+      {"(output wire [3:0] q)",
+       "(PORT_LIST ( (PORT output wire (TYPE_REF (DIMENSION [ (LITERAL_EXPR 3) : "
+       "(LITERAL_EXPR 0) ])) (DECLARATOR q)) ))"},
+      {"(input signed a)", "(PORT_LIST ( (PORT input (TYPE_REF signed) (DECLARATOR a)) ))"},
+      {"(input)", "(PORT_LIST ( (PORT input) ))"},
+      {"(pkg::t a)", "(PORT_LIST ( (PORT (TYPE_REF pkg :: t) (DECLARATOR a)) ))"},
+      {"((* keep *) input a)",
+       "(PORT_LIST ( (PORT (ATTRIBUTES ( * (ATTRIBUTE_SPEC keep) * )) input (DECLARATOR a)) ))"},
+      {"(`PORTS, input b)",
+       "(PORT_LIST ( (MACRO_CALL `PORTS) , (PORT input (DECLARATOR b)) ))"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(header(c.in), c.tree) << c.in;
+}
+
+TEST(PortLists, ParameterLists) {
+  const Case cases[] = {
+      {"#(parameter type T = int, W = 8)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL parameter type (DECLARATOR T = (TYPE_REF int))) , "
+       "(PARAM_DECL (DECLARATOR W = (LITERAL_EXPR 8))) ))"},
+      {"#(localparam int unsigned N = 2, logic [1:0] M)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL localparam (TYPE_REF int unsigned) "
+       "(DECLARATOR N = (LITERAL_EXPR 2))) , (PARAM_DECL (TYPE_REF logic (DIMENSION [ "
+       "(LITERAL_EXPR 1) : (LITERAL_EXPR 0) ])) (DECLARATOR M)) ))"},
+      {"#(W)", "(PARAM_PORT_LIST # ( (PARAM_DECL (DECLARATOR W)) ))"},
+      {"#(t W)", "(PARAM_PORT_LIST # ( (PARAM_DECL (TYPE_REF t) (DECLARATOR W)) ))"},
+      {"#(A, , B)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL (DECLARATOR A)) , , (PARAM_DECL (DECLARATOR B)) ))"},
+      {"#(8, W)", "(PARAM_PORT_LIST # ( (VERBATIM 8) , (PARAM_DECL (DECLARATOR W)) ))"},
+      {"#(parameter W = 1) (input a)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL parameter (DECLARATOR W = (LITERAL_EXPR 1))) )) "
+       "(PORT_LIST ( (PORT input (DECLARATOR a)) ))"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(header(c.in), c.tree) << c.in;
+}
+
+TEST(PortLists, CutOffByTheEnd) {
+  // The list is completed without `)`; the module fails for want of its end.
+  Result r = run("module m (input a");
+  EXPECT_EQ(r.tree, "(SOURCE_FILE (VERBATIM module m ( input a))");
+  ASSERT_EQ(r.diagnostics.size(), 1u);
+  EXPECT_EQ(r.diagnostics[0].code.text(), "unclosed-at-end-of-file");
+}
+
+TEST(PortDeclarations, Items) {
+  const Case cases[] = {
+      {"input var logic [3:0] a, b;",
+       "(SOURCE_FILE (PORT_DECL input var (TYPE_REF logic (DIMENSION [ (LITERAL_EXPR 3) : "
+       "(LITERAL_EXPR 0) ])) (DECLARATOR a) , (DECLARATOR b) ;))"},
+      {"output reg q;", "(SOURCE_FILE (PORT_DECL output (TYPE_REF reg) (DECLARATOR q) ;))"},
+      {"inout wire w;", "(SOURCE_FILE (PORT_DECL inout wire (DECLARATOR w) ;))"},
+      {"input a, b;", "(SOURCE_FILE (PORT_DECL input (DECLARATOR a) , (DECLARATOR b) ;))"},
+      {"ref const int x;", "(SOURCE_FILE (PORT_DECL ref const (TYPE_REF int) (DECLARATOR x) ;))"},
+      {"(* k *) input a;",
+       "(SOURCE_FILE (PORT_DECL (ATTRIBUTES ( * (ATTRIBUTE_SPEC k) * )) input (DECLARATOR a) ;))"},
+      {"input var logic [3:0] a, b", "(SOURCE_FILE (VERBATIM input var logic [ 3 : 0 ] a , b))"},
+      {"input t b;", "(SOURCE_FILE (PORT_DECL input (TYPE_REF t) (DECLARATOR b) ;))"},
+      {"input a b c;", "(SOURCE_FILE (VERBATIM input a b c ;))"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include "vemra_syntax/ast.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "tree_fixture.hpp"
+
+namespace {
+
+using namespace vemra_syntax_test;
+using namespace vemra_syntax::ast;
+namespace kind = vemra_syntax::kind;
+
+// "KIND@offset" of a view's node, or "-".
+template <typename V>
+std::string at(const std::optional<V>& v) {
+  if (!v) return "-";
+  return fmt::format("{}@{}", v->syntax().kind(), v->syntax().offset());
+}
+
+// Each enumeration accepts exactly the kinds of its variants, and each
+// variant view holds a node of its own kind.
+TEST(Ast, EnumerationsAcceptExactlyTheirVariantsKinds) {
+  std::vector<SyntaxKind> items, exprs, types, either;
+  for (uint16_t v = kind::raw(SyntaxKind::SOURCE_FILE); v < kind::raw(SyntaxKind::LAST); ++v) {
+    SyntaxKind k{v};
+    vemra_syntax::tree::Builder b;
+    b.start_node(k);
+    b.finish_node();
+    auto t = b.finish();
+    SyntaxNode n = t.root();
+    auto check = [&](auto cast, auto can_cast, std::vector<SyntaxKind>& into) {
+      auto view = cast(n);
+      EXPECT_EQ(view.has_value(), can_cast(k)) << kind::name(k);
+      if (!view) return;
+      into.push_back(k);
+      EXPECT_EQ(view->syntax(), n);
+    };
+    check(Item::cast, Item::can_cast, items);
+    check(Expr::cast, Expr::can_cast, exprs);
+    check(DataType::cast, DataType::can_cast, types);
+    check(TypeOrExpr::cast, TypeOrExpr::can_cast, either);
+    if (auto item = Item::cast(n)) std::visit([&](const auto& v) { EXPECT_EQ(v.KIND, k); }, item->variant());
+    if (auto e = Expr::cast(n)) std::visit([&](const auto& v) { EXPECT_EQ(v.KIND, k); }, e->variant());
+    if (auto d = DataType::cast(n)) std::visit([&](const auto& v) { EXPECT_EQ(v.KIND, k); }, d->variant());
+  }
+  EXPECT_EQ(items.size(), 61u);
+  EXPECT_EQ(exprs.size(), 23u);
+  EXPECT_EQ(types.size(), 5u);
+  EXPECT_EQ(either.size(), 27u);
+}
+
+// A view is named by its kind in capitalised words.
+TEST(Ast, ViewNamesMatchTheirKinds) {
+  auto capitalised = [](std::string_view name) {
+    std::string out;
+    bool up = true;
+    for (char c : name) {
+      if (c == '_') {
+        up = true;
+        continue;
+      }
+      out += up ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      up = false;
+    }
+    return out;
+  };
+#define VIEW(view, k) EXPECT_EQ(capitalised(kind::name(view::KIND)), #view) << #k;
+#include "vemra_syntax/ast_views.def"
+}
+
+TEST(Ast, CastPicksTheVariantInOrder) {
+  auto t = build(
+      "(SOURCE_FILE (VERBATIM) (ARG) (TYPE_REFERENCE) (TYPE_REF) (MACRO_CALL) (LABELED_STMT) (MODULE_DECL))");
+  std::vector<SyntaxNode> n;
+  for (const SyntaxNode& c : t.root().children()) n.push_back(c);
+  auto verbatim = Item::cast(n[0]);
+  ASSERT_TRUE(verbatim);
+  EXPECT_EQ(verbatim->variant().index(), 60u);
+  EXPECT_TRUE(std::holds_alternative<Verbatim>(verbatim->variant()));
+  EXPECT_FALSE(Item::cast(n[1]));
+  EXPECT_EQ(Item::cast(n[4])->variant().index(), 0u);
+  EXPECT_TRUE(std::holds_alternative<LabeledStmt>(Item::cast(n[5])->variant()));
+  EXPECT_TRUE(std::holds_alternative<TypeReference>(Expr::cast(n[2])->variant()));
+  EXPECT_EQ(DataType::cast(n[2])->variant().index(), 4u);
+  // A type reference is always taken as an expression.
+  auto either = TypeOrExpr::cast(n[2]);
+  ASSERT_TRUE(either);
+  ASSERT_TRUE(std::holds_alternative<Expr>(either->variant()));
+  EXPECT_TRUE(std::holds_alternative<TypeReference>(std::get<Expr>(either->variant()).variant()));
+  auto type = TypeOrExpr::cast(n[3]);
+  ASSERT_TRUE(type);
+  EXPECT_TRUE(std::holds_alternative<DataType>(type->variant()));
+  EXPECT_FALSE(TypeOrExpr::cast(n[6]));
+  // Single-kind views.
+  EXPECT_TRUE(ModuleDecl::cast(n[6]));
+  EXPECT_FALSE(InterfaceDecl::cast(n[6]));
+  EXPECT_EQ(ModuleDecl::cast(n[6])->syntax(), n[6]);
+}
+
+// Children of P, by position: 0 ARG, 1 NAME_REF, 2 ARG (holding a NAME_REF
+// and a ";"), 3 LITERAL_EXPR, 4 VERBATIM; tokens "(", ",", ")" between.
+constexpr const char* PARENT =
+    "(ARG_LIST L_PAREN (ARG IDENT=a) (NAME_REF IDENT=b) COMMA (ARG (NAME_REF IDENT=c) SEMICOLON) "
+    "(LITERAL_EXPR INT_LITERAL=1) (VERBATIM) R_PAREN)";
+
+TEST(Ast, GenericAccessorsSeeDirectChildrenOnly) {
+  auto t = build(PARENT);
+  SyntaxNode p = t.root();
+  EXPECT_EQ(at(support::child<Arg>(p)), "ARG@1");
+  EXPECT_EQ(at(support::child<Expr>(p)), "NAME_REF@2");
+  EXPECT_EQ(at(support::child<Item>(p)), "VERBATIM@7");
+  EXPECT_EQ(at(support::child<DataType>(p)), "-");
+  EXPECT_EQ(support::token(p, {SyntaxKind::COMMA, SyntaxKind::R_PAREN})->offset(), 3u);
+  EXPECT_EQ(support::token(p, {SyntaxKind::R_PAREN})->offset(), 7u);
+  EXPECT_FALSE(support::token(p, {SyntaxKind::SEMICOLON}));  // inside an ARG
+  EXPECT_FALSE(support::token(p, {}));
+
+  std::string args, exprs;
+  for (const Arg& a : AstChildren<Arg>(p)) args += a.syntax().text() + " ";
+  for (const Expr& e : AstChildren<Expr>(p)) exprs += e.syntax().text() + " ";
+  EXPECT_EQ(args, "a c; ");
+  EXPECT_EQ(exprs, "b 1 ");
+
+  struct Case {
+    const char* what;
+    std::string got;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"nth<Expr> 0", at(ext::nth<Expr>(p, 0)), "NAME_REF@2"},
+      {"nth<Expr> counts only expressions", at(ext::nth<Expr>(p, 1)), "LITERAL_EXPR@6"},
+      {"nth<Expr> past the last", at(ext::nth<Expr>(p, 2)), "-"},
+      {"nth<Arg> 1", at(ext::nth<Arg>(p, 1)), "ARG@4"},
+      {"nth_node 0 is not an Expr", at(ext::nth_node<Expr>(p, 0)), "-"},
+      {"nth_node counts all nodes", at(ext::nth_node<Expr>(p, 1)), "NAME_REF@2"},
+      {"nth_node 3", at(ext::nth_node<Expr>(p, 3)), "LITERAL_EXPR@6"},
+      {"nth_node last", at(ext::nth_node<Item>(p, 4)), "VERBATIM@7"},
+      {"nth_node past the last", at(ext::nth_node<Item>(p, 5)), "-"},
+      {"nth_node far past the last", at(ext::nth_node<Item>(p, 1000)), "-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(Ast, ImmediateAssertionBranches) {
+  struct Case {
+    const char* spec;
+    const char* pass;
+    const char* fail;
+  };
+  const Case cases[] = {
+      {"(IMMEDIATE_ASSERTION ASSERT_KW (PAREN_EXPR) (EXPR_STMT SEMICOLON))", "EXPR_STMT@6", "-"},
+      {"(IMMEDIATE_ASSERTION ASSERT_KW (PAREN_EXPR) (EXPR_STMT SEMICOLON) ELSE_KW (BLOCK BEGIN_KW END_KW))",
+       "EXPR_STMT@6", "BLOCK@11"},
+      {"(IMMEDIATE_ASSERTION ASSERT_KW (PAREN_EXPR) ELSE_KW (EXPR_STMT SEMICOLON))", "-", "EXPR_STMT@10"},
+      {"(IMMEDIATE_ASSERTION ASSERT_KW (PAREN_EXPR) SEMICOLON)", "-", "-"},
+      {"(IMMEDIATE_ASSERTION ASSERT_KW ELSE_KW)", "-", "-"},
+  };
+  for (const Case& c : cases) {
+    auto t = build(c.spec);
+    auto a = ImmediateAssertion::cast(t.root());
+    ASSERT_TRUE(a);
+    auto pos = [](const std::optional<Item>& i) {
+      return i ? fmt::format("{}@{}", i->syntax().kind(), i->syntax().offset()) : std::string("-");
+    };
+    EXPECT_EQ(pos(a->pass()), c.pass) << c.spec;
+    EXPECT_EQ(pos(a->fail()), c.fail) << c.spec;
+  }
+}
+
+TEST(Ast, PatternItemKeyAndValue) {
+  struct Case {
+    const char* spec;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"(PATTERN_ITEM (LITERAL_EXPR INT_LITERAL=7))", "-", "LITERAL_EXPR@0"},
+      {"(PATTERN_ITEM (NAME_REF IDENT=k) COLON (LITERAL_EXPR INT_LITERAL=7))", "NAME_REF@0",
+       "LITERAL_EXPR@2"},
+      {"(PATTERN_ITEM (TYPE_REF INT_KW) COLON (LITERAL_EXPR INT_LITERAL=7))", "-", "LITERAL_EXPR@4"},
+      {"(PATTERN_ITEM DEFAULT_KW COLON)", "-", "-"},
+  };
+  for (const Case& c : cases) {
+    auto t = build(c.spec);
+    auto p = PatternItem::cast(t.root());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(at(p->key()), c.key) << c.spec;
+    EXPECT_EQ(at(p->value()), c.value) << c.spec;
+  }
+}
+
+TEST(Ast, StreamExprSliceAndConcat) {
+  struct Case {
+    const char* spec;
+    const char* slice;
+    const char* concat;
+  };
+  const Case cases[] = {
+      {"(STREAM_EXPR L_BRACE LT_LT (CONCAT_EXPR L_BRACE R_BRACE) R_BRACE)", "-", "CONCAT_EXPR@3"},
+      {"(STREAM_EXPR L_BRACE LT_LT (TYPE_REF BYTE_KW) (CONCAT_EXPR L_BRACE R_BRACE) R_BRACE)", "TYPE_REF@3",
+       "CONCAT_EXPR@7"},
+      {"(STREAM_EXPR L_BRACE GT_GT (LITERAL_EXPR INT_LITERAL=8) (CONCAT_EXPR L_BRACE R_BRACE) R_BRACE)",
+       "LITERAL_EXPR@3", "CONCAT_EXPR@4"},
+      {"(STREAM_EXPR L_BRACE GT_GT (ARG) (CONCAT_EXPR L_BRACE R_BRACE) R_BRACE)", "-", "CONCAT_EXPR@3"},
+      {"(STREAM_EXPR L_BRACE GT_GT (LITERAL_EXPR INT_LITERAL=8) (VERBATIM) R_BRACE)", "LITERAL_EXPR@3", "-"},
+      {"(STREAM_EXPR L_BRACE R_BRACE)", "-", "-"},
+  };
+  for (const Case& c : cases) {
+    auto t = build(c.spec);
+    auto s = StreamExpr::cast(t.root());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(at(s->slice()), c.slice) << c.spec;
+    EXPECT_EQ(at(s->concat()), c.concat) << c.spec;
+  }
+}
+
+TEST(Ast, InstantiationInstances) {
+  auto t = build(
+      "(INSTANTIATION IDENT=sub WHITESPACE=_ (INSTANCE IDENT=u0 (ARG_LIST L_PAREN R_PAREN)) COMMA "
+      "(INSTANCE IDENT=u1 (ARG_LIST L_PAREN R_PAREN)) SEMICOLON)");
+  std::string names;
+  for (const Instance& i : Instantiation::cast(t.root())->instances())
+    names += i.syntax().first_token()->text();
+  EXPECT_EQ(names, "u0u1");
+}
+
+}  // namespace
