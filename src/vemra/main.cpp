@@ -15,6 +15,7 @@
 #include "vemra/cmd/completion.hpp"
 #include "vemra/cmd/lex.hpp"
 #include "vemra/cmd/parse.hpp"
+#include "vemra/cmd/preprocess.hpp"
 #include "vemra/cmd/unavailable.hpp"
 #include "vemra/complete.hpp"
 #include "vemra/io.hpp"
@@ -33,7 +34,7 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
   struct Run {
     cmd::Ctx ctx;
     error::Status operator()(const cmd::lex::Lex& c) const { return cmd::lex::run(c, ctx); }
-    error::Status operator()(const cmd::preprocess::Preprocess&) const { return cmd::unavailable("preprocess"); }
+    error::Status operator()(const cmd::preprocess::Preprocess& c) const { return cmd::preprocess::run(c, ctx); }
     error::Status operator()(const cmd::parse::Parse& c) const { return cmd::parse::run(c, ctx); }
     error::Status operator()(const cmd::fmt::Fmt&) const { return cmd::unavailable("fmt"); }
     error::Status operator()(const cmd::lint::Lint&) const { return cmd::unavailable("lint"); }

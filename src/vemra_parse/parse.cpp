@@ -48,6 +48,12 @@ Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
   auto [tree, deep] = build::build(events, input.text(), input.tokens(), input.id());
   if (deep) diagnostics.push_back(std::move(*deep));
   Parsed parsed{std::move(tree), std::move(diagnostics), SpanMap{file, {}}};
+  // The post-pass walks every token of the tree; a file without a reset
+  // directive cannot need it.
+  bool resets = false;
+  for (uint32_t i = 0; i < input.count() && !resets; ++i)
+    resets = input.kind(i) == K::TICK_IDENT && input.text(i) == "`resetall";
+  if (!resets) return parsed;
   return checked(std::move(parsed));
 }
 
@@ -63,6 +69,10 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
     offset += static_cast<uint32_t>(piece.text.size());
   }
   Parsed parsed{std::move(tree), std::move(diagnostics), std::move(spans)};
+  bool resets = std::any_of(pieces.begin(), pieces.end(), [](const source::Piece& p) {
+    return (p.kind == K::TICK_IDENT || p.kind == K::DIRECTIVE_TRIVIA) && p.text == "`resetall";
+  });
+  if (!resets) return parsed;
   return checked(std::move(parsed));
 }
 

@@ -104,17 +104,20 @@ Shapes shapes_of(const vemra_preproc::tokens::Input& input, const vemra_preproc:
       Counts c{};
       K previous = K::EOF_;
       for (uint32_t t = body.first; t < body.end;) {
-        if (auto nested = region_at.find(t); nested != region_at.end() && nested->second != r) {
-          const Counts& n = own[nested->second];
-          for (size_t i = 0; i < c.size(); ++i) c[i] += n[i];
-          t = std::max(t + 1, regions[nested->second].range.end);
-          continue;
-        }
-        if (auto d = directive_end.find(t); d != directive_end.end()) {
-          t = std::max(t + 1, d->second);
-          continue;
-        }
         K k = input.kind(t);
+        // Regions and directives start at backtick names only.
+        if (k == K::TICK_IDENT) {
+          if (auto nested = region_at.find(t); nested != region_at.end() && nested->second != r) {
+            const Counts& n = own[nested->second];
+            for (size_t i = 0; i < c.size(); ++i) c[i] += n[i];
+            t = std::max(t + 1, regions[nested->second].range.end);
+            continue;
+          }
+          if (auto d = directive_end.find(t); d != directive_end.end()) {
+            t = std::max(t + 1, d->second);
+            continue;
+          }
+        }
         if (!vemra_syntax::kind::is_trivia(k) && k != K::LINE_CONTINUATION) {
           count_token(c, k, previous);
           previous = k;

@@ -49,6 +49,9 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"unclosed.sv", "module m;\n  initial begin\n"},
     {"resetall.sv", "module m;\n`resetall\nendmodule\n"},
     {"gate.sv", "and g (a, b);\n"},
+    {"dirs.sv", "`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n"},
+    {"oneline.sv", "`ifdef X `define Y `endif\n"},
+    {"malformed.sv", "`include\n`ifdef\n"},
 };
 
 // A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
@@ -277,10 +280,20 @@ const std::vector<Case> CASES = {
 
     // Commands whose stages have not landed: parsed in full, then status 1.
     {.name = "pp_alias", .args = {"pp", "--emit", "tokens", "-D", "A=1", "+define+B", "e.sv"},
-     .err = "vemra: the preprocess command is not available yet\n", .status = 1},
+     .err = "vemra: this form of preprocess is not available yet\n", .status = 1},
     {.name = "parse_unavailable", .args = {"parse", "+incdir+inc+lib", "a.sv"},
      .err = "vemra: parse with --expand, include directories or definitions is not available yet\n",
      .status = 1},
+    {.name = "pp_directives", .args = {"preprocess", "--emit", "directives", "dirs.sv"},
+     .out = "    1:1  Define               ADD(a, b) = \"a+b\"\n    2:1  Ifdef                X\n"
+            "    3:1  macro                `ADD(1, 2)\n    4:1  Endif                \n\n"
+            "1 file(s), 3 directive(s), 1 macro reference(s), 1 macro(s) defined\n"},
+    {.name = "pp_directives_define_takes_its_line", .args = {"pp", "--emit", "directives", "-D", "ADD=1", "oneline.sv"},
+     .out = "    1:1  Ifdef                X\n   1:10  Define               Y = \"`endif\"\n\n"
+            "1 file(s), 2 directive(s), 0 macro reference(s), 1 macro(s) defined\n"},
+    {.name = "pp_directives_malformed", .args = {"-q", "pp", "--emit", "directives", "malformed.sv", "dirs.sv"},
+     .out = "1 of 2 file(s), 3 directive(s), 1 macro reference(s), 1 macro(s) defined\n",
+     .err = "vemra: 2 malformed directive(s)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
     // The last line, the timing, differs from run to run.
     {.name = "parse_module", .shell = "vemra parse pm.sv | sed '$d'",
      .out = "SOURCE_FILE@0..24\n  MODULE_DECL@0..23\n    MODULE_KW@0..6 \"module\"\n"

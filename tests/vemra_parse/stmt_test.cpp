@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness.hpp"
+#include "vemra_parse/grammar.hpp"
+#include "vemra_parse/parse.hpp"
+#include "vemra_parse/raw.hpp"
+#include "vemra_preproc/session.hpp"
+#include "vemra_preproc/tokens.hpp"
+#include "vemra_syntax/lexer.hpp"
 
 namespace {
 
+using namespace vemra_parse;
+using K = vemra_syntax::SyntaxKind;
 using vemra_parse::harness::run;
 using vemra_parse::harness::tree;
 
@@ -136,19 +145,8 @@ TEST(Statements, AmongItems) {
   for (const Case& c : cases) EXPECT_EQ(tree(c.in), c.tree) << c.in;
 }
 
-}  // namespace
-
 // Every prefix of a program rich in statements, cut at any token: the parse
 // ends, every grammar token lands in the tree once, and no marker is left.
-#include "vemra_parse/grammar.hpp"
-#include "vemra_parse/raw.hpp"
-#include "vemra_preproc/tokens.hpp"
-#include "vemra_syntax/lexer.hpp"
-
-namespace {
-
-using namespace vemra_parse;
-using K = vemra_syntax::SyntaxKind;
 
 size_t tokens_in_tree(const std::string& text, size_t& grammar_tokens) {
   auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
@@ -185,6 +183,39 @@ TEST(Statements, EveryPrefixIsLossless) {
     size_t grammar = 0;
     EXPECT_EQ(tokens_in_tree(prefix, grammar), grammar) << prefix;
   }
+}
+
+// Through the parser's entry point: trivia placed around statements, and a
+// file cut off inside a block.
+
+// The texts of the statements of a kind, in tree order.
+std::vector<std::string> texts_of(const Node& root, K kind) {
+  std::vector<std::string> out;
+  for (const auto& ev : root.preorder())
+    if (ev.enter() && ev.item.kind() == kind) out.push_back(ev.item.text());
+  return out;
+}
+
+TEST(Statements, TrailingCommentBelongsToTheStatement) {
+  vemra_preproc::session::Session session;
+  const std::string text = "initial begin\n  x = 1; // one\n  y = 2; /* two */\nend\n";
+  Parsed parsed = parse(session, session.add("t.sv", text), {});
+  EXPECT_EQ(parsed.root().text(), text);
+  std::vector<std::string> statements = texts_of(parsed.root(), K::EXPR_STMT);
+  ASSERT_EQ(statements.size(), 2u);
+  // The comment is inside; the line break after it is not.
+  EXPECT_EQ(statements[0].substr(statements[0].find('x')), "x = 1; // one");
+  EXPECT_EQ(statements[1].substr(statements[1].find('y')), "y = 2; /* two */");
+}
+
+TEST(Statements, FileEndingInsideABlockIsAnError) {
+  vemra_preproc::session::Session session;
+  Parsed parsed = parse(session, session.add("t.sv", "initial begin"), {});
+  ASSERT_EQ(parsed.diagnostics.size(), 1u);
+  const auto& d = parsed.diagnostics[0];
+  EXPECT_EQ(d.severity, vemra_text::diagnostic::Severity::Error);
+  EXPECT_EQ(d.message, "the file ends with `begin` still open");
+  EXPECT_EQ(d.pointing_text, "expected `end`");
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "vemra/cmd/preprocess.hpp"
+
+#include <fmt/format.h>
+
+#include "vemra/render.hpp"
+#include "vemra/session.hpp"
+#include "vemra/sources.hpp"
+#include "vemra_preproc/scan.hpp"
+
+namespace vemra::cmd::preprocess {
+
+namespace {
+
+using vemra_preproc::tokens::Input;
+namespace directive = vemra_preproc::directive;
+
+// "line:col" of a token, right-aligned in 7 characters, then two spaces.
+void position(std::string& out, const vemra_text::origins::Origins& origins, const Input& input,
+              uint32_t token) {
+  auto lc = origins.line_col(input.id(), input.token(token).start);
+  ::fmt::format_to(std::back_inserter(out), "{:>7}  ", ::fmt::format("{}:{}", lc.line, lc.col));
+}
+
+std::string detail(const Input& input, const directive::Directive& d) {
+  struct Visit {
+    const Input& input;
+    std::string operator()(const directive::Define& def) const {
+      std::string out(input.text(def.name.index));
+      if (def.formals) {
+        out += '(';
+        for (size_t i = 0; i < def.formals->size(); ++i) {
+          if (i > 0) out += ", ";
+          out += input.text((*def.formals)[i].name.index);
+        }
+        out += ')';
+      }
+      out += " = ";
+      render::elide_into(out, text(input, def.body));
+      return out;
+    }
+    std::string operator()(const directive::Name& n) const { return std::string(input.text(n.name.index)); }
+    std::string operator()(const directive::IncludeName& name) const {
+      if (const auto* lit = std::get_if<directive::Literal>(&name)) return std::string(input.text(lit->token.index));
+      if (const auto* ang = std::get_if<directive::Angled>(&name)) return "<" + text(input, ang->tokens) + ">";
+      return text(input, std::get<directive::Macro>(name).tokens);
+    }
+    std::string operator()(const directive::Bare&) const { return {}; }
+    std::string operator()(const directive::Text& t) const { return render::elide(text(input, t.text)); }
+    std::string operator()(const directive::Missing&) const { return "<malformed>"; }
+  };
+  return std::visit(Visit{input}, d.operands);
+}
+
+Result<Counts> directives(Sink& sink, session::Opened& file, bool quiet) {
+  const Input input = file.session.input(file.source);
+  vemra_preproc::Scan scan = vemra_preproc::scan_seeded(input, {});
+  Counts counts;
+  uint64_t malformed = 0;
+  std::string out;
+  for (const vemra_preproc::Item& item : scan.items) {
+    if (const auto* usage = std::get_if<vemra_preproc::macros::Usage>(&item)) {
+      ++counts.references;
+      if (quiet) continue;
+      position(out, file.session.origins, input, usage->range.first);
+      ::fmt::format_to(std::back_inserter(out), "{:<20} {}", "macro", input.text(usage->name.index));
+      if (usage->args) {
+        out += '(';
+        for (size_t i = 0; i < usage->args->size(); ++i) {
+          if (i > 0) out += ", ";
+          out += render::flat(text(input, (*usage->args)[i]));
+        }
+        out += ')';
+      }
+      out += '\n';
+      continue;
+    }
+    const auto& d = std::get<directive::Directive>(item);
+    ++counts.directives;
+    malformed += d.missing();
+    if (quiet) continue;
+    position(out, file.session.origins, input, d.range.first);
+    ::fmt::format_to(std::back_inserter(out), "{:<20} {}\n", directive::name(d.kind), detail(input, d));
+  }
+  if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
+  if (malformed > 0) return Error::message(::fmt::format("{} malformed directive(s)", malformed));
+  counts.defined = scan.macros.size();
+  return counts;
+}
+
+}  // namespace
+
+std::string text(const Input& input, vemra_preproc::tokens::TokenSpan span) {
+  return std::string(input.text(span));
+}
+
+Result<Counts> one(Sink& sink, const std::string& path, Emit emit,
+                   const vemra_preproc::build::Build& build, bool quiet) {
+  auto opened = session::open(path, build);
+  if (!opened.ok()) return std::move(opened.error());
+  session::Opened& file = opened.value();
+  Result<Counts> counts = Counts{};
+  switch (emit) {
+    case Emit::Directives: counts = directives(sink, file, quiet); break;
+    default: return Error::message("this form of preprocess is not available yet");
+  }
+  if (!counts.ok()) return counts;
+  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, file.diagnostics);
+  if (!errors.ok()) return std::move(errors.error());
+  sink.errors += errors.value();
+  return counts;
+}
+
+Status run(const Preprocess& pp, Ctx ctx) {
+  auto resolved = sources::resolve(pp.sources, pp.build);
+  if (!resolved.ok()) return std::move(resolved.error());
+  const vemra_preproc::build::Build build = resolved.value().build();
+  const bool quiet = ctx.run.quiet;
+  auto outcome = each<Counts>(ctx.out, resolved.value().files, ctx.run, pp.emit == Emit::Text ? "// " : "",
+                              [&](Sink& sink, const std::string& path) {
+                                return one(sink, path, pp.emit, build, quiet);
+                              });
+  if (!outcome.ok()) return std::move(outcome.error());
+  const Outcome<Counts>& o = outcome.value();
+  if (!o.done.empty() && (pp.emit == Emit::Tokens || pp.emit == Emit::Directives)) {
+    Counts sum;
+    for (const Counts& c : o.done) {
+      sum.tokens += c.tokens;
+      sum.directives += c.directives;
+      sum.references += c.references;
+      sum.defined += c.defined;
+    }
+    std::string line = quiet ? "" : "\n";
+    if (pp.emit == Emit::Tokens)
+      ::fmt::format_to(std::back_inserter(line), "{}, {} token(s)\n", o.files(), sum.tokens);
+    else
+      ::fmt::format_to(std::back_inserter(line), "{}, {} directive(s), {} macro reference(s), {} macro(s) defined\n",
+                       o.files(), sum.directives, sum.references, sum.defined);
+    if (Status s = ctx.out.write(line); !s.ok()) return s;
+  }
+  return o.finish();
+}
+
+}  // namespace vemra::cmd::preprocess

@@ -1,0 +1,191 @@
+// Directives that bring in text from elsewhere: includes (with the depth
+// limit, the cycle test and the not-found rule), the built-in `__FILE__ and
+// `__LINE__, and protected envelopes, passed through unread.
+#include <algorithm>
+#include <cstring>
+
+#include "vemra_preproc/diagnostics.hpp"
+#include "vemra_preproc/expand.hpp"
+
+namespace vemra_preproc::expand {
+
+using directive::DirectiveType;
+using K = SyntaxKind;
+namespace diag = vemra_preproc::diagnostics;
+
+namespace {
+
+bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && ascii_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ascii_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The length of the UTF-8 sequence at the start of `s` when it is valid,
+// else 0.
+size_t valid_sequence(std::string_view s) {
+  unsigned char c = static_cast<unsigned char>(s[0]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || n > s.size()) return 0;
+  return vemra_text::files::valid_utf8(s.substr(0, n)) ? n : 0;
+}
+
+// A path as the body of a string literal: bytes that are not UTF-8 become
+// U+FFFD, and what would end or break the literal is escaped.
+std::string quoted_path(std::string_view path) {
+  std::string out = "\"";
+  for (size_t i = 0; i < path.size();) {
+    size_t n = valid_sequence(path.substr(i));
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    char c = path[i];
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out.append(path.substr(i, n));
+    }
+    i += n;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+bool protects(const Input& in, uint32_t index, std::string_view keyword) {
+  const uint32_t count = in.count();
+  if (index + 1 >= count || in.text(index) != "`pragma") return false;
+  // The next token on the same line past plain spaces, if any.
+  auto next_word = [&](uint32_t p) -> std::optional<uint32_t> {
+    for (; p < count; ++p) {
+      if (in.kind(p) != K::WHITESPACE) return p;
+      std::string_view t = in.text(p);
+      if (std::memchr(t.data(), '\n', t.size())) return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  std::optional<uint32_t> p = next_word(index + 1);
+  if (!p || in.text(*p) != "protect") return false;
+  p = next_word(*p + 1);
+  return p && in.text(*p) == keyword;
+}
+
+void Expander::on_include(const Walk& w, const directive::Directive& d) {
+  const Input& in = w.in;
+  const Span site = placed(w, d.range);
+  const auto* operand = std::get_if<directive::IncludeName>(&d.operands);
+  std::string name;
+  bool angled = false;
+  if (operand) {
+    if (const auto* l = std::get_if<directive::Literal>(operand)) {
+      std::string_view t = in.text(l->token.index);
+      if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+      name = t;
+    } else if (const auto* a = std::get_if<directive::Angled>(operand)) {
+      name = trimmed(in.text(a->tokens));
+      angled = true;
+    } else {
+      const auto& m = std::get<directive::Macro>(*operand);
+      std::vector<ExpandedToken> made_name = aside([&] { expand_range(m.tokens, w.ctx); });
+      std::string text = render(origins_, made_name);
+      recycle(std::move(made_name));
+      std::string_view t = trimmed(text);
+      if (t.size() > 1 && t.front() == '<' && t.back() == '>') {
+        name = trimmed(t.substr(1, t.size() - 2));
+        angled = true;
+      } else if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+        name = t.substr(1, t.size() - 2);
+      } else {
+        name = t;
+      }
+    }
+  }
+  // An operand that names no file is kept as written, like a file not found,
+  // so the line is not lost.
+  if (name.empty()) {
+    kept(w, d);
+    report(diag::include_without_name(site));
+    return;
+  }
+
+  const Span reported = origins_.reported_at(site);
+  if (origins_.include_depth(reported.source) >= diag::INCLUDE_DEPTH_LIMIT) {
+    report(diag::include_too_deep(name, site));
+    return;
+  }
+  const std::string* includer = origins_.path(reported.source);
+  std::vector<std::string> candidates = includes_.search(
+      name, includer ? std::optional<std::string_view>(*includer) : std::nullopt, angled);
+  vemra_text::origins::Included got = origins_.load_included(reader_, candidates, reported);
+  switch (got.kind) {
+    case vemra_text::origins::Included::Kind::Cycle:
+      report(diag::include_cycle(name, site));
+      return;
+    case vemra_text::origins::Included::Kind::NotFound:
+      kept(w, d);
+      report(diag::include_not_found(name, site));
+      return;
+    case vemra_text::origins::Included::Kind::Loaded: {
+      SharedTokens list = lex(got.id);
+      expand_range(TokenSpan{got.id, 0, static_cast<uint32_t>(list->size())}, Context{});
+      return;
+    }
+  }
+}
+
+void Expander::builtin(const Walk& w, const directive::Directive& d) {
+  const Span site = placed(w, d.range);
+  const Span reported = origins_.reported_at(site);
+  std::string text;
+  K kind;
+  if (d.kind == DirectiveType::FileName) {
+    const std::string* path = origins_.path(reported.source);
+    text = quoted_path(path ? std::string_view(*path) : std::string_view());
+    kind = K::STRING_LITERAL;
+  } else {
+    text = std::to_string(origins_.line_col(reported.source, reported.start).line);
+    kind = K::INT_LITERAL;
+  }
+  const uint32_t row = origins_.expand(vemra_text::origins::Expansion{std::nullopt, site, site});
+  charge(EXPANSION_CHARGE + text.size() * 2 + TOKEN_CHARGE, w, d.range.first);
+  const uint32_t len = static_cast<uint32_t>(text.size());
+  SourceId id = made(std::move(text));
+  push(origins_.through(Span{id, 0, len}, row), kind);
+}
+
+uint32_t Expander::envelope(const Walk& w, uint32_t pos) {
+  const Input& in = w.in;
+  uint32_t end = w.end;
+  bool closed = false;
+  for (uint32_t p = pos + 1; p < w.end; ++p) {
+    if (in.kind(p) == K::TICK_IDENT && protects(in, p, "end_protected")) {
+      end = std::min(directive::end_of_line(in, p), w.end);
+      closed = true;
+      break;
+    }
+  }
+  if (!closed) {
+    report(diag::unclosed_envelope(Span{in.id(), in.token(pos).start, in.token(pos).end}));
+    // The ciphertext runs to the end, but the text's EOF stays an EOF.
+    if (end > pos + 1 && in.kind(end - 1) == K::EOF_) --end;
+  }
+  for (uint32_t t = pos; t < end && !stopped_; ++t) {
+    const Token& tok = in.token(t);
+    K k = vemra_syntax::kind::is_trivia(tok.kind) ? tok.kind : K::DIRECTIVE_TRIVIA;
+    push(Span{in.id(), tok.start, tok.end}, k);
+    charge(tok.end - tok.start + TOKEN_CHARGE, w, t);
+  }
+  return end;
+}
+
+}  // namespace vemra_preproc::expand

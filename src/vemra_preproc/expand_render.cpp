@@ -1,0 +1,110 @@
+// Writing expanded tokens back as text that lexes to the same tokens, and
+// the small lexing tests that decide what must go between two of them.
+#include "vemra_preproc/expand.hpp"
+#include "vemra_syntax/lexer.hpp"
+
+namespace vemra_preproc::expand {
+
+using K = SyntaxKind;
+
+namespace {
+
+// Whether the code point `c` is Unicode White_Space.
+bool white(uint32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// The code point of the UTF-8 sequence of `n` bytes at `p` (no validation:
+// only the white-space test reads it).
+uint32_t decode(const unsigned char* p, size_t n) {
+  switch (n) {
+    case 1:
+      return p[0];
+    case 2:
+      return (uint32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+    case 3:
+      return (uint32_t{p[0] & 0x0Fu} << 12) | (uint32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+    default:
+      return (uint32_t{p[0] & 0x07u} << 18) | (uint32_t{p[1] & 0x3Fu} << 12) |
+             (uint32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
+  }
+}
+
+size_t lead_length(unsigned char c) {
+  return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+}
+
+bool starts_white(std::string_view s) {
+  if (s.empty()) return false;
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t n = lead_length(p[0]);
+  return n <= s.size() && white(decode(p, n));
+}
+
+bool ends_white(std::string_view s) {
+  if (s.empty()) return false;
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t i = s.size() - 1;
+  while (i > 0 && (p[i] & 0xC0) == 0x80 && s.size() - i < 4) --i;
+  size_t n = lead_length(p[i]);
+  return i + n == s.size() && white(decode(p + i, n));
+}
+
+}  // namespace
+
+bool pastes(std::string_view a, std::string_view b) {
+  // One buffer per thread: this runs for every pair of tokens from different
+  // places, and the joined text is short-lived.
+  thread_local std::string joined;
+  joined.assign(a);
+  joined.append(b);
+  std::vector<Token> toks = vemra_syntax::lexer::Lexer(joined).tokenize();
+  return toks.front().end != a.size();
+}
+
+std::string_view separator(std::string_view prev, std::string_view next) {
+  if (ends_white(prev) || starts_white(next)) return "";
+  if (!pastes(prev, next)) return "";
+  // A space parts most tokens; only a line break ends a line comment.
+  thread_local std::string spaced;
+  spaced.assign(" ");
+  spaced.append(next);
+  return pastes(prev, spaced) ? "\n" : " ";
+}
+
+bool is_call(std::string_view text) {
+  std::string held(text);
+  std::vector<Token> toks = vemra_syntax::lexer::Lexer(held).tokenize();
+  return toks.size() == 2 && toks[0].kind == K::TICK_IDENT && toks[0].start == 0 &&
+         toks[0].end == held.size() && !directive::lookup(text);
+}
+
+std::string render(const Origins& origins, std::span<const ExpandedToken> tokens) {
+  std::string out;
+  const vemra_text::origins::Buffer* buf = nullptr;
+  SourceId last_view{};
+  SourceId prev_buffer{};
+  uint32_t prev_end = 0;
+  std::string_view prev_text;
+  bool first = true;
+  for (const ExpandedToken& t : tokens) {
+    if (t.kind == K::EOF_) continue;
+    if (!buf || t.span.source != last_view) {
+      buf = &origins.buffer(t.span.source);
+      last_view = t.span.source;
+    }
+    std::string_view here = std::string_view(buf->text).substr(t.span.start, t.span.len());
+    if (!first && !(prev_buffer == buf->id && prev_end == t.span.start))
+      out += separator(prev_text, here);
+    out += here;
+    first = false;
+    prev_buffer = buf->id;
+    prev_end = t.span.end;
+    prev_text = here;
+  }
+  return out;
+}
+
+}  // namespace vemra_preproc::expand
