@@ -31,6 +31,7 @@ Marker::~Marker() {
 Marker& Marker::operator=(Marker&& o) noexcept {
   if (armed_) internal_error("a marker was dropped without being completed or abandoned");
   pos_ = o.pos_;
+  from_ = o.from_;
   armed_ = o.armed_;
   o.armed_ = false;
   return *this;
@@ -57,6 +58,11 @@ void Marker::abandon(Events& ev) && {
   armed_ = false;
   if (ev.open_ == 0) internal_error("a marker was completed against a different `Events`");
   --ev.open_;
+  // An abandoned wrapper must not stay the forward parent of the node it was
+  // to wrap: that link would point at a removed or unrelated event.
+  if (from_ != NONE && from_ < ev.events_.size() && ev.events_[from_].tag == Event::Tag::Start &&
+      ev.events_[from_].forward_parent == pos_ - from_)
+    ev.events_[from_].forward_parent = 0;
   if (pos_ + 1 == ev.events_.size()) ev.events_.pop_back();
 }
 
@@ -68,6 +74,7 @@ Marker Completed::precede(Events& ev) const {
         pos < ev.events_.size() ? debug(ev.events_[pos]) : std::string("out of range")));
   ev.events_[pos].forward_parent = m.pos() - pos;
   ev.precedes_.push_back(pos);
+  m.from_ = pos;
   return m;
 }
 

@@ -56,7 +56,7 @@ class Marker {
  public:
   Marker(const Marker&) = delete;
   Marker& operator=(const Marker&) = delete;
-  Marker(Marker&& o) noexcept : pos_(o.pos_), armed_(o.armed_) { o.armed_ = false; }
+  Marker(Marker&& o) noexcept : pos_(o.pos_), from_(o.from_), armed_(o.armed_) { o.armed_ = false; }
   // Only a marker already completed or abandoned may be overwritten.
   Marker& operator=(Marker&& o) noexcept;
   ~Marker();
@@ -69,7 +69,9 @@ class Marker {
   friend class Events;
   friend struct Completed;
   explicit Marker(uint32_t pos) : pos_(pos), armed_(true) {}
+  static constexpr uint32_t NONE = UINT32_MAX;
   uint32_t pos_;
+  uint32_t from_ = NONE;  // the completed node this marker was made to precede
   bool armed_;
 };
 

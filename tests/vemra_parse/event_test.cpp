@@ -87,6 +87,24 @@ TEST(Events, RollbackWithdrawsEventsDiagnosticsAndForwardParents) {
   EXPECT_EQ(shape(std::move(ev).resolve()), "(SOURCE_FILE (NAME_REF IDENT ) )");
 }
 
+TEST(Events, AbandonedWrapperLeavesNoForwardParent) {
+  for (bool tokens_after : {false, true}) {
+    Events ev;
+    Marker root = ev.start();
+    Marker a = ev.start();
+    ev.token(K::IDENT);
+    Completed ca = std::move(a).complete(ev, K::NAME_REF);
+    Marker wrap = ca.precede(ev);
+    if (tokens_after) ev.token(K::PLUS);
+    std::move(wrap).abandon(ev);
+    ev.token(K::SEMICOLON);
+    std::move(root).complete(ev, K::SOURCE_FILE);
+    EXPECT_EQ(shape(std::move(ev).resolve()),
+              tokens_after ? "(SOURCE_FILE (NAME_REF IDENT ) PLUS SEMICOLON )"
+                           : "(SOURCE_FILE (NAME_REF IDENT ) SEMICOLON )");
+  }
+}
+
 TEST(Events, CompletingMakesEverythingSinceItsStartChildren) {
   Events ev;
   Marker outer = ev.start();
