@@ -15,4 +15,13 @@ error::Result<Opened> open(const std::string& path, const vemra_preproc::build::
   return Opened{std::move(session), {}, id};
 }
 
+vemra_preproc::expand::Expanded Opened::expand() {
+  vemra_preproc::expand::Expanded e =
+      vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes,
+                                  *session.reader, source, session.macros);
+  for (auto& d : e.diagnostics) diagnostics.push_back(std::move(d));
+  e.diagnostics.clear();
+  return e;
+}
+
 }  // namespace vemra::session

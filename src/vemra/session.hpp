@@ -7,6 +7,7 @@
 
 #include "vemra/error.hpp"
 #include "vemra_preproc/build.hpp"
+#include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/session.hpp"
 #include "vemra_text/diagnostic.hpp"
 
@@ -16,6 +17,11 @@ struct Opened {
   vemra_preproc::session::Session session;
   std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
   vemra_text::span::SourceId source;
+
+  // Expands the file from a copy of the session's seed table. The
+  // expansion's diagnostics move to the end of `diagnostics`; the result
+  // holds none.
+  vemra_preproc::expand::Expanded expand();
 };
 
 // Reads the file whole as UTF-8 text and registers it, lexed, in a fresh

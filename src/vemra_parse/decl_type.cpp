@@ -137,10 +137,14 @@ std::optional<Completed> named_type(Parser& p) {
     return std::nullopt;
   Marker m = p.start();
   if (p.eat(K::VIRTUAL_KW)) p.eat(K::INTERFACE_KW);
-  if (p.at(K::TICK_IDENT))
-    preprocessor::any(p);
-  else
+  if (!p.at(K::TICK_IDENT)) {
     p.bump();
+  } else if (!preprocessor::any(p) && k == K::TICK_IDENT) {
+    // Every backtick token has a shape, so this does not happen; should one
+    // lack it, no type is taken rather than an empty one.
+    p.abandon(std::move(m));
+    return std::nullopt;
+  }
   while (p.eat(K::COLON_COLON)) {
     if (is_name(p.current())) p.bump();
   }

@@ -57,6 +57,12 @@ Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
   return checked(std::move(parsed));
 }
 
+Parsed parse_expanded(const vemra_text::origins::Origins& origins,
+                      const std::vector<vemra_preproc::expand::ExpandedToken>& tokens) {
+  std::vector<source::Piece> cut = source::pieces(origins, tokens);
+  return parse_pieces(cut);
+}
+
 Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   Parser p(source::Tokens::expanded(pieces));
   auto [events, diagnostics] = run_grammar(p);

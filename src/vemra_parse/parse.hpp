@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vemra_parse/source.hpp"
+#include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/macros.hpp"
 #include "vemra_preproc/session.hpp"
 #include "vemra_syntax/tree.hpp"
@@ -50,8 +51,12 @@ struct Parsed {
 Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
              vemra_preproc::macros::MacroTable seed);
 
-// The preprocessor's output as pieces (tokens and the separators between
-// them); the pieces must outlive nothing: the tree copies its text.
+// The preprocessor's output for a file: what a compiler reads. The tree's
+// text is the expanded tokens rendered back to text.
+Parsed parse_expanded(const vemra_text::origins::Origins& origins,
+                      const std::vector<vemra_preproc::expand::ExpandedToken>& tokens);
+
+// The same over pieces already cut; the tree copies their text.
 Parsed parse_pieces(const std::vector<source::Piece>& pieces);
 
 // The misplaced-resetall post-pass both entry points end with.

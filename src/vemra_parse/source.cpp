@@ -13,6 +13,31 @@ std::vector<uint32_t> grammar_tokens(const std::vector<SyntaxKind>& kinds) {
   return out;
 }
 
+std::vector<Piece> pieces(const vemra_text::origins::Origins& origins,
+                          std::span<const vemra_preproc::expand::ExpandedToken> tokens) {
+  std::vector<Piece> out;
+  out.reserve(tokens.size() + tokens.size() / 4);
+  bool first = true;
+  const vemra_text::origins::Buffer* prev_buffer = nullptr;
+  uint32_t prev_end = 0;
+  std::string_view prev_text;
+  for (const auto& t : tokens) {
+    if (t.kind == SyntaxKind::EOF_) continue;
+    const vemra_text::origins::Buffer& buffer = origins.buffer(t.span.source);
+    std::string_view text = std::string_view(buffer.text).substr(t.span.start, t.span.len());
+    if (!first && !(prev_buffer == &buffer && prev_end == t.span.start)) {
+      std::string_view sep = vemra_preproc::expand::separator(prev_text, text);
+      if (!sep.empty()) out.push_back(Piece{std::nullopt, sep, SyntaxKind::WHITESPACE});
+    }
+    out.push_back(Piece{t.span, text, t.kind});
+    first = false;
+    prev_buffer = &buffer;
+    prev_end = t.span.end;
+    prev_text = text;
+  }
+  return out;
+}
+
 Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
                    SourceId id, Shapes shapes) {
   Tokens t;

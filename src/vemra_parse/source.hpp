@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "vemra_preproc/expand.hpp"
 #include "vemra_syntax/kind.hpp"
 #include "vemra_syntax/lexer.hpp"
+#include "vemra_text/origins.hpp"
 #include "vemra_text/span.hpp"
 
 namespace vemra_parse::source {
@@ -59,6 +61,12 @@ struct Shapes {
   std::unordered_map<uint32_t, DirectiveShape> directives;
   std::unordered_map<uint32_t, RegionShape> regions;
 };
+
+// Expanded tokens as pieces of text: EOF tokens left out, and between two
+// tokens that were not adjacent in one text, the separator white space that
+// keeps them apart when the text is lexed again.
+std::vector<Piece> pieces(const vemra_text::origins::Origins& origins,
+                          std::span<const vemra_preproc::expand::ExpandedToken> tokens);
 
 // The indices whose kind is above the trivia, in order.
 std::vector<uint32_t> grammar_tokens(const std::vector<SyntaxKind>& kinds);

@@ -3,8 +3,8 @@
 #include "vemra_preproc/expand.hpp"
 
 #include <algorithm>
+#include <array>
 
-#include "vemra_preproc/conditional.hpp"
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_syntax/lexer.hpp"
 #include "vemra_text/fatal.hpp"
@@ -21,6 +21,7 @@ Expanded file(Origins& origins, TokenCache& cache, const include::Includes& incl
   // Hold the list: the cache may rehash while the file is expanded.
   SharedTokens list = x.lex(file);
   const uint32_t count = static_cast<uint32_t>(list->size());
+  x.reserve(count);
   x.expand_range(TokenSpan{file, 0, count}, Context{});
   return std::move(x).finish(file);
 }
@@ -53,10 +54,22 @@ const SharedTokens& Expander::lex(SourceId id) {
   return cache_.emplace(id, std::move(list)).first->second;
 }
 
-const SharedTokens& Expander::tokens(SourceId id) const {
+const Expander::Known& Expander::known(SourceId id) const {
+  const uint32_t k = vemra_text::span::raw(id);
+  if (k < by_id_.size() && by_id_[k].tokens) return by_id_[k];
   auto it = cache_.find(id);
   if (it == cache_.end()) vemra_text::fatal::internal_error("file must be lexed before token access");
-  return it->second;
+  if (k >= by_id_.size()) by_id_.resize(std::max<size_t>(k + 1, by_id_.size() * 2));
+  by_id_[k] = Known{&it->second, origins_.text(id)};
+  return by_id_[k];
+}
+
+const SharedTokens& Expander::tokens(SourceId id) const { return *known(id).tokens; }
+
+SourceId Expander::view_of(SourceId id, uint32_t row) {
+  Seen& s = seen_[(row ^ vemra_text::span::raw(id) * 7) % seen_.size()];
+  if (s.row != row || s.id != id) s = Seen{row, id, origins_.through(Span{id, 0, 0}, row).source};
+  return s.view;
 }
 
 void Expander::report(Diagnostic d) { diagnostics_.push_back(std::move(d)); }
@@ -72,9 +85,8 @@ Span Expander::placed(const Walk& w, TokenSpan range) const {
   return seen(w, b.start, b.end);
 }
 
-void Expander::charge(uint64_t amount, const Walk& w, uint32_t at) {
-  size_ += amount;
-  if (size_ <= SIZE_LIMIT || stopped_) return;
+void Expander::over(const Walk& w, uint32_t at) {
+  if (stopped_) return;
   stopped_ = true;
   at = std::min(at, w.in.count() - 1);
   report(diag::expansion_too_large(SIZE_LIMIT >> 20, placed(w, TokenSpan{w.in.id(), at, at + 1})));
@@ -107,18 +119,35 @@ void Expander::recycle(std::vector<ExpandedToken>&& v) {
   spare_.push_back(std::move(v));
 }
 
+namespace {
+
+// Kinds that a walk inside a macro body emits as they are (unless they name
+// a formal): everything but what the dispatch gives a meaning of its own.
+constexpr auto PLAIN_IN_BODY = [] {
+  std::array<bool, vemra_syntax::kind::raw(K::EOF_) + 1> plain{};
+  plain.fill(true);
+  for (K k : {K::LINE_COMMENT, K::BLOCK_COMMENT, K::DIRECTIVE_TRIVIA, K::TICK_IDENT,
+              K::MACRO_QUOTE, K::MACRO_PASTE, K::LINE_CONTINUATION})
+    plain[vemra_syntax::kind::raw(k)] = false;
+  return plain;
+}();
+
+}  // namespace
+
 void Expander::expand_range(TokenSpan range, const Context& ctx) {
   if (stopped_ || range.empty()) return;
   if (!enter(nullptr, range, ctx)) return;
-  // Hold the list: nested includes and pastes add to the cache meanwhile.
-  SharedTokens list = tokens(range.id);
-  if (range.end > list->size())
+  // The cache keeps the list alive while nested includes and pastes add to
+  // it.
+  const Known& k = known(range.id);
+  const TokenList& list = **k.tokens;
+  if (range.end > list.size())
     vemra_text::fatal::internal_error("an expanded range lies outside its text");
-  Input in(origins_.text(range.id), *list, range.id);
-  SourceId view = range.id;
-  if (ctx.through) view = origins_.through(Span{range.id, 0, 0}, ctx.row).source;
+  const std::string_view text = k.text;
+  Input in(text, list, range.id);
+  const SourceId view = ctx.through ? view_of(range.id, ctx.row) : range.id;
   const Walk w{in, range.end, ctx, view};
-  const Token* toks = list->data();
+  const Token* toks = list.data();
 
   uint32_t pos = range.first;
   if (!ctx.through) {
@@ -127,15 +156,25 @@ void Expander::expand_range(TokenSpan range, const Context& ctx) {
       const Token& t = toks[pos];
       if (t.kind != K::TICK_IDENT && t.kind != K::LEX_ERROR) {
         output_.push_back(ExpandedToken{Span{view, t.start, t.end}, t.kind});
-        size_ += t.end - t.start + TOKEN_CHARGE;
-        if (size_ > SIZE_LIMIT) charge(0, w, pos);
+        charge(t.end - t.start + TOKEN_CHARGE, w, pos);
         ++pos;
         continue;
       }
       pos = step(w, pos);
     }
   } else {
-    while (pos < w.end && !stopped_) pos = step(w, pos);
+    const bool bound = ctx.bound_count != 0;
+    while (pos < w.end && !stopped_) {
+      const Token& t = toks[pos];
+      if (PLAIN_IN_BODY[vemra_syntax::kind::raw(t.kind)] &&
+          !(bound && maybe_formal(ctx, text.substr(t.start, t.end - t.start)))) {
+        output_.push_back(ExpandedToken{Span{view, t.start, t.end}, t.kind});
+        charge(t.end - t.start + TOKEN_CHARGE + 1, w, pos);
+        ++pos;
+        continue;
+      }
+      pos = step(w, pos);
+    }
   }
   --nesting_;
 }
@@ -277,8 +316,32 @@ void Expander::kept(const Walk& w, const directive::Directive& d) {
   recycle(std::move(line));
 }
 
+const conditional::Region* Expander::closed_region(const Input& in, uint32_t pos) {
+  auto it = regions_.find(in.id());
+  if (it == regions_.end()) {
+    Regions found;
+    found.all = conditional::all_regions(in, in.span(0, in.count()));
+    found.at.reserve(found.all.size());
+    for (uint32_t k = 0; k < found.all.size(); ++k) found.at.emplace(found.all[k].range.first, k);
+    it = regions_.emplace(in.id(), std::move(found)).first;
+  }
+  auto at = it->second.at.find(pos);
+  if (at == it->second.at.end()) return nullptr;
+  const conditional::Region& r = it->second.all[at->second];
+  return r.closed ? &r : nullptr;
+}
+
 uint32_t Expander::region(const Walk& w, uint32_t pos) {
-  conditional::Region r = conditional::region(w.in, pos, w.end);
+  // A region closed within the range is the same whether searched from its
+  // own directive or found in the pass over the whole text; any other (one
+  // inside a define's line, or not closed in time) is searched here.
+  conditional::Region searched;
+  const conditional::Region* found = closed_region(w.in, pos);
+  if (!found || found->range.end > w.end) {
+    searched = conditional::region(w.in, pos, w.end);
+    found = &searched;
+  }
+  const conditional::Region& r = *found;
   for (const conditional::Branch& b : r.branches)
     if (std::holds_alternative<conditional::Unnamed>(b.test))
       report(diag::conditional_without_name(placed(w, b.directive)));

@@ -8,12 +8,15 @@
 // same tokens (render, separator).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "vemra_preproc/conditional.hpp"
 #include "vemra_preproc/directive.hpp"
 #include "vemra_preproc/include.hpp"
 #include "vemra_preproc/macros.hpp"
@@ -124,6 +127,10 @@ struct Context {
   uint32_t bound_count = 0;
   const Context* caller = nullptr;  // where that macro usage was written
   uint32_t depth = 0;               // length of `active` when the usage was met
+  // A quick filter over the formals' names: the first bytes they start with,
+  // and whether one is empty, so most body tokens skip the full comparison.
+  uint64_t firsts[4] = {0, 0, 0, 0};
+  bool empty_formal = false;
 };
 
 // The engine's state for one call of `file`.
@@ -132,6 +139,8 @@ class Expander {
   Expander(Origins& origins, TokenCache& cache, const include::Includes& includes,
            const vemra_text::files::Reader& reader, MacroTable seed);
 
+  // Makes room in the output for `tokens` tokens.
+  void reserve(size_t tokens) { output_.reserve(tokens); }
   // Expands `range` in `ctx`, appending to the output.
   void expand_range(TokenSpan range, const Context& ctx);
   // Ensures the output ends with the EOF of `file` and hands the result over.
@@ -168,6 +177,7 @@ class Expander {
   uint32_t on_directive(const Walk& w, uint32_t pos, directive::DirectiveType kind);
   void kept(const Walk& w, const directive::Directive& d);
   uint32_t region(const Walk& w, uint32_t pos);
+  const conditional::Region* closed_region(const Input& in, uint32_t pos);
   uint32_t usage(const Walk& w, uint32_t pos);
   uint32_t formal(const Walk& w, uint32_t pos, const Binding& b);
   const Binding* bound_to(const Walk& w, uint32_t pos) const;
@@ -181,7 +191,24 @@ class Expander {
   // A new text without a file, made by the engine.
   SourceId made(std::string text);
   // Adds to the size of the expansion; past the limit, stops it.
-  void charge(uint64_t amount, const Walk& w, uint32_t at);
+  void charge(uint64_t amount, const Walk& w, uint32_t at) {
+    size_ += amount;
+    if (size_ > SIZE_LIMIT) [[unlikely]]
+      over(w, at);
+  }
+  void over(const Walk& w, uint32_t at);
+  // Whether the token may name one of the context's formals.
+  static bool maybe_formal(const Context& ctx, std::string_view text) {
+    // The same leading characters the name key drops.
+    size_t i = 0;
+    if (i < text.size() && text[i] == '`') ++i;
+    if (i < text.size() && text[i] == '\\') ++i;
+    if (i == text.size()) return ctx.empty_formal;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (ctx.firsts[c >> 6] >> (c & 63) & 1) return true;
+    // Only a text of white space has an empty key.
+    return ctx.empty_formal && (c == ' ' || (c >= '\t' && c <= '\r') || c >= 0x80);
+  }
   // Enters one level of nesting; false (after reporting once) when too deep.
   bool enter(const Walk* w, TokenSpan range, const Context& ctx);
 
@@ -191,6 +218,34 @@ class Expander {
   std::vector<TokenId> parked_;  // entries of `active_` set aside for arguments
   std::vector<Binding> bindings_;
   std::vector<std::vector<ExpandedToken>> spare_;  // emptied outputs for reuse
+  // Every region of a text, found in one pass the first time a region of
+  // that text is met, by the index of its opening directive: nested regions
+  // are then not searched again at every level.
+  struct Regions {
+    std::vector<conditional::Region> all;
+    std::unordered_map<uint32_t, uint32_t> at;
+  };
+  std::unordered_map<SourceId, Regions, tokens::IdHash> regions_;
+  // The cache's entries and the texts by raw id, found once: the walk asks
+  // for them at every nested range. Entries of the cache never move.
+  struct Known {
+    const SharedTokens* tokens = nullptr;
+    std::string_view text;
+  };
+  mutable std::vector<Known> by_id_;
+  const Known& known(SourceId id) const;
+  // The view of a text through a row, for the rows met last: arguments
+  // substituted in one body are all seen through its row.
+  struct Seen {
+    uint32_t row = UINT32_MAX;
+    SourceId id{};
+    SourceId view{};
+  };
+  std::array<Seen, 64> seen_{};
+  SourceId view_of(SourceId id, uint32_t row);
+  // Included texts by path, so a file included again with the same text
+  // shares the tokens lexed the first time.
+  std::unordered_map<std::string, std::vector<SourceId>> included_;
   Origins& origins_;
   TokenCache& cache_;
   const include::Includes& includes_;

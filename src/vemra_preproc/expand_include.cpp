@@ -136,8 +136,19 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       report(diag::include_not_found(name, site));
       return;
     case vemra_text::origins::Included::Kind::Loaded: {
-      SharedTokens list = lex(got.id);
-      expand_range(TokenSpan{got.id, 0, static_cast<uint32_t>(list->size())}, Context{});
+      // A file included again (a guarded header, most often) is not lexed
+      // again when its text is the same: the tokens are offsets into it.
+      std::vector<SourceId>& same_path = included_[*origins_.path(got.id)];
+      const std::string& text = origins_.buffer(got.id).text;
+      for (SourceId earlier : same_path) {
+        if (origins_.buffer(earlier).text == text) {
+          cache_.emplace(got.id, tokens(earlier));
+          break;
+        }
+      }
+      if (cache_.find(got.id) == cache_.end()) same_path.push_back(got.id);
+      const uint32_t count = static_cast<uint32_t>(lex(got.id)->size());
+      expand_range(TokenSpan{got.id, 0, count}, Context{});
       return;
     }
   }

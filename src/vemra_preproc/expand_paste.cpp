@@ -56,6 +56,15 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
   std::vector<ExpandedToken> inside = aside([&] {
     if (pos + 1 < close) expand_range(in.span(pos + 1, close), w.ctx);
   });
+  // Quoting a quoted text doubles its backslashes: nested stringifications
+  // grow exponentially, so the size is charged before the text is built.
+  uint64_t size = 2 + TOKEN_CHARGE;
+  for (const ExpandedToken& t : inside) size += 2 * uint64_t{t.span.len()} + 1;
+  charge(size, w, pos);
+  if (stopped_) {
+    recycle(std::move(inside));
+    return std::min(close + 1, w.end);
+  }
   std::string text = "\"";
   bool first = true;
   SourceId prev_buffer{};
@@ -82,7 +91,6 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
   text += '"';
   recycle(std::move(inside));
 
-  charge(text.size() * 2 + TOKEN_CHARGE, w, pos);
   const uint32_t len = static_cast<uint32_t>(text.size());
   SourceId id = made(std::move(text));
   push(origins_.through(Span{id, 0, len},

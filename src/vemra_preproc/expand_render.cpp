@@ -1,5 +1,9 @@
 // Writing expanded tokens back as text that lexes to the same tokens, and
 // the small lexing tests that decide what must go between two of them.
+#include <array>
+#include <cstring>
+#include <optional>
+
 #include "vemra_preproc/expand.hpp"
 #include "vemra_syntax/lexer.hpp"
 
@@ -54,7 +58,32 @@ bool ends_white(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+bool name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$';
+}
+
+// What the lexer would answer for the common pairs, without lexing: a
+// punctuation mark that starts no longer token never runs on, and a plain or
+// backtick name runs on exactly into a name character.
+std::optional<bool> pastes_at_once(std::string_view a, std::string_view b) {
+  if (a.size() == 1 && std::string_view("()[]{};,?.").find(a[0]) != std::string_view::npos)
+    return false;
+  size_t i = !a.empty() && a[0] == '`' ? 1 : 0;
+  if (i < a.size() && ((a[i] >= 'a' && a[i] <= 'z') || (a[i] >= 'A' && a[i] <= 'Z') || a[i] == '_')) {
+    for (size_t k = i + 1; k < a.size(); ++k)
+      if (!name_char(a[k])) return std::nullopt;
+    return !b.empty() && name_char(b[0]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool pastes(std::string_view a, std::string_view b) {
+  if (std::optional<bool> known = pastes_at_once(a, b)) return *known;
   // One buffer per thread: this runs for every pair of tokens from different
   // places, and the joined text is short-lived.
   thread_local std::string joined;
@@ -82,28 +111,43 @@ bool is_call(std::string_view text) {
 }
 
 std::string render(const Origins& origins, std::span<const ExpandedToken> tokens) {
-  std::string out;
-  const vemra_text::origins::Buffer* buf = nullptr;
-  SourceId last_view{};
+  // Written into room made once: every token's bytes, and at most one byte
+  // of separator before each.
+  size_t room = 0;
+  for (const ExpandedToken& t : tokens) room += t.span.len() + 1;
+  std::string out(room, '\0');
+  char* const start = out.data();
+  char* at = start;
+  // Tokens alternate between a few views (a body, an argument, the file):
+  // remember the buffers of the views met last.
+  struct Last {
+    SourceId view{UINT32_MAX};
+    const vemra_text::origins::Buffer* buf = nullptr;
+  };
+  std::array<Last, 16> last{};
   SourceId prev_buffer{};
   uint32_t prev_end = 0;
   std::string_view prev_text;
   bool first = true;
   for (const ExpandedToken& t : tokens) {
     if (t.kind == K::EOF_) continue;
-    if (!buf || t.span.source != last_view) {
-      buf = &origins.buffer(t.span.source);
-      last_view = t.span.source;
+    Last& l = last[vemra_text::span::raw(t.span.source) % last.size()];
+    if (l.view != t.span.source) l = Last{t.span.source, &origins.buffer(t.span.source)};
+    const vemra_text::origins::Buffer* buf = l.buf;
+    const std::string_view here(buf->text.data() + t.span.start, t.span.len());
+    if (!first && !(prev_buffer == buf->id && prev_end == t.span.start)) {
+      std::string_view sep = separator(prev_text, here);
+      std::memcpy(at, sep.data(), sep.size());
+      at += sep.size();
     }
-    std::string_view here = std::string_view(buf->text).substr(t.span.start, t.span.len());
-    if (!first && !(prev_buffer == buf->id && prev_end == t.span.start))
-      out += separator(prev_text, here);
-    out += here;
+    std::memcpy(at, here.data(), here.size());
+    at += here.size();
     first = false;
     prev_buffer = buf->id;
     prev_end = t.span.end;
     prev_text = here;
   }
+  out.resize(static_cast<size_t>(at - start));
   return out;
 }
 

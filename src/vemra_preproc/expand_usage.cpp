@@ -15,9 +15,13 @@ namespace diag = vemra_preproc::diagnostics;
 
 uint32_t Expander::usage(const Walk& w, uint32_t pos) {
   const Input& in = w.in;
-  macros::Usage u = macros::parse(in, pos, w.end, macros_);
   const std::string_view name = in.text(pos);
   const macros::Entry* e = macros_.get(name);
+  // An object-like name takes no list, so only the others need reading.
+  macros::Usage u{std::nullopt, in.at(pos), in.span(pos, pos + 1)};
+  if (!e || !std::holds_alternative<macros::Object>(e->shape)) {
+    u = macros::parse(in, pos, w.end, macros_);
+  }
   if (!e) {
     report(diag::undefined_macro(name, placed(w, u.range)));
     emit_as_written(w, u.range);
@@ -72,8 +76,17 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
 
   const uint32_t depth = static_cast<uint32_t>(active_.size());
   active_.push_back(entry_name);
-  const Context inner{true, row, first_binding,
-                      static_cast<uint32_t>(bindings_.size()) - first_binding, &w.ctx, depth};
+  Context inner{true, row, first_binding,
+                static_cast<uint32_t>(bindings_.size()) - first_binding, &w.ctx, depth};
+  for (uint32_t k = first_binding; k < bindings_.size(); ++k) {
+    std::string_view key = bindings_[k].key;
+    if (key.empty()) {
+      inner.empty_formal = true;
+    } else {
+      const unsigned char c = static_cast<unsigned char>(key.front());
+      inner.firsts[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
   expand_range(body, inner);
   active_.pop_back();
   bindings_.resize(first_binding);
@@ -105,13 +118,9 @@ uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {
 
   // The argument's own tokens belong to where the usage was written: its
   // formals, its caller, and its recursion state.
-  const Context* caller = ctx.caller;
-  const Context arg{ctx.through,
-                    ctx.row,
-                    caller ? caller->bound_first : 0,
-                    caller ? caller->bound_count : 0,
-                    caller ? caller->caller : nullptr,
-                    caller ? caller->depth : 0};
+  Context arg = ctx.caller ? *ctx.caller : Context{};
+  arg.through = ctx.through;
+  arg.row = ctx.row;
   if (ctx.depth > active_.size())
     vemra_text::fatal::internal_error("a usage's depth lies above the active macros");
   const size_t parked_from = parked_.size();

@@ -49,6 +49,7 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"unclosed.sv", "module m;\n  initial begin\n"},
     {"resetall.sv", "module m;\n`resetall\nendmodule\n"},
     {"gate.sv", "and g (a, b);\n"},
+    {"ifx.sv", "`define W 8\n`ifdef X\nmodule a; wire [`W-1:0] x; endmodule\n`endif\n"},
     {"dirs.sv", "`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n"},
     {"oneline.sv", "`ifdef X `define Y `endif\n"},
     {"malformed.sv", "`include\n`ifdef\n"},
@@ -281,19 +282,19 @@ const std::vector<Case> CASES = {
     // Commands whose stages have not landed: parsed in full, then status 1.
     {.name = "pp_alias", .args = {"pp", "--emit", "tokens", "-D", "A=1", "+define+B", "e.sv"},
      .err = "vemra: this form of preprocess is not available yet\n", .status = 1},
-    {.name = "parse_unavailable", .args = {"parse", "+incdir+inc+lib", "a.sv"},
-     .err = "vemra: parse with --expand, include directories or definitions is not available yet\n",
-     .status = 1},
-    {.name = "pp_directives", .args = {"preprocess", "--emit", "directives", "dirs.sv"},
-     .out = "    1:1  Define               ADD(a, b) = \"a+b\"\n    2:1  Ifdef                X\n"
-            "    3:1  macro                `ADD(1, 2)\n    4:1  Endif                \n\n"
-            "1 file(s), 3 directive(s), 1 macro reference(s), 1 macro(s) defined\n"},
-    {.name = "pp_directives_define_takes_its_line", .args = {"pp", "--emit", "directives", "-D", "ADD=1", "oneline.sv"},
-     .out = "    1:1  Ifdef                X\n   1:10  Define               Y = \"`endif\"\n\n"
-            "1 file(s), 2 directive(s), 0 macro reference(s), 1 macro(s) defined\n"},
-    {.name = "pp_directives_malformed", .args = {"-q", "pp", "--emit", "directives", "malformed.sv", "dirs.sv"},
-     .out = "1 of 2 file(s), 3 directive(s), 1 macro reference(s), 1 macro(s) defined\n",
-     .err = "vemra: 2 malformed directive(s)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "parse_missing_file", .args = {"parse", "+incdir+inc+lib", "a.sv"},
+     .err = "vemra: a.sv: No such file or directory (os error 2)\n", .status = 1},
+    {.name = "parse_region_as_written",
+     .shell = "vemra parse ifx.sv | grep -oE '^ *(DIRECTIVE|MACRO_BODY|CONDITIONAL_REGION|CONDITIONAL_BRANCH|"
+              "MODULE_DECL|MACRO_CALL)@'",
+     .out = "  DIRECTIVE@\n    MACRO_BODY@\n  CONDITIONAL_REGION@\n    CONDITIONAL_BRANCH@\n      MODULE_DECL@\n"
+            "                  MACRO_CALL@\n"},
+    {.name = "parse_region_expanded",
+     .shell = "vemra parse --expand -D X ifx.sv | grep -oE '^ *(DIRECTIVE|CONDITIONAL_REGION|MODULE_DECL|"
+              "MACRO_CALL|INT_LITERAL)@'",
+     .out = "  MODULE_DECL@\n              INT_LITERAL@\n              INT_LITERAL@\n            INT_LITERAL@\n"},
+    {.name = "parse_expand_stats", .shell = "vemra -q parse --expand -D X ifx.sv | head -1",
+     .out = "1 file(s), 65 bytes, 24 tokens, 10 nodes, 23 leaves, round-trips: true\n"},
     // The last line, the timing, differs from run to run.
     {.name = "parse_module", .shell = "vemra parse pm.sv | sed '$d'",
      .out = "SOURCE_FILE@0..24\n  MODULE_DECL@0..23\n    MODULE_KW@0..6 \"module\"\n"

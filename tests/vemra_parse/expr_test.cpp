@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 
 #include "harness.hpp"
 #include "vemra_parse/grammar.hpp"
+#include "vemra_parse/parse.hpp"
+#include "vemra_preproc/session.hpp"
 
 namespace vemra_parse::fixture {
 struct Dump {
@@ -367,6 +370,12 @@ TEST(Ranges, AttributesRangeListsAndWithClauses) {
       {"q.sum() with (item * 2)",
        "(CALL_EXPR (CALL_EXPR (FIELD_EXPR (NAME_REF q) . sum) (ARG_LIST ( (ARG) ))) "
        "(WITH_CLAUSE with (PAREN_EXPR ( (BIN_EXPR (NAME_REF item) * (LITERAL_EXPR 2)) ))))"},
+      {"randomize() with {x < 3;}",
+       "(CALL_EXPR (CALL_EXPR (NAME_REF randomize) (ARG_LIST ( (ARG) ))) (WITH_CLAUSE with "
+       "(CONSTRAINT_BLOCK { (CONSTRAINT_EXPR (BIN_EXPR (NAME_REF x) < (LITERAL_EXPR 3)) ;) })))"},
+      {"randomize(a) with (a) {}",
+       "(CALL_EXPR (CALL_EXPR (NAME_REF randomize) (ARG_LIST ( (ARG (NAME_REF a)) ))) "
+       "(WITH_CLAUSE with (PAREN_EXPR ( (NAME_REF a) )) (CONSTRAINT_BLOCK { })))"},
       {"s with [0 +: 4]",
        "(CALL_EXPR (NAME_REF s) (WITH_CLAUSE with [ (LITERAL_EXPR 0) +: (LITERAL_EXPR 4) ]))"},
       {"!binsof(a) intersect {[0:3]}",
@@ -431,6 +440,96 @@ TEST(Ranges, ValueRange) {
   EXPECT_EQ(d.tree, "[ (LITERAL_EXPR 1) +/- (LITERAL_EXPR 2) ] x");
   d = fixture::direct("[a", expr::value_range, Tag::Item);
   EXPECT_EQ(d.tree, "[ (NAME_REF a)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Operators, LongChainThroughTheTreeBuilder) {
+  // 3,000 operands nest 2,999 BIN_EXPR nodes deep: the tree keeps the text
+  // and the builder's depth limit is reported once.
+  std::string text = "parameter P = a0";
+  for (int i = 1; i < 3000; ++i) text += " + a" + std::to_string(i);
+  text += ";\n";
+  vemra_preproc::session::Session session;
+  vemra_text::span::SourceId id = session.add("t.sv", text);
+  Parsed parsed = parse(session, id, {});
+  EXPECT_EQ(parsed.root().text(), text);
+  ASSERT_EQ(parsed.diagnostics.size(), 1u);
+  EXPECT_EQ(parsed.diagnostics[0].code.text(), "nested-too-deep");
+  EXPECT_EQ(parsed.diagnostics[0].message, "nested more than 2048 deep");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Literals, DigitsJoinInPreprocessedText) {
+  // In preprocessed text a number's pieces join only when no separator
+  // stands between them, as in a file they join only when they touch.
+  using vemra_parse::source::Piece;
+  using vemra_syntax::SyntaxKind;
+  auto piece = [](std::string_view text, SyntaxKind kind) {
+    static uint32_t at = 0;
+    uint32_t start = at;
+    at += static_cast<uint32_t>(text.size());
+    if (kind == SyntaxKind::WHITESPACE) return Piece{std::nullopt, text, kind};
+    return Piece{vemra_text::span::Span{vemra_text::span::SourceId{0}, start, at}, text, kind};
+  };
+  for (bool separated : {false, true}) {
+    std::vector<Piece> pieces = {
+        piece("parameter", SyntaxKind::PARAMETER_KW), piece(" ", SyntaxKind::WHITESPACE),
+        piece("P", SyntaxKind::IDENT),                piece("=", SyntaxKind::EQ),
+        piece("'h", SyntaxKind::INT_BASE),            piece(" ", SyntaxKind::WHITESPACE),
+        piece("3", SyntaxKind::INT_LITERAL)};
+    if (separated) pieces.push_back(piece(" ", SyntaxKind::WHITESPACE));
+    pieces.push_back(piece("ab", SyntaxKind::IDENT));
+    pieces.push_back(piece(";", SyntaxKind::SEMICOLON));
+    Parsed parsed = parse_pieces(pieces);
+    std::string literal, verbatim;
+    for (const auto& ev : parsed.root().preorder()) {
+      if (ev.enter() && ev.item.kind() == SyntaxKind::LITERAL_EXPR) literal = ev.item.text();
+      if (ev.enter() && ev.item.kind() == SyntaxKind::VERBATIM) verbatim = ev.item.text();
+    }
+    // Apart, the literal ends before `ab`, which then leaves the declaration
+    // without its `;`: it is kept as written.
+    EXPECT_EQ(literal, separated ? "" : "'h 3ab");
+    EXPECT_EQ(verbatim, separated ? "parameter P='h 3 ab;" : "");
+    EXPECT_EQ(parsed.root().text(), separated ? "parameter P='h 3 ab;" : "parameter P='h 3ab;");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Operators, literals, lists and declarations in any order: the parse ends,
+// no marker is left open and the tree holds the input exactly.
+TEST(Operators, DeclarativeTokenSoupRoundTrips) {
+  std::mt19937 rng(7);
+  const char* words[] = {
+      "(",        ")",     "[",      "]",        "{",      "}",       "'{",     "#",
+      "#(",       ",",     ";",      ":",        "::",     ".",       ".*",     "(*",
+      "*)",       "*",     "**",     "?",        "=",      "+",       "-",      "--",
+      "'",        "'h",    "4'b",    "3",        "ab",     "1.5",     "`M",     "`F(",
+      "inside",   "dist",  ":=",     "matches",  "tagged", "with",    "new",    "type",
+      "int",      "logic", "signed", "wire",     "enum",   "struct",  "packed", "virtual",
+      "interface", "input", "output", "parameter", "localparam", "let", "typedef", "nettype",
+      "import",   "bind",  "modport", "timeunit", "clocking", "binsof", "intersect", "{<<",
+      "foo u (",  "module m", "endmodule", "\n"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    int n = static_cast<int>(rng() % 60);
+    for (int i = 0; i < n; ++i) {
+      text += words[rng() % std::size(words)];
+      text += ' ';
+    }
+    vemra_preproc::session::Session session;
+    vemra_text::span::SourceId id = session.add("t.sv", text);
+    Parsed parsed = parse(session, id, {});
+    ASSERT_EQ(parsed.root().text(), text);
+  }
 }
 
 }  // namespace

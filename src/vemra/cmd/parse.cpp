@@ -31,7 +31,6 @@ std::string duration_text(Duration d) {
 
 Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build,
                   bool expand, bool quiet) {
-  (void)expand;  // expansion is refused by `run` until the expansion engine lands
   Stats stats;
   auto t0 = Clock::now();
   auto opened = session::open(path, build);
@@ -41,9 +40,30 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   stats.bytes = file.session.origins.text(file.source).size();
 
 
+  // Definitions or include directories mean the file is expanded first,
+  // also for the tree as written: its directives are then scanned against
+  // the macros the expansion ends with.
+  std::optional<vemra_preproc::expand::Expanded> expanded;
+  if (expand || !build.includes.quoted.empty() || !build.defines.empty()) {
+    auto t1 = Clock::now();
+    expanded = file.expand();
+    stats.expand_time = since(t1);
+  }
+
   auto t2 = Clock::now();
-  vemra_parse::Parsed parsed = vemra_parse::parse(file.session, file.source, {});
-  stats.tokens = file.session.input(file.source).count();
+  std::optional<vemra_parse::Parsed> tree;
+  std::string rendered;
+  if (expand) {
+    tree = vemra_parse::parse_expanded(file.session.origins, expanded->tokens);
+    rendered = vemra_preproc::expand::render(file.session.origins, expanded->tokens);
+    stats.tokens = expanded->tokens.size();
+  } else {
+    vemra_preproc::macros::MacroTable seed;
+    if (expanded) seed = std::move(expanded->macros);
+    tree = vemra_parse::parse(file.session, file.source, std::move(seed));
+    stats.tokens = file.session.input(file.source).count();
+  }
+  vemra_parse::Parsed& parsed = *tree;
   stats.parse_time = since(t2);
 
   if (!quiet) {
@@ -63,8 +83,8 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   if (Status s = batch(all); !s.ok()) return std::move(s.error());
   sink.diagnostics += diagnostics;
 
-  if (parsed.root().text() != file.session.origins.text(file.source))
-    return Error::message("the tree's text is not the input");
+  std::string_view input = expand ? std::string_view(rendered) : file.session.origins.text(file.source);
+  if (parsed.root().text() != input) return Error::message("the tree's text is not the input");
   auto [nodes, leaves] = render::count(parsed.root());
   stats.nodes = nodes;
   stats.leaves = leaves;
@@ -76,8 +96,6 @@ Status run(const Parse& parse, Ctx ctx) {
   if (!resolved.ok()) return std::move(resolved.error());
   const vemra_preproc::build::Build build = resolved.value().build();
   const bool quiet = ctx.run.quiet;
-  if (parse.expand || !build.includes.quoted.empty() || !build.defines.empty())
-    return Error::message("parse with --expand, include directories or definitions is not available yet");
 
   auto start = Clock::now();
   auto outcome = each<Stats>(ctx.out, resolved.value().files, ctx.run, "",

@@ -1,0 +1,102 @@
+// Inputs built to exhaust memory, time or the stack end in one diagnostic.
+#include <gtest/gtest.h>
+
+#include "expand_fixture.hpp"
+
+using namespace expand_fixture;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Each macro uses the one before it ten times, twenty deep.
+std::string bomb(std::string_view seed, std::string_view between) {
+  std::string src = fmt::format("`define M0 {}\n", seed);
+  for (int k = 1; k <= 20; ++k) {
+    src += fmt::format("`define M{} ", k);
+    for (int n = 0; n < 10; ++n) src += fmt::format("`M{}{}", k - 1, between);
+    src += "\n";
+  }
+  return src;
+}
+
+void expect_ends_with_eof(const Out& r) {
+  ASSERT_FALSE(r.x.tokens.empty());
+  EXPECT_EQ(r.x.tokens.back().kind, SyntaxKind::EOF_);
+  EXPECT_EQ(r.x.tokens.back().span.source, r.id);
+}
+
+}  // namespace
+
+TEST(ExpandLimits, MacroBombs) {
+  struct Case {
+    const char* name;
+    std::string src;
+  } cases[] = {
+      {"growing text", bomb("a_fairly_long_identifier_to_grow_fast", " ") + "x `M20 y\n`M20\n"},
+      {"nothing but expansions", bomb("", "") + "x `M20 y\n"},
+  };
+  for (const Case& c : cases) {
+    Out r(c.src);
+    EXPECT_EQ(r.diags(), (Strings{"expansion-too-large@22:3"})) << c.name;
+    EXPECT_EQ(r.messages(), (Strings{"the expansion of this file grows past 512 MiB"})) << c.name;
+    expect_ends_with_eof(r);
+    // What came before the limit stands; the rest of the file is left out.
+    EXPECT_NE(r.text().find("\nx "), std::string::npos) << c.name;
+    EXPECT_EQ(r.text().find(" y"), std::string::npos) << c.name;
+  }
+}
+
+TEST(ExpandLimits, DeepNesting) {
+  const int deep = 100000;
+  std::string args = "`define F(x) x\n";
+  for (int k = 0; k < deep; ++k) args += "`F(";
+  args += "1";
+  args += std::string(deep, ')');
+  args += "\nafter\n";
+
+  std::string regions;
+  for (int k = 0; k < deep; ++k) regions += "`ifndef X\n";
+  regions += "in\n";
+  for (int k = 0; k < deep; ++k) regions += "`endif\n";
+  regions += "after\n";
+
+  // A stringification in a body whose argument stringifies again.
+  std::string strings = "`define S(x) `\"x`\"\n";
+  for (int k = 0; k < deep; ++k) strings += "`S(";
+  strings += std::string(deep, ')');
+  strings += "\nafter\n";
+
+  struct Case {
+    const char* name;
+    const std::string& src;
+    Strings codes;
+  } cases[] = {
+      {"arguments", args, {"expansion-too-deep"}},
+      {"regions", regions, {"expansion-too-deep"}},
+      // Each level doubles the backslashes of the one inside it, so the
+      // size gives out too, after the depth.
+      {"stringifications", strings, {"expansion-too-deep", "expansion-too-large"}},
+  };
+  for (const Case& c : cases) {
+    Out r(c.src);
+    Strings codes;
+    for (const auto& d : r.x.diagnostics) codes.emplace_back(d.code.text());
+    EXPECT_EQ(codes, c.codes) << c.name;
+    EXPECT_EQ(r.x.diagnostics[0].message, "expansions nest more than 1000 deep here") << c.name;
+    // The expansion goes on around what was left out.
+    if (c.codes.size() == 1) {
+      EXPECT_NE(r.text().find("after"), std::string::npos) << c.name;
+    }
+    expect_ends_with_eof(r);
+  }
+}
+
+TEST(ExpandLimits, PasteChainsAndCopies) {
+  // Each paste of a chain makes a longer text than the one before.
+  std::string chain = "`define P x";
+  for (int k = 0; k < 60000; ++k) chain += "``x";
+  chain += "\n`P\n";
+  Out r(chain);
+  EXPECT_EQ(r.diags(), (Strings{"expansion-too-large@2:1"}));
+  expect_ends_with_eof(r);
+}

@@ -1,0 +1,58 @@
+// Writing expanded tokens back as text, and the tests that decide what goes
+// between two tokens.
+#include <gtest/gtest.h>
+
+#include "expand_fixture.hpp"
+
+using namespace expand_fixture;
+
+TEST(Render, Separator) {
+  struct Case {
+    std::string_view prev, next, sep;
+  } cases[] = {
+      {"a", "b", " "},         // identifiers would join
+      {"a", "(", ""},          // "(" joins nothing
+      {"// c", "x", "\n"},     // only a line break ends a line comment
+      {"a ", "b", ""},         // white space already parts them
+      {"a", " b", ""},
+      {"a\xC2\xA0", "b", ""},  // Unicode white space counts
+      {"a", "\xE3\x80\x80" "b", ""},
+      {"+", "+", " "},         // "++" is one operator
+      {"+", "-", ""},
+      {"1", ".5", " "},        // a real literal
+      {"1", "ns", " "},        // a time literal
+      {"'", "{", " "},         // "'{"
+      {"/", "*x*/", " "},      // a comment opener
+      {"/", "/", " "},
+      {"`a", "b", " "},        // a longer backtick name
+      {"\\esc ", "x", ""},     // an escaped name ends in its own white space
+      {"x", "`y", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(expand::separator(c.prev, c.next), c.sep) << c.prev << " | " << c.next;
+  EXPECT_FALSE(expand::pastes("", ""));
+}
+
+TEST(Render, IsCall) {
+  struct Case {
+    std::string_view text;
+    bool call;
+  } cases[] = {
+      {"`FOO", true}, {"`foo_1$", true}, {"`define", false}, {"`__FILE__", false},
+      {"`FOO(", false}, {"`FOO ", false}, {"FOO", false}, {"", false}, {"`A`B", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand::is_call(c.text), c.call) << c.text;
+}
+
+TEST(Render, Lists) {
+  Out r("`define F(x) x+x\n`define C // c\n`F(+) `C\ny\n");
+  // Only EOF tokens render to nothing.
+  std::vector<ExpandedToken> eofs;
+  for (const ExpandedToken& t : r.x.tokens)
+    if (t.kind == SyntaxKind::EOF_) eofs.push_back(t);
+  EXPECT_EQ(expand::render(r.s.origins, eofs), "");
+  EXPECT_EQ(expand::render(r.s.origins, {}), "");
+  // "+" from the argument and "+" from the body are parted; the define's
+  // trailing comment stays and is ended by the file's own line break.
+  EXPECT_EQ(r.text(), "\n // c\n+ + + \ny\n");
+}
