@@ -40,14 +40,7 @@ bool escaped(char32_t c) {
 
 }  // namespace
 
-void elide_into(std::string& out, std::string_view text) {
-  bool cut = false;
-  if (text.size() > ELIDE_BYTES) {
-    size_t end = ELIDE_BYTES;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text = text.substr(0, end);
-    cut = true;
-  }
+void quote_into(std::string& out, std::string_view text) {
   out += '"';
   for (size_t i = 0; i < text.size();) {
     unsigned char b = static_cast<unsigned char>(text[i]);
@@ -71,6 +64,17 @@ void elide_into(std::string& out, std::string_view text) {
     i += len;
   }
   out += '"';
+}
+
+void elide_into(std::string& out, std::string_view text) {
+  bool cut = false;
+  if (text.size() > ELIDE_BYTES) {
+    size_t end = ELIDE_BYTES;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+    cut = true;
+  }
+  quote_into(out, text);
   if (cut) out += "...";
 }
 

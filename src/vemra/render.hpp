@@ -29,6 +29,8 @@ extern cli::DiagnosticFormat FORMAT;
 std::string elide(std::string_view text);
 // The same, appended to `out`.
 void elide_into(std::string& out, std::string_view text);
+// The whole text quoted and escaped as `elide` does, never cut.
+void quote_into(std::string& out, std::string_view text);
 
 // The text's words (split at Unicode white space) joined by one space; past
 // 60 characters, the first 60 and "...". No quoting.

@@ -1,5 +1,6 @@
 // Writing expanded tokens back as text that lexes to the same tokens, and
 // the small lexing tests that decide what must go between two of them.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -65,12 +66,29 @@ bool name_char(char c) {
          c == '$';
 }
 
+// Whether `a` is exactly one closed string literal.
+bool closed_string(std::string_view a) {
+  if (a.size() < 2 || a[0] != '"') return false;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == '\\') {
+      ++i;
+    } else if (a[i] == '"') {
+      return i + 1 == a.size();
+    } else if (a[i] == '\n' || a[i] == '\r') {
+      return false;
+    }
+  }
+  return false;
+}
+
 // What the lexer would answer for the common pairs, without lexing: a
-// punctuation mark that starts no longer token never runs on, and a plain or
-// backtick name runs on exactly into a name character.
+// punctuation mark that starts no longer token never runs on, nor does a
+// closed string; a plain or backtick name runs on exactly into a name
+// character.
 std::optional<bool> pastes_at_once(std::string_view a, std::string_view b) {
   if (a.size() == 1 && std::string_view("()[]{};,?.").find(a[0]) != std::string_view::npos)
     return false;
+  if (closed_string(a)) return false;
   size_t i = !a.empty() && a[0] == '`' ? 1 : 0;
   if (i < a.size() && ((a[i] >= 'a' && a[i] <= 'z') || (a[i] >= 'A' && a[i] <= 'Z') || a[i] == '_')) {
     for (size_t k = i + 1; k < a.size(); ++k)
@@ -111,18 +129,17 @@ bool is_call(std::string_view text) {
 }
 
 std::string render(const Origins& origins, std::span<const ExpandedToken> tokens) {
-  // Written into room made once: every token's bytes, and at most one byte
-  // of separator before each.
-  size_t room = 0;
-  for (const ExpandedToken& t : tokens) room += t.span.len() + 1;
-  std::string out(room, '\0');
-  char* const start = out.data();
-  char* at = start;
+  // Written through a pointer into room made ahead, grown when a token and
+  // its separator (one byte at most) might not fit.
+  std::string out(tokens.size() * 4 + 64, '\0');
+  char* at = out.data();
+  char* end = at + out.size();
   // Tokens alternate between a few views (a body, an argument, the file):
-  // remember the buffers of the views met last.
+  // remember the texts of the views met last.
   struct Last {
     SourceId view{UINT32_MAX};
-    const vemra_text::origins::Buffer* buf = nullptr;
+    SourceId buffer{};
+    const char* text = nullptr;
   };
   std::array<Last, 16> last{};
   SourceId prev_buffer{};
@@ -132,22 +149,29 @@ std::string render(const Origins& origins, std::span<const ExpandedToken> tokens
   for (const ExpandedToken& t : tokens) {
     if (t.kind == K::EOF_) continue;
     Last& l = last[vemra_text::span::raw(t.span.source) % last.size()];
-    if (l.view != t.span.source) l = Last{t.span.source, &origins.buffer(t.span.source)};
-    const vemra_text::origins::Buffer* buf = l.buf;
-    const std::string_view here(buf->text.data() + t.span.start, t.span.len());
-    if (!first && !(prev_buffer == buf->id && prev_end == t.span.start)) {
+    if (l.view != t.span.source) {
+      const vemra_text::origins::Buffer& b = origins.buffer(t.span.source);
+      l = Last{t.span.source, b.id, b.text.data()};
+    }
+    const std::string_view here(l.text + t.span.start, t.span.len());
+    if (static_cast<size_t>(end - at) < here.size() + 1) {
+      const size_t used = static_cast<size_t>(at - out.data());
+      out.resize(std::max(out.size() * 2, used + here.size() + 1));
+      at = out.data() + used;
+      end = out.data() + out.size();
+    }
+    if (!first && !(prev_buffer == l.buffer && prev_end == t.span.start)) {
       std::string_view sep = separator(prev_text, here);
-      std::memcpy(at, sep.data(), sep.size());
-      at += sep.size();
+      if (!sep.empty()) *at++ = sep[0];
     }
     std::memcpy(at, here.data(), here.size());
     at += here.size();
     first = false;
-    prev_buffer = buf->id;
+    prev_buffer = l.buffer;
     prev_end = t.span.end;
     prev_text = here;
   }
-  out.resize(static_cast<size_t>(at - start));
+  out.resize(static_cast<size_t>(at - out.data()));
   return out;
 }
 

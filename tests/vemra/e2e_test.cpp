@@ -50,6 +50,9 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"resetall.sv", "module m;\n`resetall\nendmodule\n"},
     {"gate.sv", "and g (a, b);\n"},
     {"ifx.sv", "`define W 8\n`ifdef X\nmodule a; wire [`W-1:0] x; endmodule\n`endif\n"},
+    {"w.sv", "`define W 8\nwire [`W-1:0] a;\n`FOO\n"},
+    {"add.sv", "`define ADD(a,b) a+b\n`ADD(1,2)\n"},
+    {"strs.sv", "`define S(x) `\"x`\"\n`define CAT(a,b) a``b\n`S(hi \"q\")\n`CAT(foo,bar)\n"},
     {"dirs.sv", "`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n"},
     {"oneline.sv", "`ifdef X `define Y `endif\n"},
     {"malformed.sv", "`include\n`ifdef\n"},
@@ -281,7 +284,7 @@ const std::vector<Case> CASES = {
 
     // Commands whose stages have not landed: parsed in full, then status 1.
     {.name = "pp_alias", .args = {"pp", "--emit", "tokens", "-D", "A=1", "+define+B", "e.sv"},
-     .err = "vemra: this form of preprocess is not available yet\n", .status = 1},
+     .out = "EOF              \"\"\n\n1 file(s), 1 token(s)\n"},
     {.name = "parse_missing_file", .args = {"parse", "+incdir+inc+lib", "a.sv"},
      .err = "vemra: a.sv: No such file or directory (os error 2)\n", .status = 1},
     {.name = "parse_region_as_written",
@@ -295,6 +298,32 @@ const std::vector<Case> CASES = {
      .out = "  MODULE_DECL@\n              INT_LITERAL@\n              INT_LITERAL@\n            INT_LITERAL@\n"},
     {.name = "parse_expand_stats", .shell = "vemra -q parse --expand -D X ifx.sv | head -1",
      .out = "1 file(s), 65 bytes, 24 tokens, 10 nodes, 23 leaves, round-trips: true\n"},
+    {.name = "pp_directives", .args = {"preprocess", "--emit", "directives", "dirs.sv"},
+     .out = "    1:1  Define               ADD(a, b) = \"a+b\"\n    2:1  Ifdef                X\n"
+            "    3:1  macro                `ADD(1, 2)\n    4:1  Endif                \n\n"
+            "1 file(s), 3 directive(s), 1 macro reference(s), 1 macro(s) defined\n"},
+    {.name = "pp_directives_define_takes_its_line", .args = {"pp", "--emit", "directives", "-D", "ADD=1", "oneline.sv"},
+     .out = "    1:1  Ifdef                X\n   1:10  Define               Y = \"`endif\"\n\n"
+            "1 file(s), 2 directive(s), 0 macro reference(s), 1 macro(s) defined\n"},
+    {.name = "pp_directives_malformed", .args = {"-q", "pp", "--emit", "directives", "malformed.sv", "dirs.sv"},
+     .out = "1 of 2 file(s), 3 directive(s), 1 macro reference(s), 1 macro(s) defined\n",
+     .err = "vemra: 2 malformed directive(s)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "pp_text", .args = {"--diagnostics", "short", "pp", "w.sv"},
+     .out = "\nwire [8-1:0] a;\n`FOO\n", .err = "w.sv:3:1: error[undefined-macro]: `FOO is not defined\n",
+     .status = 1},
+    {.name = "pp_text_headers", .args = {"pp", "add.sv", "e.sv"},
+     .out = "// === add.sv ===\n\n1+2\n\n// === e.sv ===\n"},
+    {.name = "pp_tokens", .args = {"pp", "--emit", "tokens", "add.sv"},
+     .out = "WHITESPACE       \"\\n\"\nINT_LITERAL      \"1\"\nPLUS             \"+\"\nINT_LITERAL      \"2\"\n"
+            "WHITESPACE       \"\\n\"\nEOF              \"\"\n\n1 file(s), 6 token(s)\n"},
+    {.name = "pp_tokens_quiet", .args = {"-q", "pp", "--emit", "tokens", "add.sv", "add.sv"},
+     .out = "2 file(s), 12 token(s)\n"},
+    {.name = "pp_stringify_and_paste", .args = {"pp", "strs.sv"}, .out = "\n\n\"hi \\\"q\\\"\"\nfoobar\n"},
+    {.name = "pp_origins", .args = {"pp", "--emit", "origins", "strs.sv"},
+     .out = "<synthesised>                STRING_LITERAL   \"\\\"hi \\\\\\\"q\\\\\\\"\\\"\"   through `S\n"
+            "<synthesised>                IDENT            \"foobar\"             through `CAT\n"},
+    {.name = "pp_table", .args = {"pp", "--emit", "table", "-D", "E=", "-D", "ONE", "strs.sv"},
+     .out = "<command-line>\n      1  E =\n      2  ONE = 1\nstrs.sv\n      2  CAT/2 = a``b\n      1  S/1 = `\"x`\"\n"},
     // The last line, the timing, differs from run to run.
     {.name = "parse_module", .shell = "vemra parse pm.sv | sed '$d'",
      .out = "SOURCE_FILE@0..24\n  MODULE_DECL@0..23\n    MODULE_KW@0..6 \"module\"\n"

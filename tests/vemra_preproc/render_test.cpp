@@ -33,6 +33,24 @@ TEST(Render, Separator) {
   EXPECT_FALSE(expand::pastes("", ""));
 }
 
+TEST(Render, PastesAgreesWithTheLexer) {
+  // The quick answers for common pairs must be what lexing the pair says.
+  const std::string_view texts[] = {
+      "a", "ab_1$", "`m", "`define", "1", "1'", "'", "'h", "12", "1.5", "1s", "s", "tep", "e3",
+      ".5", ".", "(", ")", "[", "]", "{", "}", ";", ",", "?", ":", "::", "=", "==", "+", "-", ">",
+      "<", "*", "/", "//", "// c", "/* c */", "/*", "\"s\"", "\"s\\\"\"", "\"open", "\"a\\",
+      "\\esc", "\\esc ", "`", "`\\", "`\\`", "\"", "``", "`\"", "#", "##", "$", "$x", "@",
+      "\x01", "\xC3\xA9", "&", "|", "^", "~", "!", "%", "x", "1step", "step", "_",
+  };
+  auto reference = [](std::string_view a, std::string_view b) {
+    std::string joined = std::string(a) + std::string(b);
+    return vemra_syntax::lexer::Lexer(joined).tokenize().front().end != a.size();
+  };
+  for (std::string_view a : texts)
+    for (std::string_view b : texts)
+      EXPECT_EQ(expand::pastes(a, b), reference(a, b)) << a << " | " << b;
+}
+
 TEST(Render, IsCall) {
   struct Case {
     std::string_view text;

@@ -1,10 +1,14 @@
 #include "vemra/cmd/preprocess.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "vemra/render.hpp"
 #include "vemra/session.hpp"
+#include "vemra/utf8.hpp"
 #include "vemra/sources.hpp"
+#include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/scan.hpp"
 
 namespace vemra::cmd::preprocess {
@@ -87,6 +91,104 @@ Result<Counts> directives(Sink& sink, session::Opened& file, bool quiet) {
   return counts;
 }
 
+Result<Counts> expanded_text(Sink& sink, session::Opened& file, bool quiet) {
+  vemra_preproc::expand::Expanded e = file.expand();
+  if (!quiet) {
+    std::string text = vemra_preproc::expand::render(file.session.origins, e.tokens);
+    if (Status s = sink.out.write(text); !s.ok()) return std::move(s.error());
+  }
+  return Counts{};
+}
+
+Result<Counts> expanded_tokens(Sink& sink, session::Opened& file, bool quiet) {
+  vemra_preproc::expand::Expanded e = file.expand();
+  Counts counts;
+  counts.tokens = e.tokens.size();
+  if (quiet) return counts;
+  std::string out;
+  for (const auto& t : e.tokens) {
+    ::fmt::format_to(std::back_inserter(out), "{:<16} ", vemra_syntax::kind::name(t.kind));
+    render::elide_into(out, file.session.origins.slice(t.span));
+    out += '\n';
+    if (out.size() >= 8192) {
+      if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
+      out.clear();
+    }
+  }
+  if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
+  return counts;
+}
+
+Result<Counts> origins(Sink& sink, session::Opened& file, bool quiet) {
+  if (quiet) return Counts{};
+  vemra_preproc::expand::Expanded e = file.expand();
+  const vemra_text::origins::Origins& o = file.session.origins;
+  std::string out;
+  for (const auto& t : e.tokens) {
+    if (!o.view(t.span.source).through) continue;
+    std::string place = "<synthesised>";
+    if (const std::string* path = o.path(t.span.source)) {
+      auto lc = o.line_col(t.span.source, t.span.start);
+      place = ::fmt::format("{}:{}:{}", utf8::lossy(*path), lc.line, lc.col);
+    }
+    std::string quoted;
+    render::quote_into(quoted, o.slice(t.span));
+    std::string chain;
+    for (const auto& x : o.trace(t.span)) {
+      if (!chain.empty()) chain += " < ";
+      chain += o.slice(x.name);
+    }
+    ::fmt::format_to(std::back_inserter(out), "{:<28} {:<16} {:<20} through {}\n", place,
+                     vemra_syntax::kind::name(t.kind), quoted, chain);
+  }
+  if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
+  return Counts{};
+}
+
+Result<Counts> table(Sink& sink, session::Opened& file, bool quiet) {
+  vemra_preproc::expand::Expanded e = file.expand();
+  if (quiet) return Counts{};
+  const vemra_text::origins::Origins& o = file.session.origins;
+  struct Row {
+    std::string group, name, line;
+  };
+  std::vector<Row> rows;
+  for (const auto& [key, entry] : e.macros.map) {
+    vemra_text::span::SourceId id = o.buffer(entry.name.id).id;
+    auto cached = file.session.tokens.find(id);
+    if (cached == file.session.tokens.end()) continue;
+    Input input(o.text(id), *cached->second, id);
+    const std::string* path = o.path(id);
+    Row row;
+    row.group = path ? utf8::lossy(*path) : std::string("<synthesised>");
+    row.name = std::string(input.text(entry.name.index));
+    std::string shape;
+    if (const auto* f = std::get_if<vemra_preproc::macros::Function>(&entry.shape))
+      shape = ::fmt::format("/{}", f->arity);
+    else if (std::holds_alternative<vemra_preproc::macros::Conflicting>(entry.shape))
+      shape = "/?";
+    auto lc = o.line_col(id, input.token(entry.name.index).start);
+    row.line = ::fmt::format("{:>7}  {}{} = {}", lc.line, row.name, shape,
+                             render::flat(text(input, entry.body)));
+    while (!row.line.empty() && (row.line.back() == ' ' || row.line.back() == '\t')) row.line.pop_back();
+    rows.push_back(std::move(row));
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    bool ca = a.group == vemra_preproc::session::COMMAND_LINE, cb = b.group == vemra_preproc::session::COMMAND_LINE;
+    if (ca != cb) return ca;
+    if (a.group != b.group) return a.group < b.group;
+    if (a.name != b.name) return a.name < b.name;
+    return a.line < b.line;
+  });
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i == 0 || rows[i].group != rows[i - 1].group) out += rows[i].group + "\n";
+    out += rows[i].line + "\n";
+  }
+  if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
+  return Counts{};
+}
+
 }  // namespace
 
 std::string text(const Input& input, vemra_preproc::tokens::TokenSpan span) {
@@ -100,8 +202,11 @@ Result<Counts> one(Sink& sink, const std::string& path, Emit emit,
   session::Opened& file = opened.value();
   Result<Counts> counts = Counts{};
   switch (emit) {
+    case Emit::Text: counts = expanded_text(sink, file, quiet); break;
+    case Emit::Tokens: counts = expanded_tokens(sink, file, quiet); break;
+    case Emit::Origins: counts = origins(sink, file, quiet); break;
     case Emit::Directives: counts = directives(sink, file, quiet); break;
-    default: return Error::message("this form of preprocess is not available yet");
+    case Emit::Table: counts = table(sink, file, quiet); break;
   }
   if (!counts.ok()) return counts;
   auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, file.diagnostics);
