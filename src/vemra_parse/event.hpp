@@ -79,6 +79,7 @@ class Events {
  public:
   Marker start();
   void token(SyntaxKind k) { events_.push_back(Event::token(k)); }
+  void reserve(size_t n) { events_.reserve(n); }
   void report(Diagnostic d) { diagnostics_.push_back(std::move(d)); }
 
   Checkpoint checkpoint() const;

@@ -44,7 +44,11 @@ struct Snapshot {
 
 class Parser {
  public:
-  explicit Parser(source::Tokens src) : source(std::move(src)) {}
+  explicit Parser(source::Tokens src) : source(std::move(src)) {
+    // About three events per grammar token: one token, and a start and a
+    // finish for most; reserving them once saves the copies of regrowth.
+    events.reserve(size_t{source.len()} * 3);
+  }
 
   source::Tokens source;
   event::Events events;

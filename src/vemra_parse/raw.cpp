@@ -16,7 +16,7 @@ using K = SyntaxKind;
 
 // Grammar-token positions over the file's token indices.
 struct Grammar {
-  std::vector<uint32_t> index;  // token index of each grammar token
+  const std::vector<uint32_t>& index;  // token index of each grammar token
 
   // Grammar tokens whose token index lies in [a, b).
   uint32_t count(uint32_t a, uint32_t b) const {
@@ -63,11 +63,9 @@ void count_token(Counts& c, K k, K previous) {
 
 }  // namespace
 
-Shapes shapes_of(const vemra_preproc::tokens::Input& input, const vemra_preproc::Scan& scan,
-                 const std::vector<Region>& regions) {
-  Grammar g;
-  for (uint32_t i = 0; i < input.count(); ++i)
-    if (!vemra_syntax::kind::is_trivia(input.kind(i))) g.index.push_back(i);
+Shapes shapes_of(const vemra_preproc::tokens::Input& input, const std::vector<uint32_t>& grammar,
+                 const vemra_preproc::Scan& scan, const std::vector<Region>& regions) {
+  Grammar g{grammar};
 
   Shapes shapes;
   std::unordered_map<uint32_t, uint32_t> directive_end;  // token index -> end of its range
@@ -146,7 +144,9 @@ Shapes shapes_of(const vemra_preproc::tokens::Input& input, const vemra_preproc:
 Tokens seeded(const vemra_preproc::tokens::Input& input, vemra_preproc::macros::MacroTable table) {
   vemra_preproc::Scan scan = vemra_preproc::scan_seeded(input, std::move(table));
   auto regions = vemra_preproc::conditional::all_regions(input, input.span(0, input.count()));
-  return Tokens::raw(input.text(), input.tokens(), input.id(), shapes_of(input, scan, regions));
+  Tokens t = Tokens::raw(input.text(), input.tokens(), input.id(), {});
+  t.set_shapes(shapes_of(input, t.grammar(), scan, regions));
+  return t;
 }
 
 }  // namespace vemra_parse::source

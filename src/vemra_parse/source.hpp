@@ -125,6 +125,9 @@ class Tokens {
   SourceId id() const { return id_; }
   // Index, among all tokens or pieces, of grammar token g.
   uint32_t token_index(uint32_t g) const { return grammar_[g]; }
+  // Those indices for every grammar token, ascending.
+  const std::vector<uint32_t>& grammar() const { return grammar_; }
+  void set_shapes(Shapes shapes) { shapes_ = std::move(shapes); }
 
  private:
   std::vector<uint32_t> grammar_;

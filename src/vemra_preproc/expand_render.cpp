@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "vemra_preproc/expand.hpp"
 #include "vemra_syntax/lexer.hpp"
@@ -66,6 +67,24 @@ bool name_char(char c) {
          c == '$';
 }
 
+// Whether `a` is the whole text of one punctuation token that cannot lead a
+// literal or a name.
+bool is_operator(std::string_view a) {
+  static const std::vector<std::string_view> texts = [] {
+    std::vector<std::string_view> out;
+    for (uint16_t k = 0; k <= vemra_syntax::kind::raw(K::EOF_); ++k) {
+      K kind = vemra_syntax::kind::from_raw(k);
+      std::string_view t = vemra_syntax::kind::text(kind);
+      if (vemra_syntax::kind::is_punct(kind) && !t.empty() &&
+          std::string_view("'$`\\").find(t[0]) == std::string_view::npos)
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return std::binary_search(texts.begin(), texts.end(), a);
+}
+
 // Whether `a` is exactly one closed string literal.
 bool closed_string(std::string_view a) {
   if (a.size() < 2 || a[0] != '"') return false;
@@ -89,6 +108,20 @@ std::optional<bool> pastes_at_once(std::string_view a, std::string_view b) {
   if (a.size() == 1 && std::string_view("()[]{};,?.").find(a[0]) != std::string_view::npos)
     return false;
   if (closed_string(a)) return false;
+  if (b.empty()) return std::nullopt;
+  // A decimal number runs on only into what continues a number: digits, a
+  // fraction, an exponent, a time unit ("1step" included).
+  if (a[0] >= '0' && a[0] <= '9') {
+    for (char c : a)
+      if (!((c >= '0' && c <= '9') || c == '_')) return std::nullopt;
+    if (std::string_view("0123456789_.eEsmunpf").find(b[0]) != std::string_view::npos)
+      return std::nullopt;
+    return false;
+  }
+  // An operator never runs on into a name or a number: no operator holds a
+  // letter or a digit (the apostrophe, dollar, backtick and backslash lead
+  // literals and names, and are no operators here).
+  if (name_char(b[0]) && b[0] != '$' && is_operator(a)) return false;
   size_t i = !a.empty() && a[0] == '`' ? 1 : 0;
   if (i < a.size() && ((a[i] >= 'a' && a[i] <= 'z') || (a[i] >= 'A' && a[i] <= 'Z') || a[i] == '_')) {
     for (size_t k = i + 1; k < a.size(); ++k)
