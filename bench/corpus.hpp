@@ -2,8 +2,10 @@
 // comments, numbers, strings, macros and directives. Deterministic.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -59,6 +61,19 @@ inline std::string corpus(size_t bytes) {
       }
     }
     out += fmt::format("endmodule : block_{}\n`endif\n\n", m);
+  }
+  return out;
+}
+
+// A text cut into files of about 64 KiB at blank lines, as a design of many
+// files is.
+inline std::vector<std::string> cut(const std::string& t) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < t.size();) {
+    size_t end = t.find("\n\n", std::min(t.size(), at + (64u << 10)));
+    end = end == std::string::npos ? t.size() : end + 2;
+    out.push_back(t.substr(at, end - at));
+    at = end;
   }
   return out;
 }

@@ -14,17 +14,7 @@ const std::string& text() {
 
 // The corpus cut into files of about 64 KiB, as a design of many files is.
 const std::vector<std::string>& files() {
-  static const std::vector<std::string> f = [] {
-    std::vector<std::string> out;
-    const std::string& t = text();
-    for (size_t at = 0; at < t.size();) {
-      size_t end = t.find("\n\n", std::min(t.size(), at + (64u << 10)));
-      end = end == std::string::npos ? t.size() : end + 2;
-      out.push_back(t.substr(at, end - at));
-      at = end;
-    }
-    return out;
-  }();
+  static const std::vector<std::string> f = vemra_bench::cut(text());
   return f;
 }
 

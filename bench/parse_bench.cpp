@@ -10,17 +10,7 @@ namespace {
 
 // The corpus cut into files of about 64 KiB, as a design of many files is.
 const std::vector<std::string>& files() {
-  static const std::vector<std::string> f = [] {
-    std::string t = vemra_bench::corpus(16u << 20);
-    std::vector<std::string> out;
-    for (size_t at = 0; at < t.size();) {
-      size_t end = t.find("\n\n", std::min(t.size(), at + (64u << 10)));
-      end = end == std::string::npos ? t.size() : end + 2;
-      out.push_back(t.substr(at, end - at));
-      at = end;
-    }
-    return out;
-  }();
+  static const std::vector<std::string> f = vemra_bench::cut(vemra_bench::corpus(16u << 20));
   return f;
 }
 
