@@ -10,13 +10,7 @@
 
 namespace {
 
-using vemra_parse::harness::Result;
-using vemra_parse::harness::run;
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
+using namespace vemra_parse::harness;
 
 TEST(Assertion, ConcurrentAssertions) {
   const Case cases[] = {
@@ -64,10 +58,7 @@ TEST(Assertion, ConcurrentAssertions) {
        "@ (PAREN_EXPR ( posedge (NAME_REF c) ))) (CONCURRENT_ASSERTION assert property ( "
        "(PROPERTY_SPEC (NAME_REF p)) ) (EXPR_STMT ;)))) endmodule))"},
   };
-  for (const Case& c : cases) {
-    Result r = run(c.in);
-    EXPECT_EQ(r.tree, c.tree) << c.in;
-  }
+  check(cases, tree);
 }
 
 TEST(Assertion, IsConcurrent) {
@@ -115,7 +106,7 @@ TEST(Assertion, PropertyAndSequenceDeclarations) {
        "(SOURCE_FILE (DEFAULT_DISABLE default disable iff (NAME_REF rst) ;))"},
       {"default disable iff rst", "(SOURCE_FILE (VERBATIM default disable iff rst))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+  check(cases, tree);
 }
 
 TEST(Clocking, Blocks) {
@@ -151,7 +142,7 @@ TEST(Clocking, Blocks) {
       {"clocking cb @(e) input a; endclocking",
        "(SOURCE_FILE (VERBATIM clocking cb @ ( e ) input a ; endclocking))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+  check(cases, tree);
 }
 
 TEST(Clocking, UnclosedBlock) {

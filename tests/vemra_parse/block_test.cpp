@@ -8,21 +8,7 @@
 
 namespace {
 
-using vemra_parse::harness::Result;
-using vemra_parse::harness::run;
-using vemra_parse::harness::tree;
-
-std::string statement(const std::string& text) {
-  const std::string head = "(SOURCE_FILE (PROCEDURAL_BLOCK initial ";
-  std::string t = tree("initial " + text);
-  if (t.compare(0, head.size(), head) != 0 || t.size() < head.size() + 2) return t;
-  return t.substr(head.size(), t.size() - head.size() - 2);
-}
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
+using namespace vemra_parse::harness;
 
 TEST(Blocks, SequentialParallelAndConditional) {
   const Case cases[] = {
@@ -51,7 +37,7 @@ TEST(Blocks, SequentialParallelAndConditional) {
       {"if x = 1;",
        "(IF_STMT if (EXPR_STMT (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ;))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(statement(c.in), c.tree) << c.in;
+  check(cases, statement);
 }
 
 TEST(Blocks, CaseStatements) {
@@ -90,7 +76,7 @@ TEST(Blocks, CaseStatements) {
        "`ifdef A (CASE_ITEM (LITERAL_EXPR 1) : (EXPR_STMT ;))) (CONDITIONAL_BRANCH `else "
        "(CASE_ITEM (LITERAL_EXPR 2) : (EXPR_STMT ;))) `endif) endcase)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(statement(c.in), c.tree) << c.in;
+  check(cases, statement);
 }
 
 TEST(Blocks, BodiesFollowTheContext) {
@@ -118,7 +104,7 @@ TEST(Blocks, BodiesFollowTheContext) {
        "(CASE_STMT case (PAREN_EXPR ( (NAME_REF b) )) (CASE_ITEM (LITERAL_EXPR 1) : (INSTANTIATION "
        "(TYPE_REF foo) (INSTANCE u (ARG_LIST ( (ARG) ))) ;)) endcase)) endcase))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tree(c.in), c.tree) << c.in;
+  check(cases, tree);
 }
 
 TEST(Blocks, CutOffByTheEndOfTheFile) {

@@ -7,20 +7,12 @@
 
 namespace {
 
-using vemra_parse::harness::tree;
+using namespace vemra_parse::harness;
 
 // The CONSTRAINT_BLOCK of `constraint c <block>`.
 std::string block(const std::string& text) {
-  const std::string head = "(SOURCE_FILE (CONSTRAINT_DECL constraint c ";
-  std::string t = tree("constraint c " + text);
-  if (t.compare(0, head.size(), head) != 0 || t.size() < head.size() + 2) return t;
-  return t.substr(head.size(), t.size() - head.size() - 2);
+  return within("constraint c " + text, "(SOURCE_FILE (CONSTRAINT_DECL constraint c ", "))");
 }
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
 
 TEST(Constraints, Items) {
   const Case cases[] = {
@@ -71,7 +63,7 @@ TEST(Constraints, Items) {
        ";) })"},
       {"{ ; }", "(CONSTRAINT_BLOCK { (CONSTRAINT_EXPR ;) })"},
   };
-  for (const Case& c : cases) EXPECT_EQ(block(c.in), c.tree) << c.in;
+  check(cases, block);
 }
 
 TEST(Constraints, VerbatimItemsStopBeforeTheBrace) {
@@ -84,7 +76,7 @@ TEST(Constraints, VerbatimItemsStopBeforeTheBrace) {
       {"{ ) ; x; }",
        "(CONSTRAINT_BLOCK { (VERBATIM )) (CONSTRAINT_EXPR ;) (CONSTRAINT_EXPR (NAME_REF x) ;) })"},
   };
-  for (const Case& c : cases) EXPECT_EQ(block(c.in), c.tree) << c.in;
+  check(cases, block);
   // Cut off by the end of the file: the items end before the last token,
   // which is left to what follows the block.
   EXPECT_EQ(tree("constraint c { x == 1; y"),
@@ -102,7 +94,7 @@ TEST(Constraints, MacroUsages) {
        "(CONSTRAINT_BLOCK { (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef A (CONSTRAINT_EXPR "
        "(BIN_EXPR (NAME_REF x) > (LITERAL_EXPR 1)) ;)) `endif) })"},
   };
-  for (const Case& c : cases) EXPECT_EQ(block(c.in), c.tree) << c.in;
+  check(cases, block);
 }
 
 TEST(Constraints, WithClause) {

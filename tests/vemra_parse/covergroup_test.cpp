@@ -9,26 +9,13 @@
 
 namespace {
 
-using vemra_parse::harness::Result;
-using vemra_parse::harness::run;
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
+using namespace vemra_parse::harness;
 
 // The tree of the coverage items of a covergroup with no header beyond its
 // name; the whole tree when the covergroup did not come out as expected.
 std::string items(const std::string& body) {
-  static const std::string head = "(SOURCE_FILE (COVERGROUP_DECL covergroup cg ; ";
-  static const std::string tail = " endgroup))";
-  Result r = run("covergroup cg; " + body + " endgroup");
-  const std::string& t = r.tree;
-  if (!r.diagnostics.empty()) return "diagnostics: " + t;
-  if (t.size() < head.size() + tail.size() || t.compare(0, head.size(), head) != 0 ||
-      t.compare(t.size() - tail.size(), tail.size(), tail) != 0)
-    return t;
-  return t.substr(head.size(), t.size() - head.size() - tail.size());
+  return within_clean("covergroup cg; " + body + " endgroup",
+                      "(SOURCE_FILE (COVERGROUP_DECL covergroup cg ; ", " endgroup))");
 }
 
 TEST(Covergroup, Headers) {
@@ -55,7 +42,7 @@ TEST(Covergroup, Headers) {
       {"covergroup cg coverpoint a; endgroup",
        "(SOURCE_FILE (VERBATIM covergroup cg coverpoint a ; endgroup))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+  check(cases, tree);
 }
 
 TEST(Covergroup, UnclosedAtEndOfFile) {
@@ -90,7 +77,7 @@ TEST(Covergroup, CoverpointsAndCrosses) {
       {"coverpoint a coverpoint b;",
        "(VERBATIM coverpoint a coverpoint b ;)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(items(c.in), c.tree) << c.in;
+  check(cases, items);
 }
 
 TEST(Covergroup, Bins) {
@@ -120,7 +107,7 @@ TEST(Covergroup, Bins) {
       {"bins a {1};", "(VERBATIM bins a { 1 } ;)"},
       {"wildcard a = {1};", "(VERBATIM wildcard a = { 1 } ;)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(items(c.in), c.tree) << c.in;
+  check(cases, items);
 }
 
 TEST(Covergroup, OtherItems) {
@@ -150,7 +137,7 @@ TEST(Covergroup, OtherItems) {
        "{ (LITERAL_EXPR 1) }) ;)) `endif) }))) (CONDITIONAL_BRANCH `else (EXPR_STMT (ASSIGNMENT "
        "(FIELD_EXPR (NAME_REF option) . weight) = (LITERAL_EXPR 2)) ;)) `endif)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(items(c.in), c.tree) << c.in;
+  check(cases, items);
 }
 
 // Bins blocks nest coverage items; a deep nest ends in one verbatim run and

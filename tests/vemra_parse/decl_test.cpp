@@ -2,38 +2,18 @@
 // declaration forms, declarators, and the data types and dimensions in them.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "harness.hpp"
 #include "vemra_parse/grammar.hpp"
 
-namespace vemra_parse::fixture {
-struct Dump {
-  std::string tree;
-  std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
-};
-Dump direct(const std::string& text, const std::function<void(Parser&)>& rule,
-            ParseContext::Tag tag);
-}  // namespace vemra_parse::fixture
-
 namespace {
 
 using namespace vemra_parse;
 using Tag = ParseContext::Tag;
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
-
-// The items of a snippet, without the SOURCE_FILE around them.
-std::string items(const std::string& text) {
-  harness::Result r = harness::run(text);
-  const std::string& t = r.tree;
-  if (t.size() < 14) return t;
-  return t.substr(13, t.size() - 14);
-}
+using harness::Case;
+using harness::check;
+using harness::items;
 
 TEST(Declarations, Forms) {
   const Case cases[] = {
@@ -102,7 +82,7 @@ TEST(Declarations, Forms) {
       {"trireg (small) t;", "(VERBATIM trireg ( small ) t ;)"},
       {"logic #2 x;", "(VERBATIM logic # 2 x ;)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(items(c.in), c.tree) << c.in;
+  check(cases, items);
 }
 
 TEST(Declarations, DeclinedShapesLeaveNoTrace) {
@@ -116,7 +96,7 @@ TEST(Declarations, DeclinedShapesLeaveNoTrace) {
   for (const char* in : declined) {
     bool taken = true;
     uint32_t pos = 99;
-    fixture::Dump d = fixture::direct(
+    harness::Result d = harness::direct(
         in,
         [&](Parser& p) {
           taken = decl::declaration_at(p, p.start());
@@ -144,14 +124,14 @@ TEST(Declarations, DeclaratorOnlyLookahead) {
   };
   for (const auto& c : cases) {
     bool only = !c.only;
-    fixture::direct(c.in, [&](Parser& p) { only = decl::at_declarator_only(p); }, Tag::Item);
+    harness::direct(c.in, [&](Parser& p) { only = decl::at_declarator_only(p); }, Tag::Item);
     EXPECT_EQ(only, c.only) << c.in;
   }
 }
 
 // One data type from the start of a snippet, then what it left.
 std::string type(const std::string& text) {
-  return fixture::direct(text, [](Parser& p) { decl::data_type(p); }, Tag::Item).tree;
+  return harness::direct(text, [](Parser& p) { decl::data_type(p); }, Tag::Item).tree;
 }
 
 TEST(DataTypes, NamedAndBuiltIn) {
@@ -183,7 +163,7 @@ TEST(DataTypes, NamedAndBuiltIn) {
       {"1", "1"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(type(c.in), c.tree) << c.in;
+  check(cases, type);
 }
 
 TEST(DataTypes, EnumsStructsAndUnions) {
@@ -218,7 +198,7 @@ TEST(DataTypes, EnumsStructsAndUnions) {
        "(STRUCT_TYPE struct { (STRUCT_MEMBER (STRUCT_TYPE struct { (STRUCT_MEMBER (TYPE_REF int) "
        "(DECLARATOR a) ;) }) (DECLARATOR s) ;) })"},
   };
-  for (const Case& c : cases) EXPECT_EQ(type(c.in), c.tree) << c.in;
+  check(cases, type);
 }
 
 TEST(DataTypes, Dimensions) {
@@ -240,10 +220,9 @@ TEST(DataTypes, Dimensions) {
       {"[1", "(DIMENSION [ (LITERAL_EXPR 1))"},
       {"[1 2", "(DIMENSION [ (LITERAL_EXPR 1) (VERBATIM 2))"},
   };
-  for (const Case& c : cases) {
-    fixture::Dump d = fixture::direct(c.in, decl::dimension, Tag::Item);
-    EXPECT_EQ(d.tree, c.tree) << c.in;
-  }
+  check(cases, [](const std::string& in) {
+    return harness::direct(in, decl::dimension, Tag::Item).tree;
+  });
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // it leaves for its caller after the tree.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
+#include <span>
 #include <string>
 
 #include "harness.hpp"
@@ -13,42 +13,22 @@
 #include "vemra_parse/parse.hpp"
 #include "vemra_preproc/session.hpp"
 
-namespace vemra_parse::fixture {
-struct Dump {
-  std::string tree;
-  std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
-};
-Dump direct(const std::string& text, const std::function<void(Parser&)>& rule,
-            ParseContext::Tag tag);
-}  // namespace vemra_parse::fixture
-
 namespace {
 
 using namespace vemra_parse;
 using Tag = ParseContext::Tag;
+using harness::Case;
+using harness::Result;
 
-struct Case {
-  const char* in;
-  const char* tree;
-};
-
-fixture::Dump run_expr(const std::string& text, uint8_t min = 0, Tag tag = Tag::Item) {
-  return fixture::direct(text, [min](Parser& p) { expr::binary(p, min); }, tag);
+Result run_expr(const std::string& text, uint8_t min = 0, Tag tag = Tag::Item) {
+  return harness::direct(text, [min](Parser& p) { expr::binary(p, min); }, tag);
 }
 
 std::string expr(const std::string& text) { return run_expr(text).tree; }
 
-void check(const Case* begin, const Case* end) {
-  for (const Case* c = begin; c != end; ++c) {
-    fixture::Dump d = run_expr(c->in);
-    EXPECT_EQ(d.tree, c->tree) << c->in;
-    EXPECT_TRUE(d.diagnostics.empty()) << c->in;
-  }
-}
-
-template <size_t N>
-void check(const Case (&cases)[N]) {
-  check(cases, cases + N);
+// Each row as one expression, which reports nothing.
+void check(std::span<const Case> cases) {
+  harness::check_clean(cases, [](const std::string& in) { return run_expr(in); });
 }
 
 TEST(Operators, BindingPowersAndAssociativity) {
@@ -138,7 +118,7 @@ TEST(Operators, NestingLimit) {
   // as written, reported once, and the parse goes on to the `;`.
   std::string text;
   for (int i = 0; i < 300; ++i) text += "- ";
-  fixture::Dump d = run_expr(text + "a ; b");
+  Result d = run_expr(text + "a ; b");
   ASSERT_EQ(d.diagnostics.size(), 1u);
   EXPECT_EQ(d.diagnostics[0].code.text(), "nested-too-deep");
   EXPECT_EQ(d.diagnostics[0].message, "nested more than 256 deep");
@@ -232,7 +212,7 @@ TEST(Primaries, PostfixChains) {
 
 TEST(Primaries, PostfixChainStopsAtTheBound) {
   // A foreach header: the loop variables' brackets are no select.
-  fixture::Dump d = fixture::direct(
+  Result d = harness::direct(
       "a.b [i]",
       [](Parser& p) {
         std::optional<Completed> o = expr::primary(p);
@@ -308,7 +288,7 @@ TEST(Literals, BaseWithoutDigits) {
       {"x + 'h ;", "(BIN_EXPR (NAME_REF x) + (LITERAL_EXPR 'h)) ;", 4},
   };
   for (const auto& c : cases) {
-    fixture::Dump d = run_expr(c.in);
+    Result d = run_expr(c.in);
     EXPECT_EQ(d.tree, c.tree) << c.in;
     ASSERT_EQ(d.diagnostics.size(), 1u) << c.in;
     EXPECT_EQ(d.diagnostics[0].code.text(), "base-without-digits");
@@ -406,10 +386,9 @@ TEST(Ranges, AttributeInstances) {
       {"(* a", "(ATTRIBUTES ( * (ATTRIBUTE_SPEC a))"},
       {"(* ) x", "(ATTRIBUTES ( * (ATTRIBUTE_SPEC)) ) x"},
   };
-  for (const Case& c : cases) {
-    fixture::Dump d = fixture::direct(c.in, expr::attributes, Tag::Item);
-    EXPECT_EQ(d.tree, c.tree) << c.in;
-  }
+  harness::check(cases, [](const std::string& in) {
+    return harness::direct(in, expr::attributes, Tag::Item).tree;
+  });
 }
 
 TEST(Ranges, DelayValues) {
@@ -429,16 +408,15 @@ TEST(Ranges, DelayValues) {
       {"$t (x)", "(NAME_REF $t) ( x )"},
       {"(1)", "( 1 )"},
   };
-  for (const Case& c : cases) {
-    fixture::Dump d = fixture::direct(c.in, [](Parser& p) { expr::delay_value(p); }, Tag::Item);
-    EXPECT_EQ(d.tree, c.tree) << c.in;
-  }
+  harness::check(cases, [](const std::string& in) {
+    return harness::direct(in, [](Parser& p) { expr::delay_value(p); }, Tag::Item).tree;
+  });
 }
 
 TEST(Ranges, ValueRange) {
-  fixture::Dump d = fixture::direct("[1 +/- 2] x", expr::value_range, Tag::Item);
+  Result d = harness::direct("[1 +/- 2] x", expr::value_range, Tag::Item);
   EXPECT_EQ(d.tree, "[ (LITERAL_EXPR 1) +/- (LITERAL_EXPR 2) ] x");
-  d = fixture::direct("[a", expr::value_range, Tag::Item);
+  d = harness::direct("[a", expr::value_range, Tag::Item);
   EXPECT_EQ(d.tree, "[ (NAME_REF a)");
 }
 

@@ -14,10 +14,7 @@ using harness::run;
 using harness::Result;
 
 TEST(Items, DesignUnitsAndVerbatimFallback) {
-  struct Case {
-    const char* in;
-    const char* tree;
-  } cases[] = {
+  const harness::Case cases[] = {
       {"", "(SOURCE_FILE)"},
       {"module m; endmodule : m", "(SOURCE_FILE (MODULE_DECL module m ; endmodule : m))"},
       {"macromodule m; endmodule", "(SOURCE_FILE (MODULE_DECL macromodule m ; endmodule))"},
@@ -35,7 +32,7 @@ TEST(Items, DesignUnitsAndVerbatimFallback) {
       {"end : blk x", "(SOURCE_FILE (VERBATIM end : blk) (VERBATIM x))"},
       {"randcase 1: x; endcase", "(SOURCE_FILE (VERBATIM randcase 1 : x ;) (VERBATIM endcase))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+  harness::check(cases, harness::tree);
 }
 
 // Runs of the fallback itself, one after another over the whole text.
@@ -118,10 +115,7 @@ TEST(Parser, PastGroupAndBump) {
 }
 
 TEST(Preprocessor, ConstructsInTheTree) {
-  struct Case {
-    const char* in;
-    const char* tree;
-  } cases[] = {
+  const harness::Case cases[] = {
       {"`define W(a, b=1) a+b\n", "(SOURCE_FILE (DIRECTIVE `define W ( a , b = 1 ) (MACRO_BODY a + b)))"},
       {"`define E\n`include \"x.svh\"\n",
        "(SOURCE_FILE (DIRECTIVE `define E) (DIRECTIVE `include \"x.svh\"))"},
@@ -145,9 +139,5 @@ TEST(Preprocessor, ConstructsInTheTree) {
        "(SOURCE_FILE (MODULE_DECL module m ; (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X "
        "(VERBATIM begin)) `endif) (VERBATIM end) endmodule))"},
   };
-  for (const Case& c : cases) {
-    Result r = run(c.in);
-    EXPECT_EQ(r.tree, c.tree) << c.in;
-    EXPECT_TRUE(r.diagnostics.empty()) << c.in;
-  }
+  harness::check_clean(cases, run);
 }

@@ -8,21 +8,11 @@
 
 namespace {
 
-using vemra_parse::harness::run;
+using namespace vemra_parse::harness;
 
-struct Case {
-  const char* in;
-  const char* tree;
-};
-
-std::string items(const std::string& text) {
-  std::string t = run(text).tree;
-  if (t.size() < 14) return t;
-  return t.substr(13, t.size() - 14);
-}
-
+// Each row as the items of a file.
 void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(items(c.in), c.tree) << c.in;
+  vemra_parse::harness::check(cases, items);
 }
 
 TEST(Instantiations, InstancesAndTheDeclarationLookahead) {

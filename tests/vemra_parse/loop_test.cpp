@@ -7,20 +7,7 @@
 
 namespace {
 
-using vemra_parse::harness::run;
-using vemra_parse::harness::tree;
-
-std::string statement(const std::string& text) {
-  const std::string head = "(SOURCE_FILE (PROCEDURAL_BLOCK initial ";
-  std::string t = tree("initial " + text);
-  if (t.compare(0, head.size(), head) != 0 || t.size() < head.size() + 2) return t;
-  return t.substr(head.size(), t.size() - head.size() - 2);
-}
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
+using namespace vemra_parse::harness;
 
 TEST(Loops, Forms) {
   const Case cases[] = {
@@ -64,7 +51,7 @@ TEST(Loops, Forms) {
       {"do begin end while (x);",
        "(DO_WHILE_STMT do (BLOCK begin end) while (PAREN_EXPR ( (NAME_REF x) )) ;)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(statement(c.in), c.tree) << c.in;
+  check(cases, statement);
 }
 
 TEST(Loops, DoWhileFailsWithoutItsEnd) {
@@ -74,7 +61,7 @@ TEST(Loops, DoWhileFailsWithoutItsEnd) {
       {"initial do x++; y = 1;",
        "(SOURCE_FILE (PROCEDURAL_BLOCK initial (VERBATIM do x ++ ;)) (VERBATIM y = 1 ;))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tree(c.in), c.tree) << c.in;
+  check(cases, tree);
 }
 
 TEST(Loops, ForeachHeaders) {
@@ -98,7 +85,7 @@ TEST(Loops, ForeachHeaders) {
        "(FOREACH_STMT foreach (FOREACH_HEADER ( (NAME_REF a) [ i (VERBATIM + 1 ]) )) (EXPR_STMT "
        ";))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(statement(c.in), c.tree) << c.in;
+  check(cases, statement);
 }
 
 TEST(Loops, GenerateFor) {
@@ -135,7 +122,7 @@ TEST(TimingControls, Forms) {
       // `repeat` without `(` is no control; the right operand is missing.
       {"a = repeat;", "(VERBATIM a = repeat ;)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(statement(c.in), c.tree) << c.in;
+  check(cases, statement);
 }
 
 TEST(TimingControls, ContinuousAssignment) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness.hpp"
 #include "vemra_preproc/session.hpp"
 
 using namespace vemra_parse;
@@ -49,10 +50,7 @@ std::string dump(const Node& root) {
 }  // namespace
 
 TEST(Parse, TriviaAttachment) {
-  struct Case {
-    const char* in;
-    const char* tree;
-  } cases[] = {
+  const harness::Case cases[] = {
       {"", "(SOURCE_FILE)"},
       {"// only\n", "(SOURCE_FILE // only _)"},
       {"module m; /* c1 */ // c2\n// c3\nendmodule\n",
@@ -66,7 +64,7 @@ TEST(Parse, TriviaAttachment) {
       {"// head\nmodule m;\nendmodule : m // tail\n",
        "(SOURCE_FILE (MODULE_DECL // head _ module _ m ; _ endmodule _ : _ m _ // tail) _)"},
   };
-  for (const Case& c : cases) {
+  for (const harness::Case& c : cases) {
     auto p = parse_text(c.in);
     EXPECT_EQ(dump(p->parsed.root()), c.tree) << c.in;
     EXPECT_EQ(p->parsed.root().text(), c.in);

@@ -8,24 +8,13 @@
 
 namespace {
 
-using vemra_parse::harness::Result;
-using vemra_parse::harness::run;
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
+using namespace vemra_parse::harness;
 
 // The header lists of `module m <lists>; endmodule`, or the whole tree when
 // the module did not come out whole.
 std::string header(const std::string& lists) {
-  static const std::string head = "(SOURCE_FILE (MODULE_DECL module m ";
-  static const std::string tail = " ; endmodule))";
-  std::string t = run("module m " + lists + "; endmodule").tree;
-  if (t.size() < head.size() + tail.size() || t.compare(0, head.size(), head) != 0 ||
-      t.compare(t.size() - tail.size(), tail.size(), tail) != 0)
-    return t;
-  return t.substr(head.size(), t.size() - head.size() - tail.size());
+  return within("module m " + lists + "; endmodule", "(SOURCE_FILE (MODULE_DECL module m ",
+                " ; endmodule))");
 }
 
 TEST(PortLists, Elements) {
@@ -64,7 +53,7 @@ TEST(PortLists, Elements) {
       {"(`PORTS, input b)",
        "(PORT_LIST ( (MACRO_CALL `PORTS) , (PORT input (DECLARATOR b)) ))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(header(c.in), c.tree) << c.in;
+  check(cases, header);
 }
 
 TEST(PortLists, ParameterLists) {
@@ -85,7 +74,7 @@ TEST(PortLists, ParameterLists) {
        "(PARAM_PORT_LIST # ( (PARAM_DECL parameter (DECLARATOR W = (LITERAL_EXPR 1))) )) "
        "(PORT_LIST ( (PORT input (DECLARATOR a)) ))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(header(c.in), c.tree) << c.in;
+  check(cases, header);
 }
 
 TEST(PortLists, CutOffByTheEnd) {
@@ -111,7 +100,7 @@ TEST(PortDeclarations, Items) {
       {"input t b;", "(SOURCE_FILE (PORT_DECL input (TYPE_REF t) (DECLARATOR b) ;))"},
       {"input a b c;", "(SOURCE_FILE (VERBATIM input a b c ;))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+  check(cases, tree);
 }
 
 }  // namespace

@@ -9,28 +9,16 @@
 
 namespace {
 
-using vemra_parse::harness::Result;
-using vemra_parse::harness::run;
+using namespace vemra_parse::harness;
 
 // The tree of one property expression, parsed as the body of a sequence
 // declaration; the whole tree when the declaration did not come out as
 // expected, so that a failure shows what happened.
 std::string prop(const std::string& body) {
-  static const std::string head = "(SOURCE_FILE (SEQUENCE_DECL sequence s ; (PROPERTY_SPEC ";
-  static const std::string tail = ") ; endsequence))";
-  Result r = run("sequence s; " + body + "; endsequence");
-  const std::string& t = r.tree;
-  if (!r.diagnostics.empty()) return "diagnostics: " + t;
-  if (t.size() < head.size() + tail.size() || t.compare(0, head.size(), head) != 0 ||
-      t.compare(t.size() - tail.size(), tail.size(), tail) != 0)
-    return t;
-  return t.substr(head.size(), t.size() - head.size() - tail.size());
+  return within_clean("sequence s; " + body + "; endsequence",
+                      "(SOURCE_FILE (SEQUENCE_DECL sequence s ; (PROPERTY_SPEC ",
+                      ") ; endsequence))");
 }
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
 
 TEST(PropertyExpr, BindingPowers) {
   const Case cases[] = {
@@ -65,7 +53,7 @@ TEST(PropertyExpr, BindingPowers) {
       {"always a |-> b",
        "(PROPERTY_UNARY_EXPR always (PROPERTY_BIN_EXPR (NAME_REF a) |-> (NAME_REF b)))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(prop(c.in), c.tree) << c.in;
+  check(cases, prop);
 }
 
 TEST(PropertyExpr, DelaysAndRepetitions) {
@@ -97,7 +85,7 @@ TEST(PropertyExpr, DelaysAndRepetitions) {
        "(REPETITION (REPETITION (NAME_REF a) [ * (LITERAL_EXPR 2) ]) [ -> (LITERAL_EXPR 1) ])"},
       {"a[*2", "(REPETITION (NAME_REF a) [ * (LITERAL_EXPR 2))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(prop(c.in), c.tree) << c.in;
+  check(cases, prop);
 }
 
 TEST(PropertyExpr, PrefixForms) {
@@ -130,7 +118,7 @@ TEST(PropertyExpr, PrefixForms) {
        "(REPETITION (PROPERTY_UNARY_EXPR first_match (PROPERTY_PAREN ( (NAME_REF a) ))) [ * "
        "(LITERAL_EXPR 2) ])"},
   };
-  for (const Case& c : cases) EXPECT_EQ(prop(c.in), c.tree) << c.in;
+  check(cases, prop);
 }
 
 TEST(PropertyExpr, ParenthesisChoice) {
@@ -177,7 +165,7 @@ TEST(PropertyExpr, ParenthesisChoice) {
        "(PROPERTY_BIN_EXPR (PAREN_EXPR ( (NAME_REF a) )) and (PAREN_EXPR ( (BIN_EXPR (PAREN_EXPR ( "
        "(NAME_REF b) )) || (PAREN_EXPR ( (NAME_REF c) ))) )))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(prop(c.in), c.tree) << c.in;
+  check(cases, prop);
 }
 
 // What a property cannot take is left to its caller: an assertion whose
@@ -192,7 +180,7 @@ TEST(PropertyExpr, MissingOperands) {
       {"assert property (not);", "(SOURCE_FILE (VERBATIM assert property ( not ) ;))"},
       {"assert property (if (c));", "(SOURCE_FILE (VERBATIM assert property ( if ( c ) ) ;))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(c.in).tree, c.tree) << c.in;
+  check(cases, tree);
   // An `if` whose `else` has no operand keeps the `else`.
   EXPECT_EQ(prop("if (c) a else"),
             "(PROPERTY_IF if (PAREN_EXPR ( (NAME_REF c) )) (NAME_REF a) else)");

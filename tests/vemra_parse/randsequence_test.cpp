@@ -8,23 +8,16 @@
 
 namespace {
 
-using vemra_parse::harness::tree;
+using namespace vemra_parse::harness;
 
 // The productions of `randsequence () ... endsequence`, between the header
 // and `endsequence`, or the whole statement when it did not parse.
 std::string productions(const std::string& text) {
-  const std::string head =
-      "(SOURCE_FILE (PROCEDURAL_BLOCK initial (RANDSEQUENCE_STMT randsequence (PAREN_EXPR ( )) ";
-  const std::string tail = " endsequence)))";
-  std::string t = tree("initial randsequence () " + text + " endsequence");
-  if (t.compare(0, head.size(), head) != 0 || t.size() < head.size() + tail.size()) return t;
-  return t.substr(head.size(), t.size() - head.size() - tail.size());
+  return within(
+      "initial randsequence () " + text + " endsequence",
+      "(SOURCE_FILE (PROCEDURAL_BLOCK initial (RANDSEQUENCE_STMT randsequence (PAREN_EXPR ( )) ",
+      " endsequence)))");
 }
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
 
 TEST(RandomSequences, Productions) {
   const Case cases[] = {
@@ -62,7 +55,7 @@ TEST(RandomSequences, Productions) {
        ":= (NAME_REF w) (PRODUCTION_BLOCK { (EXPR_STMT (ASSIGNMENT (NAME_REF y) = (LITERAL_EXPR 2)) "
        ";) })) ;)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(productions(c.in), c.tree) << c.in;
+  check(cases, productions);
 }
 
 TEST(RandomSequences, Statement) {
@@ -90,7 +83,7 @@ TEST(RandomSequences, Statement) {
       {"randsequence () main : a; endsequence",
        "(SOURCE_FILE (VERBATIM randsequence ( ) main : a ; endsequence))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tree(c.in), c.tree) << c.in;
+  check(cases, tree);
 }
 
 }  // namespace

@@ -17,21 +17,11 @@ namespace {
 
 using namespace vemra_parse;
 using K = vemra_syntax::SyntaxKind;
+using vemra_parse::harness::Case;
+using vemra_parse::harness::check;
 using vemra_parse::harness::run;
+using vemra_parse::harness::statement;
 using vemra_parse::harness::tree;
-
-// The tree of one statement written as the body of `initial`.
-std::string statement(const std::string& text) {
-  const std::string head = "(SOURCE_FILE (PROCEDURAL_BLOCK initial ";
-  std::string t = tree("initial " + text);
-  if (t.compare(0, head.size(), head) != 0 || t.size() < head.size() + 2) return t;
-  return t.substr(head.size(), t.size() - head.size() - 2);
-}
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
 
 TEST(Statements, Forms) {
   const Case cases[] = {
@@ -117,7 +107,7 @@ TEST(Statements, Forms) {
       {"`foo", "(MACRO_CALL `foo)"},
       {"`foo = 1;", "(EXPR_STMT (ASSIGNMENT (NAME_REF (MACRO_CALL `foo)) = (LITERAL_EXPR 1)) ;)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(statement(c.in), c.tree) << c.in;
+  check(cases, statement);
 }
 
 TEST(Statements, DeclarationWithoutSemicolonIsParsedAgain) {
@@ -142,7 +132,7 @@ TEST(Statements, AmongItems) {
        "))) ;))"},
       {";", "(SOURCE_FILE (EXPR_STMT ;))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tree(c.in), c.tree) << c.in;
+  check(cases, tree);
 }
 
 // Every prefix of a program rich in statements, cut at any token: the parse

@@ -6,12 +6,7 @@
 
 namespace {
 
-using vemra_parse::harness::tree;
-
-struct Case {
-  const char* in;
-  const char* tree;
-};
+using namespace vemra_parse::harness;
 
 TEST(Subroutines, Declarations) {
   const Case cases[] = {
@@ -60,7 +55,7 @@ TEST(Subroutines, Declarations) {
       {"static int x;", "(SOURCE_FILE (VAR_DECL static (TYPE_REF int) (DECLARATOR x) ;))"},
       {"local int x;", "(SOURCE_FILE (VAR_DECL local (TYPE_REF int) (DECLARATOR x) ;))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tree(c.in), c.tree) << c.in;
+  check(cases, tree);
 }
 
 TEST(Subroutines, ConstraintDeclarations) {
@@ -84,7 +79,7 @@ TEST(Subroutines, ConstraintDeclarations) {
        "(CONSTRAINT_DECL constraint c (CONSTRAINT_BLOCK { (CONSTRAINT_EXPR (BIN_EXPR (NAME_REF x) "
        "> (LITERAL_EXPR 0)) ;) })) endclass))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tree(c.in), c.tree) << c.in;
+  check(cases, tree);
 }
 
 }  // namespace
