@@ -14,22 +14,34 @@ using vemra_preproc::directive::DirectiveType;
 using vemra_preproc::tokens::TokenSpan;
 using K = SyntaxKind;
 
-// Grammar-token positions over the file's token indices.
+// Grammar-token positions over the file's token indices: before[t] is the
+// number of grammar tokens among tokens 0 .. t-1, so every count is one
+// subtraction.
 struct Grammar {
-  const std::vector<uint32_t>& index;  // token index of each grammar token
+  std::vector<uint32_t> before;
+  const vemra_preproc::tokens::Input& input;
+
+  explicit Grammar(const vemra_preproc::tokens::Input& in) : input(in) {
+    before.resize(size_t{in.count()} + 1);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < in.count(); ++i) {
+      before[i] = n;
+      n += !vemra_syntax::kind::is_trivia(in.kind(i));
+    }
+    before[in.count()] = n;
+  }
 
   // Grammar tokens whose token index lies in [a, b).
   uint32_t count(uint32_t a, uint32_t b) const {
-    auto lo = std::lower_bound(index.begin(), index.end(), a);
-    auto hi = std::lower_bound(index.begin(), index.end(), b);
-    return hi > lo ? static_cast<uint32_t>(hi - lo) : 0;
+    a = std::min<uint32_t>(a, input.count());
+    b = std::min<uint32_t>(b, input.count());
+    return b > a ? before[b] - before[a] : 0;
   }
   uint32_t count(const TokenSpan& s) const { return count(s.first, s.end); }
   // The grammar position of token index t, when t is a grammar token.
   std::optional<uint32_t> at(uint32_t t) const {
-    auto it = std::lower_bound(index.begin(), index.end(), t);
-    if (it == index.end() || *it != t) return std::nullopt;
-    return static_cast<uint32_t>(it - index.begin());
+    if (t >= input.count() || vemra_syntax::kind::is_trivia(input.kind(t))) return std::nullopt;
+    return before[t];
   }
 };
 
@@ -63,9 +75,9 @@ void count_token(Counts& c, K k, K previous) {
 
 }  // namespace
 
-Shapes shapes_of(const vemra_preproc::tokens::Input& input, const std::vector<uint32_t>& grammar,
-                 const vemra_preproc::Scan& scan, const std::vector<Region>& regions) {
-  Grammar g{grammar};
+Shapes shapes_of(const vemra_preproc::tokens::Input& input, const vemra_preproc::Scan& scan,
+                 const std::vector<Region>& regions) {
+  Grammar g(input);
 
   Shapes shapes;
   std::unordered_map<uint32_t, uint32_t> directive_end;  // token index -> end of its range
@@ -145,7 +157,7 @@ Tokens seeded(const vemra_preproc::tokens::Input& input, vemra_preproc::macros::
   vemra_preproc::Scan scan = vemra_preproc::scan_seeded(input, std::move(table));
   auto regions = vemra_preproc::conditional::all_regions(input, input.span(0, input.count()));
   Tokens t = Tokens::raw(input.text(), input.tokens(), input.id(), {});
-  t.set_shapes(shapes_of(input, t.grammar(), scan, regions));
+  t.set_shapes(shapes_of(input, scan, regions));
   return t;
 }
 

@@ -13,10 +13,8 @@
 
 namespace vemra_parse::source {
 
-// The shapes of a scan's items and of the file's regions; `grammar` holds
-// the token index of every grammar token, ascending.
-Shapes shapes_of(const vemra_preproc::tokens::Input& input, const std::vector<uint32_t>& grammar,
-                 const vemra_preproc::Scan& scan,
+// The shapes of a scan's items and of the file's regions.
+Shapes shapes_of(const vemra_preproc::tokens::Input& input, const vemra_preproc::Scan& scan,
                  const std::vector<vemra_preproc::conditional::Region>& regions);
 
 // Raw::seeded: the source over the input, position 0.
