@@ -75,6 +75,16 @@ uint32_t first_operand(const Input& in, uint32_t from, uint32_t end) {
   return from;
 }
 
+// The first operand on the line after `from`, or the index of the token
+// that ends the line (the token count when none does). Stops there, so a
+// long line holding many directives is not walked to its end for each.
+uint32_t operand_on_line(const Input& in, uint32_t from, bool& found) {
+  uint32_t t = from;
+  while (t < in.count() && !ends_line(in, t) && is_filler(in.kind(t))) ++t;
+  found = t < in.count() && !ends_line(in, t);
+  return t;
+}
+
 bool names_include(K k) {
   return k == K::IDENT || k == K::ESCAPED_IDENT || k == K::TICK_IDENT || k == K::ONE_STEP_KW ||
          vemra_syntax::kind::is_keyword(k);
@@ -204,6 +214,14 @@ bool positive_decimal(std::string_view s) {
 
 std::optional<DirectiveType> lookup(std::string_view token_text) {
   if (token_text.size() < 5 || token_text.front() != '`') return std::nullopt;
+  // Every macro usage comes here first: most names are turned away by the
+  // letter after the backtick, which no directive starts with.
+  static constexpr std::array<bool, 256> STARTS = [] {
+    std::array<bool, 256> starts{};
+    for (const Row& r : ROWS) starts[static_cast<unsigned char>(r.text[1])] = true;
+    return starts;
+  }();
+  if (!STARTS[static_cast<unsigned char>(token_text[1])]) return std::nullopt;
   for (size_t i = 0; i < ROWS.size(); ++i) {
     const std::string_view t = ROWS[i].text;
     if (t.size() == token_text.size() && std::memcmp(t.data(), token_text.data(), t.size()) == 0)
@@ -215,6 +233,17 @@ std::optional<DirectiveType> lookup(std::string_view token_text) {
 std::string_view name(DirectiveType t) { return ROWS[static_cast<size_t>(t)].name; }
 
 std::string_view text(DirectiveType t) { return ROWS[static_cast<size_t>(t)].text; }
+
+bool ends_line(const Input& in, uint32_t t) {
+  K k = in.kind(t);
+  if (k == K::EOF_) return true;
+  if (k != K::WHITESPACE) return false;
+  std::string_view text = in.text(t);
+  if (std::memchr(text.data(), '\n', text.size())) return true;
+  uint32_t after = t + 1;
+  while (after < in.count() && in.kind(after) == K::EOF_) ++after;
+  return after == in.count();
+}
 
 uint32_t end_of_line(const Input& in, uint32_t start) {
   const uint32_t count = in.count();
@@ -251,9 +280,9 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i) {
       return Directive{Text{in.span(f, e)}, in.span(i, eol), kind};
     }
     case Reads::Name: {
-      uint32_t eol = end_of_line(in, i + 1);
-      uint32_t t = first_operand(in, i + 1, eol);
-      if (t >= eol) return Directive{Missing{}, in.span(i, eol), kind};
+      bool found = false;
+      uint32_t t = operand_on_line(in, i + 1, found);
+      if (!found) return Directive{Missing{}, in.span(i, t), kind};
       return Directive{Name{in.at(t)}, in.span(i, t + 1), kind};
     }
     case Reads::Include: {

@@ -132,6 +132,10 @@ Directive parse(DirectiveType kind, const Input& input, uint32_t at);
 // token count when none does. Line continuations and comments never end it.
 uint32_t end_of_line(const Input& input, uint32_t start);
 
+// Whether the token at `t` is the one end_of_line stops at: EOF, WHITESPACE
+// holding a line feed, or WHITESPACE followed only by EOF.
+bool ends_line(const Input& input, uint32_t t);
+
 // [first, end) without filler at either end; a range of filler alone is the
 // empty range at `first`.
 std::pair<uint32_t, uint32_t> trim(std::span<const Token> tokens, uint32_t first, uint32_t end);

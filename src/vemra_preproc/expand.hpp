@@ -11,9 +11,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "vemra_preproc/conditional.hpp"
@@ -70,7 +72,7 @@ struct Expanded {
 // token read inside a macro body (so bodies that produce nothing still cost).
 // Past the limit the expansion stops and the rest of the file is left out;
 // the output stays far inside 32-bit offsets.
-inline constexpr uint64_t SIZE_LIMIT = uint64_t{512} << 20;
+inline constexpr uint64_t SIZE_LIMIT = uint64_t{1} << 30;
 inline constexpr uint64_t TOKEN_CHARGE = 16;
 inline constexpr uint64_t EXPANSION_CHARGE = 128;
 // How deeply nested expansions (macro bodies, arguments, branches, included
@@ -131,6 +133,9 @@ struct Context {
   // and whether one is empty, so most body tokens skip the full comparison.
   uint64_t firsts[4] = {0, 0, 0, 0};
   bool empty_formal = false;
+  // For a macro with many formals, each name's first binding, so a long
+  // body is not compared against every formal at every token.
+  const std::unordered_map<std::string_view, uint32_t>* index = nullptr;
 };
 
 // The engine's state for one call of `file`.
@@ -181,6 +186,12 @@ class Expander {
   uint32_t usage(const Walk& w, uint32_t pos);
   uint32_t formal(const Walk& w, uint32_t pos, const Binding& b);
   const Binding* bound_to(const Walk& w, uint32_t pos) const;
+  // The argument list of a usage whose name ends just before `from`: its "("
+  // is the first token after the name on the same line; nothing when there
+  // is none or it is not closed before `limit`.
+  static std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in,
+                                                                             uint32_t from,
+                                                                             uint32_t limit);
   uint32_t stringify(const Walk& w, uint32_t pos);
   uint32_t paste(const Walk& w, uint32_t pos);
   uint32_t pasted_call(std::string name, const Walk& w, uint32_t from);

@@ -65,7 +65,9 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
     recycle(std::move(inside));
     return std::min(close + 1, w.end);
   }
-  std::string text = "\"";
+  std::string text;
+  text.reserve(size);
+  text += '"';
   bool first = true;
   SourceId prev_buffer{};
   uint32_t prev_end = 0;
@@ -158,7 +160,12 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
 }
 
 uint32_t Expander::pasted_call(std::string name, const Walk& w, uint32_t from) {
-  const uint32_t end = macros::call_end(w.in, name, from, w.end, macros_);
+  // Where the pasted usage's argument list ends, as macros::call_end finds it.
+  uint32_t end = from;
+  const macros::Entry* e = macros_.get(name);
+  if (!e || !std::holds_alternative<macros::Object>(e->shape)) {
+    if (auto list = list_after(w.in, from, w.end)) end = list->second;
+  }
   std::vector<ExpandedToken> args = aside([&] {
     if (from < end) expand_range(w.in.span(from, end), w.ctx);
   });

@@ -42,9 +42,12 @@ size_t lead_length(unsigned char c) {
   return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
 }
 
+bool ascii_white(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
 bool starts_white(std::string_view s) {
   if (s.empty()) return false;
   auto p = reinterpret_cast<const unsigned char*>(s.data());
+  if (p[0] < 0x80) return ascii_white(p[0]);
   size_t n = lead_length(p[0]);
   return n <= s.size() && white(decode(p, n));
 }
@@ -53,6 +56,7 @@ bool ends_white(std::string_view s) {
   if (s.empty()) return false;
   auto p = reinterpret_cast<const unsigned char*>(s.data());
   size_t i = s.size() - 1;
+  if (p[i] < 0x80) return ascii_white(p[i]);
   while (i > 0 && (p[i] & 0xC0) == 0x80 && s.size() - i < 4) --i;
   size_t n = lead_length(p[i]);
   return i + n == s.size() && white(decode(p + i, n));
@@ -197,7 +201,12 @@ std::string render(const Origins& origins, std::span<const ExpandedToken> tokens
       std::string_view sep = separator(prev_text, here);
       if (!sep.empty()) *at++ = sep[0];
     }
-    std::memcpy(at, here.data(), here.size());
+    // Most tokens are a few bytes: a loop beats a call for them.
+    if (here.size() <= 8) {
+      for (size_t i = 0; i < here.size(); ++i) at[i] = here[i];
+    } else {
+      std::memcpy(at, here.data(), here.size());
+    }
     at += here.size();
     first = false;
     prev_buffer = l.buffer;

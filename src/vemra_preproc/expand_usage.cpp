@@ -3,6 +3,7 @@
 // of a formal named in a body by its argument, expanded lazily where the
 // usage was written.
 #include <algorithm>
+#include <unordered_map>
 
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_preproc/expand.hpp"
@@ -13,14 +14,37 @@ namespace vemra_preproc::expand {
 using K = SyntaxKind;
 namespace diag = vemra_preproc::diagnostics;
 
+namespace {
+
+// Past this many formals, a usage looks names up in an index of its own.
+constexpr uint32_t MANY_FORMALS = 16;
+
+}  // namespace
+
+std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> Expander::list_after(const Input& in,
+                                                                                uint32_t from,
+                                                                                uint32_t limit) {
+  // Only as far as the first token that is no filler: a long line holding
+  // many usages is not walked to its end for each.
+  uint32_t t = from;
+  while (t < limit && !directive::ends_line(in, t) && tokens::is_filler(in.kind(t))) ++t;
+  if (t >= limit || in.kind(t) != K::L_PAREN) return std::nullopt;
+  return macros::arguments(in, t, limit);
+}
+
 uint32_t Expander::usage(const Walk& w, uint32_t pos) {
   const Input& in = w.in;
   const std::string_view name = in.text(pos);
   const macros::Entry* e = macros_.get(name);
-  // An object-like name takes no list, so only the others need reading.
+  // Read as macros::parse reads a usage, with the entry already at hand: an
+  // object-like name takes no list; any other takes one whose "(" stands on
+  // its line.
   macros::Usage u{std::nullopt, in.at(pos), in.span(pos, pos + 1)};
   if (!e || !std::holds_alternative<macros::Object>(e->shape)) {
-    u = macros::parse(in, pos, w.end, macros_);
+    if (auto list = list_after(in, pos + 1, w.end)) {
+      u.args = std::move(list->first);
+      u.range.end = list->second;
+    }
   }
   if (!e) {
     report(diag::undefined_macro(name, placed(w, u.range)));
@@ -78,6 +102,7 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
   active_.push_back(entry_name);
   Context inner{true, row, first_binding,
                 static_cast<uint32_t>(bindings_.size()) - first_binding, &w.ctx, depth};
+  std::unordered_map<std::string_view, uint32_t> index;
   for (uint32_t k = first_binding; k < bindings_.size(); ++k) {
     std::string_view key = bindings_[k].key;
     if (key.empty()) {
@@ -86,6 +111,10 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
       const unsigned char c = static_cast<unsigned char>(key.front());
       inner.firsts[c >> 6] |= uint64_t{1} << (c & 63);
     }
+  }
+  if (inner.bound_count > MANY_FORMALS) {
+    for (uint32_t k = first_binding; k < bindings_.size(); ++k) index.emplace(bindings_[k].key, k);
+    inner.index = &index;
   }
   expand_range(body, inner);
   active_.pop_back();
@@ -100,6 +129,10 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
 
 const Binding* Expander::bound_to(const Walk& w, uint32_t pos) const {
   const std::string_view k = macros::key(w.in.text(pos));
+  if (w.ctx.index) {
+    auto it = w.ctx.index->find(k);
+    return it == w.ctx.index->end() ? nullptr : &bindings_[it->second];
+  }
   const uint32_t end = w.ctx.bound_first + w.ctx.bound_count;
   for (uint32_t i = w.ctx.bound_first; i < end; ++i)
     if (bindings_[i].key == k) return &bindings_[i];
@@ -124,8 +157,10 @@ uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {
   if (ctx.depth > active_.size())
     vemra_text::fatal::internal_error("a usage's depth lies above the active macros");
   const size_t parked_from = parked_.size();
-  parked_.insert(parked_.end(), active_.begin() + ctx.depth, active_.end());
-  active_.resize(ctx.depth);
+  while (active_.size() > ctx.depth) {
+    parked_.push_back(active_.back());
+    active_.pop_back();
+  }
 
   // A paste operator at either edge of the argument is left out, so it
   // never reaches outside the argument.
@@ -155,9 +190,10 @@ uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {
   }
   for (size_t k = 0; k < n; ++k) expand_range(pieces[k], arg);
 
-  active_.insert(active_.end(), parked_.begin() + static_cast<std::ptrdiff_t>(parked_from),
-                 parked_.end());
-  parked_.resize(parked_from);
+  while (parked_.size() > parked_from) {
+    active_.push_back(parked_.back());
+    parked_.pop_back();
+  }
   return pos + 1;
 }
 

@@ -109,4 +109,12 @@ inline std::vector<SyntaxKind> expanded_kinds(const Expanded& x) {
   return out;
 }
 
+// Whether the rendered text lexes to the expanded tokens' kinds. Kept
+// directive lines are left out: their tokens are trivia only in the output.
+inline void expect_reads_the_same(const Out& r, std::string_view name) {
+  for (const auto& t : r.x.tokens)
+    if (t.kind == SyntaxKind::DIRECTIVE_TRIVIA) return;
+  EXPECT_EQ(lexed_kinds(r.text()), expanded_kinds(r.x)) << name << ": " << r.text();
+}
+
 }  // namespace expand_fixture

@@ -38,7 +38,7 @@ TEST(ExpandLimits, MacroBombs) {
   for (const Case& c : cases) {
     Out r(c.src);
     EXPECT_EQ(r.diags(), (Strings{"expansion-too-large@22:3"})) << c.name;
-    EXPECT_EQ(r.messages(), (Strings{"the expansion of this file grows past 512 MiB"})) << c.name;
+    EXPECT_EQ(r.messages(), (Strings{"the expansion of this file grows past 1024 MiB"})) << c.name;
     expect_ends_with_eof(r);
     // What came before the limit stands; the rest of the file is left out.
     EXPECT_NE(r.text().find("\nx "), std::string::npos) << c.name;
@@ -87,6 +87,37 @@ TEST(ExpandLimits, DeepNesting) {
     if (c.codes.size() == 1) {
       EXPECT_NE(r.text().find("after"), std::string::npos) << c.name;
     }
+    expect_ends_with_eof(r);
+  }
+}
+
+TEST(ExpandLimits, ManyFormalsInALongBody) {
+  // Every token of the body is looked up among the formals.
+  const int n = 50000;
+  std::string formals, args, body;
+  for (int k = 0; k < n; ++k) {
+    formals += fmt::format("{}a{}", k ? "," : "", k);
+    args += k ? ",1" : "1";
+    body += fmt::format(" a{}", n - 1 - k);
+  }
+  Out r(fmt::format("`define F({}){}\n`F({})\n", formals, body, args));
+  EXPECT_TRUE(r.x.diagnostics.empty());
+  EXPECT_EQ(r.x.tokens.size(), 2u * n + 2);
+}
+
+TEST(ExpandLimits, LongLines) {
+  // Each directive or usage on a long line looks only as far as it needs,
+  // not to the end of the line.
+  const int n = 100000;
+  std::string undefs, regions, usages = "`define F(a) a\n`define P `F``2\n`define F2 z\n";
+  for (int k = 0; k < n; ++k) {
+    undefs += "`undef X ";
+    regions += "`ifdef X x `endif ";
+    usages += "`P ";
+  }
+  for (const std::string& src : {undefs, regions, usages}) {
+    Out r(src);
+    EXPECT_TRUE(r.x.diagnostics.empty());
     expect_ends_with_eof(r);
   }
 }

@@ -69,6 +69,7 @@ TEST(ExpandPaste, Texts) {
     Out r(c.src);
     EXPECT_EQ(r.text(), c.text) << c.name;
     EXPECT_EQ(r.diags(), c.diags) << c.name;
+    expect_reads_the_same(r, c.name);
   }
 }
 

@@ -25,6 +25,7 @@ void check(const Case& c) {
   ASSERT_FALSE(r.x.tokens.empty()) << c.name;
   EXPECT_EQ(r.x.tokens.back().kind, SyntaxKind::EOF_) << c.name;
   EXPECT_EQ(r.x.tokens.back().span.source, r.id) << c.name;
+  expect_reads_the_same(r, c.name);
 }
 
 }  // namespace
@@ -74,21 +75,24 @@ TEST(Expand, Texts) {
 }
 
 TEST(Expand, DirectiveFreeFileIsItsOwnTokens) {
-  const std::string sources[] = {
-      "",
-      "module m;\n  // comment\n  /* block\n */ wire w = 1'b0; // tail\nendmodule\n",
-      "a \\\n b \"str\\\"\" \\esc  \xC3\xA9 $display 3.5e2 ``x `\"q`\"",
-      "\r\n\t x\r\n",
+  const Case cases[] = {
+      {"empty", "", "", {}},
+      {"comments and white space",
+       "module m;\n  // comment\n  /* block\n */ wire w = 1'b0; // tail\nendmodule\n", "", {}},
+      {"continuations, strings, escapes and macro marks outside bodies",
+       "a \\\n b \"str\\\"\" \\esc  \xC3\xA9 $display 3.5e2 ``x `\"q`\"", "",
+       {"not-a-token@2:18"}},
+      {"carriage returns and tabs", "\r\n\t x\r\n", "", {}},
   };
-  for (const std::string& src : sources) {
-    Out r(src);
-    EXPECT_EQ(r.text(), src);
-    EXPECT_TRUE(r.x.diagnostics.empty() || src.find('\xC3') != std::string::npos) << src;
-    auto lexed = vemra_syntax::lexer::Lexer(src).tokenize();
-    ASSERT_EQ(r.x.tokens.size(), lexed.size()) << src;
+  for (const Case& c : cases) {
+    Out r(c.src);
+    EXPECT_EQ(r.text(), c.src) << c.name;
+    EXPECT_EQ(r.diags(), c.diags) << c.name;
+    auto lexed = vemra_syntax::lexer::Lexer(c.src).tokenize();
+    ASSERT_EQ(r.x.tokens.size(), lexed.size()) << c.name;
     for (size_t k = 0; k < lexed.size(); ++k) {
-      EXPECT_EQ(r.x.tokens[k].kind, lexed[k].kind) << src << " #" << k;
-      EXPECT_EQ(r.x.tokens[k].span, (Span{r.id, lexed[k].start, lexed[k].end})) << src << " #" << k;
+      EXPECT_EQ(r.x.tokens[k].kind, lexed[k].kind) << c.name << " #" << k;
+      EXPECT_EQ(r.x.tokens[k].span, (Span{r.id, lexed[k].start, lexed[k].end})) << c.name << " #" << k;
     }
   }
 }

@@ -34,7 +34,7 @@ TEST(ExpandUsage, Texts) {
       {"a lone formal with a default, given an empty list", "`define F(a=5) [a]\n`F()", "\n[]", {}},
       {"no formals and an empty list", "`define F() k\n`F()", "\nk", {}},
       {"no formals and an argument", "`define F() k\n`F(1)", "\nk", {"too-many-arguments@2:1"}},
-      {"extra arguments are dropped", "`define F(a,b) a.b\n`F(1,2,3)", "\n1.2",
+      {"extra arguments are dropped", "`define F(a,b) a+b\n`F(1,2,3)", "\n1+2",
        {"too-many-arguments@2:1"}},
       {"a function-like macro without its list", "`define F(a) a\n`F + `F\n(1)",
        "\n`F + `F\n(1)", {"missing-argument-list@2:1", "missing-argument-list@2:6"}},
@@ -62,7 +62,24 @@ TEST(ExpandUsage, Texts) {
     Out r(c.src);
     EXPECT_EQ(r.text(), c.text) << c.name;
     EXPECT_EQ(r.diags(), c.diags) << c.name;
+    expect_reads_the_same(r, c.name);
   }
+}
+
+TEST(ExpandUsage, ManyFormals) {
+  // Past a handful of formals names are looked up another way; the first
+  // formal of a name still wins, and escaped names still match (the white
+  // space that ends one goes with it).
+  std::string formals, args, body, expected;
+  for (int k = 0; k < 40; ++k) {
+    formals += fmt::format("{}f{}", k ? ", " : "", k);
+    args += fmt::format("{}{}", k ? "," : "", k);
+    body += fmt::format("f{} ", 39 - k);
+    expected += fmt::format("{} ", 39 - k);
+  }
+  Out r(fmt::format("`define F({}, f3, g) {}\\f5 g\n`F({}, x, y)", formals, body, args));
+  EXPECT_EQ(r.text(), "\n" + expected + "5y");
+  EXPECT_EQ(r.diags(), Strings{});
 }
 
 TEST(ExpandUsage, Messages) {

@@ -41,6 +41,8 @@ TEST(Render, PastesAgreesWithTheLexer) {
       "<", "*", "/", "//", "// c", "/* c */", "/*", "\"s\"", "\"s\\\"\"", "\"open", "\"a\\",
       "\\esc", "\\esc ", "`", "`\\", "`\\`", "\"", "``", "`\"", "#", "##", "$", "$x", "@",
       "\x01", "\xC3\xA9", "&", "|", "^", "~", "!", "%", "x", "1step", "step", "_",
+      "1_000", "9", "e", "E", "ns", "ms", "us", "ps", "fs", "m", "u", "p", "f", "n", "0x", "'0",
+      "'{", "!=", "->", "<<=", "+:", "#-#", "::", "@@", "|->", "&&&", "x1", "s1",
   };
   auto reference = [](std::string_view a, std::string_view b) {
     std::string joined = std::string(a) + std::string(b);
