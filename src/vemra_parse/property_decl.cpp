@@ -1,5 +1,5 @@
 // The constructs that carry properties and sequences: concurrent assertions,
-// property specifications, property and sequence declarations, default
+// PROPERTY_SPEC nodes, property and sequence declarations, default
 // disable and clocking blocks with their items.
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/verbatim.hpp"

@@ -107,7 +107,7 @@ TEST(PropertyExpr, PrefixForms) {
       {"sync_reject_on (rst) a or b",
        "(PROPERTY_UNARY_EXPR sync_reject_on (PAREN_EXPR ( (NAME_REF rst) )) (PROPERTY_BIN_EXPR "
        "(NAME_REF a) or (NAME_REF b)))"},
-      // A clocking event after the leading one of the specification is a
+      // A clocking event after the leading one of a PROPERTY_SPEC is a
       // prefix form that takes the whole implication.
       {"a |-> @(e) b |=> c",
        "(PROPERTY_BIN_EXPR (NAME_REF a) |-> (CLOCKED_PROPERTY (EVENT_CONTROL @ (PAREN_EXPR ( "
