@@ -48,17 +48,7 @@ const std::string& dense() {
   return t;
 }
 
-// A text cut into files of about 64 KiB, as a design of many files is.
-std::vector<std::string> cut(const std::string& t) {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < t.size();) {
-    size_t end = t.find("\n\n", std::min(t.size(), at + (64u << 10)));
-    end = end == std::string::npos ? t.size() : end + 2;
-    out.push_back(t.substr(at, end - at));
-    at = end;
-  }
-  return out;
-}
+using vemra_bench::cut;
 
 // Files lexed once in sessions of their own, as the front end opens them.
 struct Opened {
