@@ -23,8 +23,9 @@ struct RawInput {
 
   uint32_t count() const { return static_cast<uint32_t>(tokens.size()); }
   K kind(uint32_t i) const { return tokens[i].kind; }
+  // The lexer's tokens lie within the text.
   std::string_view text_of(uint32_t i) const {
-    return text.substr(tokens[i].start, tokens[i].end - tokens[i].start);
+    return {text.data() + tokens[i].start, size_t{tokens[i].end - tokens[i].start}};
   }
   std::optional<Span> span(uint32_t i) const { return Span{id, tokens[i].start, tokens[i].end}; }
 };
@@ -38,12 +39,23 @@ struct PieceInput {
   std::optional<Span> span(uint32_t i) const { return pieces[i].span; }
 };
 
+// Trivia are mostly short: a loop beats a library call.
+bool has_newline(std::string_view s) {
+  if (s.size() > 16) return s.find('\n') != std::string_view::npos;
+  for (char c : s)
+    if (c == '\n') return true;
+  return false;
+}
+
 template <typename Input>
 class Builder {
  public:
   explicit Builder(const Input& input) : input_(input) {}
 
   std::pair<Tree, std::optional<Diagnostic>> run(const std::vector<event::Event>& events) {
+    size_t starts = 0;
+    for (const event::Event& e : events) starts += e.tag == event::Event::Tag::Start;
+    builder_.reserve(starts);
     for (size_t i = 0; i < events.size(); ++i) {
       const event::Event& e = events[i];
       switch (e.tag) {
@@ -120,12 +132,18 @@ class Builder {
   // The trivia on the same line after the last placed token, up to and with
   // the last comment there (a comment running over a line end ends the run).
   void emit_trailing() {
-    if (depth_ == 0 || pos_ == 0 || pos_ >= input_.count()) return;
+    // Most often the next token is no trivia, and nothing is taken.
+    if (pos_ >= input_.count() || !is_trivia(input_.kind(pos_))) return;
+    emit_trailing_trivia();
+  }
+
+  [[gnu::noinline]] void emit_trailing_trivia() {
+    if (depth_ == 0 || pos_ == 0) return;
     uint32_t take = 0;
     for (uint32_t i = pos_; i < input_.count(); ++i) {
       K k = input_.kind(i);
       if (!is_trivia(k)) break;
-      bool newline = input_.text_of(i).find('\n') != std::string_view::npos;
+      bool newline = has_newline(input_.text_of(i));
       if (k == K::WHITESPACE) {
         if (newline) break;
         continue;

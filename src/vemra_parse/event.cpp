@@ -100,16 +100,24 @@ void Events::rollback(const Checkpoint& c) {
 
 std::vector<Event> Events::resolve() && {
   if (open_ != 0) internal_error("a marker was never completed or abandoned");
-  std::vector<Event> out;
-  out.reserve(events_.size());
+  // Every event comes out at most once: each start stands for its own start
+  // event, and the parents gathered into it are tombstoned. So the list is
+  // written through a pointer, without a capacity check per event.
+  std::vector<Event> out(events_.size());
+  Event* w = out.data();
   std::vector<SyntaxKind> kinds;
   for (size_t i = 0; i < events_.size(); ++i) {
     Event e = events_[i];
     switch (e.tag) {
       case Event::Tag::Tombstone: break;
       case Event::Tag::Token:
-      case Event::Tag::Finish: out.push_back(e); break;
+      case Event::Tag::Finish: *w++ = e; break;
       case Event::Tag::Start: {
+        // Most nodes were never preceded: nothing to gather.
+        if (e.forward_parent == 0) {
+          *w++ = e;
+          break;
+        }
         kinds.clear();
         kinds.push_back(e.kind);
         size_t at = i;
@@ -125,11 +133,12 @@ std::vector<Event> Events::resolve() && {
           kinds.push_back(parent.kind);
           fp = parent.forward_parent;
         }
-        for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) out.push_back(Event::start(*k));
+        for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) *w++ = Event::start(*k);
         break;
       }
     }
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 

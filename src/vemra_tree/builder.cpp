@@ -6,26 +6,24 @@ namespace vemra_tree::builder {
 
 using vemra_text::fatal::internal_error;
 
-void Builder::start_node(uint16_t kind) {
+void Builder::refuse_start() const {
   if (!store_) internal_error("a tree builder was used after finish");
-  auto& places = store_->places;
-  if (open_.empty() && !places.empty()) internal_error("a tree can have only one root node");
-  if (places.size() >= store::NONE - 1) internal_error("a syntax tree has too many nodes");
-  uint32_t parent = store::NONE;
-  uint32_t index = 0;
-  if (!open_.empty()) {
-    parent = open_.back().place;
-    index = static_cast<uint32_t>(children_.size()) - open_.back().first;
-  }
-  open_.push_back({kind, static_cast<uint32_t>(children_.size()), static_cast<uint32_t>(places.size())});
-  places.push_back({0, parent, offset_, index});
+  if (open_.empty() && !store_->places.empty()) internal_error("a tree can have only one root node");
+  internal_error("a syntax tree has too many nodes");
 }
 
-void Builder::token(uint16_t kind, std::string_view text) {
+void Builder::refuse_token() const {
   if (open_.empty()) internal_error("a token was added outside any node");
-  if (text.size() > store::NONE - offset_) internal_error("a syntax tree's text outgrew 4 GiB");
-  children_.push_back(cache_.token(store_->arena, kind, text));
-  offset_ += static_cast<uint32_t>(text.size());
+  internal_error("a syntax tree's text outgrew 4 GiB");
+}
+
+void Builder::reserve(size_t nodes) {
+  if (!store_) return;
+  store_->places.reserve(nodes);
+  // Equal subtrees are common, so the distinct nodes are a fraction of all;
+  // a node takes about four arena words, its tokens' share included.
+  cache_.reserve(nodes / 2);
+  store_->arena.reserve(nodes * 4);
 }
 
 void Builder::finish_node() {

@@ -14,11 +14,39 @@
 
 namespace vemra_tree::builder {
 
+// The steps run once per token or node of every tree built, so they are
+// inline; the failures of broken invariants are not.
 class Builder {
  public:
-  void start_node(uint16_t kind);
-  void token(uint16_t kind, std::string_view text);
+  void start_node(uint16_t kind) {
+    if (!store_ || (open_.empty() && !store_->places.empty()) ||
+        store_->places.size() >= store::NONE - 1) [[unlikely]]
+      refuse_start();
+    auto& places = store_->places;
+    uint32_t parent = store::NONE;
+    uint32_t index = 0;
+    uint32_t size = static_cast<uint32_t>(children_.size());
+    if (!open_.empty()) {
+      parent = open_.back().place;
+      index = size - open_.back().first;
+    }
+    open_.push_back({kind, size, static_cast<uint32_t>(places.size())});
+    places.push_back({0, parent, offset_, index});
+  }
+
+  [[gnu::always_inline]] void token(uint16_t kind, std::string_view text) {
+    if (open_.empty() || text.size() > store::NONE - offset_) [[unlikely]]
+      refuse_token();
+    children_.push_back(cache_.token(store_->arena, kind, text));
+    offset_ += static_cast<uint32_t>(text.size());
+  }
+
   void finish_node();
+
+  // A hint: the tree will have about this many nodes. Exact, it spares
+  // the copies of regrowth and of the final trim.
+  void reserve(size_t nodes);
+
   // The tree, once exactly one root node was opened and closed. Anything
   // else is a broken invariant of the caller and stops the program.
   std::unique_ptr<store::Store> finish();
@@ -29,6 +57,9 @@ class Builder {
     uint32_t first;  // its first child in children_
     uint32_t place;
   };
+
+  [[noreturn]] void refuse_start() const;
+  [[noreturn]] void refuse_token() const;
 
   std::unique_ptr<store::Store> store_ = std::make_unique<store::Store>();
   green::Cache cache_;

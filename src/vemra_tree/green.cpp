@@ -1,5 +1,6 @@
 #include "vemra_tree/green.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -68,19 +69,36 @@ bool same_bytes(const char* a, const char* b, size_t n) {
 
 }  // namespace
 
-uint32_t Arena::reserve_words(size_t n) {
-  size_t at = words_.size();
+void Arena::grow(size_t n) {
   // Refs keep their top bit for the token flag.
-  if (at + n >= TOKEN_BIT) vemra_text::fatal::internal_error("a syntax tree outgrew its arena");
-  words_.resize(at + n);
-  return static_cast<uint32_t>(at);
+  if (used_ + n >= TOKEN_BIT) vemra_text::fatal::internal_error("a syntax tree outgrew its arena");
+  reallocate(std::max({used_ + n, capacity_ * 2, size_t{1024}}));
+}
+
+void Arena::reserve(size_t words) {
+  if (words > capacity_) reallocate(std::min<size_t>(words, TOKEN_BIT));
+}
+
+void Arena::shrink() {
+  // Trimming copies the whole arena: not worth it for an eighth.
+  if (capacity_ - used_ > capacity_ / 8) reallocate(used_);
+}
+
+void Arena::reallocate(size_t capacity) {
+  std::unique_ptr<uint32_t[]> words(new uint32_t[capacity]);
+  if (used_ != 0) std::memcpy(words.get(), words_.get(), used_ * sizeof(uint32_t));
+  words_ = std::move(words);
+  capacity_ = capacity;
 }
 
 Ref Arena::add_token(uint16_t kind, std::string_view text) {
   uint32_t at = reserve_words(2 + (text.size() + 3) / 4);
   words_[at] = kind;
   words_[at + 1] = static_cast<uint32_t>(text.size());
-  if (!text.empty()) std::memcpy(&words_[at + 2], text.data(), text.size());
+  if (!text.empty()) {
+    words_[at + 1 + (text.size() + 3) / 4] = 0;  // the padding of the last word
+    std::memcpy(&words_[at + 2], text.data(), text.size());
+  }
   return static_cast<Ref>(at | TOKEN_BIT);
 }
 
@@ -105,9 +123,11 @@ Cache::Slot& Cache::find(uint32_t hash, Equal&& equal) {
   }
 }
 
-void Cache::grow() {
+void Cache::grow() { rehash(slots_.empty() ? 4096 : slots_.size() * 2); }
+
+void Cache::rehash(size_t size) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 4096 : old.size() * 2, Slot{0, EMPTY});
+  slots_.assign(size, Slot{0, EMPTY});
   size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.ref == EMPTY) continue;
@@ -117,7 +137,36 @@ void Cache::grow() {
   }
 }
 
-Ref Cache::token(Arena& arena, uint16_t kind, std::string_view text) {
+void Cache::reserve(size_t elements) {
+  // At most half full, as find keeps it.
+  size_t want = 4096;
+  while (want < elements * 2) want *= 2;
+  if (want > slots_.size()) rehash(want);
+}
+
+void Cache::grow_short() {
+  std::vector<Short> old = std::move(short_);
+  size_t size = old.empty() ? 1024 : old.size() * 2;
+  short_.assign(size, Short{0, EMPTY, EMPTY});
+  short_shift_ = static_cast<size_t>(64 - std::countr_zero(size));
+  size_t mask = size - 1;
+  for (const Short& s : old) {
+    if (s.ref == EMPTY) continue;
+    size_t i = short_hash(s.text, s.key) >> short_shift_;
+    while (short_[i].ref != EMPTY) i = (i + 1) & mask;
+    short_[i] = s;
+  }
+}
+
+Ref Cache::add_short(Arena& arena, uint16_t kind, std::string_view text, uint64_t packed, uint32_t key,
+                     size_t i) {
+  Ref r = arena.add_token(kind, text);
+  short_[i] = {packed, key, static_cast<uint32_t>(r)};
+  if (++short_used_ * 2 > short_.size()) grow_short();
+  return r;
+}
+
+Ref Cache::long_token(Arena& arena, uint16_t kind, std::string_view text) {
   uint32_t hash = hash_token(kind, text);
   auto equal = [&](Ref r) {
     return arena.kind(r) == kind && arena.len(r) == text.size() &&

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,10 @@ constexpr uint32_t word(Ref r) { return static_cast<uint32_t>(r) & ~TOKEN_BIT; }
 // the preorder node table in one move.
 class Arena {
  public:
+  Arena() = default;
+  Arena(Arena&&) noexcept = default;
+  Arena& operator=(Arena&&) noexcept = default;
+
   uint16_t kind(Ref r) const { return static_cast<uint16_t>(words_[word(r)]); }
   uint32_t len(Ref r) const { return words_[word(r) + 1]; }
 
@@ -46,14 +52,28 @@ class Arena {
   Ref add_token(uint16_t kind, std::string_view text);
   Ref add_node(uint16_t kind, uint32_t len, uint32_t nodes_below, std::span<const Ref> children);
 
+  // Room for this many words in all before the arena grows again.
+  void reserve(size_t words);
   // Heap bytes held, capacity included.
-  size_t bytes() const { return words_.capacity() * sizeof(uint32_t); }
-  void shrink() { words_.shrink_to_fit(); }
+  size_t bytes() const { return capacity_ * sizeof(uint32_t); }
+  // Gives back the room not used, unless it is little.
+  void shrink();
 
  private:
-  uint32_t reserve_words(size_t n);
+  // The first of n new words. The words are not zero-filled: every word in
+  // use is written when its element is added.
+  uint32_t reserve_words(size_t n) {
+    size_t at = used_;
+    if (n > capacity_ - at) grow(n);
+    used_ = at + n;
+    return static_cast<uint32_t>(at);
+  }
+  void grow(size_t n);
+  void reallocate(size_t capacity);
 
-  std::vector<uint32_t> words_;
+  std::unique_ptr<uint32_t[]> words_;
+  size_t used_ = 0;
+  size_t capacity_ = 0;
 };
 
 // Interns tokens by (kind, text) and nodes by (kind, children). Children are
@@ -61,10 +81,55 @@ class Arena {
 // compares in one pass over its child refs.
 class Cache {
  public:
-  Ref token(Arena& arena, uint16_t kind, std::string_view text);
+  // Most tokens are at most 8 bytes long: they are interned in a table of
+  // their own whose key is the text packed in one word, so finding one is
+  // one hash and one comparison, inline. Longer ones go to the main table.
+  [[gnu::always_inline]] Ref token(Arena& arena, uint16_t kind, std::string_view text) {
+    size_t n = text.size();
+    if (n > 8) return long_token(arena, kind, text);
+    uint64_t packed = pack(text.data(), n);
+    uint32_t key = kind | static_cast<uint32_t>(n) << 16;
+    if (short_.empty()) grow_short();
+    size_t shift = short_shift_;
+    for (size_t i = short_hash(packed, key) >> shift;; i = (i + 1) & (short_.size() - 1)) {
+      const Short& s = short_[i];
+      if (s.text == packed && s.key == key) return static_cast<Ref>(s.ref);
+      if (s.ref == EMPTY) return add_short(arena, kind, text, packed, key, i);
+    }
+  }
   Ref node(Arena& arena, uint16_t kind, uint32_t len, uint32_t nodes_below, std::span<const Ref> children);
+  // Room for this many distinct elements before the tables grow.
+  void reserve(size_t elements);
 
  private:
+  struct Short {
+    uint64_t text;  // pack() of the text
+    uint32_t key;   // kind, and the length above bit 16
+    uint32_t ref;   // EMPTY when free
+  };
+
+  // The text of 0 to 8 bytes in one word, without reading past it: two
+  // overlapping 4-byte loads from 4 bytes on, else the first, middle and
+  // last byte. With the length, the word tells the text apart.
+  static uint64_t pack(const char* p, size_t n) {
+    if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      return a | uint64_t{b} << 32;
+    }
+    if (n == 0) return 0;
+    auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+    return byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+  }
+  // Multiplicative: the index is taken from the high bits.
+  static uint64_t short_hash(uint64_t packed, uint32_t key) {
+    return ((packed ^ (uint64_t{key} << 40)) + key) * 0x9E37'79B9'7F4A'7C15ull;
+  }
+  Ref add_short(Arena& arena, uint16_t kind, std::string_view text, uint64_t packed, uint32_t key, size_t i);
+  void grow_short();
+  Ref long_token(Arena& arena, uint16_t kind, std::string_view text);
+
   struct Slot {
     uint32_t hash;
     uint32_t ref;  // EMPTY when free
@@ -75,9 +140,13 @@ class Cache {
   template <typename Equal>
   Slot& find(uint32_t hash, Equal&& equal);
   void grow();
+  void rehash(size_t size);
 
   std::vector<Slot> slots_;
   size_t used_ = 0;
+  std::vector<Short> short_;
+  size_t short_used_ = 0;
+  size_t short_shift_ = 64;  // 64 - log2(short_.size())
 };
 
 }  // namespace vemra_tree::green
