@@ -119,7 +119,7 @@ class Builder {
   }
 
   // Appends the token at pos_ with its own kind.
-  void place(K kind) {
+  [[gnu::always_inline]] void place(K kind) {
     builder_.token(kind, input_.text_of(pos_));
     ++pos_;
   }

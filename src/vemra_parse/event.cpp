@@ -23,8 +23,8 @@ std::string debug(const Event& e) {
   return "?";
 }
 
-Marker::~Marker() {
-  if (armed_ && std::uncaught_exceptions() == 0)
+void Marker::dropped() const {
+  if (std::uncaught_exceptions() == 0)
     internal_error("a marker was dropped without being completed or abandoned");
 }
 
@@ -37,21 +37,9 @@ Marker& Marker::operator=(Marker&& o) noexcept {
   return *this;
 }
 
-Marker Events::start() {
-  events_.push_back(Event::tombstone());
-  ++open_;
-  return Marker(static_cast<uint32_t>(events_.size() - 1));
-}
-
-Completed Marker::complete(Events& ev, SyntaxKind kind) && {
-  armed_ = false;
+void Marker::refuse_complete(const Events& ev) const {
   if (ev.open_ == 0) internal_error("a marker was completed against a different `Events`");
-  if (pos_ >= ev.events_.size())
-    internal_error(fmt::format("index out of range: marker {} of {} events", pos_, ev.events_.size()));
-  ev.events_[pos_] = Event::start(kind);
-  ev.events_.push_back(Event::finish());
-  --ev.open_;
-  return Completed{pos_};
+  internal_error(fmt::format("index out of range: marker {} of {} events", pos_, ev.events_.size()));
 }
 
 void Marker::abandon(Events& ev) && {

@@ -59,16 +59,23 @@ class Marker {
   Marker(Marker&& o) noexcept : pos_(o.pos_), from_(o.from_), armed_(o.armed_) { o.armed_ = false; }
   // Only a marker already completed or abandoned may be overwritten.
   Marker& operator=(Marker&& o) noexcept;
-  ~Marker();
+  // Runs once per node of the grammar: the check inline, the failure not.
+  ~Marker() {
+    if (armed_) [[unlikely]]
+      dropped();
+  }
 
   uint32_t pos() const { return pos_; }
-  Completed complete(Events& events, SyntaxKind kind) &&;
+  [[gnu::always_inline]] inline Completed complete(Events& events, SyntaxKind kind) &&;
   void abandon(Events& events) &&;
 
  private:
   friend class Events;
   friend struct Completed;
   explicit Marker(uint32_t pos) : pos_(pos), armed_(true) {}
+  // Stops the program unless an exception is unwinding the grammar.
+  void dropped() const;
+  [[noreturn]] void refuse_complete(const Events& events) const;
   static constexpr uint32_t NONE = UINT32_MAX;
   uint32_t pos_;
   uint32_t from_ = NONE;  // the completed node this marker was made to precede
@@ -77,7 +84,12 @@ class Marker {
 
 class Events {
  public:
-  Marker start();
+  // Runs once per node of the grammar, so it is inline.
+  [[gnu::always_inline]] Marker start() {
+    events_.push_back(Event::tombstone());
+    ++open_;
+    return Marker(static_cast<uint32_t>(events_.size() - 1));
+  }
   void token(SyntaxKind k) { events_.push_back(Event::token(k)); }
   void reserve(size_t n) { events_.reserve(n); }
   void report(Diagnostic d) { diagnostics_.push_back(std::move(d)); }
@@ -101,5 +113,15 @@ class Events {
   std::vector<Diagnostic> diagnostics_;
   uint32_t open_ = 0;
 };
+
+Completed Marker::complete(Events& ev, SyntaxKind kind) && {
+  armed_ = false;
+  if (ev.open_ == 0 || pos_ >= ev.events_.size()) [[unlikely]]
+    refuse_complete(ev);
+  ev.events_[pos_] = Event::start(kind);
+  ev.events_.push_back(Event::finish());
+  --ev.open_;
+  return Completed{pos_};
+}
 
 }  // namespace vemra_parse::event

@@ -5,18 +5,6 @@
 
 namespace vemra_parse {
 
-void Parser::bump() {
-  if (at_end() || at(SyntaxKind::EOF_)) return;
-  events.token(current());
-  source.advance();
-}
-
-bool Parser::eat(SyntaxKind k) {
-  if (!at(k) || k == SyntaxKind::EOF_) return false;
-  bump();
-  return true;
-}
-
 uint32_t Parser::past_group(uint32_t offset, SyntaxKind open, SyntaxKind close) const {
   SyntaxKind first = nth(offset);
   if (first != open && first != SyntaxKind::EOF_) return offset + 1;

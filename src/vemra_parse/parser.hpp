@@ -66,16 +66,25 @@ class Parser {
   }
 
   // Records the current token and advances; nothing at the end or at EOF.
-  void bump();
+  // Runs once per token, so it is inline.
+  [[gnu::always_inline]] void bump() {
+    if (at_end() || at(SyntaxKind::EOF_)) return;
+    events.token(current());
+    source.advance();
+  }
   // Bumps when the current token is `k`; says whether it did.
-  bool eat(SyntaxKind k);
+  bool eat(SyntaxKind k) {
+    if (!at(k) || k == SyntaxKind::EOF_) return false;
+    bump();
+    return true;
+  }
   // The offset just past the group that opens at `offset`, counting nested
   // pairs; EOF ends the scan at its own offset; a token that is neither the
   // opener nor EOF gives offset + 1.
   uint32_t past_group(uint32_t offset, SyntaxKind open, SyntaxKind close) const;
 
-  Marker start() { return events.start(); }
-  Completed complete(Marker m, SyntaxKind k) { return std::move(m).complete(events, k); }
+  [[gnu::always_inline]] Marker start() { return events.start(); }
+  [[gnu::always_inline]] Completed complete(Marker m, SyntaxKind k) { return std::move(m).complete(events, k); }
   void abandon(Marker m) { std::move(m).abandon(events); }
   Marker precede(Completed c) { return c.precede(events); }
   Snapshot snapshot() const { return {events.checkpoint(), pos()}; }

@@ -45,6 +45,9 @@ Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::T
   t.tokens_ = tokens;
   t.id_ = id;
   t.shapes_ = std::move(shapes);
+  // Room for every token: the lists never regrow.
+  t.grammar_.reserve(tokens.size());
+  t.kinds_.reserve(tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (is_trivia(tokens[i].kind)) continue;
     t.grammar_.push_back(static_cast<uint32_t>(i));

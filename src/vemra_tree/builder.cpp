@@ -35,8 +35,13 @@ void Builder::finish_node() {
   std::span<const green::Ref> kids(children_.data() + o.first, children_.size() - o.first);
   green::Ref ref = cache_.node(store_->arena, o.kind, offset_ - places[o.place].offset, below, kids);
   places[o.place].green = static_cast<uint32_t>(ref);
-  children_.resize(o.first);
-  children_.push_back(ref);
+  // The node's children give way to the node itself, in place.
+  if (o.first < children_.size()) {
+    children_[o.first] = ref;
+    children_.resize(o.first + 1);
+  } else {
+    children_.push_back(ref);
+  }
 }
 
 std::unique_ptr<store::Store> Builder::finish() {

@@ -8,16 +8,7 @@
 
 namespace vemra_tree::green {
 
-namespace {
-
-constexpr uint64_t MUL = 0x9E37'79B9'7F4A'7C15ull;
-
-inline uint64_t step(uint64_t h, uint64_t v) { return (std::rotl(h, 5) ^ v) * MUL; }
-
-// Multiplicative hashes keep their entropy in the high bits.
-inline uint32_t finish(uint64_t h) { return static_cast<uint32_t>((h * MUL) >> 32); }
-
-uint32_t hash_token(uint16_t kind, std::string_view text) {
+uint32_t Cache::hash_token(uint16_t kind, std::string_view text) {
   uint64_t h = step(0, kind | (uint64_t{1} << 32));
   const char* p = text.data();
   size_t n = text.size();
@@ -40,11 +31,7 @@ uint32_t hash_token(uint16_t kind, std::string_view text) {
   return finish(step(h, text.size()));
 }
 
-uint32_t hash_node(uint16_t kind, std::span<const Ref> children) {
-  uint64_t h = step(0, kind);
-  for (Ref c : children) h = step(h, static_cast<uint32_t>(c));
-  return finish(step(h, children.size()));
-}
+namespace {
 
 // Equality of short texts without a library call: most tokens are a few
 // bytes long.
@@ -180,20 +167,10 @@ Ref Cache::long_token(Arena& arena, uint16_t kind, std::string_view text) {
   return static_cast<Ref>(s.ref);
 }
 
-Ref Cache::node(Arena& arena, uint16_t kind, uint32_t len, uint32_t nodes_below,
-                std::span<const Ref> children) {
-  uint32_t hash = hash_node(kind, children);
-  Slot& s = find(hash, [&](Ref r) {
-    if (is_token(r) || arena.kind(r) != kind || arena.count(r) != children.size()) return false;
-    std::span<const Ref> have = arena.children(r);
-    for (size_t i = 0; i < children.size(); ++i)
-      if (have[i] != children[i]) return false;
-    return true;
-  });
-  if (s.ref == EMPTY) {
-    s = {hash, static_cast<uint32_t>(arena.add_node(kind, len, nodes_below, children))};
-    ++used_;
-  }
+Ref Cache::add_node(Arena& arena, Slot& s, uint32_t hash, uint16_t kind, uint32_t len,
+                    uint32_t nodes_below, std::span<const Ref> children) {
+  s = {hash, static_cast<uint32_t>(arena.add_node(kind, len, nodes_below, children))};
+  ++used_;
   return static_cast<Ref>(s.ref);
 }
 

@@ -5,6 +5,7 @@
 // green node, placed many times.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -97,7 +98,20 @@ class Cache {
       if (s.ref == EMPTY) return add_short(arena, kind, text, packed, key, i);
     }
   }
-  Ref node(Arena& arena, uint16_t kind, uint32_t len, uint32_t nodes_below, std::span<const Ref> children);
+  // Runs once per node of every tree built: the hash and the probe are
+  // inline, adding a new node is not.
+  [[gnu::always_inline]] Ref node(Arena& arena, uint16_t kind, uint32_t len, uint32_t nodes_below,
+                                  std::span<const Ref> children) {
+    uint32_t hash = hash_node(kind, children);
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.ref == EMPTY) return add_node(arena, s, hash, kind, len, nodes_below, children);
+      if (s.hash == hash && same_node(arena, static_cast<Ref>(s.ref), kind, children))
+        return static_cast<Ref>(s.ref);
+    }
+  }
   // Room for this many distinct elements before the tables grow.
   void reserve(size_t elements);
 
@@ -135,6 +149,26 @@ class Cache {
     uint32_t ref;  // EMPTY when free
   };
   static constexpr uint32_t EMPTY = 0xFFFF'FFFFu;
+
+  static constexpr uint64_t MUL = 0x9E37'79B9'7F4A'7C15ull;
+  static uint64_t step(uint64_t h, uint64_t v) { return (std::rotl(h, 5) ^ v) * MUL; }
+  // Multiplicative hashes keep their entropy in the high bits.
+  static uint32_t finish(uint64_t h) { return static_cast<uint32_t>((h * MUL) >> 32); }
+  static uint32_t hash_node(uint16_t kind, std::span<const Ref> children) {
+    uint64_t h = step(0, kind);
+    for (Ref c : children) h = step(h, static_cast<uint32_t>(c));
+    return finish(step(h, children.size()));
+  }
+  static uint32_t hash_token(uint16_t kind, std::string_view text);
+  static bool same_node(const Arena& arena, Ref r, uint16_t kind, std::span<const Ref> children) {
+    if (is_token(r) || arena.kind(r) != kind || arena.count(r) != children.size()) return false;
+    std::span<const Ref> have = arena.children(r);
+    for (size_t i = 0; i < children.size(); ++i)
+      if (have[i] != children[i]) return false;
+    return true;
+  }
+  Ref add_node(Arena& arena, Slot& s, uint32_t hash, uint16_t kind, uint32_t len, uint32_t nodes_below,
+               std::span<const Ref> children);
 
   // The slot holding an equal element, or the free slot where it belongs.
   template <typename Equal>
