@@ -34,10 +34,10 @@ void attribute(Parser& p) {
       break;
     }
     if (p.at(K::EOF_) || p.at_end()) break;
-    Marker spec = p.start();
+    Marker attribute_spec = p.start();
     if (is_member_name(p.current())) p.bump();
     if (p.eat(K::EQ)) binary(p, 0);
-    p.complete(std::move(spec), K::ATTRIBUTE_SPEC);
+    p.complete(std::move(attribute_spec), K::ATTRIBUTE_SPEC);
     if (!p.eat(K::COMMA) && !at_attribute_end(p)) break;
   }
   p.complete(std::move(m), K::ATTRIBUTES);

@@ -147,7 +147,7 @@ TEST(Ast, GenericAccessorsSeeDirectChildrenOnly) {
 
 TEST(Ast, ImmediateAssertionBranches) {
   struct Case {
-    const char* spec;
+    const char* layout;
     const char* pass;
     const char* fail;
   };
@@ -160,20 +160,20 @@ TEST(Ast, ImmediateAssertionBranches) {
       {"(IMMEDIATE_ASSERTION ASSERT_KW ELSE_KW)", "-", "-"},
   };
   for (const Case& c : cases) {
-    auto t = build(c.spec);
+    auto t = build(c.layout);
     auto a = ImmediateAssertion::cast(t.root());
     ASSERT_TRUE(a);
     auto pos = [](const std::optional<Item>& i) {
       return i ? fmt::format("{}@{}", i->syntax().kind(), i->syntax().offset()) : std::string("-");
     };
-    EXPECT_EQ(pos(a->pass()), c.pass) << c.spec;
-    EXPECT_EQ(pos(a->fail()), c.fail) << c.spec;
+    EXPECT_EQ(pos(a->pass()), c.pass) << c.layout;
+    EXPECT_EQ(pos(a->fail()), c.fail) << c.layout;
   }
 }
 
 TEST(Ast, PatternItemKeyAndValue) {
   struct Case {
-    const char* spec;
+    const char* layout;
     const char* key;
     const char* value;
   };
@@ -185,17 +185,17 @@ TEST(Ast, PatternItemKeyAndValue) {
       {"(PATTERN_ITEM DEFAULT_KW COLON)", "-", "-"},
   };
   for (const Case& c : cases) {
-    auto t = build(c.spec);
+    auto t = build(c.layout);
     auto p = PatternItem::cast(t.root());
     ASSERT_TRUE(p);
-    EXPECT_EQ(at(p->key()), c.key) << c.spec;
-    EXPECT_EQ(at(p->value()), c.value) << c.spec;
+    EXPECT_EQ(at(p->key()), c.key) << c.layout;
+    EXPECT_EQ(at(p->value()), c.value) << c.layout;
   }
 }
 
 TEST(Ast, StreamExprSliceAndConcat) {
   struct Case {
-    const char* spec;
+    const char* layout;
     const char* slice;
     const char* concat;
   };
@@ -210,11 +210,11 @@ TEST(Ast, StreamExprSliceAndConcat) {
       {"(STREAM_EXPR L_BRACE R_BRACE)", "-", "-"},
   };
   for (const Case& c : cases) {
-    auto t = build(c.spec);
+    auto t = build(c.layout);
     auto s = StreamExpr::cast(t.root());
     ASSERT_TRUE(s);
-    EXPECT_EQ(at(s->slice()), c.slice) << c.spec;
-    EXPECT_EQ(at(s->concat()), c.concat) << c.spec;
+    EXPECT_EQ(at(s->slice()), c.slice) << c.layout;
+    EXPECT_EQ(at(s->concat()), c.concat) << c.layout;
   }
 }
 

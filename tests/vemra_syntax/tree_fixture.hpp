@@ -24,10 +24,10 @@ inline SyntaxKind kind_named(const std::string& name) {
   return SyntaxKind::LEX_ERROR;
 }
 
-inline vemra_syntax::tree::Tree build(const std::string& spec) {
+inline vemra_syntax::tree::Tree build(const std::string& layout) {
   vemra_syntax::tree::Builder b;
   std::string spaced;
-  for (char c : spec) {
+  for (char c : layout) {
     if (c == '(' || c == ')')
       spaced += std::string(" ") + c + " ";
     else

@@ -36,19 +36,19 @@ inline K token_kind(std::string_view text) {
   return K::PUNCT;
 }
 
-inline Tree build(std::string_view spec) {
+inline Tree build(std::string_view layout) {
   vemra_tree::Builder<Lang> b;
-  for (size_t i = 0; i < spec.size();) {
-    char c = spec[i];
+  for (size_t i = 0; i < layout.size();) {
+    char c = layout[i];
     if (c == '[') {
-      b.start_node(node_kind(spec[i + 1]));
+      b.start_node(node_kind(layout[i + 1]));
       i += 2;
     } else if (c == ']') {
       b.finish_node();
       ++i;
     } else if (c == '\'') {
-      size_t end = spec.find('\'', i + 1);
-      std::string_view text = spec.substr(i + 1, end - i - 1);
+      size_t end = layout.find('\'', i + 1);
+      std::string_view text = layout.substr(i + 1, end - i - 1);
       b.token(token_kind(text), text);
       i = end + 1;
     } else {

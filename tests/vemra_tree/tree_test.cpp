@@ -121,7 +121,7 @@ TEST(Tree, NodeNavigation) {
 // Tokens found across node boundaries, whatever empty nodes lie between.
 TEST(Tree, TokenNavigationCrossesNodesAndSkipsEmptyOnes) {
   struct Case {
-    const char* spec;
+    const char* layout;
     const char* forward;
   };
   const Case cases[] = {
@@ -132,14 +132,14 @@ TEST(Tree, TokenNavigationCrossesNodesAndSkipsEmptyOnes) {
       {"[R [A 'p' [B [C] 'q' [D]] 'r'] 's']", "'p' 'q' 'r' 's'"},
   };
   for (const Case& c : cases) {
-    Tree t = build(c.spec);
+    Tree t = build(c.layout);
     std::string fwd, back;
     for (auto k = t.root().first_token(); k; k = k->next_token())
       fwd += (fwd.empty() ? "" : " ") + show(Element(*k));
     for (auto k = t.root().last_token(); k; k = k->prev_token())
       back = show(Element(*k)) + (back.empty() ? "" : " ") + back;
-    EXPECT_EQ(fwd, c.forward) << c.spec;
-    EXPECT_EQ(back, c.forward) << c.spec;
+    EXPECT_EQ(fwd, c.forward) << c.layout;
+    EXPECT_EQ(back, c.forward) << c.layout;
   }
   // Token siblings stay inside the parent.
   Tree t = build("[R [A 'p' [B] 'q'] 'r']");
@@ -155,7 +155,7 @@ TEST(Tree, TokenNavigationCrossesNodesAndSkipsEmptyOnes) {
 
 TEST(Tree, PreorderWalksAndSkipSubtree) {
   struct Case {
-    const char* spec;
+    const char* layout;
     bool tokens;
     char skip;  // skip the subtree of the nodes of this kind letter
     const char* events;
@@ -170,7 +170,7 @@ TEST(Tree, PreorderWalksAndSkipSubtree) {
       {"[R]", true, 0, "+R -R"},
   };
   for (const Case& c : cases) {
-    Tree t = build(c.spec);
+    Tree t = build(c.layout);
     std::string got;
     auto note = [&](bool enter, const Element& e) {
       got += (got.empty() ? "" : " ") + std::string(enter ? "+" : "-") + show(e);
@@ -188,7 +188,7 @@ TEST(Tree, PreorderWalksAndSkipSubtree) {
         if (ev->enter() && show(Element(ev->item)) == std::string(1, c.skip)) walk.skip_subtree();
       }
     }
-    EXPECT_EQ(got, c.events) << c.spec << (c.tokens ? " with tokens" : "");
+    EXPECT_EQ(got, c.events) << c.layout << (c.tokens ? " with tokens" : "");
   }
 }
 
