@@ -218,13 +218,25 @@ void BM_BuildManyFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildManyFiles)->Unit(benchmark::kMillisecond);
 
-void BM_WalkWithTokens(benchmark::State& state) {
+// Every file's tree, built once for the walking benchmarks.
+struct Built {
   std::vector<vemra_tree::Tree<Lang>> trees;
   size_t bytes = 0;
-  for (const Input& in : files()) {
-    trees.push_back(build(in.text, in.toks));
-    bytes += in.text.size();
-  }
+};
+const Built& built() {
+  static const Built b = [] {
+    Built out;
+    for (const Input& in : files()) {
+      out.trees.push_back(build(in.text, in.toks));
+      out.bytes += in.text.size();
+    }
+    return out;
+  }();
+  return b;
+}
+
+void BM_WalkWithTokens(benchmark::State& state) {
+  const auto& [trees, bytes] = built();
   for (auto _ : state) {
     size_t seen = 0;
     for (const auto& t : trees)
@@ -236,12 +248,7 @@ void BM_WalkWithTokens(benchmark::State& state) {
 BENCHMARK(BM_WalkWithTokens)->Unit(benchmark::kMillisecond);
 
 void BM_NextToken(benchmark::State& state) {
-  std::vector<vemra_tree::Tree<Lang>> trees;
-  size_t bytes = 0;
-  for (const Input& in : files()) {
-    trees.push_back(build(in.text, in.toks));
-    bytes += in.text.size();
-  }
+  const auto& [trees, bytes] = built();
   for (auto _ : state) {
     size_t seen = 0;
     for (const auto& t : trees)
