@@ -4,6 +4,17 @@
 
 namespace vemra::session {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Duration since(Clock::time_point start) {
+  auto d = Clock::now() - start;
+  return d < Clock::duration::zero() ? Duration{} : std::chrono::duration_cast<Duration>(d);
+}
+
+}  // namespace
+
 error::Result<Opened> open(const std::string& path, const vemra_preproc::build::Build& build) {
   std::string text;
   vemra_text::files::ReadFailure why;
@@ -22,6 +33,35 @@ vemra_preproc::expand::Expanded Opened::expand() {
   for (auto& d : e.diagnostics) diagnostics.push_back(std::move(d));
   e.diagnostics.clear();
   return e;
+}
+
+Parsed Opened::parse(Form form) {
+  Parsed out;
+  out.form = form;
+  const auto& build = session.build;
+  if (form == Form::Expanded || !build.includes.quoted.empty() || !build.defines.empty()) {
+    auto start = Clock::now();
+    out.expansion = expand();
+    out.expand_time = since(start);
+  }
+  auto start = Clock::now();
+  if (form == Form::Expanded) {
+    out.tree = vemra_parse::parse_expanded(session.origins, out.expansion->tokens);
+    out.tokens = out.expansion->tokens.size();
+  } else {
+    vemra_preproc::macros::MacroTable seed;
+    if (out.expansion) seed = out.expansion->macros;
+    out.tree = vemra_parse::parse(session, source, std::move(seed));
+    out.tokens = session.input(source).count();
+  }
+  out.parse_time = since(start);
+  return out;
+}
+
+bool Opened::round_trips(const Parsed& parsed) const {
+  const std::string text = parsed.tree.root().text();
+  if (parsed.form == Form::Written) return text == session.origins.text(source);
+  return text == vemra_preproc::expand::render(session.origins, parsed.expansion->tokens);
 }
 
 }  // namespace vemra::session

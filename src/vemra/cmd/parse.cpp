@@ -39,35 +39,17 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   stats.load_time = since(t0);
   stats.bytes = file.session.origins.text(file.source).size();
 
+  session::Parsed parsed = file.parse(expand ? session::Form::Expanded : session::Form::Written);
+  stats.tokens = parsed.tokens;
+  stats.expand_time = parsed.expand_time;
+  // The text to compare with is part of what parsing makes ready.
+  auto t1 = Clock::now();
+  const bool round_trips = file.round_trips(parsed);
+  stats.parse_time = parsed.parse_time + since(t1);
 
-  // Definitions or include directories mean the file is expanded first,
-  // also for the tree as written: its directives are then scanned against
-  // the macros the expansion ends with.
-  std::optional<vemra_preproc::expand::Expanded> expanded;
-  if (expand || !build.includes.quoted.empty() || !build.defines.empty()) {
-    auto t1 = Clock::now();
-    expanded = file.expand();
-    stats.expand_time = since(t1);
-  }
-
-  auto t2 = Clock::now();
-  std::optional<vemra_parse::Parsed> tree;
-  std::string rendered;
-  if (expand) {
-    tree = vemra_parse::parse_expanded(file.session.origins, expanded->tokens);
-    rendered = vemra_preproc::expand::render(file.session.origins, expanded->tokens);
-    stats.tokens = expanded->tokens.size();
-  } else {
-    vemra_preproc::macros::MacroTable seed;
-    if (expanded) seed = std::move(expanded->macros);
-    tree = vemra_parse::parse(file.session, file.source, std::move(seed));
-    stats.tokens = file.session.input(file.source).count();
-  }
-  vemra_parse::Parsed& parsed = *tree;
-  stats.parse_time = since(t2);
-
+  const vemra_parse::Node root = parsed.tree.root();
   if (!quiet) {
-    if (Status s = render::tree(sink.out, parsed.root(), 0); !s.ok()) return std::move(s.error());
+    if (Status s = render::tree(sink.out, root, 0); !s.ok()) return std::move(s.error());
   }
   std::string diagnostics;
   io::Writer diag(diagnostics);
@@ -78,14 +60,13 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
     return {};
   };
   if (Status s = batch(file.diagnostics); !s.ok()) return std::move(s.error());
-  std::vector<vemra_text::diagnostic::Diagnostic> all = parsed.diagnostics;
-  for (auto& d : parsed.unparsed()) all.push_back(std::move(d));
+  std::vector<vemra_text::diagnostic::Diagnostic> all = parsed.tree.diagnostics;
+  for (auto& d : parsed.tree.unparsed()) all.push_back(std::move(d));
   if (Status s = batch(all); !s.ok()) return std::move(s.error());
   sink.diagnostics += diagnostics;
 
-  std::string_view input = expand ? std::string_view(rendered) : file.session.origins.text(file.source);
-  if (parsed.root().text() != input) return Error::message("the tree's text is not the input");
-  auto [nodes, leaves] = render::count(parsed.root());
+  if (!round_trips) return Error::message("the tree's text is not the input");
+  auto [nodes, leaves] = render::count(root);
   stats.nodes = nodes;
   stats.leaves = leaves;
   return stats;
