@@ -1,0 +1,93 @@
+#include "vemra_fmt/transparency.hpp"
+
+#include <algorithm>
+
+#include "vemra_preproc/scan.hpp"
+
+namespace vemra_fmt::transparency {
+
+using vemra_preproc::directive::Directive;
+using vemra_preproc::directive::DirectiveType;
+using vemra_syntax::SyntaxKind;
+
+std::string_view Refusal::message() const {
+  switch (kind) {
+    case Rule::Tokens: return "formatting would change the tokens here";
+    case Rule::Directive: return "formatting would change what this directive covers";
+    case Rule::Define: return "formatting would rewrite this `define";
+  }
+  return "formatting would change the tokens here";
+}
+
+Side Side::of(const vemra_preproc::session::Session& session,
+              vemra_preproc::tokens::SourceId id) {
+  Side s{{}, {}, {}, session.input(id)};
+  const uint32_t count = s.input.count();
+  s.before.reserve(count + 1);
+  for (uint32_t i = 0; i < count; ++i) {
+    s.before.push_back(static_cast<uint32_t>(s.significant.size()));
+    if (s.input.kind(i) != SyntaxKind::WHITESPACE) s.significant.push_back(i);
+  }
+  s.before.push_back(static_cast<uint32_t>(s.significant.size()));
+  vemra_preproc::Scan scan = vemra_preproc::scan_seeded(s.input, {});
+  for (const Directive& d : scan.directives()) s.directives.push_back(d);
+  return s;
+}
+
+std::string Side::define(uint32_t start, uint32_t end) const {
+  std::string out;
+  uint32_t quotes = 0;
+  for (uint32_t i = start; i < end; ++i) {
+    SyntaxKind k = input.kind(i);
+    bool before_continuation = i + 1 < end && input.kind(i + 1) == SyntaxKind::LINE_CONTINUATION;
+    bool free = k == SyntaxKind::WHITESPACE && before_continuation &&
+                (i == start || (quotes % 2 == 0 && input.kind(i - 1) != SyntaxKind::MACRO_PASTE));
+    if (!free) out += input.text(i);
+    quotes += k == SyntaxKind::MACRO_QUOTE;
+  }
+  return out;
+}
+
+namespace {
+
+// The refusal for the input's significant token number n.
+Refusal at(const Side& in, uint32_t n, Rule kind) {
+  return Refusal{in.input.token(in.significant[n]).start, kind};
+}
+
+}  // namespace
+
+std::optional<Refusal> check(std::string_view before, std::string_view after) {
+  vemra_preproc::session::Session session;
+  auto b = session.add("before", std::string(before));
+  auto a = session.add("after", std::string(after));
+  const Side in = Side::of(session, b);
+  const Side out = Side::of(session, a);
+
+  // Both lists end in EOF, so lists of different lengths differ at a pair
+  // within the shorter one.
+  const size_t shorter = std::min(in.significant.size(), out.significant.size());
+  for (size_t j = 0; j < shorter; ++j) {
+    uint32_t x = in.significant[j], y = out.significant[j];
+    if (in.input.kind(x) != out.input.kind(y) || in.input.text(x) != out.input.text(y))
+      return at(in, static_cast<uint32_t>(j), Rule::Tokens);
+  }
+
+  const size_t n = std::max(in.directives.size(), out.directives.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= in.directives.size())
+      return at(in, out.before[out.directives[i].range.first], Rule::Directive);
+    const auto& r1 = in.directives[i].range;
+    if (i >= out.directives.size()) return at(in, in.before[r1.first], Rule::Directive);
+    const auto& r2 = out.directives[i].range;
+    uint32_t s1 = in.before[r1.first], s2 = out.before[r2.first];
+    if (s1 != s2 || in.before[r1.end] != out.before[r2.end])
+      return at(in, std::min(s1, s2), Rule::Directive);
+    if (in.directives[i].kind == DirectiveType::Define &&
+        in.define(r1.first, r1.end) != out.define(r2.first, r2.end))
+      return at(in, s1, Rule::Define);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vemra_fmt::transparency
