@@ -38,6 +38,12 @@ void escaped(std::string& out, std::string_view text) {
   }
 }
 
+// A \n, \t, \" or \\ written between the quotes: the lexer gives each
+// its own two-byte token there, and it stays an escape of the literal.
+bool string_escape(K k, std::string_view text) {
+  return k == K::ESCAPED_IDENT && text.size() == 2 && text[0] == '\\';
+}
+
 bool spacing(K k) { return k == K::WHITESPACE || k == K::LINE_CONTINUATION; }
 
 }  // namespace
@@ -83,6 +89,8 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
       text += ' ';
     if (t.kind == K::MACRO_ESCAPED_QUOTE)
       text += "\\\"";
+    else if (string_escape(t.kind, here))
+      text += here;
     else
       escaped(text, here);
     first = false;

@@ -32,6 +32,9 @@ std::vector<Token> Lexer::tokenize() const {
   // Once a search for "*/" from some point fails, every later one fails too.
   const uchar* no_close_from = lim + 1;
   bool define_line = false;
+  // Inside a `"...`" of a define line, where \n, \t, \" and \\ are the
+  // escapes of the string being built, not escaped identifiers.
+  bool in_quote = false;
 
   std::vector<Token> out;
   out.reserve(text_.size() / 3 + 1);
@@ -39,9 +42,22 @@ std::vector<Token> Lexer::tokenize() const {
     out.push_back(Token{static_cast<uint32_t>(s - base), static_cast<uint32_t>(e - base), k});
   };
 
+  // A byte-order mark is kept as leading white space, so the text still
+  // round-trips and nothing reports it.
+  if (lim - cur >= 3 && cur[0] == 0xEF && cur[1] == 0xBB && cur[2] == 0xBF) {
+    cur += 3;
+    push(base, cur, K::WHITESPACE);
+  }
+
   for (;;) {
     const uchar* tok = cur;
     K k;
+    if (in_quote && *cur == '\\' && cur + 1 < lim &&
+        (cur[1] == 'n' || cur[1] == 't' || cur[1] == '"' || cur[1] == '\\')) {
+      cur += 2;
+      k = K::ESCAPED_IDENT;
+      goto emit;
+    }
     /*!re2c
       re2c:define:YYCTYPE = uchar;
       re2c:define:YYCURSOR = cur;
@@ -66,7 +82,8 @@ std::vector<Token> Lexer::tokenize() const {
 
       ws+ {
         k = K::WHITESPACE;
-        if (define_line && std::memchr(tok, '\n', static_cast<size_t>(cur - tok))) define_line = false;
+        if (define_line && std::memchr(tok, '\n', static_cast<size_t>(cur - tok)))
+          define_line = in_quote = false;
         goto emit;
       }
 
@@ -109,7 +126,12 @@ std::vector<Token> Lexer::tokenize() const {
         goto emit;
       }
 
-      "\\" [^ \t\r\n]+ ws         { k = K::ESCAPED_IDENT; goto emit; }
+      "\\" [^ \t\r\n]+ ws {
+        // On a define line the line break ends the directive, not the name.
+        if (define_line && cur[-1] == '\n') --cur;
+        k = K::ESCAPED_IDENT;
+        goto emit;
+      }
       "\\" [^ \t\r\n]+            { k = K::LEX_ERROR; goto emit; }
       "\\" ("\n" | "\r\n")        { k = K::LINE_CONTINUATION; goto emit; }
       "\\" "\r"                   { k = K::LEX_ERROR; goto emit; }
@@ -134,7 +156,11 @@ std::vector<Token> Lexer::tokenize() const {
         k = K::TICK_IDENT;
         goto emit;
       }
-      "`\""                       { k = K::MACRO_QUOTE; goto emit; }
+      "`\"" {
+        in_quote = define_line && !in_quote;
+        k = K::MACRO_QUOTE;
+        goto emit;
+      }
       "`\\`\""                    { k = K::MACRO_ESCAPED_QUOTE; goto emit; }
       "``"                        { k = K::MACRO_PASTE; goto emit; }
       "`" | "`\\" | "`\\`"        { k = K::LEX_ERROR; goto emit; }
@@ -145,6 +171,24 @@ std::vector<Token> Lexer::tokenize() const {
       * { k = K::LEX_ERROR; goto emit; }
     */
   emit:
+    // A colon before a comment is a colon, not the dist weight `:/`.
+    if (k == K::COLON_SLASH && (*cur == '/' || *cur == '*')) {
+      bool comment = *cur == '/';
+      if (!comment && cur + 1 < no_close_from) {
+        comment = find_close(cur + 1, lim) != nullptr;
+        if (!comment) no_close_from = cur + 1;
+      }
+      if (comment) {
+        cur = tok + 1;
+        k = K::COLON;
+      }
+    }
+    // White space after a byte-order mark joins it.
+    if (k == K::WHITESPACE && !out.empty() && out.back().kind == K::WHITESPACE &&
+        out.back().end == static_cast<uint32_t>(tok - base)) {
+      out.back().end = static_cast<uint32_t>(cur - base);
+      continue;
+    }
     if (k == K::LEX_ERROR && !out.empty() && out.back().kind == K::LEX_ERROR &&
         out.back().end == static_cast<uint32_t>(tok - base)) {
       out.back().end = static_cast<uint32_t>(cur - base);

@@ -27,6 +27,8 @@ TEST(ExpandPaste, Texts) {
       {"tabs are written as \\t", "`define S `\"a\tb`\"\n`S", "\n\"a\\tb\"", {}},
       {"an escaped quote inside", "`define S `\"say `\\`\"hi`\\`\"`\"\n`S", "\n\"say \\\"hi\\\"\"",
        {}},
+      {"string escapes between the marks stay escapes",
+       "`define NL(x) `\"x\\n\\t\\\"\\\\`\"\nwire w = `NL(hi);", "\nwire w = \"hi\\n\\t\\\"\\\\\";", {}},
       {"white space at both ends is kept", "`define S(x) `\" x `\"\n`S(1)", "\n\" 1 \"", {}},
       {"tokens from different places get a space only where they would join",
        "`define S(x) `\"x+x(x)`\"\n`S(a)", "\n\"a+a(a)\"", {}},

@@ -63,6 +63,8 @@ TEST(Expand, Texts) {
        "`ifdef NO\n`define X 1\n`endif\n`ifdef X\nyes\n`endif\n", "\n\n", {}},
       {"a define in a body is applied when the body is expanded",
        "`define D `define Y 2\n`ifdef Y\nearly\n`endif\n`D\n`Y\n", "\n\n\n2\n", {}},
+      {"an escaped name ends a define line; the next line is not its body",
+       "`define E \\foo\nwire lost;\nwire `E ;\n", "\nwire lost;\nwire \\foo ;\n", {}},
       {"undef in the file", "`define A 1\n`undef A\n`A\n", "\n\n`A\n", {"undefined-macro@3:1"}},
       {"a malformed line directive is kept and reported", "`line 0 \"f\" 1\nx\n",
        "`line 0 \"f\" 1\nx\n", {"malformed-line@1:1"}},

@@ -83,7 +83,17 @@ TEST(Lexer, Forms) {
       {"/* a */x/*/ y", "BLOCK_COMMENT /* a */ | IDENT x | SLASH / | STAR * | SLASH / | WHITESPACE   | IDENT y"},
       {"/*/*/", "BLOCK_COMMENT /*/*/"},
       {"// c\r\nx", "LINE_COMMENT // c | WHITESPACE \r\n | IDENT x"},
-      {"a://c", "IDENT a | COLON_SLASH :/ | SLASH / | IDENT c"},
+      // A colon before a comment stays a colon; before an unclosed "/*" it
+      // is still the dist weight.
+      {"a://c", "IDENT a | COLON : | LINE_COMMENT //c"},
+      {"a:/* c */", "IDENT a | COLON : | BLOCK_COMMENT /* c */"},
+      {"a:/*c", "IDENT a | COLON_SLASH :/ | STAR * | IDENT c"},
+      {"a:/ 2", "IDENT a | COLON_SLASH :/ | WHITESPACE   | INT_LITERAL 2"},
+      // A byte-order mark is leading white space, joined by what follows;
+      // elsewhere it is no token.
+      {"\xef\xbb\xbfmodule", "WHITESPACE \xef\xbb\xbf | MODULE_KW module"},
+      {"\xef\xbb\xbf \nm", "WHITESPACE \xef\xbb\xbf \n | IDENT m"},
+      {"m\xef\xbb\xbf", "IDENT m | LEX_ERROR \xef\xbb\xbf"},
       {"a+//c", "IDENT a | PLUS + | LINE_COMMENT //c"},
       {"<<<<", "LT_LT_LT <<< | LT <"},
       {"|-> |=> #-# #=# <-> +/- +%- ##", "PIPE_MINUS_GT |-> | WHITESPACE   | PIPE_EQ_GT |=> | WHITESPACE   | HASH_MINUS_HASH #-# | WHITESPACE   | HASH_EQ_HASH #=# | WHITESPACE   | LT_MINUS_GT <-> | WHITESPACE   | PLUS_SLASH_MINUS +/- | WHITESPACE   | PLUS_PERCENT_MINUS +%- | WHITESPACE   | HASH_HASH ##"},
@@ -118,6 +128,30 @@ TEST(Lexer, DefineLineCommentsSplitBeforeTheContinuation) {
       {"`define A // c\\", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // c\\"},
       {"`define A // c\\\rx", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // c\\ | WHITESPACE \r | IDENT x"},
       {"`define A //\\\nB", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // | LINE_CONTINUATION \\\n | IDENT B"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dump(c.in), c.out) << c.in;
+    expect_covers(c.in);
+  }
+}
+
+TEST(Lexer, DefineLinesEndAtTheLineBreak) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      // The line break after an escaped name ends the define, not the name.
+      {"`define E \\foo\nw", "TICK_IDENT `define | WHITESPACE   | IDENT E | WHITESPACE   | ESCAPED_IDENT \\foo | WHITESPACE \n | IDENT w"},
+      {"`define E \\foo \nw", "TICK_IDENT `define | WHITESPACE   | IDENT E | WHITESPACE   | ESCAPED_IDENT \\foo  | WHITESPACE \n | IDENT w"},
+      {"x \\foo\ny", "IDENT x | WHITESPACE   | ESCAPED_IDENT \\foo\n | IDENT y"},
+      // Inside `"...`" the four string escapes are two-byte tokens of their
+      // own, so the closing `" is not swallowed.
+      {"`define N(x) `\"x\\n\\t\\\"\\\\`\" \\n ",
+       "TICK_IDENT `define | WHITESPACE   | IDENT N | L_PAREN ( | IDENT x | R_PAREN ) | WHITESPACE   | "
+       "MACRO_QUOTE `\" | IDENT x | ESCAPED_IDENT \\n | ESCAPED_IDENT \\t | ESCAPED_IDENT \\\" | "
+       "ESCAPED_IDENT \\\\ | MACRO_QUOTE `\" | WHITESPACE   | ESCAPED_IDENT \\n "},
+      // Outside a define line the mark opens nothing.
+      {"`\"x\\n`\" ", "MACRO_QUOTE `\" | IDENT x | ESCAPED_IDENT \\n`\" "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dump(c.in), c.out) << c.in;
