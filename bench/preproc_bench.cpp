@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,10 +226,10 @@ const std::string& design_file(int f) {
 
 class MemoryReader final : public vemra_text::files::Reader {
  public:
-  std::optional<std::string> read(const std::string& path) const override {
+  vemra_text::files::Read<std::string> read(const std::string& path) const override {
     if (path == "bench_macros.svh") return std::string(BENCH_MACROS);
     if (path == "bench_pkg.svh") return std::string(BENCH_PKG);
-    return std::nullopt;
+    return vemra_text::files::ReadFailure{ENOENT, {}};
   }
 };
 

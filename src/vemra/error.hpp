@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "vemra_text/files.hpp"
+
 namespace vemra::error {
 
 // A failed operating-system operation: an error number, or (when `os` is 0)
@@ -22,6 +24,10 @@ struct IoError {
 
   static IoError from_errno(int number) { return IoError{number, {}}; }
   static IoError text(std::string message) { return IoError{0, std::move(message)}; }
+  // Why a file could not be read, as the readers of vemra_text say it.
+  static IoError read(const vemra_text::files::ReadFailure& why) {
+    return IoError{why.os_error, why.os_error ? std::string() : std::string(why.message)};
+  }
 
   // The only kind ever tested: a write to a closed pipe.
   bool broken_pipe() const;

@@ -148,10 +148,9 @@ Status read_into(const std::string& path, bool relative, sources::Resolved& into
     return Error::filelist(path, fmt::format("filelists nested more than {} deep", MAX_DEPTH), 0);
   stack.push_back(canon);
 
-  std::string text;
-  vemra_text::files::ReadFailure why;
-  if (!vemra_text::files::read_text(path, text, why))
-    return Error::io(path, why.os_error ? IoError::from_errno(why.os_error) : IoError::text(std::string(why.message)));
+  vemra_text::files::Read<std::string> read = vemra_text::files::read_text(path);
+  if (!read.ok()) return Error::io(path, IoError::read(read.error()));
+  const std::string& text = read.value();
 
   const std::string base = relative ? parent(path) : std::string();
   const std::string stripped = strip_comments(text);

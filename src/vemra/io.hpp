@@ -6,9 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-
-#include <fmt/format.h>
 
 #include "vemra/error.hpp"
 
@@ -60,17 +57,6 @@ class Writer {
       return {};
     }
     return out_->write(bytes);
-  }
-
-  template <class... A>
-  Status print(fmt::format_string<A...> f, A&&... args) {
-    if (buf_) {
-      fmt::format_to(std::back_inserter(*buf_), f, std::forward<A>(args)...);
-      return {};
-    }
-    fmt::memory_buffer m;
-    fmt::format_to(std::back_inserter(m), f, std::forward<A>(args)...);
-    return out_->write(std::string_view(m.data(), m.size()));
   }
 
  private:

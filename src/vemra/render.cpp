@@ -176,11 +176,6 @@ vemra_diag::terminal::Style style() {
   return s;
 }
 
-bool colour() {
-  static const bool c = ::isatty(1) == 1;
-  return c;
-}
-
 error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::Origins& origins,
                                     const std::vector<vemra_text::diagnostic::Diagnostic>& list) {
   if (list.empty()) return uint64_t{0};

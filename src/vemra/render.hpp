@@ -46,8 +46,6 @@ std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node);
 // Box drawing and colours for diagnostics: on exactly when standard error is
 // a terminal. Computed once, on first use.
 vemra_diag::terminal::Style style();
-// Colours for the unified diff of `fmt`: standard output is a terminal.
-bool colour();
 
 // Writes one file's diagnostics into `out` in the FORMAT form (resolved,
 // sorted, repeats dropped; at most 20 pretty reports) and returns the number

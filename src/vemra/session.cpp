@@ -16,13 +16,10 @@ Duration since(Clock::time_point start) {
 }  // namespace
 
 error::Result<Opened> open(const std::string& path, const vemra_preproc::build::Build& build) {
-  std::string text;
-  vemra_text::files::ReadFailure why;
-  if (!vemra_text::files::read_text(path, text, why))
-    return error::Error::io(path, why.os_error ? error::IoError::from_errno(why.os_error)
-                                               : error::IoError::text(std::string(why.message)));
+  vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
+  if (!text.ok()) return error::Error::io(path, error::IoError::read(text.error()));
   vemra_preproc::session::Session session = vemra_preproc::session::Session().building(build);
-  vemra_text::span::SourceId id = session.add(path, std::move(text));
+  vemra_text::span::SourceId id = session.add(path, std::move(text).value());
   return Opened{std::move(session), {}, id};
 }
 

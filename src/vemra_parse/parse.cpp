@@ -38,6 +38,29 @@ std::optional<Token> first_grammar_token(const Node& n) {
   return std::nullopt;
 }
 
+// The misplaced-resetall post-pass both entry points end with.
+Parsed checked(Parsed parsed) {
+  std::vector<Diagnostic> found;
+  Node root = parsed.root();
+  for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
+    if ((t->kind() != K::TICK_IDENT && t->kind() != K::DIRECTIVE_TRIVIA) || t->text() != "`resetall")
+      continue;
+    bool misplaced = false;
+    for (Node a : t->ancestors()) {
+      if (!is_design_unit(a.kind())) continue;
+      std::optional<Token> first = first_grammar_token(a);
+      if (first && first->offset() < t->offset()) {
+        misplaced = true;
+        break;
+      }
+    }
+    if (!misplaced) continue;
+    if (std::optional<Span> at = parsed.span(*t)) found.push_back(diagnostics::misplaced_resetall(*at));
+  }
+  for (Diagnostic& d : found) parsed.diagnostics.push_back(std::move(d));
+  return parsed;
+}
+
 }  // namespace
 
 Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
@@ -80,28 +103,6 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   });
   if (!resets) return parsed;
   return checked(std::move(parsed));
-}
-
-Parsed checked(Parsed parsed) {
-  std::vector<Diagnostic> found;
-  Node root = parsed.root();
-  for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
-    if ((t->kind() != K::TICK_IDENT && t->kind() != K::DIRECTIVE_TRIVIA) || t->text() != "`resetall")
-      continue;
-    bool misplaced = false;
-    for (Node a : t->ancestors()) {
-      if (!is_design_unit(a.kind())) continue;
-      std::optional<Token> first = first_grammar_token(a);
-      if (first && first->offset() < t->offset()) {
-        misplaced = true;
-        break;
-      }
-    }
-    if (!misplaced) continue;
-    if (std::optional<Span> at = parsed.span(*t)) found.push_back(diagnostics::misplaced_resetall(*at));
-  }
-  for (Diagnostic& d : found) parsed.diagnostics.push_back(std::move(d));
-  return parsed;
 }
 
 std::optional<Span> Parsed::span(const Token& token) const {

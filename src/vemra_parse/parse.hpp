@@ -59,7 +59,4 @@ Parsed parse_expanded(const vemra_text::origins::Origins& origins,
 // The same over pieces already cut; the tree copies their text.
 Parsed parse_pieces(const std::vector<source::Piece>& pieces);
 
-// The misplaced-resetall post-pass both entry points end with.
-Parsed checked(Parsed parsed);
-
 }  // namespace vemra_parse

@@ -4,12 +4,11 @@
 
 namespace vemra_parse::tree {
 
-std::variant<SyntaxTree, vemra_text::files::ReadFailure> SyntaxTree::read(const std::string& path) {
-  std::string text;
-  vemra_text::files::ReadFailure why;
-  if (!vemra_text::files::read_text(path, text, why)) return why;
+vemra_text::files::Read<SyntaxTree> SyntaxTree::read(const std::string& path) {
+  vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
+  if (!text.ok()) return text.error();
   vemra_preproc::session::Session session;
-  SourceId id = session.add(path, std::move(text));
+  SourceId id = session.add(path, std::move(text).value());
   Parsed parsed = parse(session, id, {});
   return SyntaxTree{std::move(session), std::move(parsed), id};
 }

@@ -18,8 +18,9 @@ struct SyntaxTree {
   SourceId source;
 
   // Reads the file whole and parses it against an empty macro table; the
-  // reason when it cannot be read as UTF-8 text.
-  static std::variant<SyntaxTree, vemra_text::files::ReadFailure> read(const std::string& path);
+  // reason when it cannot be read as UTF-8 text. Problems of the text never
+  // make it fail: they are in the parse's diagnostics.
+  static vemra_text::files::Read<SyntaxTree> read(const std::string& path);
 
   // The path the file was added with.
   const std::string& path() const;

@@ -1,6 +1,6 @@
 // The walk of the expansion engine: ranges, the dispatch of each position,
 // emission, directives, kept lines, conditional regions and the bounds.
-#include "vemra_preproc/expand.hpp"
+#include "vemra_preproc/expander.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "vemra_preproc/diagnostics.hpp"
-#include "vemra_preproc/expand.hpp"
+#include "vemra_preproc/expander.hpp"
 
 namespace vemra_preproc::expand {
 

@@ -3,7 +3,7 @@
 // joining the texts around a ``, which becomes a macro usage when it names
 // one.
 #include "vemra_preproc/diagnostics.hpp"
-#include "vemra_preproc/expand.hpp"
+#include "vemra_preproc/expander.hpp"
 #include "vemra_syntax/lexer.hpp"
 
 namespace vemra_preproc::expand {

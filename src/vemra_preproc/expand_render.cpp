@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "vemra_preproc/expand.hpp"
+#include "vemra_preproc/expander.hpp"
 #include "vemra_syntax/lexer.hpp"
 
 namespace vemra_preproc::expand {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "vemra_preproc/diagnostics.hpp"
-#include "vemra_preproc/expand.hpp"
+#include "vemra_preproc/expander.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_preproc::expand {

@@ -27,62 +27,38 @@ struct Fd {
 
 }  // namespace
 
-bool read_text(const std::string& path, std::string& out, ReadFailure& why) {
+Read<std::string> read_text(const std::string& path) {
+  constexpr ReadFailure TOO_LARGE{0, "file is 4 GiB or larger"};
   // Non-blocking open, so a FIFO without a writer cannot hang us before the
   // type check below rejects it.
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (f.fd < 0) {
-    why = {errno, {}};
-    return false;
-  }
+  if (f.fd < 0) return ReadFailure{errno, {}};
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) {
-    why = {errno, {}};
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    why = {EISDIR, {}};
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    why = {0, "not a regular file"};
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > UINT32_MAX - 1u) {
-    why = {0, "file is 4 GiB or larger"};
-    return false;
-  }
+  if (::fstat(f.fd, &st) != 0) return ReadFailure{errno, {}};
+  if (S_ISDIR(st.st_mode)) return ReadFailure{EISDIR, {}};
+  if (!S_ISREG(st.st_mode)) return ReadFailure{0, "not a regular file"};
+  if (static_cast<uint64_t>(st.st_size) > UINT32_MAX - 1u) return TOO_LARGE;
   // One byte more than fstat says, so end of file shows without a regrowth.
-  out.resize(static_cast<size_t>(st.st_size) + 1);
+  std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
   size_t got = 0;
   while (true) {
     if (got == out.size()) {
       // The file may have grown since fstat; read on until end of file.
-      if (out.size() > UINT32_MAX - 1u) {
-        why = {0, "file is 4 GiB or larger"};
-        return false;
-      }
+      if (out.size() > UINT32_MAX - 1u) return TOO_LARGE;
       out.resize(out.size() + out.size() / 2 + 4096);
     }
     ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      why = {errno, {}};
-      return false;
+      return ReadFailure{errno, {}};
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   out.resize(got);
-  if (got > UINT32_MAX - 1u) {
-    why = {0, "file is 4 GiB or larger"};
-    return false;
-  }
-  if (!valid_utf8(out)) {
-    why = {0, "stream did not contain valid UTF-8"};
-    return false;
-  }
-  return true;
+  if (got > UINT32_MAX - 1u) return TOO_LARGE;
+  if (!valid_utf8(out)) return ReadFailure{0, "stream did not contain valid UTF-8"};
+  return out;
 }
 
 bool valid_utf8(std::string_view bytes) {
@@ -130,12 +106,7 @@ bool valid_utf8(std::string_view bytes) {
   return true;
 }
 
-std::optional<std::string> Disk::read(const std::string& path) const {
-  std::string text;
-  ReadFailure why;
-  if (!read_text(path, text, why)) return std::nullopt;
-  return text;
-}
+Read<std::string> Disk::read(const std::string& path) const { return read_text(path); }
 
 std::string clean(std::string_view path) {
   std::string out;

@@ -1,9 +1,10 @@
 // Reading files whole as UTF-8 text, and lexical path cleaning.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 namespace vemra_text::files {
 
@@ -17,10 +18,28 @@ struct ReadFailure {
   std::string text() const;
 };
 
+// What reading a file gave: a value made from its text, or why it could
+// not be read. Every reader of files returns one.
+template <class T>
+class [[nodiscard]] Read {
+ public:
+  Read(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Read(ReadFailure why) : v_(std::in_place_index<1>, why) {}
+
+  bool ok() const { return v_.index() == 0; }
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  const ReadFailure& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, ReadFailure> v_;
+};
+
 // Reads a regular file whole. Refuses directories, devices and FIFOs (reading
 // them could block or never end), files of 4 GiB or more (offsets are 32-bit)
-// and text that is not valid UTF-8. Returns false and fills `why` on failure.
-bool read_text(const std::string& path, std::string& out, ReadFailure& why);
+// and text that is not valid UTF-8.
+Read<std::string> read_text(const std::string& path);
 
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or
 // values above U+10FFFF).
@@ -31,14 +50,14 @@ bool valid_utf8(std::string_view bytes);
 class Reader {
  public:
   virtual ~Reader() = default;
-  // The file's whole text, or nothing when it cannot be read as UTF-8 text.
-  virtual std::optional<std::string> read(const std::string& path) const = 0;
+  // The file's whole text, or why it cannot be read as UTF-8 text.
+  virtual Read<std::string> read(const std::string& path) const = 0;
 };
 
-// The reader over the file system; reasons for failure are dropped.
+// The reader over the file system: `read_text`.
 class Disk final : public Reader {
  public:
-  std::optional<std::string> read(const std::string& path) const override;
+  Read<std::string> read(const std::string& path) const override;
 };
 
 // Lexical cleaning: drops "." and empty components, folds "name/.." pairs,

@@ -122,15 +122,15 @@ Included Origins::load_included(const files::Reader& reader,
                                 const std::vector<std::string>& candidates, Span site) {
   check_span(site);
   for (const std::string& candidate : candidates) {
-    std::optional<std::string> text = reader.read(candidate);
-    if (!text) continue;
+    files::Read<std::string> text = reader.read(candidate);
+    if (!text.ok()) continue;
     // The first readable candidate decides, cycle or not.
     for (const Buffer* b = &buffer(site.source);;) {
       if (b->file && same_path(b->file->path, candidate)) return {Included::Kind::Cycle, {}};
       if (!b->file || !b->file->included_at) break;
       b = &buffer(b->file->included_at->source);
     }
-    SourceId id = add(FileOrigin{candidate, site}, std::move(*text));
+    SourceId id = add(FileOrigin{candidate, site}, std::move(text).value());
     return {Included::Kind::Loaded, id};
   }
   return {Included::Kind::NotFound, {}};

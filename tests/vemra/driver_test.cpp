@@ -96,7 +96,7 @@ Pass pass(const std::vector<std::string>& files, uint64_t jobs, bool quiet, std:
       if (calls) ++*calls;
       size_t repeat = path.starts_with("big") ? 5000 : 1;
       for (size_t i = 0; i < repeat; ++i)
-        if (auto s = sink.out.print("output of {}\n", path); !s.ok()) return std::move(s.error());
+        if (auto s = sink.out.write(fmt::format("output of {}\n", path)); !s.ok()) return std::move(s.error());
       if (path.starts_with("diag")) {
         sink.diagnostics += fmt::format("{}:1:1: error[x]: y\n", path);
         sink.errors += 1;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,9 +28,9 @@ using vemra_text::span::Span;
 class Memory final : public vemra_text::files::Reader {
  public:
   explicit Memory(std::map<std::string, std::string> files) : files_(std::move(files)) {}
-  std::optional<std::string> read(const std::string& path) const override {
+  vemra_text::files::Read<std::string> read(const std::string& path) const override {
     auto it = files_.find(path);
-    if (it == files_.end()) return std::nullopt;
+    if (it == files_.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
     return it->second;
   }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "expand_fixture.hpp"
+#include "vemra_preproc/expander.hpp"
 
 using namespace expand_fixture;
 using Strings = std::vector<std::string>;

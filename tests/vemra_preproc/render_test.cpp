@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "expand_fixture.hpp"
+#include "vemra_preproc/expander.hpp"
 
 using namespace expand_fixture;
 

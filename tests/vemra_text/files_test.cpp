@@ -61,34 +61,30 @@ class DiskTest : public ::testing::Test {
   std::string dir;
 };
 
+// The text read, or "!" and why it could not be.
+std::string outcome(const files::Read<std::string>& r) { return r.ok() ? r.value() : "!" + r.error().text(); }
+
 TEST_F(DiskTest, ReadsTextAndRefusesWhatIsNotText) {
   files::Disk disk;
-  EXPECT_EQ(disk.read(write("ok.sv", "module m;\n")), "module m;\n");
-  EXPECT_EQ(disk.read(write("empty.sv", "")), "");
-  EXPECT_EQ(disk.read(write("bad.sv", "a\xff")), std::nullopt);
-  EXPECT_EQ(disk.read(dir + "/missing.sv"), std::nullopt);
-  EXPECT_EQ(disk.read(dir), std::nullopt);
+  EXPECT_EQ(outcome(disk.read(write("ok.sv", "module m;\n"))), "module m;\n");
+  EXPECT_EQ(outcome(disk.read(write("empty.sv", ""))), "");
+  EXPECT_FALSE(disk.read(write("bad.sv", "a\xff")).ok());
+  EXPECT_FALSE(disk.read(dir + "/missing.sv").ok());
+  EXPECT_FALSE(disk.read(dir).ok());
 }
 
 TEST_F(DiskTest, ReasonsForFailures) {
-  std::string out;
-  files::ReadFailure why;
-  EXPECT_FALSE(files::read_text(dir + "/missing.sv", out, why));
-  EXPECT_EQ(why.text(), "No such file or directory (os error 2)");
-  EXPECT_FALSE(files::read_text(dir, out, why));
-  EXPECT_EQ(why.os_error, EISDIR);
-  EXPECT_FALSE(files::read_text(write("bad.sv", "\xc3("), out, why));
-  EXPECT_EQ(why.text(), "stream did not contain valid UTF-8");
+  EXPECT_EQ(outcome(files::read_text(dir + "/missing.sv")), "!No such file or directory (os error 2)");
+  auto directory = files::read_text(dir);
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error().os_error, EISDIR);
+  EXPECT_EQ(outcome(files::read_text(write("bad.sv", "\xc3("))), "!stream did not contain valid UTF-8");
 }
 
 TEST_F(DiskTest, DevicesAndFifosAreNotRead) {
   // Reading /dev/zero whole would never end; a FIFO with no writer would block.
-  std::string out;
-  files::ReadFailure why;
-  EXPECT_FALSE(files::read_text("/dev/zero", out, why));
-  EXPECT_EQ(why.text(), "not a regular file");
+  EXPECT_EQ(outcome(files::read_text("/dev/zero")), "!not a regular file");
   std::string fifo = dir + "/pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(files::read_text(fifo, out, why));
-  EXPECT_EQ(why.text(), "not a regular file");
+  EXPECT_EQ(outcome(files::read_text(fifo)), "!not a regular file");
 }

@@ -1,5 +1,6 @@
 #include "vemra_text/origins.hpp"
 
+#include <cerrno>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -15,10 +16,10 @@ namespace {
 struct MemoryReader : vemra_text::files::Reader {
   std::map<std::string, std::string> files;
   mutable std::vector<std::string> asked;
-  std::optional<std::string> read(const std::string& path) const override {
+  vemra_text::files::Read<std::string> read(const std::string& path) const override {
     asked.push_back(path);
     auto it = files.find(path);
-    if (it == files.end()) return std::nullopt;
+    if (it == files.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
     return it->second;
   }
 };

@@ -29,14 +29,11 @@ void append_number(std::string& out, uint32_t n) {
 }  // namespace
 
 Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool quiet) {
-  std::string text;
-  vemra_text::files::ReadFailure why;
-  if (!vemra_text::files::read_text(path, text, why))
-    return Error::io(path, why.os_error ? error::IoError::from_errno(why.os_error)
-                                        : error::IoError::text(std::string(why.message)));
+  vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
+  if (!text.ok()) return Error::io(path, error::IoError::read(text.error()));
 
   vemra_text::origins::Origins origins;
-  auto id = origins.add(vemra_text::origins::FileOrigin{path, std::nullopt}, std::move(text));
+  auto id = origins.add(vemra_text::origins::FileOrigin{path, std::nullopt}, std::move(text).value());
   const std::string& src = origins.buffer(id).text;
   const std::vector<Token> tokens = Lexer(src).tokenize();
 
