@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "vemra_preproc/macros.hpp"
+
 namespace vemra_preproc::directive {
 
 using vemra_syntax::SyntaxKind;
@@ -108,7 +110,12 @@ IncludeName include_name(const Input& in, uint32_t t, uint32_t eol, uint32_t& ra
     }
   } else if (names_include(k)) {
     range_end = t + 1;
-    return Macro{in.span(t, t + 1)};
+    // A function-like usage names the file with its arguments.
+    uint32_t o = first_operand(in, t + 1, eol);
+    if (k == K::TICK_IDENT && o < eol && in.kind(o) == K::L_PAREN) {
+      if (auto list = macros::arguments(in, o, in.count())) range_end = list->second;
+    }
+    return Macro{in.span(t, range_end)};
   } else if (k == K::MACRO_QUOTE) {
     for (uint32_t q = t + 1; q < eol; ++q) {
       if (in.kind(q) == K::MACRO_QUOTE) {
@@ -122,6 +129,27 @@ IncludeName include_name(const Input& in, uint32_t t, uint32_t eol, uint32_t& ra
   missing = true;
   range_end = eol;
   return Literal{};
+}
+
+// Past the line continuations that follow a conditional's operand, with
+// only spaces and comments before each: the line they continue is the
+// directive's own, so the branch body starts on the next line.
+uint32_t past_continuations(const Input& in, uint32_t from) {
+  uint32_t t = from;
+  for (uint32_t u = from; u < in.count(); ++u) {
+    K k = in.kind(u);
+    if (k == K::LINE_CONTINUATION) {
+      t = u + 1;
+    } else if (!(k == K::BLOCK_COMMENT || (k == K::WHITESPACE && !ends_line(in, u)))) {
+      break;
+    }
+  }
+  return t;
+}
+
+bool conditional(DirectiveType t) {
+  return t == DirectiveType::Ifdef || t == DirectiveType::Ifndef || t == DirectiveType::Elsif ||
+         t == DirectiveType::Else || t == DirectiveType::Endif;
 }
 
 // Reads a function-like macro's formals from `from` (just after its "(").
@@ -273,7 +301,8 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i) {
   in.token(i);  // an index outside the list is fatal
   switch (reads(kind)) {
     case Reads::Bare:
-      return Directive{Bare{}, in.span(i, i + 1), kind};
+      return Directive{Bare{}, in.span(i, conditional(kind) ? past_continuations(in, i + 1) : i + 1),
+                       kind};
     case Reads::Text: {
       uint32_t eol = end_of_line(in, i + 1);
       auto [f, e] = trim(in.tokens(), i + 1, eol);
@@ -283,7 +312,8 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i) {
       bool found = false;
       uint32_t t = operand_on_line(in, i + 1, found);
       if (!found) return Directive{Missing{}, in.span(i, t), kind};
-      return Directive{Name{in.at(t)}, in.span(i, t + 1), kind};
+      return Directive{Name{in.at(t)},
+                       in.span(i, conditional(kind) ? past_continuations(in, t + 1) : t + 1), kind};
     }
     case Reads::Include: {
       uint32_t eol = end_of_line(in, i + 1);

@@ -156,7 +156,16 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
 
 void Expander::builtin(const Walk& w, const directive::Directive& d) {
   const Span site = placed(w, d.range);
-  const Span reported = origins_.reported_at(site);
+  // The place it is written: inside an argument, where the argument is
+  // written, not the usage it is substituted into.
+  const Context* c = &w.ctx;
+  while (c->written_in) c = c->written_in;
+  Span written = site;
+  if (c != &w.ctx) {
+    const Span bytes = d.range.bytes(w.in.tokens());
+    written = c->through ? origins_.through(bytes, c->row) : bytes;
+  }
+  const Span reported = origins_.reported_at(written);
   std::string text;
   K kind;
   if (d.kind == DirectiveType::FileName) {

@@ -76,7 +76,8 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
       const Token& ft = def[f.name.index];
       std::string_view written = origins_.text(f.name.id).substr(ft.start, ft.end - ft.start);
       Binding b{f.name, macros::key(written), {}};
-      if (k < args.size()) {
+      // An argument left empty takes the default as well.
+      if (k < args.size() && !(args[k].empty() && f.default_)) {
         b.bound = Bound{Bound::Kind::Argument, args[k]};
       } else if (f.default_) {
         b.bound = Bound{Bound::Kind::Default, *f.default_};
@@ -154,6 +155,7 @@ uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {
   Context arg = ctx.caller ? *ctx.caller : Context{};
   arg.through = ctx.through;
   arg.row = ctx.row;
+  arg.written_in = ctx.caller;
   if (ctx.depth > active_.size())
     vemra_text::fatal::internal_error("a usage's depth lies above the active macros");
   const size_t parked_from = parked_.size();

@@ -60,6 +60,9 @@ struct Context {
   // For a macro with many formals, each name's first binding, so a long
   // body is not compared against every formal at every token.
   const std::unordered_map<std::string_view, uint32_t>* index = nullptr;
+  // For an argument: the context its tokens were written in (the usage's
+  // caller), whose place the built-in macros report.
+  const Context* written_in = nullptr;
 };
 
 // The engine's state for one call of `file`.

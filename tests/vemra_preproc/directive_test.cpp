@@ -58,6 +58,12 @@ TEST(Directive, Parse) {
       {"`ifdef // note\nx", "Ifdef Missing", "`ifdef // note"},
       {"`undef \\esc  x", "Undef \\esc ", "`undef \\esc "},
       {"`elsif 42\n", "Elsif 42", "`elsif 42"},
+      // A conditional's line continued on the next: the continuation is the
+      // directive's, so its branch starts on the next line.
+      {"`ifdef A \\\nwire w;", "Ifdef A", "`ifdef A \\\n"},
+      {"`ifndef A /* c */\\\n \\\nx", "Ifndef A", "`ifndef A /* c */\\\n \\\n"},
+      {"`else \\\nx", "Else", "`else \\\n"},
+      {"`undef A \\\nx", "Undef A", "`undef A"},
       // Bare kinds are their token alone.
       {"`endif // note\n", "Endif", "`endif"},
       {"`else `X\n", "Else", "`else"},
@@ -91,7 +97,10 @@ TEST(Directive, Parse) {
       // Include operands.
       {"`include \"a.svh\" x", "Include Literal \"a.svh\"", "`include \"a.svh\""},
       {"`include < a.svh >", "Include Angled a.svh", "`include < a.svh >"},
-      {"`include `NAME(1)", "Include Macro `NAME", "`include `NAME"},
+      {"`include `NAME(1) x", "Include Macro `NAME(1)", "`include `NAME(1)"},
+      {"`include `NAME (a,\n b.sv)", "Include Macro `NAME (a,\n b.sv)", "`include `NAME (a,\n b.sv)"},
+      {"`include `NAME\n(1)", "Include Macro `NAME", "`include `NAME"},
+      {"`include `NAME(1", "Include Macro `NAME", "`include `NAME"},
       {"`include name", "Include Macro name", "`include name"},
       {"`include `\"a.svh`\" x", "Include Macro `\"a.svh`\"", "`include `\"a.svh`\""},
       {"`include `\"a.svh\nx", "Include Macro `\"a.svh", "`include `\"a.svh"},

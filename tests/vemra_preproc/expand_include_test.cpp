@@ -43,6 +43,8 @@ TEST(ExpandInclude, Texts) {
        {"include-not-found@1:1"}},
       {"a macro naming the file", "`define F \"a.svh\"\n`include `F\n", {{"a.svh", "A"}}, "\nA\n",
        {}},
+      {"a function-like macro and its arguments name the file",
+       "`define foo(f) `\"f`\"\n`include `foo(a.svh)\n", {{"a.svh", "A"}}, "\nA\n", {}},
       {"a macro naming the file in angle brackets", "`define F <a.svh>\n`include `F\n",
        {{"a.svh", "A"}}, "\n`include <a.svh>\n", {"include-not-found@2:1"}},
       {"a macro that names nothing keeps the line", "`define E\n`include `E\n", {},
@@ -110,8 +112,12 @@ TEST(ExpandInclude, BuiltIns) {
   } cases[] = {
       {"a\nb\n`__LINE__ `__FILE__\n", {}, "a\nb\n3 \"top.sv\"\n"},
       {"`define L `__LINE__\n\n  `L\n", {}, "\n\n  3\n"},
-      // In an argument: the line of the usage it reaches the output through.
-      {"`define L(x) x\n`L(\n`__LINE__)\n", {}, "\n2\n"},
+      // In an argument written in the file: the line it is written on, also
+      // through a usage nested in the argument.
+      {"`define L(x) x\n`L(\n`__LINE__)\n", {}, "\n3\n"},
+      {"`define L(x) x\n`define T(a, b) a b\n`T(1,\n  `L(`__LINE__))\n", {}, "\n\n1 4\n"},
+      // In an argument written in a body: the line of the outermost usage.
+      {"`define T(a, b) a b\n`define U `T(1, `__LINE__)\n\n`U\n", {}, "\n\n\n1 4\n"},
       {"`include \"inc/a.svh\"\n", {{"inc/a.svh", "`__FILE__:`__LINE__"}}, "\"inc/a.svh\":1\n"},
       // Paths that would break the literal are escaped.
       {"`include \"q\\\"b.svh\"\n", {{"q\\\"b.svh", "`__FILE__"}}, "\"q\\\\\\\"b.svh\"\n"},
