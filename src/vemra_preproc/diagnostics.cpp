@@ -10,13 +10,14 @@ namespace {
 
 using namespace wording;
 
-constexpr std::array<Wording, 21> ALL{
+constexpr std::array<Wording, 22> ALL{
     NOT_A_TOKEN,
     MALFORMED_LINE,
     PRAGMA_WITHOUT_NAME,
     REDEFINED_DIRECTIVE,
     STRAY_CONDITIONAL,
     CONDITIONAL_WITHOUT_NAME,
+    CONDITIONAL_EXPRESSION,
     UNCLOSED_CONDITIONAL,
     UNDEFINED_MACRO,
     RECURSIVE_MACRO,
@@ -87,6 +88,8 @@ Diagnostic stray_conditional(std::string_view directive, Span at) {
 }
 
 Diagnostic conditional_without_name(Span at) { return plain(CONDITIONAL_WITHOUT_NAME, at); }
+
+Diagnostic conditional_expression(Span at) { return plain(CONDITIONAL_EXPRESSION, at); }
 
 Diagnostic unclosed_conditional(Span at) { return plain(UNCLOSED_CONDITIONAL, at); }
 

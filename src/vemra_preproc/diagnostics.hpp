@@ -56,6 +56,10 @@ inline constexpr Wording STRAY_CONDITIONAL{Code("stray-conditional"), Severity::
 inline constexpr Wording CONDITIONAL_WITHOUT_NAME{
     Code("conditional-without-name"), Severity::Error, "this conditional tests no name",
     "no name to test", "the name is the whole of the condition, so the branch is never taken"};
+inline constexpr Wording CONDITIONAL_EXPRESSION{
+    Code("conditional-expression"), Severity::Error,
+    "this conditional tests an expression, not a name", "an expression",
+    "only a macro name is tested here, so the branch is never taken"};
 inline constexpr Wording UNCLOSED_CONDITIONAL{
     Code("unclosed-conditional"), Severity::Error, "this conditional is never closed",
     "opened here, never closed", "the region runs to the end of the text it is in"};
@@ -119,6 +123,8 @@ Diagnostic redefined_directive(std::string_view name, Span at);
 // `directive` is the stray directive token's text.
 Diagnostic stray_conditional(std::string_view directive, Span at);
 Diagnostic conditional_without_name(Span at);
+// An ifdef, ifndef or elsif given a parenthesised expression.
+Diagnostic conditional_expression(Span at);
 Diagnostic unclosed_conditional(Span at);
 
 // Macro usages; names as written, backtick included.

@@ -312,6 +312,21 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i) {
       bool found = false;
       uint32_t t = operand_on_line(in, i + 1, found);
       if (!found) return Directive{Missing{}, in.span(i, t), kind};
+      // A parenthesised expression where the name goes is no name: it is
+      // taken whole, so none of it is left as text after the directive.
+      if (conditional(kind) && in.kind(t) == K::L_PAREN) {
+        uint32_t end = end_of_line(in, t);
+        uint32_t depth = 0;
+        for (uint32_t u = t; u < end; ++u) {
+          K k = in.kind(u);
+          if (k == K::L_PAREN) ++depth;
+          if (k == K::R_PAREN && --depth == 0) {
+            end = u + 1;
+            break;
+          }
+        }
+        return Directive{Missing{}, in.span(i, past_continuations(in, end)), kind};
+      }
       return Directive{Name{in.at(t)},
                        in.span(i, conditional(kind) ? past_continuations(in, t + 1) : t + 1), kind};
     }

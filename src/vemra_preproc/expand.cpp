@@ -343,8 +343,14 @@ uint32_t Expander::region(const Walk& w, uint32_t pos) {
   }
   const conditional::Region& r = *found;
   for (const conditional::Branch& b : r.branches)
-    if (std::holds_alternative<conditional::Unnamed>(b.test))
-      report(diag::conditional_without_name(placed(w, b.directive)));
+    if (std::holds_alternative<conditional::Unnamed>(b.test)) {
+      // What stands where the name goes: nothing, or an expression.
+      uint32_t t = b.directive.first + 1;
+      while (t < b.directive.end && tokens::is_filler(w.in.kind(t))) ++t;
+      bool expression = t < b.directive.end && w.in.kind(t) == K::L_PAREN;
+      report(expression ? diag::conditional_expression(placed(w, b.directive))
+                        : diag::conditional_without_name(placed(w, b.directive)));
+    }
   if (!r.closed) report(diag::unclosed_conditional(placed(w, r.branches.front().directive)));
 
   for (const conditional::Branch& b : r.branches) {

@@ -124,6 +124,12 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
 
   const ExpandedToken left = output_.back();
   output_.pop_back();
+  // A macro name pasted before its argument list, as in `pre_``T``(a):
+  // the usage the paste made is expanded with that list.
+  if (in.kind(pos + 1) == K::L_PAREN && left.kind == K::TICK_IDENT) {
+    std::string name(origins_.slice(left.span));
+    if (is_call(name)) return pasted_call(std::move(name), w, pos + 1);
+  }
   uint32_t next = w.end;
   std::vector<ExpandedToken> right = aside([&] {
     // A chain of pastes recurses here, not through a nested range.
@@ -159,6 +165,8 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
           .source;
   for (const Token& t : made_tokens) {
     if (t.kind == K::EOF_) continue;
+    if (t.kind == K::STAR && t.start > 0 && origins_.buffer(id).text[t.start - 1] == '/')
+      ++comment_openers_;
     push(Span{view, t.start, t.end}, t.kind);
     charge(TOKEN_CHARGE, w, pos);
   }
@@ -188,6 +196,42 @@ uint32_t Expander::pasted_call(std::string name, const Walk& w, uint32_t from) {
   expand_range(TokenSpan{id, 0, count}, Context{w.ctx.through, w.ctx.row, 0, 0, nullptr,
                                                 static_cast<uint32_t>(active_.size())});
   return end;
+}
+
+}  // namespace vemra_preproc::expand
+
+namespace vemra_preproc::expand {
+
+namespace {
+
+// Two tokens that touch in one text: a comment opener or closer the lexer
+// could not take whole, as in a body that writes /``* and *``/.
+bool touching(const Origins& origins, const ExpandedToken& a, K ka, const ExpandedToken& b, K kb) {
+  return a.kind == ka && b.kind == kb && a.span.end == b.span.start &&
+         origins.buffer(a.span.source).id == origins.buffer(b.span.source).id;
+}
+
+}  // namespace
+
+void Expander::pasted_comments(size_t from, uint32_t row) {
+  for (size_t i = from; i + 1 < output_.size(); ++i) {
+    const ExpandedToken& open = output_[i];
+    if (open.kind != K::SLASH || origins_.path(origins_.buffer(open.span.source).id) ||
+        !touching(origins_, open, K::SLASH, output_[i + 1], K::STAR))
+      continue;
+    size_t close = i + 2;
+    while (close + 1 < output_.size() &&
+           !touching(origins_, output_[close], K::STAR, output_[close + 1], K::SLASH))
+      ++close;
+    if (close + 1 >= output_.size()) return;
+    std::string text =
+        render(origins_, std::span<const ExpandedToken>(output_.data() + i, close + 2 - i));
+    const uint32_t len = static_cast<uint32_t>(text.size());
+    SourceId id = made(std::move(text));
+    output_[i] = ExpandedToken{origins_.through(Span{id, 0, len}, row), K::BLOCK_COMMENT};
+    output_.erase(output_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  output_.begin() + static_cast<std::ptrdiff_t>(close) + 2);
+  }
 }
 
 }  // namespace vemra_preproc::expand

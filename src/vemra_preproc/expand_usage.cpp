@@ -117,7 +117,10 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
     for (uint32_t k = first_binding; k < bindings_.size(); ++k) index.emplace(bindings_[k].key, k);
     inner.index = &index;
   }
+  const size_t produced_from = output_.size();
+  const uint32_t openers = comment_openers_;
   expand_range(body, inner);
+  if (comment_openers_ != openers) pasted_comments(produced_from, row);
   active_.pop_back();
   bindings_.resize(first_binding);
 

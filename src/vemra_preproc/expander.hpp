@@ -122,6 +122,9 @@ class Expander {
   uint32_t stringify(const Walk& w, uint32_t pos);
   uint32_t paste(const Walk& w, uint32_t pos);
   uint32_t pasted_call(std::string name, const Walk& w, uint32_t from);
+  // Turns each comment that pasting opened in the output from `from` on,
+  // with its closer, into one comment seen through `row`.
+  void pasted_comments(size_t from, uint32_t row);
   void on_include(const Walk& w, const directive::Directive& d);
   void builtin(const Walk& w, const directive::Directive& d);
   uint32_t envelope(const Walk& w, uint32_t pos);
@@ -191,6 +194,7 @@ class Expander {
   MacroTable macros_;
 
   uint64_t size_ = 0;
+  uint32_t comment_openers_ = 0;  // comment openers made by pasting so far
   uint32_t nesting_ = 0;
   bool stopped_ = false;     // the size limit was reached
   bool too_deep_ = false;    // the depth limit was reported

@@ -31,7 +31,7 @@ void expect_plain_wording(std::string_view text, std::string_view what) {
 TEST(Diagnostics, Table) {
   std::set<std::string_view> codes;
   std::vector<Wording> rows(all().begin(), all().end());
-  EXPECT_EQ(rows.size(), 21u);
+  EXPECT_EQ(rows.size(), 22u);
   rows.push_back(wording::UNCLOSED_STRING);
   for (const Wording& w : rows) {
     std::string_view code = w.code.text();
@@ -67,6 +67,9 @@ TEST(Diagnostics, Constructors) {
        "no region above it", "it is consumed, like any other directive"},
       {conditional_without_name(at), "conditional-without-name", "this conditional tests no name",
        "no name to test", "the name is the whole of the condition, so the branch is never taken"},
+      {conditional_expression(at), "conditional-expression",
+       "this conditional tests an expression, not a name", "an expression",
+       "only a macro name is tested here, so the branch is never taken"},
       {unclosed_conditional(at), "unclosed-conditional", "this conditional is never closed",
        "opened here, never closed", "the region runs to the end of the text it is in"},
       {undefined_macro("`FOO", at), "undefined-macro", "`FOO is not defined", "not defined here",

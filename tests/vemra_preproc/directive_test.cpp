@@ -64,6 +64,10 @@ TEST(Directive, Parse) {
       {"`ifndef A /* c */\\\n \\\nx", "Ifndef A", "`ifndef A /* c */\\\n \\\n"},
       {"`else \\\nx", "Else", "`else \\\n"},
       {"`undef A \\\nx", "Undef A", "`undef A"},
+      // An expression in parentheses is no name, and is taken whole.
+      {"`ifdef (A && (B || C)) x\n", "Ifdef Missing", "`ifdef (A && (B || C))"},
+      {"`elsif (A\nx", "Elsif Missing", "`elsif (A"},
+      {"`undef (A) x", "Undef (", "`undef ("},
       // Bare kinds are their token alone.
       {"`endif // note\n", "Endif", "`endif"},
       {"`else `X\n", "Else", "`else"},
