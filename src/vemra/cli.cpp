@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "vemra/utf8.hpp"
+#include "vemra_text/utf8.hpp"
 #include "vemra_text/files.hpp"
 
 namespace vemra::cli {
@@ -405,11 +405,7 @@ struct Style {
   }
 };
 
-size_t chars(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+size_t chars(std::string_view s) { return vemra_text::utf8::count(s); }
 
 // The argument as errors and help pages name it: "--jobs <JOBS>", "-q",
 // "<SHELL>", "[FILES]...".
@@ -701,7 +697,7 @@ class Parser {
     Style st{env_.terminal.stderr_colour};
     std::string extra;
     if (!tip.empty()) extra = "\n  " + st.tip("tip:") + " " + tip + "\n";
-    return error(fmt::format("unexpected argument '{}' found", st.value(utf8::lossy(word))), extra);
+    return error(fmt::format("unexpected argument '{}' found", st.value(vemra_text::utf8::lossy(word))), extra);
   }
 
   // The commands that take an option the current scope does not.
@@ -747,7 +743,7 @@ std::optional<Parsed> Parser::take(const Arg* a, std::optional<std::string> atta
   if (a->kind == Kind::Switch) {
     if (attached)
       return error(fmt::format("unexpected value '{}' for '{}' found; no more were expected",
-                               st.value(utf8::lossy(*attached)), st.literal(display(*a))));
+                               st.value(vemra_text::utf8::lossy(*attached)), st.literal(display(*a))));
     Raw& r = raw(a);
     r.given = true;
     r.values.emplace_back();
@@ -782,7 +778,7 @@ Parsed Parser::run() {
     if (only_positional || w.size() < 2 || w[0] != '-') {
       if (!cmd_) {
         cmd_ = find_command(w);
-        if (!cmd_) return error(fmt::format("unrecognized subcommand '{}'", st.value(utf8::lossy(w))));
+        if (!cmd_) return error(fmt::format("unrecognized subcommand '{}'", st.value(vemra_text::utf8::lossy(w))));
         scope_global();
         continue;
       }
@@ -845,7 +841,7 @@ Parsed Parser::run() {
     if (!a->takes_value() || found(a->id)) continue;
     if (!a->env.empty()) {
       std::string name(a->env);
-      if (auto v = env_.var(name.c_str()); v && vemra_text::files::valid_utf8(*v)) {
+      if (auto v = env_.var(name.c_str()); v && vemra_text::utf8::valid(*v)) {
         Raw& r = raw(a);
         r.values.push_back(*v);
         r.from_env = true;
@@ -864,13 +860,13 @@ Parsed Parser::run() {
     for (const std::string& v : r->values) {
       std::string source = r->from_env ? fmt::format(" (from the environment variable {})", a->env) : "";
       auto bad = [&](std::string_view why, std::string extra = {}) {
-        return error(fmt::format("invalid value '{}' for '{}'{}{}", st.value(utf8::lossy(v)),
+        return error(fmt::format("invalid value '{}' for '{}'{}{}", st.value(vemra_text::utf8::lossy(v)),
                                  st.literal(display(*a)), source, why),
                      std::move(extra));
       };
       switch (a->kind) {
         case Kind::Text:
-          if (!vemra_text::files::valid_utf8(v)) return bad(": it is not valid UTF-8");
+          if (!vemra_text::utf8::valid(v)) return bad(": it is not valid UTF-8");
           break;
         case Kind::Unsigned: {
           std::string_view digits = v;

@@ -8,6 +8,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "vemra_text/utf8.hpp"
+
 namespace vemra::cmd {
 
 Status finish(uint64_t done, uint64_t failed, uint64_t with_errors) {
@@ -40,7 +42,7 @@ namespace detail {
 Status header(io::Stdout& out, std::string_view prefix, std::string_view path, bool first) {
   if (!first)
     if (Status s = out.write("\n"); !s.ok()) return s;
-  return out.write(::fmt::format("{}=== {} ===\n", prefix, utf8::lossy(path)));
+  return out.write(::fmt::format("{}=== {} ===\n", prefix, vemra_text::utf8::lossy(path)));
 }
 
 }  // namespace detail

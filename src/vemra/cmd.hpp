@@ -25,7 +25,6 @@
 #include "vemra/cli.hpp"
 #include "vemra/error.hpp"
 #include "vemra/io.hpp"
-#include "vemra/utf8.hpp"
 
 namespace vemra::cmd {
 

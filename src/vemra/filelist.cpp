@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "vemra/utf8.hpp"
+#include "vemra_text/utf8.hpp"
 #include "vemra_text/files.hpp"
 
 namespace vemra::filelist {
@@ -49,9 +49,8 @@ Result<std::string> substitute(std::string_view path, uint64_t line, std::string
     } else {
       size_t e = d + 1;
       while (e < word.size()) {
-        size_t len = 1;
-        char32_t c = utf8::decode(word, e, len);
-        if (c != '_' && !utf8::is_alphanumeric(c)) break;
+        auto [c, len] = vemra_text::utf8::decode(word, e);
+        if (c != '_' && !vemra_text::utf8::is_alphanumeric(c)) break;
         e += len;
       }
       name = word.substr(d + 1, e - d - 1);
@@ -60,7 +59,7 @@ Result<std::string> substitute(std::string_view path, uint64_t line, std::string
     if (name.empty()) return Error::filelist(path, fmt::format("{} names no variable", word), line);
     std::string key(name);
     const char* value = key.find('\0') == std::string::npos ? std::getenv(key.c_str()) : nullptr;
-    if (!value || !vemra_text::files::valid_utf8(value))
+    if (!value || !vemra_text::utf8::valid(value))
       return Error::filelist(path, fmt::format("${} is not set, and {} needs it", name, word), line);
     out += value;
     i = after;
@@ -97,9 +96,8 @@ std::vector<std::string_view> words_of(std::string_view line) {
   std::vector<std::string_view> words;
   size_t start = std::string_view::npos;
   for (size_t i = 0; i < line.size();) {
-    size_t len = 1;
-    char32_t c = utf8::decode(line, i, len);
-    if (utf8::is_whitespace(c)) {
+    auto [c, len] = vemra_text::utf8::decode(line, i);
+    if (vemra_text::utf8::is_white_space(c)) {
       if (start != std::string_view::npos) words.push_back(line.substr(start, i - start));
       start = std::string_view::npos;
     } else if (start == std::string_view::npos) {

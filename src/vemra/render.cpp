@@ -1,12 +1,11 @@
 #include "vemra/render.hpp"
 
 #include <unistd.h>
-#include <utf8proc.h>
 
 #include <fmt/format.h>
 
-#include "vemra/utf8.hpp"
 #include "vemra_diag/report.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra::render {
 
@@ -15,28 +14,6 @@ cli::DiagnosticFormat FORMAT = cli::DiagnosticFormat::Pretty;
 namespace {
 
 constexpr size_t ELIDE_BYTES = 60;
-
-// Not printable (Rust's rule: the control, format, surrogate, private-use,
-// unassigned and separator categories, the plain space excepted) or a
-// grapheme extender.
-bool escaped(char32_t c) {
-  const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
-  switch (p->category) {
-    case UTF8PROC_CATEGORY_CC:
-    case UTF8PROC_CATEGORY_CF:
-    case UTF8PROC_CATEGORY_CS:
-    case UTF8PROC_CATEGORY_CO:
-    case UTF8PROC_CATEGORY_CN:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-    case UTF8PROC_CATEGORY_ZS:
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_ME:
-      return true;
-    default:
-      return p->boundclass == UTF8PROC_BOUNDCLASS_EXTEND;
-  }
-}
 
 }  // namespace
 
@@ -50,15 +27,14 @@ void quote_into(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    size_t len = 1;
-    char32_t c = utf8::decode(text, i, len);
+    auto [c, len] = vemra_text::utf8::decode(text, i);
     switch (c) {
       case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
       case 0: out += "\\0"; break;
       default:
-        if (escaped(c)) fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<uint32_t>(c));
+        if (vemra_text::utf8::is_unprintable(c)) fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<uint32_t>(c));
         else out.append(text.substr(i, len));
     }
     i += len;
@@ -69,9 +45,7 @@ void quote_into(std::string& out, std::string_view text) {
 void elide_into(std::string& out, std::string_view text) {
   bool cut = false;
   if (text.size() > ELIDE_BYTES) {
-    size_t end = ELIDE_BYTES;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text = text.substr(0, end);
+    text = text.substr(0, vemra_text::utf8::floor_boundary(text, ELIDE_BYTES));
     cut = true;
   }
   quote_into(out, text);
@@ -90,13 +64,8 @@ std::string flat(std::string_view text) {
   bool cut = false;
   bool gap = false;
   for (size_t i = 0; i < text.size();) {
-    size_t len = 1;
-    char32_t c = utf8::decode(text, i, len);
-    const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
-    bool space = c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x85 ||
-                 p->category == UTF8PROC_CATEGORY_ZS || p->category == UTF8PROC_CATEGORY_ZL ||
-                 p->category == UTF8PROC_CATEGORY_ZP;
-    if (space) {
+    auto [c, len] = vemra_text::utf8::decode(text, i);
+    if (vemra_text::utf8::is_white_space(c)) {
       gap = !out.empty();
     } else {
       if (gap) {

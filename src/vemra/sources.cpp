@@ -4,7 +4,7 @@
 
 #include "vemra/filelist.hpp"
 #include "vemra/io.hpp"
-#include "vemra/utf8.hpp"
+#include "vemra_text/utf8.hpp"
 #include "vemra_text/files.hpp"
 
 namespace vemra::sources {
@@ -24,7 +24,7 @@ Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& buil
     Resolved one;
     std::vector<std::string> stack;
     if (error::Status s = filelist::read_into(path, relative, one, stack); !s.ok()) return s;
-    if (one.empty()) (void)io::write_stderr(fmt::format("vemra: {}: names nothing\n", utf8::lossy(path)));
+    if (one.empty()) (void)io::write_stderr(fmt::format("vemra: {}: names nothing\n", vemra_text::utf8::lossy(path)));
     using List = std::vector<std::string> Resolved::*;
     for (List list : {&Resolved::files, &Resolved::incdirs, &Resolved::defines})
       for (std::string& x : one.*list) (run.*list).push_back(std::move(x));
@@ -36,7 +36,7 @@ Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& buil
     if (error::Status s = read(f, true); !s.ok()) return std::move(s.error());
 
   for (const std::string& w : sources.files)
-    if (!w.empty() && w[0] == '+' && vemra_text::files::valid_utf8(w))
+    if (!w.empty() && w[0] == '+' && vemra_text::utf8::valid(w))
       return Error::message(fmt::format("{}: not a file, and not an option this command takes; see --help", w));
 
   for (const std::string& f : sources.files) run.files.push_back(f);

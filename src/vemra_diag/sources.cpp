@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "vemra_diag/unicode.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_diag::sources {
 
-namespace {
-
-bool lead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
-bool on_boundary(std::string_view text, uint32_t offset) {
-  return offset == text.size() || (offset < text.size() && lead(text[offset]));
-}
-
-}  // namespace
+using vemra_text::utf8::is_boundary;
+using vemra_text::utf8::starts_char;
 
 LineIndex::LineIndex(std::string_view text) : text(text) {
   Line line;
@@ -29,7 +22,7 @@ LineIndex::LineIndex(std::string_view text) : text(text) {
       line = Line{i + 1, 0, chars, 0};
       continue;
     }
-    if (lead(c)) ++chars;
+    if (starts_char(c)) ++chars;
   }
   line.byte_end = static_cast<uint32_t>(text.size());
   line.char_len = chars - line.char_start;
@@ -37,14 +30,11 @@ LineIndex::LineIndex(std::string_view text) : text(text) {
 }
 
 std::optional<uint32_t> LineIndex::char_offset(uint32_t byte) const {
-  if (!on_boundary(text, byte)) return std::nullopt;
+  if (!is_boundary(text, byte)) return std::nullopt;
   auto it = std::upper_bound(lines.begin(), lines.end(), byte,
                              [](uint32_t b, const Line& l) { return b < l.byte_start; });
   const Line& line = *(it - 1);
-  uint32_t c = line.char_start;
-  for (uint32_t i = line.byte_start; i < byte; ++i)
-    if (lead(text[i])) ++c;
-  return c;
+  return line.char_start + static_cast<uint32_t>(vemra_text::utf8::count(text.substr(line.byte_start, byte - line.byte_start)));
 }
 
 size_t LineIndex::line_of(uint32_t char_offset) const {
@@ -55,7 +45,7 @@ size_t LineIndex::line_of(uint32_t char_offset) const {
 
 std::string Sources::name(SourceId id) const {
   const std::string* path = origins.path(id);
-  return path ? unicode::valid(*path) : std::string("<expansion>");
+  return path ? vemra_text::utf8::lossy(*path) : std::string("<expansion>");
 }
 
 const LineIndex& Sources::lines(SourceId id) {
@@ -69,7 +59,7 @@ const LineIndex& Sources::lines(SourceId id) {
 std::optional<LineCol> Sources::line_col(SourceId id, uint32_t offset) const {
   // The origins table treats such offsets as broken invariants; a report
   // shows "?" for them instead.
-  if (!on_boundary(origins.text(id), offset)) return std::nullopt;
+  if (!is_boundary(origins.text(id), offset)) return std::nullopt;
   return origins.line_col(id, offset);
 }
 

@@ -8,9 +8,11 @@
 
 #include <fmt/format.h>
 
-#include "vemra_diag/unicode.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_diag::terminal {
+
+namespace utf8 = vemra_text::utf8;
 
 using resolve::Resolved;
 using sources::Line;
@@ -187,8 +189,8 @@ int Writer::width(uint32_t col) const {
   if (col >= chars_.size()) return 1;
   char32_t c = chars_[col];
   if (c == '\t') return static_cast<int>(4 - col % 4);
-  if (unicode::is_space(c) || unicode::is_control(c)) return 1;
-  return unicode::width(c);
+  if (utf8::is_white_space(c) || utf8::is_control(c)) return 1;
+  return utf8::width(c);
 }
 
 Colour Writer::text_colour(uint32_t offset) const {
@@ -395,7 +397,11 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
 
   chars_.clear();
   std::string_view bytes = grp.lines->text.substr(info.byte_start, info.byte_end - info.byte_start);
-  for (size_t i = 0; i < bytes.size();) chars_.push_back(unicode::next(bytes, i));
+  for (size_t i = 0; i < bytes.size();) {
+    utf8::Decoded d = utf8::decode(bytes, i);
+    chars_.push_back(d.c);
+    i += d.len;
+  }
 
   arrow_len_ = 0;
   for (Point& pt : points_) {
@@ -417,19 +423,19 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
   p_.plain(" ");
   columns(Row::Source, 0);
   size_t shown = chars_.size();
-  while (shown > 0 && unicode::is_space(chars_[shown - 1])) --shown;
+  while (shown > 0 && utf8::is_white_space(chars_[shown - 1])) --shown;
   std::string glyph;
   for (uint32_t i = 0; i < shown; ++i) {
     char32_t c = chars_[i];
     glyph.clear();
     if (c == '\t')
       glyph.assign(4 - i % 4, ' ');
-    else if (unicode::is_space(c))
+    else if (utf8::is_white_space(c))
       glyph.push_back(' ');
-    else if (unicode::is_control(c))
-      unicode::append(glyph, 0xFFFD);  // never let the text drive the terminal
+    else if (utf8::is_control(c))
+      utf8::encode(glyph, utf8::REPLACEMENT);  // never let the text drive the terminal
     else
-      unicode::append(glyph, c);
+      utf8::encode(glyph, c);
     p_.put(p_.painting() ? text_colour(info.char_start + i) : NONE, glyph);
   }
   p_.end_line();

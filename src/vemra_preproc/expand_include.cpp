@@ -6,6 +6,7 @@
 
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_preproc/expander.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_preproc::expand {
 
@@ -23,27 +24,11 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The length of the UTF-8 sequence at the start of `s` when it is valid,
-// else 0.
-size_t valid_sequence(std::string_view s) {
-  unsigned char c = static_cast<unsigned char>(s[0]);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (n == 0 || n > s.size()) return 0;
-  return vemra_text::files::valid_utf8(s.substr(0, n)) ? n : 0;
-}
-
 // A path as the body of a string literal: bytes that are not UTF-8 become
 // U+FFFD, and what would end or break the literal is escaped.
 std::string quoted_path(std::string_view path) {
   std::string out = "\"";
-  for (size_t i = 0; i < path.size();) {
-    size_t n = valid_sequence(path.substr(i));
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    char c = path[i];
+  for (char c : vemra_text::utf8::lossy(path)) {
     if (c == '\\' || c == '"') {
       out += '\\';
       out += c;
@@ -52,9 +37,8 @@ std::string quoted_path(std::string_view path) {
     } else if (c == '\r') {
       out += "\\r";
     } else {
-      out.append(path.substr(i, n));
+      out += c;
     }
-    i += n;
   }
   out += '"';
   return out;

@@ -8,61 +8,11 @@
 
 #include "vemra_preproc/expander.hpp"
 #include "vemra_syntax/lexer.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_preproc::expand {
 
 using K = SyntaxKind;
-
-namespace {
-
-// Whether the code point `c` is Unicode White_Space.
-bool white(uint32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// The code point of the UTF-8 sequence of `n` bytes at `p` (no validation:
-// only the white-space test reads it).
-uint32_t decode(const unsigned char* p, size_t n) {
-  switch (n) {
-    case 1:
-      return p[0];
-    case 2:
-      return (uint32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
-    case 3:
-      return (uint32_t{p[0] & 0x0Fu} << 12) | (uint32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
-    default:
-      return (uint32_t{p[0] & 0x07u} << 18) | (uint32_t{p[1] & 0x3Fu} << 12) |
-             (uint32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
-  }
-}
-
-size_t lead_length(unsigned char c) {
-  return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-}
-
-bool ascii_white(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-
-bool starts_white(std::string_view s) {
-  if (s.empty()) return false;
-  auto p = reinterpret_cast<const unsigned char*>(s.data());
-  if (p[0] < 0x80) return ascii_white(p[0]);
-  size_t n = lead_length(p[0]);
-  return n <= s.size() && white(decode(p, n));
-}
-
-bool ends_white(std::string_view s) {
-  if (s.empty()) return false;
-  auto p = reinterpret_cast<const unsigned char*>(s.data());
-  size_t i = s.size() - 1;
-  if (p[i] < 0x80) return ascii_white(p[i]);
-  while (i > 0 && (p[i] & 0xC0) == 0x80 && s.size() - i < 4) --i;
-  size_t n = lead_length(p[i]);
-  return i + n == s.size() && white(decode(p + i, n));
-}
-
-}  // namespace
 
 namespace {
 
@@ -149,7 +99,7 @@ bool pastes(std::string_view a, std::string_view b) {
 }
 
 std::string_view separator(std::string_view prev, std::string_view next) {
-  if (ends_white(prev) || starts_white(next)) return "";
+  if (vemra_text::utf8::ends_white(prev) || vemra_text::utf8::starts_white(next)) return "";
   if (!pastes(prev, next)) return "";
   // A space parts most tokens; only a line break ends a line comment.
   thread_local std::string spaced;

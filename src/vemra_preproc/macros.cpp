@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vemra_text/utf8.hpp"
+
 namespace vemra_preproc::macros {
 
 using vemra_syntax::SyntaxKind;
@@ -12,26 +14,6 @@ using directive::trim;
 using tokens::is_filler;
 
 namespace {
-
-// The length of the Unicode White_Space character that ends `s`, or 0.
-size_t trailing_space(std::string_view s) {
-  if (s.empty()) return 0;
-  auto b = [&s](size_t from_end) { return static_cast<unsigned char>(s[s.size() - from_end]); };
-  unsigned char last = b(1);
-  if (last == ' ' || (last >= 0x09 && last <= 0x0D)) return 1;
-  if (last < 0x80 || s.size() < 2) return 0;
-  if (b(2) == 0xC2 && (last == 0x85 || last == 0xA0)) return 2;  // U+0085, U+00A0
-  if (s.size() < 3) return 0;
-  unsigned char b0 = b(3), b1 = b(2);
-  if (b0 == 0xE1 && b1 == 0x9A && last == 0x80) return 3;  // U+1680
-  // U+2000 to U+200A, U+2028, U+2029, U+202F
-  if (b0 == 0xE2 && b1 == 0x80 &&
-      ((last >= 0x80 && last <= 0x8A) || last == 0xA8 || last == 0xA9 || last == 0xAF))
-    return 3;
-  if (b0 == 0xE2 && b1 == 0x81 && last == 0x9F) return 3;  // U+205F
-  if (b0 == 0xE3 && b1 == 0x80 && last == 0x80) return 3;  // U+3000
-  return 0;
-}
 
 // Steps 2 to 4 of reading a usage, from `from` on: the argument list when
 // the name may take one and its "(" stands on the line.
@@ -53,7 +35,7 @@ std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Inpu
 std::string_view key(std::string_view name) {
   if (!name.empty() && name.front() == '`') name.remove_prefix(1);
   if (!name.empty() && name.front() == '\\') name.remove_prefix(1);
-  while (size_t n = trailing_space(name)) name.remove_suffix(n);
+  while (size_t n = vemra_text::utf8::white_suffix(name)) name.remove_suffix(n);
   return name;
 }
 

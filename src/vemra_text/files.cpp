@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "vemra_text/utf8.hpp"
+
 namespace vemra_text::files {
 
 std::string ReadFailure::text() const {
@@ -57,53 +59,8 @@ Read<std::string> read_text(const std::string& path) {
   }
   out.resize(got);
   if (got > UINT32_MAX - 1u) return TOO_LARGE;
-  if (!valid_utf8(out)) return ReadFailure{0, "stream did not contain valid UTF-8"};
+  if (!utf8::valid(out)) return ReadFailure{0, "stream did not contain valid UTF-8"};
   return out;
-}
-
-bool valid_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    // Eight ASCII bytes at a time.
-    if (end - p >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int n;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p <= n) return false;
-    for (int i = 1; i <= n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    p += n + 1;
-  }
-  return true;
 }
 
 Read<std::string> Disk::read(const std::string& path) const { return read_text(path); }

@@ -41,10 +41,6 @@ class [[nodiscard]] Read {
 // and text that is not valid UTF-8.
 Read<std::string> read_text(const std::string& path);
 
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or
-// values above U+10FFFF).
-bool valid_utf8(std::string_view bytes);
-
 // Where include files come from; the one interface with dynamic dispatch, so
 // tests can serve files from memory.
 class Reader {

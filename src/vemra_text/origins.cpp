@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_text::origins {
 
@@ -16,14 +17,9 @@ const View& Origins::checked_view(SourceId id) const {
   return views_[span::raw(id)];
 }
 
-static bool on_boundary(std::string_view text, uint32_t offset) {
-  return offset == text.size() ||
-         (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
-}
-
 void Origins::check_span(Span s) const {
   std::string_view t = text(s.source);
-  if (s.start > s.end || s.end > t.size() || !on_boundary(t, s.start) || !on_boundary(t, s.end))
+  if (s.start > s.end || s.end > t.size() || !utf8::is_boundary(t, s.start) || !utf8::is_boundary(t, s.end))
     internal_error(fmt::format("span {}..{} does not fit text {} of {} bytes", s.start, s.end,
                                span::raw(s.source), t.size()));
 }
@@ -138,15 +134,14 @@ Included Origins::load_included(const files::Reader& reader,
 
 LineCol Origins::line_col(SourceId id, uint32_t offset) const {
   const Buffer& b = buffer(id);
-  if (!on_boundary(b.text, offset))
+  if (!utf8::is_boundary(b.text, offset))
     internal_error(fmt::format("offset {} is not a character boundary of text {} ({} bytes)", offset,
                                span::raw(id), b.text.size()));
   auto it = std::upper_bound(b.line_starts.begin(), b.line_starts.end(), offset);
   size_t line = static_cast<size_t>(it - b.line_starts.begin()) - 1;
-  uint32_t col = 1;
-  for (uint32_t i = b.line_starts[line]; i < offset; ++i)
-    if ((static_cast<unsigned char>(b.text[i]) & 0xC0) != 0x80) ++col;
-  return LineCol{static_cast<uint32_t>(line + 1), col};
+  const uint32_t start = b.line_starts[line];
+  const size_t col = 1 + utf8::count(std::string_view(b.text).substr(start, offset - start));
+  return LineCol{static_cast<uint32_t>(line + 1), static_cast<uint32_t>(col)};
 }
 
 std::vector<SourceId> Origins::files() const {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "vemra/cmd.hpp"
-#include "vemra/utf8.hpp"
 
 namespace {
 
@@ -46,15 +45,6 @@ TEST(Errors, Texts) {
   EXPECT_EQ(Error::silent().to_string(), "");
   EXPECT_EQ(Error::bare(IoError::from_errno(ENOSPC)).to_string(), "No space left on device (os error 28)");
   EXPECT_TRUE(IoError::from_errno(EPIPE).broken_pipe());
-}
-
-TEST(Utf8, Lossy) {
-  EXPECT_EQ(utf8::lossy("ok"), "ok");
-  EXPECT_EQ(utf8::lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
-  // One replacement per maximal subpart: E2 82 is the start of a valid
-  // three-byte sequence cut short.
-  EXPECT_EQ(utf8::lossy("\xE2\x82" "x"), "\xEF\xBF\xBD" "x");
-  EXPECT_EQ(utf8::lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

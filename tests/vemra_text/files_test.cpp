@@ -26,25 +26,6 @@ TEST(Clean, Table) {
 
 TEST(LineColText, Prints) { EXPECT_EQ((vemra_text::span::LineCol{3, 1}).to_string(), "3:1"); }
 
-TEST(ValidUtf8, Table) {
-  struct Case {
-    std::string bytes;
-    bool ok;
-  } cases[] = {
-      {"", true},
-      {"plain ascii text that is long enough", true},
-      {"caf\xc3\xa9", true},
-      {"\xe2\x82\xac and \xf0\x9f\x98\x80", true},
-      {"\xc3", false},              // truncated
-      {"\xc0\xaf", false},          // overlong
-      {"\xed\xa0\x80", false},      // surrogate
-      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-      {"\x80", false},              // lone continuation byte
-      {std::string("a\0b", 3), true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(files::valid_utf8(c.bytes), c.ok) << c.bytes;
-}
-
 class DiskTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,7 +6,7 @@
 
 #include "vemra/render.hpp"
 #include "vemra/session.hpp"
-#include "vemra/utf8.hpp"
+#include "vemra_text/utf8.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/scan.hpp"
@@ -129,7 +129,7 @@ Result<Counts> origins(Sink& sink, session::Opened& file, bool quiet) {
     std::string place = "<synthesised>";
     if (const std::string* path = o.path(t.span.source)) {
       auto lc = o.line_col(t.span.source, t.span.start);
-      place = ::fmt::format("{}:{}:{}", utf8::lossy(*path), lc.line, lc.col);
+      place = ::fmt::format("{}:{}:{}", vemra_text::utf8::lossy(*path), lc.line, lc.col);
     }
     std::string quoted;
     render::quote_into(quoted, o.slice(t.span));
@@ -160,7 +160,7 @@ Result<Counts> table(Sink& sink, session::Opened& file, bool quiet) {
     Input input(o.text(id), *cached->second, id);
     const std::string* path = o.path(id);
     Row row;
-    row.group = path ? utf8::lossy(*path) : std::string("<synthesised>");
+    row.group = path ? vemra_text::utf8::lossy(*path) : std::string("<synthesised>");
     row.name = std::string(input.text(entry.name.index));
     std::string shape;
     if (const auto* f = std::get_if<vemra_preproc::macros::Function>(&entry.shape))

@@ -1,0 +1,179 @@
+#include "vemra_text/utf8.hpp"
+
+#include <cstring>
+
+#include <utf8proc.h>
+
+namespace vemra_text::utf8 {
+
+namespace {
+
+const utf8proc_uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const utf8proc_uint8_t*>(s.data()); }
+
+// The length of the well-formed sequence at `at`, or 0.
+size_t valid_at(std::string_view s, size_t at) {
+  if (static_cast<unsigned char>(s[at]) < 0x80) return 1;
+  utf8proc_int32_t c;
+  utf8proc_ssize_t n = utf8proc_iterate(bytes_of(s) + at, static_cast<utf8proc_ssize_t>(s.size() - at), &c);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+}  // namespace
+
+bool valid(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    // Eight ASCII bytes at a time.
+    if (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t n = valid_at(bytes, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data())));
+    if (n == 0) return false;
+    p += n;
+  }
+  return true;
+}
+
+Decoded decode(std::string_view text, size_t at) {
+  unsigned char b = static_cast<unsigned char>(text[at]);
+  if (b < 0x80) return {b, 1};
+  utf8proc_int32_t c;
+  utf8proc_ssize_t n = utf8proc_iterate(bytes_of(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &c);
+  if (n <= 0) return {REPLACEMENT, 1};
+  return {static_cast<char32_t>(c), static_cast<uint32_t>(n)};
+}
+
+Decoded decode_before(std::string_view text, size_t end) {
+  unsigned char b = static_cast<unsigned char>(text[end - 1]);
+  if (b < 0x80) return {b, 1};
+  for (size_t back = 2; back <= 4 && back <= end; ++back) {
+    if (!starts_char(text[end - back])) continue;
+    Decoded d = decode(text, end - back);
+    if (d.len == back) return d;
+    break;
+  }
+  return {REPLACEMENT, 1};
+}
+
+void encode(std::string& out, char32_t c) {
+  utf8proc_uint8_t buf[4];
+  utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buf);
+  out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+}
+
+std::string lossy(std::string_view bytes) {
+  if (valid(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  size_t p = 0;
+  while (p < bytes.size()) {
+    if (size_t n = valid_at(bytes, p)) {
+      out.append(bytes.substr(p, n));
+      p += n;
+      continue;
+    }
+    // The maximal subpart: a lead byte and the continuation bytes that
+    // could still follow it (their range depends on the lead).
+    unsigned char c = static_cast<unsigned char>(bytes[p]);
+    size_t want = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
+    unsigned char lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    unsigned char hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    size_t q = p + 1;
+    while (q < bytes.size() && q - p < want) {
+      unsigned char d = static_cast<unsigned char>(bytes[q]);
+      if (q == p + 1 ? (d < lo || d > hi) : (d & 0xC0) != 0x80) break;
+      ++q;
+    }
+    encode(out, REPLACEMENT);
+    p = q;
+  }
+  return out;
+}
+
+size_t floor_boundary(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  while (at > 0 && !starts_char(text[at])) --at;
+  return at;
+}
+
+size_t count(std::string_view text) {
+  size_t n = 0;
+  for (char b : text) n += starts_char(b);
+  return n;
+}
+
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  if (c == 0x85) return true;
+  // Beyond ASCII and NEL, White_Space is exactly the separators.
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_alphanumeric(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_unprintable(char32_t c) {
+  const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+  switch (p->category) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    case UTF8PROC_CATEGORY_ZS:
+      return c != ' ';
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_ME:
+      return true;
+    default:
+      return p->boundclass == UTF8PROC_BOUNDCLASS_EXTEND;
+  }
+}
+
+int width(char32_t c) { return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)); }
+
+size_t detail::wide_white_prefix(std::string_view text) {
+  Decoded d = decode(text, 0);
+  return is_white_space(d.c) ? d.len : 0;
+}
+
+size_t detail::wide_white_suffix(std::string_view text) {
+  Decoded d = decode_before(text, text.size());
+  return is_white_space(d.c) ? d.len : 0;
+}
+
+}  // namespace vemra_text::utf8

@@ -1,0 +1,89 @@
+// UTF-8 text as every stage sees it: validating, decoding and encoding
+// characters, repairing bytes that are not UTF-8, finding character
+// boundaries, and the character classes and display widths the system splits
+// and draws by. The tables behind the classes and widths are utf8proc's.
+//
+// Decoding never fails: a malformed sequence decodes as U+FFFD and takes one
+// byte, so any bytes can be walked. Offsets are byte offsets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vemra_text::utf8 {
+
+inline constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// Whether `bytes` is well-formed UTF-8: no overlong forms, surrogates or
+// values above U+10FFFF.
+bool valid(std::string_view bytes);
+
+// One character decoded: the code point and how many bytes it took.
+struct Decoded {
+  char32_t c = 0;
+  uint32_t len = 1;
+};
+
+// The character that starts at `at` (which must lie inside the text).
+Decoded decode(std::string_view text, size_t at);
+// The character that ends just before `end` (which must be at least 1): the
+// longest well-formed sequence ending there, else the last byte as U+FFFD.
+Decoded decode_before(std::string_view text, size_t end);
+
+// Appends the UTF-8 form of `c` (a Unicode scalar value).
+void encode(std::string& out, char32_t c);
+
+// The bytes as text: each maximal ill-formed subpart (what Unicode names so:
+// the longest start of a sequence that could still have been well-formed)
+// becomes one U+FFFD. Valid text comes back unchanged.
+std::string lossy(std::string_view bytes);
+
+// Whether the byte starts a character (it is no continuation byte).
+constexpr bool starts_char(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+// Whether `at` is a character boundary of the text; its end is one, any
+// offset past it is none.
+constexpr bool is_boundary(std::string_view text, size_t at) {
+  return at == text.size() || (at < text.size() && starts_char(text[at]));
+}
+// The largest boundary at or before `at`; offsets past the end give the end.
+size_t floor_boundary(std::string_view text, size_t at);
+// The number of characters: bytes that start one.
+size_t count(std::string_view text);
+
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+// General category Cc: the C0 and C1 controls and DEL.
+constexpr bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// Letters and numbers (general categories L* and N*).
+bool is_alphanumeric(char32_t c);
+// Not printable as itself in a quoted dump: control, format, surrogate,
+// private-use, unassigned and separator characters (the plain space
+// excepted), and characters that extend the one before them.
+bool is_unprintable(char32_t c);
+// Columns a terminal gives the character: 0, 1 or 2.
+int width(char32_t c);
+
+namespace detail {
+constexpr bool ascii_white(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+size_t wide_white_prefix(std::string_view text);
+size_t wide_white_suffix(std::string_view text);
+}  // namespace detail
+
+// The length in bytes of the White_Space character the text starts or ends
+// with, or 0. Inline for ASCII: the preprocessor asks at every token.
+inline size_t white_prefix(std::string_view text) {
+  if (text.empty()) return 0;
+  unsigned char b = static_cast<unsigned char>(text.front());
+  return b < 0x80 ? detail::ascii_white(b) : detail::wide_white_prefix(text);
+}
+inline size_t white_suffix(std::string_view text) {
+  if (text.empty()) return 0;
+  unsigned char b = static_cast<unsigned char>(text.back());
+  return b < 0x80 ? detail::ascii_white(b) : detail::wide_white_suffix(text);
+}
+inline bool starts_white(std::string_view text) { return white_prefix(text) != 0; }
+inline bool ends_white(std::string_view text) { return white_suffix(text) != 0; }
+
+}  // namespace vemra_text::utf8

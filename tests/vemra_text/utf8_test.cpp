@@ -1,0 +1,131 @@
+// The one UTF-8 module: what counts as well-formed, how malformed bytes
+// decode and are repaired, boundaries, and the classes and widths.
+#include "vemra_text/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace utf8 = vemra_text::utf8;
+
+TEST(Utf8, Valid) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"", true},
+      {"plain ascii text that is long enough", true},
+      {"caf\xc3\xa9", true},
+      {"\xe2\x82\xac and \xf0\x9f\x98\x80", true},
+      {"\xc3", false},              // truncated
+      {"\xc0\xaf", false},          // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+      {"\x80", false},              // lone continuation byte
+      {std::string("a\0b", 3), true},
+      {"eight ascii then \xff", false},  // past the eight-byte fast path
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8::valid(c.bytes), c.ok) << c.bytes;
+}
+
+TEST(Utf8, DecodeForwardAndBackward) {
+  struct Case {
+    std::string text;
+    size_t at;       // decode here
+    char32_t c;
+    uint32_t len;
+  } cases[] = {
+      {"a", 0, 'a', 1},
+      {"\xc3\xa9", 0, 0xE9, 2},
+      {"\xe2\x82\xac", 0, 0x20AC, 3},
+      {"\xf0\x9f\x98\x80", 0, 0x1F600, 4},
+      {"\xef\xbf\xbd", 0, 0xFFFD, 3},  // a written replacement character is one
+      // Malformed: one byte, as U+FFFD.
+      {"\xc3(", 0, 0xFFFD, 1},
+      {"\xc0\xaf", 0, 0xFFFD, 1},
+      {"\xed\xa0\x80", 0, 0xFFFD, 1},
+      {"\xe2\x82", 0, 0xFFFD, 1},
+      {"\xa9", 0, 0xFFFD, 1},
+  };
+  for (const Case& c : cases) {
+    utf8::Decoded d = utf8::decode(c.text, c.at);
+    EXPECT_EQ(d.c, c.c) << c.text;
+    EXPECT_EQ(d.len, c.len) << c.text;
+    // Backwards from the end of a whole character gives the same; from the
+    // end of a malformed text, its last byte.
+    utf8::Decoded b = utf8::decode_before(c.text, c.text.size());
+    if (c.len == c.text.size()) {
+      EXPECT_EQ(b.c, c.c) << c.text;
+      EXPECT_EQ(b.len, c.len) << c.text;
+    } else {
+      EXPECT_EQ(b.len, 1u) << c.text;
+    }
+  }
+}
+
+TEST(Utf8, EncodeRoundTrips) {
+  for (char32_t c : {U'a', U'\u00e9', U'\u20ac', U'\U0001F600', U'\u0000', U'\U0010FFFF'}) {
+    std::string s;
+    utf8::encode(s, c);
+    EXPECT_TRUE(utf8::valid(s));
+    EXPECT_EQ(utf8::decode(s, 0).c, c);
+    EXPECT_EQ(utf8::decode(s, 0).len, s.size());
+  }
+}
+
+TEST(Utf8, Lossy) {
+  EXPECT_EQ(utf8::lossy("ok"), "ok");
+  EXPECT_EQ(utf8::lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  // One replacement per maximal subpart: E2 82 is the start of a valid
+  // three-byte sequence cut short.
+  EXPECT_EQ(utf8::lossy("\xE2\x82" "x"), "\xEF\xBF\xBD" "x");
+  EXPECT_EQ(utf8::lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(utf8::lossy("\xF0\x9F\x98"), "\xEF\xBF\xBD");
+}
+
+TEST(Utf8, Boundaries) {
+  const std::string_view t = "a\xc3\xa9z";  // a é z
+  EXPECT_TRUE(utf8::is_boundary(t, 0));
+  EXPECT_TRUE(utf8::is_boundary(t, 1));
+  EXPECT_FALSE(utf8::is_boundary(t, 2));
+  EXPECT_TRUE(utf8::is_boundary(t, 4));
+  EXPECT_FALSE(utf8::is_boundary(t, 5));
+  EXPECT_EQ(utf8::floor_boundary(t, 2), 1u);
+  EXPECT_EQ(utf8::floor_boundary(t, 3), 3u);
+  EXPECT_EQ(utf8::floor_boundary(t, 99), 4u);
+  EXPECT_EQ(utf8::count(t), 3u);
+}
+
+TEST(Utf8, WhiteSpaceIsExactlyTheUnicodeProperty) {
+  const char32_t white[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A,
+                            0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  for (char32_t c : white) EXPECT_TRUE(utf8::is_white_space(c)) << std::hex << uint32_t(c);
+  // Close neighbours that are not: controls, the zero-width space, the
+  // Mongolian vowel separator (no longer White_Space), the BOM.
+  const char32_t not_white[] = {0x08, 0x0E, 0x1C, 0x1F, 0x84, 0x200B, 0x180E, 0xFEFF, 'a'};
+  for (char32_t c : not_white) EXPECT_FALSE(utf8::is_white_space(c)) << std::hex << uint32_t(c);
+  EXPECT_TRUE(utf8::starts_white("\xe3\x80\x80x"));
+  EXPECT_TRUE(utf8::ends_white("x\xc2\xa0"));
+  EXPECT_FALSE(utf8::ends_white("x\xc2\xa9"));
+  EXPECT_FALSE(utf8::starts_white(""));
+  EXPECT_EQ(utf8::white_suffix("x\xe2\x80\x83"), 3u);  // an em space
+  EXPECT_EQ(utf8::white_prefix("\xc2\x85x"), 2u);       // next line
+  EXPECT_EQ(utf8::white_suffix("x\t"), 1u);
+}
+
+TEST(Utf8, WidthsAndClasses) {
+  EXPECT_EQ(utf8::width('a'), 1);
+  EXPECT_EQ(utf8::width(0x4E2D), 2);   // a CJK ideograph
+  EXPECT_EQ(utf8::width(0x0301), 0);   // a combining accent
+  EXPECT_TRUE(utf8::is_control(0x1B));
+  EXPECT_TRUE(utf8::is_control(0x9B));
+  EXPECT_FALSE(utf8::is_control(0xA0));
+  EXPECT_TRUE(utf8::is_alphanumeric(0x0416));  // Cyrillic letter
+  EXPECT_TRUE(utf8::is_alphanumeric(0x0663));  // Arabic-Indic digit
+  EXPECT_FALSE(utf8::is_alphanumeric('_'));
+  EXPECT_TRUE(utf8::is_unprintable(0x200B));
+  EXPECT_TRUE(utf8::is_unprintable(0x0301));
+  EXPECT_FALSE(utf8::is_unprintable(0xE9));
+}
+
+}  // namespace
