@@ -12,15 +12,17 @@ using vemra_syntax::SyntaxKind;
 
 std::string_view Refusal::message() const {
   switch (kind) {
-    case Rule::Tokens: return "formatting would change the tokens here";
-    case Rule::Directive: return "formatting would change what this directive covers";
-    case Rule::Define: return "formatting would rewrite this `define";
+    case Rule::Tokens:
+      return "formatting would change the tokens here";
+    case Rule::Directive:
+      return "formatting would change what this directive covers";
+    case Rule::Define:
+      return "formatting would rewrite this `define";
   }
   return "formatting would change the tokens here";
 }
 
-Side Side::of(const vemra_preproc::session::Session& session,
-              vemra_preproc::tokens::SourceId id) {
+Side Side::of(const vemra_preproc::session::Session& session, vemra_preproc::tokens::SourceId id) {
   Side s{{}, {}, {}, session.input(id)};
   const uint32_t count = s.input.count();
   s.before.reserve(count + 1);

@@ -11,13 +11,13 @@
 // input's token where it shows.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "vemra_preproc/directive.hpp"
 #include "vemra_preproc/session.hpp"

@@ -20,8 +20,10 @@ inline uint64_t chars(std::string_view s) {
 inline uint64_t display(std::string_view s, uint64_t from = 0) {
   uint64_t col = from;
   for (char c : s) {
-    if (c == '\t') col = (col / 8 + 1) * 8;
-    else col += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (c == '\t')
+      col = (col / 8 + 1) * 8;
+    else
+      col += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }
   return col;
 }

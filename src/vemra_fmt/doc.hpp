@@ -1,0 +1,215 @@
+// The formatter's document: what the layout rules build instead of writing
+// text. A document says what to print, where a line may or must break, what
+// is indented, which alternatives exist and where alignment cells start;
+// `print` fits it within the line width and aligns the cells.
+//
+// Ownership: a Doc owns its children (a tree, moved, never shared), except
+// the element list of a Fill, which is immutable and shared by copies. Text
+// pieces are borrowed: a Text refers to bytes that must outlive every print
+// of the document (the file's source text, or a string literal). Copies are
+// explicit (`copy`), since a copy of a large body is rarely meant. A document
+// and its copies belong to one thread.
+//
+// Nesting: copying and dropping a document walk it recursively, which the
+// layout keeps bounded (documents nest as deep as the syntax tree, whose depth
+// the parser limits); printing and measuring never recurse on it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vemra_fmt::doc {
+
+// One later line of a Verbatim block.
+struct VerbatimLine {
+  enum class Kind : uint8_t {
+    // A line re-indented with its block: `text` without its leading
+    // whitespace, `indent` the display width of that whitespace in the source
+    // (a tab to the next multiple of 8).
+    Indented,
+    // A line printed exactly as it stands after a bare line feed: the lines
+    // of a token that spans lines (a block comment, a line continuation). A
+    // carriage return ending the line before stays at that line's end.
+    Raw,
+  };
+  Kind kind = Kind::Indented;
+  std::string text;
+  uint32_t indent = 0;  // Indented only
+
+  static VerbatimLine indented(std::string text, uint32_t indent) {
+    return {Kind::Indented, std::move(text), indent};
+  }
+  static VerbatimLine raw(std::string text) { return {Kind::Raw, std::move(text), 0}; }
+  friend bool operator==(const VerbatimLine&, const VerbatimLine&) = default;
+};
+
+// Text kept as written that may span lines, moved as a block.
+struct Verbatim {
+  std::string first;                // the first line, without its line end
+  std::vector<VerbatimLine> lines;  // the later lines, in order
+  // Lines ending in a define's line continuation whose backslashes the
+  // printer lines up: 0 is `first`, k the k-th later line. Ascending.
+  std::vector<uint64_t> backslashes;
+  // Display column of the first token in its source line, and display width
+  // of that line's leading whitespace (tabs to the next multiple of 8).
+  uint32_t column = 0;
+  uint32_t indent = 0;
+
+  friend bool operator==(const Verbatim&, const Verbatim&) = default;
+};
+
+enum class Mode : uint8_t {
+  Flat,   // Line prints a space, SoftLine nothing, every group inside is flat
+  Break,  // Line and SoftLine break
+};
+
+// What one print needs. `newline` is the line end the printer writes ("\n" or
+// "\r\n"); `indent` is one indentation step; `max_pad` the most spaces
+// alignment adds to line up one column of a table that is not strict.
+struct PrintOptions {
+  std::string_view newline = "\n";
+  uint64_t width = 100;
+  uint64_t indent = 2;
+  uint64_t max_pad = 12;
+};
+
+// The column index of a CellMark that marks a trailing comment: alignment
+// treats it as the last column of its table.
+inline constexpr uint64_t TRAILING = std::numeric_limits<uint64_t>::max();
+
+class Doc {
+ public:
+  // The sixteen variants, in this order.
+  enum class Kind : uint8_t {
+    Text,        // a piece of text without line feed; empty prints nothing
+    Space,       // one space, unless a space or line break is pending
+    Line,        // a break in break mode, a Space in flat mode
+    SoftLine,    // a break in break mode, nothing in flat mode
+    HardLine,    // a break in every mode; consecutive breaks merge
+    BlankLine,   // two breaks (one empty line) in every mode; merges likewise
+    Group,       // flat if it and what follows up to the next break fit
+    Indent,      // its lines one indentation step deeper
+    ColumnZero,  // its lines at column 0, outside any hanging layout
+    Hang,        // its later lines at the column where it starts, recorded as
+                 // continuations of its first line for alignment to shift
+    Prefer,      // the first alternative when it prints within the width in
+                 // break mode and the rest of its line fits; else the second
+    Fill,        // content, separator, content...: a separator breaks only
+                 // where the content after it does not fit
+    Table,       // an alignment table around the cells marked inside it
+    CellMark,    // the start of an alignment cell of a column
+    Concat,      // the documents one after another
+    Verbatim,    // text kept as written, re-indented as a block
+  };
+
+  // The empty Concat: prints nothing.
+  Doc() = default;
+  Doc(Doc&& other) noexcept;
+  Doc& operator=(Doc&& other) noexcept;
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+  ~Doc();
+
+  // A deep copy; a Fill's element list is shared, not copied.
+  Doc copy() const;
+
+  // A Text of borrowed bytes; its width is its number of characters (a tab
+  // counts one). A line feed in it is a fatal internal error.
+  static Doc text(std::string_view s);
+  // One piece of source text: a Text when it holds no line feed, else a
+  // Verbatim of its first line and Raw later lines (split at every line feed,
+  // the piece after a final one kept even when empty), printed as written
+  // from wherever it starts.
+  static Doc token(std::string_view s);
+  static Doc space() { return Doc(Kind::Space); }
+  static Doc line() { return Doc(Kind::Line); }
+  static Doc soft_line() { return Doc(Kind::SoftLine); }
+  static Doc hard_line() { return Doc(Kind::HardLine); }
+  static Doc blank_line() { return Doc(Kind::BlankLine); }
+  static Doc group(Doc d) { return boxed(Kind::Group, std::move(d)); }
+  static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
+  static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
+  static Doc hang(Doc d) { return boxed(Kind::Hang, std::move(d)); }
+  static Doc prefer(Doc first, Doc second);
+  // Alternating contents and separators, starting with a content.
+  static Doc fill(std::vector<Doc> elements);
+  // A table whose columns align across all rows (strict), or only within
+  // runs of rows whose cells lie at most `max_pad` columns apart.
+  static Doc table(Doc d, bool strict);
+  static Doc strict_table(Doc d) { return table(std::move(d), true); }
+  // A cell of column `column` (TRAILING for a trailing comment) in the
+  // current row of the innermost table; ignored outside every table.
+  static Doc cell_mark(uint64_t column);
+  static Doc concat(std::vector<Doc> docs);
+  // Concat of the arguments, in order.
+  template <class... D>
+  static Doc cat(D&&... docs) {
+    std::vector<Doc> v;
+    v.reserve(sizeof...(D));
+    (v.push_back(std::forward<D>(docs)), ...);
+    return concat(std::move(v));
+  }
+  static Doc verbatim(Verbatim v);
+
+  Kind kind() const { return kind_; }
+
+  // The payload of each variant. Asking a document of another variant is a
+  // fatal internal error.
+  std::string_view text() const;          // Text
+  uint64_t width() const;                 // Text: its characters
+  const Doc& child() const;               // Group, Indent, ColumnZero, Hang, Table
+  const Doc& first() const;               // Prefer
+  const Doc& second() const;              // Prefer
+  std::span<const Doc> elements() const;  // Fill, Concat
+  bool strict() const;                    // Table
+  uint64_t column() const;                // CellMark
+  const Verbatim& verbatim() const;       // Verbatim
+
+ private:
+  friend class Printer;
+  struct FillList;
+
+  explicit Doc(Kind k) : kind_(k) {}
+  static Doc boxed(Kind k, Doc d);
+  void release() noexcept;
+  [[noreturn]] void wrong(std::string_view asked) const;
+
+  // Unchecked access for the printer, which switches on the kind first.
+  inline std::span<const Doc> items() const;
+
+  Kind kind_ = Kind::Concat;
+  bool strict_ = false;  // Table
+  uint32_t len_ = 0;     // Text: bytes; Concat: elements
+  uint32_t width_ = 0;   // Text: characters
+  // Trivially copyable: moving a document copies the union whole.
+  union Payload {
+    const char* chars = nullptr;  // Text
+    Doc* child;                   // Group .. Hang, Table: one; Prefer: two;
+                                  // Concat: `len_` (null when empty)
+    FillList* fill;               // Fill: shared, counted
+    Verbatim* verbatim;           // Verbatim
+    uint64_t column;              // CellMark
+  } p_;
+};
+
+struct Doc::FillList {
+  std::vector<Doc> elements;
+  uint32_t refs = 1;
+};
+
+std::span<const Doc> Doc::items() const {
+  if (kind_ == Kind::Fill) return p_.fill->elements;
+  return {p_.child, len_};
+}
+
+// The formatted text of `doc`: printed within `options.width` where it can
+// be, with the cells of its tables aligned. Ends in exactly one line end
+// unless nothing was printed. Never fails; a line that cannot fit is longer.
+std::string print(const Doc& doc, const PrintOptions& options);
+
+}  // namespace vemra_fmt::doc

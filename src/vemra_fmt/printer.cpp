@@ -1,0 +1,616 @@
+// The printer: an explicit stack of commands over the document, a fits test
+// that looks no further than the rest of the current line, pending white
+// space written lazily (so breaks merge and no line ends in a space), trial
+// prints for Prefer, fills, hanging indentation and verbatim blocks. While
+// printing it records where alignment cells start and which lines hang from
+// which; `align` then pads the text.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "vemra_fmt/align.hpp"
+#include "vemra_fmt/doc.hpp"
+#include "vemra_fmt/width.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_fmt::doc {
+
+namespace {
+
+using K = Doc::Kind;
+
+// Where a hanging layout started: an output line and a byte offset.
+struct Origin {
+  uint64_t line = 0;
+  uint64_t origin = 0;
+};
+
+// How the current output line relates to earlier ones: 0 for a plain line,
+// else the index in Shared::origins of the hanging layout it continues.
+using LineState = uint32_t;
+inline constexpr LineState PLAIN = 0;
+
+// White space asked for and not yet written.
+struct Pending {
+  enum class Kind : uint8_t { Nothing, Space, Breaks } kind = Kind::Nothing;
+  // Breaks: `count` line breaks, after which the new line takes `state` and
+  // is indented by `indent` spaces.
+  LineState state = PLAIN;
+  uint64_t count = 0;
+  uint64_t indent = 0;
+};
+using PK = Pending::Kind;
+
+// One entry of the stack: documents still to print, in order, or the rest of
+// a Fill, with the context they print in. A Concat is one command that is
+// consumed in place, so a huge body costs one entry, not one per element.
+struct Command {
+  LineState line_state = PLAIN;
+  uint32_t table = 0;
+  uint64_t indent = 0;
+  const Doc* cur = nullptr;
+  const Doc* end = nullptr;
+  uint8_t strict = 2;  // 0 non-strict table, 1 strict, 2 outside every table
+  Mode mode = Mode::Break;
+  bool fill = false;  // [cur, end) is the rest of a Fill, starting with a content
+};
+static_assert(sizeof(Command) == 40, "commands are copied once per container printed");
+
+// Documents the fits test still has to look at.
+struct Frame {
+  Mode mode;
+  const Doc* cur;
+  const Doc* end;
+};
+
+// What a print and its trial prints share: the trials run on the real stack
+// above its current top and read the rest of it in place.
+struct Shared {
+  std::vector<Origin> origins{Origin{}};  // entry 0 stands for plain lines
+  std::vector<Command> stack;
+  std::vector<Frame> work;
+};
+
+inline constexpr std::string_view SPACES = "                                ";
+
+// Where a printer writes. A trial's output is dropped, so a trial keeps only
+// what printing reads back: the length and the last byte.
+class Out {
+ public:
+  explicit Out(std::string* buf) : buf_(buf) {}
+
+  void append(std::string_view s) {
+    if (s.empty()) return;
+    if (buf_) buf_->append(s);
+    size_ += s.size();
+    last_ = s.back();
+  }
+  void push_back(char c) {
+    if (buf_) buf_->push_back(c);
+    ++size_;
+    last_ = c;
+  }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  char back() const { return last_; }
+
+ private:
+  std::string* buf_;
+  size_t size_ = 0;
+  char last_ = 0;
+};
+
+}  // namespace
+
+class Printer {
+ public:
+  // A trial printer is given no buffer.
+  Printer(const PrintOptions& options, Shared& shared, std::string* out)
+      : out_(out), options_(options), sh_(shared), trial_(out == nullptr) {}
+
+  void run(size_t base);
+
+  std::vector<align::Cell> cells;
+  std::vector<align::Continuation> continuations;
+
+ private:
+  void step(const Command& c, const Doc& d);
+  void cell(const Command& c, uint64_t column);
+  // Whether [begin, end), printed flat, and then the top `remaining`
+  // commands of the stack fit on the current line. With `prefix`, also
+  // whether [begin, prefix) alone fits, with nothing after it and hard lines
+  // not fitting, which the same pass finds on its way.
+  bool measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits,
+               const Doc* prefix = nullptr, bool* prefix_fits = nullptr);
+  void fill(const Command& c);
+  void prefer(const Command& c, const Doc& d);
+  void verbatim(const Verbatim& v);
+  void continued(std::string_view text, std::optional<std::pair<uint64_t, uint64_t>> target);
+
+  void push(Command c, const Doc& d, Mode mode) {
+    c.cur = &d;
+    c.end = &d + 1;
+    c.mode = mode;
+    c.fill = false;
+    sh_.stack.push_back(c);
+  }
+  void breaks(const Command& c, uint64_t count) {
+    if (pending_.kind == PK::Breaks) count = std::max(count, pending_.count);
+    pending_ = Pending{PK::Breaks, c.line_state, count, c.indent};
+  }
+  void spaces(uint64_t n) {
+    for (; n > SPACES.size(); n -= SPACES.size()) out_.append(SPACES);
+    out_.append(SPACES.substr(0, n));
+  }
+  // 1 when a pending space will be written before the next text.
+  uint64_t space_ahead() const {
+    return pending_.kind == PK::Space && !out_.empty() && out_.back() != ' ';
+  }
+  void write(std::string_view s, uint64_t chars) {
+    if (pending_.kind != PK::Nothing) flush();
+    out_.append(s);
+    column_ += chars;
+    if (column_ > options_.width) overflow_ = true;
+  }
+  void write(std::string_view s) {
+    if (!s.empty()) write(s, width::chars(s));
+  }
+  void flush();
+  void newline(std::string_view nl) {
+    out_.append(nl);
+    ++line_;
+    column_ = line_indent_ = 0;
+    line_state_ = PLAIN;
+  }
+  LineState hanging_at(uint64_t offset) {
+    // A trial records no continuations: any hanging state will do.
+    if (trial_) return std::numeric_limits<LineState>::max();
+    sh_.origins.push_back({line_, offset});
+    return static_cast<LineState>(sh_.origins.size() - 1);
+  }
+
+  LineState line_state_ = PLAIN;
+  Pending pending_;
+  Out out_;
+  const PrintOptions& options_;
+  uint64_t column_ = 0;       // characters on the current line
+  uint64_t line_ = 0;         // current output line
+  uint64_t line_indent_ = 0;  // spaces at the start of the current line
+  uint64_t blocks_ = 0;       // empty-line separations so far
+  uint64_t tables_ = 0;       // tables opened so far
+  bool overflow_ = false;     // a line passed the width, or hung past half of it
+  Shared& sh_;
+  bool trial_;
+};
+
+void Printer::flush() {
+  switch (pending_.kind) {
+    case PK::Nothing:
+      return;
+    case PK::Space:
+      if (!out_.empty() && out_.back() != ' ') {
+        out_.push_back(' ');
+        ++column_;
+      }
+      break;
+    case PK::Breaks: {
+      const LineState st = pending_.state;
+      if (!out_.empty()) {
+        for (uint64_t i = 0; i < pending_.count; ++i) out_.append(options_.newline);
+        line_ += pending_.count;
+        if (pending_.count >= 2) ++blocks_;
+        if (st != PLAIN && !trial_) {
+          const Origin& o = sh_.origins[st];
+          continuations.push_back({o.line, o.origin, out_.size(), align::NO_LIMIT});
+        }
+      }
+      line_state_ = st;
+      if (st != PLAIN && pending_.indent > options_.width / 2) overflow_ = true;
+      spaces(pending_.indent);
+      column_ = line_indent_ = pending_.indent;
+      break;
+    }
+  }
+  pending_.kind = PK::Nothing;
+}
+
+void Printer::run(size_t base) {
+  std::vector<Command>& stack = sh_.stack;
+  while (stack.size() > base) {
+    // A trial that overflowed has failed; nothing it would print matters.
+    if (trial_ && overflow_) {
+      stack.resize(base);
+      return;
+    }
+    Command& top = stack.back();
+    if (top.fill) {
+      Command c = top;
+      stack.pop_back();
+      fill(c);
+      continue;
+    }
+    const Doc& d = *top.cur;
+    // Leaves read the command in place; containers push commands, which may
+    // move the stack, so they work on a copy.
+    switch (d.kind_) {
+      case K::Text:
+        if (d.len_) write({d.p_.chars, d.len_}, d.width_);
+        break;
+      case K::Space:
+        if (pending_.kind == PK::Nothing) pending_.kind = PK::Space;
+        break;
+      case K::Line:
+        if (top.mode == Mode::Break)
+          breaks(top, 1);
+        else if (pending_.kind == PK::Nothing)
+          pending_.kind = PK::Space;
+        break;
+      case K::SoftLine:
+        if (top.mode == Mode::Break) breaks(top, 1);
+        break;
+      case K::HardLine:
+        breaks(top, 1);
+        break;
+      case K::BlankLine:
+        breaks(top, 2);
+        break;
+      case K::CellMark:
+        cell(top, d.p_.column);
+        break;
+      default: {
+        Command c = top;
+        if (++top.cur == top.end) stack.pop_back();
+        step(c, d);
+        continue;
+      }
+    }
+    if (++top.cur == top.end) stack.pop_back();
+  }
+}
+
+void Printer::step(const Command& c, const Doc& d) {
+  switch (d.kind_) {
+    case K::Group: {
+      const Doc* child = d.p_.child;
+      bool flat = c.mode == Mode::Flat || measure(child, child + 1, sh_.stack.size(), false);
+      push(c, *child, flat ? Mode::Flat : Mode::Break);
+      break;
+    }
+    case K::Indent: {
+      Command n = c;
+      n.indent += options_.indent;
+      push(n, *d.p_.child, c.mode);
+      break;
+    }
+    case K::ColumnZero: {
+      Command n = c;
+      n.line_state = PLAIN;
+      n.indent = 0;
+      push(n, *d.p_.child, c.mode);
+      break;
+    }
+    case K::Hang: {
+      Command n = c;
+      if (pending_.kind == PK::Breaks) {
+        n.line_state = pending_.state;
+        n.indent = pending_.indent;
+      } else {
+        uint64_t s = space_ahead();
+        n.indent = column_ + s;
+        n.line_state = line_state_ != PLAIN ? line_state_ : hanging_at(out_.size() + s);
+      }
+      push(n, *d.p_.child, c.mode);
+      break;
+    }
+    case K::Prefer:
+      prefer(c, d);
+      break;
+    case K::Fill: {
+      Command n = c;
+      std::span<const Doc> items = d.items();
+      n.cur = items.data();
+      n.end = items.data() + items.size();
+      fill(n);
+      break;
+    }
+    case K::Table: {
+      Command n = c;
+      n.table = static_cast<uint32_t>(++tables_);
+      n.strict = d.strict_;
+      push(n, *d.p_.child, c.mode);
+      break;
+    }
+    case K::Concat:
+      if (d.len_) {
+        Command n = c;
+        n.cur = d.p_.child;
+        n.end = n.cur + d.len_;
+        n.fill = false;
+        sh_.stack.push_back(n);
+      }
+      break;
+    case K::Verbatim:
+      verbatim(*d.p_.verbatim);
+      break;
+    default:
+      break;  // leaves are handled by `run`
+  }
+}
+
+void Printer::cell(const Command& c, uint64_t column) {
+  if (c.strict == 2 || pending_.kind == PK::Breaks || trial_) return;
+  // A pending space is not written yet: the cell starts where the text
+  // before it ends.
+  uint64_t t = !out_.empty() && out_.back() == ' ';
+  cells.push_back({c.table, column, blocks_, line_, out_.size() - t, column_ - t, c.strict});
+}
+
+// Wrappers measure as their child, a Prefer as its first alternative.
+constexpr uint32_t WRAPPERS = 1u << static_cast<int>(K::Group) | 1u << static_cast<int>(K::Indent) |
+                              1u << static_cast<int>(K::ColumnZero) |
+                              1u << static_cast<int>(K::Hang) | 1u << static_cast<int>(K::Prefer) |
+                              1u << static_cast<int>(K::Table);
+
+bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits,
+                      const Doc* prefix, bool* prefix_fits) {
+  const uint64_t start = pending_.kind == PK::Breaks ? pending_.indent : column_;
+  int64_t room = static_cast<int64_t>(options_.width) - static_cast<int64_t>(start);
+  PK sim = pending_.kind;
+  std::vector<Frame>& work = sh_.work;
+  work.clear();
+  size_t next = remaining;
+  // Until the prefix is passed, any answer is "no" for the prefix alone: it
+  // stops only where it runs out of room or meets a hard line.
+  if (prefix_fits) *prefix_fits = false;
+  auto text = [&](uint64_t chars) {
+    room -= static_cast<int64_t>(chars) + (sim == PK::Space);
+    sim = PK::Nothing;
+    return room >= 0;
+  };
+  for (;;) {
+    if (work.empty()) {
+      // The given documents one by one, then the remaining commands.
+      if (begin != end) {
+        if (begin == prefix) *prefix_fits = true;
+        work.push_back({Mode::Flat, begin, begin + 1});
+        ++begin;
+        continue;
+      }
+      if (next == 0) return true;
+      const Command& c = sh_.stack[--next];
+      work.push_back({c.mode, c.cur, c.end});
+      continue;
+    }
+    Frame& f = work.back();
+    const Doc* dp = f.cur;
+    const Mode mode = f.mode;
+    if (++f.cur == f.end) work.pop_back();
+    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
+    const Doc& d = *dp;
+    switch (d.kind_) {
+      case K::Text:
+        if (d.len_ == 0) {
+          if (room < 0) return false;
+        } else if (!text(d.width_)) {
+          return false;
+        }
+        break;
+      case K::Line:
+        if (mode == Mode::Break) return true;
+        [[fallthrough]];
+      case K::Space:
+        if (sim == PK::Nothing) sim = PK::Space;
+        break;
+      case K::SoftLine:
+        if (mode == Mode::Break) return true;
+        break;
+      case K::HardLine:
+      case K::BlankLine:
+        return mode == Mode::Break || hard_fits;
+      case K::Group:
+      case K::Indent:
+      case K::ColumnZero:
+      case K::Hang:
+      case K::Table:
+      case K::Prefer:
+        break;  // not reached: passed through above
+      case K::Fill:
+      case K::Concat: {
+        std::span<const Doc> items = d.items();
+        if (!items.empty()) work.push_back({mode, items.data(), items.data() + items.size()});
+        break;
+      }
+      case K::CellMark:
+        break;
+      case K::Verbatim: {
+        const Verbatim& v = *d.p_.verbatim;
+        uint64_t chars = width::chars(v.first);
+        if (v.lines.empty()) {
+          if (chars == 0) {
+            if (room < 0) return false;
+          } else if (!text(chars)) {
+            return false;
+          }
+          break;
+        }
+        return (mode == Mode::Break || hard_fits) &&
+               static_cast<int64_t>(chars + (sim == PK::Space)) <= room;
+      }
+    }
+  }
+}
+
+void Printer::fill(const Command& c) {
+  const Doc* cur = c.cur;
+  const size_t n = static_cast<size_t>(c.end - c.cur);
+  if (n == 0) return;
+  std::vector<Command>& stack = sh_.stack;
+  if (c.mode == Mode::Flat) {
+    Command all = c;
+    all.fill = false;
+    stack.push_back(all);
+    return;
+  }
+  if (n == 1) {
+    push(c, *cur, measure(cur, cur + 1, stack.size(), false) ? Mode::Flat : Mode::Break);
+    return;
+  }
+  bool content;
+  bool pair;
+  if (n >= 3) {
+    // The content alone and the content with the separator and the next
+    // content, in one pass.
+    pair = measure(cur, cur + 3, n == 3 ? stack.size() : 0, true, cur + 1, &content);
+    Command rest = c;
+    rest.cur = cur + 2;
+    rest.mode = Mode::Break;
+    rest.fill = true;
+    stack.push_back(rest);
+  } else {
+    pair = content = measure(cur, cur + 1, 0, false);
+  }
+  push(c, cur[1], pair ? Mode::Flat : Mode::Break);
+  push(c, cur[0], content ? Mode::Flat : Mode::Break);
+}
+
+void Printer::prefer(const Command& c, const Doc& d) {
+  const Doc& first = d.p_.child[0];
+  const Doc& second = d.p_.child[1];
+  if (c.mode == Mode::Flat) return push(c, first, Mode::Flat);
+  if (trial_) return push(c, second, Mode::Break);
+  // Print the first alternative on a scratch printer, on top of the real
+  // stack, then ask whether the rest of its last line still fits.
+  Printer t(options_, sh_, nullptr);
+  t.column_ = pending_.kind == PK::Breaks ? pending_.indent : column_ + space_ahead();
+  t.line_indent_ = line_indent_;
+  const size_t base = sh_.stack.size();
+  push(c, first, Mode::Break);
+  t.run(base);
+  bool fits = !t.overflow_ && t.measure(nullptr, nullptr, base, false);
+  push(c, fits ? first : second, Mode::Break);
+}
+
+void Printer::continued(std::string_view text,
+                        std::optional<std::pair<uint64_t, uint64_t>> target) {
+  if (!target) return write(text);
+  size_t slash = text.rfind('\\');
+  if (slash == std::string_view::npos) slash = text.size();
+  write(text.substr(0, slash));
+  uint64_t pad = target->second - target->first;
+  spaces(pad);
+  column_ += pad;
+  write(text.substr(slash));
+}
+
+void Printer::verbatim(const Verbatim& v) {
+  flush();
+  const int64_t c = static_cast<int64_t>(column_);
+  const int64_t first_col = static_cast<int64_t>(v.column);
+  std::optional<int64_t> least;
+  for (const VerbatimLine& l : v.lines)
+    if (l.kind == VerbatimLine::Kind::Indented && !l.text.empty())
+      least = std::min<int64_t>(least.value_or(l.indent), l.indent);
+
+  // Where the later lines go: kept relative to the first token when none is
+  // indented less than it was; else relative to the first line's
+  // indentation, but never right of the current column.
+  int64_t shift;
+  bool hangs = true;
+  const bool was_hanging = line_state_ != PLAIN;
+  const LineState origin = was_hanging ? line_state_ : hanging_at(out_.size());
+  uint64_t limit = align::NO_LIMIT;
+  if (!least || *least >= first_col) {
+    shift = c - first_col;
+  } else {
+    shift = static_cast<int64_t>(line_indent_) - static_cast<int64_t>(v.indent);
+    int64_t z = *least + shift - c;
+    if (z <= 0) {
+      hangs = was_hanging;
+    } else {
+      shift = c - *least;
+      if (!was_hanging) limit = static_cast<uint64_t>(z);
+    }
+  }
+  auto indented_at = [&](const VerbatimLine& l) {
+    return static_cast<uint64_t>(std::max<int64_t>(0, l.indent + shift));
+  };
+
+  // Backslash targets: each run of consecutive lines puts its backslashes one
+  // column after its widest line. Pairs of (width before, target).
+  std::vector<std::pair<uint64_t, uint64_t>> targets(v.backslashes.size());
+  for (size_t i = 0; i < v.backslashes.size(); ++i) {
+    uint64_t k = v.backslashes[i];
+    if (k > v.lines.size())
+      vemra_text::fatal::internal_error(
+          fmt::format("backslash line {} of a block of {} lines", k, v.lines.size() + 1));
+    uint64_t start = 0;
+    std::string_view text = v.first;
+    if (k == 0) {
+      start = column_;
+    } else {
+      const VerbatimLine& l = v.lines[k - 1];
+      text = l.text;
+      if (l.kind == VerbatimLine::Kind::Indented) start = indented_at(l);
+    }
+    targets[i].first =
+        start + width::display(text.substr(0, std::min(text.rfind('\\'), text.size())));
+  }
+  for (size_t i = 0; i < targets.size();) {
+    size_t j = i + 1;
+    uint64_t widest = targets[i].first;
+    while (j < targets.size() && v.backslashes[j] == v.backslashes[j - 1] + 1)
+      widest = std::max(widest, targets[j++].first);
+    for (; i < j; ++i) targets[i].second = widest + 1;
+  }
+  size_t next = 0;
+  auto target_of = [&](uint64_t k) -> std::optional<std::pair<uint64_t, uint64_t>> {
+    if (next < targets.size() && v.backslashes[next] == k) return targets[next++];
+    return std::nullopt;
+  };
+
+  continued(v.first, target_of(0));
+  for (size_t i = 0; i < v.lines.size(); ++i) {
+    const VerbatimLine& l = v.lines[i];
+    auto target = target_of(i + 1);
+    if (l.kind == VerbatimLine::Kind::Raw) {
+      newline("\n");
+      continued(l.text, target);
+      continue;
+    }
+    newline(options_.newline);
+    if (l.text.empty()) {
+      ++blocks_;
+      continue;
+    }
+    uint64_t n = indented_at(l);
+    if (hangs) {
+      if (!trial_) {
+        const Origin& o = sh_.origins[origin];
+        continuations.push_back({o.line, o.origin, out_.size(), limit});
+      }
+      line_state_ = origin;
+    }
+    spaces(n);
+    column_ = line_indent_ = n;
+    continued(l.text, target);
+  }
+}
+
+std::string print(const Doc& doc, const PrintOptions& options) {
+  Shared shared;
+  std::string out;
+  Printer p(options, shared, &out);
+  shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, 2, Mode::Break, false});
+  p.run(0);
+  // Whitespace still pending is dropped: the text ends in one line end.
+  if (!out.empty()) out += options.newline;
+  std::stable_sort(
+      p.continuations.begin(), p.continuations.end(),
+      [](const align::Continuation& a, const align::Continuation& b) { return a.line < b.line; });
+  return align::align(std::move(out), std::move(p.cells), p.continuations, options.width,
+                      options.max_pad);
+}
+
+}  // namespace vemra_fmt::doc
