@@ -94,28 +94,27 @@ std::optional<TypeOrExpr> TypeOrExpr::cast(const SyntaxNode& node) {
 
 const SyntaxNode& TypeOrExpr::syntax() const { return syntax_of(v_); }
 
-std::optional<Item> ImmediateAssertion::pass() const {
-  for (const SyntaxElement& e : syntax().children_with_tokens()) {
-    if (e.is_token()) {
-      if (e.kind() == SyntaxKind::ELSE_KW) return std::nullopt;
-    } else if (auto item = Item::cast(*e.as_node())) {
-      return item;
-    }
+// The accessor rows. The kinds and places a row names are spelled with the
+// enumerators of SyntaxKind and the words of detail::table, and kept in
+// statics, which the ranges point at.
+#define NODE(view, accessor, role, type, ...)                                                   \
+  detail::NodeResult<detail::Role::role, type __VA_OPT__(, true)> view::accessor() const {      \
+    using namespace detail::table;                                                              \
+    using enum SyntaxKind;                                                                      \
+    static constexpr detail::Where where = detail::place(__VA_ARGS__);                          \
+    return detail::nodes<detail::Role::role, type __VA_OPT__(, true)>(syntax(), where);         \
   }
-  return std::nullopt;
-}
+#define TOKEN(view, accessor, role, kinds, ...)                                                 \
+  detail::TokenResult<detail::Role::role> view::accessor() const {                              \
+    using namespace detail::table;                                                              \
+    using enum SyntaxKind;                                                                      \
+    static constexpr detail::KindSet set = kinds;                                               \
+    static constexpr detail::Where where = detail::place(__VA_ARGS__);                          \
+    return detail::tokens<detail::Role::role>(syntax(), set, where);                            \
+  }
+#include "vemra_syntax/ast_views.def"
 
-std::optional<Item> ImmediateAssertion::fail() const {
-  bool after_else = false;
-  for (const SyntaxElement& e : syntax().children_with_tokens()) {
-    if (e.is_token()) {
-      after_else = after_else || e.kind() == SyntaxKind::ELSE_KW;
-    } else if (after_else) {
-      if (auto item = Item::cast(*e.as_node())) return item;
-    }
-  }
-  return std::nullopt;
-}
+// The accessors with rules of their own.
 
 std::optional<Expr> PatternItem::key() const {
   AstChildren<Expr> exprs(syntax());
@@ -142,5 +141,28 @@ std::optional<ConcatExpr> StreamExpr::concat() const {
   return ConcatExpr::cast(*last);
 }
 
+// The first child node that is neither the leading clock nor the condition
+// after `disable iff`.
+std::optional<AnyNode> PropertySpec::expr() const {
+  bool leading = true;
+  bool after_iff = false;
+  for (const SyntaxElement& e : syntax().children_with_tokens()) {
+    if (auto t = e.as_token()) {
+      if (!kind::is_trivia(t->kind())) after_iff = t->kind() == SyntaxKind::IFF_KW;
+      continue;
+    }
+    SyntaxNode n = *e.as_node();
+    bool clock = leading && n.kind() == SyntaxKind::EVENT_CONTROL;
+    leading = false;
+    if (clock || after_iff) {
+      after_iff = false;
+      continue;
+    }
+    return AnyNode::cast(n);
+  }
+  return std::nullopt;
+}
+
 }  // namespace generated
 }  // namespace vemra_syntax::ast
+

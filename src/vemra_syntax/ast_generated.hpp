@@ -1,6 +1,7 @@
-// The typed views, expanded from ast_views.def: a single-kind view per row,
-// the views with accessors of their own, and the enumeration views Item,
-// Expr, DataType and TypeOrExpr, whose cast is one switch over the kind.
+// The typed views, expanded from ast_views.def: a single-kind view per VIEW
+// row with the accessors its rows declare, and the enumeration views Item,
+// Expr, DataType and TypeOrExpr, whose cast is one switch over the kind. The
+// accessors are defined in ast_generated.cpp.
 #pragma once
 
 #include <optional>
@@ -14,49 +15,21 @@ inline namespace generated {
 #define VIEW(name, kind) class name;
 #include "vemra_syntax/ast_views.def"
 
+// A VIEW row opens its class and the accessor rows after it declare its
+// members; the next VIEW row closes it, and the first one closes this opener.
+struct ViewTableOpener {
 #define VIEW(name, kind)                                       \
+  }                                                            \
+  ;                                                            \
   class name : public detail::Single<SyntaxKind::kind, name> { \
     using Single::Single;                                      \
-  };
-#define VIEW_WITH_ACCESSORS(name, kind)
+                                                               \
+   public:
+#define NODE(view, accessor, role, type, ...) \
+  detail::NodeResult<detail::Role::role, type __VA_OPT__(, true)> accessor() const;
+#define TOKEN(view, accessor, role, kinds, ...) detail::TokenResult<detail::Role::role> accessor() const;
+#define CUSTOM(view, accessor, result) result accessor() const;
 #include "vemra_syntax/ast_views.def"
-
-class Instantiation : public detail::Single<SyntaxKind::INSTANTIATION, Instantiation> {
-  using Single::Single;
-
- public:
-  AstChildren<Instance> instances() const;
-};
-
-class ImmediateAssertion : public detail::Single<SyntaxKind::IMMEDIATE_ASSERTION, ImmediateAssertion> {
-  using Single::Single;
-
- public:
-  // The statement run when the assertion holds: the first child item before
-  // the else keyword.
-  std::optional<Item> pass() const;
-  // The statement after the else keyword; nothing without one.
-  std::optional<Item> fail() const;
-};
-
-class PatternItem : public detail::Single<SyntaxKind::PATTERN_ITEM, PatternItem> {
-  using Single::Single;
-
- public:
-  // The first expression child, when a second one follows it.
-  std::optional<Expr> key() const;
-  // The last expression child.
-  std::optional<Expr> value() const;
-};
-
-class StreamExpr : public detail::Single<SyntaxKind::STREAM_EXPR, StreamExpr> {
-  using Single::Single;
-
- public:
-  // The first child node, when there are two or more.
-  std::optional<TypeOrExpr> slice() const;
-  // The last child node, when it is a concatenation.
-  std::optional<ConcatExpr> concat() const;
 };
 
 // Items and statements.
@@ -136,8 +109,6 @@ class TypeOrExpr {
   explicit TypeOrExpr(Variant v) : v_(std::move(v)) {}
   Variant v_;
 };
-
-inline AstChildren<Instance> Instantiation::instances() const { return AstChildren<Instance>(syntax()); }
 
 }  // namespace generated
 }  // namespace vemra_syntax::ast

@@ -229,3 +229,57 @@ TEST(Ast, InstantiationInstances) {
 }
 
 }  // namespace
+
+// The places the accessor rows narrow their search with, over one parent:
+// 0 PAREN_EXPR, 1 EXPR_STMT, ELSE_KW, 2 BLOCK, 3 VERBATIM; white space
+// first.
+TEST(Ast, PlacesNarrowWhereAnAccessorLooks) {
+  using namespace detail::table;
+  using enum SyntaxKind;
+  auto t = build(
+      "(IF_STMT WHITESPACE=_ IF_KW (PAREN_EXPR L_PAREN R_PAREN) (EXPR_STMT SEMICOLON) ELSE_KW "
+      "(BLOCK BEGIN_KW END_KW) (VERBATIM))");
+  SyntaxNode p = t.root();
+  auto tok = [](const std::optional<SyntaxToken>& k) {
+    return k ? fmt::format("{}@{}", k->kind(), k->offset()) : std::string("-");
+  };
+  auto all = [](auto range) {
+    std::string out;
+    for (const auto& x : range) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(x)>, SyntaxToken>)
+        out += fmt::format("{} ", x.kind());
+      else
+        out += fmt::format("{} ", x.syntax().kind());
+    }
+    return out;
+  };
+  static constexpr detail::Where after_paren = after(PAREN_EXPR);
+  static constexpr detail::Where no_mark = only_before(CASE_KW);
+  static constexpr detail::Where before_block = before(BLOCK);
+  static constexpr detail::KindSet tokens = any();
+  struct Case {
+    const char* what;
+    std::string got;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"after a token", at(detail::find<Item>(p, after(ELSE_KW))), "BLOCK@10"},
+      {"before a token", at(detail::find<Item>(p, before(ELSE_KW))), "EXPR_STMT@5"},
+      {"the last before a token", at(detail::find<Item>(p, before(ELSE_KW).last())), "EXPR_STMT@5"},
+      {"the last", at(detail::find<Item>(p, last())), "VERBATIM@18"},
+      {"the second after a token", at(detail::find<Item>(p, after(ELSE_KW).nth(1))), "VERBATIM@18"},
+      {"a node position that does not cast", at(detail::find<Item>(p, node(0))), "-"},
+      {"a node position that casts", at(detail::find<Expr>(p, node(0))), "PAREN_EXPR@3"},
+      {"between two nodes", at(detail::find<AnyNode>(p, after(PAREN_EXPR).before(BLOCK))), "EXPR_STMT@5"},
+      {"after a mark that is not there", at(detail::find<Item>(p, after(CASE_KW))), "-"},
+      {"before a mark that is not there", at(detail::find<Item>(p, before(CASE_KW).last())), "VERBATIM@18"},
+      {"only before a mark that is not there", at(detail::find<Item>(p, only_before(CASE_KW))), "-"},
+      {"any token skips trivia", tok(detail::find_token(p, any(), {})), "IF_KW@1"},
+      {"any token after one", tok(detail::find_token(p, any(), after(IF_KW))), "ELSE_KW@6"},
+      {"tokens inside children are not seen", tok(detail::find_token(p, of(SEMICOLON), {})), "-"},
+      {"nodes in a region", all(AstChildrenIn<Item>(p, after_paren)), "EXPR_STMT BLOCK VERBATIM "},
+      {"a region that never closes", all(AstChildrenIn<Item>(p, no_mark)), ""},
+      {"tokens in a region", all(AstTokens(p, tokens, before_block)), "IF_KW ELSE_KW "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
