@@ -18,10 +18,23 @@ namespace {
 // `->` for the constraint grammar.
 constexpr uint8_t ABOVE_IMPLICATION = 4;
 
+// Braces holding nothing but macro usages, and followed by no operator: a
+// set whose constraints the usages stand for, as in { `C(a[i]) }.
+bool holds_only_usages(const Parser& p) {
+  uint32_t i = 1;
+  while (p.nth(i) == K::TICK_IDENT) {
+    std::optional<uint32_t> len = p.source.macro_call(i);
+    if (!len) return false;
+    i += *len;
+  }
+  return i > 1 && p.nth(i) == K::R_BRACE && !expr::binding(p.nth(i + 1));
+}
+
 // A brace at the start of an item opens a nested constraint set when it is
-// empty or holds a `;`; otherwise it is a concatenation.
+// empty, holds a `;` or holds only macro usages; otherwise it is a
+// concatenation.
 bool at_nested_set(const Parser& p) {
-  if (p.nth(1) == K::R_BRACE) return true;
+  if (p.nth(1) == K::R_BRACE || holds_only_usages(p)) return true;
   uint32_t depth = 0;
   for (uint32_t i = 0;; ++i) {
     K k = p.nth(i);

@@ -212,11 +212,16 @@ bool at_declarator_only(const Parser& p) {
   if (!is_name(k)) return false;
   K k1 = p.nth(1);
   if (k1 == K::SEMICOLON || k1 == K::COMMA || k1 == K::EQ) return true;
+  // A directive after the name: a conditional region that goes on with the
+  // list, as in `input a `ifdef X , input b `endif`.
+  if (k1 == K::TICK_IDENT) return p.source.directive(1) != nullptr;
   if (k1 != K::L_BRACK) return false;
   // Unpacked dimensions of a declared name, unless a name follows them: then
   // the identifier was a type with packed dimensions.
-  K after = p.nth(past_brackets(p, 1));
-  return after != K::IDENT && after != K::ESCAPED_IDENT && after != K::TICK_IDENT;
+  uint32_t i = past_brackets(p, 1);
+  K after = p.nth(i);
+  if (after == K::TICK_IDENT) return p.source.directive(i) != nullptr;
+  return after != K::IDENT && after != K::ESCAPED_IDENT;
 }
 
 bool semicolon(Parser& p) { return p.eat(K::SEMICOLON); }

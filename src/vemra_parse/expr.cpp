@@ -104,12 +104,18 @@ std::optional<Completed> binary(Parser& p, uint8_t min) {
       case K::QUESTION:
         attributes(p);
         binary(p, 0);
-        if (p.eat(K::COLON)) binary(p, 4);
+        // Without `:` and its last operand the expression is malformed: it
+        // ends before the `?`, like any operator without its operand.
+        if (!p.eat(K::COLON) || !binary(p, 4)) {
+          p.fail(std::move(m), s);
+          return lhs;
+        }
         lhs = p.complete(std::move(m), K::TERNARY_EXPR);
         continue;
       case K::INSIDE_KW:
       case K::DIST_KW:
-        range_list(p, k == K::DIST_KW);
+        // A macro usage may stand for the braced list.
+        if (!(p.at(K::TICK_IDENT) && preprocessor::any(p))) range_list(p, k == K::DIST_KW);
         lhs = p.complete(std::move(m), k == K::INSIDE_KW ? K::INSIDE_EXPR : K::DIST_EXPR);
         continue;
       default: break;
@@ -351,6 +357,9 @@ Completed argument(Parser& p) {
       p.eat(K::R_PAREN);
       p.complete(std::move(v), K::PAREN_EXPR);
     }
+  } else if (p.at(K::AT)) {
+    // A clocking event, as in $past(a, 1, en, @(posedge clk)).
+    stmt::event_control(p);
   } else {
     expression_or_type(p);
   }

@@ -11,13 +11,16 @@ using K = SyntaxKind;
 
 namespace {
 
-bool is_digits(K k) { return k == K::IDENT || k == K::INT_LITERAL || k == K::REAL_LITERAL; }
+// `?` is a digit too; the lexer only joins it to digits it touches.
+bool is_digits(K k) {
+  return k == K::IDENT || k == K::INT_LITERAL || k == K::REAL_LITERAL || k == K::QUESTION;
+}
 
 // The current grammar token touches the one before it (no trivia or
 // separator between them), so both are pieces of one run of digits.
 bool touches_previous(const Parser& p) {
   uint32_t g = p.pos();
-  return g > 0 && p.source.token_index(g) == p.source.token_index(g - 1) + 1;
+  return g > 0 && p.source.touching(g - 1);
 }
 
 bool is_type_key(K k) {
@@ -47,7 +50,7 @@ Completed number(Parser& p) {
       while (is_digits(p.current()) && touches_previous(p)) p.bump();
     } else if (k == K::TICK_IDENT) {
       preprocessor::any(p);
-    } else if (k != K::QUESTION && base) {
+    } else if (base) {
       p.report(diagnostics::base_without_digits(*base));
     }
   }

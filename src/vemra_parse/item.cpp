@@ -16,6 +16,7 @@ enum class Construct : uint8_t {
   Statement,
   Procedural,
   ContinuousAssign,
+  NetAlias,
   Class,
   Generate,
   Module,
@@ -49,6 +50,7 @@ Construct first_choice(const Parser& p) {
     case K::ASSERT_KW: case K::ASSUME_KW: case K::COVER_KW:
       return stmt::is_immediate(p, 0) ? Construct::Statement : Construct::None;
     case K::ASSIGN_KW: return Construct::ContinuousAssign;
+    case K::ALIAS_KW: return Construct::NetAlias;
     case K::BEGIN_KW: case K::CASE_KW: case K::CASEX_KW: case K::CASEZ_KW: case K::FOR_KW:
     case K::IF_KW:
       return Construct::Statement;
@@ -99,14 +101,50 @@ bool procedural_block(Parser& p, Marker m, Bound bound) {
   return true;
 }
 
+bool is_strength(K k) {
+  switch (k) {
+    case K::SUPPLY0_KW: case K::SUPPLY1_KW: case K::STRONG0_KW: case K::STRONG1_KW:
+    case K::PULL0_KW: case K::PULL1_KW: case K::WEAK0_KW: case K::WEAK1_KW: case K::HIGHZ0_KW:
+    case K::HIGHZ1_KW:
+      return true;
+    default: return false;
+  }
+}
+
+// A drive strength such as (weak0, pull1), when one follows.
+void drive_strength(Parser& p) {
+  if (!p.at(K::L_PAREN) || !is_strength(p.nth(1))) return;
+  Marker m = p.start();
+  p.bump();
+  p.bump();
+  if (p.eat(K::COMMA) && is_strength(p.current())) p.bump();
+  p.eat(K::R_PAREN);
+  p.complete(std::move(m), K::DRIVE_STRENGTH);
+}
+
 bool continuous_assign(Parser& p, Marker m, const Snapshot& s) {
   p.bump();
+  drive_strength(p);
   stmt::timing_control(p);
   while (stmt::assignment(p)) {
     if (!p.eat(K::COMMA)) break;
   }
   if (!decl::semicolon(p)) return p.fail(std::move(m), s);
   p.complete(std::move(m), K::CONTINUOUS_ASSIGN);
+  return true;
+}
+
+// `alias a = b = c;`: two or more nets joined by `=`.
+bool net_alias(Parser& p, Marker m, const Snapshot& s) {
+  p.bump();
+  if (!expr::binary(p, 0)) return p.fail(std::move(m), s);
+  uint32_t joined = 0;
+  while (p.eat(K::EQ)) {
+    if (!expr::binary(p, 0)) return p.fail(std::move(m), s);
+    ++joined;
+  }
+  if (joined == 0 || !decl::semicolon(p)) return p.fail(std::move(m), s);
+  p.complete(std::move(m), K::NET_ALIAS);
   return true;
 }
 
@@ -123,6 +161,7 @@ bool dispatch(Parser& p, Construct c, Marker m, const Snapshot& s, Bound bound) 
     case Construct::Statement: return stmt::statement_at(p, std::move(m), s, bound).has_value();
     case Construct::Procedural: return procedural_block(p, std::move(m), bound);
     case Construct::ContinuousAssign: return continuous_assign(p, std::move(m), s);
+    case Construct::NetAlias: return net_alias(p, std::move(m), s);
     case Construct::Class: return class_(p, std::move(m), s, bound);
     case Construct::Generate: return generate_region(p, std::move(m), s, bound);
     case Construct::Module: return shell(p, std::move(m), s, K::MODULE_DECL, bound);

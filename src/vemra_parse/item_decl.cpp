@@ -14,6 +14,12 @@ namespace {
 
 bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
 
+// A name that ends its list, or the conditional branch the element stands in
+// (past a branch's end every lookahead sees EOF).
+bool last_name(const Parser& p) {
+  return is_name(p.current()) && (p.nth(1) == K::R_PAREN || p.nth(1) == K::EOF_);
+}
+
 bool is_direction(K k) {
   return k == K::INOUT_KW || k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::REF_KW ||
          k == K::CONST_KW || k == K::VAR_KW;
@@ -34,7 +40,7 @@ void param_element(Parser& p) {
   Marker m = p.start();
   if (p.at(K::PARAMETER_KW) || p.at(K::LOCALPARAM_KW)) p.bump();
   bool type = p.eat(K::TYPE_KW);
-  if (!type && !(is_name(p.current()) && p.nth(1) == K::R_PAREN) && !decl::at_declarator_only(p))
+  if (!type && !last_name(p) && !decl::at_declarator_only(p))
     decl::data_type(p);
   decl::declarator(p, type);
   p.complete(std::move(m), K::PARAM_DECL);
@@ -74,7 +80,7 @@ bool port_element(Parser& p) {
       else if (is_name(p.current()) || p.at(K::NEW_KW))
         p.bump();
     }
-  } else if (is_name(k) && p.nth(1) == K::R_PAREN) {
+  } else if (last_name(p)) {
     // A bare last name.
   } else if (!decl::at_declarator_only(p)) {
     if (decl::data_type(p)) header = true;
@@ -90,15 +96,28 @@ bool port_element(Parser& p) {
 
 }  // namespace
 
+namespace {
+
+// In an argument list, a macro usage that stands for connections of its own:
+// a named connection follows it, apart from it, with no comma between.
+bool stands_for_connections(const Parser& p) {
+  std::optional<uint32_t> len = p.source.macro_call();
+  return len && p.nth(*len) == K::DOT && !p.source.touching(p.pos() + *len - 1);
+}
+
+}  // namespace
+
 void element(Parser& p, Bound bound) {
   Tag tag = p.context.tag;
   bool separator = false;
   if (p.at(K::TICK_IDENT)) {
     // In an argument list a macro usage is left to the argument's expression.
-    if (!(tag == Tag::ListElement && p.source.macro_call()) && preprocessor::any(p))
-      separator = true;
+    bool operand = tag == Tag::ListElement && p.source.macro_call() && !stands_for_connections(p);
+    if (!operand && preprocessor::any(p)) separator = true;
   }
-  if (!separator && tag != Tag::ListElement && p.at(K::COMMA)) separator = true;  // empty element
+  // An empty element; in an argument list only the comma that opens a
+  // conditional branch, which separates the branch from what precedes it.
+  if (!separator && p.at(K::COMMA) && (tag != Tag::ListElement || bound)) separator = true;
   if (!separator) {
     Snapshot s = p.snapshot();
     bool parsed = true;
@@ -108,7 +127,8 @@ void element(Parser& p, Bound bound) {
       default: parsed = port_element(p); break;
     }
     bool stands;
-    if (p.at(K::COMMA) || p.at(K::R_PAREN))
+    // A conditional region may hold the comma that ends the element.
+    if (p.at(K::COMMA) || p.at(K::R_PAREN) || (p.at(K::TICK_IDENT) && p.source.directive()))
       stands = parsed;
     else
       stands = parsed && bound && p.pos() >= *bound;

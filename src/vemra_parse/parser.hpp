@@ -54,6 +54,9 @@ class Parser {
   event::Events events;
   ParseContext context;
   bool pattern = false;
+  // Markers held open by an `else if` chain: they do not count towards the
+  // nesting limit, so a long chain parses at the depth of its first `if`.
+  uint32_t chained = 0;
 
   SyntaxKind nth(uint32_t n) const { return source.kind(n); }
   SyntaxKind current() const { return source.kind(0); }
@@ -99,8 +102,8 @@ class Parser {
     return false;
   }
   void report(vemra_text::diagnostic::Diagnostic d) { events.report(std::move(d)); }
-  // Number of markers open right now.
-  uint32_t open() const { return events.open(); }
+  // Number of markers open right now, but for those of `else if` chains.
+  uint32_t open() const { return events.open() - chained; }
 };
 
 // Parses one construct of whatever kind the current context calls for.

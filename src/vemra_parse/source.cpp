@@ -75,30 +75,32 @@ const RegionShape* Tokens::region() const {
   return it == shapes_.regions.end() ? nullptr : &it->second;
 }
 
-const DirectiveShape* Tokens::directive() const {
-  if (pieces_) return nullptr;
-  auto it = shapes_.directives.find(pos_);
+const DirectiveShape* Tokens::directive(uint32_t offset) const {
+  if (pieces_ || size_t{pos_} + offset >= visible_) return nullptr;
+  auto it = shapes_.directives.find(pos_ + offset);
   return it == shapes_.directives.end() ? nullptr : &it->second;
 }
 
-std::optional<uint32_t> Tokens::macro_call() const {
+std::optional<uint32_t> Tokens::macro_call(uint32_t offset) const {
+  const size_t at = size_t{pos_} + offset;
+  if (at >= visible_) return std::nullopt;
   if (!pieces_) {
-    auto it = shapes_.calls.find(pos_);
+    auto it = shapes_.calls.find(static_cast<uint32_t>(at));
     if (it == shapes_.calls.end()) return std::nullopt;
     return it->second;
   }
   // A usage that survived expansion: the name, and its argument list when a
   // parenthesis follows on the same line and closes.
-  if (kind(0) != SyntaxKind::TICK_IDENT) return std::nullopt;
-  if (kind(1) != SyntaxKind::L_PAREN) return 1;
-  for (uint32_t i = grammar_[pos_] + 1; i < grammar_[pos_ + 1]; ++i)
+  if (kind(offset) != SyntaxKind::TICK_IDENT) return std::nullopt;
+  if (kind(offset + 1) != SyntaxKind::L_PAREN) return 1;
+  for (uint32_t i = grammar_[at] + 1; i < grammar_[at + 1]; ++i)
     if ((*pieces_)[i].text.find('\n') != std::string_view::npos) return 1;
   int depth = 0;
-  for (size_t g = pos_ + 1; g < kinds_.size(); ++g) {
+  for (size_t g = at + 1; g < kinds_.size(); ++g) {
     SyntaxKind k = kinds_[g];
     if (k == SyntaxKind::EOF_) break;
     if (k == SyntaxKind::L_PAREN) ++depth;
-    if (k == SyntaxKind::R_PAREN && --depth == 0) return static_cast<uint32_t>(g - pos_ + 1);
+    if (k == SyntaxKind::R_PAREN && --depth == 0) return static_cast<uint32_t>(g - at + 1);
   }
   return 1;
 }

@@ -107,10 +107,17 @@ class Tokens {
 
   // The region whose opening directive stands at the position.
   const RegionShape* region() const;
-  // The directive whose backtick token stands at the position.
-  const DirectiveShape* directive() const;
-  // Grammar tokens of the macro usage starting at the position.
-  std::optional<uint32_t> macro_call() const;
+  // The directive whose backtick token stands `offset` grammar tokens after
+  // the position.
+  const DirectiveShape* directive(uint32_t offset = 0) const;
+  // Grammar tokens of the macro usage starting `offset` grammar tokens after
+  // the position.
+  std::optional<uint32_t> macro_call(uint32_t offset = 0) const;
+  // Whether grammar token g + 1 follows grammar token g with nothing between
+  // them (no trivia, no separator).
+  bool touching(uint32_t g) const {
+    return g + 1 < grammar_.size() && grammar_[g + 1] == grammar_[g] + 1;
+  }
 
   // The source span of the grammar token at absolute grammar position g.
   std::optional<Span> span_at(uint32_t g) const;

@@ -154,6 +154,12 @@ std::optional<Completed> keyword_form(Parser& p, Marker& m, const Snapshot& s, B
       if (!p.eat(K::FORK_KW)) expr::binary(p, 0);
       return semicolon_then(p, std::move(m), s, K::DISABLE_STMT);
     case K::WAIT_KW: return wait_stmt(p, std::move(m), s, bound);
+    case K::IMPORT_KW: {
+      // A package import among a block's or subroutine's declarations.
+      if (!item::at_package_import(p)) break;
+      uint32_t at = m.pos();
+      return completed_at(item::import_decl(p, std::move(m), s), at);
+    }
     case K::INPUT_KW:
     case K::OUTPUT_KW:
     case K::INOUT_KW:
@@ -278,11 +284,30 @@ Completed block(Parser& p, Marker m, Bound bound) {
 }
 
 Completed if_stmt(Parser& p, Marker m, Bound bound) {
-  p.bump();
-  condition(p);
-  any(p, bound);
-  if (p.eat(K::ELSE_KW)) any(p, bound);
-  return p.complete(std::move(m), K::IF_STMT);
+  // An `else if` is an IF_STMT nested as the else-body. A chain of them is
+  // parsed here as a loop, with the outer arms' markers held open, so a
+  // decoder of hundreds of arms neither recurses nor counts as nesting.
+  std::vector<Marker> outer;
+  for (;;) {
+    p.bump();
+    condition(p);
+    any(p, bound);
+    if (!p.eat(K::ELSE_KW)) break;
+    if (!p.at(K::IF_KW)) {
+      any(p, bound);
+      break;
+    }
+    outer.push_back(std::move(m));
+    m = p.start();
+    ++p.chained;
+  }
+  Completed done = p.complete(std::move(m), K::IF_STMT);
+  while (!outer.empty()) {
+    done = p.complete(std::move(outer.back()), K::IF_STMT);
+    outer.pop_back();
+    --p.chained;
+  }
+  return done;
 }
 
 std::optional<Completed> case_stmt(Parser& p, Marker m, Bound bound, const Snapshot& s) {

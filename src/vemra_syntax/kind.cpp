@@ -32,7 +32,7 @@ constexpr size_t count(Group g) {
   return n;
 }
 static_assert(count(Group::Trivia) == 4 && count(Group::Literal) == 16 && count(Group::Punct) == 81 &&
-              count(Group::Keyword) == 248 && count(Group::Lexer) == 2 && count(Group::Node) == 134);
+              count(Group::Keyword) == 248 && count(Group::Lexer) == 2 && count(Group::Node) == 136);
 
 }  // namespace
 

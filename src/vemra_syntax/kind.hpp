@@ -21,7 +21,7 @@ enum class Group : uint8_t { Trivia, Literal, Punct, Keyword, Lexer, Node };
 
 constexpr uint16_t raw(SyntaxKind k) { return static_cast<uint16_t>(k); }
 
-// The kind of a raw value; 485 and above stop the program with
+// The kind of a raw value; 487 and above stop the program with
 // "{} names no SyntaxKind".
 SyntaxKind from_raw(uint16_t value);
 
@@ -49,7 +49,7 @@ static_assert(raw(SyntaxKind::TILDE_CARET) == 100);
 static_assert(raw(SyntaxKind::ACCEPT_ON_KW) == 101 && raw(SyntaxKind::XOR_KW) == 348);
 static_assert(raw(SyntaxKind::LEX_ERROR) == 349 && raw(SyntaxKind::EOF_) == 350);
 static_assert(raw(SyntaxKind::SOURCE_FILE) == 351 && raw(SyntaxKind::REPEAT_CONTROL) == 484);
-static_assert(raw(SyntaxKind::LAST) == 485);
+static_assert(raw(SyntaxKind::LAST) == 487);
 
 }  // namespace vemra_syntax::kind
 

@@ -47,7 +47,7 @@ TEST(Ast, EnumerationsAcceptExactlyTheirVariantsKinds) {
     if (auto e = Expr::cast(n)) std::visit([&](const auto& v) { EXPECT_EQ(v.KIND, k); }, e->variant());
     if (auto d = DataType::cast(n)) std::visit([&](const auto& v) { EXPECT_EQ(v.KIND, k); }, d->variant());
   }
-  EXPECT_EQ(items.size(), 61u);
+  EXPECT_EQ(items.size(), 62u);
   EXPECT_EQ(exprs.size(), 23u);
   EXPECT_EQ(types.size(), 5u);
   EXPECT_EQ(either.size(), 27u);
@@ -79,7 +79,7 @@ TEST(Ast, CastPicksTheVariantInOrder) {
   for (const SyntaxNode& c : t.root().children()) n.push_back(c);
   auto verbatim = Item::cast(n[0]);
   ASSERT_TRUE(verbatim);
-  EXPECT_EQ(verbatim->variant().index(), 60u);
+  EXPECT_EQ(verbatim->variant().index(), 61u);
   EXPECT_TRUE(std::holds_alternative<Verbatim>(verbatim->variant()));
   EXPECT_FALSE(Item::cast(n[1]));
   EXPECT_EQ(Item::cast(n[4])->variant().index(), 0u);

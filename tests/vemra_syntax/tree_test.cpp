@@ -30,7 +30,7 @@ TEST(SyntaxTreeDeath, ARawKindPastTheLastStopsTheProgram) {
   b.finish_node();
   auto t = b.finish();
   SyntaxNode bad = *t.root().first_child();
-  EXPECT_EXIT(bad.kind(), ::testing::ExitedWithCode(vemra_text::fatal::STATUS), "485 names no SyntaxKind");
+  EXPECT_EXIT(bad.kind(), ::testing::ExitedWithCode(vemra_text::fatal::STATUS), "487 names no SyntaxKind");
 }
 
 }  // namespace
