@@ -96,6 +96,9 @@ bool bins(Parser& p, Marker& m) {
     expr::binary(p, 0);
     if (p.eat(K::MATCHES_KW)) expr::binary(p, 0);
   }
+  // A macro usage may stand for the with or iff keyword, its condition
+  // following as written or as its argument: `WITH (!enabled).
+  if (p.at(K::TICK_IDENT) && preprocessor::any(p)) stmt::condition(p);
   if (p.eat(K::IFF_KW)) stmt::condition(p);
   if (!p.eat(K::SEMICOLON)) return false;
   p.complete(std::move(m), K::BINS);

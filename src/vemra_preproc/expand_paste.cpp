@@ -111,6 +111,9 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
 
 uint32_t Expander::paste(const Walk& w, uint32_t pos) {
   const Input& in = w.in;
+  // Pastes in a row delimit nothing between them: they join as one, as in
+  // a``b````c.
+  while (pos + 1 < w.end && in.kind(pos + 1) == K::MACRO_PASTE) ++pos;
   const Span at = placed(w, in.span(pos, pos + 1));
   if (pos + 1 >= w.end) {
     report(diag::paste_without_operand(at));

@@ -101,6 +101,13 @@ TEST(Covergroup, Bins) {
       {"bins v[4] = {1, 2} iff (en);",
        "(BINS bins v [ (LITERAL_EXPR 4) ] = (RANGE_LIST { (LITERAL_EXPR 1) , (LITERAL_EXPR 2) }) "
        "iff (PAREN_EXPR ( (NAME_REF en) )) ;)"},
+      // A macro usage standing for the with or iff clause.
+      {"ignore_bins i = {[0:$]} `WITH (!en);",
+       "(BINS ignore_bins i = (RANGE_LIST { [ (LITERAL_EXPR 0) : (NAME_REF $) ] }) "
+       "(MACRO_CALL `WITH (MACRO_ARG_LIST ( (MACRO_ARG ! en) ))) ;)"},
+      {"`define WITH iff\nbins i = {1} `WITH (en);",
+       "(DIRECTIVE `define WITH (MACRO_BODY iff)) "
+       "(BINS bins i = (RANGE_LIST { (LITERAL_EXPR 1) }) (MACRO_CALL `WITH) (PAREN_EXPR ( (NAME_REF en) )) ;)"},
       // Each required token missing: the item alone is kept as written.
       {"bins = {1};", "(VERBATIM bins = { 1 } ;)"},
       {"bins a[ = {1};", "(VERBATIM bins a [ = { 1 } ;)"},

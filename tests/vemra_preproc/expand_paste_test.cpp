@@ -75,6 +75,7 @@ TEST(ExpandPaste, Texts) {
        "`define C /``* a */ b\n`C", "\n/* a */ b", {}},
       {"a paste chain is tried as a name only at its end",
        "`define abc 9\n`define P(x) `a``b``x\n`P(c)", "\n\n9", {}},
+      {"pastes in a row join as one", "`define P(x, y) v_``x````y``_if\n`P(a, 0)", "\nv_a0_if", {}},
       {"a paste chain of plain text", "`define P(x, y) x``_``y\n`P(a, b)", "\na_b", {}},
       {"outside bodies the marks are text", "`\"x`\" a``b", "`\"x`\" a``b", {}},
   };
