@@ -4,20 +4,24 @@
 // of a pass (Outcome).
 //
 // `each` calls a command's per-file function for every file, on the main
-// thread or on a work-stealing pool created for the pass, and writes each
+// thread or on a pool of workers created for the pass, and writes each
 // file's header, output, error line and diagnostics in file order, so a run
 // on many workers prints the same bytes as a run on one. A failed write ends
 // the pass; any other error fails that file alone.
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -83,8 +87,8 @@ size_t next_batch(uint64_t out_bytes, size_t files, size_t workers);
 // stages walk recursively.
 inline constexpr size_t WORKER_STACK = 64u << 20;
 
-// Process-wide thread settings (the workers' stack size). The entry point
-// keeps one alive for the whole run, made before any pool.
+// Process-wide thread settings (the workers' stack size) for pools of the
+// oneTBB library. The entry point keeps one alive for the whole run.
 class ThreadSettings {
  public:
   ThreadSettings();
@@ -97,22 +101,87 @@ class ThreadSettings {
   std::unique_ptr<Impl> impl_;
 };
 
-// A work-stealing pool for one pass: `jobs` workers (0 = one per available
-// core), never more than `files`.
+// The worker threads of one pass. All are started up front, so a thread
+// that cannot start is reported before any file is touched, and none is
+// started later behind the pass's back.
 class Pool {
  public:
-  // Fails with the pool's own reason.
+  // `jobs` workers (0 = one per available core), never more than `files`.
+  // Fails with the message "could not start {jobs} thread(s): {reason}".
   static Result<std::unique_ptr<Pool>> start(uint64_t jobs, size_t files);
+  // Waits for the job in hand, then ends and joins the workers.
   ~Pool();
 
   size_t workers() const;
-  // Runs work(0) .. work(count - 1) on the pool and waits for all of them.
+  // Starts body(worker) on every worker and returns at once; one job at a
+  // time. An exception `body` throws is kept and rethrown by `wait`.
+  void launch(std::function<void(size_t)> body);
+  // Blocks until every worker has returned from the job.
+  void wait();
+  // Runs work(0) .. work(count - 1) on the workers and waits for them.
   void run(size_t count, const std::function<void(size_t)>& work);
 
  private:
   struct Impl;
   explicit Pool(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
+};
+
+// How wide the window of files in work is while the pool runs a pass: at
+// most `width` files past the last one written are taken or held. The width
+// follows the batch rule without waiting for a batch to end: the first group
+// of files is 4 per worker; each time a group has been written, the next
+// group's size (and the window's width) is next_batch of its normal output.
+class Window {
+ public:
+  Window(size_t workers, size_t files);
+  size_t width() const { return width_; }
+  // Files below this index may be taken.
+  size_t limit() const { return std::min(files_, written_ + width_); }
+  // The next file in order was written, with `out_bytes` of normal output.
+  void wrote(uint64_t out_bytes);
+
+ private:
+  size_t workers_, files_, width_, written_ = 0, group_start_ = 0, group_end_;
+  uint64_t group_bytes_ = 0;
+};
+
+// The hand-over between the workers and the main thread in a pass on the
+// pool: which file a worker takes next, which are done, and the spare output
+// buffers that go back to the workers once written. Thread-safe.
+class Handover {
+ public:
+  // The slots for done files: file i uses slot i % slots().
+  Handover(size_t workers, size_t files);
+  size_t slots() const { return ready_.size(); }
+
+  // A worker's next file: the first not yet taken, once it is inside the
+  // window. Nothing when all are taken or the pass has stopped.
+  std::optional<size_t> take();
+  // A worker has put file i's work into its slot.
+  void done(size_t i);
+  // The main thread: blocks until file i is done.
+  void await(size_t i);
+  // The main thread has written the next file; its buffers become spares.
+  void wrote(std::string&& out, std::string&& diagnostics);
+  // No file is taken any more.
+  void stop();
+  // An empty buffer for a worker, with the capacity of a spare if any.
+  std::string buffer();
+
+ private:
+  std::mutex m_;
+  std::condition_variable takers_, awaiting_;
+  Window window_;
+  size_t workers_, files_;
+  size_t next_ = 0;
+  size_t written_ = 0;
+  size_t waiting_for_ = SIZE_MAX;  // the file the main thread awaits
+  bool takers_wait_ = false;
+  bool stopped_ = false;
+  std::vector<uint8_t> ready_;
+  std::vector<std::string> spare_;
+  uint64_t spare_bytes_ = 0;
 };
 
 namespace detail {
@@ -147,25 +216,18 @@ Status settle(io::Stdout& out, Outcome<T>& outcome, Result<T>&& result, std::str
   return stop;
 }
 
-}  // namespace detail
+// For tests: when set, asked before each worker thread is started; an error
+// number other than 0 fails that start as the system would.
+inline int (*refuse_start)(size_t worker) = nullptr;
 
-// Runs one batch on the pool: each file's work with two fresh buffers, the
-// results in the batch's order whatever order the workers finish in.
-template <class T, class F>
-std::vector<std::optional<Done<T>>> parallel(Pool& pool, std::span<const std::string> batch, const F& f) {
-  std::vector<std::optional<Done<T>>> done(batch.size());
-  pool.run(batch.size(), [&](size_t j) {
-    std::string o, d;
-    Sink sink{io::Writer(o), d, 0};
-    Result<T> r = f(sink, batch[j]);
-    done[j].emplace(Done<T>{std::move(o), std::move(d), std::move(r), sink.errors});
-  });
-  return done;
-}
+}  // namespace detail
 
 // Runs `f(Sink&, const std::string& path) -> Result<T>` over `files`.
 // Returns the outcome, or the bare I/O error of a failed write, or the
 // message of a pool that could not start.
+//
+// On the pool, workers take files in order while the main thread writes the
+// done ones in order; nothing waits for a batch to end.
 template <class T, class F>
 Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const cli::RunArgs& run,
                         std::string_view prefix, const F& f) {
@@ -174,10 +236,11 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   const bool headers = n >= 2 && !run.quiet;
 
   if (n < 2 || run.jobs == 1) {
+    std::string diagnostics;
     for (size_t i = 0; i < n; ++i) {
       if (headers)
         if (Status s = detail::header(out, prefix, files[i], i == 0); !s.ok()) return std::move(s.error());
-      std::string diagnostics;
+      diagnostics.clear();
       Sink sink{io::Writer(out), diagnostics, 0};
       Result<T> r = f(sink, files[i]);
       Status s = detail::settle(out, outcome, std::move(r), diagnostics, sink.errors, {});
@@ -189,24 +252,50 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   auto started = Pool::start(run.jobs, n);
   if (!started.ok()) return std::move(started.error());
   Pool& pool = *started.value();
-  const size_t workers = pool.workers();
-  size_t size = std::min(FIRST_BATCH_PER_WORKER * workers, n);
-  for (size_t next = 0; next < n;) {
-    const size_t k = std::min(size, n - next);
-    std::vector<std::optional<Done<T>>> batch = parallel<T>(pool, files.subspan(next, k), f);
-    uint64_t bytes = 0;
-    for (const auto& d : batch) bytes += d->out.size();
-    size = next_batch(bytes, k, workers);
-    for (size_t j = 0; j < k; ++j) {
-      Done<T>& d = *batch[j];
-      Status wrote;
-      if (headers) wrote = detail::header(out, prefix, files[next + j], next + j == 0);
-      if (wrote.ok()) wrote = out.write(d.out);
-      Status s = detail::settle(out, outcome, std::move(d.result), d.diagnostics, d.errors, std::move(wrote));
-      if (!s.ok()) return std::move(s.error());
-      batch[j].reset();
+  Handover hand(pool.workers(), n);
+  struct Slot {
+    std::optional<Done<T>> done;
+    std::exception_ptr thrown;
+  };
+  std::vector<Slot> slots(hand.slots());
+  // However the pass ends, no file is taken any more and every worker is
+  // back before the slots go.
+  struct Finish {
+    Handover& hand;
+    Pool& pool;
+    ~Finish() {
+      hand.stop();
+      pool.wait();
     }
-    next += k;
+  } finish{hand, pool};
+
+  pool.launch([&](size_t) {
+    for (std::optional<size_t> i; (i = hand.take());) {
+      Slot& slot = slots[*i % slots.size()];
+      try {
+        std::string o = hand.buffer(), d = hand.buffer();
+        Sink sink{io::Writer(o), d, 0};
+        Result<T> r = f(sink, files[*i]);
+        slot.done.emplace(Done<T>{std::move(o), std::move(d), std::move(r), sink.errors});
+      } catch (...) {
+        slot.thrown = std::current_exception();
+      }
+      hand.done(*i);
+    }
+  });
+
+  for (size_t i = 0; i < n; ++i) {
+    hand.await(i);
+    Slot& slot = slots[i % slots.size()];
+    if (slot.thrown) std::rethrow_exception(std::exchange(slot.thrown, nullptr));
+    Done<T> d = std::move(*slot.done);
+    slot.done.reset();
+    Status wrote;
+    if (headers) wrote = detail::header(out, prefix, files[i], i == 0);
+    if (wrote.ok()) wrote = out.write(d.out);
+    Status s = detail::settle(out, outcome, std::move(d.result), d.diagnostics, d.errors, std::move(wrote));
+    if (!s.ok()) return std::move(s.error());
+    hand.wrote(std::move(d.out), std::move(d.diagnostics));
   }
   return outcome;
 }

@@ -1,11 +1,16 @@
-// The per-file driver: batch sizes, summaries, and that every number of
-// workers writes the same bytes in file order.
+// The per-file driver: batch sizes, the window of files in work, summaries,
+// the worker pool, and that every number of workers writes the same bytes in
+// file order.
 #include "vemra/cmd.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -31,6 +36,31 @@ TEST(Driver, NextBatch) {
   };
   for (const Row& r : rows)
     EXPECT_EQ(cmd::next_batch(r.bytes, r.files, r.workers), r.want) << r.bytes << " " << r.files;
+}
+
+// The window's width while files are written: the first group is 4 files
+// per worker, and each group written sets the next from its output.
+TEST(Driver, WindowFollowsTheBatchRule) {
+  struct Row {
+    const char* what;
+    size_t workers, files;
+    uint64_t bytes_per_file;
+    std::vector<std::pair<size_t, size_t>> widths;  // (files written, width then)
+  } rows[] = {
+      {"no output: 16, then 256 files", 4, 1000, 0, {{0, 16}, {15, 16}, {16, 256}, {271, 256}, {272, 256}}},
+      {"4 MiB each: 64 MiB / 4 MiB", 4, 100, 4ull << 20, {{0, 16}, {16, 16}, {32, 16}}},
+      {"1 GiB each: one per worker", 4, 100, 1ull << 30, {{0, 16}, {16, 4}, {20, 4}}},
+      {"fewer files than the first group", 8, 5, 1, {{0, 32}, {4, 32}}},
+  };
+  for (const Row& r : rows) {
+    cmd::Window w(r.workers, r.files);
+    size_t written = 0;
+    for (auto [at, width] : r.widths) {
+      for (; written < at; ++written) w.wrote(r.bytes_per_file);
+      EXPECT_EQ(w.width(), width) << r.what << ", after " << at;
+      EXPECT_EQ(w.limit(), std::min(r.files, at + width)) << r.what << ", after " << at;
+    }
+  }
 }
 
 TEST(Driver, Summaries) {
@@ -177,6 +207,94 @@ TEST(Driver, FailedWriteStops) {
       EXPECT_EQ(calls, 3);
     }
   }
+}
+
+// A file past the first group starts while a file of that group is still
+// in work: nothing waits for a batch to end.
+TEST(Driver, NoBarrierBetweenGroups) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) files.push_back(fmt::format("f{}", i));
+  // Two workers: the first group is files 0 to 7. File 7 waits for file 9.
+  std::mutex m;
+  std::condition_variable cv;
+  bool nine_started = false;
+  bool seen = false;
+  io::Stdout out(::memfd_create("stdout", 0));
+  auto r = cmd::each<int>(out, files, cli::RunArgs{2, true, cli::DiagnosticFormat::Short},
+                          "", [&](cmd::Sink&, const std::string& path) -> Result<int> {
+                            std::unique_lock lock(m);
+                            if (path == "f9") {
+                              nine_started = true;
+                              cv.notify_all();
+                            }
+                            if (path == "f7") seen = cv.wait_for(lock, std::chrono::seconds(10), [&] { return nine_started; });
+                            return 0;
+                          });
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(r.value().done.size(), files.size());
+}
+
+// A worker that cannot start fails the pass before any file is touched, also
+// when some workers are running already; a pass on one thread needs none.
+TEST(Driver, ThreadThatCannotStart) {
+  struct Row {
+    uint64_t jobs;
+    size_t refused, files;
+    std::string result;
+  } rows[] = {
+      {4, 0, 3, "error: could not start 4 thread(s): Resource temporarily unavailable (os error 11)"},
+      {8, 2, 20, "error: could not start 8 thread(s): Resource temporarily unavailable (os error 11)"},
+      {0, 0, 20, "error: could not start 0 thread(s): Resource temporarily unavailable (os error 11)"},
+      {1, 0, 20, "failed=0 with_errors=0"},
+      {8, 0, 1, "failed=0 with_errors=0"},
+  };
+  static size_t refused;
+  refused = 0;
+  for (const Row& r : rows) {
+    refused = r.refused;
+    cmd::detail::refuse_start = [](size_t worker) { return worker == refused ? EAGAIN : 0; };
+    std::vector<std::string> files;
+    for (size_t i = 0; i < r.files; ++i) files.push_back(fmt::format("f{}", i));
+    std::atomic<int> calls = 0;
+    Pass p = pass(files, r.jobs, false, &calls);
+    cmd::detail::refuse_start = nullptr;
+    EXPECT_EQ(p.result, r.result) << r.jobs << " " << r.refused;
+    if (!p.result.starts_with("error")) continue;
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, "");
+  }
+}
+
+// An exception thrown by a worker's file comes out of the pass on the main
+// thread in file order, after the files before it were written.
+TEST(Driver, ExceptionFromAWorker) {
+  std::vector<std::string> files = {"a", "b", "throw", "c", "d"};
+  int out_fd = ::memfd_create("stdout", 0);
+  {
+    io::Stdout out(out_fd);
+    auto f = [](cmd::Sink& sink, const std::string& path) -> Result<int> {
+      if (path == "throw") throw std::runtime_error("thrown");
+      (void)sink.out.write(path);
+      return 0;
+    };
+    EXPECT_THROW((void)cmd::each<int>(out, files, cli::RunArgs{4, true, cli::DiagnosticFormat::Short}, "", f),
+                 std::runtime_error);
+    (void)out.flush();
+  }
+  EXPECT_EQ(Captured::read_all(out_fd), "ab");
+  ::close(out_fd);
+}
+
+TEST(Driver, PoolRunsEveryIndexOnce) {
+  auto pool = cmd::Pool::start(3, 100);
+  ASSERT_TRUE(pool.ok());
+  EXPECT_EQ(pool.value()->workers(), 3u);
+  std::vector<int> hits(1000);
+  pool.value()->run(hits.size(), [&](size_t i) { ++hits[i]; });
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000);
+  EXPECT_EQ(cmd::Pool::start(1000, 5).value()->workers(), 5u);
 }
 
 }  // namespace

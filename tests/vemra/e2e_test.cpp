@@ -1,9 +1,6 @@
 // End-to-end tests: the built `vemra` run over small fixtures, its standard
 // output, standard error and exit status compared exactly. One table of
 // cases; each row is one test.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,7 +14,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "process.hpp"
+
 namespace {
+
+using vemra_test::Ran;
+using vemra_test::run;
 
 namespace fs = std::filesystem;
 
@@ -85,60 +87,6 @@ struct Workspace {
 const Workspace& workspace() {
   static Workspace w;
   return w;
-}
-
-struct Ran {
-  std::string out, err;
-  int status = -1;
-};
-
-// Runs argv in the workspace with exactly `env` as its environment, standard
-// input empty; collects both output streams and the exit status.
-Ran run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  int out[2], err[2];
-  EXPECT_EQ(::pipe(out), 0);
-  EXPECT_EQ(::pipe(err), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, 0);
-    for (int fd : {out[0], out[1], err[0], err[1], null}) ::close(fd);
-    if (::chdir(workspace().dir.c_str()) != 0) ::_exit(127);
-    std::vector<char*> a, e;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    e.push_back(nullptr);
-    ::execve(a[0], a.data(), e.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Ran r;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* into[2] = {&r.out, &r.err};
-  int open = 2;
-  char buf[65536];
-  while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        into[i]->append(buf, static_cast<size_t>(n));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
 }
 
 std::string fixture(const std::string& name) {
@@ -511,7 +459,7 @@ TEST_P(EndToEnd, Run) {
   } else {
     argv = {"/bin/bash", "-c", c.shell};
   }
-  Ran r = run(argv, env);
+  Ran r = run(workspace().dir, argv, env);
   std::string out = c.out.starts_with("@") ? fixture(c.out.substr(1)) : c.out;
   EXPECT_EQ(r.out, out);
   EXPECT_EQ(r.err, c.err);

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# How the per-file driver scales: `vemra -q lex`, `-q parse` and
+# `-q parse --expand` over a tree made by bench/gen_tree.sh, at -j 1, 2 and 8.
+# For each, the best wall time of RUNS runs, the user CPU time of that run,
+# the speed-up over -j 1 and the peak resident memory of all runs. Other work
+# on the machine makes the times noisy, so each row also says how many cores
+# other processes kept busy on average while it ran.
+#
+# Usage: bench/driver_tree.sh [VEMRA] [TREE] [RUNS]
+#   VEMRA  the executable (default: build/src/vemra/vemra)
+#   TREE   a tree from bench/gen_tree.sh (default: a fresh one of 4000 files
+#          in a temporary directory, removed afterwards)
+#   RUNS   runs per cell (default: 5)
+set -euo pipefail
+
+vemra=${1:-build/src/vemra/vemra}
+tree=${2:-}
+runs=${3:-5}
+[ -x "$vemra" ] || { echo "driver_tree.sh: no executable at $vemra (build first)" >&2; exit 1; }
+command -v /usr/bin/time >/dev/null || { echo "driver_tree.sh: needs /usr/bin/time" >&2; exit 1; }
+
+if [ -z "$tree" ]; then
+  tree=$(mktemp -d)/tree
+  trap 'rm -rf "$(dirname "$tree")"' EXIT
+  "$(dirname "$0")/gen_tree.sh" "$tree" 4000
+fi
+[ -f "$tree/files.f" ] && [ -f "$tree/all.f" ] || { echo "driver_tree.sh: $tree is no generated tree" >&2; exit 1; }
+
+files=$(wc -l <"$tree/files.f")
+bytes=$(xargs cat <"$tree/files.f" | wc -c)
+echo "tree: $files files, $bytes bytes; $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-22s %4s %9s %9s %8s %9s %7s\n' command jobs wall user speed-up peak-MiB others
+
+stats=$(mktemp)
+busy() {  # CPU seconds the whole machine has spent busy since boot
+  awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" { print ($2 + $3 + $4 + $7 + $8 + $9) / hz; exit }' /proc/stat
+}
+
+# jobs args... -> "wall user peak_kib others" (best wall, its user time, max
+# peak, cores busy with other work)
+cell() {
+  local jobs=$1 best="" user="" peak=0 ours=0 total=0 b0 b1 w u s m
+  shift
+  b0=$(busy)
+  for ((r = 0; r < runs; r++)); do
+    /usr/bin/time -o "$stats" -f '%e %U %S %M' "$vemra" -q -j "$jobs" "$@" >/dev/null 2>&1 || true
+    read -r w u s m <"$stats"
+    if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$w; user=$u; fi
+    ((m > peak)) && peak=$m
+    ours=$(awk -v a="$ours" -v u="$u" -v s="$s" 'BEGIN { print a + u + s }')
+    total=$(awk -v a="$total" -v w="$w" 'BEGIN { print a + w }')
+  done
+  b1=$(busy)
+  echo "$best $user $peak $(awk -v b="$b1" -v a="$b0" -v o="$ours" -v t="$total" 'BEGIN {
+    x = t > 0 ? (b - a - o) / t : 0; print (x < 0 ? 0 : x) }')"
+}
+
+row() {  # name args...
+  local name=$1 one="" jobs w u m o
+  shift
+  for jobs in 1 2 8; do
+    read -r w u m o < <(cell "$jobs" "$@")
+    [ -n "$one" ] || one=$w
+    awk -v n="$name" -v j="$jobs" -v w="$w" -v u="$u" -v o="$one" -v m="$m" -v x="$o" 'BEGIN {
+      printf("%-22s %4d %8.2fs %8.2fs %7.2fx %9.1f %7.1f\n", n, j, w, u, (w > 0 ? o / w : 0), m / 1024, x);
+    }'
+  done
+}
+
+row "lex" lex -f "$tree/files.f"
+row "parse" parse -f "$tree/files.f"
+row "parse --expand" parse --expand -f "$tree/all.f"
+rm -f "$stats"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,154 @@
+// Every command prints the same bytes on both streams, and ends with the same
+// status, on one thread and on eight workers. The tree is skewed the way
+// real ones are: a huge file first and another last, small ones between,
+// some failing, some with diagnostics, some sharing a header.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A module per line, `lines` of them: about 60 bytes a line.
+std::string huge(const std::string& name, int lines) {
+  std::string s = "`include \"defs.svh\"\n";
+  for (int i = 0; i < lines; ++i)
+    s += fmt::format("module {0}_{1}; wire [`W-1:0] w{1} = {1}; `CHECK(w{1}) endmodule\n", name, i);
+  return s;
+}
+
+// The small files, by what they exercise; repeated with a number in between.
+const std::vector<std::string> SMALL = {
+    "module plain; endmodule\n",
+    "`include \"defs.svh\"\nmodule uses; wire [`W-1:0] x; `CHECK(x) endmodule\n",
+    "module broken (; endmodule\n",                      // parse diagnostics
+    "`UNDEFINED_MACRO\nmodule m; endmodule\n",           // preprocessor error
+    "module unlexable; \x01 endmodule\n",                // lex error
+    "module no_newline; endmodule",                      // output without a final newline
+    "",                                                  // empty
+    "\xff\xfe not text\n",                               // cannot be read as UTF-8
+    "`ifdef NEVER\nmodule hidden; endmodule\n`else\nmodule shown; endmodule\n`endif\n",
+    "module  ugly(input a,output b);assign b=a;endmodule\n",  // for the formatter
+    "`include \"missing.svh\"\n",                        // include not found
+    "module inst; sub u (.a(1)); endmodule\nmodule sub (input a); endmodule\n",
+};
+
+struct Tree {
+  fs::path dir;
+  std::vector<std::string> files;
+  Tree() {
+    std::string templ = (fs::temp_directory_path() / "vemra-determinism-XXXXXX").string();
+    dir = ::mkdtemp(templ.data());
+    write("include/defs.svh",
+          "`ifndef DEFS\n`define DEFS\n`define W 8\n`define CHECK(s) initial assert (s == s);\n`endif\n");
+    add("huge_first.sv", huge("first", 1500));
+    for (int round = 0; round < 3; ++round)
+      for (size_t i = 0; i < SMALL.size(); ++i) add(fmt::format("small_{}_{}.sv", round, i), SMALL[i]);
+    files.insert(files.begin() + 7, "does_not_exist.sv");
+    add("huge_last.sv", huge("last", 1000));
+    std::ofstream(dir / "all.f") << fmt::format("{}\n", fmt::join(files, "\n"));
+  }
+  ~Tree() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  void add(const std::string& name, const std::string& text) {
+    write(name, text);
+    files.push_back(name);
+  }
+};
+
+const Tree& tree() {
+  static Tree t;
+  return t;
+}
+
+// What `parse` measures: the last line of its statistics.
+std::string without_timings(std::string out) {
+  size_t line = out.rfind("\nload ");
+  if (line != std::string::npos && out.find('\n', line + 1) == out.size() - 1) out.resize(line + 1);
+  return out;
+}
+
+struct Command {
+  std::string name;
+  std::vector<std::string> args;  // after `vemra -j N`; the filelist follows
+};
+
+void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<Command> COMMANDS = {
+    {"lex", {"lex"}},
+    {"lex_quiet", {"-q", "lex"}},
+    {"lex_no_trivia", {"lex", "--no-trivia"}},
+    {"preprocess_text", {"preprocess", "-I", "include"}},
+    {"preprocess_tokens", {"preprocess", "--emit", "tokens", "-I", "include"}},
+    {"preprocess_origins", {"preprocess", "--emit", "origins", "-I", "include"}},
+    {"preprocess_directives", {"preprocess", "--emit", "directives"}},
+    {"preprocess_table", {"preprocess", "--emit", "table", "-I", "include", "-D", "X=1"}},
+    {"preprocess_quiet", {"-q", "preprocess", "-I", "include"}},
+    {"parse", {"parse"}},
+    {"parse_quiet", {"-q", "parse"}},
+    {"parse_expand", {"parse", "--expand", "-I", "include"}},
+    {"fmt", {"fmt"}},
+    {"fmt_check", {"fmt", "--check"}},
+    {"fmt_diff", {"fmt", "--diff"}},
+    {"lint", {"lint"}},
+    {"check", {"check", "-I", "include"}},
+    {"files", {"files", "-I", "include"}},
+    {"pickle", {"pickle", "-I", "include"}},
+};
+
+class Determinism : public testing::TestWithParam<Command> {};
+
+TEST_P(Determinism, OneThreadAndEightWorkersAgree) {
+  const Command& c = GetParam();
+  auto ran = [&](const char* jobs) {
+    std::vector<std::string> argv = {VEMRA_EXE, "-j", jobs};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.insert(argv.end(), {"-f", "all.f"});
+    return vemra_test::run(tree().dir, argv, {"PATH=/usr/bin:/bin"});
+  };
+  vemra_test::Ran one = ran("1"), eight = ran("8");
+  EXPECT_EQ(without_timings(eight.out), without_timings(one.out));
+  EXPECT_EQ(eight.err, one.err);
+  EXPECT_EQ(eight.status, one.status);
+  // The run reached the files (and the huge last one) rather than stopping
+  // at the command line.
+  EXPECT_NE(one.status, 2) << one.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Determinism, testing::ValuesIn(COMMANDS),
+                         [](const testing::TestParamInfo<Command>& i) { return i.param.name; });
+
+// A worker that cannot be started ends the run before any file is read,
+// with the reason. Threads are refused through the address-space limit:
+// each worker's stack does not fit. Sanitizers reserve far more address
+// space than the limit allows, so the case is left to the plain build.
+TEST(Threads, CannotStart) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves a sanitized process no room";
+#else
+  std::vector<std::string> argv = {"/bin/bash", "-c",
+                                   fmt::format("ulimit -v 300000 && exec {} -j 40 lex -f all.f", VEMRA_EXE)};
+  vemra_test::Ran r = vemra_test::run(tree().dir, argv, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("vemra: could not start 40 thread(s): ")) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.status, 1);
+#endif
+}
+
+}  // namespace
