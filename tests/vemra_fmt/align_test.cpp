@@ -94,6 +94,14 @@ TEST(Align, Continuations) {
                            false);
        },
        "ab  = x,\n y;\nabc = 2;\n"},
+      {"a block's lines move with the line it starts on",
+       [] {
+         Verbatim v{"f(", {VerbatimLine::indented("x", 6)}, {}, 4, 0};
+         return Doc::table(cat(t("a"), cell(0), t(" = "), Doc::verbatim(std::move(v)), hard(),
+                               t("abc"), cell(0), t(" = 2;")),
+                           false);
+       },
+       "a   = f(\n        x\nabc = 2;\n"},
       {"a block's lines move at most their limit",
        [] {
          Verbatim v{"f(", {VerbatimLine::indented("x", 6)}, {}, 8, 2};

@@ -1,0 +1,184 @@
+#include "vemra_fmt/verbatim.hpp"
+
+#include <string>
+#include <vector>
+
+#include "vemra_fmt/width.hpp"
+
+namespace vemra_fmt::verbatim {
+
+namespace {
+
+using vemra_syntax::SyntaxKind;
+using vemra_syntax::tree::SyntaxToken;
+using K = SyntaxKind;
+
+bool significant(K k) { return !vemra_syntax::kind::is_trivia(k); }
+bool has_lf(std::string_view s) { return s.find('\n') != std::string_view::npos; }
+
+// Builds the lines of a block: the first line, then later lines that are
+// re-indented or raw.
+class Lines {
+ public:
+  enum class Kind : uint8_t { First, Indented, Raw };
+
+  void append(std::string_view s) { text_ += s; }
+
+  // Ends the line being built and starts an empty one of `kind`.
+  void end(Kind kind, uint32_t indent) {
+    if (kind_ == Kind::First)
+      v_.first = std::move(text_);
+    else if (kind_ == Kind::Indented)
+      v_.lines.push_back(doc::VerbatimLine::indented(std::move(text_), indent_));
+    else
+      v_.lines.push_back(doc::VerbatimLine::raw(std::move(text_)));
+    text_.clear();
+    kind_ = kind;
+    indent_ = indent;
+  }
+
+  // The index of the line being built: 0 for the first.
+  uint64_t index() const { return kind_ == Kind::First ? 0 : v_.lines.size() + 1; }
+
+  doc::Verbatim& finish() {
+    end(Kind::First, 0);
+    return v_;
+  }
+
+ private:
+  doc::Verbatim v_;
+  std::string text_;
+  Kind kind_ = Kind::First;
+  uint32_t indent_ = 0;
+};
+
+// The significant tokens of the node and what lies between them, then the
+// comments that trail the last one on its line.
+std::vector<SyntaxToken> kept(const SyntaxNode& node, uint32_t limit) {
+  std::vector<SyntaxToken> out;
+  std::optional<SyntaxToken> first = node.first_token(), last = node.last_token();
+  if (!first) return out;
+  size_t last_significant = 0;
+  bool any = false;
+  for (std::optional<SyntaxToken> t = first; t; t = t->next_token()) {
+    if (any || significant(t->kind())) {
+      if (significant(t->kind())) last_significant = out.size();
+      any = true;
+      out.push_back(*t);
+    }
+    if (*t == *last) break;
+  }
+  if (!any) return out;
+  out.resize(last_significant + 1);
+
+  // A token right after code or a taken comment must end by the limit.
+  bool tested = out.back().kind() != K::LINE_CONTINUATION;
+  std::optional<SyntaxToken> held;
+  for (std::optional<SyntaxToken> t = out.back().next_token(); t; t = t->next_token()) {
+    K k = t->kind();
+    if (k == K::WHITESPACE) {
+      if (has_lf(t->text()) || (tested && t->range().end > limit)) break;
+      held = t;
+      tested = false;
+    } else if (k == K::LINE_COMMENT || k == K::BLOCK_COMMENT) {
+      if (tested && t->range().end > limit) break;
+      if (held) out.push_back(*held);
+      held.reset();
+      out.push_back(*t);
+      tested = true;
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+// Which tokens are the line continuations of a define whose backslashes may
+// be lined up: all of one define's, or none when any of them lies in a macro
+// string or right after a line comment or a token paste.
+std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
+  std::vector<bool> recorded(toks.size());
+  std::vector<size_t> current;
+  bool recording = false, valid = false, in_string = false;
+  auto close = [&] {
+    if (recording && valid)
+      for (size_t i : current) recorded[i] = true;
+    recording = false;
+  };
+  for (size_t i = 0; i < toks.size(); ++i) {
+    K k = toks[i].kind();
+    if (k == K::TICK_IDENT && toks[i].text() == "`define") {
+      current.clear();
+      recording = valid = true;
+      in_string = false;
+    } else if (!recording) {
+      continue;
+    } else if (k == K::MACRO_QUOTE) {
+      in_string = !in_string;
+    } else if (k == K::LINE_CONTINUATION) {
+      current.push_back(i);
+      // The white space between a token paste and the backslash is part of
+      // the define's text (the transparency check holds it), so it must not
+      // be padded: look past it.
+      size_t before = i;
+      if (before > 0 && toks[before - 1].kind() == K::WHITESPACE) --before;
+      if (in_string || (before > 0 && (toks[before - 1].kind() == K::LINE_COMMENT ||
+                                       toks[before - 1].kind() == K::MACRO_PASTE)))
+        valid = false;
+    } else if (k == K::WHITESPACE && has_lf(toks[i].text())) {
+      close();
+    }
+  }
+  close();
+  return recorded;
+}
+
+}  // namespace
+
+std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint32_t limit) {
+  const std::vector<SyntaxToken> toks = kept(node, limit);
+  if (toks.empty()) return std::nullopt;
+
+  const uint32_t start = toks.front().offset();
+  const size_t lf = start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
+  const size_t line_start = lf == std::string_view::npos ? 0 : lf + 1;
+  const std::string_view before = text.substr(line_start, start - line_start);
+
+  const std::vector<bool> recorded = continuations(toks);
+  Lines lines;
+  std::vector<uint64_t> backslashes;
+  for (size_t i = 0; i < toks.size(); ++i) {
+    const K k = toks[i].kind();
+    const std::string_view s = toks[i].text();
+    if (k == K::WHITESPACE && i + 1 < toks.size() && recorded[i + 1]) continue;
+    if (recorded[i]) backslashes.push_back(lines.index());
+    size_t cut = s.find('\n');
+    if (cut == std::string_view::npos) {
+      lines.append(s);
+      continue;
+    }
+    // White space loses what ends its first line and gives the indentation
+    // of each line it starts; any other token keeps its lines raw.
+    if (k != K::WHITESPACE) lines.append(s.substr(0, cut));
+    while (cut != std::string_view::npos) {
+      std::string_view piece = s.substr(cut + 1);
+      size_t next = piece.find('\n');
+      piece = piece.substr(0, next);
+      if (k == K::WHITESPACE) {
+        lines.end(Lines::Kind::Indented, static_cast<uint32_t>(width::display(piece)));
+      } else {
+        lines.end(Lines::Kind::Raw, 0);
+        lines.append(piece);
+      }
+      cut = next == std::string_view::npos ? next : cut + 1 + next;
+    }
+  }
+
+  Cut out{std::move(lines.finish()), TextRange{start, toks.back().range().end}};
+  out.verbatim.backslashes = std::move(backslashes);
+  out.verbatim.column = static_cast<uint32_t>(width::display(before));
+  out.verbatim.indent = static_cast<uint32_t>(width::leading(before));
+  return out;
+}
+
+}  // namespace vemra_fmt::verbatim
