@@ -1,0 +1,83 @@
+#include "vemra_index/summary.hpp"
+
+#include "vemra_index/names.hpp"
+#include "vemra_preproc/expand.hpp"
+#include "vemra_text/utf8.hpp"
+
+namespace vemra_index::summary {
+
+namespace {
+
+using vemra_syntax::SyntaxKind;
+using vemra_text::origins::Buffer;
+using vemra_text::origins::Origins;
+using vemra_text::span::SourceId;
+
+// The text an include site lies in, for following include chains upwards.
+const Buffer& includer(const Origins& origins, const Buffer& b) {
+  return origins.buffer(b.file->included_at->source);
+}
+
+}  // namespace
+
+std::string Location::to_string() const {
+  return fmt::format("{}:{}", vemra_text::utf8::lossy(file), line_col);
+}
+
+Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parsed& parsed) {
+  for (const names::Name& name : names::names(parsed.root())) {
+    if (name.role.tag == names::Role::Tag::EndLabel) continue;
+    std::optional<vemra_text::span::Span> span = parsed.span(name.token);
+    if (!span) continue;  // text that expansion made up
+    const vemra_text::span::Span at = origins.reported_at(*span);
+    const Buffer& b = origins.buffer(at.source);
+    if (!b.file) continue;
+    Location location{b.file->path, origins.line_col(b.id, at.start)};
+    std::string text(names::key(name.token.text()));
+    if (name.role.tag == names::Role::Tag::Declaration)
+      declarations.push_back({std::move(text), std::move(location), name.role.declaration});
+    else
+      references.push_back({std::move(text), std::move(location), name.role.reference});
+  }
+
+  const Buffer& own = origins.buffer(file);
+  if (own.file) path = own.file->path;
+  for (SourceId id : origins.files()) {
+    const Buffer* b = &origins.buffer(id);
+    if (!b->file || !b->file->included_at) continue;
+    const Buffer* top = b;
+    while (top->file && top->file->included_at) top = &includer(origins, *top);
+    if (top->id == own.id) includes.push_back(b->file->path);
+  }
+  encrypted = summary::encrypted(parsed.root());
+}
+
+bool encrypted(const vemra_syntax::tree::SyntaxNode& root) {
+  static constexpr std::string_view OPENING[] = {"`pragma", "protect", "begin_protected"};
+  size_t matched = 0;  // how many words of the opening stand in a row so far
+  for (auto t = root.first_token(); t; t = t->next_token()) {
+    const std::string_view text = t->text();
+    if (matched > 0 && t->kind() == SyntaxKind::WHITESPACE) continue;
+    if (text == OPENING[matched]) {
+      if (++matched == std::size(OPENING)) return true;
+    } else {
+      matched = text == OPENING[0] ? 1 : 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace vemra_index::summary
+
+namespace vemra_index {
+
+Summarized summarize(vemra_preproc::session::Session& session, vemra_text::span::SourceId file) {
+  vemra_preproc::expand::Expanded expanded = vemra_preproc::expand::file(
+      session.origins, session.tokens, session.build.includes, *session.reader, file, session.macros);
+  vemra_parse::Parsed parsed = vemra_parse::parse_expanded(session.origins, expanded.tokens);
+  Summarized out{summary::Summary(session.origins, file, parsed), std::move(expanded.diagnostics)};
+  for (auto& d : parsed.diagnostics) out.diagnostics.push_back(std::move(d));
+  return out;
+}
+
+}  // namespace vemra_index

@@ -1,0 +1,149 @@
+// The definition-name scan and renaming, over snippets parsed as written
+// (the scan reads any tree; as written, conditional regions stay in it).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "vemra_index/names.hpp"
+#include "vemra_parse/parse.hpp"
+#include "vemra_preproc/session.hpp"
+
+namespace {
+
+using namespace vemra_index;
+using names::Role;
+using summary::DeclarationKind;
+using summary::ReferenceKind;
+
+struct Tree {
+  vemra_preproc::session::Session session;
+  vemra_parse::Parsed parsed;
+
+  explicit Tree(std::string text) {
+    auto id = session.add("t.sv", std::move(text));
+    parsed = vemra_parse::parse(session, id, {});
+  }
+};
+
+std::string_view word(DeclarationKind k) {
+  static constexpr std::string_view W[] = {"module", "interface", "program", "package", "class"};
+  return W[static_cast<size_t>(k)];
+}
+
+std::string_view word(ReferenceKind k) {
+  static constexpr std::string_view W[] = {"instance", "import", "scope", "type", "bind", "unparsed"};
+  return W[static_cast<size_t>(k)];
+}
+
+// "module a", "end module a", "instance b" ..., joined by ", ".
+std::string shown(const std::string& text) {
+  Tree t(text);
+  std::string out;
+  for (const names::Name& n : names::names(t.parsed.root())) {
+    if (!out.empty()) out += ", ";
+    switch (n.role.tag) {
+      case Role::Tag::Declaration: out += fmt::format("{} ", word(n.role.declaration)); break;
+      case Role::Tag::EndLabel: out += fmt::format("end {} ", word(n.role.declaration)); break;
+      case Role::Tag::Reference: out += fmt::format("{} ", word(n.role.reference)); break;
+    }
+    out += n.token.text();
+  }
+  return out;
+}
+
+struct Case {
+  const char* in;
+  const char* names;
+};
+
+TEST(Names, Table) {
+  const Case cases[] = {
+      // Declarations and end labels.
+      {"module a; endmodule", "module a"},
+      {"module automatic a; endmodule : a", "module a, end module a"},
+      {"module a; endmodule : other", "module a, end module other"},
+      {"interface i; endinterface program p; endprogram package k; endpackage class c; endclass",
+       "interface i, program p, package k, class c"},
+      {"interface class ic; endclass virtual class vc; endclass", "class ic, class vc"},
+      {"`ifdef X\nmodule m; endmodule\n`else\nmodule m; endmodule\n`endif\n", "module m, module m"},
+      {"`ifdef X\n`ifdef Y\nmodule deep; endmodule\n`endif\n`endif\n", "module deep"},
+      // Definitions nested in others declare nothing; what they use counts.
+      {"module a; module inner; b u(); endmodule endmodule", "module a, instance b"},
+      {"module a; class c; endclass endmodule", "module a"},
+      // References.
+      {"module a; b #(.W(2)) u(); endmodule", "module a, instance b"},
+      {"module a; pkg::t_t v; endmodule", "module a, scope pkg"},
+      {"module a; import pkg::*; endmodule", "module a, import pkg"},
+      {"module a; import p1::x, p2::y; endmodule", "module a, import p1, import p2"},
+      {"module a; x::y::z v; endmodule", "module a, scope x"},
+      {"module a; virtual intf vi; c_t w; endmodule", "module a, type intf, type c_t"},
+      {"module a; logic [3:0] v; endmodule", "module a"},
+      {"class c extends d; endclass : c", "class c, type d, end class c"},
+      {"bind top chk c1 (.*);", "bind top, instance chk"},
+      {"module a; initial x = p::f(); endmodule", "module a, scope p"},
+      // Text kept verbatim: declarations by keyword.
+      {"extern module e(input a);", ""},
+      {"virtual class v; typedef class f; interface class ic; module static ms; endmodule : mx",
+       "class ic, module ms, end module mx"},
+      {"virtual class v; macromodule mm; endmodule", "module mm"},
+      {"virtual class v; module 3 x;", ""},
+      // Text kept verbatim: what looks like an instantiation.
+      {"config c; foo #(.A(1)) u1 (x); endconfig", "unparsed foo"},
+      {"config c; a.b u2 (y); p::q u3 (z); endconfig", "scope p"},
+      {"config c; bar #(1 u4 ( endconfig", ""},
+      {"config c; bar u5 (; baz u6; endconfig", "unparsed bar"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.in), c.names) << c.in;
+}
+
+TEST(Names, SortedByPositionWhateverFoundThem) {
+  // The end label comes after the reference inside the body; the reference
+  // before the declaration comes first.
+  EXPECT_EQ(shown("bind top chk u(); module m; p::t v; endmodule : m"),
+            "bind top, instance chk, module m, scope p, end module m");
+}
+
+struct Rename {
+  const char* in;
+  const char* out;
+};
+
+TEST(Names, Renamed) {
+  const std::unordered_set<std::string> set = {"m", "pkg", "esc", "b"};
+  auto with = [&](const std::string& pre) {
+    return [&set, pre](std::string_view name) -> std::optional<std::string> {
+      if (!set.contains(std::string(name))) return std::nullopt;
+      return pre + std::string(name);
+    };
+  };
+  const Rename cases[] = {
+      {"module m; b u(); endmodule : m\n", "module x_m; x_b u(); endmodule : x_m\n"},
+      {"module m; other u(); pkg::t v; endmodule\n", "module x_m; other u(); x_pkg::t v; endmodule\n"},
+      {"module \\esc  ; endmodule", "module \\x_esc  ; endmodule"},
+      {"module esc; \\esc\tu(); endmodule", "module x_esc; \\x_esc\tu(); endmodule"},
+      {"/* m */ module m; // m\nb u(); endmodule", "/* m */ module x_m; // m\nx_b u(); endmodule"},
+      {"`define m 1\nmodule m; endmodule", "`define m 1\nmodule x_m; endmodule"},
+      {"module keep; endmodule", "module keep; endmodule"},
+  };
+  for (const Rename& c : cases) {
+    Tree t(c.in);
+    EXPECT_EQ(names::renamed(t.parsed.root(), with("x_")), c.out) << c.in;
+  }
+  // Nothing mapped: the text comes back byte for byte.
+  Tree t("module m; b u(); endmodule\n");
+  EXPECT_EQ(names::renamed(t.parsed.root(), [](std::string_view) { return std::nullopt; }),
+            "module m; b u(); endmodule\n");
+}
+
+TEST(Names, KeyOfEscapedNames) {
+  EXPECT_EQ(names::key("abc"), "abc");
+  EXPECT_EQ(names::key("\\abc "), "abc");
+  EXPECT_EQ(names::key("\\a+b\t"), "a+b");
+  EXPECT_EQ(names::key("\\\\x "), "\\x");
+  EXPECT_EQ(names::key("\\a\xC2\xA0 "), "a");  // a no-break space is white space too
+}
+
+}  // namespace
