@@ -13,8 +13,10 @@
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
 #include "vemra/cmd/completion.hpp"
+#include "vemra/cmd/files.hpp"
 #include "vemra/cmd/lex.hpp"
 #include "vemra/cmd/parse.hpp"
+#include "vemra/cmd/pickle.hpp"
 #include "vemra/cmd/preprocess.hpp"
 #include "vemra/cmd/unavailable.hpp"
 #include "vemra/complete.hpp"
@@ -39,8 +41,8 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
     error::Status operator()(const cmd::fmt::Fmt&) const { return cmd::unavailable("fmt"); }
     error::Status operator()(const cmd::lint::Lint&) const { return cmd::unavailable("lint"); }
     error::Status operator()(const cmd::check::Check&) const { return cmd::unavailable("check"); }
-    error::Status operator()(const cmd::files::Files&) const { return cmd::unavailable("files"); }
-    error::Status operator()(const cmd::pickle::Pickle&) const { return cmd::unavailable("pickle"); }
+    error::Status operator()(const cmd::files::Files& c) const { return cmd::files::run(c, ctx); }
+    error::Status operator()(const cmd::pickle::Pickle& c) const { return cmd::pickle::run(c, ctx); }
     error::Status operator()(const cmd::completion::Completion& c) const {
       return cmd::completion::run(c, ctx);
     }

@@ -298,10 +298,6 @@ const std::vector<Case> CASES = {
     {.name = "fmt_stdin", .args = {"fmt", "-"}, .err = "vemra: the fmt command is not available yet\n", .status = 1},
     {.name = "check_unavailable", .args = {"check", "e.sv"}, .err = "vemra: the check command is not available yet\n",
      .status = 1},
-    {.name = "files_unavailable", .args = {"files", "--top", "m", "--why", "e.sv", "--emit", "tops", "e.sv"},
-     .err = "vemra: the files command is not available yet\n", .status = 1},
-    {.name = "pickle_unavailable", .args = {"pickle", "--expand", "--prefix", "p_", "e.sv"},
-     .err = "vemra: the pickle command is not available yet\n", .status = 1},
 
     // lex.
     {.name = "lex_empty", .args = {"lex", "e.sv"}, .out = E_DUMP + stats(1, 0, 1)},

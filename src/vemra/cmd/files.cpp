@@ -1,0 +1,148 @@
+#include "vemra/cmd/files.hpp"
+
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "vemra/render.hpp"
+#include "vemra/session.hpp"
+#include "vemra/sources.hpp"
+#include "vemra_text/files.hpp"
+#include "vemra_text/utf8.hpp"
+
+namespace vemra::cmd::files {
+
+namespace {
+
+using vemra_index::index::Index;
+using vemra_index::index::UnknownTop;
+using vemra_index::summary::ReferenceKind;
+using vemra_index::summary::Summary;
+
+Error unknown_top(const UnknownTop& u) {
+  return Error::message(::fmt::format("no file declares the top `{}`", u.name));
+}
+
+// Whether the cleaned path `dir` is a leading run of the cleaned path
+// `file`'s components.
+bool under(std::string_view dir, std::string_view file) {
+  if (dir.empty()) return !file.starts_with('/');  // "." holds every relative path
+  if (!file.starts_with(dir)) return false;
+  return file.size() == dir.size() || file[dir.size()] == '/' || dir.ends_with('/');
+}
+
+}  // namespace
+
+Result<Summary> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build) {
+  auto opened = session::open(path, build);
+  if (!opened.ok()) return std::move(opened.error());
+  session::Opened& file = opened.value();
+  vemra_index::Summarized s = vemra_index::summarize(file.session, file.source);
+  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
+  if (!errors.ok()) return std::move(errors.error());
+  return std::move(s.summary);
+}
+
+Result<std::vector<uint32_t>> kept(const Index& index, std::span<const std::string> tops) {
+  const std::vector<Summary>& summaries = index.summaries();
+  std::vector<uint32_t> files;
+  std::string warnings;
+  if (!tops.empty()) {
+    auto reached = index.reachable(tops);
+    if (auto* u = std::get_if<UnknownTop>(&reached)) return unknown_top(*u);
+    files = std::move(std::get<0>(reached));
+    for (const Summary& s : summaries)
+      if (s.encrypted)
+        ::fmt::format_to(std::back_inserter(warnings), "vemra: {}: encrypted, so it is kept whatever the tops need\n",
+                         vemra_text::utf8::lossy(s.path));
+  } else {
+    files.resize(summaries.size());
+    for (uint32_t f = 0; f < files.size(); ++f) files[f] = f;
+  }
+  for (const auto& [f, r] : index.undeclared(files))
+    ::fmt::format_to(std::back_inserter(warnings), "vemra: {}: `{}` is {} here and declared in no file\n",
+                     r->location, r->name, r->kind == ReferenceKind::Import ? "imported" : "instantiated");
+  for (const auto& [first, again] : index.redeclared())
+    ::fmt::format_to(std::back_inserter(warnings),
+                     "vemra: {}: `{}` is declared again, and this declaration is used; {} declared it first\n",
+                     again->location, again->name, first->location);
+  if (Status s = io::write_stderr(warnings); !s.ok()) return std::move(s.error());
+  return files;
+}
+
+std::vector<std::string> used(std::span<const std::string> incdirs, const Index& index,
+                              std::span<const uint32_t> kept) {
+  std::vector<std::string> read;
+  for (uint32_t f : kept)
+    for (const std::string& p : index.summaries()[f].includes) read.push_back(vemra_text::files::clean(p));
+  std::vector<std::string> out;
+  for (const std::string& dir : incdirs) {
+    const std::string d = vemra_text::files::clean(dir);
+    for (const std::string& p : read) {
+      if (under(d, p)) {
+        out.push_back(dir);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+Status why(io::Stdout& out, const Index& index, std::span<const std::string> tops, const std::string& path) {
+  const std::string wanted = vemra_text::files::clean(path);
+  const std::vector<Summary>& summaries = index.summaries();
+  uint32_t target = 0;
+  while (target < summaries.size() && vemra_text::files::clean(summaries[target].path) != wanted) ++target;
+  if (target == summaries.size()) return Error::message(::fmt::format("{}: not in the filelist", vemra_text::utf8::lossy(path)));
+  auto chain = index.why(tops, target);
+  if (auto* u = std::get_if<UnknownTop>(&chain)) return unknown_top(*u);
+  const auto& steps = std::get<0>(chain);
+  if (!steps) return Error::message(::fmt::format("{}: the tops do not need it", vemra_text::utf8::lossy(path)));
+  std::string text;
+  for (const vemra_index::index::Step& step : *steps) {
+    const std::string shown = vemra_text::utf8::lossy(summaries[step.file].path);
+    if (!step.via) ::fmt::format_to(std::back_inserter(text), "{}\n", shown);
+    else
+      ::fmt::format_to(std::back_inserter(text), "{}: declares `{}`, used at {}\n", shown, step.via->name,
+                       step.via->location);
+  }
+  return out.write(text);
+}
+
+Status run(const Files& files, Ctx ctx) {
+  auto resolved = sources::resolve(files.sources, files.build);
+  if (!resolved.ok()) return std::move(resolved.error());
+  const sources::Resolved& r = resolved.value();
+  const vemra_preproc::build::Build build = r.build();
+
+  cli::RunArgs quiet = ctx.run;
+  quiet.quiet = true;
+  auto outcome = each<Summary>(ctx.out, r.files, quiet, "",
+                               [&](Sink& sink, const std::string& path) { return one(sink, path, build); });
+  if (!outcome.ok()) return std::move(outcome.error());
+  if (outcome.value().failed != 0) return outcome.value().finish();
+  const Index index(std::move(outcome.value().done));
+
+  std::string text;
+  if (files.emit == Emit::Tops) {
+    for (const auto& [f, d] : index.tops()) ::fmt::format_to(std::back_inserter(text), "{}\n", d->name);
+    return ctx.out.write(text);
+  }
+
+  auto kept_files = kept(index, files.top);
+  if (!kept_files.ok()) return std::move(kept_files.error());
+  std::vector<uint32_t> list = std::move(kept_files.value());
+  if (files.why) return why(ctx.out, index, files.top, *files.why);
+
+  if (files.order) list = index.ordered(list);
+  const std::vector<std::string> incdirs = files.top.empty() ? r.incdirs : used(r.incdirs, index, list);
+  if (files.emit == Emit::Filelist || files.emit == Emit::Incdirs)
+    for (const std::string& dir : incdirs) text += "+incdir+" + dir + "\n";
+  if (files.emit == Emit::Filelist)
+    for (const std::string& define : r.defines) text += "+define+" + define + "\n";
+  if (files.emit == Emit::Filelist || files.emit == Emit::Files)
+    for (uint32_t f : list) text += index.summaries()[f].path + "\n";
+  return ctx.out.write(text);
+}
+
+}  // namespace vemra::cmd::files

@@ -1,0 +1,44 @@
+// `files`: summarise which definitions every file declares and uses, join
+// the summaries into the file index, and write a filelist from it: all
+// files, or only those the --top names need, optionally ordered so each
+// file follows those it depends on; or the files, include directories or
+// candidate tops alone; or, with --why, the chain of references by which the
+// tops need one file. Names declared twice or nowhere, and protected files,
+// are warned about on standard error.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vemra/cli.hpp"
+#include "vemra/cmd.hpp"
+#include "vemra_index/index.hpp"
+#include "vemra_preproc/build.hpp"
+
+namespace vemra::cmd::files {
+
+Status run(const Files& files, Ctx ctx);
+
+// Opens, expands, parses and summarises one file; its diagnostics go to the
+// sink but never count as errors.
+Result<vemra_index::summary::Summary> one(Sink& sink, const std::string& path,
+                                          const vemra_preproc::build::Build& build);
+
+// The files the tops need (with every encrypted file), ascending, or every
+// file without tops; fails on a top no file declares. Writes the warnings
+// about encrypted files, undeclared and redeclared names to standard error.
+Result<std::vector<uint32_t>> kept(const vemra_index::index::Index& index, std::span<const std::string> tops);
+
+// The include directories, in their order, under which some file that the
+// kept files read lies; compared lexically, component by component.
+std::vector<std::string> used(std::span<const std::string> incdirs, const vemra_index::index::Index& index,
+                              std::span<const uint32_t> kept);
+
+// Writes the chain of files from a top's file to the file `path` names,
+// one line each; fails when the path is not in the list or not needed.
+Status why(io::Stdout& out, const vemra_index::index::Index& index, std::span<const std::string> tops,
+           const std::string& path);
+
+}  // namespace vemra::cmd::files

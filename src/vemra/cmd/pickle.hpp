@@ -1,0 +1,49 @@
+// `pickle`: the files a design needs as one source on standard output. The
+// files are summarised and kept as `files` keeps them (the --top names, all
+// files without), optionally ordered, then written either as written, each
+// include replaced by the included text and framed by the command line's
+// definitions and "`undefineall", or, with --expand, as a compiler reads
+// them, with the design-unit names the kept files declare optionally given
+// a prefix and a suffix wherever they are named.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vemra/cli.hpp"
+#include "vemra/cmd.hpp"
+#include "vemra_index/summary.hpp"
+#include "vemra_preproc/build.hpp"
+#include "vemra_preproc/include.hpp"
+#include "vemra_syntax/tree.hpp"
+
+namespace vemra::cmd::pickle {
+
+Status run(const Pickle& pickle, Ctx ctx);
+
+// What the first pass keeps of a file: its summary and, with --expand, its
+// expanded tree.
+struct First {
+  vemra_index::summary::Summary summary;
+  std::optional<vemra_syntax::tree::Tree> tree;
+};
+
+// Opens, expands, parses and summarises one file; its diagnostics go to the
+// sink but never count as errors.
+Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand);
+
+// The file's text with every include directive that names a header found on
+// the include path replaced by that header's text, inlined in turn, in every
+// branch of every conditional. `stack` holds the canonical paths of the
+// files being inlined, this one last; a header already on it, one named by a
+// macro, or one nested deeper than expansion follows includes stays a directive, with a warning in the
+// sink's diagnostics. Fails when a file cannot be read.
+Result<std::string> inlined(Sink& sink, const std::string& path, const vemra_preproc::include::Includes& includes,
+                            std::vector<std::string>& stack);
+
+// The path as the file system names it once links and dots are resolved;
+// the path itself when that fails.
+std::string canonical(const std::string& path);
+
+}  // namespace vemra::cmd::pickle

@@ -1,0 +1,214 @@
+// End-to-end tests of `files` and `pickle`: a small design on disk, each row
+// one command line with its exact standard output, standard error and exit
+// status.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// a instantiates b; c stands alone; top includes a header from inc/ and
+// instantiates a.
+const std::vector<std::pair<std::string, std::string>> DESIGN = {
+    {"a.sv", "module a; b u(); endmodule\n"},
+    {"b.sv", "module b; endmodule\n"},
+    {"c.sv", "module c; endmodule\n"},
+    {"top.sv", "`include \"defs.svh\"\nmodule top; a u(); endmodule : top\n"},
+    {"inc/defs.svh", "localparam W = 3;\n"},
+    {"lib/unused.svh", ""},
+    {"design.f", "+incdir+inc\n+define+W=3\ntop.sv\na.sv\nb.sv\n"},
+    {"enc.sv", "module enc; c u(); endmodule\n`pragma protect begin_protected\n`pragma protect end_protected\n"},
+    {"dup1.sv", "module d; endmodule\n"},
+    {"dup2.sv", "\nmodule d; endmodule\n"},
+    {"user.sv", "module user; import nopkg::*; nosuch u1(); nosuch u2(); d u3(); endmodule\n"},
+    {"other.sv", "module other; nosuch u(); std::process p; endmodule\n"},
+    // pickle's inlining.
+    {"h.sv", "`include \"h.svh\"\nmodule h; endmodule\n"},
+    {"h.svh", "// h\n`include \"h.svh\" // again\n"},
+    {"p.sv", "`include \"p1.svh\"\n"},
+    {"p1.svh", "`include \"p2.svh\"\n"},
+    {"p2.svh", "`include \"p1.svh\"\n"},
+    {"mac.sv", "`define HDR \"b.sv\"\n`include `HDR\nmodule mac; endmodule\n"},
+    {"unk.sv", "`include \"nosuch.svh\"\nmodule unk; endmodule\n"},
+    {"cond.sv", "`ifdef X\n`include \"defs.svh\"\n`else\n`include <defs.svh>\n`endif\n"},
+    // These two only pickle follows: it inlines every branch.
+    {"loop/x.svh", "`include \"up/loop/x.svh\"\n"},
+    {"loop.sv", "`ifdef NEVER\n`include \"loop/x.svh\"\n`endif\n"},
+    {"deep.sv", "`ifdef NEVER\n`include \"deep/h0.svh\"\n`endif\n"},
+    // Renaming.
+    {"r1.sv", "module r1; r2 u(); pk::t v; endmodule : r1\n"},
+    {"r2.sv", "module r2; \\esc+ e(); endmodule\npackage pk; typedef int t; endpackage\n"},
+    {"r3.sv", "module \\esc+ ; ext u(); endmodule : \\esc+ \n"},
+};
+
+// How many headers deep/ chains: one more than includes may nest.
+constexpr int DEEP = 202;
+
+// The design in a fresh folder, with a link from loop/up to the folder
+// above it and the chain deep/h0.svh .. deep/h201.svh.
+struct Design {
+  fs::path dir;
+  Design() {
+    std::string templ = (fs::temp_directory_path() / "vemra-index-XXXXXX").string();
+    dir = ::mkdtemp(templ.data());
+    for (const auto& [name, text] : DESIGN) write(name, text);
+    fs::create_directory_symlink("..", dir / "loop" / "up");
+    for (int i = 0; i < DEEP; ++i) write(fmt::format("deep/h{}.svh", i), fmt::format("`include \"h{}.svh\"\n", i + 1));
+  }
+  ~Design() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+};
+
+const Design& design() {
+  static Design d;
+  return d;
+}
+
+// What pickle writes for deep.sv: every header inlined down to the one that
+// would nest too deep, which stays a directive, followed by the line break
+// of every file above it.
+std::string deep_pickled() {
+  return "`ifdef NEVER\n`include \"h200.svh\"" + std::string(DEEP - 1, '\n') + "`endif\n`undefineall\n";
+}
+
+struct Case {
+  std::string name{};
+  std::vector<std::string> args{};  // after `vemra`
+  std::string out{};
+  std::string err{};
+  int status = 0;
+};
+
+const std::string ENC_KEPT = "vemra: enc.sv: encrypted, so it is kept whatever the tops need\n";
+
+const std::vector<Case> CASES = {
+    // files: the filelist, whole or trimmed.
+    {.name = "files_all", .args = {"files", "-I", "inc", "-D", "W=3", "a.sv", "b.sv", "c.sv"},
+     .out = "+incdir+inc\n+define+W=3\na.sv\nb.sv\nc.sv\n"},
+    {.name = "files_from_filelist", .args = {"files", "-f", "design.f"},
+     .out = "+incdir+inc\n+define+W=3\ntop.sv\na.sv\nb.sv\n"},
+    {.name = "files_emit_files", .args = {"files", "--emit", "files", "-I", "inc", "a.sv", "b.sv"}, .out = "a.sv\nb.sv\n"},
+    {.name = "files_emit_incdirs", .args = {"files", "--emit", "incdirs", "-I", "inc", "-D", "X", "a.sv", "b.sv"},
+     .out = "+incdir+inc\n"},
+    {.name = "files_tops", .args = {"files", "--emit", "tops", "--top", "nosuch", "a.sv", "b.sv", "c.sv"}, .out = "a\nc\n"},
+    {.name = "files_top", .args = {"files", "--top", "a", "a.sv", "b.sv", "c.sv"}, .out = "a.sv\nb.sv\n"},
+    {.name = "files_top_ordered", .args = {"files", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"}, .out = "b.sv\na.sv\n"},
+    {.name = "files_top_ordered_parallel",
+     .args = {"-j", "3", "files", "--top", "top", "--order", "-f", "design.f", "c.sv"},
+     .out = "+incdir+inc\n+define+W=3\nb.sv\na.sv\ntop.sv\n"},
+    {.name = "files_top_keeps_used_incdirs",
+     .args = {"files", "-I", "lib", "-I", "./inc/", "-D", "W=3", "--top", "top", "top.sv", "a.sv", "b.sv", "c.sv"},
+     .out = "+incdir+./inc/\n+define+W=3\ntop.sv\na.sv\nb.sv\n"},
+    {.name = "files_top_unknown", .args = {"files", "--top", "a", "--top", "nosuch", "a.sv", "b.sv"},
+     .err = "vemra: no file declares the top `nosuch`\n", .status = 1},
+    {.name = "files_encrypted_kept", .args = {"files", "--top", "a", "a.sv", "b.sv", "c.sv", "enc.sv"},
+     .out = "a.sv\nb.sv\nc.sv\nenc.sv\n", .err = ENC_KEPT},
+    {.name = "files_names_warned",
+     .args = {"files", "dup1.sv", "user.sv", "dup2.sv", "other.sv"},
+     .out = "dup1.sv\nuser.sv\ndup2.sv\nother.sv\n",
+     .err = "vemra: user.sv:1:21: `nopkg` is imported here and declared in no file\n"
+            "vemra: user.sv:1:31: `nosuch` is instantiated here and declared in no file\n"
+            "vemra: dup2.sv:2:8: `d` is declared again, and this declaration is used; dup1.sv:1:8 declared it first\n"},
+    {.name = "files_failed_file", .args = {"files", "a.sv", "missing.sv"},
+     .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "files_diagnostics_do_not_fail", .args = {"--diagnostics", "short", "files", "unk.sv"},
+     .out = "unk.sv\n", .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n"},
+    // files --why.
+    {.name = "files_why", .args = {"files", "-I", "inc", "--top", "top", "--why", "./b.sv", "top.sv", "a.sv", "b.sv"},
+     .out = "top.sv\na.sv: declares `a`, used at top.sv:2:13\nb.sv: declares `b`, used at a.sv:1:11\n"},
+    {.name = "files_why_top_itself", .args = {"files", "--top", "a", "--why", "a.sv", "a.sv", "b.sv"}, .out = "a.sv\n"},
+    {.name = "files_why_not_needed", .args = {"files", "--top", "a", "--why", "c.sv", "a.sv", "b.sv", "c.sv"},
+     .err = "vemra: c.sv: the tops do not need it\n", .status = 1},
+    {.name = "files_why_not_listed", .args = {"files", "--top", "a", "--why", "x/c.sv", "a.sv", "b.sv", "c.sv"},
+     .err = "vemra: x/c.sv: not in the filelist\n", .status = 1},
+    {.name = "files_why_unknown_top", .args = {"files", "--top", "nosuch", "--why", "a.sv", "a.sv"},
+     .err = "vemra: no file declares the top `nosuch`\n", .status = 1},
+
+    // pickle as written: includes inlined, between the definitions and an undefineall.
+    {.name = "pickle_inlined", .args = {"pickle", "-I", "inc", "-D", "W=3", "-D", "F", "top.sv"},
+     .out = "`define W 3\n`define F 1\nlocalparam W = 3;\n\nmodule top; a u(); endmodule : top\n`undefineall\n",
+     .err = "vemra: top.sv:2:13: `a` is instantiated here and declared in no file\n"},
+    {.name = "pickle_top_ordered", .args = {"pickle", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"},
+     .out = "module b; endmodule\n`undefineall\nmodule a; b u(); endmodule\n`undefineall\n"},
+    {.name = "pickle_self_include", .args = {"--diagnostics", "short", "pickle", "h.sv"},
+     .out = "// h\n`include \"h.svh\" // again\n\nmodule h; endmodule\n`undefineall\n",
+     .err = "h.svh:2:1: error[include-cycle]: `h.svh` is already open above this point\n"
+            "vemra: h.svh:2:1: `h.svh` includes itself, so it is left as a directive\n"},
+    {.name = "pickle_include_cycle", .args = {"--diagnostics", "short", "pickle", "p.sv"},
+     .out = "`include \"p1.svh\"\n\n\n`undefineall\n",
+     .err = "p2.svh:1:1: error[include-cycle]: `p1.svh` is already open above this point\n"
+            "vemra: p2.svh:1:1: `p1.svh` includes itself, so it is left as a directive\n"},
+    {.name = "pickle_self_include_through_link", .args = {"pickle", "loop.sv"},
+     .out = "`ifdef NEVER\n`include \"up/loop/x.svh\"\n\n`endif\n`undefineall\n",
+     .err = "vemra: loop/x.svh:1:1: `up/loop/x.svh` includes itself, so it is left as a directive\n"},
+    {.name = "pickle_include_too_deep", .args = {"pickle", "deep.sv"},
+     .out = deep_pickled(),
+     .err = "vemra: deep/h199.svh:1:1: `h200.svh` would nest includes more than 200 deep, so it is left as a "
+            "directive\n"},
+    {.name = "pickle_macro_named_header", .args = {"pickle", "mac.sv"},
+     .out = "`define HDR \"b.sv\"\n`include `HDR\nmodule mac; endmodule\n`undefineall\n",
+     .err = "vemra: mac.sv:2:1: a macro names this header, so it is left as a directive\n"},
+    {.name = "pickle_every_branch", .args = {"--diagnostics", "short", "pickle", "-I", "inc", "cond.sv"},
+     .out = "`ifdef X\nlocalparam W = 3;\n\n`else\n`include <defs.svh>\n`endif\n`undefineall\n",
+     .err = "cond.sv:4:1: error[include-not-found]: cannot find `defs.svh`\n"},
+    {.name = "pickle_failed_file", .args = {"pickle", "a.sv", "missing.sv"},
+     .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+
+    // pickle --expand, with renaming.
+    {.name = "pickle_expand", .args = {"pickle", "--expand", "-I", "inc", "top.sv", "a.sv", "b.sv", "enc.sv", "c.sv"},
+     .out = "localparam W = 3;\n\nmodule top; a u(); endmodule : top\nmodule a; b u(); endmodule\n"
+            "module b; endmodule\nmodule enc; c u(); endmodule\n`pragma protect begin_protected\n"
+            "`pragma protect end_protected\nmodule c; endmodule\n"},
+    {.name = "pickle_renamed",
+     .args = {"pickle", "--expand", "--prefix", "p_", "--suffix", "_s", "--top", "r1", "r1.sv", "r2.sv", "r3.sv", "a.sv"},
+     .out = "module p_r1_s; p_r2_s u(); p_pk_s::t v; endmodule : p_r1_s\n"
+            "module p_r2_s; \\p_esc+_s e(); endmodule\npackage p_pk_s; typedef int t; endpackage\n"
+            "module \\p_esc+_s ; ext u(); endmodule : \\p_esc+_s \n",
+     .err = "vemra: r3.sv:1:16: `ext` is instantiated here and declared in no file\n"},
+    {.name = "pickle_renamed_excluded",
+     .args = {"pickle", "--expand", "--prefix", "x_", "--exclude-rename", "r2", "--exclude-rename", "pk", "r1.sv", "r2.sv"},
+     .out = "module x_r1; r2 u(); pk::t v; endmodule : x_r1\nmodule r2; \\esc+ e(); endmodule\n"
+            "package pk; typedef int t; endpackage\n",
+     .err = "vemra: r2.sv:1:12: `esc+` is instantiated here and declared in no file\n"},
+    {.name = "pickle_renamed_encrypted", .args = {"pickle", "--expand", "--suffix", "_v2", "enc.sv", "c.sv"},
+     .out = "module enc_v2; c_v2 u(); endmodule\n`pragma protect begin_protected\n`pragma protect end_protected\n"
+            "module c_v2; endmodule\n",
+     .err = "vemra: enc.sv: encrypted, so a name it uses inside its envelope keeps its name, and breaks if the name "
+            "is renamed\n"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class FilesAndPickle : public testing::TestWithParam<Case> {};
+
+TEST_P(FilesAndPickle, Run) {
+  const Case& c = GetParam();
+  std::vector<std::string> argv = {VEMRA_EXE};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  vemra_test::Ran r = vemra_test::run(design().dir, argv, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilesAndPickle, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+}  // namespace
