@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vemra_syntax/ast.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_index::names {
@@ -9,6 +10,9 @@ namespace vemra_index::names {
 namespace {
 
 using K = vemra_syntax::SyntaxKind;
+using vemra_syntax::ast::BindDirective;
+using vemra_syntax::ast::Instantiation;
+using vemra_syntax::ast::TypeRef;
 using vemra_syntax::kind::is_trivia;
 
 // The five kinds of definition: the node that declares one, its keyword, its
@@ -81,12 +85,14 @@ std::optional<SyntaxToken> label(const SyntaxNode& node) {
   return end[2];
 }
 
-// The target of a bind directive: the first significant token of its first
-// child node, when that is a name.
+// The target of a bind directive: the first significant token of the
+// target, when that is a name. Attributes written before the directive are
+// passed over.
 std::optional<SyntaxToken> target(const SyntaxNode& bind) {
-  std::optional<SyntaxNode> first = bind.first_child();
+  std::optional<BindDirective> view = BindDirective::cast(bind);
+  std::optional<vemra_syntax::ast::Expr> first = view ? view->target() : std::nullopt;
   if (!first) return std::nullopt;
-  for (const auto& ev : first->preorder_with_tokens()) {
+  for (const auto& ev : first->syntax().preorder_with_tokens()) {
     if (!ev.enter()) continue;
     auto t = ev.item.as_token();
     if (!t || is_trivia(t->kind())) continue;
@@ -165,8 +171,12 @@ void type_ref(const SyntaxNode& node, std::vector<Name>& out) {
     if (is_trivia(k) || k == K::VIRTUAL_KW || k == K::INTERFACE_KW) continue;
     auto t = e.as_token();
     if (!t || !is_name(k) || before_scope(*t)) return;
+    // It heads an instantiation when it is the instantiation's type, which
+    // attributes written before it do not change.
     std::optional<SyntaxNode> parent = node.parent();
-    bool heads = parent && parent->kind() == K::INSTANTIATION && parent->first_child() == node;
+    std::optional<Instantiation> inst = parent ? Instantiation::cast(*parent) : std::nullopt;
+    std::optional<TypeRef> type = inst ? inst->type() : std::nullopt;
+    bool heads = type && type->syntax() == node;
     out.push_back({*t, Role::used(heads ? ReferenceKind::Instance : ReferenceKind::Type)});
     return;
   }

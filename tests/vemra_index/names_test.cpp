@@ -75,6 +75,7 @@ TEST(Names, Table) {
       {"module a; class c; endclass endmodule", "module a"},
       // References.
       {"module a; b #(.W(2)) u(); endmodule", "module a, instance b"},
+      {"module a; (* keep *) b u(); endmodule", "module a, instance b"},
       {"module a; pkg::t_t v; endmodule", "module a, scope pkg"},
       {"module a; import pkg::*; endmodule", "module a, import pkg"},
       {"module a; import p1::x, p2::y; endmodule", "module a, import p1, import p2"},
@@ -83,6 +84,7 @@ TEST(Names, Table) {
       {"module a; logic [3:0] v; endmodule", "module a"},
       {"class c extends d; endclass : c", "class c, type d, end class c"},
       {"bind top chk c1 (.*);", "bind top, instance chk"},
+      {"(* x *) bind top.u1 chk c1 (.*);", "bind top, instance chk"},
       {"module a; initial x = p::f(); endmodule", "module a, scope p"},
       // Text kept verbatim: declarations by keyword.
       {"extern module e(input a);", ""},
