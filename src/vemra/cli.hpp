@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "vemra/config.hpp"
+
 namespace vemra::cli {
 
 enum class DiagnosticFormat : uint8_t { Pretty, Short };
@@ -47,12 +49,6 @@ struct BuildArgs {
 
 }  // namespace vemra::cli
 
-namespace vemra::config {
-// Group `levels`: rule and group names by level.
-struct Levels {
-  std::vector<std::string> allow, warn, deny;
-};
-}  // namespace vemra::config
 
 // The parsed commands. Enumerations list their values in the order of the
 // table's possible values.

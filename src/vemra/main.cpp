@@ -15,6 +15,7 @@
 #include "vemra/cmd/completion.hpp"
 #include "vemra/cmd/files.hpp"
 #include "vemra/cmd/lex.hpp"
+#include "vemra/cmd/lint.hpp"
 #include "vemra/cmd/parse.hpp"
 #include "vemra/cmd/pickle.hpp"
 #include "vemra/cmd/preprocess.hpp"
@@ -39,7 +40,7 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
     error::Status operator()(const cmd::preprocess::Preprocess& c) const { return cmd::preprocess::run(c, ctx); }
     error::Status operator()(const cmd::parse::Parse& c) const { return cmd::parse::run(c, ctx); }
     error::Status operator()(const cmd::fmt::Fmt&) const { return cmd::unavailable("fmt"); }
-    error::Status operator()(const cmd::lint::Lint&) const { return cmd::unavailable("lint"); }
+    error::Status operator()(const cmd::lint::Lint& c) const { return cmd::lint::run(c, ctx); }
     error::Status operator()(const cmd::check::Check&) const { return cmd::unavailable("check"); }
     error::Status operator()(const cmd::files::Files& c) const { return cmd::files::run(c, ctx); }
     error::Status operator()(const cmd::pickle::Pickle& c) const { return cmd::pickle::run(c, ctx); }

@@ -58,6 +58,14 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"dirs.sv", "`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n"},
     {"oneline.sv", "`ifdef X `define Y `endif\n"},
     {"malformed.sv", "`include\n`ifdef\n"},
+    {"lint/a.sv", "module a;\n  reg r;\n  initial x = $random;\nendmodule\n"},
+    {"lint/b.sv", "(* vemra_allow = \"quorvel, nosuch\" *)\nmodule b;\n  reg r;\nendmodule\n"},
+    {"lint/cfg/vemra.toml",
+     "[lint]\nallow = [\"multiple-drivers\", \"suspicious\"]\ndeny = [\"invalid-system-task-function\"]\n"
+     "[lint.paths.\"tb/*.sv\"]\nallow = [\"forbid-reg\"]\n"},
+    {"lint/cfg/bad.toml", "[lint]\nalow = []\n"},
+    {"lint/cfg/r.sv", "module r; reg q; initial x = $random; endmodule\n"},
+    {"lint/cfg/tb/t.sv", "module t; reg r; endmodule\n"},
 };
 
 // A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
@@ -129,6 +137,9 @@ const std::string BAD_DUMP =
     "IDENT@0..1 \"x\"\nWHITESPACE@1..2 \" \"\nEQ@2..3 \"=\"\nWHITESPACE@3..4 \" \"\n"
     "INT_LITERAL@4..5 \"1\"\nSEMICOLON@5..6 \";\"\nLEX_ERROR@6..7 \"\\u{1}\"\nWHITESPACE@7..8 \"\\n\"\n"
     "EOF@8..8 \"\"\n\n1 unlexable span(s):\n  bad.sv:1:7: \"\\u{1}\"\n";
+
+const std::string LINT_A = "a.sv:2:3: warning[forbid-reg]: `reg` instead of `logic`\n";
+const std::string LINT_B = "b.sv:1:28: warning[invalid-waiver]: no lint rule or group is called `nosuch`\n";
 
 const std::string FIVE_EMITS = "text\ntokens\norigins\ndirectives\ntable\n";
 
@@ -293,11 +304,38 @@ const std::vector<Case> CASES = {
      .shell = "vemra -q --diagnostics short parse gate.sv | sed '$d'",
      .out = "1 file(s), 14 bytes, 13 tokens, 2 nodes, 12 leaves, round-trips: true\n",
      .err = "gate.sv:1:1: warning[not-parsed]: not parsed, so kept as written\n"},
-    {.name = "lint_deny", .args = {"lint", "-D", "unused-signal", "--define", "X", "e.sv"},
-     .err = "vemra: the lint command is not available yet\n", .status = 1},
     {.name = "fmt_stdin", .args = {"fmt", "-"}, .err = "vemra: the fmt command is not available yet\n", .status = 1},
     {.name = "check_unavailable", .args = {"check", "e.sv"}, .err = "vemra: the check command is not available yet\n",
      .status = 1},
+
+    // lint.
+    {.name = "lint_list", .args = {"lint", "--list", "--config", "nope.toml", "-D", "nosuch", "nosuch.sv"},
+     .out = "@lint-list.txt"},
+    {.name = "lint_unknown_name", .args = {"lint", "-D", "nosuch", "e.sv"},
+     .err = "vemra: no lint rule or group is called `nosuch`; see --list\n", .status = 1},
+    {.name = "lint_plain",
+     .shell = "cd lint && vemra --diagnostics short lint -A multiple-drivers -A suspicious a.sv b.sv",
+     .err = LINT_A + LINT_B},
+    {.name = "lint_plain_j8_quiet",
+     .shell = "cd lint && vemra -q -j 8 --diagnostics short lint -A multiple-drivers -A suspicious a.sv b.sv",
+     .err = LINT_A + LINT_B},
+    {.name = "lint_missing_file",
+     .shell = "cd lint && vemra --diagnostics short lint -A multiple-drivers -A suspicious a.sv nope.sv b.sv",
+     .err = LINT_A + "vemra: nope.sv: No such file or directory (os error 2)\n" + LINT_B +
+            "vemra: 1 of 3 file(s) failed\n",
+     .status = 1},
+    {.name = "lint_config_and_paths", .shell = "cd lint/cfg && vemra --diagnostics short lint r.sv tb/t.sv",
+     .err = "r.sv:1:11: warning[forbid-reg]: `reg` instead of `logic`\n"
+            "r.sv:1:30: error[invalid-system-task-function]: `$random` is not to be used\n"
+            "vemra: 1 of 2 file(s) have errors\n",
+     .status = 1},
+    {.name = "lint_bad_config", .shell = "cd lint/cfg && vemra lint --config bad.toml r.sv",
+     .err = "vemra: bad.toml: TOML parse error at line 2, column 1\n  |\n2 | alow = []\n  | ^^^^\n"
+            "unknown field `alow`, expected one of `allow`, `warn`, `deny`, `paths`\n\n",
+     .status = 1},
+    {.name = "lint_design_rules_unchecked", .args = {"lint", "-D", "unused-signal", "--define", "X", "e.sv"},
+     .err = "vemra: the design rules are not built yet, so multiple-drivers, undriven-signal, unused-import, "
+            "unused-parameter, unused-signal went unchecked\n"},
 
     // lex.
     {.name = "lex_empty", .args = {"lex", "e.sv"}, .out = E_DUMP + stats(1, 0, 1)},

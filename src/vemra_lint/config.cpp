@@ -1,0 +1,39 @@
+#include "vemra_lint/config.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "vemra_lint/rule.hpp"
+
+namespace vemra_lint::config {
+
+std::string_view to_string(Level l) {
+  switch (l) {
+    case Level::Allow:
+      return "allow";
+    case Level::Warn:
+      return "warn";
+    case Level::Deny:
+      return "deny";
+  }
+  return "allow";
+}
+
+std::string UnknownRule::to_string() const { return fmt::format("no lint rule or group is called `{}`", name); }
+
+std::optional<UnknownRule> Config::set(std::string_view name, Level level) {
+  std::optional<rule::Group> group = rule::group_named(name);
+  bool matched = group.has_value();
+  const size_t n = std::min(levels.size(), rule::RULES.size());
+  for (size_t i = 0; i < n; ++i) {
+    if ((group && rule::RULES[i].group == *group) || rule::RULES[i].name == name) {
+      levels[i] = level;
+      matched = true;
+    }
+  }
+  if (matched) return std::nullopt;
+  return UnknownRule{std::string(name)};
+}
+
+}  // namespace vemra_lint::config

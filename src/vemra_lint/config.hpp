@@ -1,0 +1,37 @@
+// The lint levels of one file: one Level per row of the rule table, in table
+// order. Only the front end builds and changes a Config, before any rule
+// runs; afterwards both passes only read it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemra_lint::config {
+
+enum class Level : uint8_t { Allow, Warn, Deny };
+
+// "allow", "warn", "deny".
+std::string_view to_string(Level l);
+
+// A name that is neither a rule's nor a group's.
+struct UnknownRule {
+  std::string name;
+  // "no lint rule or group is called `{}`"
+  std::string to_string() const;
+};
+
+struct Config {
+  // One entry per rule (49 as the front end builds it); the passes read
+  // only the first min(size, 49), so a shorter list leaves the rest off.
+  std::vector<Level> levels;
+
+  // Gives `level` to every rule of the group of exactly that name, or to
+  // the rule of exactly that name. Returns the error, having changed
+  // nothing, when the name names neither.
+  [[nodiscard]] std::optional<UnknownRule> set(std::string_view name, Level level);
+};
+
+}  // namespace vemra_lint::config

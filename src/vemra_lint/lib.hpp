@@ -1,0 +1,26 @@
+// The linter: 49 named rules in four groups (rule.hpp), the lint levels of a
+// file (config.hpp), waivers written in the source (waiver.hpp), and the
+// syntax-rule pass below. The rules live in rules/, one module per topic.
+// Nothing here prints or fails on its input: findings are diagnostics whose
+// code is the rule's name.
+#pragma once
+
+#include <vector>
+
+#include "vemra_lint/config.hpp"
+#include "vemra_lint/rule.hpp"
+#include "vemra_lint/waiver.hpp"
+#include "vemra_parse/tree.hpp"
+#include "vemra_text/diagnostic.hpp"
+
+namespace vemra_lint {
+
+// Checks one file, read and parsed as written, against every syntax rule its
+// config enables: the file's invalid-waiver warnings, then each rule's
+// findings at the severity of its level with waived findings dropped, all
+// sorted stably by start offset, then code. Called concurrently for
+// different files; never fails.
+std::vector<vemra_text::diagnostic::Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree,
+                                                     const config::Config& config);
+
+}  // namespace vemra_lint

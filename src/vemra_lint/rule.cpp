@@ -1,0 +1,139 @@
+#include "vemra_lint/rule.hpp"
+
+#include <fmt/format.h>
+
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_lint::rule {
+
+namespace {
+
+constexpr std::array<std::string_view, GROUP_COUNT> GROUP_NAMES = {"correctness", "suspicious", "quorvel",
+                                                                   "restriction"};
+
+// The table's order is part of its contract: a rule's index is its place in
+// every Config, and the listing prints the rows in order.
+constexpr bool ordered() {
+  for (size_t i = 1; i < RULES.size(); ++i) {
+    const Rule& a = RULES[i - 1];
+    const Rule& b = RULES[i];
+    if (a.group > b.group || (a.group == b.group && !(a.name < b.name))) return false;
+  }
+  return true;
+}
+static_assert(ordered(), "rules.def is ordered by group, then by name");
+
+constexpr bool design_rules_at(std::initializer_list<size_t> at) {
+  size_t design = 0;
+  for (const Rule& r : RULES) design += r.check.kind == CheckKind::Design;
+  if (design != at.size()) return false;
+  for (size_t i : at)
+    if (RULES[i].check.kind != CheckKind::Design || !RULES[i].visits.empty()) return false;
+  return true;
+}
+static_assert(design_rules_at({3, 7, 8, 9, 10}));
+
+bool trivia(SyntaxKind k) { return vemra_syntax::kind::is_trivia(k); }
+
+}  // namespace
+
+std::string_view name(Group g) { return GROUP_NAMES[static_cast<size_t>(g)]; }
+
+std::optional<Group> group_named(std::string_view name) {
+  for (size_t i = 0; i < GROUP_COUNT; ++i)
+    if (GROUP_NAMES[i] == name) return static_cast<Group>(i);
+  return std::nullopt;
+}
+
+std::optional<size_t> rule_named(std::string_view name) {
+  for (size_t i = 0; i < RULES.size(); ++i)
+    if (RULES[i].name == name) return i;
+  return std::nullopt;
+}
+
+Index::Index(const SyntaxNode& root, std::span<const SyntaxKind> wanted) {
+  slot_.fill(NONE);
+  bool any_token = false;
+  for (SyntaxKind k : wanted) {
+    uint16_t& s = slot_[vemra_syntax::kind::raw(k)];
+    if (s != NONE) continue;
+    if (vemra_syntax::kind::is_token(k)) {
+      s = static_cast<uint16_t>(tokens_.size());
+      tokens_.emplace_back();
+      any_token = true;
+    } else {
+      s = static_cast<uint16_t>(nodes_.size());
+      nodes_.emplace_back();
+    }
+  }
+  if (any_token) {
+    for (const auto& e : root.preorder_with_tokens()) {
+      if (!e.enter()) continue;
+      uint16_t s = slot_[vemra_syntax::kind::raw(e.item.kind())];
+      if (s == NONE) continue;
+      if (auto t = e.item.as_token())
+        tokens_[s].push_back(*t);
+      else
+        nodes_[s].push_back(*e.item.as_node());
+    }
+  } else if (!nodes_.empty()) {
+    for (const auto& e : root.preorder()) {
+      if (!e.enter()) continue;
+      uint16_t s = slot_[vemra_syntax::kind::raw(e.item.kind())];
+      if (s != NONE) nodes_[s].push_back(e.item);
+    }
+  }
+}
+
+std::span<const SyntaxNode> Index::nodes(SyntaxKind k) const {
+  uint16_t s = slot_[vemra_syntax::kind::raw(k)];
+  if (s == NONE || vemra_syntax::kind::is_token(k)) return {};
+  return nodes_[s];
+}
+
+std::span<const SyntaxToken> Index::tokens(SyntaxKind k) const {
+  uint16_t s = slot_[vemra_syntax::kind::raw(k)];
+  if (s == NONE || !vemra_syntax::kind::is_token(k)) return {};
+  return tokens_[s];
+}
+
+namespace {
+
+void check_listed(const Rule& rule, SyntaxKind k) {
+  for (SyntaxKind v : rule.visits)
+    if (v == k) return;
+  vemra_text::fatal::internal_error(
+      fmt::format("the rule {} looks at {}, which its row in the rule table does not list", rule.name, k));
+}
+
+}  // namespace
+
+std::span<const SyntaxNode> Cx::nodes(SyntaxKind k) const {
+  check_listed(rule, k);
+  return index.nodes(k);
+}
+
+std::span<const SyntaxToken> Cx::tokens(SyntaxKind k) const {
+  check_listed(rule, k);
+  return index.tokens(k);
+}
+
+TextRange Cx::range(const SyntaxNode& node) {
+  // Steps in from both ends, so the cost is the trivia at the edges, not
+  // the size of the node.
+  std::optional<SyntaxToken> first = node.first_token(), last = node.last_token();
+  if (!first) return node.range();
+  while (trivia(first->kind()) && !(*first == *last)) first = first->next_token();
+  if (trivia(first->kind())) return node.range();
+  while (trivia(last->kind())) last = last->prev_token();
+  return {first->offset(), std::max(first->range().end, last->range().end)};
+}
+
+Diagnostic Cx::finding(std::string message, TextRange at) const {
+  if (at.end < at.start)
+    vemra_text::fatal::internal_error(fmt::format("the rule {} reported a span that ends before it starts", rule.name));
+  return Diagnostic(std::move(message), vemra_text::diagnostic::Code(rule.name), severity,
+                    vemra_text::span::Span{tree.source, at.start, at.end});
+}
+
+}  // namespace vemra_lint::rule

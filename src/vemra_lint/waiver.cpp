@@ -1,0 +1,180 @@
+#include "vemra_lint/waiver.hpp"
+
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
+
+namespace vemra_lint::waiver {
+
+namespace {
+
+using vemra_syntax::SyntaxKind;
+using vemra_syntax::kind::is_trivia;
+using vemra_text::diagnostic::Code;
+using vemra_text::diagnostic::Severity;
+using vemra_text::span::Span;
+
+constexpr Code INVALID_WAIVER("invalid-waiver");
+
+// The rows of the table a name covers: its rule, or every rule of its group.
+uint64_t rows_named(std::string_view name) {
+  uint64_t rows = 0;
+  std::optional<rule::Group> group = rule::group_named(name);
+  for (size_t i = 0; i < rule::RULES.size(); ++i)
+    if ((group && rule::RULES[i].group == *group) || rule::RULES[i].name == name) rows |= uint64_t{1} << i;
+  return rows;
+}
+static_assert(rule::RULE_COUNT <= 64);
+
+Diagnostic warning(std::string message, const vemra_parse::tree::SyntaxTree& tree, TextRange at) {
+  return Diagnostic(std::move(message), INVALID_WAIVER, Severity::Warning, Span{tree.source, at.start, at.end});
+}
+
+// Whether the spec names this attribute: its first direct token that is not
+// trivia is the plain identifier.
+bool is_waiver(const SyntaxNode& spec) {
+  for (const auto& child : spec.children_with_tokens()) {
+    auto t = child.as_token();
+    if (!t || is_trivia(t->kind())) continue;
+    return t->kind() == SyntaxKind::IDENT && t->text() == ATTRIBUTE;
+  }
+  return false;
+}
+
+// Paths equal byte for byte, or component by component: repeated and
+// trailing separators and "." components after the first make no difference.
+bool same_path(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  auto parts = [](std::string_view p) {
+    std::vector<std::string_view> out;
+    bool absolute = !p.empty() && p[0] == '/';
+    size_t i = 0;
+    while (i < p.size()) {
+      size_t j = p.find('/', i);
+      if (j == std::string_view::npos) j = p.size();
+      std::string_view c = p.substr(i, j - i);
+      if (!c.empty() && !(c == "." && (absolute || !out.empty() || i != 0))) out.push_back(c);
+      i = j + 1;
+    }
+    return std::pair(absolute, out);
+  };
+  return parts(a) == parts(b);
+}
+
+}  // namespace
+
+std::optional<std::vector<Name>> value(const SyntaxNode& spec) {
+  std::optional<SyntaxNode> node = spec.first_child();
+  if (!node) return std::nullopt;
+  std::optional<vemra_syntax::tree::SyntaxToken> literal;
+  for (const auto& e : node->preorder_with_tokens()) {
+    if (!e.enter()) continue;
+    auto t = e.item.as_token();
+    if (!t || is_trivia(t->kind())) continue;
+    if (literal || t->kind() != SyntaxKind::STRING_LITERAL) return std::nullopt;
+    literal = t;
+  }
+  if (!literal) return std::nullopt;
+  std::string_view text = literal->text();
+  // Cutting a byte off each end must leave whole characters.
+  if (text.size() < 2 || !vemra_text::utf8::is_boundary(text, 1) ||
+      vemra_text::utf8::decode_before(text, text.size()).len != 1)
+    return std::nullopt;
+  std::string_view inner = text.substr(1, text.size() - 2);
+  const uint32_t base = literal->offset() + 1;
+
+  std::vector<Name> names;
+  size_t start = 0;
+  auto cut = [&](size_t end) {
+    if (end > start)
+      names.push_back({inner.substr(start, end - start),
+                       {base + static_cast<uint32_t>(start), base + static_cast<uint32_t>(end)}});
+  };
+  for (size_t i = 0; i < inner.size();) {
+    auto [c, n] = vemra_text::utf8::decode(inner, i);
+    if (c == U',' || vemra_text::utf8::is_white_space(c)) {
+      cut(i);
+      start = i + n;
+    }
+    i += n;
+  }
+  cut(inner.size());
+  return names;
+}
+
+Waivers Waivers::read(const vemra_parse::tree::SyntaxTree& tree, std::vector<Diagnostic>& out) {
+  std::vector<SyntaxNode> specs;
+  for (const auto& e : tree.parsed.root().preorder())
+    if (e.enter() && e.item.kind() == SyntaxKind::ATTRIBUTE_SPEC) specs.push_back(e.item);
+  return read(tree, specs, out);
+}
+
+Waivers Waivers::read(const vemra_parse::tree::SyntaxTree& tree, std::span<const SyntaxNode> specs,
+                      std::vector<Diagnostic>& out) {
+  struct Reading {
+    Entry entry;
+    TextRange spec;
+    bool replaced = false;
+  };
+  std::vector<Reading> list;
+  std::unordered_map<uint32_t, size_t> by_construct;  // construct place -> its entry in `list`
+
+  for (const SyntaxNode& spec : specs) {
+    if (!is_waiver(spec)) continue;
+    std::optional<SyntaxNode> attributes = spec.parent();
+    std::optional<SyntaxNode> construct = attributes ? attributes->parent() : std::nullopt;
+    if (!construct) continue;
+    const TextRange spec_range = rule::Cx::range(spec);
+
+    auto [at, fresh] = by_construct.try_emplace(construct->place(), list.size());
+    if (!fresh) {
+      Reading& earlier = list[at->second];
+      earlier.replaced = true;
+      out.push_back(warning(fmt::format("a later `{}` on the same construct replaces this one; list every "
+                                        "name in one string",
+                                        ATTRIBUTE),
+                            tree, earlier.spec));
+      at->second = list.size();
+    }
+
+    Reading r{{construct->range(), {}, 0}, spec_range};
+    std::optional<std::vector<Name>> names = value(spec);
+    if (!names || names->empty()) {
+      out.push_back(warning(fmt::format("`{}` takes a string of rule or group names", ATTRIBUTE), tree, spec_range));
+    } else {
+      for (const Name& name : *names) {
+        uint64_t rows = rows_named(name.text);
+        if (rows == 0)
+          out.push_back(warning(fmt::format("no lint rule or group is called `{}`", name.text), tree, name.range));
+        r.entry.names.emplace_back(name.text);
+        r.entry.rules |= rows;
+      }
+    }
+    list.push_back(std::move(r));
+  }
+
+  Waivers w{tree.path(), {}};
+  for (Reading& r : list)
+    if (!r.replaced) w.entries.push_back(std::move(r.entry));
+  return w;
+}
+
+bool Waivers::waives(size_t rule, TextRange at) const {
+  for (const Entry& e : entries)
+    if ((e.rules >> rule & 1) && e.range.start <= at.start && at.end <= e.range.end) return true;
+  return false;
+}
+
+bool Waivers::cover_span(const rule::Rule& rule, const vemra_text::origins::Origins& origins, Span span) const {
+  Span at = origins.reported_at(span);
+  if (at.end < at.start) vemra_text::fatal::internal_error("a waived finding's span ends before it starts");
+  const std::string* file = origins.path(origins.buffer(at.source).id);
+  if (!file || !same_path(*file, path)) return false;
+  const size_t row = static_cast<size_t>(&rule - rule::RULES.data());
+  return waives(row, {at.start, at.end});
+}
+
+}  // namespace vemra_lint::waiver
