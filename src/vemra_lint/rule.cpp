@@ -67,16 +67,14 @@ Index::Index(const SyntaxNode& root, std::span<const SyntaxKind> wanted) {
     }
   }
   if (any_token) {
-    for (const auto& e : root.preorder_with_tokens()) {
-      if (!e.enter()) continue;
-      uint16_t s = slot_[vemra_syntax::kind::raw(e.item.kind())];
-      if (s == NONE) continue;
-      if (auto t = e.item.as_token())
-        tokens_[s].push_back(*t);
-      else
-        nodes_[s].push_back(*e.item.as_node());
+    // Token to token in text order, apart from the walk over the nodes: no
+    // enter and leave events to step through.
+    for (std::optional<SyntaxToken> t = root.first_token(); t; t = t->next_token()) {
+      uint16_t s = slot_[vemra_syntax::kind::raw(t->kind())];
+      if (s != NONE) tokens_[s].push_back(*t);
     }
-  } else if (!nodes_.empty()) {
+  }
+  if (!nodes_.empty()) {
     for (const auto& e : root.preorder()) {
       if (!e.enter()) continue;
       uint16_t s = slot_[vemra_syntax::kind::raw(e.item.kind())];
