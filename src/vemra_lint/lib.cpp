@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "vemra_text/fatal.hpp"
+
 namespace vemra_lint {
 
 using rule::CheckKind;
@@ -32,8 +36,12 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
     const Severity severity = config.levels[i] == config::Level::Deny ? Severity::Error : Severity::Warning;
     rule::Cx cx{tree, RULES[i], found, severity, index};
     RULES[i].check.syntax(cx);
-    for (Diagnostic& d : found)
+    for (Diagnostic& d : found) {
+      if (d.span.end < d.span.start)
+        vemra_text::fatal::internal_error(
+            fmt::format("the rule {} reported a span that ends before it starts", RULES[i].name));
       if (!waivers.waives(i, {d.span.start, d.span.end})) result.push_back(std::move(d));
+    }
   }
 
   std::stable_sort(result.begin(), result.end(), [](const Diagnostic& a, const Diagnostic& b) {

@@ -128,8 +128,6 @@ TextRange Cx::range(const SyntaxNode& node) {
 }
 
 Diagnostic Cx::finding(std::string message, TextRange at) const {
-  if (at.end < at.start)
-    vemra_text::fatal::internal_error(fmt::format("the rule {} reported a span that ends before it starts", rule.name));
   return Diagnostic(std::move(message), vemra_text::diagnostic::Code(rule.name), severity,
                     vemra_text::span::Span{tree.source, at.start, at.end});
 }
