@@ -2,7 +2,9 @@
 # Throughput of `vemra lint` over a tree made by bench/gen_tree.sh, with
 # every rule enabled, beside `vemra -q parse` over the same files (lint
 # parses each file too): the best wall time of RUNS runs at -j 1 and -j 8,
-# MB/s, MB/s per core used, and the speed-up of -j 8 over -j 1.
+# MB/s of wall time, MB per CPU second (user and system time of that run:
+# the rate of one core, which other load on the machine disturbs less), and
+# the speed-up of -j 8 over -j 1.
 #
 # Usage: bench/lint_tree.sh [VEMRA] [TREE] [RUNS]
 #   VEMRA  the executable (default: build/src/vemra/vemra)
@@ -15,6 +17,7 @@ vemra=${1:-build/src/vemra/vemra}
 tree=${2:-}
 runs=${3:-3}
 [ -x "$vemra" ] || { echo "lint_tree.sh: no executable at $vemra (build first)" >&2; exit 1; }
+command -v /usr/bin/time >/dev/null || { echo "lint_tree.sh: needs /usr/bin/time" >&2; exit 1; }
 
 if [ -z "$tree" ]; then
   tree=$(mktemp -d)/tree
@@ -27,31 +30,35 @@ files=$(wc -l <"$tree/files.f")
 bytes=$(xargs cat <"$tree/files.f" | wc -c)
 echo "tree: $files files, $bytes bytes; $(nproc) cores; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-best() {  # jobs args... -> best wall time in nanoseconds
-  local jobs=$1 b=0 t0 t1
+stats=$(mktemp)
+best() {  # jobs args... -> "wall cpu" of the run with the best wall time, in seconds
+  local jobs=$1 b="" c="" w u k
   shift
   for ((r = 0; r < runs; r++)); do
-    t0=$(date +%s%N)
-    "$vemra" -j "$jobs" "$@" >/dev/null 2>&1 || true
-    t1=$(date +%s%N)
-    if ((b == 0 || t1 - t0 < b)); then b=$((t1 - t0)); fi
+    /usr/bin/time -o "$stats" -f '%e %U %S' "$vemra" -j "$jobs" "$@" >/dev/null 2>&1 || true
+    read -r w u k <"$stats"
+    if [ -z "$b" ] || awk -v a="$w" -v b="$b" 'BEGIN { exit !(a < b) }'; then
+      b=$w
+      c=$(awk -v u="$u" -v k="$k" 'BEGIN { print u + k }')
+    fi
   done
-  echo "$b"
+  echo "$b $c"
 }
 
 row() {  # name args...
-  local name=$1 one ns
+  local name=$1 one w c
   shift
-  one=$(best 1 "$@")
   for jobs in 1 8; do
-    ns=$one
-    ((jobs == 1)) || ns=$(best "$jobs" "$@")
-    awk -v n="$name" -v j="$jobs" -v ns="$ns" -v one="$one" -v b="$bytes" 'BEGIN {
-      s = ns / 1e9; mb = b / 1e6 / s;
-      printf("%-12s -j %d: %7.3f s, %7.1f MB/s, %6.1f MB/s per core, %5.2fx\n", n, j, s, mb, mb / j, one / ns);
+    read -r w c < <(best "$jobs" "$@")
+    [ -n "${one:-}" ] || one=$w
+    awk -v n="$name" -v j="$jobs" -v w="$w" -v c="$c" -v one="$one" -v b="$bytes" 'BEGIN {
+      printf("%-8s -j %d: %6.2f s wall, %6.1f MB/s, %6.1f MB per CPU second, %5.2fx\n", n, j, w,
+             b / 1e6 / w, b / 1e6 / c, one / w);
     }'
   done
 }
 
-row "parse -q" -q parse -f "$tree/files.f"
+row "parse" -q parse -f "$tree/files.f"
 row "lint" lint -W correctness -W suspicious -W quorvel -W restriction -f "$tree/files.f"
+rm -f "$stats"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
