@@ -6,6 +6,7 @@
 #include "vemra_parse/diagnostics.hpp"
 #include "vemra_parse/item.hpp"
 #include "vemra_parse/raw.hpp"
+#include "vemra_preproc/directive.hpp"
 
 namespace vemra_parse {
 
@@ -38,13 +39,20 @@ std::optional<Token> first_grammar_token(const Node& n) {
   return std::nullopt;
 }
 
+// Whether a token is a `resetall directive: its name, or after expansion
+// the trivia its line was kept as.
+bool is_resetall(K kind, std::string_view text) {
+  using vemra_preproc::directive::DirectiveType;
+  return (kind == K::TICK_IDENT || kind == K::DIRECTIVE_TRIVIA) &&
+         text == vemra_preproc::directive::text(DirectiveType::Resetall);
+}
+
 // The misplaced-resetall post-pass both entry points end with.
 Parsed checked(Parsed parsed) {
   std::vector<Diagnostic> found;
   Node root = parsed.root();
   for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
-    if ((t->kind() != K::TICK_IDENT && t->kind() != K::DIRECTIVE_TRIVIA) || t->text() != "`resetall")
-      continue;
+    if (!is_resetall(t->kind(), t->text())) continue;
     bool misplaced = false;
     for (Node a : t->ancestors()) {
       if (!is_design_unit(a.kind())) continue;
@@ -75,7 +83,7 @@ Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
   // directive cannot need it.
   bool resets = false;
   for (uint32_t i = 0; i < input.count() && !resets; ++i)
-    resets = input.kind(i) == K::TICK_IDENT && input.text(i) == "`resetall";
+    resets = is_resetall(input.kind(i), input.text(i));
   if (!resets) return parsed;
   return checked(std::move(parsed));
 }
@@ -99,7 +107,7 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   }
   Parsed parsed{std::move(tree), std::move(diagnostics), std::move(spans)};
   bool resets = std::any_of(pieces.begin(), pieces.end(), [](const source::Piece& p) {
-    return (p.kind == K::TICK_IDENT || p.kind == K::DIRECTIVE_TRIVIA) && p.text == "`resetall";
+    return is_resetall(p.kind, p.text);
   });
   if (!resets) return parsed;
   return checked(std::move(parsed));

@@ -14,62 +14,21 @@ using tokens::is_filler;
 
 namespace {
 
+enum class Reads : uint8_t { Define, Name, Include, Bare, Text };
+
 struct Row {
   std::string_view name;
   std::string_view text;
+  Reads reads;
 };
 
-// In DirectiveType order.
 constexpr std::array<Row, DIRECTIVE_TYPES> ROWS{{
-    {"Define", "`define"},
-    {"Undef", "`undef"},
-    {"UndefineAll", "`undefineall"},
-    {"Ifdef", "`ifdef"},
-    {"Ifndef", "`ifndef"},
-    {"Elsif", "`elsif"},
-    {"Else", "`else"},
-    {"Endif", "`endif"},
-    {"Include", "`include"},
-    {"Timescale", "`timescale"},
-    {"DefaultNettype", "`default_nettype"},
-    {"UnconnectedDrive", "`unconnected_drive"},
-    {"NoUnconnectedDrive", "`nounconnected_drive"},
-    {"CellDefine", "`celldefine"},
-    {"EndCellDefine", "`endcelldefine"},
-    {"Resetall", "`resetall"},
-    {"Line", "`line"},
-    {"BeginKeywords", "`begin_keywords"},
-    {"EndKeywords", "`end_keywords"},
-    {"Pragma", "`pragma"},
-    {"FileName", "`__FILE__"},
-    {"LineNumber", "`__LINE__"},
+#define DIRECTIVE(name, text, reads) {#name, text, Reads::reads},
+#include "vemra_preproc/directives.def"
+#undef DIRECTIVE
 }};
 
-enum class Reads : uint8_t { Define, Name, Include, Bare, Text };
-
-constexpr Reads reads(DirectiveType t) {
-  switch (t) {
-    case DirectiveType::Define:
-      return Reads::Define;
-    case DirectiveType::Undef:
-    case DirectiveType::Ifdef:
-    case DirectiveType::Ifndef:
-    case DirectiveType::Elsif:
-      return Reads::Name;
-    case DirectiveType::Include:
-      return Reads::Include;
-    case DirectiveType::Timescale:
-    case DirectiveType::DefaultNettype:
-    case DirectiveType::UnconnectedDrive:
-    case DirectiveType::NoUnconnectedDrive:
-    case DirectiveType::Line:
-    case DirectiveType::BeginKeywords:
-    case DirectiveType::Pragma:
-      return Reads::Text;
-    default:
-      return Reads::Bare;
-  }
-}
+constexpr Reads reads(DirectiveType t) { return ROWS[static_cast<size_t>(t)].reads; }
 
 // The first token in [from, end) that is not filler, or `end`.
 uint32_t first_operand(const Input& in, uint32_t from, uint32_t end) {

@@ -22,31 +22,17 @@ using tokens::TokenId;
 using tokens::TokenSpan;
 
 enum class DirectiveType : uint8_t {
-  Define,
-  Undef,
-  UndefineAll,
-  Ifdef,
-  Ifndef,
-  Elsif,
-  Else,
-  Endif,
-  Include,
-  Timescale,
-  DefaultNettype,
-  UnconnectedDrive,
-  NoUnconnectedDrive,
-  CellDefine,
-  EndCellDefine,
-  Resetall,
-  Line,
-  BeginKeywords,
-  EndKeywords,
-  Pragma,
-  FileName,
-  LineNumber,
+#define DIRECTIVE(name, text, reads) name,
+#include "vemra_preproc/directives.def"
+#undef DIRECTIVE
 };
 
-inline constexpr size_t DIRECTIVE_TYPES = 22;
+inline constexpr size_t DIRECTIVE_TYPES = 0
+#define DIRECTIVE(name, text, reads) +1
+#include "vemra_preproc/directives.def"
+#undef DIRECTIVE
+    ;
+static_assert(DIRECTIVE_TYPES == 22);
 
 // The directive a whole token text names (backtick included, case-sensitive).
 std::optional<DirectiveType> lookup(std::string_view token_text);

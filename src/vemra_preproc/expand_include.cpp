@@ -48,7 +48,7 @@ std::string quoted_path(std::string_view path) {
 
 bool protects(const Input& in, uint32_t index, std::string_view keyword) {
   const uint32_t count = in.count();
-  if (index + 1 >= count || in.text(index) != "`pragma") return false;
+  if (index + 1 >= count || in.text(index) != directive::text(DirectiveType::Pragma)) return false;
   // The next token on the same line past plain spaces, if any.
   auto next_word = [&](uint32_t p) -> std::optional<uint32_t> {
     for (; p < count; ++p) {
