@@ -1,19 +1,39 @@
-// The five problems the parser reports. Parsing never stops at one: each
+// The problems the parser reports, one constructor each, with all their
+// wording in one table (diagnostics.def). Parsing never stops at one: each
 // leaves the input in the tree.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "vemra_text/diagnostic.hpp"
 
 namespace vemra_parse::diagnostics {
 
+using vemra_text::diagnostic::Code;
 using vemra_text::diagnostic::Diagnostic;
+using vemra_text::diagnostic::Severity;
+using vemra_text::diagnostic::Wording;
 using vemra_text::span::Span;
 
+// One constant per row of diagnostics.def.
+namespace wording {
+#define DIAGNOSTIC(name, code, severity, message, pointing, note) \
+  inline constexpr Wording name{Code(code), Severity::severity, message, pointing, note};
+#include "vemra_parse/diagnostics.def"
+#undef DIAGNOSTIC
+}  // namespace wording
+
+// Every row, in table order.
+std::span<const Wording> all();
+
+// A stretch the grammar did not cover, from its first to its last grammar
+// token (labelled when they differ).
 Diagnostic not_parsed(Span first, Span last);
+// `limit` is how deeply nodes may nest.
 Diagnostic nested_too_deep(Span at, uint32_t limit);
+// An opener (such as `begin`) whose closer never came, at the opener.
 Diagnostic unclosed_at_end(std::string_view opener, std::string_view closer, Span opener_span);
 Diagnostic misplaced_resetall(Span at);
 Diagnostic base_without_digits(Span at);

@@ -81,6 +81,38 @@ struct Diagnostic {
   friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
 };
 
+// The wording of one kind of finding, as a stage's table of findings holds
+// it. "{}" in the texts are placeholders, filled in order.
+struct Wording {
+  Code code;
+  Severity severity;
+  std::string_view message;
+  std::string_view pointing;
+  std::string_view note;
+};
+
+// Builds diagnostics of the row W of a table. Each text is filled from its
+// own arguments; a text whose placeholders do not fit its arguments does not
+// compile.
+template <const Wording& W>
+struct Worded {
+  template <class... A>
+  static std::string message(const A&... args) { return fmt::format(W.message, args...); }
+  template <class... A>
+  static std::string pointing(const A&... args) { return fmt::format(W.pointing, args...); }
+  template <class... A>
+  static std::string note(const A&... args) { return fmt::format(W.note, args...); }
+
+  // With the filled texts, the pointing text shown at `at` and the note.
+  static Diagnostic at(Span at, std::string message, std::string pointing, std::string note) {
+    Diagnostic d(std::move(message), W.code, W.severity, at);
+    d.pointing(pointing).note(note);
+    return d;
+  }
+  // For a row whose texts take no arguments.
+  static Diagnostic at(Span span) { return at(span, message(), pointing(), note()); }
+};
+
 }  // namespace vemra_text::diagnostic
 
 // Code and Severity print as plain text; a requested width is ignored.
