@@ -43,26 +43,14 @@ Doc& Doc::operator=(Doc&& o) noexcept {
 Doc::~Doc() { release(); }
 
 void Doc::release() noexcept {
-  switch (kind_) {
-    case Kind::Group:
-    case Kind::Indent:
-    case Kind::ColumnZero:
-    case Kind::Hang:
-    case Kind::Table:
-      delete p_.child;
-      break;
-    case Kind::Prefer:
-    case Kind::Concat:
-      delete[] p_.child;
-      break;
-    case Kind::Fill:
-      if (--p_.fill->refs == 0) delete p_.fill;
-      break;
-    case Kind::Verbatim:
-      delete p_.verbatim;
-      break;
-    default:
-      break;
+  if (boxes(kind_)) {
+    delete p_.child;
+  } else if (kind_ == Kind::Prefer || kind_ == Kind::Concat) {
+    delete[] p_.child;
+  } else if (kind_ == Kind::Fill) {
+    if (--p_.fill->refs == 0) delete p_.fill;
+  } else if (kind_ == Kind::Verbatim) {
+    delete p_.verbatim;
   }
   kind_ = Kind::Concat;
   len_ = 0;
@@ -74,33 +62,16 @@ Doc Doc::copy() const {
   d.strict_ = strict_;
   d.len_ = len_;
   d.width_ = width_;
-  switch (kind_) {
-    case Kind::Group:
-    case Kind::Indent:
-    case Kind::ColumnZero:
-    case Kind::Hang:
-    case Kind::Table:
-      d.p_.child = new Doc(p_.child->copy());
-      break;
-    case Kind::Prefer:
-      d.p_.child = new Doc[2];
-      d.p_.child[0] = p_.child[0].copy();
-      d.p_.child[1] = p_.child[1].copy();
-      break;
-    case Kind::Concat:
-      d.p_.child = len_ ? new Doc[len_] : nullptr;
-      for (uint32_t i = 0; i < len_; ++i) d.p_.child[i] = p_.child[i].copy();
-      break;
-    case Kind::Fill:
-      d.p_.fill = p_.fill;
-      ++p_.fill->refs;
-      break;
-    case Kind::Verbatim:
-      d.p_.verbatim = new Verbatim(*p_.verbatim);
-      break;
-    default:
-      d.p_ = p_;
-      break;
+  d.p_ = p_;
+  if (boxes(kind_)) {
+    d.p_.child = new Doc(p_.child->copy());
+  } else if (kind_ == Kind::Prefer || kind_ == Kind::Concat) {
+    d.p_.child = len_ ? new Doc[len_] : nullptr;
+    for (uint32_t i = 0; i < len_; ++i) d.p_.child[i] = p_.child[i].copy();
+  } else if (kind_ == Kind::Fill) {
+    ++p_.fill->refs;
+  } else if (kind_ == Kind::Verbatim) {
+    d.p_.verbatim = new Verbatim(*p_.verbatim);
   }
   return d;
 }
@@ -136,6 +107,7 @@ Doc Doc::boxed(Kind k, Doc d) {
 
 Doc Doc::prefer(Doc first, Doc second) {
   Doc out(Kind::Prefer);
+  out.len_ = 2;
   out.p_.child = new Doc[2];
   out.p_.child[0] = std::move(first);
   out.p_.child[1] = std::move(second);
@@ -191,16 +163,8 @@ uint64_t Doc::width() const {
 }
 
 const Doc& Doc::child() const {
-  switch (kind_) {
-    case Kind::Group:
-    case Kind::Indent:
-    case Kind::ColumnZero:
-    case Kind::Hang:
-    case Kind::Table:
-      return *p_.child;
-    default:
-      wrong("child");
-  }
+  if (!boxes(kind_)) wrong("child");
+  return *p_.child;
 }
 
 const Doc& Doc::first() const {

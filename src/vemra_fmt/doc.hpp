@@ -176,6 +176,10 @@ class Doc {
 
   explicit Doc(Kind k) : kind_(k) {}
   static Doc boxed(Kind k, Doc d);
+  // The kinds that own one child.
+  static constexpr bool boxes(Kind k) {
+    return (k >= Kind::Group && k <= Kind::Hang) || k == Kind::Table;
+  }
   void release() noexcept;
   [[noreturn]] void wrong(std::string_view asked) const;
 
@@ -184,13 +188,13 @@ class Doc {
 
   Kind kind_ = Kind::Concat;
   bool strict_ = false;  // Table
-  uint32_t len_ = 0;     // Text: bytes; Concat: elements
+  uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters
   // Trivially copyable: moving a document copies the union whole.
   union Payload {
     const char* chars = nullptr;  // Text
-    Doc* child;                   // Group .. Hang, Table: one; Prefer: two;
-                                  // Concat: `len_` (null when empty)
+    Doc* child;                   // Group .. Hang, Table: one; Prefer, Concat:
+                                  // an array of `len_` (null when empty)
     FillList* fill;               // Fill: shared, counted
     Verbatim* verbatim;           // Verbatim
     uint64_t column;              // CellMark
