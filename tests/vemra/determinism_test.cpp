@@ -41,12 +41,9 @@ const std::vector<std::string> SMALL = {
     "module inst; sub u (.a(1)); endmodule\nmodule sub (input a); endmodule\n",
 };
 
-struct Tree {
-  fs::path dir;
+struct Tree : vemra_test::Folder {
   std::vector<std::string> files;
-  Tree() {
-    std::string templ = (fs::temp_directory_path() / "vemra-determinism-XXXXXX").string();
-    dir = ::mkdtemp(templ.data());
+  Tree() : Folder("vemra-determinism") {
     write("include/defs.svh",
           "`ifndef DEFS\n`define DEFS\n`define W 8\n`define CHECK(s) initial assert (s == s);\n`endif\n");
     add("huge_first.sv", huge("first", 1500));
@@ -55,14 +52,6 @@ struct Tree {
     files.insert(files.begin() + 7, "does_not_exist.sv");
     add("huge_last.sv", huge("last", 1000));
     std::ofstream(dir / "all.f") << fmt::format("{}\n", fmt::join(files, "\n"));
-  }
-  ~Tree() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void write(const std::string& name, const std::string& text) const {
-    fs::create_directories((dir / name).parent_path());
-    std::ofstream(dir / name, std::ios::binary) << text;
   }
   void add(const std::string& name, const std::string& text) {
     write(name, text);

@@ -1,10 +1,7 @@
 // End-to-end tests of `files` and `pickle`: a small design on disk, each row
 // one command line with its exact standard output, standard error and exit
 // status.
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,22 +54,11 @@ constexpr int DEEP = 202;
 
 // The design in a fresh folder, with a link from loop/up to the folder
 // above it and the chain deep/h0.svh .. deep/h201.svh.
-struct Design {
-  fs::path dir;
-  Design() {
-    std::string templ = (fs::temp_directory_path() / "vemra-index-XXXXXX").string();
-    dir = ::mkdtemp(templ.data());
+struct Design : vemra_test::Folder {
+  Design() : Folder("vemra-index") {
     for (const auto& [name, text] : DESIGN) write(name, text);
     fs::create_directory_symlink("..", dir / "loop" / "up");
     for (int i = 0; i < DEEP; ++i) write(fmt::format("deep/h{}.svh", i), fmt::format("`include \"h{}.svh\"\n", i + 1));
-  }
-  ~Design() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void write(const std::string& name, const std::string& text) const {
-    fs::create_directories((dir / name).parent_path());
-    std::ofstream(dir / name, std::ios::binary) << text;
   }
 };
 

@@ -70,25 +70,14 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
 
 // A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
 // filelists, and big.sv, whose dump is much larger than a pipe holds.
-struct Workspace {
-  fs::path dir;
-  Workspace() {
-    std::string templ = (fs::temp_directory_path() / "vemra-e2e-XXXXXX").string();
-    dir = ::mkdtemp(templ.data());
+struct Workspace : vemra_test::Folder {
+  Workspace() : Folder("vemra-e2e") {
     for (const auto& [name, text] : WORKSPACE) write(name, text);
     for (int i = 1; i < 17; ++i) write(fmt::format("d{}.f", i), fmt::format("-f d{}.f\n", i + 1));
     write("d17.f", "e.sv\n");
     std::string big;
     for (int i = 0; i < 20000; ++i) big += fmt::format("module m{}; endmodule\n", i);
     write("big.sv", big);
-  }
-  ~Workspace() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void write(const std::string& name, const std::string& text) const {
-    fs::create_directories((dir / name).parent_path());
-    std::ofstream(dir / name, std::ios::binary) << text;
   }
 };
 
