@@ -6,8 +6,9 @@
 // A syntax rule is `void rule(Cx&)`, called once per file when the file's
 // level for it is not allow. It reads the file's tree as written through the
 // context: the nodes and tokens of the kinds its row lists, in preorder
-// (gathered for every rule by one walk of the tree), and anything it
-// reaches from them through the tree's cursors. It reports each finding with
+// (gathered for all rules at once: one pass over the tree's nodes and, when
+// some rule lists token kinds, one over its tokens), and anything it reaches
+// from them through the tree's cursors. It reports each finding with
 // Cx::report and keeps nothing between calls. A design rule is
 // `void rule(DesignCx&)`; its context belongs to the design-rule pass.
 #pragma once
