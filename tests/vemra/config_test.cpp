@@ -220,6 +220,17 @@ TEST(LintLevels, LayersAndNamesWithinALayer) {
   EXPECT_EQ(level(c.value().levels, "forbid-reg"), Level::Deny);
 }
 
+TEST(LintLevels, ApplyStopsAtTheFirstUnknownName) {
+  vemra_lint::config::Config c = default_config();
+  auto e = Levels{{"forbid-reg", "nosuch", "module-port"}, {}, {"quorvel", "alsonot"}}.apply(c);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->name, "nosuch");
+  // Group names went first, then the names before the unknown one.
+  EXPECT_EQ(level(c, "typedef-enums"), Level::Deny);
+  EXPECT_EQ(level(c, "forbid-reg"), Level::Allow);
+  EXPECT_EQ(level(c, "module-port"), Level::Deny);
+}
+
 TEST(LintLevels, PathEntries) {
   Folder f;
   f.write("vemra.toml",
