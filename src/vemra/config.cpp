@@ -314,11 +314,11 @@ error::Result<Loaded> read(const std::optional<std::string>& path) {
   return loaded;
 }
 
-error::Result<FmtOptions> fmt_options(const std::optional<std::string>& path) {
+error::Result<vemra_fmt::Options> fmt_options(const std::optional<std::string>& path) {
   auto loaded = read(path);
   if (!loaded.ok()) return std::move(loaded.error());
   const Fmt& f = loaded.value().file.fmt;
-  FmtOptions o;
+  vemra_fmt::Options o;
   o.width = f.width.value_or(o.width);
   o.indent = f.indent.value_or(o.indent);
   o.max_pad = f.max_pad.value_or(o.max_pad);

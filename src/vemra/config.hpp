@@ -24,6 +24,7 @@
 
 #include "vemra/error.hpp"
 #include "vemra/glob.hpp"
+#include "vemra_fmt/format.hpp"
 #include "vemra_lint/config.hpp"
 
 namespace vemra_lint::rule {
@@ -77,16 +78,8 @@ struct Loaded {
 // reader's text.
 error::Result<Loaded> read(const std::optional<std::string>& path);
 
-// The formatter's three settings.
-// TODO(issue 17): hand back vemra_fmt::Options once the formatter declares it.
-struct FmtOptions {
-  uint64_t width = 100;
-  uint64_t indent = 2;
-  uint64_t max_pad = 12;
-};
-
-// The file's `fmt` table over the defaults.
-error::Result<FmtOptions> fmt_options(const std::optional<std::string>& path);
+// The file's `fmt` table over the formatter's defaults.
+error::Result<vemra_fmt::Options> fmt_options(const std::optional<std::string>& path);
 
 // Every rule starts at its group's level: correctness deny, suspicious and
 // quorvel warn, restriction allow.
