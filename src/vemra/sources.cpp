@@ -6,6 +6,7 @@
 #include "vemra/io.hpp"
 #include "vemra_text/utf8.hpp"
 #include "vemra_text/files.hpp"
+#include "vemra_preproc/headers.hpp"
 
 namespace vemra::sources {
 
@@ -53,6 +54,7 @@ Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& buil
 
 vemra_preproc::build::Build Resolved::build() const {
   vemra_preproc::build::Build b;
+  b.includes.headers = std::make_shared<const vemra_preproc::headers::Headers>();
   for (const std::string& dir : incdirs) b.include_dir(dir);
   for (const std::string& d : defines) b.defines.push_back(split_define(d));
   return b;

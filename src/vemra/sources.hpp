@@ -22,7 +22,8 @@ struct Resolved {
 
   bool empty() const { return files.empty() && incdirs.empty() && defines.empty(); }
   // The preprocessor's build settings: the include directories for quoted
-  // includes, and the definitions split into (name, value).
+  // includes, and the definitions split into (name, value); with a fresh
+  // cache of headers that every file of the run shares.
   vemra_preproc::build::Build build() const;
 };
 

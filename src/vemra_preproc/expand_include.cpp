@@ -6,6 +6,7 @@
 
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_preproc/expander.hpp"
+#include "vemra_preproc/headers.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_preproc::expand {
@@ -110,7 +111,10 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
   const std::string* includer = origins_.path(reported.source);
   std::vector<std::string> candidates = includes_.search(
       name, includer ? std::optional<std::string_view>(*includer) : std::nullopt, angled);
-  vemra_text::origins::Included got = origins_.load_included(reader_, candidates, reported);
+  std::optional<headers::Through> through;
+  if (includes_.headers) through.emplace(*includes_.headers, reader_);
+  const vemra_text::files::Reader& reader = through ? *through : reader_;
+  vemra_text::origins::Included got = origins_.load_included(reader, candidates, reported);
   switch (got.kind) {
     case vemra_text::origins::Included::Kind::Cycle:
       report(diag::include_cycle(name, site));
@@ -120,8 +124,11 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       report(diag::include_not_found(name, site));
       return;
     case vemra_text::origins::Included::Kind::Loaded: {
-      // A file included again (a guarded header, most often) is not lexed
-      // again when its text is the same: the tokens are offsets into it.
+      // A header the run has read before comes with its tokens (the file
+      // loaded is the last one read). A file included again (a guarded
+      // header, most often) is not lexed again when its text is the same:
+      // the tokens are offsets into it.
+      if (through && through->last()) cache_.emplace(got.id, through->last()->tokens);
       std::vector<SourceId>& same_path = included_[*origins_.path(got.id)];
       const std::string& text = origins_.buffer(got.id).text;
       for (SourceId earlier : same_path) {

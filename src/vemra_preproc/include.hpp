@@ -3,10 +3,15 @@
 // the candidates in order.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vemra_preproc::headers {
+class Headers;
+}
 
 namespace vemra_preproc::include {
 
@@ -16,6 +21,9 @@ struct Includes {
   // The only directories searched for an angled name. Nothing fills it, so a
   // relative angled name finds no file.
   std::vector<std::string> angled;
+  // The run's headers, read and lexed once for every file that includes
+  // them; none means each file reads and lexes what it includes itself.
+  std::shared_ptr<const headers::Headers> headers = nullptr;
 
   // The paths to try, in order, each joined and cleaned. An absolute name is
   // its own single candidate, in either form. `includer` is the path of the
@@ -23,7 +31,10 @@ struct Includes {
   std::vector<std::string> search(std::string_view name, std::optional<std::string_view> includer,
                                   bool angled_name) const;
 
-  friend bool operator==(const Includes&, const Includes&) = default;
+  // The same directories; the headers are a cache, not a setting.
+  friend bool operator==(const Includes& a, const Includes& b) {
+    return a.quoted == b.quoted && a.angled == b.angled;
+  }
 };
 
 // The lexical parent of a path: the path without its last component. A lone

@@ -1,0 +1,63 @@
+#include "vemra_preproc/headers.hpp"
+
+#include <stdlib.h>
+
+#include <mutex>
+#include <optional>
+
+#include "vemra_syntax/lexer.hpp"
+
+namespace vemra_preproc::headers {
+
+namespace {
+
+// The path with symbolic links, "." and ".." resolved, when it names
+// something that exists.
+std::optional<std::string> canonical(const std::string& path) {
+  std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+}  // namespace
+
+Read<std::shared_ptr<const Header>> Headers::load(const Reader& from, const std::string& path) const {
+  {
+    std::shared_lock lock(m_);
+    if (auto it = spelled_.find(path); it != spelled_.end()) return it->second;
+  }
+  // Outside the lock: two workers may read and lex the same new header at
+  // once; the first to store it wins and the other's copy is dropped.
+  std::optional<std::string> real = canonical(path);
+  std::shared_ptr<const Header> found;
+  if (real) {
+    std::shared_lock lock(m_);
+    if (auto it = canonical_.find(*real); it != canonical_.end()) found = it->second;
+  }
+  std::optional<Entry> entry;
+  if (found) {
+    entry.emplace(std::move(found));
+  } else {
+    Read<std::string> text = from.read(path);
+    if (text.ok()) {
+      auto h = std::make_shared<Header>();
+      h->text = std::move(text).value();
+      h->tokens = std::make_shared<const tokens::TokenList>(vemra_syntax::lexer::Lexer(h->text).tokenize());
+      entry.emplace(std::shared_ptr<const Header>(std::move(h)));
+    } else {
+      entry.emplace(text.error());
+    }
+  }
+  std::unique_lock lock(m_);
+  if (real && entry->ok()) entry.emplace(canonical_.try_emplace(*real, entry->value()).first->second);
+  return spelled_.try_emplace(path, std::move(*entry)).first->second;
+}
+
+Read<std::string> Through::read(const std::string& path) const {
+  Read<std::shared_ptr<const Header>> h = headers_.load(from_, path);
+  if (!h.ok()) return h.error();
+  last_ = h.value();
+  return last_->text;
+}
+
+}  // namespace vemra_preproc::headers
