@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <mimalloc.h>
 
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
@@ -99,6 +100,10 @@ int main(const std::vector<std::string>& argv) {
 int main(int argc, char** argv) {
   // A write to a closed pipe must fail with EPIPE, not end the process.
   ::signal(SIGPIPE, SIG_IGN);
+  // What a worker frees after one file (token lists, event lists, trees) is
+  // what it allocates again for the next: keep freed memory committed a
+  // while rather than handing it back and faulting it in afresh.
+  mi_option_set(mi_option_decommit_delay, 1000);
 
   struct Call {
     std::vector<std::string> argv;
