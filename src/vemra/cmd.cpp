@@ -255,4 +255,11 @@ void Pool::run(size_t count, const std::function<void(size_t)>& work) {
   wait();
 }
 
+Status on_default_pool(size_t count, const std::function<void(size_t)>& work) {
+  auto pool = Pool::start(0, count);
+  if (!pool.ok()) return std::move(pool.error());
+  pool.value()->run(count, work);
+  return {};
+}
+
 }  // namespace vemra::cmd

@@ -127,6 +127,12 @@ class Pool {
   std::unique_ptr<Impl> impl_;
 };
 
+// Runs work(0) .. work(count - 1) on the process's default pool, one worker
+// per available core whatever --jobs says, and waits for them; the caller
+// collects results by index. Fails, running nothing, with "could not start
+// 0 thread(s): {reason}" when a worker cannot start.
+Status on_default_pool(size_t count, const std::function<void(size_t)>& work);
+
 // How wide the window of files in work is while the pool runs a pass: at
 // most `width` files past the last one written are taken or held. The width
 // follows the batch rule without waiting for a batch to end: the first group

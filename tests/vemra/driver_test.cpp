@@ -295,6 +295,16 @@ TEST(Driver, PoolRunsEveryIndexOnce) {
   pool.value()->run(hits.size(), [&](size_t i) { ++hits[i]; });
   EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000);
   EXPECT_EQ(cmd::Pool::start(1000, 5).value()->workers(), 5u);
+
+  std::vector<int> again(1000);
+  EXPECT_TRUE(cmd::on_default_pool(again.size(), [&](size_t i) { ++again[i]; }).ok());
+  EXPECT_EQ(again, hits);
+  cmd::detail::refuse_start = [](size_t) { return EAGAIN; };
+  error::Status refused = cmd::on_default_pool(again.size(), [&](size_t i) { ++again[i]; });
+  cmd::detail::refuse_start = nullptr;
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().to_string(), "could not start 0 thread(s): Resource temporarily unavailable (os error 11)");
+  EXPECT_EQ(again, hits);
 }
 
 }  // namespace
