@@ -115,7 +115,8 @@ std::optional<Completed> binary(Parser& p, uint8_t min) {
       case K::INSIDE_KW:
       case K::DIST_KW:
         // A macro usage may stand for the braced list.
-        if (!(p.at(K::TICK_IDENT) && preprocessor::any(p))) range_list(p, k == K::DIST_KW);
+        if (!(p.at(K::TICK_IDENT) && p.source.macro_call() && preprocessor::any(p)))
+          range_list(p, k == K::DIST_KW);
         lhs = p.complete(std::move(m), k == K::INSIDE_KW ? K::INSIDE_EXPR : K::DIST_EXPR);
         continue;
       default: break;

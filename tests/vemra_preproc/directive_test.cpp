@@ -89,6 +89,9 @@ TEST(Directive, Parse) {
       {"`define F(a,,b) x", "Define F(a, b) = x", "`define F(a,,b) x"},
       // Only parentheses nest here: the "," inside brackets ends the default.
       {"`define F(a=[1,2], b) x", "Define F(a=[1, 2, b) = x", "`define F(a=[1,2], b) x"},
+      // A list continued over line continuations is read whole.
+      {"`define F(a_,\\\n  b_ = 1) \\\n  a_+b_\nz", "Define F(a_, b_=1) = a_+b_",
+       "`define F(a_,\\\n  b_ = 1) \\\n  a_+b_"},
       // A list never closed on its line: the formals so far, an empty body.
       {"`define F(a, b=2\nx", "Define F(a, b=2) = ", "`define F(a, b=2"},
       // A body runs on over a line continuation and a comment spanning lines.
