@@ -2,44 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tree_notation.hpp"
 #include "vemra_parse/grammar.hpp"
+#include "vemra_parse/parse.hpp"
 #include "vemra_parse/raw.hpp"
+#include "vemra_preproc/session.hpp"
 #include "vemra_preproc/tokens.hpp"
 #include "vemra_syntax/lexer.hpp"
 
 namespace vemra_parse::harness {
 
 using K = vemra_syntax::SyntaxKind;
+using vemra_test::notation::print;
 
 namespace {
-
-// "(KIND tok tok (KIND ...))" of resolved events: the texts of the grammar
-// tokens, which are the tokens the events take, in order.
-std::string render(const std::string& text, const std::vector<vemra_syntax::lexer::Token>& tokens,
-                   const std::vector<event::Event>& events) {
-  std::vector<uint32_t> grammar;
-  for (uint32_t i = 0; i < tokens.size(); ++i)
-    if (!vemra_syntax::kind::is_trivia(tokens[i].kind)) grammar.push_back(i);
-  size_t next = 0;
-  std::string out;
-  for (const event::Event& e : events) {
-    switch (e.tag) {
-      case event::Event::Tag::Start:
-        if (!out.empty()) out += ' ';
-        out += fmt::format("({}", e.kind);
-        break;
-      case event::Event::Tag::Token: {
-        const auto& t = tokens[grammar[next++]];
-        out += ' ';
-        out += text.substr(t.start, t.end - t.start);
-        break;
-      }
-      case event::Event::Tag::Finish: out += ')'; break;
-      case event::Event::Tag::Tombstone: break;
-    }
-  }
-  return out;
-}
 
 // The part of `tree` between `head` and `tail`, or the whole tree.
 std::string strip(const std::string& tree, const std::string& head, const std::string& tail) {
@@ -51,21 +27,9 @@ std::string strip(const std::string& tree, const std::string& head, const std::s
 }  // namespace
 
 Result run(const std::string& text) {
-  auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
-  vemra_preproc::tokens::Input input(text, tokens, vemra_text::span::SourceId{0});
-  Parser p(source::seeded(input, {}));
-  Marker root = p.start();
-  while (!p.at_end() && !p.at(K::EOF_)) {
-    uint32_t before = p.pos();
-    item::item(p, std::nullopt);
-    EXPECT_GT(p.pos(), before) << "no progress";
-    if (p.pos() == before) break;
-  }
-  p.complete(std::move(root), K::SOURCE_FILE);
-  Result r;
-  r.diagnostics = p.events.take_diagnostics();
-  r.tree = render(text, tokens, std::move(p.events).resolve());
-  return r;
+  vemra_preproc::session::Session session;
+  Parsed parsed = parse(session, session.add("t.sv", text), {});
+  return {print(parsed.root()), std::move(parsed.diagnostics)};
 }
 
 Result direct(const std::string& text, const std::function<void(Parser&)>& rule,
@@ -81,8 +45,26 @@ Result direct(const std::string& text, const std::function<void(Parser&)>& rule,
   p.complete(std::move(root), K::SOURCE_FILE);
   Result d;
   d.diagnostics = p.events.take_diagnostics();
-  std::string out = render(text, tokens, std::move(p.events).resolve());
-  // Drop the root: "(SOURCE_FILE " ... ")".
+  // The events as a tree of the grammar tokens. Not the parser's tree
+  // builder: that one stops at 2048 levels, and these tables show how deep
+  // the rule itself nests.
+  vemra_syntax::tree::Builder b;
+  size_t next = 0;
+  for (const event::Event& e : std::move(p.events).resolve()) {
+    switch (e.tag) {
+      case event::Event::Tag::Start: b.start_node(e.kind); break;
+      case event::Event::Tag::Finish: b.finish_node(); break;
+      case event::Event::Tag::Tombstone: break;
+      case event::Event::Tag::Token: {
+        while (vemra_syntax::kind::is_trivia(tokens[next].kind)) ++next;
+        const auto& t = tokens[next++];
+        b.token(e.kind, std::string_view(text).substr(t.start, t.end - t.start));
+        break;
+      }
+    }
+  }
+  // The rule's nodes and the tokens left after them, without the root.
+  std::string out = print(b.finish().root());
   d.tree = out.size() > 14 ? out.substr(13, out.size() - 14) : std::string();
   return d;
 }

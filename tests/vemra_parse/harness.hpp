@@ -1,4 +1,5 @@
-// Parses a snippet as a file as written and shows the tree compactly:
+// Parses a snippet as a file as written, through the library's parse, and
+// shows the tree in the tests' tree notation (support/tree_notation.hpp):
 // "(KIND tok tok (KIND ...))" with the texts of the grammar tokens, trivia
 // left out. Golden tests of the grammar compare this form; the helpers below
 // cut the tree down to the part a table is about and run the tables.

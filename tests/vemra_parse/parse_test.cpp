@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
+#include "support/tree_notation.hpp"
 #include "vemra_preproc/session.hpp"
 
 using namespace vemra_parse;
 using K = vemra_syntax::SyntaxKind;
+using vemra_test::notation::print;
+using vemra_test::notation::Tokens;
 
 namespace {
 
@@ -24,27 +27,6 @@ std::unique_ptr<Parse> parse_text(const std::string& text) {
   SourceId id = p->session.add("t.sv", text);
   p->parsed = parse(p->session, id, {});
   return p;
-}
-
-// The tree with every token: white space as "_", other tokens as their text.
-std::string dump(const Node& root) {
-  std::string out;
-  auto walk = root.preorder_with_tokens();
-  for (const auto& ev : walk) {
-    if (auto n = ev.item.as_node()) {
-      if (ev.enter()) {
-        if (!out.empty() && out.back() != '(') out += ' ';
-        out += fmt::format("({}", n->kind());
-      } else {
-        out += ')';
-      }
-    } else if (ev.enter()) {
-      auto t = *ev.item.as_token();
-      if (!out.empty() && out.back() != '(') out += ' ';
-      out += t.kind() == K::WHITESPACE ? std::string("_") : std::string(t.text());
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -66,7 +48,7 @@ TEST(Parse, TriviaAttachment) {
   };
   for (const harness::Case& c : cases) {
     auto p = parse_text(c.in);
-    EXPECT_EQ(dump(p->parsed.root()), c.tree) << c.in;
+    EXPECT_EQ(print(p->parsed.root(), Tokens::Lossless), c.tree) << c.in;
     EXPECT_EQ(p->parsed.root().text(), c.in);
   }
 }

@@ -143,18 +143,12 @@ size_t tokens_in_tree(const std::string& text, size_t& grammar_tokens) {
   grammar_tokens = 0;
   for (const auto& t : tokens)
     if (!vemra_syntax::kind::is_trivia(t.kind) && t.kind != K::EOF_) ++grammar_tokens;
-  vemra_preproc::tokens::Input input(text, tokens, vemra_text::span::SourceId{0});
-  Parser p(source::seeded(input, {}));
-  Marker root = p.start();
-  while (!p.at_end() && !p.at(K::EOF_)) {
-    uint32_t before = p.pos();
-    item::item(p, std::nullopt);
-    if (p.pos() == before) break;
-  }
-  p.complete(std::move(root), K::SOURCE_FILE);
+  vemra_preproc::session::Session session;
+  Parsed parsed = parse(session, session.add("t.sv", text), {});
+  EXPECT_EQ(parsed.root().text(), text);
   size_t n = 0;
-  for (const event::Event& e : std::move(p.events).resolve())
-    if (e.tag == event::Event::Tag::Token) ++n;
+  for (auto t = parsed.root().first_token(); t; t = t->next_token())
+    if (!vemra_syntax::kind::is_trivia(t->kind())) ++n;
   return n;
 }
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tree_fixture.hpp"
+#include "support/tree_notation.hpp"
 
 namespace {
 
-using namespace vemra_syntax_test;
+using namespace vemra_test::notation;
 using namespace vemra_syntax::ast;
 namespace kind = vemra_syntax::kind;
 
@@ -73,7 +73,7 @@ TEST(Ast, ViewNamesMatchTheirKinds) {
 }
 
 TEST(Ast, CastPicksTheVariantInOrder) {
-  auto t = build(
+  auto t = read(
       "(SOURCE_FILE (VERBATIM) (ARG) (TYPE_REFERENCE) (TYPE_REF) (MACRO_CALL) (LABELED_STMT) (MODULE_DECL))");
   std::vector<SyntaxNode> n;
   for (const SyntaxNode& c : t.root().children()) n.push_back(c);
@@ -108,7 +108,7 @@ constexpr const char* PARENT =
     "(LITERAL_EXPR INT_LITERAL=1) (VERBATIM) R_PAREN)";
 
 TEST(Ast, GenericAccessorsSeeDirectChildrenOnly) {
-  auto t = build(PARENT);
+  auto t = read(PARENT);
   SyntaxNode p = t.root();
   EXPECT_EQ(at(support::child<Arg>(p)), "ARG@1");
   EXPECT_EQ(at(support::child<Expr>(p)), "NAME_REF@2");
@@ -160,7 +160,7 @@ TEST(Ast, ImmediateAssertionBranches) {
       {"(IMMEDIATE_ASSERTION ASSERT_KW ELSE_KW)", "-", "-"},
   };
   for (const Case& c : cases) {
-    auto t = build(c.layout);
+    auto t = read(c.layout);
     auto a = ImmediateAssertion::cast(t.root());
     ASSERT_TRUE(a);
     auto pos = [](const std::optional<Item>& i) {
@@ -185,7 +185,7 @@ TEST(Ast, PatternItemKeyAndValue) {
       {"(PATTERN_ITEM DEFAULT_KW COLON)", "-", "-"},
   };
   for (const Case& c : cases) {
-    auto t = build(c.layout);
+    auto t = read(c.layout);
     auto p = PatternItem::cast(t.root());
     ASSERT_TRUE(p);
     EXPECT_EQ(at(p->key()), c.key) << c.layout;
@@ -210,7 +210,7 @@ TEST(Ast, StreamExprSliceAndConcat) {
       {"(STREAM_EXPR L_BRACE R_BRACE)", "-", "-"},
   };
   for (const Case& c : cases) {
-    auto t = build(c.layout);
+    auto t = read(c.layout);
     auto s = StreamExpr::cast(t.root());
     ASSERT_TRUE(s);
     EXPECT_EQ(at(s->slice()), c.slice) << c.layout;
@@ -219,7 +219,7 @@ TEST(Ast, StreamExprSliceAndConcat) {
 }
 
 TEST(Ast, InstantiationInstances) {
-  auto t = build(
+  auto t = read(
       "(INSTANTIATION IDENT=sub WHITESPACE=_ (INSTANCE IDENT=u0 (ARG_LIST L_PAREN R_PAREN)) COMMA "
       "(INSTANCE IDENT=u1 (ARG_LIST L_PAREN R_PAREN)) SEMICOLON)");
   std::string names;
@@ -236,7 +236,7 @@ TEST(Ast, InstantiationInstances) {
 TEST(Ast, PlacesNarrowWhereAnAccessorLooks) {
   using namespace detail::table;
   using enum SyntaxKind;
-  auto t = build(
+  auto t = read(
       "(IF_STMT WHITESPACE=_ IF_KW (PAREN_EXPR L_PAREN R_PAREN) (EXPR_STMT SEMICOLON) ELSE_KW "
       "(BLOCK BEGIN_KW END_KW) (VERBATIM))");
   SyntaxNode p = t.root();

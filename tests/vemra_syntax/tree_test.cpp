@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tree_fixture.hpp"
+#include "support/tree_notation.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace {
 
-using namespace vemra_syntax_test;
+using namespace vemra_test::notation;
 using vemra_syntax::tree::SyntaxNode;
 
 TEST(SyntaxTree, KindsComeBackAsSyntaxKinds) {
-  auto t = build("(SOURCE_FILE (MODULE_DECL MODULE_KW WHITESPACE=_ IDENT=m SEMICOLON) WHITESPACE=\\n)");
+  auto t = read("(SOURCE_FILE (MODULE_DECL MODULE_KW WHITESPACE=_ IDENT=m SEMICOLON) WHITESPACE=\\n)");
   SyntaxNode root = t.root();
   EXPECT_EQ(root.kind(), SyntaxKind::SOURCE_FILE);
   EXPECT_EQ(root.text(), "module m;\n");
