@@ -4,9 +4,9 @@
 // printed tree shows its tokens by their text; a tree written for `read`
 // names each token by its kind: "KIND" is a token with the kind's fixed text
 // (or its name in lower case when it has none), "KIND=text" one with that
-// text, in which "_" stands for a blank, and \n, \r, \t, \_, \(, \) and \\
-// for a line feed, a carriage return, a tab, an underscore, the parentheses
-// and a backslash.
+// text, in which "_" stands for a blank, and \n, \r, \t, \_, \(, \) and
+// \\ for a line feed, a carriage return, a tab, an underscore, the
+// parentheses and a backslash.
 //   (SOURCE_FILE (MODULE_DECL MODULE_KW WHITESPACE=_ IDENT=m SEMICOLON))
 #pragma once
 
