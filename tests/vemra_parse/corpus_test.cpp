@@ -49,6 +49,8 @@ constexpr K NEVER_PRODUCED[] = {
     K::DO_WHILE_STMT, K::REPEAT_STMT, K::FOREVER_STMT, K::RETURN_STMT, K::BREAK_STMT, K::CONTINUE_STMT,
     K::DISABLE_STMT, K::WAIT_STMT, K::PROCEDURAL_ASSIGN, K::IMMEDIATE_ASSERTION, K::EVENT_TRIGGER,
     K::DELAY_CONTROL, K::REPEAT_CONTROL,
+    // Nor drive strengths or net aliases.
+    K::DRIVE_STRENGTH, K::NET_ALIAS,
 };
 
 // Fails only when the list above is wrong: a kind the corpus produces is

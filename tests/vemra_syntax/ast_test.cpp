@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -70,6 +71,17 @@ TEST(Ast, ViewNamesMatchTheirKinds) {
   };
 #define VIEW(view, k) EXPECT_EQ(capitalised(kind::name(view::KIND)), #view) << #k;
 #include "vemra_syntax/ast_views.def"
+}
+
+// Every node kind has exactly one view, so a new kind comes with its row.
+TEST(Ast, EveryNodeKindHasOneView) {
+  std::vector<SyntaxKind> viewed = {
+#define VIEW(view, k) SyntaxKind::k,
+#include "vemra_syntax/ast_views.def"
+  };
+  for (uint16_t v = kind::raw(SyntaxKind::SOURCE_FILE); v < kind::raw(SyntaxKind::LAST); ++v)
+    EXPECT_EQ(std::count(viewed.begin(), viewed.end(), SyntaxKind{v}), 1) << kind::name(SyntaxKind{v});
+  for (SyntaxKind k : viewed) EXPECT_TRUE(kind::is_node(k)) << kind::name(k);
 }
 
 TEST(Ast, CastPicksTheVariantInOrder) {
