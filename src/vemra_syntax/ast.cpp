@@ -48,21 +48,10 @@ bool Region::will_close() const {
 }
 
 std::optional<SyntaxToken> find_token(const SyntaxNode& parent, const KindSet& kinds, const Where& w) {
-  Region region(parent, w);
-  std::optional<SyntaxToken> found;
-  uint32_t seen = 0;
-  while (auto e = region.next()) {
-    std::optional<SyntaxToken> t = e->as_token();
-    if (!t || !kinds.has(t->kind())) continue;
-    if (w.take_last) {
-      found = t;
-    } else if (seen++ == w.n) {
-      found = t;
-      break;
-    }
-  }
-  if (w.until_required && !region.closed() && !region.will_close()) return std::nullopt;
-  return found;
+  return pick<SyntaxToken>(parent, w, [&kinds](const SyntaxElement& e) {
+    std::optional<SyntaxToken> t = e.as_token();
+    return std::pair(t && kinds.has(t->kind()), t);
+  });
 }
 
 }  // namespace detail

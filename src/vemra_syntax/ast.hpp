@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "vemra_syntax/kind.hpp"
@@ -278,31 +279,35 @@ class Region {
   bool closed_ = false;
 };
 
-template <typename T>
-std::optional<T> find(const SyntaxNode& parent, const Where& w) {
-  if (w.plain()) return ext::nth<T>(parent, w.n);
+// The child a place picks. `candidate` tells of one child of the region
+// whether it is counted, and what it gives when picked.
+template <typename R, typename Candidate>
+std::optional<R> pick(const SyntaxNode& parent, const Where& w, Candidate candidate) {
   Region region(parent, w);
-  std::optional<T> found;
+  std::optional<R> found;
   uint32_t seen = 0;
   while (auto e = region.next()) {
-    std::optional<SyntaxNode> node = e->as_node();
-    if (!node) continue;
-    std::optional<T> v = T::cast(*node);
-    if (w.any_node) {
-      if (seen++ != w.n) continue;
-      found = v;
-      break;
-    }
-    if (!v) continue;
+    auto [counted, value] = candidate(*e);
+    if (!counted) continue;
     if (w.take_last) {
-      found = v;
+      found = value;
     } else if (seen++ == w.n) {
-      found = v;
+      found = value;
       break;
     }
   }
   if (w.until_required && !region.closed() && !region.will_close()) return std::nullopt;
   return found;
+}
+
+template <typename T>
+std::optional<T> find(const SyntaxNode& parent, const Where& w) {
+  if (w.plain()) return ext::nth<T>(parent, w.n);
+  return pick<T>(parent, w, [&w](const SyntaxElement& e) {
+    std::optional<SyntaxNode> node = e.as_node();
+    std::optional<T> v = node ? T::cast(*node) : std::nullopt;
+    return std::pair(node && (w.any_node || v), v);
+  });
 }
 
 std::optional<SyntaxToken> find_token(const SyntaxNode& parent, const KindSet& kinds, const Where& w);
