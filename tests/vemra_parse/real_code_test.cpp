@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../vemra_preproc/expand_fixture.hpp"
+#include "support/tree_notation.hpp"
 #include "vemra_parse/parse.hpp"
 
 namespace {
@@ -14,25 +15,7 @@ using expand_fixture::Out;
 using vemra_parse::Node;
 using vemra_parse::Parsed;
 using K = vemra_syntax::SyntaxKind;
-
-// "(KIND tok tok (KIND ...))" with the grammar tokens' texts, trivia left out.
-std::string compact(const Node& root) {
-  std::string out;
-  for (const auto& ev : root.preorder_with_tokens()) {
-    if (auto n = ev.item.as_node()) {
-      if (ev.enter()) {
-        if (!out.empty()) out += ' ';
-        out += fmt::format("({}", n->kind());
-      } else {
-        out += ')';
-      }
-    } else if (ev.enter() && !vemra_syntax::kind::is_trivia(ev.item.as_token()->kind())) {
-      out += ' ';
-      out += ev.item.as_token()->text();
-    }
-  }
-  return out;
-}
+using vemra_test::notation::print;
 
 std::string findings(const Parsed& p) {
   std::string out;
@@ -55,14 +38,14 @@ void check(const Row& r) {
   Out x(r.src, r.files);
   Parsed raw = vemra_parse::parse(x.s, x.id, {});
   Parsed exp = vemra_parse::parse_expanded(x.s.origins, x.x.tokens);
-  EXPECT_EQ(findings(raw), "") << r.name << ": " << compact(raw.root());
-  EXPECT_EQ(findings(exp), "") << r.name << ": " << compact(exp.root());
+  EXPECT_EQ(findings(raw), "") << r.name << ": " << print(raw.root());
+  EXPECT_EQ(findings(exp), "") << r.name << ": " << print(exp.root());
   EXPECT_EQ(raw.root().text(), r.src) << r.name;
   if (r.raw) {
-    EXPECT_NE(compact(raw.root()).find(r.raw), std::string::npos) << r.name << ": " << compact(raw.root());
+    EXPECT_NE(print(raw.root()).find(r.raw), std::string::npos) << r.name << ": " << print(raw.root());
   }
   if (r.expanded) {
-    EXPECT_NE(compact(exp.root()).find(r.expanded), std::string::npos) << r.name << ": " << compact(exp.root());
+    EXPECT_NE(print(exp.root()).find(r.expanded), std::string::npos) << r.name << ": " << print(exp.root());
   }
 }
 
