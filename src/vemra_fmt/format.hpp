@@ -1,9 +1,23 @@
-// The formatter's settings. Its modules: `doc` (documents and the
-// printer), `align` (table cells after printing), `verbatim` (text kept as
-// written) and `transparency` (the check every printed text must pass).
+// The formatter's entry. Its modules: `doc` (documents and the printer),
+// `align` (table cells after printing), `verbatim` (text kept as written),
+// `comments` (where every comment comes out), `rules` (the layout of each
+// node kind) and `transparency` (the check every printed text must pass).
+//
+//   auto r = vemra_fmt::format(root, text, options);
+//   if (auto* refusal = std::get_if<Refusal>(&r)) ... keep the file ...
+//
+// `format` keeps no state between calls and owns what it builds, so files
+// are formatted on several threads at once.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "vemra_fmt/transparency.hpp"
+#include "vemra_parse/tree.hpp"
+#include "vemra_syntax/tree.hpp"
 
 namespace vemra_fmt {
 
@@ -16,5 +30,25 @@ struct Options {
                           // a table that is not strict
   friend bool operator==(const Options&, const Options&) = default;
 };
+
+// The formatted text of the whole file, or why it must not replace the input.
+using Formatted = std::variant<std::string, transparency::Refusal>;
+
+// Formats the file whose tree, parsed as written, is `root` and whose text
+// is `text`. A file holding a protected envelope comes back unchanged; any
+// other output is checked against the input and refused when a compiler
+// would read it differently. Line breaks the printer makes take the input's
+// first line end ("\r\n" or "\n").
+Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options);
+// The same for a file read and parsed as written.
+Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options);
+
+// Whether some DIRECTIVE node of the tree begins with the words "`pragma",
+// "protect" and "begin_protected" (its own tokens, trivia passed over).
+bool encrypted(const vemra_syntax::tree::SyntaxNode& root);
+
+// The line end the printer writes: "\r\n" when the first white space holding
+// a line feed has a carriage return right before it, else "\n".
+std::string_view newline(const vemra_syntax::tree::SyntaxNode& root);
 
 }  // namespace vemra_fmt

@@ -1,0 +1,244 @@
+#include "vemra_fmt/comments.hpp"
+
+#include <algorithm>
+
+#include "vemra_fmt/width.hpp"
+#include "vemra_preproc/directive.hpp"
+
+namespace vemra_fmt::comments {
+
+namespace {
+
+using vemra_syntax::SyntaxKind;
+using K = SyntaxKind;
+using doc::Doc;
+
+bool is_comment(K k) { return k == K::LINE_COMMENT || k == K::BLOCK_COMMENT; }
+
+uint64_t line_feeds(std::string_view text, uint32_t from, uint32_t to) {
+  if (to <= from) return 0;
+  return static_cast<uint64_t>(std::count(text.begin() + from, text.begin() + to, '\n'));
+}
+
+bool contains(const SyntaxNode& n, const SyntaxToken& t) {
+  return n.range().start <= t.range().start && n.range().end >= t.range().end;
+}
+
+// The breaks a count of line feeds asks for: 0 a space, 1 a line break, more
+// an empty line.
+Doc breaks(uint64_t n) {
+  if (n == 0) return Doc::space();
+  if (n == 1) return Doc::hard_line();
+  return Doc::blank_line();
+}
+
+}  // namespace
+
+std::optional<SyntaxNode> largest(const std::optional<SyntaxNode>& start, const std::optional<SyntaxToken>& other) {
+  if (!start || !start->parent()) return std::nullopt;
+  if (other && contains(*start, *other)) return std::nullopt;
+  SyntaxNode best = *start;
+  for (;;) {
+    std::optional<SyntaxNode> up = best.parent();
+    // `best` is below the root, so it has a parent; stop below the root.
+    if (!up->parent()) return best;
+    if (other && contains(*up, *other)) return best;
+    best = *up;
+  }
+}
+
+std::optional<SyntaxNode> line_directive(const SyntaxToken& token) {
+  std::optional<SyntaxNode> dir;
+  for (const SyntaxNode& a : token.ancestors())
+    if (a.kind() == K::DIRECTIVE) {
+      dir = a;
+      break;
+    }
+  if (!dir) return std::nullopt;
+  std::optional<SyntaxToken> keyword;
+  for (const auto& e : dir->children_with_tokens())
+    if (auto t = e.as_token(); t && !vemra_syntax::kind::is_trivia(t->kind())) {
+      keyword = *t;
+      break;
+    }
+  if (!keyword || token.range().start < keyword->range().start) return std::nullopt;
+  using vemra_preproc::directive::DirectiveType;
+  std::optional<DirectiveType> type = vemra_preproc::directive::lookup(keyword->text());
+  if (!type) return std::nullopt;
+  switch (*type) {
+    case DirectiveType::Define:
+    case DirectiveType::Timescale:
+    case DirectiveType::DefaultNettype:
+    case DirectiveType::UnconnectedDrive:
+    case DirectiveType::NoUnconnectedDrive:
+    case DirectiveType::Line:
+    case DirectiveType::BeginKeywords:
+    case DirectiveType::Pragma:
+      return dir;
+    default:
+      return std::nullopt;
+  }
+}
+
+void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
+           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next) {
+  if (run.empty()) return;
+  std::optional<SyntaxNode> p, n;
+  if (previous) p = largest(previous->parent(), next);
+  if (next) n = largest(next->parent(), previous);
+  const uint32_t next_start = next ? next->range().start : static_cast<uint32_t>(text.size());
+  // A directive's keyword or a macro name right after a block comment starts
+  // a line of its own, whatever the source did.
+  bool directive_next = false;
+  if (next && next->kind() == K::TICK_IDENT) {
+    K pk = next->parent().kind();
+    directive_next = pk == K::DIRECTIVE || pk == K::CONDITIONAL_REGION || pk == K::CONDITIONAL_BRANCH;
+  }
+
+  bool trailing = previous.has_value();
+  // The most recent comment not joined to another, when a line comment may
+  // join it.
+  std::optional<size_t> joinable;
+  for (size_t i = 0; i < run.size(); ++i) {
+    const SyntaxToken& tok = run[i].token;
+    const uint32_t start = tok.range().start, end = tok.range().end;
+    const uint32_t surroundings = i + 1 < run.size() ? run[i + 1].token.range().start : next_start;
+    const bool line = tok.kind() == K::LINE_COMMENT;
+
+    Comment c;
+    c.token = tok;
+    c.before = run[i].before;
+    const size_t nl = start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
+    const size_t line_start = nl == std::string_view::npos ? 0 : nl + 1;
+    c.column = static_cast<uint32_t>(width::chars(text.substr(line_start, start - line_start)));
+
+    if (line && c.before == 1 && joinable && out[*joinable].column == c.column) {
+      const Comment& head = out[*joinable];
+      c.place = head.place;
+      c.node = head.node;
+      c.anchor = head.anchor;
+      c.joined = true;
+      c.after = line_feeds(text, end, surroundings);
+      out.push_back(c);
+      continue;
+    }
+    if (c.before != 0) trailing = false;
+    const bool same_line = !line && !directive_next && line_feeds(text, end, next_start) == 0;
+
+    bool joins = false;
+    if (trailing && previous->kind() == K::LINE_CONTINUATION) {
+      c.place = Place::Directive;
+    } else if (line_directive(tok)) {
+      c.place = Place::Directive;
+    } else if (trailing && same_line && n) {
+      c.place = Place::Before;
+      c.node = *n;
+    } else if (trailing && p) {
+      c.place = Place::After;
+      c.node = *p;
+      joins = line;
+    } else if (!previous && n) {
+      c.place = Place::Before;
+      c.node = *n;
+      trailing = false;
+    } else if (!previous) {
+      c.place = Place::End;
+      trailing = false;
+    } else if (!trailing && n) {
+      c.place = Place::Before;
+      c.node = *n;
+    } else if (!trailing && p) {
+      c.place = Place::After;
+      c.node = *p;
+    } else if (!trailing) {
+      c.place = Place::AfterToken;
+      c.anchor = *previous;
+    } else {
+      c.place = Place::AfterToken;
+      c.anchor = *previous;
+      joins = line;
+    }
+    joinable = joins ? std::optional<size_t>(out.size()) : std::nullopt;
+
+    c.after = line_feeds(text, end, surroundings);
+    if (!line && i + 1 == run.size() && next &&
+        (next->kind() == K::R_PAREN || next->kind() == K::R_BRACK || next->kind() == K::R_BRACE)) {
+      c.glued = true;
+      c.after = 0;
+    }
+    out.push_back(c);
+  }
+}
+
+Comments Comments::of(const SyntaxNode& root, std::string_view text) {
+  Comments t;
+  std::vector<Pending> run;
+  std::optional<SyntaxToken> previous;
+  uint32_t last_end = 0;
+  for (std::optional<SyntaxToken> tok = root.first_token(); tok; tok = tok->next_token()) {
+    const K k = tok->kind();
+    if (k == K::WHITESPACE) continue;
+    if (is_comment(k)) {
+      run.push_back({*tok, line_feeds(text, last_end, tok->range().start)});
+    } else {
+      place(t.comments_, text, run, previous, tok);
+      run.clear();
+      previous = tok;
+    }
+    last_end = tok->range().end;
+  }
+  place(t.comments_, text, run, previous, std::nullopt);
+
+  auto enter = [](Map& m, uint64_t key, uint32_t i) {
+    auto [it, fresh] = m.try_emplace(key, Range{i, i + 1});
+    if (!fresh) it->second.end = i + 1;
+  };
+  bool any_end = false;
+  for (uint32_t i = 0; i < t.comments_.size(); ++i) {
+    const Comment& c = t.comments_[i];
+    switch (c.place) {
+      case Place::Before: enter(t.before_, node_key(c.node), i); break;
+      case Place::After: enter(t.after_, node_key(c.node), i); break;
+      case Place::AfterToken: enter(t.after_token_, token_key(c.anchor), i); break;
+      case Place::End:
+        if (!any_end) t.end_.first = i;
+        t.end_.end = i + 1;
+        any_end = true;
+        break;
+      case Place::Directive: break;
+    }
+  }
+  return t;
+}
+
+Doc Comments::take(std::optional<Range> range) const {
+  if (!range || range->empty()) return Doc();
+  std::vector<Doc> out;
+  for (uint32_t i = range->first; i < range->end;) {
+    const Comment& first = comments_[i];
+    uint32_t j = i + 1;
+    while (j < range->end && comments_[j].joined) ++j;
+    const Comment& last = comments_[j - 1];
+    uint64_t after = last.after;
+    if (last.token.kind() == K::LINE_COMMENT && after == 0) after = 1;
+
+    if (first.before != 0 || first.place != Place::Before) out.push_back(breaks(first.before));
+    if (first.before == 0 && after != 0 && first.place != Place::End) out.push_back(Doc::cell_mark(doc::TRAILING));
+    if (j == i + 1) {
+      out.push_back(Doc::token(first.token.text()));
+    } else {
+      doc::Verbatim v;
+      v.first = std::string(first.token.text());
+      for (uint32_t k = i + 1; k < j; ++k)
+        v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), comments_[k].column));
+      v.column = first.column;
+      v.indent = first.column;
+      out.push_back(Doc::verbatim(std::move(v)));
+    }
+    if (!last.glued) out.push_back(breaks(after));
+    i = j;
+  }
+  return Doc::concat(std::move(out));
+}
+
+}  // namespace vemra_fmt::comments

@@ -1,0 +1,122 @@
+// Where every comment of a file comes out. Comments are trivia the grammar
+// never sees, so before any layout the table collects them all, measures the
+// line breaks around each and attaches each once: before a node, after a
+// node, after a token, at the end of the file, or inside a directive line
+// that is printed as written (never taken on its own). The layout rules take
+// a node's or token's comments when they place it; `take` turns them into a
+// document with their line breaks, a comment trailing code as a cell of the
+// last alignment column, and a column of line comments continuing a trailing
+// one as one block. A comment nobody takes is missing from the output, which
+// the transparency check then refuses.
+//
+// Attachments are keyed by a node's or token's place in the tree, never by
+// its green node: equal subtrees at two places have comments of their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "vemra_fmt/doc.hpp"
+#include "vemra_syntax/tree.hpp"
+
+namespace vemra_fmt::comments {
+
+using vemra_syntax::tree::SyntaxNode;
+using vemra_syntax::tree::SyntaxToken;
+
+enum class Place : uint8_t {
+  Before,      // printed before `node`
+  After,       // printed after `node`
+  AfterToken,  // printed after `anchor`
+  End,         // printed at the end of the file
+  Directive,   // part of a directive line or define body printed as written
+};
+
+struct Comment {
+  Place place = Place::End;
+  SyntaxNode node;      // Before, After
+  SyntaxToken anchor;   // AfterToken
+  SyntaxToken token;    // the LINE_COMMENT or BLOCK_COMMENT
+  // Line feeds from the end of the code or comment before it (the start of
+  // the text for a file's first comment), and to the next comment of its run
+  // or the code after the run (the end of the text); 0 when glued.
+  uint64_t before = 0;
+  uint64_t after = 0;
+  uint32_t column = 0;  // characters from its line's start
+  bool glued = false;   // a block comment printed right against ) ] or }
+  bool joined = false;  // a line comment printed in one block with the one before
+};
+
+// Half-open indexes into `Comments::comments`.
+struct Range {
+  uint32_t first = 0;
+  uint32_t end = 0;
+  bool empty() const { return first == end; }
+  friend bool operator==(const Range&, const Range&) = default;
+};
+
+// A comment as collected, before it is placed.
+struct Pending {
+  SyntaxToken token;
+  uint64_t before = 0;
+};
+
+class Comments {
+ public:
+  // Every comment of the tree over `text` (the whole file), placed. One
+  // walk over the tokens.
+  static Comments of(const SyntaxNode& root, std::string_view text);
+
+  std::optional<Range> before(const SyntaxNode& node) const { return find(before_, node_key(node)); }
+  std::optional<Range> after(const SyntaxNode& node) const { return find(after_, node_key(node)); }
+  std::optional<Range> after_token(const SyntaxToken& token) const {
+    return find(after_token_, token_key(token));
+  }
+  Range end() const { return end_; }
+
+  // The comments of the range as one document; nothing for none.
+  doc::Doc take(std::optional<Range> range) const;
+
+  std::span<const Comment> all() const { return comments_; }
+
+ private:
+  using Map = std::unordered_map<uint64_t, Range>;
+
+  static uint64_t node_key(const SyntaxNode& n) { return n.place(); }
+  static uint64_t token_key(const SyntaxToken& t) {
+    return (uint64_t{t.parent().place()} << 32) | t.index();
+  }
+  static std::optional<Range> find(const Map& m, uint64_t key) {
+    if (m.empty()) return std::nullopt;
+    auto it = m.find(key);
+    if (it == m.end()) return std::nullopt;
+    return it->second;
+  }
+
+  std::vector<Comment> comments_;
+  Map before_, after_, after_token_;
+  Range end_;
+};
+
+// Places one run (the comments between two boundary tokens, each with its
+// `before` count) and appends them to `out`. `previous` and `next` are the
+// boundary tokens around the run; none at the start or end of the file.
+void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
+           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next);
+
+// The highest ancestor of `start` (itself included) below the root that
+// does not contain `other`'s text; none when `start` is absent, is the root
+// or already contains it.
+std::optional<SyntaxNode> largest(const std::optional<SyntaxNode>& start, const std::optional<SyntaxToken>& other);
+
+// The DIRECTIVE around `token` when that directive runs to the end of its
+// line (define, timescale, default_nettype, unconnected_drive,
+// nounconnected_drive, line, begin_keywords, pragma) and the token does not
+// stand before its keyword; none otherwise.
+std::optional<SyntaxNode> line_directive(const SyntaxToken& token);
+
+}  // namespace vemra_fmt::comments

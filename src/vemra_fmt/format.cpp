@@ -1,0 +1,55 @@
+#include "vemra_fmt/format.hpp"
+
+#include <array>
+
+#include "vemra_fmt/doc.hpp"
+#include "vemra_fmt/rules.hpp"
+
+namespace vemra_fmt {
+
+namespace {
+
+using vemra_syntax::SyntaxKind;
+
+}  // namespace
+
+bool encrypted(const vemra_syntax::tree::SyntaxNode& root) {
+  static constexpr std::array<std::string_view, 3> WORDS = {"`pragma", "protect", "begin_protected"};
+  for (const auto& event : root.preorder()) {
+    if (!event.enter() || event.item.kind() != SyntaxKind::DIRECTIVE) continue;
+    size_t matched = 0;
+    for (const auto& e : event.item.children_with_tokens()) {
+      std::optional<vemra_syntax::tree::SyntaxToken> t = e.as_token();
+      if (!t || vemra_syntax::kind::is_trivia(t->kind())) continue;
+      if (t->text() != WORDS[matched]) break;
+      if (++matched == WORDS.size()) return true;
+    }
+  }
+  return false;
+}
+
+std::string_view newline(const vemra_syntax::tree::SyntaxNode& root) {
+  for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t; t = t->next_token()) {
+    if (t->kind() != SyntaxKind::WHITESPACE) continue;
+    std::string_view s = t->text();
+    size_t lf = s.find('\n');
+    if (lf == std::string_view::npos) continue;
+    return lf > 0 && s[lf - 1] == '\r' ? "\r\n" : "\n";
+  }
+  return "\n";
+}
+
+Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options) {
+  if (encrypted(root)) return std::string(text);
+  doc::Doc document = rules::write(root, text);
+  std::string printed =
+      doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad});
+  if (std::optional<transparency::Refusal> r = transparency::check(text, printed)) return *r;
+  return printed;
+}
+
+Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options) {
+  return format(tree.parsed.root(), tree.session.origins.text(tree.source), options);
+}
+
+}  // namespace vemra_fmt

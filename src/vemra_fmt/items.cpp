@@ -1,0 +1,175 @@
+// The formatter's vertical structure: sequences of items with their
+// alignment runs, bodies between a header and an end, parenthesised lists.
+#include "vemra_fmt/rules.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_fmt::rules {
+
+namespace {
+
+using K = SyntaxKind;
+
+bool is_separator(const SyntaxElement& e) {
+  return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA);
+}
+
+// Which items share an alignment table. Class 0 and 1 join only items with
+// the same key; class 2 joins any class-2 item.
+struct RunKey {
+  uint8_t cls = 0;
+  K key = K::LAST;
+
+  bool joins(const RunKey& run) const { return cls == run.cls && (cls == 2 || key == run.key); }
+};
+
+std::optional<RunKey> run_key(const SyntaxElement& e) {
+  std::optional<SyntaxNode> n = e.as_node();
+  if (!n || skipped(*n)) return std::nullopt;
+  switch (n->kind()) {
+    case K::ENUM_VARIANT:
+    case K::STRUCT_MEMBER:
+    case K::VAR_DECL:
+    case K::PARAM_DECL:
+    case K::PORT:
+    case K::CONTINUOUS_ASSIGN:
+    case K::BINS:
+    case K::PROCEDURAL_ASSIGN:
+      return RunKey{0, n->kind()};
+    case K::EXPR_STMT: {
+      // Assignment statements line up with those of the same operator.
+      std::optional<SyntaxNode> first = n->first_child();
+      if (first && first->kind() == K::ASSIGNMENT) {
+        std::vector<SyntaxElement> c = significant_children(*first);
+        if (c.size() >= 2) return RunKey{1, c[1].kind()};
+      }
+      return RunKey{2, K::LAST};
+    }
+    case K::MACRO_CALL:
+    case K::IMPORT_DECL:
+    case K::CONSTRAINT_EXPR:
+    case K::SOLVE_BEFORE:
+    case K::RETURN_STMT:
+    case K::DISABLE_STMT:
+      return RunKey{2, K::LAST};
+    case K::TYPEDEF:
+      for (const SyntaxNode& c : n->children())
+        if (c.kind() == K::ENUM_TYPE || c.kind() == K::STRUCT_TYPE || c.kind() == K::UNION_TYPE)
+          return std::nullopt;
+      return RunKey{2, K::LAST};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Doc Writer::items(Elements elements) {
+  std::vector<Doc> sequence;
+  std::vector<Doc> run;
+  RunKey open;
+  auto close = [&] {
+    if (run.empty()) return;
+    sequence.push_back(Doc::table(Doc::concat(std::move(run)), false));
+    run.clear();
+  };
+
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const SyntaxElement& e = elements[i];
+    Doc item;
+    if (std::optional<SyntaxToken> t = e.as_token()) {
+      item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
+    } else {
+      const SyntaxNode n = *e.as_node();
+      if (i > 0 && elements[i - 1].kind() == K::MACRO_CALL && is_empty_stmt(n)) {
+        // A macro call and a lone semicolon after it stay on one line.
+        item = node(n);
+      } else {
+        std::optional<SyntaxToken> first = first_token(n);
+        Doc blank = first ? blank_line_before(*first) : Doc();
+        Doc body;
+        if (skipped(n)) {
+          if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
+        } else {
+          body = layout(n);
+        }
+        item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(body),
+                        comments.take(comments.after(n)));
+      }
+    }
+
+    std::optional<RunKey> key = run_key(e);
+    if (!run.empty() && key && key->joins(open)) {
+      run.push_back(std::move(item));
+    } else if (!run.empty() && is_separator(e)) {
+      run.push_back(std::move(item));
+    } else {
+      close();
+      if (key) {
+        open = *key;
+        run.push_back(std::move(item));
+      } else {
+        sequence.push_back(std::move(item));
+      }
+    }
+  }
+  close();
+  return Doc::concat(std::move(sequence));
+}
+
+Doc Writer::shell(Elements header, Elements body, Elements end) {
+  if (header.empty()) vemra_text::fatal::internal_error("a header");
+  const SyntaxElement& last = header.back();
+  Doc head, header_comments;
+  if (std::optional<SyntaxToken> t = last.as_token()) {
+    // A comment trailing the header line is printed inside the body's
+    // indentation, so the line break after it is indented too.
+    head = Doc::token(t->text());
+    header_comments = comments.take(comments.after_token(*t));
+  } else {
+    head = node(*last.as_node());
+  }
+  std::optional<SyntaxElement> before_last;
+  if (header.size() >= 2) before_last = header[header.size() - 2];
+  Doc end_blank;
+  if (!end.empty())
+    if (std::optional<SyntaxToken> t = end.front().as_token()) end_blank = blank_line_before(*t);
+  return Doc::cat(spaced(header.first(header.size() - 1)), separation(before_last, last), std::move(head),
+                  Doc::indent(Doc::cat(std::move(header_comments), items(body))), Doc::hard_line(),
+                  std::move(end_blank), spaced(end));
+}
+
+Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  size_t open = 0;
+  while (open < c.size() && !(c[open].is_token() && c[open].kind() == K::L_PAREN)) ++open;
+  if (open == c.size()) return verbatim(node);
+  for (size_t i = 0; i < open; ++i)
+    if (!(c[i].is_token() && c[i].kind() == K::HASH)) return verbatim(node);
+  const size_t close = c.size() - 1;
+  if (close == open || !(c[close].is_token() && c[close].kind() == K::R_PAREN)) return verbatim(node);
+  bool plain = true;
+  for (size_t i = open + 1; i < close; ++i) {
+    if (c[i].is_token() && c[i].kind() != K::COMMA) return verbatim(node);
+    if (c[i].is_node() && c[i].kind() != K::ARG && c[i].kind() != K::PARAM_DECL && c[i].kind() != K::PORT)
+      plain = false;
+  }
+  const Elements all(c);
+  if (close == open + 1) return spaced(all);
+  if (one_per_line || !plain)
+    return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
+
+  std::vector<Doc> inside;
+  inside.push_back(Doc::soft_line());
+  for (size_t i = open + 1; i < close; ++i) {
+    if (c[i].is_node()) {
+      inside.push_back(this->node(*c[i].as_node()));
+    } else {
+      inside.push_back(token(*c[i].as_token()));
+      inside.push_back(Doc::line());
+    }
+  }
+  return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::concat(std::move(inside))),
+                             Doc::soft_line(), spaced(all.subspan(close))));
+}
+
+}  // namespace vemra_fmt::rules

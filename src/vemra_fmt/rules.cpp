@@ -1,0 +1,180 @@
+#include "vemra_fmt/rules.hpp"
+
+#include <array>
+#include <string>
+
+#include "vemra_fmt/verbatim.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_fmt::rules {
+
+namespace {
+
+using K = SyntaxKind;
+using vemra_syntax::kind::raw;
+
+constexpr size_t NODE_KINDS = raw(K::LAST) - raw(K::SOURCE_FILE);
+
+constexpr std::array<Rule, NODE_KINDS> RULES = [] {
+  std::array<Rule, NODE_KINDS> t{};
+#define RULE(kind, method) t[raw(K::kind) - raw(K::SOURCE_FILE)] = &Writer::method;
+#include "vemra_fmt/rules.def"
+  return t;
+}();
+
+bool is_token(const SyntaxElement& e, K k) { return e.is_token() && e.kind() == k; }
+
+bool is_unit(K k) {
+  return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL ||
+         k == K::CLASS_DECL;
+}
+
+}  // namespace
+
+Rule rule_of(SyntaxKind kind) {
+  if (!vemra_syntax::kind::is_node(kind))
+    vemra_text::fatal::internal_error(std::string(vemra_syntax::kind::name(kind)) + " is no node kind");
+  return RULES[raw(kind) - raw(K::SOURCE_FILE)];
+}
+
+Doc write(const SyntaxNode& root, std::string_view text) {
+  Writer w(comments::Comments::of(root, text), text);
+  std::vector<SyntaxElement> children = significant_children(root);
+  Doc items = w.items(children);
+  return Doc::cat(std::move(items), w.comments.take(w.comments.end()));
+}
+
+Doc Writer::layout(const SyntaxNode& node) {
+  Rule rule = rule_of(node.kind());
+  if (!rule) return verbatim(node);
+  return (this->*rule)(node);
+}
+
+Doc Writer::node(const SyntaxNode& n) {
+  Doc before = comments.take(comments.before(n));
+  Doc body = layout(n);
+  return Doc::cat(std::move(before), std::move(body), comments.take(comments.after(n)));
+}
+
+Doc Writer::token(const SyntaxToken& t) {
+  return Doc::cat(Doc::token(t.text()), comments.take(comments.after_token(t)));
+}
+
+Doc Writer::element(const SyntaxElement& e) {
+  if (auto n = e.as_node()) return node(*n);
+  return token(*e.as_token());
+}
+
+Doc Writer::spaced(Elements elements) {
+  std::vector<Doc> out;
+  out.reserve(elements.size() * 2);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, elements[i]));
+    out.push_back(element(elements[i]));
+  }
+  return Doc::concat(std::move(out));
+}
+
+Doc Writer::verbatim(const SyntaxNode& node) {
+  std::optional<Doc> d = as_written(node);
+  return d ? std::move(*d) : Doc();
+}
+
+std::optional<Doc> Writer::as_written(const SyntaxNode& node) {
+  uint32_t limit = 0;
+  if (std::optional<SyntaxToken> last = last_token(node))
+    if (std::optional<SyntaxNode> dir = comments::line_directive(*last)) limit = dir->range().end;
+  std::optional<verbatim::Cut> cut = verbatim::verbatim(node, text, limit);
+  if (!cut) return std::nullopt;
+  return Doc::verbatim(std::move(cut->verbatim));
+}
+
+Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement& next) {
+  if (!previous) return Doc();
+  const K p = previous->kind(), n = next.kind();
+  if (n == K::IMPORT_DECL) return Doc::indent(Doc::hard_line());
+  if (p == K::IMPORT_DECL) return Doc::hard_line();
+  if (p == K::ATTRIBUTES) {
+    std::optional<SyntaxNode> parent = next.parent();
+    if (parent && is_unit(parent->kind())) return Doc::hard_line();
+  }
+  if (n == K::ARG_LIST && p == K::TYPE_REF) return Doc();
+  if (n == K::PORT_LIST) {
+    std::optional<SyntaxNode> parent = next.parent();
+    if (parent) {
+      K pk = parent->kind();
+      if (pk == K::FUNCTION_DECL || pk == K::TASK_DECL || pk == K::PROPERTY_DECL || pk == K::SEQUENCE_DECL ||
+          pk == K::COVERGROUP_DECL)
+        return Doc();
+    }
+  }
+  if (previous->is_token() && (p == K::L_PAREN || p == K::COLON_COLON || p == K::HASH)) return Doc();
+  if (next.is_token() && (n == K::R_PAREN || n == K::SEMICOLON || n == K::COMMA || n == K::COLON_COLON))
+    return Doc();
+  return Doc::space();
+}
+
+std::vector<SyntaxElement> significant_children(const SyntaxNode& node) {
+  std::vector<SyntaxElement> out;
+  for (const SyntaxElement& e : node.children_with_tokens())
+    if (significant(e.kind())) out.push_back(e);
+  return out;
+}
+
+std::optional<SyntaxToken> first_token(const SyntaxNode& node) {
+  std::optional<SyntaxToken> t = node.first_token(), last = node.last_token();
+  for (; t; t = t->next_token()) {
+    if (significant(t->kind())) return t;
+    if (*t == *last) break;
+  }
+  return std::nullopt;
+}
+
+std::optional<SyntaxToken> last_token(const SyntaxNode& node) {
+  std::optional<SyntaxToken> t = node.last_token(), first = node.first_token();
+  for (; t; t = t->prev_token()) {
+    if (significant(t->kind())) return t;
+    if (*t == *first) break;
+  }
+  return std::nullopt;
+}
+
+bool is_arg_list(const SyntaxNode& node, SyntaxKind kind) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() < 2 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return false;
+  for (size_t i = 1; i + 1 < c.size(); ++i)
+    if (c[i].kind() != kind && !is_token(c[i], K::COMMA)) return false;
+  return true;
+}
+
+bool is_empty_stmt(const SyntaxNode& node) {
+  if (node.kind() != K::EXPR_STMT) return false;
+  std::vector<SyntaxElement> c = significant_children(node);
+  return c.size() == 1 && is_token(c[0], K::SEMICOLON);
+}
+
+Doc blank_line_before(const SyntaxToken& token) {
+  std::optional<SyntaxToken> prev = token.prev_token();
+  if (!prev || prev->kind() != K::WHITESPACE) return Doc();
+  std::string_view s = prev->text();
+  size_t first = s.find('\n');
+  if (first == std::string_view::npos || s.find('\n', first + 1) == std::string_view::npos) return Doc();
+  return Doc::blank_line();
+}
+
+bool skipped(const SyntaxNode& node) {
+  for (const SyntaxNode& attrs : node.children()) {
+    if (attrs.kind() != K::ATTRIBUTES) continue;
+    for (const SyntaxNode& spec : attrs.children()) {
+      if (spec.kind() != K::ATTRIBUTE_SPEC) continue;
+      for (const SyntaxElement& e : spec.children_with_tokens()) {
+        if (!significant(e.kind())) continue;
+        if (auto t = e.as_token(); t && t->text() == "vemra_fmt_skip") return true;
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace vemra_fmt::rules

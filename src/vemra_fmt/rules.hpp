@@ -1,0 +1,142 @@
+// The layout core: a file's syntax tree, parsed as written, becomes the
+// document the printer prints. `write` builds the comment table and lays out
+// the file's items; `Writer::layout` sends each node by its kind to a layout
+// rule (rules.def: one row per kind, one method per rule), and a node of any
+// kind without a row, or of a shape its rule does not expect, is printed as
+// written (`verbatim`), so an unusual or partly parsed construct is never
+// rearranged and every construct formats safely. Comments reach the document
+// only through the comment table, white space never.
+//
+// Recursion: layout recurses over the tree, which the parser's nesting limits
+// bound; the formatter runs on threads with the workers' deep stack.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vemra_fmt/comments.hpp"
+#include "vemra_fmt/doc.hpp"
+#include "vemra_syntax/kind.hpp"
+#include "vemra_syntax/tree.hpp"
+
+namespace vemra_fmt::rules {
+
+using doc::Doc;
+using vemra_syntax::SyntaxKind;
+using vemra_syntax::tree::SyntaxElement;
+using vemra_syntax::tree::SyntaxNode;
+using vemra_syntax::tree::SyntaxToken;
+
+// Child elements of one node (or a slice of them), in source order.
+using Elements = std::span<const SyntaxElement>;
+
+// The document of the file whose tree is `root` (the SOURCE_FILE) over
+// `text`, the whole file. Borrows both: they must outlive the print.
+Doc write(const SyntaxNode& root, std::string_view text);
+
+class Writer {
+ public:
+  Writer(comments::Comments table, std::string_view text) : comments(std::move(table)), text(text) {}
+
+  comments::Comments comments;
+  std::string_view text;
+  // Set while the inside of an index, a dimension or a replication count is
+  // laid out: operator rules then keep to one line.
+  bool flat = false;
+
+  // ---- Placing nodes, tokens and their comments ---------------------------
+
+  // The node's document by its kind, without its own comments.
+  Doc layout(const SyntaxNode& node);
+  // The comments placed before the node, its layout, the comments after it.
+  Doc node(const SyntaxNode& node);
+  // The token's text (a Verbatim when it spans lines) and the comments
+  // placed after it. No comment is ever placed before a token.
+  Doc token(const SyntaxToken& token);
+  Doc element(const SyntaxElement& element);
+  // The elements joined by `separation`.
+  Doc spaced(Elements elements);
+  // The node as written, or nothing when it holds no significant token.
+  Doc verbatim(const SyntaxNode& node);
+  // The node's source text as a block: from its first significant token to
+  // its last, reaching on to the end of a line directive that holds its last
+  // token (to take the comments there in); none without significant tokens.
+  std::optional<Doc> as_written(const SyntaxNode& node);
+
+  // ---- Vertical structure (items.cpp) --------------------------------------
+
+  // A sequence of items one per line, with the author's blank lines, items
+  // marked `vemra_fmt_skip` as written, and runs of like items gathered into
+  // alignment tables.
+  Doc items(Elements elements);
+  // Header, then the body one level deeper with one item per line, then the
+  // end part on a line of its own. An empty header is a fatal internal error.
+  Doc shell(Elements header, Elements body, Elements end);
+  // A parenthesised list (PORT_LIST, PARAM_PORT_LIST, ARG_LIST): one element
+  // per line, or one group that breaks every element onto its own line when
+  // it does not fit. Printed as written when it is no plain list.
+  Doc list(const SyntaxNode& node, bool one_per_line);
+
+  // ---- Generic forms (forms.cpp) -------------------------------------------
+
+  // The statement a keyword or header governs, on the keyword's line.
+  Doc body(const SyntaxNode& statement);
+  // Whether the elements between the braces of an ENUM_TYPE, STRUCT_TYPE or
+  // UNION_TYPE are members the braced form lays out.
+  static bool body_type(SyntaxKind kind, Elements between);
+  // All tokens, each ending where the next one begins.
+  static bool adjacent(Elements elements);
+
+  // One method per row of rules.def. Each checks its node's shape and falls
+  // back to `verbatim`.
+  Doc unit(const SyntaxNode& node);
+  Doc unit_with_end(const SyntaxNode& node);
+  Doc braced_members(const SyntaxNode& node);
+  Doc braced_block(const SyntaxNode& node);
+  Doc loop(const SyntaxNode& node);
+  Doc declaration(const SyntaxNode& node);
+  Doc coverage_item(const SyntaxNode& node);
+  Doc control(const SyntaxNode& node);
+  Doc unary(const SyntaxNode& node);
+  Doc selection(const SyntaxNode& node);
+  Doc glued_tokens(const SyntaxNode& node);
+  Doc short_stmt(const SyntaxNode& node);
+  Doc paren_list(const SyntaxNode& node);
+  Doc glued(const SyntaxNode& node);
+  Doc spaced_children(const SyntaxNode& node);
+};
+
+// The method that lays out nodes of one kind.
+using Rule = Doc (Writer::*)(const SyntaxNode&);
+
+// The rule of a node kind from rules.def; none for the kinds printed as
+// written. A kind that is no node kind is a fatal internal error.
+Rule rule_of(SyntaxKind kind);
+
+// ---- Predicates and small operations ----------------------------------------
+
+// Nothing, a Space, a HardLine or an Indent[HardLine] between two elements
+// of a spaced list (nothing before the first).
+Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement& next);
+
+// The child elements that are not white space, comments or directive trivia.
+std::vector<SyntaxElement> significant_children(const SyntaxNode& node);
+// The first and last significant token inside the node, at any depth.
+std::optional<SyntaxToken> first_token(const SyntaxNode& node);
+std::optional<SyntaxToken> last_token(const SyntaxNode& node);
+// "(", then only elements of `kind` and commas, then ")".
+bool is_arg_list(const SyntaxNode& node, SyntaxKind kind);
+// An EXPR_STMT of a lone semicolon.
+bool is_empty_stmt(const SyntaxNode& node);
+// A BlankLine when the white space right before the token holds two or more
+// line feeds; nothing otherwise.
+Doc blank_line_before(const SyntaxToken& token);
+// The node's own attributes hold `vemra_fmt_skip` (with or without a value).
+bool skipped(const SyntaxNode& node);
+
+inline bool significant(SyntaxKind k) { return !vemra_syntax::kind::is_trivia(k); }
+
+}  // namespace vemra_fmt::rules

@@ -1,0 +1,111 @@
+// The formatter end to end on small files: the output of each, and that
+// formatting the output again changes nothing.
+#include "vemra_fmt/format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parsed.hpp"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* in;
+  const char* out;  // nullptr: the input, unchanged
+  uint64_t width = 100;
+};
+
+void check(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const std::string want = c.out ? c.out : c.in;
+    const std::string got = fixture::formatted(c.in, {c.width, 2, 12});
+    EXPECT_EQ(got, want) << c.name;
+    if (got == want) {
+      EXPECT_EQ(fixture::formatted(got, {c.width, 2, 12}), got) << c.name << ": a second pass";
+    }
+  }
+}
+
+}  // namespace
+
+TEST(Format, UnitsAndItems) {
+  const Case cases[] = {
+      {"spaces in a header", "module   m;\nendmodule\n", "module m;\nendmodule\n"},
+      {"one item per line, one level in", "module m; int a; byte b; endmodule", "module m;\n  int  a;\n  byte b;\nendmodule\n"},
+      {"blank lines kept, at most one", "module m;\n\n\n  int a;\n\n\n\n  int b;\nendmodule\n",
+       "module m;\n\n  int a;\n\n  int b;\nendmodule\n"},
+      {"end label", "module m; endmodule   :   m\n", "module m;\nendmodule : m\n"},
+      {"header ending the file", "module m;", "module m;\n"},
+      {"no end keyword: as written", "module   m;\n  int   a;\n", nullptr},
+      {"comment above a unit printed as written", "// c\nmodule   m;\n  int   a;\n", nullptr},
+      {"package import in the header",
+       "module m import p::*; (input a); endmodule\n", "module m\n  import p::*;\n(\n  input a\n);\nendmodule\n"},
+      {"module ports one per line", "module m(input a, output b); endmodule\n",
+       "module m (\n  input a,\n  output b\n);\nendmodule\n"},
+      {"empty lists glued", "module m #( ) ( ); endmodule\n", "module m #() ();\nendmodule\n"},
+      {"class parameters on one line",
+       "class c #(type T = int, int N = 2); endclass\n", "class c #(type T = int, int N = 2);\nendclass\n"},
+      {"class parameters broken when too long",
+       "class c #(type T = int, int N = 2); endclass\n",
+       "class c #(\n  type T = int,\n  int N = 2\n);\nendclass\n", 20},
+      {"subroutine port list after the name",
+       "task t (input a); endtask\nfunction int f (input a); return a; endfunction\n",
+       "task t(input a);\nendtask\nfunction int f(input a);\n  return a;\nendfunction\n"},
+      {"a directive inside a port list takes the shell form",
+       "function f(input a,\n`ifdef X\ninput b,\n`endif\ninput c); endfunction\n",
+       "function f(\n  input a,\n  `ifdef X\n  input b,\n  `endif\n  input c\n);\nendfunction\n"},
+      {"skipped unit", "(* vemra_fmt_skip *) module   m;  int   a; endmodule\n", nullptr},
+      {"skipped item", "module m;  (* vemra_fmt_skip = 1 *) int   a;   int   b; endmodule\n",
+       "module m;\n  (* vemra_fmt_skip = 1 *) int   a;\n  int b;\nendmodule\n"},
+      {"macro call and its semicolon", "module m; `FOO ;\n`BAR(a)\nendmodule\n",
+       "module m;\n  `FOO;\n  `BAR(a)\nendmodule\n"},
+      {"protected envelope", "module   m;\n  `pragma protect begin_protected\n`pragma protect end_protected\nendmodule\n",
+       nullptr},
+      {"other pragma protect words", "module   m; `pragma protect key_keyowner=\"x\"\nendmodule\n",
+       "module m;\n  `pragma protect key_keyowner=\"x\"\nendmodule\n"},
+  };
+  check(cases);
+}
+
+TEST(Format, AlignmentRuns) {
+  const Case cases[] = {
+      {"declarations line up their names", "module m; int a; logic b; shortint c; endmodule\n",
+       "module m;\n  int      a;\n  logic    b;\n  shortint c;\nendmodule\n"},
+      {"a blank line splits the table into blocks", "module m; int a; shortint c;\n\nint b; byte d; endmodule\n",
+       "module m;\n  int      a;\n  shortint c;\n\n  int  b;\n  byte d;\nendmodule\n"},
+      {"a parameter closes the run of declarations",
+       "module m; int a; shortint c; parameter P = 1; localparam Q = 2; int d; endmodule\n",
+       "module m;\n  int      a;\n  shortint c;\n  parameter P = 1;\n  localparam Q = 2;\n  int d;\nendmodule\n"},
+      {"a skipped item closes the run", "module m; int a; (* vemra_fmt_skip *) int  b; shortint c; endmodule\n",
+       "module m;\n  int a;\n  (* vemra_fmt_skip *) int  b;\n  shortint c;\nendmodule\n"},
+      {"inline struct type takes no part in the column",
+       "module m; struct packed {logic a; logic [3:0] bb;} s; int x; endmodule\n",
+       "module m;\n  struct packed {\n    logic       a;\n    logic [3:0] bb;\n  } s;\n  int x;\nendmodule\n"},
+      {"trailing comments line up", "module m;\nint a; // one\nshortint c; // two\nendmodule\n",
+       "module m;\n  int      a; // one\n  shortint c; // two\nendmodule\n"},
+      {"a comment column continuing a trailing one",
+       "module m;\nint a; // one\n       // more\nendmodule\n", "module m;\n  int a; // one\n         // more\nendmodule\n"},
+  };
+  check(cases);
+}
+
+TEST(Format, CommentsAndLineEnds) {
+  const Case cases[] = {
+      {"only comments", "// a\n\n\n/* b */", "// a\n\n/* b */\n"},
+      {"comment after a header", "module m;   // c\nendmodule\n", "module m; // c\nendmodule\n"},
+      {"comment on its own line above an item", "module m;\n// c\nint a;\nendmodule\n",
+       "module m;\n  // c\n  int a;\nendmodule\n"},
+      {"block comment glued to a closing parenthesis", "module m (input a /* c */\n); endmodule\n",
+       "module m (\n  input a /* c */\n);\nendmodule\n"},
+      {"line comment at the end without a line feed", "module m; endmodule // c", "module m;\nendmodule // c\n"},
+      {"carriage returns from the first line break", "module m\r\n;int a;\nendmodule",
+       "module m;\r\n  int a;\r\nendmodule\r\n"},
+      {"a bare first line feed", "module m\n;int a;\r\nendmodule", "module m;\n  int a;\nendmodule\n"},
+      {"no line break at all", "module m; endmodule", "module m;\nendmodule\n"},
+      {"line breaks only inside a comment", "/* a\r\n b */ module m; endmodule", "/* a\r\n b */ module m;\nendmodule\n"},
+      {"empty file", "", ""},
+  };
+  check(cases);
+}
