@@ -1,0 +1,254 @@
+#include "vemra_sema/design.hpp"
+
+#include <algorithm>
+
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_sema::design {
+
+using hir::Member;
+using hir::ScopeId;
+using hir::SymbolId;
+using hir::SymbolKind;
+
+namespace {
+
+const SymbolKind::Definition* definition_of(const hir::Symbol& s) { return s.kind.as<SymbolKind::Definition>(); }
+
+bool is_package(const SymbolKind::Definition& d) { return d.keyword == vemra_syntax::SyntaxKind::PACKAGE_KW; }
+
+}  // namespace
+
+Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
+  names_.resize(files_.size());
+  for (uint32_t f = 0; f < files_.size(); ++f) {
+    const hir::Hir& h = files_[f];
+    if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
+    table::Table<Declared>& names = names_[f];
+    names.reserve(h.symbols.size());
+    for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+      const ScopeId scope{s};
+      for (const Member& m : h.members_of(scope)) {
+        const Member::Symbol* sym = m.as<Member::Symbol>();
+        if (!sym) continue;
+        std::string_view name = h.name_of(sym->id);
+        names.insert(table::hash(name, s), Declared{scope, sym->id},
+                     [&](const Declared& d) { return d.scope == scope && h.name_of(d.symbol) == name; });
+      }
+    }
+
+    const FileId file{f};
+    for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
+      if (const Member::Opaque* o = m.as<Member::Opaque>()) {
+        for (const hir::Name& n : h[o->names]) {
+          std::string_view text = h[n.text];
+          opaque_names_.insert(table::hash(text), Named{file, n.text},
+                               [&](const Named& e) { return this->text(e) == text; });
+        }
+        continue;
+      }
+      const Member::Symbol* sym = m.as<Member::Symbol>();
+      if (!sym) continue;
+      const SymbolKind::Definition* def = definition_of(h[sym->id]);
+      if (!def) continue;
+      std::string_view name = h.name_of(sym->id);
+      const SymbolRef ref{file, sym->id};
+      auto same = [&](const SymbolRef& r) { return name_of(r) == name; };
+      if (is_package(*def)) {
+        auto [at, inserted] = packages_.insert(table::hash(name), ref, same);
+        if (!inserted) {
+          *at = ref;
+          duplicate_packages_.insert(table::hash(name), Named{file, h[sym->id].name},
+                                     [&](const Named& e) { return text(e) == name; });
+        }
+      } else {
+        auto [at, inserted] = definitions_.insert(table::hash(name), ref, same);
+        if (!inserted) *at = ref;
+      }
+    }
+  }
+  find_conditional();
+}
+
+void Design::find_conditional() {
+  // Every module, interface and program gets a dense number; an edge runs
+  // from the definition holding an instance to the one it instantiates.
+  std::vector<std::vector<uint32_t>> number(files_.size());
+  std::vector<SymbolRef> defs;
+  for (uint32_t f = 0; f < files_.size(); ++f) {
+    const hir::Hir& h = files_[f];
+    number[f].assign(h.symbols.size(), UINT32_MAX);
+    for (uint32_t i = 0; i < h.symbols.size(); ++i) {
+      const SymbolKind::Definition* def = definition_of(h.symbols[i]);
+      if (!def || is_package(*def)) continue;
+      number[f][i] = static_cast<uint32_t>(defs.size());
+      defs.push_back({FileId{f}, SymbolId{i}});
+    }
+  }
+  struct Edge {
+    uint32_t from;  // UINT32_MAX: outside every definition
+    uint32_t to;
+    bool generate;
+  };
+  std::vector<Edge> edges;
+  std::vector<bool> named(defs.size());
+  for (uint32_t f = 0; f < files_.size(); ++f) {
+    const hir::Hir& h = files_[f];
+    for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+      const ScopeId scope{s};
+      for (const Member& m : h.members_of(scope)) {
+        const Member::Symbol* sym = m.as<Member::Symbol>();
+        if (!sym) continue;
+        const SymbolKind::Instance* inst = h[sym->id].kind.as<SymbolKind::Instance>();
+        if (!inst) continue;
+        std::optional<SymbolRef> target = instantiated(FileId{f}, scope, h[inst->definition.text]);
+        if (!target) continue;
+        std::optional<SymbolId> holder = hir::enclosing_definition(h, scope);
+        uint32_t from = holder ? number[f][hir::index(*holder)] : UINT32_MAX;
+        uint32_t to = number[static_cast<uint32_t>(target->file)][hir::index(target->symbol)];
+        edges.push_back({from, to, hir::in_generate(h, scope)});
+        named[to] = true;
+      }
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.from < b.from; });
+
+  std::vector<bool> always(defs.size());
+  std::vector<uint32_t> work;
+  auto reach = [&](uint32_t d) {
+    if (!always[d]) {
+      always[d] = true;
+      work.push_back(d);
+    }
+  };
+  for (uint32_t d = 0; d < defs.size(); ++d)
+    if (!named[d]) reach(d);
+  for (const Edge& e : edges)
+    if (e.from == UINT32_MAX && !e.generate) reach(e.to);
+  while (!work.empty()) {
+    const uint32_t d = work.back();
+    work.pop_back();
+    auto it = std::lower_bound(edges.begin(), edges.end(), d, [](const Edge& e, uint32_t v) { return e.from < v; });
+    for (; it != edges.end() && it->from == d; ++it)
+      if (!it->generate) reach(it->to);
+  }
+
+  conditional_.resize(files_.size());
+  for (uint32_t f = 0; f < files_.size(); ++f) conditional_[f].assign(files_[f].symbols.size(), false);
+  for (uint32_t d = 0; d < defs.size(); ++d)
+    if (!always[d]) conditional_[static_cast<uint32_t>(defs[d].file)][hir::index(defs[d].symbol)] = true;
+}
+
+bool Design::conditional(SymbolRef definition) const {
+  (void)symbol(definition);
+  return conditional_[static_cast<uint32_t>(definition.file)][hir::index(definition.symbol)];
+}
+
+const hir::Hir& Design::file(FileId f) const {
+  if (static_cast<uint32_t>(f) >= files_.size()) vemra_text::fatal::internal_error("a FileId names no file of the design");
+  return files_[static_cast<uint32_t>(f)];
+}
+
+const hir::Symbol& Design::symbol(SymbolRef r) const { return file(r.file)[r.symbol]; }
+
+std::string_view Design::text(const Named& n) const { return file(n.file)[n.text]; }
+
+std::string_view Design::name_of(SymbolRef r) const { return file(r.file).name_of(r.symbol); }
+
+std::optional<SymbolRef> Design::find(const table::Table<SymbolRef>& t, const Design& d, std::string_view name) {
+  const SymbolRef* r = t.find(table::hash(name), [&](const SymbolRef& e) { return d.name_of(e) == name; });
+  if (!r) return std::nullopt;
+  return *r;
+}
+
+std::optional<SymbolRef> Design::definition(std::string_view name) const { return find(definitions_, *this, name); }
+
+std::optional<SymbolRef> Design::package(std::string_view name) const { return find(packages_, *this, name); }
+
+bool Design::duplicate_package(std::string_view name) const {
+  return duplicate_packages_.find(table::hash(name), [&](const Named& e) { return text(e) == name; }) != nullptr;
+}
+
+bool Design::opaque_name(std::string_view name) const {
+  return opaque_names_.find(table::hash(name), [&](const Named& e) { return text(e) == name; }) != nullptr;
+}
+
+std::optional<SymbolId> Design::declared(FileId f, ScopeId scope, std::string_view name) const {
+  const hir::Hir& h = file(f);
+  (void)h[scope];
+  const Declared* d = names_[static_cast<uint32_t>(f)].find(
+      table::hash(name, hir::index(scope)),
+      [&](const Declared& e) { return e.scope == scope && h.name_of(e.symbol) == name; });
+  if (!d) return std::nullopt;
+  return d->symbol;
+}
+
+std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::string_view name) const {
+  const hir::Hir& h = file(f);
+  // File-level definitions are the design's, found by the table below, so
+  // that the later of two declarations wins wherever it is instantiated.
+  for (std::optional<ScopeId> s = scope; s && *s != hir::FILE_SCOPE; s = h[*s].parent) {
+    std::optional<SymbolId> id = declared(f, *s, name);
+    if (!id) continue;
+    const SymbolKind::Definition* def = definition_of(h[*id]);
+    if (def && !is_package(*def)) return SymbolRef{f, *id};
+  }
+  return definition(name);
+}
+
+Resolution Design::imported(FileId f, ScopeId scope, std::string_view name, uint32_t depth) const {
+  const hir::Hir& h = file(f);
+  for (const Member& m : h.members_of(scope)) {
+    const hir::Import* i = m.as<Member::Import>();
+    if (!i || i->export_ || !i->item || h[*i->item] != name) continue;
+    Resolution r = member_of(h[i->package], name, depth);
+    return r.is(Resolution::Tag::Undeclared) ? Resolution::unknown() : r;
+  }
+  bool unknown = false;
+  for (const Member& m : h.members_of(scope)) {
+    const hir::Import* i = m.as<Member::Import>();
+    if (!i || i->export_ || i->item) continue;
+    Resolution r = member_of(h[i->package], name, depth);
+    if (r.is(Resolution::Tag::Symbol) || r.is(Resolution::Tag::Local)) return r;
+    unknown |= r.is(Resolution::Tag::Unknown);
+  }
+  return unknown ? Resolution::unknown() : Resolution::undeclared();
+}
+
+Resolution Design::member_of(std::string_view package_name, std::string_view name, uint32_t depth) const {
+  std::optional<SymbolRef> p = package(package_name);
+  if (!p) return Resolution::unknown();
+  const hir::Hir& h = file(p->file);
+  const SymbolKind::Definition* def = definition_of(h[p->symbol]);
+  if (!def) return Resolution::unknown();
+  if (std::optional<SymbolId> id = declared(p->file, def->scope, name)) return Resolution::symbol({p->file, *id});
+  if (depth >= EXPORT_DEPTH) return Resolution::unknown();
+
+  bool maybe = duplicate_package(package_name);
+  for (const Member& m : h.members_of(def->scope)) {
+    if (m.is<Member::Opaque>()) {
+      maybe = true;
+      continue;
+    }
+    const hir::Import* e = m.as<Member::Import>();
+    if (!e || !e->export_) continue;
+    std::string_view from = h[e->package];
+    Resolution r = Resolution::undeclared();
+    if (from == "*") r = imported(p->file, def->scope, name, depth + 1);
+    else if (e->item && h[*e->item] != name) continue;
+    else r = member_of(from, name, depth + 1);
+    if (r.is(Resolution::Tag::Symbol)) return r;
+    maybe |= r.is(Resolution::Tag::Unknown);
+  }
+  return maybe ? Resolution::unknown() : Resolution::undeclared();
+}
+
+size_t Design::memory_bytes() const {
+  size_t n = definitions_.memory_bytes() + packages_.memory_bytes() + duplicate_packages_.memory_bytes() +
+             opaque_names_.memory_bytes();
+  for (const hir::Hir& h : files_) n += h.memory_bytes();
+  for (const auto& t : names_) n += t.memory_bytes();
+  return n;
+}
+
+}  // namespace vemra_sema::design

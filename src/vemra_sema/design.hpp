@@ -1,0 +1,104 @@
+// The design: every lowered file of one run joined into one read-only value,
+// with the name tables that answer questions across files: which symbol a
+// scope declares under a name, which module, interface or program a name
+// instantiates, which package a `p::` prefix or an import names, and what a
+// package makes visible under a name, its exports included.
+//
+// A file's position in the list given to the constructor is its FileId.
+// Only definitions written at file level are found by name across files;
+// one declared inside another is found through the scope tables. Where two
+// declarations share a name the orders below decide, without a diagnostic.
+// Lookups probe with borrowed text and allocate nothing; nothing iterates a
+// table, so no hash order reaches any output.
+//
+// Built once on one thread, then only read: any number of threads may use
+// one Design at once. Ids from outside the design are broken invariants.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vemra_sema/hir.hpp"
+#include "vemra_sema/resolution.hpp"
+#include "vemra_sema/table.hpp"
+
+namespace vemra_sema::design {
+
+using resolve::Resolution;
+
+// How many exports deep `imported` and `member_of` follow a name.
+inline constexpr uint32_t EXPORT_DEPTH = 16;
+
+// The package the language itself provides: known wherever it is named,
+// with members the design does not hold.
+inline constexpr std::string_view BUILTIN_PACKAGE = "std";
+
+class Design {
+ public:
+  // Takes every file's Hir, in file-list order.
+  explicit Design(std::vector<hir::Hir> files);
+
+  std::span<const hir::Hir> files() const { return files_; }
+  const hir::Hir& file(FileId f) const;
+  const hir::Symbol& symbol(SymbolRef r) const;
+
+  // The module, interface or program declared at file level under the name;
+  // of two, the later in file order, then member order.
+  std::optional<SymbolRef> definition(std::string_view name) const;
+  // The package declared at file level under the name; of two, the later.
+  std::optional<SymbolRef> package(std::string_view name) const;
+  // Whether the package name is declared more than once in the design.
+  bool duplicate_package(std::string_view name) const;
+  // Whether a construct outside every definition, kept only as the names
+  // inside it, holds this name.
+  bool opaque_name(std::string_view name) const;
+
+  // The first symbol of the name among the scope's own members.
+  std::optional<hir::SymbolId> declared(FileId f, hir::ScopeId scope, std::string_view name) const;
+  // The definition an instance in this scope instantiates: a module,
+  // interface or program declared in the scope or one around it, else one
+  // declared at file level anywhere in the design.
+  std::optional<SymbolRef> instantiated(FileId f, hir::ScopeId scope, std::string_view name) const;
+
+  // The name through the imports of that one scope (exports not counted).
+  Resolution imported(FileId f, hir::ScopeId scope, std::string_view name, uint32_t depth) const;
+  // The name as a member of the package, its exports followed.
+  Resolution member_of(std::string_view package, std::string_view name, uint32_t depth) const;
+
+  // Whether elaboration builds the definition only through an instance in
+  // a generate construct: it is instantiated, and every instance of it lies
+  // in a generate construct or in a definition built only so. A definition
+  // nothing instantiates (a top) is always built.
+  bool conditional(SymbolRef definition) const;
+
+  size_t memory_bytes() const;
+
+ private:
+  struct Declared {  // a scope-table entry; the name is the symbol's
+    hir::ScopeId scope;
+    hir::SymbolId symbol;
+  };
+  struct Named {  // a text of a file's pool
+    FileId file;
+    hir::Str text;
+  };
+
+  std::string_view text(const Named& n) const;
+  std::string_view name_of(SymbolRef r) const;
+  static std::optional<SymbolRef> find(const table::Table<SymbolRef>& t, const Design& d, std::string_view name);
+
+  void find_conditional();
+
+  std::vector<hir::Hir> files_;
+  std::vector<std::vector<bool>> conditional_;  // per file, per symbol
+  std::vector<table::Table<Declared>> names_;  // per file
+  table::Table<SymbolRef> definitions_;
+  table::Table<SymbolRef> packages_;
+  table::Table<Named> duplicate_packages_;
+  table::Table<Named> opaque_names_;
+};
+
+}  // namespace vemra_sema::design

@@ -1,0 +1,63 @@
+#include "vemra_sema/hir.hpp"
+
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_sema::hir {
+
+std::string_view Hir::operator[](Str s) const {
+  if (s.start > pool.size() || s.len > pool.size() - s.start) out_of_range();
+  return {pool.data() + s.start, s.len};
+}
+
+void Hir::out_of_range() { vemra_text::fatal::internal_error("an id or range indexes no element of its Hir"); }
+
+namespace {
+
+template <class... V>
+void shrink_all(V&... v) {
+  (v.shrink_to_fit(), ...);
+}
+
+template <class... V>
+size_t bytes_of(const V&... v) {
+  return ((v.capacity() * sizeof(typename V::value_type)) + ...);
+}
+
+}  // namespace
+
+void Hir::shrink() {
+  shrink_all(scopes, symbols, stmts, exprs, types, members, symbol_lists, stmt_lists, expr_lists, names, args,
+             dims, fields, events, case_items, arms, pattern_items, pool);
+}
+
+size_t Hir::memory_bytes() const {
+  return bytes_of(scopes, symbols, stmts, exprs, types, members, symbol_lists, stmt_lists, expr_lists, names,
+                  args, dims, fields, events, case_items, arms, pattern_items, pool);
+}
+
+bool in_generate(const Hir& h, ScopeId scope) {
+  for (std::optional<ScopeId> s = scope; s; s = h[*s].parent) {
+    switch (h[*s].kind) {
+      case ScopeKind::Subroutine:
+      case ScopeKind::Block:
+        continue;
+      case ScopeKind::Generate:
+      case ScopeKind::Loop:
+        return true;
+      case ScopeKind::File:
+      case ScopeKind::Definition:
+        return false;
+    }
+  }
+  return false;
+}
+
+std::optional<SymbolId> enclosing_definition(const Hir& h, ScopeId scope) {
+  for (std::optional<ScopeId> s = scope; s; s = h[*s].parent) {
+    const Scope& sc = h[*s];
+    if (sc.owner && h[*sc.owner].kind.is<SymbolKind::Definition>()) return sc.owner;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vemra_sema::hir

@@ -1,0 +1,653 @@
+// The design-level representation of one file: every declaration as a
+// symbol in a tree of lexical scopes, each scope's contents as members in
+// source order, and procedural code, expressions and types in arenas. It
+// holds no syntax node or token, only spans, 32-bit ids and texts in the
+// file's own string pool. It is not an elaborated design: nothing is
+// evaluated, substituted, unrolled or followed. What lowering does not take
+// apart is kept as the list of names written inside it (an opaque record).
+//
+// Ids index the arenas of the same Hir; an element's id is the arena's
+// length when it was appended, and a statement or expression comes after
+// the statements and expressions inside it. Variable-length parts (member
+// lists, argument lists, name lists, dimensions...) are `List<T>` ranges of
+// the Hir's list arenas, and texts are `Str` ranges of its string pool, so
+// a finished Hir is a handful of flat vectors. Records refer to each other
+// by id only; they are read through `hir[id]`, `hir[list]` and `hir[str]`,
+// which treat an id from elsewhere as a broken invariant (fatal).
+//
+// Tagged unions (`TypeKind`, `Dim`, `Timing`, `Arg`, `ExprKind`, `StmtKind`,
+// `SymbolKind`, `Member`) hold a std::variant `v` whose alternatives are
+// nested structs in the order given, with `is<T>()`, `as<T>()` and
+// `index()`.
+//
+// A Hir is built by one call of `vemra_sema::lower::lower` and never
+// changed afterwards; any number of threads may read it at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "vemra_syntax/kind.hpp"
+#include "vemra_text/span.hpp"
+
+namespace vemra_sema::hir {
+
+using vemra_syntax::SyntaxKind;
+using vemra_text::span::Span;
+
+enum class ScopeId : uint32_t {};
+enum class SymbolId : uint32_t {};
+enum class StmtId : uint32_t {};
+enum class ExprId : uint32_t {};
+// A type held by pointer: an enum's base, a type used as an expression.
+enum class TypeId : uint32_t {};
+
+template <class Id>
+  requires std::is_enum_v<Id>
+constexpr uint32_t index(Id id) {
+  return static_cast<uint32_t>(id);
+}
+
+// Scope 0: the file (compilation-unit) scope.
+inline constexpr ScopeId FILE_SCOPE{0};
+
+// A text of the Hir's string pool.
+struct Str {
+  uint32_t start = 0;
+  uint32_t len = 0;
+  friend bool operator==(const Str&, const Str&) = default;
+};
+
+// A range of one of the Hir's list arenas.
+template <class T>
+struct List {
+  uint32_t first = 0;
+  uint32_t count = 0;
+
+  uint32_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  friend bool operator==(const List&, const List&) = default;
+};
+
+// The accessors of a tagged union over its variant `v`; a union converts
+// from any of its alternatives.
+#define VEMRA_SEMA_UNION(Self)                                                        \
+  Self() = default;                                                                   \
+  template <class T>                                                                  \
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Self>)                           \
+  Self(T&& x) : v(std::forward<T>(x)) {}                                              \
+  size_t index() const { return v.index(); }                                          \
+  template <class T>                                                                  \
+  bool is() const {                                                                   \
+    return std::holds_alternative<T>(v);                                              \
+  }                                                                                   \
+  template <class T>                                                                  \
+  const T* as() const {                                                               \
+    return std::get_if<T>(&v);                                                        \
+  }                                                                                   \
+  template <class T>                                                                  \
+  T* as() {                                                                           \
+    return std::get_if<T>(&v);                                                        \
+  }
+
+// An identifier kept by its text (an escaped identifier without its
+// backslash and the white space that ends it) and the span of its token.
+struct Name {
+  Str text;
+  Span span;
+};
+
+enum class ScopeKind : uint8_t {
+  File,        // scope 0
+  Definition,  // a module, interface, program or package body
+  Subroutine,  // a function or task body
+  Generate,    // a generate arm or block, a loop-generate body
+  Block,       // a procedural begin/end or fork/join block
+  Loop,        // the header of a for, foreach or loop-generate
+};
+
+struct Dim {
+  struct Range {  // [left:right]
+    ExprId left;
+    ExprId right;
+  };
+  struct Size {  // [n]; also three or more operands, as one opaque expression
+    ExprId expr;
+  };
+  struct Unsized {};  // []
+  std::variant<Range, Size, Unsized> v;
+  VEMRA_SEMA_UNION(Dim)
+};
+
+struct Field;
+
+struct TypeKind {
+  struct Implicit {  // no data type, or only signing and dimensions
+    std::optional<SyntaxKind> signing;
+  };
+  struct Builtin {  // one type keyword
+    std::optional<SyntaxKind> signing;
+    SyntaxKind keyword;
+  };
+  struct Named {  // a Name, System, Member, Scoped or Call expression
+    ExprId name;
+  };
+  struct Enum {
+    TypeId base;
+    List<SymbolId> members;  // the EnumMember symbols
+  };
+  struct Aggregate {
+    SyntaxKind keyword;  // STRUCT_KW or UNION_KW
+    List<Field> fields;
+  };
+  struct TypeOf {  // type(operand)
+    ExprId expr;
+  };
+  struct Opaque {
+    List<Name> names;
+  };
+  std::variant<Implicit, Builtin, Named, Enum, Aggregate, TypeOf, Opaque> v;
+  VEMRA_SEMA_UNION(TypeKind)
+};
+
+// A data type as written: packed dimensions, then the declarator's unpacked
+// ones when the type was joined with a declarator.
+struct Type {
+  List<Dim> dims;
+  TypeKind kind;
+};
+
+struct Field {
+  Type ty;
+  Str name;
+  Span span;
+};
+
+struct Event {
+  std::optional<ExprId> iff;
+  ExprId expr;
+  std::optional<SyntaxKind> edge;  // POSEDGE_KW, NEGEDGE_KW or EDGE_KW
+};
+
+struct Timing {
+  struct Delay {  // #d, ##n
+    ExprId expr;
+    SyntaxKind op;  // HASH or HASH_HASH
+  };
+  struct Events {  // @e, @(e1 or e2)
+    List<Event> events;
+  };
+  struct Star {};  // @*, @(*)
+  struct Repeat {  // repeat (n) @(...)
+    List<Event> events;
+    ExprId count;
+  };
+  std::variant<Delay, Events, Star, Repeat> v;
+  VEMRA_SEMA_UNION(Timing)
+};
+
+// One entry of a parameter override list, port connection list or call.
+struct Arg {
+  struct Named {  // .name(expr), .name()
+    Name name;
+    std::optional<ExprId> value;
+  };
+  struct Ordered {  // positional; no value for an empty entry
+    std::optional<ExprId> value;
+  };
+  struct Implicit {  // .name
+    Name name;
+  };
+  struct Wildcard {  // .*
+    Span span;
+  };
+  std::variant<Named, Ordered, Implicit, Wildcard> v;
+  VEMRA_SEMA_UNION(Arg)
+};
+
+struct PatternItem {
+  std::optional<ExprId> key;  // none for a positional item
+  ExprId value;
+};
+
+struct ExprKind {
+  struct Name {
+    hir::Name name;
+  };
+  struct System {  // $unit, $bits: the text with its $
+    Str text;
+  };
+  struct Keyword {  // this, super, new, null, $, default, void, a type keyword, signing
+    SyntaxKind kind;
+  };
+  struct Literal {  // the literal's tokens joined without trivia
+    Str text;
+  };
+  struct Unary {
+    ExprId operand;
+    SyntaxKind op;
+  };
+  struct Postfix {
+    ExprId operand;
+    SyntaxKind op;  // PLUS_PLUS or MINUS_MINUS
+  };
+  struct Binary {
+    ExprId lhs;
+    ExprId rhs;
+    SyntaxKind op;
+  };
+  struct Conditional {
+    ExprId cond;
+    ExprId then;
+    ExprId else_;
+  };
+  struct SelectRange {
+    SyntaxKind op;  // COLON, PLUS_COLON or MINUS_COLON
+    ExprId bound;   // the second bound or the width
+  };
+  struct Select {
+    ExprId base;
+    ExprId index;
+    std::optional<SelectRange> range;
+  };
+  struct Member {  // base.name
+    hir::Name name;
+    ExprId base;
+  };
+  struct Scoped {  // prefix::member
+    hir::Name member;
+    ExprId prefix;
+  };
+  struct Call {
+    List<Arg> args;
+    ExprId callee;
+  };
+  struct Concat {
+    List<ExprId> items;
+  };
+  struct Replication {
+    ExprId count;
+    ExprId operand;  // a Concat
+  };
+  struct Stream {
+    std::optional<ExprId> size;
+    ExprId operand;  // a Concat
+    SyntaxKind dir;  // LT_LT or GT_GT
+  };
+  struct Pattern {
+    List<PatternItem> items;
+    std::optional<ExprId> ty;  // the type before '{
+  };
+  struct Cast {
+    ExprId target;  // the type, size or signing before '
+    ExprId operand;
+  };
+  struct Inside {
+    ExprId expr;
+    List<ExprId> set;
+  };
+  struct Assignment {
+    std::optional<hir::Timing> timing;
+    ExprId lhs;
+    ExprId rhs;
+    SyntaxKind op;  // EQ, LT_EQ or a compound operator
+  };
+  struct Tagged {
+    hir::Name member;
+    std::optional<ExprId> value;
+  };
+  struct Type {  // a data type used where an expression stands
+    TypeId ty;
+  };
+  struct Opaque {
+    List<hir::Name> names;
+  };
+  std::variant<Name, System, Keyword, Literal, Unary, Postfix, Binary, Conditional, Select, Member,
+               Scoped, Call, Concat, Replication, Stream, Pattern, Cast, Inside, Assignment, Tagged,
+               Type, Opaque>
+      v;
+  VEMRA_SEMA_UNION(ExprKind)
+};
+
+struct Expr {
+  ExprKind kind;
+  Span span;
+};
+
+struct CaseItem {
+  List<ExprId> exprs;  // empty for default
+  std::optional<StmtId> stmt;
+};
+
+// The header of a for loop or a loop-generate; variables declared in it are
+// symbols of the header scope.
+struct For {
+  List<ExprId> init;
+  List<ExprId> step;
+  std::optional<ExprId> cond;
+};
+
+struct StmtKind {
+  struct Empty {};
+  struct Expr {
+    ExprId expr;
+  };
+  struct Block {
+    List<StmtId> stmts;
+    ScopeId scope;
+    std::optional<SyntaxKind> join;  // for fork: END_KW, JOIN_KW, JOIN_ANY_KW or JOIN_NONE_KW
+  };
+  struct If {
+    std::optional<StmtId> then;
+    std::optional<StmtId> else_;
+    ExprId cond;
+  };
+  struct Case {
+    List<CaseItem> items;
+    std::optional<ExprId> selector;
+    SyntaxKind keyword;  // CASE_KW, CASEX_KW, CASEZ_KW or RANDCASE_KW
+  };
+  struct For {
+    hir::For header;
+    ScopeId scope;  // the header scope
+    std::optional<StmtId> body;
+  };
+  struct Foreach {
+    std::optional<StmtId> body;
+    ScopeId scope;  // the loop scope, which declares the loop variables
+    ExprId array;
+  };
+  struct Loop {
+    std::optional<ExprId> cond;  // the count for repeat
+    std::optional<StmtId> body;
+    SyntaxKind keyword;  // WHILE_KW, DO_KW, REPEAT_KW or FOREVER_KW
+  };
+  struct Timed {
+    hir::Timing timing;
+    std::optional<StmtId> body;
+  };
+  struct Wait {
+    std::optional<ExprId> cond;
+    std::optional<StmtId> body;
+  };
+  struct Disable {  // none for disable fork
+    std::optional<ExprId> target;
+  };
+  struct Return {
+    std::optional<ExprId> value;
+  };
+  struct Break {};
+  struct Continue {};
+  struct Trigger {
+    ExprId event;
+  };
+  struct ProceduralAssign {
+    ExprId expr;
+    SyntaxKind keyword;  // ASSIGN_KW, DEASSIGN_KW, FORCE_KW or RELEASE_KW
+  };
+  struct Assert {
+    std::optional<StmtId> pass;
+    std::optional<StmtId> fail;
+    ExprId cond;
+    SyntaxKind keyword;  // ASSERT_KW, ASSUME_KW or COVER_KW
+  };
+  struct Opaque {
+    List<Name> names;
+  };
+  std::variant<Empty, Expr, Block, If, Case, For, Foreach, Loop, Timed, Wait, Disable, Return, Break,
+               Continue, Trigger, ProceduralAssign, Assert, Opaque>
+      v;
+  VEMRA_SEMA_UNION(StmtKind)
+};
+
+struct Stmt {
+  StmtKind kind;
+  Span span;
+};
+
+// The payload of nets and variables.
+struct Data {
+  Type ty;
+  std::optional<Timing> delay;  // the delay written in a net declaration
+  std::optional<ExprId> init;
+};
+
+struct SymbolKind {
+  struct Definition {       // a module, interface, program or package
+    List<SymbolId> ports;   // in port order
+    List<SymbolId> params;  // see `lower::Lower::definition`
+    ScopeId scope;
+    SyntaxKind keyword;  // MODULE_KW, MACROMODULE_KW, INTERFACE_KW, PROGRAM_KW or PACKAGE_KW
+    bool ports_known = true;
+    bool params_known = true;
+    bool implicit_nets = true;  // an undeclared name may stand for an implicit net
+  };
+  struct Class {
+    List<Name> names;  // written in the class, its own name excluded
+  };
+  struct Port {
+    Type ty;
+    std::optional<ExprId> default_;
+    std::optional<SyntaxKind> direction;  // INPUT_KW, OUTPUT_KW, INOUT_KW or REF_KW
+    std::optional<SyntaxKind> net;        // a net-type keyword or VAR_KW
+  };
+  struct Parameter {
+    Type ty;
+    std::optional<ExprId> default_;
+    bool local = false;    // cannot be overridden by an instance
+    bool is_type = false;  // a type parameter
+  };
+  struct Net {
+    Data data;
+    SyntaxKind keyword;
+  };
+  struct Variable {
+    Data data;
+  };
+  struct Genvar {
+    std::optional<ExprId> init;
+  };
+  struct Typedef {
+    Type ty;
+  };
+  struct EnumMember {
+    std::optional<ExprId> value;
+  };
+  struct Subroutine {
+    List<SymbolId> ports;
+    List<StmtId> stmts;
+    std::optional<Type> ret;  // none for a task
+    ScopeId scope;
+    SyntaxKind keyword;  // FUNCTION_KW or TASK_KW
+  };
+  struct Instance {
+    List<Arg> params;  // the parameter overrides
+    List<Dim> dims;    // an instance array's dimensions
+    List<Arg> ports;   // the port connections
+    Name definition;   // the instantiated name as written
+  };
+  struct Block {  // a named generate or procedural block
+    ScopeId scope;
+  };
+  struct Label {  // the label of a statement that is not a block
+    StmtId stmt;
+  };
+  struct Other {  // a construct kept by its names: nettype, let, modport, ...
+    List<Name> names;
+  };
+  std::variant<Definition, Class, Port, Parameter, Net, Variable, Genvar, Typedef, EnumMember,
+               Subroutine, Instance, Block, Label, Other>
+      v;
+  VEMRA_SEMA_UNION(SymbolKind)
+};
+
+struct Symbol {
+  SymbolKind kind;
+  Str name;
+  Span span;  // of the declaring identifier
+};
+
+// One item of an import or export declaration.
+struct Import {
+  Str package;  // "*" for a star
+  Span package_span;
+  std::optional<Str> item;  // none for a star
+  Span item_span;
+  bool export_ = false;
+};
+
+struct GenerateArm {
+  List<ExprId> conditions;  // empty for else and default
+  ScopeId scope;            // a Generate scope
+};
+
+struct Member {
+  struct Symbol {
+    SymbolId id;
+  };
+  using Import = hir::Import;
+  struct ContinuousAssign {
+    List<ExprId> assigns;  // Assignment expressions
+  };
+  struct Process {  // always, initial, final
+    StmtId stmt;
+    Span keyword_span;
+    SyntaxKind keyword;
+  };
+  struct IfGenerate {
+    List<GenerateArm> arms;
+  };
+  struct CaseGenerate {
+    ExprId selector;
+    List<GenerateArm> arms;
+  };
+  struct LoopGenerate {
+    ScopeId body;
+    For header;
+    ScopeId header_scope;
+  };
+  struct Scope {  // a generate block written directly in the scope
+    ScopeId id;
+  };
+  struct Opaque {  // empty for an include directive whose file was not read
+    List<Name> names;
+  };
+  std::variant<Symbol, Import, ContinuousAssign, Process, IfGenerate, CaseGenerate, LoopGenerate, Scope,
+               Opaque>
+      v;
+  VEMRA_SEMA_UNION(Member)
+};
+
+struct Scope {
+  List<Member> members;  // source order
+  std::optional<ScopeId> parent;
+  std::optional<SymbolId> owner;  // the symbol that names the scope
+  ScopeKind kind = ScopeKind::File;
+};
+
+#undef VEMRA_SEMA_UNION
+
+struct Hir {
+  std::vector<Scope> scopes;  // scope 0 always exists
+  std::vector<Symbol> symbols;
+  std::vector<Stmt> stmts;
+  std::vector<Expr> exprs;
+  std::vector<Type> types;
+
+  // The arenas behind List<T>.
+  std::vector<Member> members;
+  std::vector<SymbolId> symbol_lists;
+  std::vector<StmtId> stmt_lists;
+  std::vector<ExprId> expr_lists;
+  std::vector<Name> names;
+  std::vector<Arg> args;
+  std::vector<Dim> dims;
+  std::vector<Field> fields;
+  std::vector<Event> events;
+  std::vector<CaseItem> case_items;
+  std::vector<GenerateArm> arms;
+  std::vector<PatternItem> pattern_items;
+
+  // The string pool behind Str.
+  std::vector<char> pool;
+
+  const Scope& operator[](ScopeId id) const { return at(scopes, index(id)); }
+  const Symbol& operator[](SymbolId id) const { return at(symbols, index(id)); }
+  const Stmt& operator[](StmtId id) const { return at(stmts, index(id)); }
+  const Expr& operator[](ExprId id) const { return at(exprs, index(id)); }
+  const Type& operator[](TypeId id) const { return at(types, index(id)); }
+  std::string_view operator[](Str s) const;
+  template <class T>
+  std::span<const T> operator[](List<T> l) const {
+    const std::vector<T>& a = arena<T>();
+    if (l.first > a.size() || l.count > a.size() - l.first) out_of_range();
+    return {a.data() + l.first, l.count};
+  }
+
+  // A scope's members.
+  std::span<const Member> members_of(ScopeId id) const { return (*this)[(*this)[id].members]; }
+  // A symbol's name.
+  std::string_view name_of(SymbolId id) const { return (*this)[(*this)[id].name]; }
+
+  // Appends a list to its arena.
+  template <class T>
+  List<T> add(std::span<const T> items) {
+    std::vector<T>& a = arena<T>();
+    List<T> l{static_cast<uint32_t>(a.size()), static_cast<uint32_t>(items.size())};
+    a.insert(a.end(), items.begin(), items.end());
+    return l;
+  }
+  // Gives back the room the arenas do not use.
+  void shrink();
+  // Heap bytes held, capacity included.
+  size_t memory_bytes() const;
+
+  template <class T>
+  std::vector<T>& arena() {
+    return const_cast<std::vector<T>&>(std::as_const(*this).arena<T>());
+  }
+  template <class T>
+  const std::vector<T>& arena() const {
+    if constexpr (std::is_same_v<T, Member>) return members;
+    else if constexpr (std::is_same_v<T, SymbolId>) return symbol_lists;
+    else if constexpr (std::is_same_v<T, StmtId>) return stmt_lists;
+    else if constexpr (std::is_same_v<T, ExprId>) return expr_lists;
+    else if constexpr (std::is_same_v<T, Name>) return names;
+    else if constexpr (std::is_same_v<T, Arg>) return args;
+    else if constexpr (std::is_same_v<T, Dim>) return dims;
+    else if constexpr (std::is_same_v<T, Field>) return fields;
+    else if constexpr (std::is_same_v<T, Event>) return events;
+    else if constexpr (std::is_same_v<T, CaseItem>) return case_items;
+    else if constexpr (std::is_same_v<T, GenerateArm>) return arms;
+    else {
+      static_assert(std::is_same_v<T, PatternItem>, "no list arena holds this type");
+      return pattern_items;
+    }
+  }
+
+ private:
+  template <class T>
+  static const T& at(const std::vector<T>& v, uint32_t i) {
+    if (i >= v.size()) [[unlikely]]
+      out_of_range();
+    return v[i];
+  }
+  [[noreturn]] static void out_of_range();
+};
+
+// Whether a scope lies inside a generate construct: walking outwards, the
+// first scope that is no subroutine or procedural block decides (Generate
+// or Loop: inside).
+bool in_generate(const Hir& h, ScopeId scope);
+
+// The definition whose body holds the scope: the owner of the first scope,
+// walking outwards, that a module, interface, program or package owns.
+std::optional<SymbolId> enclosing_definition(const Hir& h, ScopeId scope);
+
+}  // namespace vemra_sema::hir

@@ -1,0 +1,293 @@
+#include "vemra_sema/lower.hpp"
+
+#include <algorithm>
+
+#include "vemra_sema/lower/context.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_sema::lower {
+
+using hir::Member;
+using hir::SymbolKind;
+
+namespace {
+
+bool is_definition(SyntaxKind k) {
+  return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL;
+}
+
+bool any_in(const std::vector<uint32_t>& offsets, vemra_syntax::tree::TextRange r) {
+  return std::any_of(offsets.begin(), offsets.end(), [&](uint32_t o) { return o >= r.start && o < r.end; });
+}
+
+// Tokens of a node in order, from its first to its last.
+template <class F>
+void each_token(const Node& n, F&& f) {
+  std::optional<Token> last = n.last_token();
+  for (std::optional<Token> t = n.first_token(); t; t = t->next_token()) {
+    f(*t);
+    if (*t == *last) break;
+  }
+}
+
+}  // namespace
+
+Directives directives(const SyntaxNode& root) {
+  Directives d;
+  bool pending = false;  // a "`default_nettype" waits for its value
+  uint32_t at = 0;
+  for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
+    if (t->kind() == K::WHITESPACE) continue;
+    std::string_view text = t->text();
+    if (pending) {
+      d.switches.emplace_back(at, text != "none");
+      pending = false;
+      continue;
+    }
+    if (text.empty() || text[0] != '`') continue;
+    if (text == "`include") {
+      d.includes.push_back(t->offset());
+    } else if (text == "`default_nettype") {
+      pending = true;
+      at = t->offset();
+    } else if (text == "`resetall") {
+      d.switches.emplace_back(t->offset(), true);
+    }
+  }
+  if (pending) d.switches.emplace_back(at, true);
+  return d;
+}
+
+std::optional<SyntaxToken> block_label(const SyntaxNode& block) {
+  int seen = 0;
+  for (const auto& e : block.children_with_tokens()) {
+    if (e.is_node()) break;
+    if (is_trivia(e.kind())) continue;
+    ++seen;
+    if (seen == 2 && e.kind() != K::COLON) return std::nullopt;
+    if (seen == 3) return is_ident(e.kind()) ? e.as_token() : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+hir::Hir lower(const vemra_parse::Parsed& parsed) {
+  const Node root = parsed.root();
+  std::optional<Span> fallback;
+  for (std::optional<Token> t = root.first_token(); t && !fallback; t = t->next_token()) fallback = parsed.span(*t);
+  if (!fallback) {
+    hir::Hir empty;
+    empty.scopes.push_back(hir::Scope{});
+    return empty;
+  }
+  Lower cx(parsed, *fallback, directives(root));
+  cx.file(root);
+  return std::move(cx).finish();
+}
+
+Lower::Lower(const vemra_parse::Parsed& parsed, Span fallback, Directives directives)
+    : directives_(std::move(directives)), parsed_(parsed), fallback_(fallback) {
+  hir_.scopes.push_back(hir::Scope{});
+  members_.emplace_back();
+}
+
+hir::Hir Lower::finish() && {
+  for (size_t i = 0; i < members_.size(); ++i) hir_.scopes[i].members = list(members_[i]);
+  members_.clear();
+  hir_.shrink();
+  return std::move(hir_);
+}
+
+SymbolId Lower::declare(ScopeId scope, hir::SymbolKind kind, Name name) {
+  (void)hir_[scope];
+  SymbolId id{static_cast<uint32_t>(hir_.symbols.size())};
+  hir_.symbols.push_back(hir::Symbol{std::move(kind), name.text, name.span});
+  members(scope).push_back(Member::Symbol{id});
+  return id;
+}
+
+void Lower::push(ScopeId scope, Member member) {
+  (void)hir_[scope];
+  members(scope).push_back(std::move(member));
+}
+
+ScopeId Lower::open(ScopeId parent, hir::ScopeKind kind) {
+  (void)hir_[parent];
+  ScopeId id{static_cast<uint32_t>(hir_.scopes.size())};
+  hir_.scopes.push_back(hir::Scope{{}, parent, std::nullopt, kind});
+  members_.emplace_back();
+  return id;
+}
+
+ExprId Lower::expr(hir::ExprKind kind, Span span) {
+  ExprId id{static_cast<uint32_t>(hir_.exprs.size())};
+  hir_.exprs.push_back(hir::Expr{std::move(kind), span});
+  return id;
+}
+
+StmtId Lower::stmt(hir::StmtKind kind, Span span) {
+  StmtId id{static_cast<uint32_t>(hir_.stmts.size())};
+  hir_.stmts.push_back(hir::Stmt{std::move(kind), span});
+  return id;
+}
+
+hir::TypeId Lower::type(hir::Type ty) {
+  hir::TypeId id{static_cast<uint32_t>(hir_.types.size())};
+  hir_.types.push_back(std::move(ty));
+  return id;
+}
+
+hir::Str Lower::intern(std::string_view text) {
+  const uint64_t h = table::hash(text);
+  if (const hir::Str* s = strings_.find(h, [&](const hir::Str& e) { return hir_[e] == text; })) return *s;
+  if (hir_.pool.size() + text.size() > UINT32_MAX)
+    vemra_text::fatal::internal_error("a file's names pass 4 GiB");
+  hir::Str s{static_cast<uint32_t>(hir_.pool.size()), static_cast<uint32_t>(text.size())};
+  hir_.pool.insert(hir_.pool.end(), text.begin(), text.end());
+  strings_.insert(h, s, [](const hir::Str&) { return false; });
+  return s;
+}
+
+Name Lower::name(const Token& t) {
+  std::string_view text = t.text();
+  if (t.kind() == K::ESCAPED_IDENT) {
+    if (!text.empty() && text.front() == '\\') text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                             text.back() == '\r' || text.back() == '\f' || text.back() == '\v'))
+      text.remove_suffix(1);
+  }
+  return Name{intern(text), span(t)};
+}
+
+Span Lower::span(const Token& t) const { return parsed_.span(t).value_or(fallback_); }
+
+Span Lower::span(const Node& n) const {
+  std::optional<Token> first = n.first_token(), last = n.last_token();
+  if (!first) return fallback_;
+  std::optional<Span> f;
+  std::optional<Token> at;
+  for (std::optional<Token> t = first; t; t = t->next_token()) {
+    if (!is_trivia(t->kind()))
+      if ((f = parsed_.span(*t))) {
+        at = t;
+        break;
+      }
+    if (*t == *last) break;
+  }
+  if (!f) return fallback_;
+  for (std::optional<Token> t = last; t && !(*t == *at); t = t->prev_token()) {
+    if (is_trivia(t->kind())) continue;
+    std::optional<Span> e = parsed_.span(*t);
+    if (!e) continue;
+    if (e->source != f->source) return *f;
+    return Span{f->source, std::min(f->start, e->start), std::max(f->end, e->end)};
+  }
+  return *f;
+}
+
+List<Name> Lower::opaque(const Node& n, std::optional<Token> skip) {
+  std::vector<Name> names;
+  each_token(n, [&](const Token& t) {
+    if (is_ident(t.kind()) && !(skip && *skip == t)) names.push_back(name(t));
+  });
+  return list(names);
+}
+
+void Lower::file(const Node& root) {
+  std::vector<vemra_syntax::tree::TextRange> ranges;
+  if (root.kind() == K::SOURCE_FILE) {
+    for (const Node& c : root.children()) {
+      if (!is_item(c.kind())) continue;
+      if (is_definition(c.kind())) ranges.push_back(c.range());
+      member(hir::FILE_SCOPE, c);
+    }
+  }
+  for (uint32_t o : directives_.includes) {
+    bool inside = std::any_of(ranges.begin(), ranges.end(), [o](const auto& r) { return o >= r.start && o < r.end; });
+    if (!inside) {
+      push(hir::FILE_SCOPE, Member::Opaque{});
+      break;
+    }
+  }
+}
+
+void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keyword, std::optional<Token> name_token,
+                       std::optional<Node> params, std::optional<Node> ports) {
+  if (!keyword || !name_token) {
+    push(s0, Member::Opaque{opaque(node)});
+    return;
+  }
+  const Name nm = name(*name_token);
+  const ScopeId s = open(s0, hir::ScopeKind::Definition);
+
+  bool implicit_nets = true;
+  for (const auto& [offset, allowed] : directives_.switches)
+    if (offset < keyword->offset()) implicit_nets = allowed;
+
+  SymbolKind::Definition def;
+  def.scope = s;
+  def.keyword = keyword->kind();
+  def.implicit_nets = implicit_nets;
+  const SymbolId id = declare(s0, def, nm);
+  hir_.scopes[hir::index(s)].owner = id;
+  if (any_in(directives_.includes, node.range())) push(s, Member::Opaque{});
+
+  std::vector<SymbolId> saved_ports = std::move(ports_);
+  const bool saved_body_params = body_params_;
+  const ScopeId saved_scope = definition_scope_;
+  ports_.clear();
+  body_params_ = !params && keyword->kind() != K::PACKAGE_KW;
+  definition_scope_ = s;
+
+  std::optional<Token> semicolon = token(node, {K::SEMICOLON});
+  const uint32_t header_end = semicolon ? semicolon->offset() : node.range().end;
+  for (const Node& c : node.children())
+    if (is_item(c.kind()) && c.range().end <= header_end) member(s, c);
+
+  std::vector<SymbolId> param_ids;
+  if (params) {
+    std::optional<ParamStyle> style;
+    for (const Node& c : params->children()) {
+      if (c.kind() != K::PARAM_DECL) {
+        push(s, Member::Opaque{opaque(c)});
+        def.params_known = false;
+        continue;
+      }
+      ParamStyle next = param_decl(s, c, true, std::move(style));
+      param_ids.insert(param_ids.end(), next.ids.begin(), next.ids.end());
+      style = std::move(next);
+    }
+  }
+  if (ports) def.ports_known = port_list(s, *ports, K::INOUT_KW);
+
+  for (const Node& c : node.children())
+    if (is_item(c.kind()) && c.range().end > header_end) member(s, c);
+
+  if (!params) {
+    bool opaque_seen = false;
+    for (const Member& m : members(s)) {
+      opaque_seen |= m.is<Member::Opaque>();
+      const Member::Symbol* sym = m.as<Member::Symbol>();
+      if (!sym) continue;
+      const SymbolKind::Parameter* p = hir_.symbols[hir::index(sym->id)].kind.as<SymbolKind::Parameter>();
+      if (p && !p->local) param_ids.push_back(sym->id);
+    }
+    def.params_known = !opaque_seen;
+  }
+
+  def.ports = list(ports_);
+  def.params = list(param_ids);
+  ports_ = std::move(saved_ports);
+  body_params_ = saved_body_params;
+  definition_scope_ = saved_scope;
+  hir_.symbols[hir::index(id)].kind = def;
+}
+
+std::optional<SymbolId> Lower::header_port(ScopeId s, std::string_view name) {
+  hir::ScopeKind k = hir_[s].kind;
+  if (k != hir::ScopeKind::Definition && k != hir::ScopeKind::Subroutine) return std::nullopt;
+  for (SymbolId id : ports_)
+    if (hir_.name_of(id) == name) return id;
+  return std::nullopt;
+}
+
+}  // namespace vemra_sema::lower

@@ -1,0 +1,302 @@
+// Procedural code: statements, blocks, assignments, loop headers,
+// conditions and timing controls. A statement is appended after everything
+// inside it, so its id is greater than theirs.
+#include "vemra_sema/lower/context.hpp"
+
+namespace vemra_sema::lower {
+
+using hir::ExprKind;
+using hir::StmtKind;
+using hir::Timing;
+
+namespace {
+
+std::optional<Node> first_expr(const Node& n) { return nth_expr(n, 0); }
+
+std::optional<SyntaxKind> loop_keyword(SyntaxKind k) {
+  switch (k) {
+    case K::WHILE_STMT:
+      return K::WHILE_KW;
+    case K::DO_WHILE_STMT:
+      return K::DO_KW;
+    case K::REPEAT_STMT:
+      return K::REPEAT_KW;
+    case K::FOREVER_STMT:
+      return K::FOREVER_KW;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<StmtId> Lower::body(ScopeId s, const Node& item) {
+  if (declaration(s, item)) return std::nullopt;
+  return statement(s, item);
+}
+
+std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
+  const Span at = span(item);
+  auto sub = [&](size_t n) -> std::optional<StmtId> {
+    std::optional<Node> c = nth_item(item, n);
+    if (!c) return std::nullopt;
+    return body(s, *c);
+  };
+  auto lowered = [&](std::optional<Node> n) -> std::optional<ExprId> {
+    if (!n) return std::nullopt;
+    return expr_of(s, *n);
+  };
+  auto opaque_stmt = [&] { return stmt(StmtKind::Opaque{opaque(item)}, at); };
+
+  const SyntaxKind k = item.kind();
+  if (std::optional<SyntaxKind> keyword = loop_keyword(k)) {
+    std::optional<ExprId> cond;
+    if (k != K::FOREVER_STMT) cond = condition(s, child(item, K::PAREN_EXPR), item);
+    std::optional<StmtId> loop_body = sub(0);
+    return stmt(StmtKind::Loop{cond, loop_body, *keyword}, at);
+  }
+  switch (k) {
+    case K::BLOCK:
+      return block(s, item, std::nullopt);
+    case K::EXPR_STMT: {
+      if (std::optional<Node> a = child(item, K::ASSIGNMENT))
+        return stmt(StmtKind::Expr{assignment(s, *a, std::nullopt)}, at);
+      if (std::optional<ExprId> e = lowered(first_expr(item))) return stmt(StmtKind::Expr{*e}, at);
+      return stmt(StmtKind::Empty{}, at);
+    }
+    case K::LABELED_STMT:
+      return labeled_stmt(s, item);
+    case K::IF_STMT: {
+      const ExprId cond = condition(s, child(item, K::PAREN_EXPR), item);
+      std::optional<StmtId> then = sub(0);
+      std::optional<StmtId> otherwise = sub(1);
+      return stmt(StmtKind::If{then, otherwise, cond}, at);
+    }
+    case K::CASE_STMT:
+      return stmt(case_stmt(s, item), at);
+    case K::FOR_STMT: {
+      std::optional<Node> paren = child(item, K::PAREN_EXPR);
+      if (!paren) return opaque_stmt();
+      auto [header, h] = for_header(s, *paren);
+      std::optional<StmtId> loop_body;
+      if (std::optional<Node> c = nth_item(item, 0)) loop_body = body(h, *c);
+      return stmt(StmtKind::For{header, h, loop_body}, at);
+    }
+    case K::FOREACH_STMT:
+      return foreach_stmt(s, item, at);
+    case K::RETURN_STMT:
+      return stmt(StmtKind::Return{lowered(first_expr(item))}, at);
+    case K::BREAK_STMT:
+      return stmt(StmtKind::Break{}, at);
+    case K::CONTINUE_STMT:
+      return stmt(StmtKind::Continue{}, at);
+    case K::DISABLE_STMT:
+      if (token(item, {K::FORK_KW})) return stmt(StmtKind::Disable{}, at);
+      return stmt(StmtKind::Disable{lowered(first_expr(item))}, at);
+    case K::WAIT_STMT: {
+      if (token(item, {K::FORK_KW})) return stmt(StmtKind::Wait{}, at);
+      const ExprId cond = condition(s, child(item, K::PAREN_EXPR), item);
+      std::optional<StmtId> wait_body = sub(0);
+      return stmt(StmtKind::Wait{cond, wait_body}, at);
+    }
+    case K::EVENT_TRIGGER: {
+      std::optional<Node> e = first_expr(item);
+      if (!e) return opaque_stmt();
+      return stmt(StmtKind::Trigger{expr_of(s, *e)}, at);
+    }
+    case K::TIMING_STMT: {
+      std::optional<Timing> t = timing(s, child(item, K::DELAY_CONTROL), child(item, K::EVENT_CONTROL), std::nullopt);
+      if (!t) return opaque_stmt();
+      std::optional<StmtId> timed = sub(0);
+      return stmt(StmtKind::Timed{*t, timed}, at);
+    }
+    case K::IMMEDIATE_ASSERTION: {
+      std::optional<Token> kw = token(item, {K::ASSERT_KW, K::ASSUME_KW, K::COVER_KW});
+      const ExprId cond = condition(s, child(item, K::PAREN_EXPR), item);
+      auto view = vemra_syntax::ast::ImmediateAssertion::cast(item);
+      std::optional<StmtId> pass, fail;
+      if (auto p = view->pass()) pass = body(s, p->syntax());
+      if (auto f = view->fail()) fail = body(s, f->syntax());
+      return stmt(StmtKind::Assert{pass, fail, cond, kw ? kw->kind() : K::ASSERT_KW}, at);
+    }
+    case K::PROCEDURAL_ASSIGN: {
+      std::optional<Token> kw = token(item, {K::FORCE_KW, K::RELEASE_KW, K::ASSIGN_KW, K::DEASSIGN_KW});
+      std::optional<Node> a = child(item, K::ASSIGNMENT);
+      std::optional<Node> e = a ? std::nullopt : first_expr(item);
+      if (!kw || (!a && !e)) return opaque_stmt();
+      const ExprId x = a ? assignment(s, *a, std::nullopt) : expr_of(s, *e);
+      return stmt(StmtKind::ProceduralAssign{x, kw->kind()}, at);
+    }
+    default:
+      return opaque_stmt();
+  }
+}
+
+std::optional<StmtId> Lower::labeled_stmt(ScopeId s, const Node& node) {
+  std::optional<Token> label = token(node, {K::IDENT});
+  std::optional<Node> inner = nth_item(node, 0);
+  if (!inner) return stmt(StmtKind::Opaque{opaque(node)}, span(node));
+  if (label && inner->kind() == K::BLOCK) return block(s, *inner, label);
+  std::optional<StmtId> r = body(s, *inner);
+  if (label && r) declare(s, hir::SymbolKind::Label{*r}, name(*label));
+  return r;
+}
+
+StmtId Lower::foreach_stmt(ScopeId s, const Node& node, Span at) {
+  std::optional<Node> header = child(node, K::FOREACH_HEADER);
+  std::optional<Node> array;
+  if (header) array = first_expr(*header);
+  if (!array) return stmt(StmtKind::Opaque{opaque(node)}, at);
+  const ScopeId loop = scope(s);
+  const ExprId a = expr_of(s, *array);
+  for (const auto& e : header->children_with_tokens())
+    if (e.is_token() && is_ident(e.kind())) declare(loop, hir::SymbolKind::Variable{}, name(*e.as_token()));
+  std::optional<StmtId> loop_body;
+  if (std::optional<Node> c = nth_item(node, 0)) loop_body = body(loop, *c);
+  return stmt(StmtKind::Foreach{loop_body, loop, a}, at);
+}
+
+StmtKind Lower::case_stmt(ScopeId s, const Node& node) {
+  std::optional<Token> kw = token(node, {K::CASE_KW, K::CASEX_KW, K::CASEZ_KW, K::RANDCASE_KW});
+  std::optional<ExprId> sel;
+  if (std::optional<Node> paren = child(node, K::PAREN_EXPR)) sel = selector(s, *paren);
+  std::vector<hir::CaseItem> items;
+  for (const Node& item : node.children()) {
+    if (item.kind() != K::CASE_ITEM) continue;
+    std::vector<ExprId> exprs;
+    for (const Node& c : item.children())
+      if (is_expr(c.kind())) exprs.push_back(expr_of(s, c));
+    List<ExprId> expr_list = list(exprs);
+    std::optional<StmtId> st;
+    if (std::optional<Node> c = nth_item(item, 0)) st = body(s, *c);
+    items.push_back(hir::CaseItem{expr_list, st});
+  }
+  for (const Node& c : node.children())
+    if (c.kind() == K::VERBATIM) items.push_back(hir::CaseItem{list(std::vector<ExprId>{opaque_expr(c)}), {}});
+  return StmtKind::Case{list(items), sel, kw ? kw->kind() : K::CASE_KW};
+}
+
+StmtId Lower::block(ScopeId s, const Node& node, std::optional<Token> label) {
+  const Span at = span(node);
+  const ScopeId b = open(s, hir::ScopeKind::Block);
+  if (!label) label = block_label(node);
+  if (label) hir_.scopes[hir::index(b)].owner = declare(s, hir::SymbolKind::Block{b}, name(*label));
+  std::vector<StmtId> stmts;
+  for (const Node& c : node.children())
+    if (is_item(c.kind()))
+      if (std::optional<StmtId> st = body(b, c)) stmts.push_back(*st);
+  std::optional<SyntaxKind> join;
+  std::optional<Token> opener = token(node, {K::BEGIN_KW, K::FORK_KW});
+  if (opener && opener->kind() == K::FORK_KW)
+    if (std::optional<Token> closer = token(node, {K::END_KW, K::JOIN_KW, K::JOIN_ANY_KW, K::JOIN_NONE_KW}))
+      join = closer->kind();
+  return stmt(StmtKind::Block{list(stmts), b, join}, at);
+}
+
+ExprId Lower::assignment(ScopeId s, const Node& node, std::optional<Timing> outer) {
+  std::optional<Node> lhs = first_expr(node);
+  std::optional<Token> op =
+      token(node, {K::EQ, K::LT_EQ, K::PLUS_EQ, K::MINUS_EQ, K::STAR_EQ, K::SLASH_EQ, K::PERCENT_EQ, K::AMP_EQ,
+                   K::PIPE_EQ, K::CARET_EQ, K::LT_LT_EQ, K::GT_GT_EQ, K::LT_LT_LT_EQ, K::GT_GT_GT_EQ});
+  std::optional<Node> rhs = nth_expr(node, 1);
+  if (!lhs || !op || !rhs) return opaque_expr(node);
+  const Span at = span(node);
+  std::optional<Timing> own =
+      timing(s, child(node, K::DELAY_CONTROL), child(node, K::EVENT_CONTROL), child(node, K::REPEAT_CONTROL));
+  const ExprId l = expr_of(s, *lhs);
+  const ExprId r = expr_of(s, *rhs);
+  return expr(ExprKind::Assignment{own ? own : outer, l, r, op->kind()}, at);
+}
+
+std::pair<hir::For, ScopeId> Lower::for_header(ScopeId s, const Node& paren) {
+  const ScopeId h = open(s, hir::ScopeKind::Loop);
+  std::vector<ExprId> init, step;
+  std::optional<ExprId> cond;
+  int semicolons = 0;
+  for (const auto& e : paren.children_with_tokens()) {
+    if (e.is_token()) {
+      semicolons += e.kind() == K::SEMICOLON;
+      continue;
+    }
+    const Node n = *e.as_node();
+    ExprId x;
+    if (n.kind() == K::VAR_DECL) {
+      var_decl(h, n);
+      continue;
+    }
+    if (n.kind() == K::ASSIGNMENT) x = assignment(h, n, std::nullopt);
+    else if (is_expr(n.kind())) x = expr_of(h, n);
+    else x = opaque_expr(n);
+    if (semicolons == 0) init.push_back(x);
+    else if (semicolons == 1) cond = x;
+    else step.push_back(x);
+  }
+  List<ExprId> init_list = list(init);
+  List<ExprId> step_list = list(step);
+  return {hir::For{init_list, step_list, cond}, h};
+}
+
+ExprId Lower::selector(ScopeId s, const Node& paren) {
+  if (std::optional<ExprId> e = paren_inner(s, paren)) return *e;
+  return expr(ExprKind::Opaque{}, span(paren));
+}
+
+ExprId Lower::condition(ScopeId s, std::optional<Node> paren, const Node& parent) {
+  if (paren) return selector(s, *paren);
+  return expr(ExprKind::Opaque{}, span(parent));
+}
+
+std::optional<Timing> Lower::timing(ScopeId s, std::optional<Node> delay_control, std::optional<Node> event_control,
+                                    std::optional<Node> repeat) {
+  if (delay_control) return delay(s, *delay_control);
+  if (event_control) return event(s, *event_control);
+  if (!repeat) return std::nullopt;
+  const ExprId count = condition(s, child(*repeat, K::PAREN_EXPR), *repeat);
+  List<hir::Event> events;
+  if (std::optional<Node> e = child(*repeat, K::EVENT_CONTROL))
+    if (Timing t = event(s, *e); const Timing::Events* ev = t.as<Timing::Events>()) events = ev->events;
+  return Timing::Repeat{events, count};
+}
+
+Timing Lower::delay(ScopeId s, const Node& control) {
+  std::optional<Token> op = token(control, {K::HASH, K::HASH_HASH});
+  std::optional<Node> e = first_expr(control);
+  const ExprId x = e ? expr_of(s, *e) : opaque_expr(control);
+  return Timing::Delay{x, op ? op->kind() : K::HASH};
+}
+
+Timing Lower::event(ScopeId s, const Node& control) {
+  if (token(control, {K::STAR})) return Timing::Star{};
+  std::optional<Node> e = first_expr(control);
+  if (!e) return Timing::Events{};
+  if (e->kind() != K::PAREN_EXPR) {
+    const ExprId x = expr_of(s, *e);
+    return Timing::Events{list(std::vector<hir::Event>{hir::Event{std::nullopt, x, std::nullopt}})};
+  }
+  std::vector<hir::Event> events;
+  std::optional<SyntaxKind> edge;
+  bool iff = false;
+  for (const auto& el : e->children_with_tokens()) {
+    const SyntaxKind k = el.kind();
+    if (el.is_token()) {
+      if (k == K::POSEDGE_KW || k == K::NEGEDGE_KW || k == K::EDGE_KW) edge = k;
+      else if (k == K::IFF_KW) iff = true;
+      else if (k == K::STAR) return Timing::Star{};
+      continue;
+    }
+    const Node n = *el.as_node();
+    const ExprId x = is_type_or_expr(k) ? type_or_expr(s, n) : opaque_expr(n);
+    if (iff && !events.empty()) {
+      events.back().iff = x;
+      iff = false;
+      continue;
+    }
+    const bool was_empty = events.empty();
+    events.push_back(hir::Event{std::nullopt, x, edge});
+    edge.reset();
+    if (!was_empty) iff = false;
+  }
+  return Timing::Events{list(events)};
+}
+
+}  // namespace vemra_sema::lower

@@ -1,0 +1,175 @@
+// The lowering context of one file: the Hir under construction, the state
+// carried through one definition or subroutine, and every lowering step as
+// a method. Private to lowering; `vemra_sema::lower::lower` is the entry.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vemra_parse/parse.hpp"
+#include "vemra_sema/hir.hpp"
+#include "vemra_sema/lower.hpp"
+#include "vemra_sema/table.hpp"
+#include "vemra_syntax/ast.hpp"
+
+namespace vemra_sema::lower {
+
+using hir::ExprId;
+using hir::List;
+using hir::Name;
+using hir::ScopeId;
+using hir::StmtId;
+using hir::SymbolId;
+using vemra_syntax::SyntaxKind;
+using vemra_text::span::Span;
+using Node = SyntaxNode;
+using Token = SyntaxToken;
+using K = SyntaxKind;
+
+// Small readers of a node's direct children.
+
+// The first direct child token whose kind is one of `kinds`.
+inline std::optional<Token> token(const Node& n, std::initializer_list<SyntaxKind> kinds) {
+  return vemra_syntax::ast::support::token(n, kinds);
+}
+// The first direct child node accepted by `ok`, skipping `skip` of them.
+template <class Pred>
+std::optional<Node> child_if(const Node& n, Pred ok, size_t skip = 0) {
+  for (const Node& c : n.children())
+    if (ok(c.kind()) && skip-- == 0) return c;
+  return std::nullopt;
+}
+inline std::optional<Node> child(const Node& n, SyntaxKind k, size_t skip = 0) {
+  return child_if(n, [k](SyntaxKind c) { return c == k; }, skip);
+}
+inline bool is_item(SyntaxKind k) { return vemra_syntax::ast::Item::can_cast(k); }
+inline bool is_expr(SyntaxKind k) { return vemra_syntax::ast::Expr::can_cast(k); }
+inline bool is_data_type(SyntaxKind k) { return vemra_syntax::ast::DataType::can_cast(k); }
+inline bool is_type_or_expr(SyntaxKind k) { return is_expr(k) || is_data_type(k); }
+inline std::optional<Node> nth_item(const Node& n, size_t i) { return child_if(n, is_item, i); }
+inline std::optional<Node> nth_expr(const Node& n, size_t i) { return child_if(n, is_expr, i); }
+inline bool is_ident(SyntaxKind k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::kind::is_trivia;
+
+// What one parameter declaration of a parameter port list hands on to the
+// next: its type (without unpacked dimensions), its symbols and flags.
+struct ParamStyle {
+  hir::Type ty;
+  std::vector<SymbolId> ids;
+  bool local = false;
+  bool is_type = false;
+};
+
+class Lower {
+ public:
+  Lower(const vemra_parse::Parsed& parsed, Span fallback, Directives directives);
+
+  // The finished Hir: scope member lists laid out, arenas trimmed.
+  hir::Hir finish() &&;
+
+  // --- The file and its definitions (lower.cpp) ---
+  SymbolId declare(ScopeId scope, hir::SymbolKind kind, Name name);
+  void push(ScopeId scope, hir::Member member);
+  // A Loop scope under `parent`.
+  ScopeId scope(ScopeId parent) { return open(parent, hir::ScopeKind::Loop); }
+  ScopeId open(ScopeId parent, hir::ScopeKind kind);
+  ExprId expr(hir::ExprKind kind, Span span);
+  StmtId stmt(hir::StmtKind kind, Span span);
+  hir::TypeId type(hir::Type ty);
+  Name name(const Token& t);
+  Span span(const Node& n) const;
+  Span span(const Token& t) const;
+  // The names written inside a node, `skip` left out.
+  List<Name> opaque(const Node& n, std::optional<Token> skip = std::nullopt);
+  hir::Str intern(std::string_view text);
+  template <class T>
+  List<T> list(const std::vector<T>& items) {
+    return hir_.add(std::span<const T>(items));
+  }
+  void file(const Node& root);
+  void definition(ScopeId s0, const Node& node, std::optional<Token> keyword, std::optional<Token> name,
+                  std::optional<Node> params, std::optional<Node> ports);
+
+  // --- Members, generate constructs, instances, imports (lower/member.cpp) ---
+  void member(ScopeId s, const Node& item);
+  void continuous_assign(ScopeId s, const Node& node);
+  void instantiation(ScopeId s, const Node& node);
+  void procedure(ScopeId s, const Node& node);
+  void labeled_item(ScopeId s, const Node& node);
+  void generate_if(ScopeId s, const Node& node, std::vector<hir::GenerateArm>& arms);
+  void case_generate(ScopeId s, const Node& node);
+  void loop_generate(ScopeId s, const Node& node);
+  ScopeId generate_body(ScopeId s, std::optional<Node> item);
+  ScopeId generate_block(ScopeId s, const Node& block, std::optional<Token> label);
+  void opaque_member(ScopeId s, const Node& node);
+  void other(ScopeId s, const Node& node, std::optional<Token> name);
+  List<hir::Arg> args(ScopeId s, const Node& arg_list);
+  void import(ScopeId s, const Node& node);
+
+  // --- Data types (lower/type.cpp) ---
+  hir::Type data_type(ScopeId s, std::optional<Node> node);
+  List<hir::Field> fields(ScopeId s, std::optional<Node> first);
+  hir::Dim dim(ScopeId s, const Node& dimension);
+  hir::Type with_unpacked(ScopeId s, hir::Type ty, std::optional<Node> declarator);
+
+  // --- Declarations, ports and subroutines (lower/decl.cpp) ---
+  bool declaration(ScopeId s, const Node& item);
+  void var_decl(ScopeId s, const Node& node);
+  ParamStyle param_decl(ScopeId s, const Node& node, bool in_list, std::optional<ParamStyle> previous);
+  bool port_list(ScopeId s, const Node& list, SyntaxKind default_direction);
+  void port_decl(ScopeId s, const Node& node);
+  void subroutine(ScopeId s, const Node& node, std::optional<Token> keyword, std::optional<hir::Type> ret,
+                  std::optional<Node> ports);
+
+  // --- Procedural code (lower/body.cpp) ---
+  std::optional<StmtId> body(ScopeId s, const Node& item);
+  StmtId block(ScopeId s, const Node& node, std::optional<Token> label);
+  ExprId assignment(ScopeId s, const Node& node, std::optional<hir::Timing> outer);
+  std::pair<hir::For, ScopeId> for_header(ScopeId s, const Node& paren);
+  ExprId condition(ScopeId s, std::optional<Node> paren, const Node& parent);
+  std::optional<hir::Timing> timing(ScopeId s, std::optional<Node> delay, std::optional<Node> event,
+                                    std::optional<Node> repeat);
+  hir::Timing delay(ScopeId s, const Node& control);
+  hir::Timing event(ScopeId s, const Node& control);
+
+  // --- Expressions (lower/expr.cpp) ---
+  ExprId expr_of(ScopeId s, const Node& node);
+  ExprId opaque_expr(const Node& node);
+  std::optional<ExprId> paren_inner(ScopeId s, const Node& paren);
+  ExprId type_or_expr(ScopeId s, const Node& node);
+
+  hir::Hir& hir() { return hir_; }
+  std::vector<hir::Member>& members(ScopeId s) { return members_[hir::index(s)]; }
+
+ private:
+  std::optional<StmtId> statement(ScopeId s, const Node& item);
+  std::optional<StmtId> labeled_stmt(ScopeId s, const Node& node);
+  StmtId foreach_stmt(ScopeId s, const Node& node, Span at);
+  hir::StmtKind case_stmt(ScopeId s, const Node& node);
+  // The case selector, and a condition in parentheses.
+  ExprId selector(ScopeId s, const Node& paren);
+  // The port symbol of the innermost definition or subroutine named `name`,
+  // for declarations in a definition or subroutine scope.
+  std::optional<SymbolId> header_port(ScopeId s, std::string_view name);
+  hir::Type named_type(ScopeId s, const Node& type_ref);
+  ExprId expr_kind_of(ScopeId s, const Node& node, Span at);
+
+  hir::Hir hir_;
+  std::vector<std::vector<hir::Member>> members_;  // per scope, until `finish`
+  table::Table<hir::Str> strings_;                 // the pool's texts, interned
+
+  // Per definition or subroutine; saved and restored around each.
+  std::vector<SymbolId> ports_;
+  bool body_params_ = false;
+  ScopeId definition_scope_ = hir::FILE_SCOPE;
+
+  Directives directives_;
+  const vemra_parse::Parsed& parsed_;
+  Span fallback_;
+};
+
+}  // namespace vemra_sema::lower

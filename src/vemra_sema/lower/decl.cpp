@@ -1,0 +1,345 @@
+// Declarations: the entry that decides whether an item declares something,
+// data declarations, parameters, typedefs and classes; ports of a header or
+// a body, and functions and tasks.
+#include "vemra_sema/lower/context.hpp"
+
+namespace vemra_sema::lower {
+
+using hir::ExprKind;
+using hir::Member;
+using hir::SymbolKind;
+using hir::Type;
+using hir::TypeKind;
+
+namespace {
+
+constexpr std::initializer_list<SyntaxKind> IDENTS = {K::IDENT, K::ESCAPED_IDENT};
+constexpr std::initializer_list<SyntaxKind> DIRECTIONS = {K::INPUT_KW, K::OUTPUT_KW, K::INOUT_KW, K::REF_KW};
+
+bool is_net_keyword(SyntaxKind k) {
+  switch (k) {
+    case K::SUPPLY0_KW:
+    case K::SUPPLY1_KW:
+    case K::TRI_KW:
+    case K::TRI0_KW:
+    case K::TRI1_KW:
+    case K::TRIAND_KW:
+    case K::TRIOR_KW:
+    case K::TRIREG_KW:
+    case K::UWIRE_KW:
+    case K::WAND_KW:
+    case K::WIRE_KW:
+    case K::WOR_KW:
+    case K::INTERCONNECT_KW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_direction(SyntaxKind k) { return k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::INOUT_KW || k == K::REF_KW; }
+
+// The first token written directly in the node whose kind passes `ok`.
+template <class Pred>
+std::optional<Token> token_if(const Node& n, Pred ok) {
+  for (const auto& e : n.children_with_tokens())
+    if (e.is_token() && ok(e.kind())) return e.as_token();
+  return std::nullopt;
+}
+
+std::optional<Node> data_type_child(const Node& n) { return child_if(n, is_data_type); }
+
+std::optional<SyntaxKind> kind_of(const std::optional<Token>& t) {
+  if (!t) return std::nullopt;
+  return t->kind();
+}
+
+// An interface with a modport written as a type: `bus_if.master p`.
+bool is_modport_type(const hir::Hir& h, const Type& ty) {
+  const TypeKind::Named* n = ty.kind.as<TypeKind::Named>();
+  return n && h[n->name].kind.is<ExprKind::Member>();
+}
+
+}  // namespace
+
+bool Lower::declaration(ScopeId s, const Node& item) {
+  auto name_token = [&](const Node& n) { return token(n, IDENTS); };
+  switch (item.kind()) {
+    case K::MODULE_DECL:
+      definition(s, item, token(item, {K::MODULE_KW, K::MACROMODULE_KW}), name_token(item),
+                 child(item, K::PARAM_PORT_LIST), child(item, K::PORT_LIST));
+      return true;
+    case K::INTERFACE_DECL:
+      definition(s, item, token(item, {K::INTERFACE_KW}), name_token(item), child(item, K::PARAM_PORT_LIST),
+                 child(item, K::PORT_LIST));
+      return true;
+    case K::PROGRAM_DECL:
+      definition(s, item, token(item, {K::PROGRAM_KW}), name_token(item), child(item, K::PARAM_PORT_LIST),
+                 child(item, K::PORT_LIST));
+      return true;
+    case K::PACKAGE_DECL:
+      definition(s, item, token(item, {K::PACKAGE_KW}), name_token(item), std::nullopt, std::nullopt);
+      return true;
+    case K::FUNCTION_DECL: {
+      Type ret = data_type(s, child(item, K::TYPE_REF));
+      subroutine(s, item, token(item, {K::FUNCTION_KW}), std::move(ret), child(item, K::PORT_LIST));
+      return true;
+    }
+    case K::TASK_DECL:
+      subroutine(s, item, token(item, {K::TASK_KW}), std::nullopt, child(item, K::PORT_LIST));
+      return true;
+    case K::CLASS_DECL:
+      if (std::optional<Token> t = name_token(item)) {
+        const Name n = name(*t);
+        declare(s, SymbolKind::Class{opaque(item, t)}, n);
+      } else {
+        opaque_member(s, item);
+      }
+      return true;
+    case K::VAR_DECL:
+      var_decl(s, item);
+      return true;
+    case K::PARAM_DECL:
+      param_decl(s, item, false, std::nullopt);
+      return true;
+    case K::TYPEDEF: {
+      Type ty = data_type(s, data_type_child(item));
+      std::optional<Node> decl = child(item, K::DECLARATOR);
+      std::optional<Token> t;
+      if (decl) t = name_token(*decl);
+      if (!t) {
+        opaque_member(s, item);
+        return true;
+      }
+      const Name n = name(*t);
+      declare(s, SymbolKind::Typedef{with_unpacked(s, std::move(ty), decl)}, n);
+      return true;
+    }
+    case K::PORT_DECL:
+      port_decl(s, item);
+      return true;
+    case K::IMPORT_DECL:
+      import(s, item);
+      return true;
+    case K::LET_DECL:
+    case K::COVERGROUP_DECL:
+    case K::PROPERTY_DECL:
+    case K::SEQUENCE_DECL:
+      other(s, item, name_token(item));
+      return true;
+    case K::CLOCKING_DECL:
+      other(s, item, token(item, {K::IDENT}));
+      return true;
+    case K::NETTYPE_DECL: {
+      std::optional<Token> t;
+      if (std::optional<Node> decl = child(item, K::DECLARATOR)) t = name_token(*decl);
+      other(s, item, t);
+      return true;
+    }
+    case K::MODPORT_DECL:
+      for (const Node& m : item.children())
+        if (m.kind() == K::MODPORT) other(s, m, token(m, {K::IDENT}));
+      return true;
+    case K::TIMEUNIT_DECL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Lower::var_decl(ScopeId s, const Node& node) {
+  const std::optional<SyntaxKind> keyword =
+      kind_of(token_if(node, [](SyntaxKind k) { return is_net_keyword(k) || k == K::GENVAR_KW || k == K::VAR_KW; }));
+  const Type ty = data_type(s, data_type_child(node));
+  std::optional<hir::Timing> delay_of;
+  if (std::optional<Node> d = child(node, K::DELAY_CONTROL)) delay_of = delay(s, *d);
+
+  for (const Node& decl : node.children()) {
+    if (decl.kind() != K::DECLARATOR) continue;
+    std::optional<Token> t = token(decl, IDENTS);
+    if (!t) {
+      opaque_member(s, decl);
+      continue;
+    }
+    const Name n = name(*t);
+    std::optional<ExprId> init;
+    if (std::optional<Node> v = child_if(decl, is_type_or_expr)) init = type_or_expr(s, *v);
+    Type dty = with_unpacked(s, ty, decl);
+
+    if (std::optional<SymbolId> port = header_port(s, hir_[n.text])) {
+      if (SymbolKind::Port* p = hir_.symbols[hir::index(*port)].kind.as<SymbolKind::Port>()) {
+        if (keyword) p->net = keyword;
+        p->ty = dty;
+        if (init) p->default_ = init;
+      }
+      continue;
+    }
+    if (keyword && is_net_keyword(*keyword)) declare(s, SymbolKind::Net{{dty, delay_of, init}, *keyword}, n);
+    else if (keyword == K::GENVAR_KW) declare(s, SymbolKind::Genvar{init}, n);
+    else declare(s, SymbolKind::Variable{{dty, delay_of, init}}, n);
+  }
+}
+
+ParamStyle Lower::param_decl(ScopeId s, const Node& node, bool in_list, std::optional<ParamStyle> previous) {
+  const std::optional<Token> keyword = token(node, {K::PARAMETER_KW, K::LOCALPARAM_KW, K::SPECPARAM_KW});
+  bool local;
+  if (!keyword) local = previous && previous->local;
+  else if (keyword->kind() != K::PARAMETER_KW) local = true;
+  else if (in_list) local = false;
+  else local = !(body_params_ && s == definition_scope_);
+
+  const bool type_kw = token(node, {K::TYPE_KW}).has_value();
+  const std::optional<Node> written = data_type_child(node);
+  ParamStyle style;
+  style.local = local;
+  if (keyword || type_kw || written || !previous) {
+    style.ty = data_type(s, written);
+    style.is_type = type_kw;
+  } else {
+    style.ty = std::move(previous->ty);
+    style.is_type = previous->is_type;
+  }
+
+  for (const Node& decl : node.children()) {
+    if (decl.kind() != K::DECLARATOR) continue;
+    std::optional<Token> t = token(decl, IDENTS);
+    if (!t) {
+      opaque_member(s, decl);
+      continue;
+    }
+    const Name n = name(*t);
+    Type ty = with_unpacked(s, style.ty, decl);
+    std::optional<ExprId> dflt;
+    if (std::optional<Node> v = child_if(decl, is_type_or_expr)) dflt = type_or_expr(s, *v);
+    style.ids.push_back(declare(s, SymbolKind::Parameter{std::move(ty), dflt, local, style.is_type}, n));
+  }
+  return style;
+}
+
+bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direction) {
+  struct Carried {
+    std::optional<SyntaxKind> direction;
+    std::optional<SyntaxKind> net;
+    Type ty;
+  };
+  std::optional<Carried> carried;
+  bool complete = true;
+  for (const Node& port : list_node.children()) {
+    std::optional<Node> decl;
+    std::optional<Token> t;
+    if (port.kind() == K::PORT) decl = child(port, K::DECLARATOR);
+    if (decl) t = token(*decl, IDENTS);
+    if (!t) {
+      opaque_member(s, port);
+      complete = false;
+      continue;
+    }
+
+    std::optional<SyntaxKind> net, direction;
+    std::optional<ExprId> iface;
+    for (const auto& e : port.children_with_tokens()) {
+      if (!e.is_token()) continue;
+      const SyntaxKind k = e.kind();
+      const Token tok = *e.as_token();
+      if (is_net_keyword(k) || k == K::VAR_KW) net = k;
+      else if (is_direction(k)) direction = k;
+      else if (k == K::INTERFACE_KW) iface = expr(ExprKind::Keyword{K::INTERFACE_KW}, span(tok));
+      else if (is_ident(k) && iface) {
+        const Name n = name(tok);
+        iface = expr(ExprKind::Member{n, *iface}, n.span);
+      }
+    }
+
+    const std::optional<Node> written = data_type_child(port);
+    Type ty;
+    if (iface) {
+      ty = Type{{}, TypeKind::Named{*iface}};
+      net.reset();
+      direction.reset();
+    } else if (!direction && !net && !written) {
+      if (carried) {
+        direction = carried->direction;
+        net = carried->net;
+        ty = carried->ty;
+      }
+    } else {
+      ty = data_type(s, written);
+      if (!is_modport_type(hir_, ty) && !direction) {
+        direction = carried && carried->direction ? carried->direction : default_direction;
+      }
+    }
+    carried = Carried{direction, net, ty};
+
+    const Name n = name(*t);
+    Type port_ty = with_unpacked(s, std::move(ty), decl);
+    std::optional<ExprId> dflt;
+    if (std::optional<Node> v = child_if(*decl, is_type_or_expr)) dflt = type_or_expr(s, *v);
+    ports_.push_back(declare(s, SymbolKind::Port{std::move(port_ty), dflt, direction, net}, n));
+  }
+  return complete;
+}
+
+void Lower::port_decl(ScopeId s, const Node& node) {
+  const std::optional<SyntaxKind> direction = kind_of(token(node, DIRECTIONS));
+  const std::optional<SyntaxKind> net =
+      kind_of(token_if(node, [](SyntaxKind k) { return is_net_keyword(k) || k == K::VAR_KW; }));
+  const Type ty = data_type(s, data_type_child(node));
+
+  for (const Node& decl : node.children()) {
+    if (decl.kind() != K::DECLARATOR) continue;
+    std::optional<Token> t = token(decl, IDENTS);
+    if (!t) {
+      opaque_member(s, decl);
+      continue;
+    }
+    const Name n = name(*t);
+    Type dty = with_unpacked(s, ty, decl);
+    std::optional<ExprId> dflt;
+    if (std::optional<Node> v = child_if(decl, is_type_or_expr)) dflt = type_or_expr(s, *v);
+
+    if (std::optional<SymbolId> port = header_port(s, hir_[n.text])) {
+      if (SymbolKind::Port* p = hir_.symbols[hir::index(*port)].kind.as<SymbolKind::Port>()) {
+        p->direction = direction;
+        if (net) p->net = net;
+        if (!dty.kind.is<TypeKind::Implicit>() || p->ty.kind.is<TypeKind::Implicit>()) p->ty = dty;
+        if (dflt) p->default_ = dflt;
+      }
+      continue;
+    }
+    ports_.push_back(declare(s, SymbolKind::Port{std::move(dty), dflt, direction, net}, n));
+  }
+}
+
+void Lower::subroutine(ScopeId s, const Node& node, std::optional<Token> keyword, std::optional<Type> ret,
+                       std::optional<Node> ports) {
+  const std::optional<Token> name_token = token(node, IDENTS);
+  if (!name_token || !keyword || token(node, {K::COLON_COLON, K::NEW_KW})) return opaque_member(s, node);
+
+  const ScopeId scope = open(s, hir::ScopeKind::Subroutine);
+  const SymbolId id =
+      declare(s, SymbolKind::Subroutine{{}, {}, std::move(ret), scope, keyword->kind()}, name(*name_token));
+  hir_.scopes[hir::index(scope)].owner = id;
+
+  std::vector<SymbolId> saved_ports = std::move(ports_);
+  const bool saved_body_params = body_params_;
+  const ScopeId saved_scope = definition_scope_;
+  ports_.clear();
+  body_params_ = false;
+
+  if (ports) port_list(scope, *ports, K::INPUT_KW);
+  std::vector<StmtId> stmts;
+  for (const Node& c : node.children())
+    if (is_item(c.kind()))
+      if (std::optional<StmtId> st = body(scope, c)) stmts.push_back(*st);
+
+  List<SymbolId> port_ids = list(ports_);
+  List<StmtId> stmt_ids = list(stmts);
+  ports_ = std::move(saved_ports);
+  body_params_ = saved_body_params;
+  definition_scope_ = saved_scope;
+  SymbolKind::Subroutine& sub = *hir_.symbols[hir::index(id)].kind.as<SymbolKind::Subroutine>();
+  sub.ports = port_ids;
+  sub.stmts = stmt_ids;
+}
+
+}  // namespace vemra_sema::lower

@@ -1,0 +1,247 @@
+// Members of a scope: continuous assignments, instances, procedures,
+// generate constructs, labeled items and imports; argument lists.
+#include "vemra_sema/lower/context.hpp"
+
+namespace vemra_sema::lower {
+
+using hir::Arg;
+using hir::GenerateArm;
+using hir::Member;
+using hir::ScopeKind;
+using hir::SymbolKind;
+
+void Lower::member(ScopeId s, const Node& item) {
+  if (declaration(s, item)) return;
+  switch (item.kind()) {
+    case K::CONTINUOUS_ASSIGN:
+      return continuous_assign(s, item);
+    case K::INSTANTIATION:
+      return instantiation(s, item);
+    case K::PROCEDURAL_BLOCK:
+      return procedure(s, item);
+    case K::GENERATE_REGION:
+      for (const Node& c : item.children())
+        if (is_item(c.kind())) member(s, c);
+      return;
+    case K::BLOCK:
+      return push(s, Member::Scope{generate_block(s, item, std::nullopt)});
+    case K::EXPR_STMT:
+      if (item.first_child()) opaque_member(s, item);
+      return;
+    case K::LABELED_STMT:
+      return labeled_item(s, item);
+    case K::IF_STMT: {
+      std::vector<GenerateArm> arms;
+      generate_if(s, item, arms);
+      return push(s, Member::IfGenerate{list(arms)});
+    }
+    case K::CASE_STMT:
+      return case_generate(s, item);
+    case K::FOR_STMT:
+      return loop_generate(s, item);
+    default:
+      return opaque_member(s, item);
+  }
+}
+
+void Lower::continuous_assign(ScopeId s, const Node& node) {
+  std::optional<hir::Timing> delay_of;
+  if (std::optional<Node> d = child(node, K::DELAY_CONTROL)) delay_of = delay(s, *d);
+  std::vector<ExprId> assigns;
+  for (const Node& c : node.children())
+    if (c.kind() == K::ASSIGNMENT) assigns.push_back(assignment(s, c, delay_of));
+  push(s, Member::ContinuousAssign{list(assigns)});
+}
+
+void Lower::instantiation(ScopeId s, const Node& node) {
+  std::optional<Token> def_token;
+  if (std::optional<Node> type_ref = child(node, K::TYPE_REF)) def_token = token(*type_ref, {K::IDENT, K::ESCAPED_IDENT});
+  if (!def_token) return opaque_member(s, node);
+  const Name definition = name(*def_token);
+  List<Arg> params;
+  if (std::optional<Node> overrides = child(node, K::ARG_LIST)) params = args(s, *overrides);
+
+  for (const Node& inst : node.children()) {
+    if (inst.kind() != K::INSTANCE) continue;
+    std::optional<Token> inst_name = token(inst, {K::IDENT, K::ESCAPED_IDENT});
+    if (!inst_name) {
+      opaque_member(s, inst);
+      continue;
+    }
+    std::vector<hir::Dim> dims;
+    for (const Node& d : inst.children())
+      if (d.kind() == K::DIMENSION) dims.push_back(dim(s, d));
+    List<hir::Dim> dim_list = list(dims);
+    List<Arg> ports;
+    if (std::optional<Node> connections = child(inst, K::ARG_LIST)) ports = args(s, *connections);
+    declare(s, SymbolKind::Instance{params, dim_list, ports, definition}, name(*inst_name));
+  }
+}
+
+void Lower::procedure(ScopeId s, const Node& node) {
+  std::optional<Token> keyword = token(node, {K::ALWAYS_KW, K::ALWAYS_COMB_KW, K::ALWAYS_FF_KW, K::ALWAYS_LATCH_KW,
+                                              K::INITIAL_KW, K::FINAL_KW});
+  if (!keyword) return opaque_member(s, node);
+  const Span at = span(node);
+  std::optional<StmtId> st;
+  if (std::optional<Node> item = nth_item(node, 0)) st = body(s, *item);
+  if (!st) st = stmt(hir::StmtKind::Empty{}, at);
+  push(s, Member::Process{*st, span(*keyword), keyword->kind()});
+}
+
+void Lower::labeled_item(ScopeId s, const Node& node) {
+  std::optional<Token> label = token(node, {K::IDENT});
+  std::optional<Node> item = nth_item(node, 0);
+  if (label && item && item->kind() == K::BLOCK) return push(s, Member::Scope{generate_block(s, *item, label)});
+  other(s, node, label);
+}
+
+void Lower::generate_if(ScopeId s, const Node& node, std::vector<GenerateArm>& arms) {
+  const ExprId cond = condition(s, child(node, K::PAREN_EXPR), node);
+  const ScopeId then = generate_body(s, nth_item(node, 0));
+  arms.push_back(GenerateArm{list(std::vector<ExprId>{cond}), then});
+  std::optional<Node> otherwise = nth_item(node, 1);
+  if (!otherwise) return;
+  if (otherwise->kind() == K::IF_STMT) return generate_if(s, *otherwise, arms);
+  arms.push_back(GenerateArm{{}, generate_body(s, otherwise)});
+}
+
+void Lower::case_generate(ScopeId s, const Node& node) {
+  std::optional<Node> paren = child(node, K::PAREN_EXPR);
+  if (!paren) return opaque_member(s, node);
+  const ExprId sel = selector(s, *paren);
+  std::vector<GenerateArm> arms;
+  for (const Node& item : node.children()) {
+    if (item.kind() != K::CASE_ITEM) continue;
+    std::vector<ExprId> conditions;
+    for (const Node& c : item.children())
+      if (is_expr(c.kind())) conditions.push_back(expr_of(s, c));
+    List<ExprId> cond_list = list(conditions);
+    arms.push_back(GenerateArm{cond_list, generate_body(s, nth_item(item, 0))});
+  }
+  for (const Node& c : node.children())
+    if (c.kind() == K::VERBATIM) opaque_member(s, c);
+  push(s, Member::CaseGenerate{sel, list(arms)});
+}
+
+void Lower::loop_generate(ScopeId s, const Node& node) {
+  std::optional<Node> paren = child(node, K::PAREN_EXPR);
+  if (!paren) return opaque_member(s, node);
+  auto [header, h] = for_header(s, *paren);
+  const ScopeId b = generate_body(h, nth_item(node, 0));
+  push(s, Member::LoopGenerate{b, header, h});
+}
+
+ScopeId Lower::generate_body(ScopeId s, std::optional<Node> item) {
+  if (item && item->kind() == K::BLOCK) return generate_block(s, *item, std::nullopt);
+  if (item && item->kind() == K::LABELED_STMT) {
+    std::optional<Node> inner = nth_item(*item, 0);
+    if (inner && inner->kind() == K::BLOCK) return generate_block(s, *inner, token(*item, {K::IDENT}));
+  }
+  const ScopeId arm = open(s, ScopeKind::Generate);
+  if (item) member(arm, *item);
+  return arm;
+}
+
+ScopeId Lower::generate_block(ScopeId s, const Node& block, std::optional<Token> label) {
+  const ScopeId b = open(s, ScopeKind::Generate);
+  if (!label) label = block_label(block);
+  if (label) hir_.scopes[hir::index(b)].owner = declare(s, SymbolKind::Block{b}, name(*label));
+  for (const Node& c : block.children())
+    if (is_item(c.kind())) member(b, c);
+  return b;
+}
+
+void Lower::opaque_member(ScopeId s, const Node& node) { push(s, Member::Opaque{opaque(node)}); }
+
+void Lower::other(ScopeId s, const Node& node, std::optional<Token> name_token) {
+  if (!name_token) return opaque_member(s, node);
+  const Name nm = name(*name_token);
+  declare(s, SymbolKind::Other{opaque(node, name_token)}, nm);
+}
+
+List<Arg> Lower::args(ScopeId s, const Node& arg_list) {
+  std::vector<Arg> out;
+  for (const Node& c : arg_list.children()) {
+    if (c.kind() != K::ARG) {
+      out.push_back(Arg::Ordered{expr(hir::ExprKind::Opaque{opaque(c)}, span(c))});
+      continue;
+    }
+    std::optional<Token> dot = token(c, {K::DOT});
+    std::optional<Token> nm = token(c, {K::IDENT, K::ESCAPED_IDENT, K::STAR});
+    std::optional<Node> value = child_if(c, is_type_or_expr);
+    if (dot && nm && nm->kind() == K::STAR) {
+      out.push_back(Arg::Wildcard{span(*nm)});
+    } else if (dot && nm) {
+      const Name n = name(*nm);
+      if (!value) out.push_back(Arg::Implicit{n});
+      else if (value->kind() == K::PAREN_EXPR) out.push_back(Arg::Named{n, paren_inner(s, *value)});
+      else out.push_back(Arg::Named{n, type_or_expr(s, *value)});
+    } else {
+      std::optional<ExprId> v;
+      if (value) v = type_or_expr(s, *value);
+      out.push_back(Arg::Ordered{v});
+    }
+  }
+  if (out.size() == 1) {
+    const Arg::Ordered* only = out[0].as<Arg::Ordered>();
+    if (only && !only->value) out.clear();
+  }
+  return list(out);
+}
+
+void Lower::import(ScopeId s, const Node& node) {
+  std::optional<Token> keyword = token(node, {K::IMPORT_KW, K::EXPORT_KW});
+  const bool is_export = keyword && keyword->kind() == K::EXPORT_KW;
+  std::vector<Token> tokens;
+  bool first = true;
+  for (const auto& e : node.children_with_tokens()) {
+    if (!e.is_token() || is_trivia(e.kind())) continue;
+    if (first) {
+      first = false;
+      continue;
+    }
+    tokens.push_back(*e.as_token());
+  }
+
+  std::vector<Member> imports;
+  bool valid = true;
+  size_t start = 0;
+  for (size_t i = 0; i < tokens.size() && valid; ++i) {
+    if (tokens[i].kind() != K::COMMA && tokens[i].kind() != K::SEMICOLON) continue;
+    const size_t n = i - start;
+    if (n == 0) {
+      start = i + 1;
+      continue;
+    }
+    const Token* seg = &tokens[start];
+    start = i + 1;
+    auto part = [](const Token& t) { return is_ident(t.kind()) || t.kind() == K::STAR; };
+    if (n != 3 || !part(seg[0]) || seg[1].kind() != K::COLON_COLON || !part(seg[2])) {
+      valid = false;
+      break;
+    }
+    hir::Import imp;
+    if (seg[0].kind() == K::STAR) {
+      imp.package = intern("*");
+      imp.package_span = span(seg[0]);
+    } else {
+      const Name p = name(seg[0]);
+      imp.package = p.text;
+      imp.package_span = p.span;
+    }
+    if (seg[2].kind() != K::STAR) {
+      const Name it = name(seg[2]);
+      imp.item = it.text;
+      imp.item_span = it.span;
+    } else {
+      imp.item_span = span(seg[2]);
+    }
+    imp.export_ = is_export;
+    imports.push_back(imp);
+  }
+  if (!valid) return opaque_member(s, node);
+  for (Member& m : imports) push(s, std::move(m));
+}
+
+}  // namespace vemra_sema::lower

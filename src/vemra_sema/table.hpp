@@ -1,0 +1,105 @@
+// A flat hash table for the name tables of the design and of lowering: open
+// addressing with linear probing over a power-of-two number of slots. A slot
+// holds a small value and the key's hash; the key itself stays where the
+// caller keeps it (a Hir's string pool), and lookups compare through a
+// predicate on the value, so a probe with borrowed text allocates nothing.
+// Nothing iterates the slots, so no hash order can reach any output.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vemra_sema::table {
+
+// A fast non-cryptographic hash of a text, mixed with a 32-bit seed (a
+// scope id, where names are keyed per scope).
+inline uint64_t hash(std::string_view text, uint32_t seed = 0) {
+  constexpr uint64_t M = 0x9E3779B97F4A7C15ull;
+  uint64_t h = (uint64_t{seed} + text.size()) * M;
+  const char* p = text.data();
+  size_t n = text.size();
+  while (n >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * M;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * M;
+  }
+  h ^= h >> 32;
+  h *= M;
+  return h ^ (h >> 29);
+}
+
+template <class V>
+class Table {
+ public:
+  // The value whose key `is_key(value)` accepts, among those filed under
+  // this hash; null when there is none.
+  template <class Eq>
+  const V* find(uint64_t h, Eq&& is_key) const {
+    if (slots_.empty()) return nullptr;
+    const uint32_t tag = tag_of(h);
+    for (size_t i = static_cast<uint32_t>(h) & mask(); slots_[i].tag != 0; i = (i + 1) & mask())
+      if (slots_[i].tag == tag && is_key(slots_[i].value)) return &slots_[i].value;
+    return nullptr;
+  }
+  template <class Eq>
+  V* find(uint64_t h, Eq&& is_key) {
+    return const_cast<V*>(std::as_const(*this).find(h, std::forward<Eq>(is_key)));
+  }
+
+  // Files `value` under this hash unless a value with the same key is there;
+  // returns that value or the new one, and whether it was inserted.
+  template <class Eq>
+  std::pair<V*, bool> insert(uint64_t h, const V& value, Eq&& is_key) {
+    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+    const uint32_t tag = tag_of(h);
+    size_t i = static_cast<uint32_t>(h) & mask();
+    for (; slots_[i].tag != 0; i = (i + 1) & mask())
+      if (slots_[i].tag == tag && is_key(slots_[i].value)) return {&slots_[i].value, false};
+    slots_[i] = Slot{tag, static_cast<uint32_t>(h), value};
+    ++size_;
+    return {&slots_[i].value, true};
+  }
+
+  size_t size() const { return size_; }
+  void reserve(size_t n) {
+    while (n * 4 > slots_.size() * 3) grow();
+  }
+  size_t memory_bytes() const { return slots_.capacity() * sizeof(Slot); }
+
+ private:
+  struct Slot {
+    uint32_t tag = 0;  // the hash's high half, odd; 0: empty
+    uint32_t low = 0;  // the hash's low half, which places the slot
+    V value{};
+  };
+
+  static uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32) | 1u; }
+  size_t mask() const { return slots_.size() - 1; }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.tag == 0) continue;
+      size_t i = s.low & mask();
+      while (slots_[i].tag != 0) i = (i + 1) & mask();
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
+}  // namespace vemra_sema::table

@@ -1,0 +1,152 @@
+// The design: per-scope name tables, definitions and packages across files,
+// imports and exports, and which definitions only a generate construct builds.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "fixture.hpp"
+
+namespace {
+
+namespace hir = vemra_sema::hir;
+using vemra_sema::design::Design;
+using vemra_sema::design::FileId;
+using vemra_sema::design::SymbolRef;
+using vemra_sema::resolve::Resolution;
+using Sources = std::vector<std::pair<std::string, std::string>>;
+
+// "name@file:line:col" of a symbol.
+std::string where(const sema_fixture::Run& run, SymbolRef r) {
+  const sema_fixture::File& f = *run.files[static_cast<uint32_t>(r.file)];
+  const hir::Symbol& s = run.design->symbol(r);
+  return fmt::format("{}@{}:{}", f.hir[s.name], static_cast<uint32_t>(r.file), f.at(s.span));
+}
+
+std::string shown(const sema_fixture::Run& run, Resolution r) {
+  switch (r.tag()) {
+    case Resolution::Tag::Symbol:
+      return where(run, r.ref());
+    case Resolution::Tag::Unknown:
+      return "unknown";
+    case Resolution::Tag::Undeclared:
+      return "undeclared";
+    default:
+      return "?";
+  }
+}
+
+std::string shown(const sema_fixture::Run& run, std::optional<SymbolRef> r) { return r ? where(run, *r) : "none"; }
+
+TEST(Design, NameTables) {
+  sema_fixture::Run run({{"a.sv", "module m; wire a; logic a; endmodule\nmodule m; endmodule\n"},
+                         {"b.sv", "module m; endmodule\npackage m; endpackage\n"}});
+  const Design& d = *run.design;
+  // The first of two declarations in one scope stays.
+  std::optional<hir::SymbolId> a = d.declared(FileId{0}, hir::ScopeId{1}, "a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(where(run, {FileId{0}, *a}), "a@0:1:16");
+  EXPECT_FALSE(d.declared(FileId{0}, hir::ScopeId{1}, "b"));
+  // Definitions: the later file wins; a package of the same name lives beside.
+  EXPECT_EQ(shown(run, d.definition("m")), "m@1:1:8");
+  EXPECT_EQ(shown(run, d.package("m")), "m@1:2:9");
+  EXPECT_EQ(shown(run, d.definition("n")), "none");
+}
+
+TEST(Design, PackagesAndImports) {
+  sema_fixture::Run run({
+      {"p.sv", "package p; int x; endpackage\npackage q; int x; int y; endpackage\n"},
+      {"e.sv",
+       "package e1; export q::*; endpackage\n"
+       "package e2; export q::y; endpackage\n"
+       "package e3; import q::*; export *::*; endpackage\n"
+       "package e4; import q::*; endpackage\n"
+       "package o; `include \"missing.svh\"\nendpackage\n"},
+      {"m.sv", "module m; import p::*; import q::*; import p::z; endmodule\n"},
+  });
+  const Design& d = *run.design;
+  struct Row {
+    const char* package;
+    const char* name;
+    const char* result;
+  };
+  for (Row r : std::initializer_list<Row>{
+           {"p", "x", "x@0:1:16"},
+           {"p", "nope", "undeclared"},
+           {"e1", "x", "x@0:2:16"},
+           {"e2", "x", "undeclared"},
+           {"e2", "y", "y@0:2:23"},
+           {"e3", "x", "x@0:2:16"},
+           {"e4", "x", "undeclared"},
+           {"o", "x", "unknown"},
+           {"nope", "x", "unknown"},
+       })
+    EXPECT_EQ(shown(run, d.member_of(r.package, r.name, 0)), r.result) << r.package << "::" << r.name;
+  // The earlier wildcard import wins; an explicit import of a missing item
+  // cannot decide.
+  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "x", 0)), "x@0:1:16");
+  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "y", 0)), "y@0:2:23");
+  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "z", 0)), "unknown");
+  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "w", 0)), "undeclared");
+}
+
+TEST(Design, DuplicatePackagesMayDeclareMore) {
+  sema_fixture::Run run({{"a.sv", "package p; int x; int y; endpackage\n"}, {"b.sv", "package p; int x; endpackage\n"}});
+  EXPECT_EQ(shown(run, run.design->package("p")), "p@1:1:9");
+  EXPECT_EQ(shown(run, run.design->member_of("p", "x", 0)), "x@1:1:16");
+  EXPECT_EQ(shown(run, run.design->member_of("p", "y", 0)), "unknown");
+}
+
+TEST(Design, ExportChainsStopAtTheDepthLimit) {
+  // p1 exports everything of p2, p2 of p3, ... p18 declares `deep`, p17 `near`.
+  std::string src;
+  for (int i = 1; i <= 18; ++i) {
+    src += fmt::format("package p{};", i);
+    if (i < 18) src += fmt::format(" export p{}::*;", i + 1);
+    if (i == 17) src += " int near;";
+    if (i == 18) src += " int deep;";
+    src += " endpackage\n";
+  }
+  sema_fixture::Run run(Sources{{"chain.sv", src}});
+  EXPECT_EQ(shown(run, run.design->member_of("p1", "near", 0)).substr(0, 5), "near@");
+  EXPECT_EQ(shown(run, run.design->member_of("p1", "deep", 0)), "unknown");
+  // Two packages exporting each other end at the limit too.
+  sema_fixture::Run cycle(Sources{{"c.sv", "package a; export b::*; endpackage\npackage b; export a::*; endpackage\n"}});
+  EXPECT_EQ(shown(cycle, cycle.design->member_of("a", "x", 0)), "unknown");
+}
+
+TEST(Design, OpaqueNames) {
+  sema_fixture::Run run(Sources{{"a.sv", "bind top sub u();\n"}, {"b.sv", "module m; endmodule\n`include \"missing.svh\"\n"}});
+  EXPECT_TRUE(run.design->opaque_name("sub"));
+  EXPECT_TRUE(run.design->opaque_name("top"));
+  EXPECT_FALSE(run.design->opaque_name("m"));
+  EXPECT_FALSE(run.design->opaque_name(""));
+}
+
+TEST(Design, InstantiatedDefinitions) {
+  sema_fixture::Run run({{"a.sv", "module outer; module inner; endmodule inner u(); endmodule\nmodule inner; endmodule\n"},
+                         {"b.sv", "module other; inner v(); endmodule\n"}});
+  const Design& d = *run.design;
+  // Declared inside the instantiating module: that one; elsewhere, the file-level one.
+  EXPECT_EQ(shown(run, d.instantiated(FileId{0}, hir::ScopeId{1}, "inner")), "inner@0:1:22");
+  EXPECT_EQ(shown(run, d.instantiated(FileId{1}, hir::ScopeId{1}, "inner")), "inner@0:2:8");
+  EXPECT_EQ(shown(run, d.definition("inner")), "inner@0:2:8");
+}
+
+TEST(Design, ConditionalDefinitions) {
+  sema_fixture::Run run(Sources{{"a.sv",
+                          "module top; if (1) begin : g mid u(); end leaf l(); endmodule\n"
+                          "module mid; low u(); endmodule\n"
+                          "module low; endmodule\n"
+                          "module leaf; endmodule\n"
+                          "module both; endmodule\n"
+                          "module x; both b(); if (1) both c(); endmodule\n"}});
+  const Design& d = *run.design;
+  auto conditional = [&](const char* name) { return d.conditional(*d.definition(name)); };
+  EXPECT_FALSE(conditional("top"));
+  EXPECT_TRUE(conditional("mid"));
+  EXPECT_TRUE(conditional("low"));  // only a conditional definition builds it
+  EXPECT_FALSE(conditional("leaf"));
+  EXPECT_FALSE(conditional("both"));  // one instance outside every generate construct
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Test helpers for design analysis: snippets expanded, parsed and lowered
+// as the check command does it, with includes served from memory, and a
+// compact text form of the lowered model for golden tables.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vemra_parse/parse.hpp"
+#include "vemra_preproc/session.hpp"
+#include "vemra_sema/design.hpp"
+#include "vemra_sema/hir.hpp"
+
+namespace sema_fixture {
+
+using Files = std::map<std::string, std::string>;
+
+// One file lowered: `path` holding `text`, with `includes` readable.
+struct File {
+  vemra_preproc::session::Session session;
+  vemra_parse::Parsed parsed;
+  vemra_sema::hir::Hir hir;
+
+  File(const std::string& path, std::string text, Files includes = {});
+  // "line:col" of a span.
+  std::string at(vemra_text::span::Span s) const;
+};
+
+// Several files lowered and joined, in order; `files[i]` keeps its session.
+struct Run {
+  std::vector<std::unique_ptr<File>> files;
+  std::unique_ptr<vemra_sema::design::Design> design;
+
+  explicit Run(const std::vector<std::pair<std::string, std::string>>& sources);
+};
+
+// The text forms. Expressions read like the source, with parentheses
+// around every operator; `?[a b]` is an opaque record with its names.
+std::string expr(const vemra_sema::hir::Hir& h, vemra_sema::hir::ExprId e);
+std::string type(const vemra_sema::hir::Hir& h, const vemra_sema::hir::Type& t);
+std::string stmt(const vemra_sema::hir::Hir& h, vemra_sema::hir::StmtId s);
+std::string symbol(const vemra_sema::hir::Hir& h, vemra_sema::hir::SymbolId s);
+std::string member(const vemra_sema::hir::Hir& h, const vemra_sema::hir::Member& m);
+// Every scope: "#id kind [in #parent] [of owner]", then a member per line.
+std::string scopes(const vemra_sema::hir::Hir& h);
+// The members of one scope, joined by "; ".
+std::string members(const vemra_sema::hir::Hir& h, vemra_sema::hir::ScopeId s);
+
+}  // namespace sema_fixture
