@@ -13,6 +13,7 @@
 
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
+#include "vemra/cmd/check.hpp"
 #include "vemra/cmd/completion.hpp"
 #include "vemra/cmd/files.hpp"
 #include "vemra/cmd/lex.hpp"
@@ -42,7 +43,7 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
     error::Status operator()(const cmd::parse::Parse& c) const { return cmd::parse::run(c, ctx); }
     error::Status operator()(const cmd::fmt::Fmt&) const { return cmd::unavailable("fmt"); }
     error::Status operator()(const cmd::lint::Lint& c) const { return cmd::lint::run(c, ctx); }
-    error::Status operator()(const cmd::check::Check&) const { return cmd::unavailable("check"); }
+    error::Status operator()(const cmd::check::Check& c) const { return cmd::check::run(c, ctx); }
     error::Status operator()(const cmd::files::Files& c) const { return cmd::files::run(c, ctx); }
     error::Status operator()(const cmd::pickle::Pickle& c) const { return cmd::pickle::run(c, ctx); }
     error::Status operator()(const cmd::completion::Completion& c) const {

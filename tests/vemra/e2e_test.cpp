@@ -66,6 +66,10 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"lint/cfg/bad.toml", "[lint]\nalow = []\n"},
     {"lint/cfg/r.sv", "module r; reg q; initial x = $random; endmodule\n"},
     {"lint/cfg/tb/t.sv", "module t; reg r; endmodule\n"},
+    {"inst_a.sv", "module a; b u(.x(1), .y(2)); endmodule\n"},
+    {"inst_b.sv", "module b(input x); endmodule\n"},
+    {"inst_gen.sv", "module g;\n  if (1) begin : k\n    b u(.z(1));\n  end\nendmodule\n"},
+    {"inst_pkg.sv", "module i;\n  import std::*;\n  import nopkg::*;\nendmodule\n"},
 };
 
 // A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
@@ -294,8 +298,34 @@ const std::vector<Case> CASES = {
      .out = "1 file(s), 14 bytes, 13 tokens, 2 nodes, 12 leaves, round-trips: true\n",
      .err = "gate.sv:1:1: warning[not-parsed]: not parsed, so kept as written\n"},
     {.name = "fmt_stdin", .args = {"fmt", "-"}, .err = "vemra: the fmt command is not available yet\n", .status = 1},
-    {.name = "check_unavailable", .args = {"check", "e.sv"}, .err = "vemra: the check command is not available yet\n",
+
+    // check.
+    {.name = "check_unknown_port", .args = {"--diagnostics", "short", "check", "inst_a.sv", "inst_b.sv"},
+     .err = "inst_a.sv:1:23: error[unknown-port]: `b` has no port `y`\nvemra: 1 of 2 file(s) have errors\n",
      .status = 1},
+    {.name = "check_unknown_definition", .args = {"check", "inst_a.sv"},
+     .err = "[unknown-definition] Error: no module, interface or program is called `b`\n   ,-[ inst_a.sv:1:11 ]\n"
+            "   |\n 1 | module a; b u(.x(1), .y(2)); endmodule\n   |           |  \n"
+            "   |           `-- no module, interface or program is called `b`\n   | \n"
+            "   | Note: every file the design needs must be on the command line or in the filelist\n---'\n",
+     .status = 1},
+    {.name = "check_generate_warns", .args = {"--diagnostics", "short", "check", "inst_gen.sv", "inst_b.sv"},
+     .err = "inst_gen.sv:3:10: warning[unknown-port]: `b` has no port `z`\n"},
+    {.name = "check_packages", .args = {"--diagnostics", "short", "check", "inst_pkg.sv"},
+     .err = "inst_pkg.sv:3:10: error[unknown-package]: no package is called `nopkg`\n", .status = 1},
+    // A file's own diagnostics come in the first pass, before any design finding.
+    {.name = "check_own_diagnostics_first", .args = {"--diagnostics", "short", "check", "inst_a.sv", "unclosed.sv"},
+     .err = "unclosed.sv:2:11: error[unclosed-at-end-of-file]: the file ends with `begin` still open\n"
+            "inst_a.sv:1:11: error[unknown-definition]: no module, interface or program is called `b`\n"
+            "vemra: 2 of 2 file(s) have errors\n",
+     .status = 1},
+    {.name = "check_failed_file_no_design", .args = {"--diagnostics", "short", "check", "inst_a.sv", "nope.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "check_jobs_same_bytes",
+     .shell = "a=$(vemra -j 1 check inst_a.sv inst_gen.sv unclosed.sv m.sv 2>&1); "
+              "b=$(vemra -j 8 check inst_a.sv inst_gen.sv unclosed.sv m.sv 2>&1); [ \"$a\" = \"$b\" ] && echo same",
+     .out = "same\n"},
+    {.name = "check_writes_no_output", .shell = "vemra check inst_a.sv inst_b.sv 2>/dev/null | wc -c", .out = "0\n"},
 
     // lint.
     {.name = "lint_list", .args = {"lint", "--list", "--config", "nope.toml", "-D", "nosuch", "nosuch.sv"},

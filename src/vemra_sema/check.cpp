@@ -1,0 +1,154 @@
+#include "vemra_sema/check.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "vemra_sema/diagnostics.hpp"
+
+namespace vemra_sema::check {
+
+using hir::Arg;
+using hir::Member;
+using hir::SymbolKind;
+using vemra_text::diagnostic::Severity;
+
+namespace {
+
+bool contains(const std::vector<std::string_view>& names, std::string_view n) {
+  return std::find(names.begin(), names.end(), n) != names.end();
+}
+
+// Codes compare byte by byte, then by length.
+bool code_less(std::string_view a, std::string_view b) { return a < b; }
+
+void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, hir::SymbolId id, bool generate,
+              std::vector<Diagnostic>& out) {
+  const hir::Hir& h = d.file(file);
+  const SymbolKind::Instance& inst = *h[id].kind.as<SymbolKind::Instance>();
+  const std::string_view name = h[inst.definition.text];
+  std::optional<design::SymbolRef> def = d.instantiated(file, scope, name);
+  if (!def) {
+    if (!generate && !d.opaque_name(name)) out.push_back(diagnostics::unknown_definition(name, inst.definition.span));
+    return;
+  }
+  const SymbolKind::Definition& target = *d.symbol(*def).kind.as<SymbolKind::Definition>();
+  Instantiated takes = instantiated(d, *def);
+  std::vector<Diagnostic> found;
+  Takes ports{std::move(takes.ports), {}, "port", name, target.ports_known};
+  ports.given(h, h[inst.ports], h[id].span, found);
+  Takes params{std::move(takes.params), std::move(takes.locals), "parameter", name, target.params_known};
+  params.given(h, h[inst.params], inst.definition.span, found);
+  for (Diagnostic& f : found) {
+    if (generate) {
+      f.severity = Severity::Warning;
+      f.note(diagnostics::GENERATE_NOTE);
+    }
+    out.push_back(std::move(f));
+  }
+}
+
+void import(const design::Design& d, const hir::Hir& h, const hir::Import& i, std::vector<Diagnostic>& out) {
+  const std::string_view package = h[i.package];
+  if (package == "*") return;
+  if (d.package(package)) {
+    if (!i.item) return;
+    const std::string_view item = h[*i.item];
+    if (d.member_of(package, item, 0).is(resolve::Resolution::Tag::Undeclared))
+      out.push_back(diagnostics::not_in_package(package, item, i.item_span));
+    return;
+  }
+  // The language's own package is known without a declaration.
+  if (package == design::BUILTIN_PACKAGE || d.opaque_name(package)) return;
+  out.push_back(diagnostics::unknown_package(package, i.package_span));
+}
+
+// Whether elaboration builds what the scope holds only on a condition: the
+// scope lies in a generate construct, or in a definition that only such a
+// construct instantiates.
+bool conditional(const design::Design& d, design::FileId file, hir::ScopeId scope) {
+  const hir::Hir& h = d.file(file);
+  if (hir::in_generate(h, scope)) return true;
+  std::optional<hir::SymbolId> holder = hir::enclosing_definition(h, scope);
+  return holder && d.conditional({file, *holder});
+}
+
+}  // namespace
+
+void Takes::given(const hir::Hir& h, std::span<const Arg> list, Span count_at, std::vector<Diagnostic>& out) const {
+  uint64_t positional = 0;
+  for (const Arg& a : list) positional += a.is<Arg::Ordered>();
+  if (complete && positional > names.size())
+    out.push_back(diagnostics::too_many(positional, kind, definition, names.size(), count_at));
+
+  struct First {
+    std::string_view name;
+    Span span;
+  };
+  std::vector<First> seen;
+  for (const Arg& a : list) {
+    const hir::Name* n = nullptr;
+    if (const Arg::Named* named = a.as<Arg::Named>()) n = &named->name;
+    else if (const Arg::Implicit* implicit = a.as<Arg::Implicit>()) n = &implicit->name;
+    if (!n) continue;
+    const std::string_view text = h[n->text];
+    auto first = std::find_if(seen.begin(), seen.end(), [&](const First& f) { return f.name == text; });
+    if (first != seen.end()) {
+      out.push_back(diagnostics::connected_twice(kind, text, n->span, first->span));
+      continue;
+    }
+    seen.push_back({text, n->span});
+    if (contains(names, text)) continue;
+    if (contains(locals, text)) out.push_back(diagnostics::local_parameter(text, definition, n->span));
+    else if (complete) out.push_back(diagnostics::unknown_connection(definition, kind, text, n->span));
+  }
+}
+
+Instantiated instantiated(const design::Design& d, design::SymbolRef definition) {
+  const hir::Hir& h = d.file(definition.file);
+  const SymbolKind::Definition& def = *h[definition.symbol].kind.as<SymbolKind::Definition>();
+  Instantiated out;
+  for (hir::SymbolId p : h[def.ports]) out.ports.push_back(h.name_of(p));
+  for (hir::SymbolId p : h[def.params]) {
+    const SymbolKind::Parameter* param = h[p].kind.as<SymbolKind::Parameter>();
+    if (param && !param->local) out.params.push_back(h.name_of(p));
+  }
+  for (const Member& m : h.members_of(def.scope)) {
+    const Member::Symbol* s = m.as<Member::Symbol>();
+    if (!s) continue;
+    const SymbolKind::Parameter* param = h[s->id].kind.as<SymbolKind::Parameter>();
+    if (param && param->local) out.locals.push_back(h.name_of(s->id));
+  }
+  return out;
+}
+
+std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
+  const hir::Hir& h = d.file(file);
+  std::vector<Diagnostic> out;
+  // TODO(issue 20): the names of the file that resolve to no declaration.
+  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+    const hir::ScopeId scope{s};
+    std::optional<bool> generate;
+    for (const Member& m : h.members_of(scope)) {
+      if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
+        if (!h[sym->id].kind.is<SymbolKind::Instance>()) continue;
+        if (!generate) generate = conditional(d, file, scope);
+        instance(d, file, scope, sym->id, *generate, out);
+      } else if (const hir::Import* i = m.as<Member::Import>()) {
+        import(d, h, *i, out);
+      }
+    }
+  }
+  settle(out);
+  return out;
+}
+
+void settle(std::vector<Diagnostic>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    if (a.span.source != b.span.source) return vemra_text::span::raw(a.span.source) < vemra_text::span::raw(b.span.source);
+    if (a.span.start != b.span.start) return a.span.start < b.span.start;
+    return code_less(a.code.text(), b.code.text());
+  });
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+}  // namespace vemra_sema::check

@@ -1,0 +1,43 @@
+// Every finding of the design check, one constructor each, with all their
+// wording in diagnostics.def. A constructor makes an error at its span;
+// the check lowers the instance findings to warnings inside a generate
+// construct and adds GENERATE_NOTE.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "vemra_text/diagnostic.hpp"
+
+namespace vemra_sema::diagnostics {
+
+using vemra_text::diagnostic::Code;
+using vemra_text::diagnostic::Diagnostic;
+using vemra_text::span::Span;
+
+struct Wording {
+  Code code;
+  std::string_view message;
+  std::string_view pointing;  // empty: none
+  std::string_view note;      // empty: none
+};
+
+// Every row of diagnostics.def, in order.
+std::span<const Wording> all();
+
+inline constexpr std::string_view GENERATE_NOTE = "in a generate construct, so an error only if elaboration builds it";
+inline constexpr std::string_view FIRST_HERE = "first here";
+
+Diagnostic undeclared_name(std::string_view name, Span at);
+Diagnostic unknown_package(std::string_view package, Span at);
+Diagnostic not_in_package(std::string_view package, std::string_view member, Span at);
+Diagnostic unknown_definition(std::string_view name, Span at);
+// too-many-ports or too-many-parameters, by `kind` ("port" or "parameter").
+Diagnostic too_many(uint64_t given, std::string_view kind, std::string_view definition, uint64_t takes, Span at);
+// unknown-port or unknown-parameter, by `kind`.
+Diagnostic unknown_connection(std::string_view definition, std::string_view kind, std::string_view name, Span at);
+Diagnostic local_parameter(std::string_view name, std::string_view definition, Span at);
+// Labelled "first here" at `first`.
+Diagnostic connected_twice(std::string_view kind, std::string_view name, Span at, Span first);
+
+}  // namespace vemra_sema::diagnostics

@@ -1,0 +1,157 @@
+// The design check: instances against their definitions, imports and
+// exports against the design's packages, severities inside generate
+// constructs, and the order and wording of what is reported.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <set>
+
+#include "fixture.hpp"
+#include "vemra_sema/check.hpp"
+#include "vemra_sema/diagnostics.hpp"
+
+namespace {
+
+using Sources = std::vector<std::pair<std::string, std::string>>;
+using vemra_sema::design::FileId;
+
+// Each finding of every file: "file:line:col severity[code] message", then
+// " | note" per note and " | label@line:col text" per label.
+std::vector<std::string> findings(const Sources& sources) {
+  sema_fixture::Run run(sources);
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < run.files.size(); ++i) {
+    for (const auto& d : vemra_sema::check::check(*run.design, FileId{i})) {
+      std::string s = fmt::format("{}:{} {}[{}] {}", sources[i].first, run.files[i]->at(d.span), d.severity, d.code,
+                                  d.message);
+      for (const auto& n : d.notes) s += " | " + n;
+      for (const auto& l : d.labels) s += fmt::format(" | label@{} {}", run.files[i]->at(l.span), l.message);
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
+struct Case {
+  Sources sources;
+  std::vector<std::string> found;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(findings(c.sources), c.found) << c.sources.front().second;
+}
+
+constexpr const char* EVERY_FILE = "every file the design needs must be on the command line or in the filelist";
+
+TEST(Check, Definitions) {
+  check({
+      {{{"a.sv", "module a; b u(.x(1), .y(2)); endmodule\n"}, {"b.sv", "module b(input x); endmodule\n"}},
+       {"a.sv:1:23 error[unknown-port] `b` has no port `y`"}},
+      {{{"a.sv", "module a; b u(.x(1), .y(2)); endmodule\n"}},
+       {fmt::format("a.sv:1:11 error[unknown-definition] no module, interface or program is called `b` | {}",
+                    EVERY_FILE)}},
+      // Inside a generate construct, or named by a construct kept as names: nothing.
+      {{{"a.sv", "module a; if (1) begin b u(); end endmodule\n"}}, {}},
+      {{{"a.sv", "module a; b u(); endmodule\n"}, {"c.sv", "bind a b u2();\n"}}, {}},
+      // A module declared inside the one that instantiates it.
+      {{{"a.sv", "module a; module n(input x); endmodule n u(.x(1), .y(2)); endmodule\n"}},
+       {"a.sv:1:52 error[unknown-port] `n` has no port `y`"}},
+  });
+}
+
+TEST(Check, Connections) {
+  const std::string b = "module b #(parameter W = 1, localparam L = 2) (input x, output y); localparam M = 3; endmodule\n";
+  check({
+      {{{"a.sv", "module a; b u(1, 2, 3); endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:13 error[too-many-ports] 3 ports given by position, and `b` has 2"}},
+      {{{"a.sv", "module a; b #(1, 2) u(); endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:11 error[too-many-parameters] 2 parameters given by position, and `b` has 1"}},
+      {{{"a.sv", "module a; b #(.V(1), .L(2), .M(3)) u(); endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:16 error[unknown-parameter] `b` has no parameter `V`",
+        "a.sv:1:23 error[local-parameter] parameter `L` of `b` is local, so cannot be overridden",
+        "a.sv:1:30 error[local-parameter] parameter `M` of `b` is local, so cannot be overridden"}},
+      // The second and third connection of a name each point at the first.
+      {{{"a.sv", "module a; b u(.x(1), .x(2), .x); endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:23 error[connected-twice] port `x` is given twice | label@1:16 first here",
+        "a.sv:1:30 error[connected-twice] port `x` is given twice | label@1:16 first here"}},
+      // Positional and wildcard entries carry no name.
+      {{{"a.sv", "module a; b u(1, .*); endmodule\n"}, {"b.sv", b}}, {}},
+  });
+}
+
+TEST(Check, IncompleteLists) {
+  // A port list not lowered completely: neither counts nor names are checked.
+  const std::string b = "module b(.p(x), input y); endmodule\n";
+  check({
+      {{{"a.sv", "module a; b u(1, 2, 3, .z(4)); endmodule\n"}, {"b.sv", b}}, {}},
+      // A local parameter is reported even then.
+      {{{"a.sv", "module a; c #(.L(1), .Z(2)) u(); endmodule\n"},
+        {"c.sv", "module c; `include \"missing.svh\"\nlocalparam L = 1; endmodule\n"}},
+       {"a.sv:1:16 error[local-parameter] parameter `L` of `c` is local, so cannot be overridden"}},
+  });
+}
+
+TEST(Check, GenerateConstructsMakeWarnings) {
+  const std::string b = "module b(input x); endmodule\n";
+  const std::string note = " | in a generate construct, so an error only if elaboration builds it";
+  check({
+      {{{"a.sv", "module a; for (genvar i = 0; i < 2; i++) begin : g b u(.z(1)); end endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:57 warning[unknown-port] `b` has no port `z`" + note}},
+      {{{"a.sv", "module a; if (1) b u(1, 2); else b v(.x(1), .x(2)); endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:20 warning[too-many-ports] 2 ports given by position, and `b` has 1" + note,
+        "a.sv:1:46 warning[connected-twice] port `x` is given twice" + note + " | label@1:39 first here"}},
+      // A definition that only a generate construct instantiates is built on
+      // that condition too, and so is everything it instantiates.
+      {{{"top.sv", "module top; if (1) begin : g mid u(); end endmodule\n"},
+        {"mid.sv", "module mid; b u(.z(1)); missing m(); endmodule\n"},
+        {"b.sv", b}},
+       {"mid.sv:1:18 warning[unknown-port] `b` has no port `z`" + note}},
+  });
+}
+
+TEST(Check, Packages) {
+  const std::string p = "package p; int x; endpackage\n";
+  check({
+      {{{"a.sv", "module a; import p::y; import q::*; export r::z; endmodule\n"}, {"p.sv", p}},
+       {"a.sv:1:21 error[not-in-package] package `p` declares no `y` | a package's imports are not its own; only an "
+        "`export` passes them on",
+        fmt::format("a.sv:1:31 error[unknown-package] no package is called `q` | {}", EVERY_FILE),
+        fmt::format("a.sv:1:44 error[unknown-package] no package is called `r` | {}", EVERY_FILE)}},
+      {{{"a.sv", "module a; import p::x; import p::*; export *::*; endmodule\n"}, {"p.sv", p}}, {}},
+      // The language's own package needs no declaration.
+      {{{"a.sv", "module a; import std::*; import std::randomize; endmodule\n"}}, {}},
+      // A package name held by a construct kept as names may be that package.
+      {{{"a.sv", "module a; import q::*; endmodule\n"}, {"b.sv", "bind a q u();\n"}}, {}},
+  });
+}
+
+TEST(Check, SortedAndFreeOfRepeats) {
+  std::vector<vemra_sema::check::Diagnostic> list;
+  using vemra_text::span::SourceId;
+  using vemra_text::span::Span;
+  auto at = [](uint32_t source, uint32_t start) { return Span{SourceId{source}, start, start + 1}; };
+  list.push_back(vemra_sema::diagnostics::unknown_package("b", at(1, 0)));
+  list.push_back(vemra_sema::diagnostics::unknown_definition("c", at(0, 9)));
+  list.push_back(vemra_sema::diagnostics::unknown_package("a", at(0, 9)));
+  list.push_back(vemra_sema::diagnostics::unknown_package("a", at(0, 9)));
+  list.push_back(vemra_sema::diagnostics::unknown_package("a", at(0, 2)));
+  vemra_sema::check::settle(list);
+  std::vector<std::string> got;
+  for (const auto& d : list) got.push_back(fmt::format("{}:{} {}", vemra_text::span::raw(d.span.source), d.span.start, d.code));
+  EXPECT_EQ(got, (std::vector<std::string>{"0:2 unknown-package", "0:9 unknown-definition", "0:9 unknown-package",
+                                           "1:0 unknown-package"}));
+}
+
+TEST(Check, WordingTable) {
+  std::set<std::string_view> codes;
+  for (const auto& w : vemra_sema::diagnostics::all()) {
+    std::string_view code = w.code.text();
+    EXPECT_TRUE(codes.insert(code).second) << code;
+    EXPECT_EQ(code.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string_view::npos) << code;
+    EXPECT_FALSE(w.message.empty() || w.message.back() == '.') << code;
+    EXPECT_FALSE(w.message.front() >= 'A' && w.message.front() <= 'Z') << code;
+  }
+}
+
+}  // namespace
