@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+
 #include "vemra_preproc/expand.hpp"
 #include "vemra_sema/lower.hpp"
 
@@ -24,9 +26,9 @@ namespace {
 class Memory final : public vemra_text::files::Reader {
  public:
   explicit Memory(Files files) : files_(std::move(files)) {}
-  std::optional<std::string> read(const std::string& path) const override {
+  vemra_text::files::Read<std::string> read(const std::string& path) const override {
     auto it = files_.find(path);
-    if (it == files_.end()) return std::nullopt;
+    if (it == files_.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
     return it->second;
   }
 

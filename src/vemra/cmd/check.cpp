@@ -5,7 +5,6 @@
 #include "vemra/render.hpp"
 #include "vemra/session.hpp"
 #include "vemra/sources.hpp"
-#include "vemra_parse/parse.hpp"
 #include "vemra_sema/check.hpp"
 #include "vemra_sema/design.hpp"
 #include "vemra_sema/lower.hpp"
@@ -18,17 +17,16 @@ Result<Lowered> lowered(Sink& sink, const std::string& path, const vemra_preproc
   auto opened = session::open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   session::Opened& file = opened.value();
-  vemra_preproc::expand::Expanded expanded = file.expand();
-  vemra_parse::Parsed parsed = vemra_parse::parse_expanded(file.session.origins, expanded.tokens);
+  session::Parsed parsed = file.parse(session::Form::Expanded);
 
   std::vector<Diagnostic> own = std::move(file.diagnostics);
-  own.insert(own.end(), parsed.diagnostics.begin(), parsed.diagnostics.end());
+  own.insert(own.end(), parsed.tree.diagnostics.begin(), parsed.tree.diagnostics.end());
   io::Writer out(sink.diagnostics);
   auto errors = render::diagnostics(out, file.session.origins, own);
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
 
-  Lowered result{vemra_sema::lower::lower(parsed), std::move(file.session.origins), errors.value()};
+  Lowered result{vemra_sema::lower::lower(parsed.tree), std::move(file.session.origins), errors.value()};
   return result;
 }
 

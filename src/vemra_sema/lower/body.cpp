@@ -59,9 +59,10 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
     case K::BLOCK:
       return block(s, item, std::nullopt);
     case K::EXPR_STMT: {
-      if (std::optional<Node> a = child(item, K::ASSIGNMENT))
-        return stmt(StmtKind::Expr{assignment(s, *a, std::nullopt)}, at);
-      if (std::optional<ExprId> e = lowered(first_expr(item))) return stmt(StmtKind::Expr{*e}, at);
+      const auto e = view<ast::ExprStmt>(item);
+      if (std::optional<ast::Assignment> a = e.assignment())
+        return stmt(StmtKind::Expr{assignment(s, a->syntax(), std::nullopt)}, at);
+      if (std::optional<ExprId> x = lowered(node_of(e.expr()))) return stmt(StmtKind::Expr{*x}, at);
       return stmt(StmtKind::Empty{}, at);
     }
     case K::LABELED_STMT:
@@ -90,12 +91,15 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
       return stmt(StmtKind::Break{}, at);
     case K::CONTINUE_STMT:
       return stmt(StmtKind::Continue{}, at);
-    case K::DISABLE_STMT:
-      if (token(item, {K::FORK_KW})) return stmt(StmtKind::Disable{}, at);
-      return stmt(StmtKind::Disable{lowered(first_expr(item))}, at);
+    case K::DISABLE_STMT: {
+      const auto d = view<ast::DisableStmt>(item);
+      if (d.fork_kw()) return stmt(StmtKind::Disable{}, at);
+      return stmt(StmtKind::Disable{lowered(node_of(d.target()))}, at);
+    }
     case K::WAIT_STMT: {
-      if (token(item, {K::FORK_KW})) return stmt(StmtKind::Wait{}, at);
-      const ExprId cond = condition(s, child(item, K::PAREN_EXPR), item);
+      const auto w = view<ast::WaitStmt>(item);
+      if (w.fork_kw()) return stmt(StmtKind::Wait{}, at);
+      const ExprId cond = condition(s, node_of(w.condition()), item);
       std::optional<StmtId> wait_body = sub(0);
       return stmt(StmtKind::Wait{cond, wait_body}, at);
     }
@@ -105,24 +109,26 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
       return stmt(StmtKind::Trigger{expr_of(s, *e)}, at);
     }
     case K::TIMING_STMT: {
-      std::optional<Timing> t = timing(s, child(item, K::DELAY_CONTROL), child(item, K::EVENT_CONTROL), std::nullopt);
+      const auto ts = view<ast::TimingStmt>(item);
+      std::optional<Timing> t = timing(s, node_of(ts.delay()), node_of(ts.event()), std::nullopt);
       if (!t) return opaque_stmt();
       std::optional<StmtId> timed = sub(0);
       return stmt(StmtKind::Timed{*t, timed}, at);
     }
     case K::IMMEDIATE_ASSERTION: {
-      std::optional<Token> kw = token(item, {K::ASSERT_KW, K::ASSUME_KW, K::COVER_KW});
-      const ExprId cond = condition(s, child(item, K::PAREN_EXPR), item);
-      auto view = vemra_syntax::ast::ImmediateAssertion::cast(item);
+      const auto a = view<ast::ImmediateAssertion>(item);
+      std::optional<Token> kw = a.keyword();
+      const ExprId cond = condition(s, node_of(a.condition()), item);
       std::optional<StmtId> pass, fail;
-      if (auto p = view->pass()) pass = body(s, p->syntax());
-      if (auto f = view->fail()) fail = body(s, f->syntax());
+      if (auto p = a.pass()) pass = body(s, p->syntax());
+      if (auto f = a.fail()) fail = body(s, f->syntax());
       return stmt(StmtKind::Assert{pass, fail, cond, kw ? kw->kind() : K::ASSERT_KW}, at);
     }
     case K::PROCEDURAL_ASSIGN: {
-      std::optional<Token> kw = token(item, {K::FORCE_KW, K::RELEASE_KW, K::ASSIGN_KW, K::DEASSIGN_KW});
-      std::optional<Node> a = child(item, K::ASSIGNMENT);
-      std::optional<Node> e = a ? std::nullopt : first_expr(item);
+      const auto pa = view<ast::ProceduralAssign>(item);
+      std::optional<Token> kw = pa.keyword();
+      std::optional<Node> a = node_of(pa.assignment());
+      std::optional<Node> e = a ? std::nullopt : node_of(pa.target());
       if (!kw || (!a && !e)) return opaque_stmt();
       const ExprId x = a ? assignment(s, *a, std::nullopt) : expr_of(s, *e);
       return stmt(StmtKind::ProceduralAssign{x, kw->kind()}, at);
@@ -143,32 +149,30 @@ std::optional<StmtId> Lower::labeled_stmt(ScopeId s, const Node& node) {
 }
 
 StmtId Lower::foreach_stmt(ScopeId s, const Node& node, Span at) {
-  std::optional<Node> header = child(node, K::FOREACH_HEADER);
-  std::optional<Node> array;
-  if (header) array = first_expr(*header);
+  std::optional<ast::ForeachHeader> header = view<ast::ForeachStmt>(node).header();
+  std::optional<ast::Expr> array;
+  if (header) array = header->array();
   if (!array) return stmt(StmtKind::Opaque{opaque(node)}, at);
   const ScopeId loop = scope(s);
-  const ExprId a = expr_of(s, *array);
-  for (const auto& e : header->children_with_tokens())
-    if (e.is_token() && is_ident(e.kind())) declare(loop, hir::SymbolKind::Variable{}, name(*e.as_token()));
+  const ExprId a = expr_of(s, array->syntax());
+  for (const Token t : header->vars()) declare(loop, hir::SymbolKind::Variable{}, name(t));
   std::optional<StmtId> loop_body;
   if (std::optional<Node> c = nth_item(node, 0)) loop_body = body(loop, *c);
   return stmt(StmtKind::Foreach{loop_body, loop, a}, at);
 }
 
 StmtKind Lower::case_stmt(ScopeId s, const Node& node) {
-  std::optional<Token> kw = token(node, {K::CASE_KW, K::CASEX_KW, K::CASEZ_KW, K::RANDCASE_KW});
+  const auto c = view<ast::CaseStmt>(node);
+  std::optional<Token> kw = c.keyword();
   std::optional<ExprId> sel;
-  if (std::optional<Node> paren = child(node, K::PAREN_EXPR)) sel = selector(s, *paren);
+  if (std::optional<ast::ParenExpr> paren = c.selector()) sel = selector(s, paren->syntax());
   std::vector<hir::CaseItem> items;
-  for (const Node& item : node.children()) {
-    if (item.kind() != K::CASE_ITEM) continue;
+  for (const ast::CaseItem item : c.items()) {
     std::vector<ExprId> exprs;
-    for (const Node& c : item.children())
-      if (is_expr(c.kind())) exprs.push_back(expr_of(s, c));
+    for (const ast::Expr e : item.labels()) exprs.push_back(expr_of(s, e.syntax()));
     List<ExprId> expr_list = list(exprs);
     std::optional<StmtId> st;
-    if (std::optional<Node> c = nth_item(item, 0)) st = body(s, *c);
+    if (std::optional<ast::Item> b = item.body()) st = body(s, b->syntax());
     items.push_back(hir::CaseItem{expr_list, st});
   }
   for (const Node& c : node.children())
@@ -186,10 +190,10 @@ StmtId Lower::block(ScopeId s, const Node& node, std::optional<Token> label) {
     if (is_item(c.kind()))
       if (std::optional<StmtId> st = body(b, c)) stmts.push_back(*st);
   std::optional<SyntaxKind> join;
-  std::optional<Token> opener = token(node, {K::BEGIN_KW, K::FORK_KW});
+  const auto v = view<ast::Block>(node);
+  std::optional<Token> opener = v.keyword();
   if (opener && opener->kind() == K::FORK_KW)
-    if (std::optional<Token> closer = token(node, {K::END_KW, K::JOIN_KW, K::JOIN_ANY_KW, K::JOIN_NONE_KW}))
-      join = closer->kind();
+    if (std::optional<Token> closer = v.end_kw()) join = closer->kind();
   return stmt(StmtKind::Block{list(stmts), b, join}, at);
 }
 
@@ -251,23 +255,26 @@ std::optional<Timing> Lower::timing(ScopeId s, std::optional<Node> delay_control
   if (delay_control) return delay(s, *delay_control);
   if (event_control) return event(s, *event_control);
   if (!repeat) return std::nullopt;
-  const ExprId count = condition(s, child(*repeat, K::PAREN_EXPR), *repeat);
+  const auto r = view<ast::RepeatControl>(*repeat);
+  const ExprId count = condition(s, node_of(r.count()), *repeat);
   List<hir::Event> events;
-  if (std::optional<Node> e = child(*repeat, K::EVENT_CONTROL))
-    if (Timing t = event(s, *e); const Timing::Events* ev = t.as<Timing::Events>()) events = ev->events;
+  if (std::optional<ast::EventControl> e = r.event())
+    if (Timing t = event(s, e->syntax()); const Timing::Events* ev = t.as<Timing::Events>()) events = ev->events;
   return Timing::Repeat{events, count};
 }
 
 Timing Lower::delay(ScopeId s, const Node& control) {
-  std::optional<Token> op = token(control, {K::HASH, K::HASH_HASH});
-  std::optional<Node> e = first_expr(control);
-  const ExprId x = e ? expr_of(s, *e) : opaque_expr(control);
+  const auto d = view<ast::DelayControl>(control);
+  std::optional<Token> op = d.hash();
+  std::optional<ast::Expr> e = d.value();
+  const ExprId x = e ? expr_of(s, e->syntax()) : opaque_expr(control);
   return Timing::Delay{x, op ? op->kind() : K::HASH};
 }
 
 Timing Lower::event(ScopeId s, const Node& control) {
-  if (token(control, {K::STAR})) return Timing::Star{};
-  std::optional<Node> e = first_expr(control);
+  const auto ec = view<ast::EventControl>(control);
+  if (ec.star()) return Timing::Star{};
+  std::optional<Node> e = node_of(ec.expr());
   if (!e) return Timing::Events{};
   if (e->kind() != K::PAREN_EXPR) {
     const ExprId x = expr_of(s, *e);

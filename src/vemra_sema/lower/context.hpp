@@ -15,6 +15,7 @@
 #include "vemra_sema/lower.hpp"
 #include "vemra_sema/table.hpp"
 #include "vemra_syntax/ast.hpp"
+#include "vemra_text/fatal.hpp"
 
 namespace vemra_sema::lower {
 
@@ -54,6 +55,22 @@ inline std::optional<Node> nth_item(const Node& n, size_t i) { return child_if(n
 inline std::optional<Node> nth_expr(const Node& n, size_t i) { return child_if(n, is_expr, i); }
 inline bool is_ident(SyntaxKind k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
 using vemra_syntax::kind::is_trivia;
+
+namespace ast = vemra_syntax::ast;
+
+// The view of a node whose kind the caller has tested.
+template <class V>
+V view(const Node& n) {
+  std::optional<V> v = V::cast(n);
+  if (!v) vemra_text::fatal::internal_error("a node was read through the view of another kind");
+  return *v;
+}
+// The node of an optional view.
+template <class V>
+std::optional<Node> node_of(const std::optional<V>& v) {
+  if (!v) return std::nullopt;
+  return v->syntax();
+}
 
 // What one parameter declaration of a parameter port list hands on to the
 // next: its type (without unpacked dimensions), its symbols and flags.

@@ -14,7 +14,6 @@ using hir::TypeKind;
 namespace {
 
 constexpr std::initializer_list<SyntaxKind> IDENTS = {K::IDENT, K::ESCAPED_IDENT};
-constexpr std::initializer_list<SyntaxKind> DIRECTIONS = {K::INPUT_KW, K::OUTPUT_KW, K::INOUT_KW, K::REF_KW};
 
 bool is_net_keyword(SyntaxKind k) {
   switch (k) {
@@ -46,8 +45,6 @@ std::optional<Token> token_if(const Node& n, Pred ok) {
     if (e.is_token() && ok(e.kind())) return e.as_token();
   return std::nullopt;
 }
-
-std::optional<Node> data_type_child(const Node& n) { return child_if(n, is_data_type); }
 
 std::optional<SyntaxKind> kind_of(const std::optional<Token>& t) {
   if (!t) return std::nullopt;
@@ -103,16 +100,17 @@ bool Lower::declaration(ScopeId s, const Node& item) {
       param_decl(s, item, false, std::nullopt);
       return true;
     case K::TYPEDEF: {
-      Type ty = data_type(s, data_type_child(item));
-      std::optional<Node> decl = child(item, K::DECLARATOR);
+      const auto td = view<ast::Typedef>(item);
+      Type ty = data_type(s, node_of(td.type()));
+      std::optional<ast::Declarator> decl = td.declarator();
       std::optional<Token> t;
-      if (decl) t = name_token(*decl);
+      if (decl) t = decl->name();
       if (!t) {
         opaque_member(s, item);
         return true;
       }
       const Name n = name(*t);
-      declare(s, SymbolKind::Typedef{with_unpacked(s, std::move(ty), decl)}, n);
+      declare(s, SymbolKind::Typedef{with_unpacked(s, std::move(ty), node_of(decl))}, n);
       return true;
     }
     case K::PORT_DECL:
@@ -132,13 +130,12 @@ bool Lower::declaration(ScopeId s, const Node& item) {
       return true;
     case K::NETTYPE_DECL: {
       std::optional<Token> t;
-      if (std::optional<Node> decl = child(item, K::DECLARATOR)) t = name_token(*decl);
+      if (std::optional<ast::Declarator> decl = view<ast::NettypeDecl>(item).declarator()) t = decl->name();
       other(s, item, t);
       return true;
     }
     case K::MODPORT_DECL:
-      for (const Node& m : item.children())
-        if (m.kind() == K::MODPORT) other(s, m, token(m, {K::IDENT}));
+      for (const ast::Modport m : view<ast::ModportDecl>(item).modports()) other(s, m.syntax(), token(m.syntax(), {K::IDENT}));
       return true;
     case K::TIMEUNIT_DECL:
       return true;
@@ -148,23 +145,23 @@ bool Lower::declaration(ScopeId s, const Node& item) {
 }
 
 void Lower::var_decl(ScopeId s, const Node& node) {
+  const auto v = view<ast::VarDecl>(node);
   const std::optional<SyntaxKind> keyword =
       kind_of(token_if(node, [](SyntaxKind k) { return is_net_keyword(k) || k == K::GENVAR_KW || k == K::VAR_KW; }));
-  const Type ty = data_type(s, data_type_child(node));
+  const Type ty = data_type(s, node_of(v.type()));
   std::optional<hir::Timing> delay_of;
-  if (std::optional<Node> d = child(node, K::DELAY_CONTROL)) delay_of = delay(s, *d);
+  if (std::optional<ast::DelayControl> d = v.delay()) delay_of = delay(s, d->syntax());
 
-  for (const Node& decl : node.children()) {
-    if (decl.kind() != K::DECLARATOR) continue;
-    std::optional<Token> t = token(decl, IDENTS);
+  for (const ast::Declarator decl : v.declarators()) {
+    std::optional<Token> t = decl.name();
     if (!t) {
-      opaque_member(s, decl);
+      opaque_member(s, decl.syntax());
       continue;
     }
     const Name n = name(*t);
     std::optional<ExprId> init;
-    if (std::optional<Node> v = child_if(decl, is_type_or_expr)) init = type_or_expr(s, *v);
-    Type dty = with_unpacked(s, ty, decl);
+    if (std::optional<Node> value = child_if(decl.syntax(), is_type_or_expr)) init = type_or_expr(s, *value);
+    Type dty = with_unpacked(s, ty, decl.syntax());
 
     if (std::optional<SymbolId> port = header_port(s, hir_[n.text])) {
       if (SymbolKind::Port* p = hir_.symbols[hir::index(*port)].kind.as<SymbolKind::Port>()) {
@@ -181,15 +178,16 @@ void Lower::var_decl(ScopeId s, const Node& node) {
 }
 
 ParamStyle Lower::param_decl(ScopeId s, const Node& node, bool in_list, std::optional<ParamStyle> previous) {
-  const std::optional<Token> keyword = token(node, {K::PARAMETER_KW, K::LOCALPARAM_KW, K::SPECPARAM_KW});
+  const auto p = view<ast::ParamDecl>(node);
+  const std::optional<Token> keyword = p.keyword();
   bool local;
   if (!keyword) local = previous && previous->local;
   else if (keyword->kind() != K::PARAMETER_KW) local = true;
   else if (in_list) local = false;
   else local = !(body_params_ && s == definition_scope_);
 
-  const bool type_kw = token(node, {K::TYPE_KW}).has_value();
-  const std::optional<Node> written = data_type_child(node);
+  const bool type_kw = p.type_kw().has_value();
+  const std::optional<Node> written = node_of(p.type());
   ParamStyle style;
   style.local = local;
   if (keyword || type_kw || written || !previous) {
@@ -200,17 +198,16 @@ ParamStyle Lower::param_decl(ScopeId s, const Node& node, bool in_list, std::opt
     style.is_type = previous->is_type;
   }
 
-  for (const Node& decl : node.children()) {
-    if (decl.kind() != K::DECLARATOR) continue;
-    std::optional<Token> t = token(decl, IDENTS);
+  for (const ast::Declarator decl : p.declarators()) {
+    std::optional<Token> t = decl.name();
     if (!t) {
-      opaque_member(s, decl);
+      opaque_member(s, decl.syntax());
       continue;
     }
     const Name n = name(*t);
-    Type ty = with_unpacked(s, style.ty, decl);
+    Type ty = with_unpacked(s, style.ty, decl.syntax());
     std::optional<ExprId> dflt;
-    if (std::optional<Node> v = child_if(decl, is_type_or_expr)) dflt = type_or_expr(s, *v);
+    if (std::optional<Node> value = child_if(decl.syntax(), is_type_or_expr)) dflt = type_or_expr(s, *value);
     style.ids.push_back(declare(s, SymbolKind::Parameter{std::move(ty), dflt, local, style.is_type}, n));
   }
   return style;
@@ -225,10 +222,10 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
   std::optional<Carried> carried;
   bool complete = true;
   for (const Node& port : list_node.children()) {
-    std::optional<Node> decl;
+    std::optional<ast::Declarator> decl;
     std::optional<Token> t;
-    if (port.kind() == K::PORT) decl = child(port, K::DECLARATOR);
-    if (decl) t = token(*decl, IDENTS);
+    if (port.kind() == K::PORT) decl = view<ast::Port>(port).declarator();
+    if (decl) t = decl->name();
     if (!t) {
       opaque_member(s, port);
       complete = false;
@@ -250,7 +247,7 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
       }
     }
 
-    const std::optional<Node> written = data_type_child(port);
+    const std::optional<Node> written = node_of(view<ast::Port>(port).type());
     Type ty;
     if (iface) {
       ty = Type{{}, TypeKind::Named{*iface}};
@@ -271,38 +268,38 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
     carried = Carried{direction, net, ty};
 
     const Name n = name(*t);
-    Type port_ty = with_unpacked(s, std::move(ty), decl);
+    Type port_ty = with_unpacked(s, std::move(ty), decl->syntax());
     std::optional<ExprId> dflt;
-    if (std::optional<Node> v = child_if(*decl, is_type_or_expr)) dflt = type_or_expr(s, *v);
+    if (std::optional<Node> v = child_if(decl->syntax(), is_type_or_expr)) dflt = type_or_expr(s, *v);
     ports_.push_back(declare(s, SymbolKind::Port{std::move(port_ty), dflt, direction, net}, n));
   }
   return complete;
 }
 
 void Lower::port_decl(ScopeId s, const Node& node) {
-  const std::optional<SyntaxKind> direction = kind_of(token(node, DIRECTIONS));
+  const auto p = view<ast::PortDecl>(node);
+  const std::optional<SyntaxKind> direction = kind_of(p.direction());
   const std::optional<SyntaxKind> net =
       kind_of(token_if(node, [](SyntaxKind k) { return is_net_keyword(k) || k == K::VAR_KW; }));
-  const Type ty = data_type(s, data_type_child(node));
+  const Type ty = data_type(s, node_of(p.type()));
 
-  for (const Node& decl : node.children()) {
-    if (decl.kind() != K::DECLARATOR) continue;
-    std::optional<Token> t = token(decl, IDENTS);
+  for (const ast::Declarator decl : p.declarators()) {
+    std::optional<Token> t = decl.name();
     if (!t) {
-      opaque_member(s, decl);
+      opaque_member(s, decl.syntax());
       continue;
     }
     const Name n = name(*t);
-    Type dty = with_unpacked(s, ty, decl);
+    Type dty = with_unpacked(s, ty, decl.syntax());
     std::optional<ExprId> dflt;
-    if (std::optional<Node> v = child_if(decl, is_type_or_expr)) dflt = type_or_expr(s, *v);
+    if (std::optional<Node> v = child_if(decl.syntax(), is_type_or_expr)) dflt = type_or_expr(s, *v);
 
     if (std::optional<SymbolId> port = header_port(s, hir_[n.text])) {
-      if (SymbolKind::Port* p = hir_.symbols[hir::index(*port)].kind.as<SymbolKind::Port>()) {
-        p->direction = direction;
-        if (net) p->net = net;
-        if (!dty.kind.is<TypeKind::Implicit>() || p->ty.kind.is<TypeKind::Implicit>()) p->ty = dty;
-        if (dflt) p->default_ = dflt;
+      if (SymbolKind::Port* existing = hir_.symbols[hir::index(*port)].kind.as<SymbolKind::Port>()) {
+        existing->direction = direction;
+        if (net) existing->net = net;
+        if (!dty.kind.is<TypeKind::Implicit>() || existing->ty.kind.is<TypeKind::Implicit>()) existing->ty = dty;
+        if (dflt) existing->default_ = dflt;
       }
       continue;
     }

@@ -7,7 +7,6 @@ namespace vemra_sema::lower {
 
 using hir::ExprKind;
 
-namespace ast = vemra_syntax::ast;
 
 namespace {
 

@@ -45,46 +45,45 @@ void Lower::member(ScopeId s, const Node& item) {
 }
 
 void Lower::continuous_assign(ScopeId s, const Node& node) {
+  const auto v = view<ast::ContinuousAssign>(node);
   std::optional<hir::Timing> delay_of;
-  if (std::optional<Node> d = child(node, K::DELAY_CONTROL)) delay_of = delay(s, *d);
+  if (std::optional<ast::DelayControl> d = v.delay()) delay_of = delay(s, d->syntax());
   std::vector<ExprId> assigns;
-  for (const Node& c : node.children())
-    if (c.kind() == K::ASSIGNMENT) assigns.push_back(assignment(s, c, delay_of));
+  for (const ast::Assignment a : v.assignments()) assigns.push_back(assignment(s, a.syntax(), delay_of));
   push(s, Member::ContinuousAssign{list(assigns)});
 }
 
 void Lower::instantiation(ScopeId s, const Node& node) {
+  const auto v = view<ast::Instantiation>(node);
   std::optional<Token> def_token;
-  if (std::optional<Node> type_ref = child(node, K::TYPE_REF)) def_token = token(*type_ref, {K::IDENT, K::ESCAPED_IDENT});
+  if (std::optional<ast::TypeRef> type_ref = v.type()) def_token = token(type_ref->syntax(), {K::IDENT, K::ESCAPED_IDENT});
   if (!def_token) return opaque_member(s, node);
   const Name definition = name(*def_token);
   List<Arg> params;
   if (std::optional<Node> overrides = child(node, K::ARG_LIST)) params = args(s, *overrides);
 
-  for (const Node& inst : node.children()) {
-    if (inst.kind() != K::INSTANCE) continue;
-    std::optional<Token> inst_name = token(inst, {K::IDENT, K::ESCAPED_IDENT});
+  for (const ast::Instance inst : v.instances()) {
+    std::optional<Token> inst_name = inst.name();
     if (!inst_name) {
-      opaque_member(s, inst);
+      opaque_member(s, inst.syntax());
       continue;
     }
     std::vector<hir::Dim> dims;
-    for (const Node& d : inst.children())
-      if (d.kind() == K::DIMENSION) dims.push_back(dim(s, d));
+    for (const ast::Dimension d : inst.dims()) dims.push_back(dim(s, d.syntax()));
     List<hir::Dim> dim_list = list(dims);
     List<Arg> ports;
-    if (std::optional<Node> connections = child(inst, K::ARG_LIST)) ports = args(s, *connections);
+    if (std::optional<ast::ArgList> connections = inst.ports()) ports = args(s, connections->syntax());
     declare(s, SymbolKind::Instance{params, dim_list, ports, definition}, name(*inst_name));
   }
 }
 
 void Lower::procedure(ScopeId s, const Node& node) {
-  std::optional<Token> keyword = token(node, {K::ALWAYS_KW, K::ALWAYS_COMB_KW, K::ALWAYS_FF_KW, K::ALWAYS_LATCH_KW,
-                                              K::INITIAL_KW, K::FINAL_KW});
+  const auto v = view<ast::ProceduralBlock>(node);
+  std::optional<Token> keyword = v.keyword();
   if (!keyword) return opaque_member(s, node);
   const Span at = span(node);
   std::optional<StmtId> st;
-  if (std::optional<Node> item = nth_item(node, 0)) st = body(s, *item);
+  if (std::optional<ast::Item> item = v.body()) st = body(s, item->syntax());
   if (!st) st = stmt(hir::StmtKind::Empty{}, at);
   push(s, Member::Process{*st, span(*keyword), keyword->kind()});
 }
@@ -111,13 +110,11 @@ void Lower::case_generate(ScopeId s, const Node& node) {
   if (!paren) return opaque_member(s, node);
   const ExprId sel = selector(s, *paren);
   std::vector<GenerateArm> arms;
-  for (const Node& item : node.children()) {
-    if (item.kind() != K::CASE_ITEM) continue;
+  for (const ast::CaseItem item : view<ast::CaseStmt>(node).items()) {
     std::vector<ExprId> conditions;
-    for (const Node& c : item.children())
-      if (is_expr(c.kind())) conditions.push_back(expr_of(s, c));
+    for (const ast::Expr e : item.labels()) conditions.push_back(expr_of(s, e.syntax()));
     List<ExprId> cond_list = list(conditions);
-    arms.push_back(GenerateArm{cond_list, generate_body(s, nth_item(item, 0))});
+    arms.push_back(GenerateArm{cond_list, generate_body(s, node_of(item.body()))});
   }
   for (const Node& c : node.children())
     if (c.kind() == K::VERBATIM) opaque_member(s, c);

@@ -10,12 +10,6 @@ using hir::ExprKind;
 using hir::Type;
 using hir::TypeKind;
 
-namespace {
-
-std::optional<Node> data_type_child(const Node& n) { return child_if(n, is_data_type); }
-
-}  // namespace
-
 Type Lower::data_type(ScopeId s, std::optional<Node> node) {
   if (!node) return Type{};
   switch (node->kind()) {
@@ -34,10 +28,11 @@ Type Lower::data_type(ScopeId s, std::optional<Node> node) {
       return Type{list(dims), TypeKind::Aggregate{kw, f}};
     }
     case K::ENUM_TYPE: {
-      Type base = data_type(s, child(*node, K::TYPE_REF));
+      const auto e = view<ast::EnumType>(*node);
+      Type base = data_type(s, node_of(e.base()));
       std::vector<SymbolId> members;
-      for (const Node& v : node->children()) {
-        if (v.kind() != K::ENUM_VARIANT) continue;
+      for (const ast::EnumVariant variant : e.variants()) {
+        const Node& v = variant.syntax();
         std::optional<Token> t = token(v, {K::IDENT});
         if (!t) {
           opaque_member(s, v);
@@ -114,13 +109,13 @@ List<hir::Field> Lower::fields(ScopeId s, std::optional<Node> first) {
   std::vector<hir::Field> out;
   for (std::optional<Node> m = first; m; m = m->next_sibling()) {
     if (m->kind() != K::STRUCT_MEMBER) continue;
-    const Type ty = data_type(s, data_type_child(*m));
-    for (const Node& d : m->children()) {
-      if (d.kind() != K::DECLARATOR) continue;
-      std::optional<Token> t = token(d, {K::IDENT, K::ESCAPED_IDENT});
+    const auto member = view<ast::StructMember>(*m);
+    const Type ty = data_type(s, node_of(member.type()));
+    for (const ast::Declarator d : member.declarators()) {
+      std::optional<Token> t = d.name();
       if (!t) continue;
       const Name n = name(*t);
-      out.push_back(hir::Field{with_unpacked(s, ty, d), n.text, n.span});
+      out.push_back(hir::Field{with_unpacked(s, ty, d.syntax()), n.text, n.span});
     }
   }
   return list(out);
@@ -140,8 +135,7 @@ Dim Lower::dim(ScopeId s, const Node& dimension) {
 Type Lower::with_unpacked(ScopeId s, Type ty, std::optional<Node> declarator) {
   if (!declarator) return ty;
   std::vector<Dim> dims;
-  for (const Node& c : declarator->children())
-    if (c.kind() == K::DIMENSION) dims.push_back(dim(s, c));
+  for (const ast::Dimension d : view<ast::Declarator>(*declarator).dims()) dims.push_back(dim(s, d.syntax()));
   if (dims.empty()) return ty;
   std::span<const Dim> packed = hir_[ty.dims];
   dims.insert(dims.begin(), packed.begin(), packed.end());
