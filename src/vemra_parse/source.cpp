@@ -17,24 +17,12 @@ std::vector<Piece> pieces(const vemra_text::origins::Origins& origins,
                           std::span<const vemra_preproc::expand::ExpandedToken> tokens) {
   std::vector<Piece> out;
   out.reserve(tokens.size() + tokens.size() / 4);
-  bool first = true;
-  const vemra_text::origins::Buffer* prev_buffer = nullptr;
-  uint32_t prev_end = 0;
-  std::string_view prev_text;
-  for (const auto& t : tokens) {
-    if (t.kind == SyntaxKind::EOF_) continue;
-    const vemra_text::origins::Buffer& buffer = origins.buffer(t.span.source);
-    std::string_view text = std::string_view(buffer.text).substr(t.span.start, t.span.len());
-    if (!first && !(prev_buffer == &buffer && prev_end == t.span.start)) {
-      std::string_view sep = vemra_preproc::expand::separator(prev_text, text);
-      if (!sep.empty()) out.push_back(Piece{std::nullopt, sep, SyntaxKind::WHITESPACE});
-    }
-    out.push_back(Piece{t.span, text, t.kind});
-    first = false;
-    prev_buffer = &buffer;
-    prev_end = t.span.end;
-    prev_text = text;
-  }
+  vemra_preproc::expand::spaced(
+      origins, tokens,
+      [&](const vemra_preproc::expand::ExpandedToken& t, std::string_view text, std::string_view before) {
+        if (!before.empty()) out.push_back(Piece{std::nullopt, before, SyntaxKind::WHITESPACE});
+        out.push_back(Piece{t.span, text, t.kind});
+      });
   return out;
 }
 

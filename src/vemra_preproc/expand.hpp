@@ -10,6 +10,8 @@
 // The engine's own state lives in expander.hpp, private to this library.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -82,12 +84,54 @@ inline constexpr uint32_t DEPTH_LIMIT = 1000;
 Expanded file(Origins& origins, TokenCache& cache, const include::Includes& includes,
               const vemra_text::files::Reader& reader, SourceId file, MacroTable seed);
 
-// The tokens written back as text: tokens that were adjacent in one text get
-// nothing between them, others the separator; EOF tokens are skipped.
-std::string render(const Origins& origins, std::span<const ExpandedToken> tokens);
-
 // What goes between two tokens that were not adjacent so they lex apart:
 // "", " ", or "\n" when a space cannot part them (after a line comment).
 std::string_view separator(std::string_view prev, std::string_view next);
+
+// Expanded tokens read as text: calls `step(token, text, before)` for each
+// token, EOF tokens skipped, with the token's text and what must stand
+// before it: nothing for the first token and for a token that was adjacent
+// to the one before it in one text, else their `separator`. Rendering,
+// stringification, the parser's source and the formatter all join tokens by
+// this one walk. The texts stay owned by the origins table.
+//
+//   spaced(origins, tokens, [&](const ExpandedToken&, std::string_view text,
+//                               std::string_view before) { out += before; out += text; });
+template <class Step>
+void spaced(const Origins& origins, std::span<const ExpandedToken> tokens, Step&& step) {
+  // Tokens alternate between a few views (a body, an argument, the file):
+  // remember the texts of the views met last. The state stays in locals, so
+  // a caller writing bytes does not make the compiler reload it.
+  struct Last {
+    SourceId view{UINT32_MAX};
+    SourceId buffer{};
+    const char* text = nullptr;
+  };
+  std::array<Last, 16> last{};
+  SourceId prev_buffer{};
+  uint32_t prev_end = 0;
+  std::string_view prev_text;
+  bool first = true;
+  for (const ExpandedToken& t : tokens) {
+    if (t.kind == SyntaxKind::EOF_) continue;
+    Last& l = last[vemra_text::span::raw(t.span.source) % last.size()];
+    if (l.view != t.span.source) {
+      const vemra_text::origins::Buffer& b = origins.buffer(t.span.source);
+      l = Last{t.span.source, b.id, b.text.data()};
+    }
+    const std::string_view here(l.text + t.span.start, t.span.len());
+    const bool joined = first || (prev_buffer == l.buffer && prev_end == t.span.start);
+    step(t, here, joined ? std::string_view() : separator(prev_text, here));
+    first = false;
+    prev_buffer = l.buffer;
+    prev_end = t.span.end;
+    prev_text = here;
+  }
+}
+
+// The tokens written back as text: each separator and text of `spaced` in
+// turn.
+std::string render(const Origins& origins, std::span<const ExpandedToken> tokens);
+
 
 }  // namespace vemra_preproc::expand

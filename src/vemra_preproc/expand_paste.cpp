@@ -74,30 +74,17 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
   std::string text;
   text.reserve(size);
   text += '"';
-  bool first = true;
-  SourceId prev_buffer{};
-  uint32_t prev_end = 0;
-  std::string_view prev_text;
-  for (const ExpandedToken& t : inside) {
-    if (t.kind == K::EOF_) continue;
-    const vemra_text::origins::Buffer& buf = origins_.buffer(t.span.source);
-    std::string_view here = std::string_view(buf.text).substr(t.span.start, t.span.len());
+  spaced(origins_, inside, [&](const ExpandedToken& t, std::string_view here, std::string_view before) {
     // Tokens from different places get one space where they would run
     // together.
-    if (!first && !(prev_buffer == buf.id && prev_end == t.span.start) &&
-        !separator(prev_text, here).empty())
-      text += ' ';
+    if (!before.empty()) text += ' ';
     if (t.kind == K::MACRO_ESCAPED_QUOTE)
       text += "\\\"";
     else if (string_escape(t.kind, here))
       text += here;
     else
       escaped(text, here);
-    first = false;
-    prev_buffer = buf.id;
-    prev_end = t.span.end;
-    prev_text = here;
-  }
+  });
   text += '"';
   recycle(std::move(inside));
 

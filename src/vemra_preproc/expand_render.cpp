@@ -121,36 +121,14 @@ std::string render(const Origins& origins, std::span<const ExpandedToken> tokens
   std::string out(tokens.size() * 4 + 64, '\0');
   char* at = out.data();
   char* end = at + out.size();
-  // Tokens alternate between a few views (a body, an argument, the file):
-  // remember the texts of the views met last.
-  struct Last {
-    SourceId view{UINT32_MAX};
-    SourceId buffer{};
-    const char* text = nullptr;
-  };
-  std::array<Last, 16> last{};
-  SourceId prev_buffer{};
-  uint32_t prev_end = 0;
-  std::string_view prev_text;
-  bool first = true;
-  for (const ExpandedToken& t : tokens) {
-    if (t.kind == K::EOF_) continue;
-    Last& l = last[vemra_text::span::raw(t.span.source) % last.size()];
-    if (l.view != t.span.source) {
-      const vemra_text::origins::Buffer& b = origins.buffer(t.span.source);
-      l = Last{t.span.source, b.id, b.text.data()};
-    }
-    const std::string_view here(l.text + t.span.start, t.span.len());
+  spaced(origins, tokens, [&](const ExpandedToken&, std::string_view here, std::string_view before) {
     if (static_cast<size_t>(end - at) < here.size() + 1) {
       const size_t used = static_cast<size_t>(at - out.data());
       out.resize(std::max(out.size() * 2, used + here.size() + 1));
       at = out.data() + used;
       end = out.data() + out.size();
     }
-    if (!first && !(prev_buffer == l.buffer && prev_end == t.span.start)) {
-      std::string_view sep = separator(prev_text, here);
-      if (!sep.empty()) *at++ = sep[0];
-    }
+    if (!before.empty()) *at++ = before[0];
     // Most tokens are a few bytes: a loop beats a call for them.
     if (here.size() <= 8) {
       for (size_t i = 0; i < here.size(); ++i) at[i] = here[i];
@@ -158,11 +136,7 @@ std::string render(const Origins& origins, std::span<const ExpandedToken> tokens
       std::memcpy(at, here.data(), here.size());
     }
     at += here.size();
-    first = false;
-    prev_buffer = l.buffer;
-    prev_end = t.span.end;
-    prev_text = here;
-  }
+  });
   out.resize(static_cast<size_t>(at - out.data()));
   return out;
 }
