@@ -1,9 +1,35 @@
-// Declaration rules: variables given a value where they are declared.
-// TODO(issue 23): the checks; each finds nothing until then.
+// Declaration rules: variables of a module or interface given a value where
+// they are declared.
+#include <fmt/format.h>
+
 #include "vemra_lint/rule.hpp"
+#include "vemra_lint/rules/generate.hpp"
+#include "vemra_syntax/ast.hpp"
 
 namespace vemra_lint::rules::declarations {
 
-void variable_initializer(rule::Cx&) {}
+using rule::Cx;
+using rule::SyntaxNode;
+using vemra_syntax::SyntaxKind;
+namespace ast = vemra_syntax::ast;
+
+void variable_initializer(Cx& cx) {
+  using enum vemra_syntax::kind::SyntaxKind;
+  for (const SyntaxNode& n : cx.nodes(VAR_DECL)) {
+    // Nets, interconnects and genvars take no initial value of this kind.
+    if (ast::support::token(n, {SUPPLY0_KW, SUPPLY1_KW, TRI_KW, TRI0_KW, TRI1_KW, TRIAND_KW, TRIOR_KW, TRIREG_KW,
+                                UWIRE_KW, WAND_KW, WIRE_KW, WOR_KW, INTERCONNECT_KW, GENVAR_KW}))
+      continue;
+    auto in = generate::scope(n);
+    if (!in || (in->kind() != MODULE_DECL && in->kind() != INTERFACE_DECL)) continue;
+    for (const auto& d : ast::VarDecl::cast(n)->declarators()) {
+      auto name = d.name();
+      if (!name || !d.value()) continue;
+      cx.report(cx.finding(fmt::format("`{}` has an initial value, which synthesis ignores", name->text()),
+                           Cx::range(d.syntax()))
+                    .pointing("make it a `localparam`, or drive it with `assign`"));
+    }
+  }
+}
 
 }  // namespace vemra_lint::rules::declarations
