@@ -1,14 +1,85 @@
-// Item rules: modules per file, legacy generate regions and genvars, negative dimensions, parameter
-// placement.
-// TODO(issue 23): the checks; each finds nothing until then.
+// Item rules: a second module in a file, `generate` regions, genvars
+// declared apart from their loop, negative literal bounds, and parameters
+// declared where a stricter style does not put them.
+#include <utility>
+
+#include <fmt/format.h>
+
 #include "vemra_lint/rule.hpp"
+#include "vemra_lint/rules/children.hpp"
+#include "vemra_syntax/ast.hpp"
 
 namespace vemra_lint::rules::items {
 
-void forbid_negative_array_dim(rule::Cx&) {}
-void legacy_generate_region(rule::Cx&) {}
-void legacy_genvar_declaration(rule::Cx&) {}
-void one_module_per_file(rule::Cx&) {}
-void proper_parameter_declaration(rule::Cx&) {}
+using rule::Cx;
+using rule::SyntaxNode;
+using vemra_syntax::SyntaxKind;
+namespace ast = vemra_syntax::ast;
+using enum vemra_syntax::kind::SyntaxKind;
+
+void one_module_per_file(Cx& cx) {
+  bool first = true;
+  for (const SyntaxNode& n : cx.nodes(MODULE_DECL)) {
+    if (inside(n, MODULE_DECL)) continue;
+    if (std::exchange(first, false)) continue;
+    if (auto name = ast::ModuleDecl::cast(n)->name())
+      cx.report(cx.finding(fmt::format("module `{}` is not the file's first", name->text()), name->range())
+                    .pointing("move it to a file of its own"));
+  }
+}
+
+void legacy_generate_region(Cx& cx) {
+  for (const SyntaxNode& n : cx.nodes(GENERATE_REGION))
+    if (auto keyword = ast::support::token(n, {GENERATE_KW}))
+      cx.report(cx.finding("a `generate` region", keyword->range())
+                    .pointing("the loops and conditionals inside need no `generate`"));
+}
+
+void forbid_negative_array_dim(Cx& cx) {
+  for (const SyntaxNode& dim : cx.nodes(DIMENSION)) {
+    for (const SyntaxNode& bound : dim.children()) {
+      if (bound.kind() != UNARY_EXPR) continue;
+      auto operand = ast::support::child<ast::Expr>(bound);
+      auto op = ast::support::token(bound, {PLUS, MINUS, BANG, TILDE, AMP, TILDE_AMP, PIPE, TILDE_PIPE, CARET,
+                                            TILDE_CARET, CARET_TILDE, PLUS_PLUS, MINUS_MINUS});
+      if (operand && operand->syntax().kind() == LITERAL_EXPR && op && op->kind() == MINUS)
+        cx.report(cx.finding("a negative bound in a dimension", Cx::range(bound)));
+    }
+  }
+}
+
+void legacy_genvar_declaration(Cx& cx) {
+  for (const SyntaxNode& n : cx.nodes(VAR_DECL)) {
+    auto keyword = ast::support::token(n, {GENVAR_KW});
+    if (!keyword) continue;
+    // A genvar of a loop header stands in the header's parentheses.
+    auto up = n.parent();
+    if (up && up->kind() == PAREN_EXPR) continue;
+    cx.report(cx.finding("a `genvar` declared apart from its loop", keyword->range())
+                  .pointing("declare it in the loop: `for (genvar i = 0; ...)`"));
+  }
+}
+
+void proper_parameter_declaration(Cx& cx) {
+  for (const SyntaxNode& n : cx.nodes(PARAM_DECL)) {
+    auto up = n.parent();
+    const bool listed = up && up->kind() == PARAM_PORT_LIST;
+    if (auto keyword = ast::support::token(n, {PARAMETER_KW}); keyword && !listed) {
+      cx.report(cx.finding("`parameter` outside a parameter list", keyword->range())
+                    .pointing("make it a `localparam`, or move it to the parameter list"));
+      continue;
+    }
+    auto keyword = ast::support::token(n, {LOCALPARAM_KW});
+    if (!keyword) continue;
+    bool contained = false;
+    for (auto p = n.parent(); p && !contained; p = p->parent()) {
+      SyntaxKind k = p->kind();
+      contained = k == MODULE_DECL || k == INTERFACE_DECL || k == PROGRAM_DECL || k == PACKAGE_DECL || k == CLASS_DECL;
+    }
+    if (!contained)
+      cx.report(cx.finding("`localparam` outside a module, interface, program, class or package", keyword->range())
+                    .pointing("move it into a package"));
+  }
+}
 
 }  // namespace vemra_lint::rules::items
