@@ -102,8 +102,8 @@ class ThreadSettings {
 };
 
 // The worker threads of one pass. All are started up front, so a thread
-// that cannot start is reported before any file is touched, and none is
-// started later behind the pass's back.
+// that cannot start is reported before any file is touched; none starts
+// later, on the way.
 class Pool {
  public:
   // `jobs` workers (0 = one per available core), never more than `files`.
@@ -271,7 +271,11 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     Pool& pool;
     ~Finish() {
       hand.stop();
-      pool.wait();
+      try {
+        pool.wait();
+      } catch (...) {
+        // Already leaving with an error or exception of the pass's own.
+      }
     }
   } finish{hand, pool};
 
@@ -303,6 +307,7 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     if (!s.ok()) return std::move(s.error());
     hand.wrote(std::move(d.out), std::move(d.diagnostics));
   }
+  pool.wait();
   return outcome;
 }
 
