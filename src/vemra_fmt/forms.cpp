@@ -2,34 +2,12 @@
 // before it is laid out; any other shape is printed as written.
 #include <algorithm>
 
+#include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
 
 namespace vemra_fmt::rules {
 
-namespace {
-
-using K = SyntaxKind;
-
-bool is_token(const SyntaxElement& e, K k) { return e.is_token() && e.kind() == k; }
-bool is_node(const SyntaxElement& e, K k) { return e.is_node() && e.kind() == k; }
-
-template <class... Ks>
-bool node_of(const SyntaxElement& e, Ks... ks) {
-  return e.is_node() && ((e.kind() == ks) || ...);
-}
-
-Elements slice(Elements c, size_t from, size_t to) { return c.subspan(from, to - from); }
-
-// The index of the first child that is a token of `k`; the size when none.
-size_t find_token(Elements c, K k, size_t from = 0) {
-  for (size_t i = from; i < c.size(); ++i)
-    if (is_token(c[i], k)) return i;
-  return c.size();
-}
-
-bool declaration_keyword(K k) { return vemra_syntax::kind::is_keyword(k) || k == K::ONE_STEP_KW; }
-
-}  // namespace
+using namespace children;
 
 Doc Writer::body(const SyntaxNode& statement) {
   const K k = statement.kind();
@@ -118,8 +96,7 @@ Doc Writer::loop(const SyntaxNode& node) {
 Doc Writer::declaration(const SyntaxNode& node) {
   std::vector<SyntaxElement> c = significant_children(node);
   if (c.empty()) return verbatim(node);
-  size_t i = 0;
-  while (i < c.size() && is_node(c[i], K::ATTRIBUTES)) ++i;
+  size_t i = skip_attributes(c);
   const size_t after_attributes = i;
   while (i < c.size() && c[i].is_token() && declaration_keyword(c[i].kind())) ++i;
   bool plain = true;
@@ -130,10 +107,7 @@ Doc Writer::declaration(const SyntaxNode& node) {
   if (i == after_attributes) return verbatim(node);
   size_t end = c.size();
   if (is_token(c.back(), K::SEMICOLON)) --end;
-  // DECLARATOR, then (COMMA DECLARATOR)*.
-  if (end <= i || (end - i) % 2 == 0) return verbatim(node);
-  for (size_t j = i; j < end; ++j)
-    if ((j - i) % 2 == 0 ? !is_node(c[j], K::DECLARATOR) : !is_token(c[j], K::COMMA)) return verbatim(node);
+  if (!declarator_list(c, i, end)) return verbatim(node);
   return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(), Doc::space(),
                   spaced(slice(c, i, c.size())));
 }

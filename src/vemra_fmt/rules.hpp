@@ -107,6 +107,45 @@ class Writer {
   Doc paren_list(const SyntaxNode& node);
   Doc glued(const SyntaxNode& node);
   Doc spaced_children(const SyntaxNode& node);
+
+  // ---- Declarations (layout_decl.cpp) --------------------------------------
+
+  // A name, its unpacked dimensions glued to it, and `= value`; with `cell`,
+  // column 2 starts right after the name, so defaults line up.
+  Doc declarator(const SyntaxNode& node, bool cell);
+  Doc typedef_decl(const SyntaxNode& node);  // `typedef` is taken
+  Doc enum_variant(const SyntaxNode& node);
+  Doc type_ref(const SyntaxNode& node);
+  Doc import_decl(const SyntaxNode& node);
+  Doc modport_decl(const SyntaxNode& node);
+  Doc modport(const SyntaxNode& node);
+  Doc constraint_decl(const SyntaxNode& node);
+  Doc continuous_assign(const SyntaxNode& node);
+  // Like `spaced`, but the first ASSIGNMENT among the elements marks the
+  // cell of its operator, so runs of assignments line up their operators.
+  Doc aligning(Elements elements);
+  Doc procedural_block(const SyntaxNode& node);
+  Doc block(const SyntaxNode& node);
+  Doc bins(const SyntaxNode& node);
+  Doc bind_directive(const SyntaxNode& node);
+  // Left-hand side, operator, optional delay, right-hand side; with
+  // `aligned`, column 0 starts right before the operator.
+  Doc assignment(const SyntaxNode& node, bool aligned);
+  // The entries of rules.def for the rules above that take more than a node.
+  Doc lone_declarator(const SyntaxNode& node) { return declarator(node, false); }
+  Doc lone_assignment(const SyntaxNode& node) { return assignment(node, false); }
+  Doc procedural_assign(const SyntaxNode& node);
+
+  // ---- Instances, ports and parameters (layout_inst.cpp) -------------------
+
+  Doc instantiation(const SyntaxNode& node);
+  Doc instance(const SyntaxNode& node);
+  // Cells: 0 after the attributes and keywords, 1 after the type, 2 after
+  // the name when it has a default.
+  Doc port(const SyntaxNode& node);
+  // Cells: 0 after the keyword, 1 after the type, 2 after the first name
+  // when it has a value; none for an inline enum, struct or union type.
+  Doc param_decl(const SyntaxNode& node);
 };
 
 // The method that lays out nodes of one kind.

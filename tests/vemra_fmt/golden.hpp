@@ -1,0 +1,34 @@
+// The golden tables of the layout rules: an input, the options, and the text
+// the formatter must make of it. Each table is checked by a test of its own;
+// the idempotence test formats every case twice, whatever its expected text.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vemra_fmt/format.hpp"
+#include "vemra_syntax/kind.hpp"
+
+namespace golden {
+
+struct Case {
+  const char* name;
+  const char* in;
+  const char* out;  // nullptr: the input, unchanged
+  vemra_fmt::Options options{};
+};
+
+// Formats each case's input and compares the result with its expected text.
+void expect(std::span<const Case> cases);
+
+// The first node of `kind` in the tree that `layout` describes in the tree
+// notation, laid out alone by its rule and printed; for the shapes the
+// parser never makes.
+std::string laid_out(std::string_view layout, vemra_syntax::SyntaxKind kind);
+
+// The tables, defined next to the tests of their rules.
+std::span<const Case> declarations();
+std::span<const Case> instances();
+
+}  // namespace golden

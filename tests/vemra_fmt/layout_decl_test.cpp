@@ -1,0 +1,111 @@
+// Layout of declarations and design-unit items: whole files in, formatted
+// text out, and a few shapes the parser never makes, built as trees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "golden.hpp"
+
+namespace golden {
+
+std::span<const Case> declarations() {
+  static const Case cases[] = {
+      {"parameter and localparam line up keyword, type and =",
+       "module m;\nparameter int WIDTH = 8;\nlocalparam int DEPTH = 16;\nlocalparam logic [3:0] M = 4'b1;\nendmodule\n",
+       "module m;\n  parameter  int         WIDTH = 8;\n  localparam int         DEPTH = 16;\n"
+       "  localparam logic [3:0] M     = 4'b1;\nendmodule\n"},
+      {"unpacked dimensions glue to the name; declarators of a variable carry no = cell",
+       "module m;\n  logic [7:0]   mem  [0:3];\n  int a = 1, b = 2;\n  int long_name = 3;\nendmodule\n",
+       "module m;\n  logic [7:0] mem[0:3];\n  int         a = 1, b = 2;\n  int         long_name = 3;\nendmodule\n"},
+      {"enum constants line up their =; an escaped name is kept as written",
+       "module m;\n  typedef enum {RED = 1, GREEN = 22, BLUE, \\cyan  = 3} c_t;\nendmodule\n",
+       "module m;\n  typedef enum {\n    RED   = 1,\n    GREEN = 22,\n    BLUE,\n    \\cyan  = 3\n  } c_t;\nendmodule\n"},
+      {"typedefs with single spaces",
+       "module m;\n  typedef   logic [3:0]   nibble_t ;\n  typedef int  unsigned  u_t;\nendmodule\n",
+       "module m;\n  typedef logic [3:0] nibble_t;\n  typedef int unsigned u_t;\nendmodule\n"},
+      {"type references: packed dimensions glued, scopes glued, keywords spaced",
+       "module m;\n  logic [7:0] [3:0] x;\n  pkg :: word_t w;\n  logic   signed [3:0] v;\nendmodule\n",
+       "module m;\n  logic [7:0][3:0]   x;\n  pkg::word_t        w;\n  logic signed [3:0] v;\nendmodule\n"},
+      {"imports", "package p;\n  import   pkg :: * ;\n  import a::x,b::y;\nendpackage\n",
+       "package p;\n  import pkg::*;\n  import a::x, b::y;\nendpackage\n"},
+      {"continuous assignments line up the first = of each",
+       "module m;\n  assign a = b, c = d;\n  assign long_name=e;\n  assign #1 f = g;\nendmodule\n",
+       "module m;\n  assign a         = b, c = d;\n  assign long_name = e;\n  assign #1 f      = g;\nendmodule\n"},
+      {"procedural blocks keep their statement on the keyword's line",
+       "module m;\n  initial   x = 0;\n  always_comb   begin\n    y = 1;\n  end\nendmodule\n",
+       "module m;\n  initial x = 0;\n  always_comb begin\n    y = 1;\n  end\nendmodule\n"},
+      {"a comment before the statement puts both one level in",
+       "module m;\n  initial\n// why\nx = 0;\nendmodule\n", "module m;\n  initial\n    // why\n    x = 0;\nendmodule\n"},
+      {"block labels, an empty block, fork and join",
+       "module m;\n  initial begin:blk\n    x = 1;\n  end:blk\n  initial begin end\n  initial fork\n    x = 1;\n"
+       "  join_none\nendmodule\n",
+       "module m;\n  initial begin : blk\n    x = 1;\n  end : blk\n  initial begin\n  end\n  initial fork\n    x = 1;\n"
+       "  join_none\nendmodule\n"},
+      {"bins line up their =, brackets glued to the name",
+       "covergroup g;\n  cp: coverpoint a {\n    bins a [ ] = {1, 2};\n    bins bb = {3};\n"
+       "    ignore_bins low [4] = {[0:3]};\n  }\nendgroup\n",
+       "covergroup g;\n  cp: coverpoint a {\n    bins a[]           = {1, 2};\n    bins bb            = {3};\n"
+       "    ignore_bins low[4] = {[0:3]};\n  }\nendgroup\n"},
+      {"bind prints its target and the instantiation",
+       "module m;\n  bind   top_module   sub_module u_sub (.a(a));\nendmodule\n",
+       "module m;\n  bind top_module sub_module u_sub (\n    .a(a)\n  );\nendmodule\n"},
+      {"modports on one line", "interface i;\n  modport mp(input a, output b),sl(input c);\nendinterface\n",
+       "interface i;\n  modport mp (input a, output b), sl (input c);\nendinterface\n"},
+      {"a modport port list too long breaks one port per line",
+       "interface i;\n  modport mp(input a, output b);\nendinterface\n",
+       "interface i;\n  modport mp (\n    input a,\n    output b\n  );\nendinterface\n", {20}},
+      {"constraint prototype and body", "class c;\n  extern   constraint k;\n  static constraint q {a < 1;}\nendclass\n",
+       "class c;\n  extern constraint k;\n  static constraint q {\n    a < 1;\n  }\nendclass\n"},
+  };
+  return cases;
+}
+
+}  // namespace golden
+
+TEST(LayoutDecl, Golden) { golden::expect(golden::declarations()); }
+
+namespace {
+
+using K = vemra_syntax::SyntaxKind;
+
+struct Shape {
+  const char* name;
+  const char* layout;
+  K kind;
+  const char* want;
+};
+
+}  // namespace
+
+// Shapes a rule does not expect are printed exactly as written, spacing and
+// all; the parser seldom makes them, so the trees are written out.
+TEST(LayoutDecl, UnexpectedShapesAsWritten) {
+  const Shape cases[] = {
+      {"a stray token among the statements of a block",
+       "(SOURCE_FILE (BLOCK BEGIN_KW WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON) WHITESPACE=_ R_PAREN "
+       "(EXPR_STMT (NAME_REF IDENT=y) SEMICOLON) WHITESPACE=_ END_KW))",
+       K::BLOCK, "begin  x; )y; end"},
+      {"a typedef without its semicolon",
+       "(SOURCE_FILE (TYPEDEF TYPEDEF_KW WHITESPACE=__ (TYPE_REF INT_KW) WHITESPACE=_ (DECLARATOR IDENT=t)))",
+       K::TYPEDEF, "typedef  int t"},
+      {"a continuous assignment with a delay of bare tokens",
+       "(SOURCE_FILE (CONTINUOUS_ASSIGN ASSIGN_KW WHITESPACE=_ HASH INT_LITERAL=1 WHITESPACE=__ (ASSIGNMENT "
+       "(NAME_REF IDENT=a) WHITESPACE=_ EQ WHITESPACE=_ (NAME_REF IDENT=b)) SEMICOLON))",
+       K::CONTINUOUS_ASSIGN, "assign #1  a = b;"},
+      {"an assignment with an event control before its right-hand side",
+       "(SOURCE_FILE (ASSIGNMENT (NAME_REF IDENT=a) WHITESPACE=__ EQ WHITESPACE=_ (EVENT_CONTROL AT (NAME_REF "
+       "IDENT=c)) WHITESPACE=_ (NAME_REF IDENT=b)))",
+       K::ASSIGNMENT, "a  = @c b"},
+      {"an assignment with a delay control before its right-hand side is laid out",
+       "(SOURCE_FILE (ASSIGNMENT (NAME_REF IDENT=a) WHITESPACE=__ LT_EQ WHITESPACE=_ (DELAY_CONTROL HASH "
+       "(LITERAL_EXPR INT_LITERAL=1)) WHITESPACE=__ (NAME_REF IDENT=b)))",
+       K::ASSIGNMENT, "a <= #1 b"},
+      {"a declarator with two values",
+       "(SOURCE_FILE (DECLARATOR IDENT=a WHITESPACE=__ EQ (NAME_REF IDENT=b) EQ (NAME_REF IDENT=c)))",
+       K::DECLARATOR, "a  =b=c"},
+      {"a procedural block without its statement",
+       "(SOURCE_FILE (PROCEDURAL_BLOCK INITIAL_KW WHITESPACE=__ SEMICOLON))", K::PROCEDURAL_BLOCK,
+       "initial  ;"},
+  };
+  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+}

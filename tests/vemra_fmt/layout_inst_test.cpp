@@ -1,0 +1,94 @@
+// Layout of instantiations, ports and parameter declarations: whole files
+// in, formatted text out, and a few shapes the parser never makes.
+#include <gtest/gtest.h>
+
+#include "golden.hpp"
+
+namespace golden {
+
+std::span<const Case> instances() {
+  static const Case cases[] = {
+      {"positional connections on one line when they fit", "module top;\n  my_mod   u_a( a,b );\nendmodule\n",
+       "module top;\n  my_mod u_a (a, b);\nendmodule\n"},
+      {"positional connections one per line when they do not",
+       "module top;\n  my_mod u_a (a, b);\nendmodule\n",
+       "module top;\n  my_mod u_a (\n    a,\n    b\n  );\nendmodule\n", {16}},
+      {"a wildcard connection alone goes one per line", "module top;\n  my_mod u_b (.*);\nendmodule\n",
+       "module top;\n  my_mod u_b (\n    .*\n  );\nendmodule\n"},
+      {"overrides and named connections one per line, the instance name after the override list",
+       "module top;\n  my_mod #(.W(8)) u_a (.a(x), .b(y));\nendmodule\n",
+       "module top;\n  my_mod #(\n    .W(8)\n  ) u_a (\n    .a(x),\n    .b(y)\n  );\nendmodule\n"},
+      {"two instances in one statement",
+       "module top;\n  my_mod u_c (.a(x)),u_d (.a(y));\nendmodule\n",
+       "module top;\n  my_mod u_c (\n    .a(x)\n  ), u_d (\n    .a(y)\n  );\nendmodule\n"},
+      {"instance arrays keep their dimensions on the name", "module top;\n  my_mod u_e [3:0] (a);\nendmodule\n",
+       "module top;\n  my_mod u_e[3:0] (a);\nendmodule\n"},
+      {"attributes before an instantiation", "module top;\n  (* keep *)   my_mod u_a (a);\nendmodule\n",
+       "module top;\n  (* keep *) my_mod u_a (a);\nendmodule\n"},
+      {"gate instances without a name and delays of bare tokens are kept as written",
+       "module top;\n  and  (a, b,c);\n  sub  #5 u (a);\nendmodule\n", nullptr},
+      {"ports line up direction, type, name and default",
+       "module m (input logic [7:0] data, output logic valid);\nendmodule\n",
+       "module m (\n  input  logic [7:0] data,\n  output logic       valid\n);\nendmodule\n"},
+      {"a port with a default, a port without a type",
+       "module m (input logic clk, output logic [7:0] q, input logic en = 1'b1, input x);\nendmodule\n",
+       "module m (\n  input  logic       clk,\n  output logic [7:0] q,\n  input  logic       en = 1'b1,\n"
+       "  input              x\n);\nendmodule\n"},
+      {"a port of an inline struct type is kept as written and the others align among themselves",
+       "module m (input logic clk, input struct packed {logic a;}  s, output logic [7:0] q);\nendmodule\n",
+       "module m (\n  input  logic       clk,\n  input struct packed {logic a;}  s,\n  output logic [7:0] q\n);\n"
+       "endmodule\n"},
+      {"interface ports and unpacked port dimensions",
+       "module m (bus_if.slave s, input logic [7:0] d [4]);\nendmodule\n",
+       "module m (\n  bus_if.slave      s,\n  input logic [7:0] d[4]\n);\nendmodule\n"},
+      {"parameter ports one per line even when they fit",
+       "module m #(parameter int W = 8, localparam type T = logic) ();\nendmodule\n",
+       "module m #(\n  parameter  int  W = 8,\n  localparam type T = logic\n) ();\nendmodule\n"},
+      {"an inline enum type has no cells; only the first name of a list aligns its =",
+       "module m;\n  parameter enum {A, B} P = A;\n  parameter int A = 1, BB = 2;\n  parameter int LONGER = 3;\n"
+       "  parameter N = 4;\nendmodule\n",
+       "module m;\n  parameter enum {\n    A,\n    B\n  } P = A;\n  parameter int A      = 1, BB = 2;\n"
+       "  parameter int LONGER = 3;\n  parameter     N      = 4;\nendmodule\n"},
+      {"a parameter declaration ending in a comma is kept as written",
+       "module m;\n  parameter int  A = 1, ;\nendmodule\n", nullptr},
+  };
+  return cases;
+}
+
+}  // namespace golden
+
+TEST(LayoutInst, Golden) { golden::expect(golden::instances()); }
+
+namespace {
+
+struct Shape {
+  const char* name;
+  const char* layout;
+  vemra_syntax::SyntaxKind kind;
+  const char* want;
+};
+
+}  // namespace
+
+TEST(LayoutInst, UnexpectedShapesAsWritten) {
+  using K = vemra_syntax::SyntaxKind;
+  const Shape cases[] = {
+      {"an instance without a name",
+       "(SOURCE_FILE (INSTANTIATION (TYPE_REF AND_KW) (INSTANCE (ARG_LIST L_PAREN (ARG (NAME_REF IDENT=a)) "
+       "WHITESPACE=__ R_PAREN)) SEMICOLON))",
+       K::INSTANCE, "(a  )"},
+      {"a delay of bare tokens after the type",
+       "(SOURCE_FILE (INSTANTIATION (TYPE_REF IDENT=sub) WHITESPACE=_ HASH INT_LITERAL=5 WHITESPACE=__ (INSTANCE "
+       "IDENT=u WHITESPACE=_ (ARG_LIST L_PAREN R_PAREN)) SEMICOLON))",
+       K::INSTANTIATION, "sub #5  u ();"},
+      {"two declarators without a comma between them",
+       "(SOURCE_FILE (PARAM_DECL PARAMETER_KW WHITESPACE=_ (DECLARATOR IDENT=A EQ (LITERAL_EXPR INT_LITERAL=1)) "
+       "WHITESPACE=__ (DECLARATOR IDENT=B EQ (LITERAL_EXPR INT_LITERAL=2)) SEMICOLON))",
+       K::PARAM_DECL, "parameter A=1  B=2;"},
+      {"a port with its dimension outside the declarator",
+       "(SOURCE_FILE (PORT INPUT_KW WHITESPACE=__ (DECLARATOR IDENT=a) (DIMENSION L_BRACK (LITERAL_EXPR "
+       "INT_LITERAL=4) R_BRACK)))",
+       K::PORT, "input  a[4]"},
+  };
+  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+}
