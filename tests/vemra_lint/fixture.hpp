@@ -59,12 +59,4 @@ inline std::vector<std::string> shown(const std::vector<vemra_text::diagnostic::
   return out;
 }
 
-// "rule@start..end" for each marked span of a fixture, in order: what `shown`
-// gives when the rule finds exactly the marked text.
-inline std::vector<std::string> marks(std::string_view rule, const Marked& m) {
-  std::vector<std::string> out;
-  for (auto [s, e] : m.spans) out.push_back(std::string(rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
-  return out;
-}
-
 }  // namespace vemra_lint::fixture

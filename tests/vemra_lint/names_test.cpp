@@ -1,29 +1,24 @@
-// The name-style rules: each row runs one rule alone over a snippet whose
-// expected findings are marked « ».
-#include <gtest/gtest.h>
-
-#include "fixture.hpp"
+// The name-style rules: how constraints, typedefs, instances, interfaces,
+// macros, parameters, signals and ports are named.
+#include "rows.hpp"
 
 namespace vemra_lint {
 namespace {
 
-struct Row {
-  std::string_view rule;
-  std::string_view text;
-};
-
-const Row ROWS[] = {
+TEST(NameRules, FindExactlyTheMarkedNames) {
+  fixture::expect_rows({
     // Enum typedefs: snake bytes, then `_e` or `_t`, three bytes at least.
     {"enum-name-style",
      "typedef enum logic [1:0] {A, B} state_e;\ntypedef enum {C} state_t;\ntypedef enum {D} x_e;\n"
      "typedef enum {E} state__e;\ntypedef enum {F} «State_e»;\ntypedef enum {G} «state»;\n"
      "typedef enum {H} «_e»;\ntypedef enum {I} «state_E»;\ntypedef enum {J} \\State_e ;\n"
-     "typedef struct packed { logic a; } Pixel;\n"},
-    {"enum-name-style", "module m;\n  typedef enum {A} «Inner»;\n  class c; typedef enum {B} «MODE»; endclass\nendmodule\n"},
+     "typedef struct packed { logic a; } Pixel;\n",
+     "t.sv", {"struct-union-name-style"}},
+    {"enum-name-style", "module t;\n  typedef enum {A} «Inner»;\n  class c; typedef enum {B} «MODE»; endclass\nendmodule\n"},
     // Structs and unions: `_t` only.
     {"struct-union-name-style",
      "typedef struct packed { logic [7:0] r; } pixel_t;\ntypedef struct { int a; } «pixel_s»;\n"
-     "typedef union packed { logic [7:0] a; } «Word»;\ntypedef logic [7:0] Byte;\ntypedef enum {A} Mode;\n"
+     "typedef union packed { logic [7:0] a; } «Word»;\ntypedef logic [7:0] Byte;\ntypedef enum {A} mode_e;\n"
      "typedef struct { int a; } «_t»;\n"},
     // Constraints: word pieces joined by single underscores, then `_c`.
     {"constraint-name-style",
@@ -44,58 +39,51 @@ const Row ROWS[] = {
     // Macros: ALL_CAPS, or `uvm_` and snake bytes.
     {"macro-name-style",
      "`define FOO_BAR 1\n`define UVM_X\n`define uvm_my_macro(a) a\n`define «uvm_»\n`define «uvm_Foo»\n"
-     "`define «Foo»(a) a\n`define \\esc 1\n`ifdef Lower\n`define «lower» 2\n`endif\n"},
-    // Value parameters: a CamelCase base (an `_` and digits may follow) or ALL_CAPS.
+     "`define «Foo»(a) a\n`define \\esc 1\n`ifdef Lower\n`define «lower» 2\n`endif // Lower\n"},
+    // Value parameters: a CamelCase base (an `_` and digits may follow) or ALL_CAPS. The entries
+    // that continue a type parameter are type parameters too.
     {"parameter-name-style",
-     "module m #(parameter Width = 1, DataWidth = 2, DATA_WIDTH = 3, Width_2 = 4, DataWidth_10 = 5,\n"
+     "module t #(parameter int Width = 1, DataWidth = 2, DATA_WIDTH = 3, Width_2 = 4, DataWidth_10 = 5,\n"
      "  W2_3_4 = 6, «dataWidth» = 7, «Data_Width» = 8, «Width_» = 9, «Foo_1_2» = 10,\n"
-     "  parameter type t = int, parameter \\esc = 12) ();\n  localparam «lp» = 1;\nendmodule\n"},
+     "  parameter type t = int, u_t = t, parameter int \\esc = 12) ();\n  localparam int «lp» = 1;\n"
+     "endmodule\n"},
     // Every parameter, type parameters and escaped names included; letters in any case.
     {"positive-meaning-parameter-name",
-     "module m #(parameter «DisableFoo» = 1, «DISABLE» = 0, «disabled» = 0, «disable_x» = 0,\n"
-     "  Dis = 0, NoDisable = 0, parameter type «DisableT» = int) ();\n  localparam \\DisableE = 0;\nendmodule\n"},
+     "module t #(parameter int «DisableFoo» = 1, «DISABLE» = 0, «Disabled» = 0, «Disable_2» = 0,\n"
+     "  Dis = 0, NoDisable = 0, parameter type «DisableT» = int) ();\n  localparam int \\DisableE = 0;\n"
+     "endmodule\n"},
     // Signals of design elements: ports of the header and the body, nets and variables.
     {"signal-name-style",
-     "module m (input logic clk_i, output logic «Data_o»);\n  logic «Foo»;\n  wire ok;\n"
+     "module t (input logic clk_i, output logic «Data_o»);\n  logic «Foo»;\n  wire ok;\n"
      "  always_comb begin int «Tmp»; end\nendmodule\n"},
     // A header that lists names only is read in the body.
-    {"signal-name-style", "module m (a, B);\n  input a;\n  output «B»;\nendmodule\n"},
+    {"signal-name-style", "module t (a_i, B_o);\n  input a_i;\n  output «B_o»;\nendmodule\n"},
     // Classes, packages, the top level and subroutine arguments are not design signals.
     {"signal-name-style",
-     "package p; logic Pkg; endpackage\nlogic Top;\nmodule m;\n  class c; int Member; endclass\n"
-     "  function void f(input int Arg); int «Local»; endfunction\n  genvar «G»;\nendmodule\n"},
-    {"signal-name-style", "interface i_if (input «Clk»); logic «Valid»; endinterface\n"},
+     "package t; logic Pkg; endpackage\nlogic Top;\nmodule t;\n  class c; int Member; endclass\n"
+     "  function automatic void f(input int Arg); int «Local»; endfunction\n  genvar «G»;\nendmodule\n",
+     "t.sv", {"legacy-genvar-declaration"}},
+    {"signal-name-style", "interface t_if (input «Clk_i»); logic «Valid»; endinterface\n"},
     // Port suffixes follow each port's direction, inherited while no type interrupts.
     {"port-name-suffix",
-     "module m (input logic clk_i, rst_ni, output logic q_o, inout wire pad_io, input logic «clk»,\n"
-     "  output «q_oo», input «a_I», input logic a_pi, output b_no);\nendmodule\n"},
-    {"port-name-suffix", "module m (input logic a_i, «b»);\nendmodule\n"},
-    {"port-name-suffix", "module m (input logic a_i, my_if bus, c);\nendmodule\n"},
-    {"port-name-suffix", "module m (ref int r, s, input x_i);\nendmodule\n"},
-    {"port-name-suffix", "module m (a, b);\n  input «a_o»;\n  output b_o;\nendmodule\n"},
+     "module t (input logic clk_i, rst_ni, output logic q_o, inout wire pad_io, input logic «clk»,\n"
+     "  output «q_oo», input «a_I», input logic a_pi, output b_no);\nendmodule\n",
+     "t.sv", {"signal-name-style"}},
+    {"port-name-suffix", "module t (input logic a_i, «b»);\nendmodule\n"},
+    {"port-name-suffix", "module t (input logic a_i, my_if bus, c);\nendmodule\n"},
+    {"port-name-suffix", "module t (ref int r, s, input x_i);\nendmodule\n"},
+    {"port-name-suffix", "module t (a, b);\n  input «a_o»;\n  output b_o;\nendmodule\n"},
     // The header's last direction carries into the body's declarations.
-    {"port-name-suffix", "interface i_if (output logic a_o);\n  output «b»;\nendinterface\n"},
-    // Nested design elements start afresh; functions are not looked at.
+    {"port-name-suffix", "interface t_if (output logic a_o);\n  output «b»;\nendinterface\n"},
+    // Nested design elements start afresh; subroutines are not looked at.
     {"port-name-suffix",
-     "module m (input a_i);\n  module n (output «p»); endmodule\n  function void f(input x); endfunction\n"
-     "endmodule\n"},
-};
-
-TEST(NameRules, FindExactlyTheMarkedNames) {
-  for (const Row& row : ROWS) {
-    fixture::Marked m = fixture::marked(row.text);
-    auto tree = fixture::tree(m.text);
-    EXPECT_EQ(fixture::shown(lint(tree, fixture::only({row.rule}))), fixture::marks(row.rule, m)) << row.text;
-  }
+     "module t (input a_i);\n  module n (output «p»); endmodule\n"
+     "  function automatic void f(input int x); endfunction\nendmodule\n"},
+  });
 }
 
-TEST(NameRules, Messages) {
-  struct Said {
-    std::string_view rule;
-    std::string_view text;
-    std::string_view message;
-  };
-  const Said rows[] = {
+TEST(NameRules, Wording) {
+  fixture::expect_said({
       {"constraint-name-style", "class c; constraint Ok {} endclass", "constraint `Ok` is not lower_snake_case ending in `_c`"},
       {"enum-name-style", "typedef enum {A} E;", "enum type `E` is not lower_snake_case ending in `_e` or `_t`"},
       {"struct-union-name-style", "typedef struct {int a;} S;", "struct type `S` is not lower_snake_case ending in `_t`"},
@@ -107,18 +95,9 @@ TEST(NameRules, Messages) {
        "parameter `p` is neither CamelCase nor ALL_CAPS"},
       {"signal-name-style", "module t; logic S; endmodule", "signal `S` is not lower_snake_case"},
       {"port-name-suffix", "module t (inout x); endmodule", "port `x` does not end in `_io`"},
-  };
-  for (const Said& r : rows) {
-    auto found = lint(fixture::tree(std::string(r.text)), fixture::only({r.rule}));
-    ASSERT_EQ(found.size(), 1u) << r.text;
-    EXPECT_EQ(found[0].message, r.message);
-    EXPECT_FALSE(found[0].pointing_text.has_value());
-    EXPECT_TRUE(found[0].labels.empty() && found[0].notes.empty());
-  }
-  auto found = lint(fixture::tree("parameter DisableX = 1;"), fixture::only({"positive-meaning-parameter-name"}));
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].message, "parameter `DisableX` names what it turns off");
-  EXPECT_EQ(found[0].pointing_text.value_or(""), "name what it turns on, as `Enable...`");
+      {"positive-meaning-parameter-name", "parameter DisableX = 1;", "parameter `DisableX` names what it turns off",
+       "name what it turns on, as `Enable...`"},
+  });
 }
 
 }  // namespace

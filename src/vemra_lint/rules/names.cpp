@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "vemra_lint/rule.hpp"
+#include "vemra_lint/rules/children.hpp"
+#include "vemra_lint/rules/types.hpp"
 #include "vemra_syntax/ast.hpp"
 
 namespace vemra_lint::rules::names {
@@ -83,8 +85,8 @@ std::vector<std::pair<SyntaxToken, SyntaxNode>> typedefs(const Cx& cx) {
 
 // The first direct child token of kind k and text w.
 std::optional<SyntaxToken> keyword(const SyntaxNode& n, SyntaxKind k, std::string_view w) {
-  for (const auto& e : n.children_with_tokens())
-    if (std::optional<SyntaxToken> t = e.as_token(); t && t->kind() == k && t->text() == w) return t;
+  for (const SyntaxToken& t : Tokens(n))
+    if (t.kind() == k && t.text() == w) return t;
   return std::nullopt;
 }
 
@@ -172,8 +174,8 @@ void constraint_name_style(Cx& cx) {
     if (ok) {
       // Word pieces joined by single underscores: no empty piece anywhere.
       std::string_view stem = t.substr(0, t.size() - 2);
-      ok = !stem.empty() && stem.front() != '_' && stem.back() != '_' &&
-           stem.find("__") == std::string_view::npos && all(stem, [](char c) { return word(c) || c == '_'; });
+      ok = !stem.empty() && stem.front() != '_' && stem.back() != '_' && stem.find("__") == std::string_view::npos &&
+           all(stem, [](char c) { return word(c) || c == '_'; });
     }
     if (!ok) report(cx, name, fmt::format("constraint `{}` is not lower_snake_case ending in `_c`", t));
   });
@@ -231,7 +233,7 @@ void macro_name_style(Cx& cx) {
 
 void parameter_name_style(Cx& cx) {
   for (const SyntaxNode& decl : cx.nodes(PARAM_DECL)) {
-    if (token(decl, {TYPE_KW})) continue;
+    if (token(types::declaration_of(decl), {TYPE_KW})) continue;
     each_declared(decl, [&](const SyntaxToken& name) {
       std::string_view t = name.text();
       // A trailing `_` and digits may follow a CamelCase base: DataWidth_10.

@@ -1,13 +1,15 @@
 // Type rules: enums without typedef, untyped parameters and arguments, range ordering.
+#include "vemra_lint/rules/types.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "vemra_lint/rule.hpp"
+#include "vemra_lint/rules/children.hpp"
 #include "vemra_syntax/ast.hpp"
 
 namespace vemra_lint::rules::types {
@@ -33,14 +35,9 @@ std::optional<SyntaxToken> token(const SyntaxNode& n, SyntaxKind k) {
 // literals, names and expressions have none, and so has a number past 64 bits.
 std::optional<uint64_t> value(const SyntaxNode& bound) {
   if (bound.kind() != LITERAL_EXPR) return std::nullopt;
-  std::optional<SyntaxToken> only;
-  for (const auto& e : bound.children_with_tokens()) {
-    std::optional<SyntaxToken> t = e.as_token();
-    if (!t || is_trivia(t->kind())) continue;
-    if (only || t->kind() != INT_LITERAL) return std::nullopt;
-    only = t;
-  }
-  if (!only) return std::nullopt;
+  Tokens tokens(bound);
+  std::optional<SyntaxToken> only = tokens.next();
+  if (!only || only->kind() != INT_LITERAL || tokens.next()) return std::nullopt;
   std::string_view text = only->text();
   if (text.starts_with('+')) text.remove_prefix(1);
   uint64_t v = 0;
@@ -62,10 +59,8 @@ std::optional<uint64_t> value(const SyntaxNode& bound) {
 bool explicit_type(const SyntaxNode& n) {
   for (const SyntaxNode& c : n.children()) {
     if (!DataType::can_cast(c.kind())) continue;
-    for (const auto& e : c.children_with_tokens()) {
-      std::optional<SyntaxToken> t = e.as_token();
-      if (t && !is_trivia(t->kind()) && t->kind() != SIGNED_KW && t->kind() != UNSIGNED_KW) return true;
-    }
+    for (const SyntaxToken& t : Tokens(c))
+      if (t.kind() != SIGNED_KW && t.kind() != UNSIGNED_KW) return true;
   }
   return false;
 }
@@ -95,8 +90,8 @@ std::vector<Range> ranges(const Cx& cx, bool packed) {
   return out;
 }
 
-// The first token of a node that is not trivia.
-std::optional<SyntaxToken> first_significant(const SyntaxNode& n) {
+// The first token inside a node, at any depth, that is not trivia.
+std::optional<SyntaxToken> first_solid_token(const SyntaxNode& n) {
   for (std::optional<SyntaxToken> t = n.first_token(), last = n.last_token(); t; t = t->next_token()) {
     if (!is_trivia(t->kind())) return t;
     if (*t == *last) break;
@@ -104,11 +99,33 @@ std::optional<SyntaxToken> first_significant(const SyntaxNode& n) {
   return std::nullopt;
 }
 
+// Whether a parameter entry says what it declares: a keyword, `type` or a data type of its own.
+bool own_declaration(const SyntaxNode& param) {
+  if (token(param, PARAMETER_KW) || token(param, LOCALPARAM_KW) || token(param, SPECPARAM_KW) || token(param, TYPE_KW))
+    return true;
+  for (const SyntaxNode& c : param.children())
+    if (DataType::can_cast(c.kind())) return true;
+  return false;
+}
+
 std::optional<SyntaxToken> name_of(const SyntaxNode& declarator) {
   return vemra_syntax::ast::support::token(declarator, {IDENT, ESCAPED_IDENT});
 }
 
 }  // namespace
+
+SyntaxNode declaration_of(const SyntaxNode& param) {
+  std::optional<SyntaxNode> list = param.parent();
+  if (!list || list->kind() != PARAM_PORT_LIST) return param;
+  SyntaxNode at = param;
+  while (!own_declaration(at)) {
+    std::optional<SyntaxNode> before = at.prev_sibling();
+    while (before && before->kind() != PARAM_DECL) before = before->prev_sibling();
+    if (!before) break;
+    at = *before;
+  }
+  return at;
+}
 
 void typedef_enums(Cx& cx) {
   for (const SyntaxNode& e : cx.nodes(ENUM_TYPE)) {
@@ -122,7 +139,8 @@ void typedef_enums(Cx& cx) {
 
 void explicit_parameter_storage_type(Cx& cx) {
   for (const SyntaxNode& decl : cx.nodes(PARAM_DECL)) {
-    if (token(decl, TYPE_KW) || explicit_type(decl)) continue;
+    SyntaxNode owner = declaration_of(decl);
+    if (token(owner, TYPE_KW) || explicit_type(owner)) continue;
     for (const SyntaxNode& d : decl.children()) {
       if (d.kind() != DECLARATOR) continue;
       // A parameter whose value starts with a string literal needs no type.
@@ -133,7 +151,7 @@ void explicit_parameter_storage_type(Cx& cx) {
           break;
         }
       if (value) {
-        std::optional<SyntaxToken> first = first_significant(*value);
+        std::optional<SyntaxToken> first = first_solid_token(*value);
         if (first && first->kind() == STRING_LITERAL) continue;
       }
       if (std::optional<SyntaxToken> name = name_of(d))
@@ -147,7 +165,8 @@ void packed_dimensions_range_ordering(Cx& cx) {
   for (const Range& r : ranges(cx, true)) {
     std::optional<uint64_t> l = value(r.first), h = value(r.second);
     if (l && ((h && *h > *l) || (!h && *l == 0)))
-      cx.report(cx.finding("a packed range in ascending order", Cx::range(r.dimension)).pointing("write it `[high:low]`"));
+      cx.report(
+          cx.finding("a packed range in ascending order", Cx::range(r.dimension)).pointing("write it `[high:low]`"));
   }
 }
 
