@@ -146,6 +146,74 @@ class Writer {
   // Cells: 0 after the keyword, 1 after the type, 2 after the first name
   // when it has a value; none for an inline enum, struct or union type.
   Doc param_decl(const SyntaxNode& node);
+
+  // ---- Expressions (layout_expr.cpp) ---------------------------------------
+
+  // A chain of one operator on one line, or broken after every operator
+  // with the continuation lines under its first operand.
+  Doc bin_expr(const SyntaxNode& node);
+  // Appends the documents of the chain of `op` rooted at `node`: operands
+  // and operators, nested expressions of the same operator flattened.
+  void chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs);
+  // A chain of conditional operators breaking after each colon; one
+  // alternative per line when the source already broke it so.
+  Doc ternary_expr(const SyntaxNode& node);
+  // `prefix open entries close`: on one line when it fits; else filled after
+  // `open` with continuation lines under the first entry (`fill`), else on
+  // lines of their own one level deeper. `elements` are entries and commas.
+  Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill);
+  // An ARG_LIST or MACRO_ARG_LIST after `prefix`, filled, with the list's
+  // own comments. The caller has checked its shape.
+  Doc arguments(Doc prefix, const SyntaxNode& list);
+  Doc call_expr(const SyntaxNode& node);
+  Doc arg(const SyntaxNode& node);
+  Doc concat_expr(const SyntaxNode& node);
+  Doc replication_expr(const SyntaxNode& node);
+  Doc pattern_item(const SyntaxNode& node);
+  // Parentheses glued to their content; the header of a for loop goes to
+  // `for_header`.
+  Doc paren_expr(const SyntaxNode& node);
+  Doc cast_expr(const SyntaxNode& node);
+  // Selects and dimensions are flat: one line, no spaces around operators.
+  Doc index_expr(const SyntaxNode& node);
+  Doc dimension(const SyntaxNode& node);
+
+  // ---- Statements (layout_stmt.cpp) ----------------------------------------
+
+  // A body starts on its header's line; `end else begin` share a line, as
+  // do `else if`.
+  Doc if_stmt(const SyntaxNode& node);
+  // The header, one item per line one level deeper, `endcase`.
+  Doc case_stmt(const SyntaxNode& node);
+  Doc case_item(const SyntaxNode& node);
+  // The parenthesised header of a for loop: on one line, else its parts
+  // hanging after "(", else one per line two levels deeper.
+  Doc for_header(const SyntaxNode& node);
+  Doc foreach_header(const SyntaxNode& node);
+  Doc do_while_stmt(const SyntaxNode& node);
+  Doc labeled_stmt(const SyntaxNode& node);
+  Doc timing_stmt(const SyntaxNode& node);
+  Doc wait_stmt(const SyntaxNode& node);
+  Doc immediate_assertion(const SyntaxNode& node);
+  Doc concurrent_assertion(const SyntaxNode& node);
+  // The pass and else statements of an assertion after its finished
+  // `header`; `rest` are the children after the header.
+  Doc action_block(const SyntaxNode& node, Doc header, Elements rest);
+  Doc implication(const SyntaxNode& node);
+  // One line when it fits, else one item per line; a table of its own, so
+  // the values of `key: value` items line up.
+  Doc assignment_pattern(const SyntaxNode& node);
+
+  // ---- Preprocessor constructs (layout_preproc.cpp) ------------------------
+
+  // Like a call: the name glued to "(", each argument exactly as written.
+  Doc macro_call(const SyntaxNode& node);
+  // One directive line at column 0 from its tokens, an empty line before it
+  // kept.
+  Doc directive(Elements elements);
+  // Every directive at column 0; the items of each branch laid out like the
+  // items around the region.
+  Doc conditional_region(const SyntaxNode& node);
 };
 
 // The method that lays out nodes of one kind.
@@ -175,6 +243,20 @@ bool is_empty_stmt(const SyntaxNode& node);
 Doc blank_line_before(const SyntaxToken& token);
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
+
+// The kind of the operator of a node of three children, a node, a token and
+// a node (a two-operand operator); none for any other shape.
+std::optional<SyntaxKind> operator_kind(const SyntaxNode& node);
+// The operands and operator of a node `operator_kind` accepted.
+struct Link {
+  SyntaxNode left;
+  SyntaxToken op;
+  SyntaxNode right;
+};
+Link link(const SyntaxNode& node);
+// An entry of the connection or parameter list of an instance, also inside
+// an ifdef region of that list.
+bool is_connection(const SyntaxNode& arg);
 
 inline bool significant(SyntaxKind k) { return !vemra_syntax::kind::is_trivia(k); }
 

@@ -55,7 +55,7 @@ TEST(Format, UnitsAndItems) {
        "task t(input a);\nendtask\nfunction int f(input a);\n  return a;\nendfunction\n"},
       {"a directive inside a port list takes the shell form",
        "function f(input a,\n`ifdef X\ninput b,\n`endif\ninput c); endfunction\n",
-       "function f(\n  input a,\n  `ifdef X\n  input b,\n  `endif\n  input c\n);\nendfunction\n"},
+       "function f(\n  input a,\n`ifdef X\n  input b,\n`endif\n  input c\n);\nendfunction\n"},
       {"skipped unit", "(* vemra_fmt_skip *) module   m;  int   a; endmodule\n", nullptr},
       {"skipped item", "module m;  (* vemra_fmt_skip = 1 *) int   a;   int   b; endmodule\n",
        "module m;\n  (* vemra_fmt_skip = 1 *) int   a;\n  int b;\nendmodule\n"},

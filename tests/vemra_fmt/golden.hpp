@@ -30,5 +30,6 @@ std::string laid_out(std::string_view layout, vemra_syntax::SyntaxKind kind);
 // The tables, defined next to the tests of their rules.
 std::span<const Case> declarations();
 std::span<const Case> instances();
+std::span<const Case> expressions();
 
 }  // namespace golden

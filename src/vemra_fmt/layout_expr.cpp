@@ -1,0 +1,316 @@
+// Expressions: where they may break and how they are spaced. Chains of one
+// operator break after every operator, all or nothing, hanging under their
+// first operand; chains of conditionals break after each colon; bracketed
+// lists go on one line, else filled after the open bracket, else filled on
+// lines of their own. Inside a select, a dimension and a replication count
+// everything is flat: one line, no spaces around operators ([WIDTH-1:0]).
+#include <string>
+
+#include "vemra_fmt/children.hpp"
+#include "vemra_fmt/rules.hpp"
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_fmt::rules {
+
+using namespace children;
+
+namespace {
+
+// Sets the writer's flat flag for as long as it lives, then restores it.
+class FlatScope {
+ public:
+  explicit FlatScope(Writer& w) : w_(w), saved_(w.flat) { w.flat = true; }
+  ~FlatScope() { w_.flat = saved_; }
+  FlatScope(const FlatScope&) = delete;
+  FlatScope& operator=(const FlatScope&) = delete;
+
+ private:
+  Writer& w_;
+  bool saved_;
+};
+
+bool empty(const Doc& d) { return d.kind() == Doc::Kind::Concat && d.elements().empty(); }
+
+void add(std::vector<Doc>& docs, Doc d) {
+  if (!empty(d)) docs.push_back(std::move(d));
+}
+
+bool same_chain(const SyntaxNode& n, SyntaxKind op) {
+  return n.kind() == K::BIN_EXPR && operator_kind(n) == op;
+}
+
+}  // namespace
+
+std::optional<SyntaxKind> operator_kind(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() == 3 && c[0].is_node() && c[1].is_token() && c[2].is_node()) return c[1].kind();
+  return std::nullopt;
+}
+
+Link link(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() != 3 || !c[0].is_node() || !c[1].is_token() || !c[2].is_node())
+    vemra_text::fatal::internal_error("a link of " + std::string(vemra_syntax::kind::name(node.kind())) +
+                                      " that is no operand, operator, operand: `operator` checked the shape");
+  return {*c[0].as_node(), *c[1].as_token(), *c[2].as_node()};
+}
+
+bool is_connection(const SyntaxNode& arg) {
+  std::optional<SyntaxNode> up = arg.parent();
+  while (up && (up->kind() == K::CONDITIONAL_REGION || up->kind() == K::CONDITIONAL_BRANCH)) up = up->parent();
+  if (!up || up->kind() != K::ARG_LIST) return false;
+  std::optional<SyntaxNode> owner = up->parent();
+  return owner && (owner->kind() == K::INSTANTIATION || owner->kind() == K::INSTANCE);
+}
+
+Doc Writer::bin_expr(const SyntaxNode& node) {
+  std::optional<SyntaxKind> op = operator_kind(node);
+  if (!op) return verbatim(node);
+  std::vector<Doc> docs;
+  chain(node, *op, docs);
+  if (flat) return Doc::concat(std::move(docs));
+  return Doc::group(Doc::hang(Doc::concat(std::move(docs))));
+}
+
+void Writer::chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs) {
+  // The left spine, walked with a stack: a + b + c is (a + b) + c.
+  std::vector<SyntaxNode> spine{node};
+  for (;;) {
+    SyntaxNode left = link(spine.back()).left;
+    if (!same_chain(left, op)) break;
+    add(docs, comments.take(comments.before(left)));
+    spine.push_back(left);
+  }
+  docs.push_back(this->node(link(spine.back()).left));
+  for (size_t i = spine.size(); i-- > 0;) {
+    const Link l = link(spine[i]);
+    if (flat) {
+      // No spaces, except where they keep tokens apart: a - -b, a matches b.
+      const bool apart = l.right.kind() == K::UNARY_EXPR || vemra_syntax::kind::is_keyword(l.op.kind());
+      if (apart) docs.push_back(Doc::space());
+      docs.push_back(token(l.op));
+      if (apart) docs.push_back(Doc::space());
+    } else {
+      docs.push_back(Doc::space());
+      docs.push_back(token(l.op));
+      docs.push_back(Doc::line());
+    }
+    if (same_chain(l.right, op)) {
+      // Right-nested chains of one operator (a ** b ** c) nest no deeper
+      // than the parser allows.
+      add(docs, comments.take(comments.before(l.right)));
+      chain(l.right, op, docs);
+      add(docs, comments.take(comments.after(l.right)));
+    } else {
+      docs.push_back(this->node(l.right));
+    }
+    if (i != 0) add(docs, comments.take(comments.after(spine[i])));
+  }
+}
+
+Doc Writer::ternary_expr(const SyntaxNode& node) {
+  struct Step {
+    SyntaxNode owner;
+    SyntaxNode condition;
+    SyntaxToken question;
+    SyntaxNode then_value;
+    SyntaxToken colon;
+  };
+  std::vector<Step> steps;
+  SyntaxNode current = node;
+  SyntaxNode last = node;
+  for (;;) {
+    std::vector<SyntaxElement> c = significant_children(current);
+    if (c.size() != 5 || !c[0].is_node() || !is_token(c[1], K::QUESTION) || !c[2].is_node() ||
+        !is_token(c[3], K::COLON) || !c[4].is_node()) {
+      last = current;
+      break;
+    }
+    steps.push_back({current, *c[0].as_node(), *c[1].as_token(), *c[2].as_node(), *c[3].as_token()});
+    last = *c[4].as_node();
+    if (last.kind() != K::TERNARY_EXPR) break;
+    current = last;
+  }
+  if (steps.empty()) return verbatim(node);
+
+  // A chain the author already broke after a colon keeps one alternative per
+  // line.
+  bool broken = false;
+  if (steps.size() >= 2)
+    for (const Step& s : steps) {
+      std::optional<SyntaxToken> next = s.colon.next_token();
+      if (next && vemra_syntax::kind::is_trivia(next->kind()) && next->text().find('\n') != std::string_view::npos)
+        broken = true;
+    }
+  auto separator = [&] {
+    if (flat) return Doc::space();
+    return broken ? Doc::hard_line() : Doc::line();
+  };
+
+  std::vector<Doc> docs;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    if (i) add(docs, comments.take(comments.before(s.owner)));
+    docs.push_back(this->node(s.condition));
+    docs.push_back(Doc::space());
+    docs.push_back(token(s.question));
+    docs.push_back(Doc::space());
+    docs.push_back(this->node(s.then_value));
+    docs.push_back(Doc::space());
+    docs.push_back(token(s.colon));
+    docs.push_back(separator());
+  }
+  docs.push_back(this->node(last));
+  for (size_t i = steps.size(); i-- > 1;) add(docs, comments.take(comments.after(steps[i].owner)));
+  if (flat) return Doc::concat(std::move(docs));
+  return Doc::group(Doc::hang(Doc::concat(std::move(docs))));
+}
+
+Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill) {
+  // Entries with their commas glued on, and a Line between entries.
+  std::vector<Doc> items;
+  for (const SyntaxElement& e : elements) {
+    if (std::optional<SyntaxToken> t = e.as_token()) {
+      if (items.empty()) items.emplace_back();
+      items.back() = Doc::cat(std::move(items.back()), token(*t));
+    } else {
+      if (!items.empty()) items.push_back(Doc::line());
+      items.push_back(this->node(*e.as_node()));
+    }
+  }
+  if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
+  if (flat) {
+    for (Doc& d : items)
+      if (d.kind() == Doc::Kind::Line) d = Doc::space();
+    return Doc::cat(std::move(prefix), std::move(open), Doc::concat(std::move(items)), std::move(close));
+  }
+  if (!fill)
+    return Doc::group(Doc::cat(std::move(prefix), std::move(open),
+                               Doc::indent(Doc::cat(Doc::soft_line(), Doc::concat(std::move(items)))),
+                               Doc::soft_line(), std::move(close)));
+  // Both alternatives share the one list of entries.
+  Doc entries = Doc::fill(std::move(items));
+  Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
+  Doc indented = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::soft_line(), std::move(entries))),
+                          Doc::soft_line(), std::move(close));
+  return Doc::group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
+}
+
+Doc Writer::arguments(Doc prefix, const SyntaxNode& list) {
+  std::vector<SyntaxElement> c = significant_children(list);
+  Doc open = Doc::cat(comments.take(comments.before(list)), element(c.front()));
+  Doc close = Doc::cat(element(c.back()), comments.take(comments.after(list)));
+  return bracketed(std::move(prefix), std::move(open), slice(c, 1, c.size() - 1), std::move(close), true);
+}
+
+Doc Writer::call_expr(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() != 2 || !c[0].is_node() || !is_node(c[1], K::ARG_LIST) || !is_arg_list(*c[1].as_node(), K::ARG))
+    return verbatim(node);
+  return arguments(this->node(*c[0].as_node()), *c[1].as_node());
+}
+
+Doc Writer::arg(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const size_t from = skip_attributes(c);
+  const Elements rest = slice(c, from, c.size());
+  const bool named = rest.size() >= 2 && is_token(rest[0], K::DOT) && rest[1].is_token();
+  const bool accepted = rest.empty() || (rest.size() == 1 && rest[0].is_node()) ||
+                        (rest.size() == 2 && named) || (rest.size() == 3 && named && rest[2].is_node());
+  if (!accepted) return verbatim(node);
+  std::vector<Doc> docs;
+  if (from) {
+    docs.push_back(spaced(slice(c, 0, from)));
+    docs.push_back(Doc::space());
+  }
+  for (size_t i = 0; i < rest.size(); ++i) {
+    // Named connections line up their values in the instance's table.
+    if (i == 2 && is_connection(node)) docs.push_back(Doc::cell_mark(0));
+    docs.push_back(element(rest[i]));
+  }
+  return Doc::concat(std::move(docs));
+}
+
+Doc Writer::concat_expr(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() < 2 || !is_token(c.front(), K::L_BRACE) || !is_token(c.back(), K::R_BRACE)) return verbatim(node);
+  for (size_t i = 1; i + 1 < c.size(); ++i)
+    if (i % 2 == 1 ? !c[i].is_node() : !is_token(c[i], K::COMMA)) return verbatim(node);
+  return bracketed(Doc(), element(c.front()), slice(c, 1, c.size() - 1), element(c.back()), true);
+}
+
+Doc Writer::replication_expr(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const bool braced = c.size() == 4 && is_token(c[0], K::L_BRACE) && is_token(c[3], K::R_BRACE);
+  if (!(c.size() == 2 || braced)) return verbatim(node);
+  const Elements inner = braced ? slice(c, 1, 3) : Elements(c);
+  if (!inner[0].is_node() || !is_node(inner[1], K::CONCAT_EXPR)) return verbatim(node);
+  Doc count;
+  {
+    FlatScope scope(*this);
+    count = this->node(*inner[0].as_node());
+  }
+  return Doc::cat(braced ? element(c[0]) : Doc(), std::move(count), this->node(*inner[1].as_node()),
+                  braced ? element(c[3]) : Doc());
+}
+
+Doc Writer::pattern_item(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() == 1 && c[0].is_node()) return element(c[0]);
+  if (c.size() == 3 && c[0].is_node() && is_token(c[1], K::COLON) && c[2].is_node())
+    return Doc::cat(element(c[0]), element(c[1]), Doc::cell_mark(0), Doc::space(), element(c[2]));
+  return verbatim(node);
+}
+
+Doc Writer::paren_expr(const SyntaxNode& node) {
+  if (std::optional<SyntaxNode> p = node.parent(); p && p->kind() == K::FOR_STMT) return for_header(node);
+  std::vector<SyntaxElement> c = significant_children(node);
+  const bool empty_parens = c.size() == 2;
+  const bool one = c.size() == 3 && c[1].is_node() && c[1].kind() != K::VERBATIM;
+  if (!(empty_parens || one) || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN))
+    return verbatim(node);
+  std::vector<Doc> docs;
+  for (const SyntaxElement& e : c) docs.push_back(element(e));
+  return Doc::concat(std::move(docs));
+}
+
+Doc Writer::cast_expr(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() != 3 || !c[0].is_node() || !is_token(c[1], K::APOSTROPHE) || !is_node(c[2], K::PAREN_EXPR))
+    return verbatim(node);
+  return Doc::cat(element(c[0]), element(c[1]), element(c[2]));
+}
+
+Doc Writer::index_expr(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const bool single = c.size() == 4 && c[2].is_node();
+  const bool range = c.size() == 6 && c[2].is_node() && token_of(c[3], K::COLON, K::PLUS_COLON, K::MINUS_COLON) &&
+                     c[4].is_node();
+  if (!(single || range) || !c[0].is_node() || !is_token(c[1], K::L_BRACK) || !is_token(c.back(), K::R_BRACK))
+    return verbatim(node);
+  std::vector<Doc> docs;
+  docs.push_back(element(c[0]));
+  FlatScope scope(*this);
+  for (size_t i = 1; i < c.size(); ++i) {
+    // An indexed part select keeps its operator apart: x[i +: 4].
+    const bool apart = token_of(c[i], K::PLUS_COLON, K::MINUS_COLON);
+    if (apart) docs.push_back(Doc::space());
+    docs.push_back(element(c[i]));
+    if (apart) docs.push_back(Doc::space());
+  }
+  return Doc::concat(std::move(docs));
+}
+
+Doc Writer::dimension(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() < 2 || !is_token(c.front(), K::L_BRACK) || !is_token(c.back(), K::R_BRACK)) return verbatim(node);
+  const bool accepted = c.size() == 2 || (c.size() == 3 && (c[1].is_node() || is_token(c[1], K::STAR))) ||
+                        (c.size() == 5 && c[1].is_node() && is_token(c[2], K::COLON) && c[3].is_node());
+  if (!accepted) return verbatim(node);
+  FlatScope scope(*this);
+  std::vector<Doc> docs;
+  for (const SyntaxElement& e : c) docs.push_back(element(e));
+  return Doc::concat(std::move(docs));
+}
+
+}  // namespace vemra_fmt::rules

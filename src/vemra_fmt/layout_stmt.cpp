@@ -1,0 +1,235 @@
+// Statements: a body starts on the line of its header after one space;
+// `end else begin` and `else if` stay on one line unless a block ends with a
+// label; a case statement is its header, one item per line and `endcase`; a
+// for header hangs after its parenthesis or breaks inside it two levels in.
+#include "vemra_fmt/children.hpp"
+#include "vemra_fmt/rules.hpp"
+
+namespace vemra_fmt::rules {
+
+using namespace children;
+
+namespace {
+
+// A statement whose last token is a name, as a block closed by `end : name`.
+bool ends_in_label(const SyntaxNode& statement) {
+  std::optional<SyntaxToken> t = last_token(statement);
+  return t && t->kind() == K::IDENT;
+}
+
+// `end` and what follows share a line after an unlabelled block.
+bool open_end(const SyntaxNode& statement) { return statement.kind() == K::BLOCK && !ends_in_label(statement); }
+
+bool case_keyword(K k) { return k == K::CASE_KW || k == K::CASEX_KW || k == K::CASEZ_KW || k == K::RANDCASE_KW; }
+bool qualifier(K k) { return k == K::UNIQUE_KW || k == K::UNIQUE0_KW || k == K::PRIORITY_KW; }
+
+}  // namespace
+
+Doc Writer::if_stmt(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  size_t i = 0;
+  if (!c.empty() && c[0].is_token() && qualifier(c[0].kind())) ++i;
+  if (i >= c.size() || !is_token(c[i], K::IF_KW)) return verbatim(node);
+  const size_t lead = ++i;
+  if (c.size() != lead + 2 && c.size() != lead + 4) return verbatim(node);
+  if (!is_node(c[lead], K::PAREN_EXPR) || !c[lead + 1].is_node()) return verbatim(node);
+  const bool has_else = c.size() == lead + 4;
+  if (has_else && (!is_token(c[lead + 2], K::ELSE_KW) || !c[lead + 3].is_node())) return verbatim(node);
+
+  const SyntaxNode then_branch = *c[lead + 1].as_node();
+  Doc head = Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), this->node(*c[lead].as_node()), body(then_branch));
+  if (!has_else) return head;
+  const SyntaxNode else_branch = *c[lead + 3].as_node();
+  Doc separator =
+      then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
+  // `else if` continues on the `else` line, not one level in.
+  Doc else_part = else_branch.kind() == K::IF_STMT ? Doc::cat(Doc::space(), this->node(else_branch))
+                                                  : body(else_branch);
+  return Doc::cat(std::move(head), std::move(separator), element(c[lead + 2]), std::move(else_part));
+}
+
+Doc Writer::case_stmt(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  size_t i = 0;
+  if (!c.empty() && c[0].is_token() && qualifier(c[0].kind())) ++i;
+  if (i >= c.size() || !c[i].is_token() || !case_keyword(c[i].kind())) return verbatim(node);
+  const bool randcase = is_token(c[0], K::RANDCASE_KW);
+  ++i;
+  if (!randcase) {
+    if (i >= c.size() || !is_node(c[i], K::PAREN_EXPR)) return verbatim(node);
+    ++i;
+    if (i < c.size() && token_of(c[i], K::INSIDE_KW, K::MATCHES_KW)) ++i;
+  }
+  const size_t items = i;
+  while (i < c.size() && c[i].is_node()) ++i;
+  if (i + 1 != c.size() || !is_token(c[i], K::ENDCASE_KW)) return verbatim(node);
+  const Elements all(c);
+  return shell(slice(all, 0, items), slice(all, items, i), slice(all, i, c.size()));
+}
+
+Doc Writer::case_item(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() < 2 || !c.back().is_node()) return verbatim(node);
+  size_t labels = c.size() - 1;
+  const bool colon = is_token(c[labels - 1], K::COLON);
+  if (colon) --labels;
+  if (labels == 0) return verbatim(node);
+  for (size_t i = 0; i < labels; ++i)
+    if (c[i].is_token() && !token_of(c[i], K::DEFAULT_KW, K::COMMA)) return verbatim(node);
+  return Doc::cat(spaced(slice(c, 0, labels)), colon ? element(c[labels]) : Doc(), body(*c.back().as_node()));
+}
+
+Doc Writer::for_header(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() < 3 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return verbatim(node);
+  size_t semicolons = 0;
+  for (size_t i = 1; i + 1 < c.size(); ++i) {
+    if (is_token(c[i], K::SEMICOLON))
+      ++semicolons;
+    else if (c[i].is_token() && !is_token(c[i], K::COMMA))
+      return verbatim(node);
+  }
+  if (semicolons != 2) return verbatim(node);
+
+  // The three parts, a Line after each semicolon that ends a non-empty part.
+  std::vector<Doc> parts;
+  for (size_t i = 1; i + 1 < c.size(); ++i) {
+    if (i > 1) {
+      const bool after_semicolon = is_token(c[i - 1], K::SEMICOLON) && !is_token(c[i], K::SEMICOLON);
+      parts.push_back(after_semicolon ? Doc::line() : separation(c[i - 1], c[i]));
+    }
+    parts.push_back(element(c[i]));
+  }
+  Doc inner = Doc::concat(std::move(parts));
+  Doc open = element(c.front()), close = element(c.back());
+  Doc hanging = Doc::cat(open.copy(), Doc::hang(inner.copy()), close.copy());
+  Doc broken = Doc::cat(std::move(open), Doc::indent(Doc::indent(Doc::cat(Doc::soft_line(), std::move(inner)))),
+                        Doc::soft_line(), std::move(close));
+  return Doc::group(Doc::prefer(std::move(hanging), std::move(broken)));
+}
+
+Doc Writer::foreach_header(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const size_t n = c.size();
+  if (n <= 4 || !is_token(c[0], K::L_PAREN) || !c[1].is_node() || !is_token(c[2], K::L_BRACK) ||
+      !is_token(c[n - 2], K::R_BRACK) || !is_token(c[n - 1], K::R_PAREN))
+    return verbatim(node);
+  for (size_t i = 3; i + 2 < n; ++i)
+    if (!token_of(c[i], K::IDENT, K::ESCAPED_IDENT, K::COMMA)) return verbatim(node);
+  std::vector<Doc> docs;
+  for (size_t i = 0; i < n; ++i) {
+    docs.push_back(element(c[i]));
+    if (is_token(c[i], K::COMMA) && !is_token(c[i + 1], K::R_BRACK)) docs.push_back(Doc::space());
+  }
+  return Doc::concat(std::move(docs));
+}
+
+Doc Writer::do_while_stmt(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() != 5 || !is_token(c[0], K::DO_KW) || !c[1].is_node() || !is_token(c[2], K::WHILE_KW) ||
+      !is_node(c[3], K::PAREN_EXPR) || !is_token(c[4], K::SEMICOLON))
+    return verbatim(node);
+  const SyntaxNode statement = *c[1].as_node();
+  return Doc::cat(element(c[0]), body(statement), open_end(statement) ? Doc::space() : Doc::hard_line(),
+                  element(c[2]), Doc::space(), element(c[3]), element(c[4]));
+}
+
+Doc Writer::labeled_stmt(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() != 3 || !c[0].is_token() || !is_token(c[1], K::COLON) || !c[2].is_node()) return verbatim(node);
+  return Doc::cat(element(c[0]), element(c[1]), Doc::space(), element(c[2]));
+}
+
+Doc Writer::timing_stmt(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const size_t control = skip_attributes(c);
+  if (control >= c.size() || !node_of(c[control], K::EVENT_CONTROL, K::DELAY_CONTROL)) return verbatim(node);
+  const Elements rest = slice(c, control + 1, c.size());
+  const bool accepted = rest.empty() || (rest.size() == 1 && (rest[0].is_node() || is_token(rest[0], K::SEMICOLON))) ||
+                        (rest.size() == 2 && rest[0].is_node() && is_token(rest[1], K::SEMICOLON));
+  if (!accepted) return verbatim(node);
+  std::vector<Doc> docs;
+  docs.push_back(spaced(slice(c, 0, control)));
+  docs.push_back(Doc::space());
+  docs.push_back(element(c[control]));
+  for (const SyntaxElement& e : rest) docs.push_back(e.is_node() ? body(*e.as_node()) : element(e));
+  return Doc::concat(std::move(docs));
+}
+
+Doc Writer::wait_stmt(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() != 3 || !c[0].is_token()) return verbatim(node);
+  if ((is_token(c[1], K::FORK_KW) || is_node(c[1], K::PAREN_EXPR)) && is_token(c[2], K::SEMICOLON))
+    return spaced(c);
+  if (is_node(c[1], K::PAREN_EXPR) && c[2].is_node())
+    return Doc::cat(element(c[0]), Doc::space(), element(c[1]), body(*c[2].as_node()));
+  return verbatim(node);
+}
+
+Doc Writer::immediate_assertion(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  size_t i = 0;
+  while (i < c.size() && c[i].is_token()) ++i;
+  if (i == 0 || i == c.size() || !is_node(c[i], K::PAREN_EXPR)) return verbatim(node);
+  Doc header = Doc::cat(spaced(slice(c, 0, i)), Doc::space(), element(c[i]));
+  return action_block(node, std::move(header), slice(c, i + 1, c.size()));
+}
+
+Doc Writer::concurrent_assertion(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const size_t open = find_token(c, K::L_PAREN);
+  if (open + 2 >= c.size() || !is_node(c[open + 1], K::PROPERTY_SPEC) || !is_token(c[open + 2], K::R_PAREN))
+    return verbatim(node);
+  Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), element(c[open]), element(c[open + 1]),
+                        element(c[open + 2]));
+  return action_block(node, std::move(header), slice(c, open + 3, c.size()));
+}
+
+Doc Writer::action_block(const SyntaxNode& node, Doc header, Elements rest) {
+  std::optional<SyntaxNode> pass, fail;
+  std::optional<SyntaxToken> else_kw;
+  if (rest.size() == 1 && rest[0].is_node()) {
+    pass = rest[0].as_node();
+  } else if (rest.size() == 2 && is_token(rest[0], K::ELSE_KW) && rest[1].is_node()) {
+    else_kw = rest[0].as_token();
+    fail = rest[1].as_node();
+  } else if (rest.size() == 3 && rest[0].is_node() && is_token(rest[1], K::ELSE_KW) && rest[2].is_node()) {
+    pass = rest[0].as_node();
+    else_kw = rest[1].as_token();
+    fail = rest[2].as_node();
+  } else if (!rest.empty()) {
+    return verbatim(node);
+  }
+  // An empty pass statement, a lone `;`, sits right after the header.
+  const bool empty_pass = !pass || is_empty_stmt(*pass);
+  Doc pass_doc = !pass ? Doc() : is_empty_stmt(*pass) ? this->node(*pass) : body(*pass);
+  if (!else_kw) return Doc::cat(std::move(header), std::move(pass_doc));
+  if (empty_pass && fail->kind() != K::BLOCK)
+    // A short else action stays on the header's line; a long one moves to
+    // the next, one level in.
+    return Doc::group(Doc::cat(std::move(header), std::move(pass_doc),
+                               Doc::indent(Doc::cat(Doc::line(), token(*else_kw), body(*fail)))));
+  Doc separator = empty_pass || open_end(*pass) ? Doc::space() : Doc::hard_line();
+  return Doc::cat(std::move(header), std::move(pass_doc), std::move(separator), token(*else_kw), body(*fail));
+}
+
+Doc Writer::implication(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  if (c.size() != 3 || !c[0].is_node() || !c[1].is_token() || !c[2].is_node()) return verbatim(node);
+  return Doc::cat(element(c[0]), Doc::space(), element(c[1]), body(*c[2].as_node()));
+}
+
+Doc Writer::assignment_pattern(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const size_t open = !c.empty() && c[0].is_node() ? 1 : 0;
+  if (c.size() < open + 2 || !is_token(c[open], K::APOSTROPHE_L_BRACE) || !is_token(c.back(), K::R_BRACE))
+    return verbatim(node);
+  for (size_t i = open + 1; i + 1 < c.size(); ++i)
+    if ((i - open) % 2 == 1 ? !is_node(c[i], K::PATTERN_ITEM) : !is_token(c[i], K::COMMA)) return verbatim(node);
+  Doc prefix = open ? element(c[0]) : Doc();
+  return Doc::table(bracketed(std::move(prefix), element(c[open]), slice(c, open + 1, c.size() - 1),
+                              element(c.back()), false),
+                    false);
+}
+
+}  // namespace vemra_fmt::rules

@@ -1,0 +1,103 @@
+// Layout of expressions: operator chains, conditional chains, bracketed
+// lists, selects and dimensions, through whole small files.
+#include <gtest/gtest.h>
+
+#include "golden.hpp"
+
+namespace golden {
+
+std::span<const Case> expressions() {
+  static const Case cases[] = {
+      {"a chain that fits", "function f; return a  +  b+c; endfunction\n",
+       "function f;\n  return a + b + c;\nendfunction\n"},
+      {"too long: a break after every operator, under the first operand",
+       "function f; return alpha_value + beta_value + gamma_value; endfunction\n",
+       "function f;\n"
+       "  return alpha_value +\n"
+       "         beta_value +\n"
+       "         gamma_value;\n"
+       "endfunction\n", {40}},
+      {"the outer operator breaks first; the inner chain stays whole",
+       "function f; return alpha_value + beta_value - gamma_value; endfunction\n",
+       "function f;\n"
+       "  return alpha_value + beta_value -\n"
+       "         gamma_value;\n"
+       "endfunction\n", {40}},
+      {"written broken, joined when it fits", "function f; return a +\n b +\n c; endfunction\n",
+       "function f;\n  return a + b + c;\nendfunction\n"},
+      {"a comment after an operator stays after it",
+       "function f; return a + // why\n b; endfunction\n", "function f;\n  return a + // why\n         b;\nendfunction\n"},
+      {"a comment inside a nested operand of the chain",
+       "function f; return a + /* x */ b + c; endfunction\n",
+       "function f;\n  return a + /* x */ b + c;\nendfunction\n"},
+      {"an operand in parentheses is glued to them", "function f; return ( a + b ) * c; endfunction\n",
+       "function f;\n  return (a + b) * c;\nendfunction\n"},
+      {"fits", "function f; return sel?a:b; endfunction\n", "function f;\n  return sel ? a : b;\nendfunction\n"},
+      {"too long: a break after the colon only",
+       "function f; return select ? first_value : second_value; endfunction\n",
+       "function f;\n  return select ? first_value :\n         second_value;\nendfunction\n", {36}},
+      {"a chain written on one line stays there when it fits",
+       "function f; return s0 ? a : s1 ? b : c; endfunction\n",
+       "function f;\n  return s0 ? a : s1 ? b : c;\nendfunction\n"},
+      {"a chain the author broke keeps one alternative per line",
+       "function f; return s0 ? a :\n s1 ? b : c; endfunction\n",
+       "function f;\n  return s0 ? a :\n         s1 ? b :\n         c;\nendfunction\n"},
+      {"a long chain breaks after every colon",
+       "function f; return s0 ? alpha : s1 ? beta : gamma; endfunction\n",
+       "function f;\n  return s0 ? alpha :\n         s1 ? beta :\n         gamma;\nendfunction\n", {30}},
+      {"a conditional as the then-value is laid out alone",
+       "function f; return a ? b?c:d : e; endfunction\n", "function f;\n  return a ? b ? c : d : e;\nendfunction\n"},
+      {"a call that fits, glued to its parenthesis", "function f; return foo ( a,b , c ); endfunction\n",
+       "function f;\n  return foo(a, b, c);\nendfunction\n"},
+      {"filled after the parenthesis, continuations under the first argument",
+       "function f; return foo(alpha, beta, gamma, delta); endfunction\n",
+       "function f;\n  return foo(alpha, beta, gamma,\n             delta);\nendfunction\n", {34}},
+      {"past half the width: broken after the parenthesis, filled one level in",
+       "function f; return a_long_function_name(first, second, third); endfunction\n",
+       "function f;\n  return a_long_function_name(\n    first, second, third\n  );\nendfunction\n", {30}},
+      {"no arguments", "function f; return foo( ); endfunction\n", "function f;\n  return foo();\nendfunction\n"},
+      {"named arguments of a call get no padding", "function f; return foo(.a(1), .bbb(2)); endfunction\n",
+       "function f;\n  return foo(.a(1), .bbb(2));\nendfunction\n"},
+      {"a concatenation fills like a call", "function f; return {alpha, beta, gamma, delta}; endfunction\n",
+       "function f;\n  return {alpha, beta, gamma,\n          delta};\nendfunction\n", {30}},
+      {"an empty concatenation", "function f; return { }; endfunction\n", "function f;\n  return {};\nendfunction\n"},
+      {"a replication count is flat", "function f; return {WIDTH - 1 {1'b0}}; endfunction\n",
+       "function f;\n  return {WIDTH-1{1'b0}};\nendfunction\n"},
+      {"a pattern that fits", "function f; return '{a:1, bbb:2}; endfunction\n",
+       "function f;\n  return '{a: 1, bbb: 2};\nendfunction\n"},
+      {"a broken pattern lines up its values",
+       "function f; return '{a: 1, bbb: 2, cccc: 3}; endfunction\n",
+       "function f;\n  return '{\n    a:    1,\n    bbb:  2,\n    cccc: 3\n  };\nendfunction\n", {24}},
+      {"a cast glued", "function f; return int ' ( x ); endfunction\n", "function f;\n  return int'(x);\nendfunction\n"},
+      {"a comment before the list's closing parenthesis",
+       "function f; return foo(a, b // last\n); endfunction\n",
+       "function f;\n  return foo(a, b // last\n             );\nendfunction\n"},
+      {"an index is flat", "function f; return x[i + 1]; endfunction\n", "function f;\n  return x[i+1];\nendfunction\n"},
+      {"a range", "function f; return x[WIDTH - 1 : 0]; endfunction\n",
+       "function f;\n  return x[WIDTH-1:0];\nendfunction\n"},
+      {"an indexed part select keeps its operator apart", "function f; return x[i+:4] | y[j -:2]; endfunction\n",
+       "function f;\n  return x[i +: 4] | y[j -: 2];\nendfunction\n"},
+      {"two minus signs stay apart", "function f; return x[a - -b]; endfunction\n",
+       "function f;\n  return x[a - -b];\nendfunction\n"},
+      {"a word operator stays apart", "function f; return x[a  matches  b]; endfunction\n",
+       "function f;\n  return x[a matches b];\nendfunction\n"},
+      {"a conditional inside a select keeps single spaces",
+       "function f; return x[a?b:c]; endfunction\n", "function f;\n  return x[a ? b : c];\nendfunction\n"},
+      {"a select never breaks", "function f; return x[alpha_index + beta_index + gamma_index]; endfunction\n",
+       "function f;\n  return x[alpha_index+beta_index+gamma_index];\nendfunction\n", {30}},
+      {"a call inside a select stays on one line",
+       "function f; return x[foo(alpha, beta, gamma)]; endfunction\n",
+       "function f;\n  return x[foo(alpha, beta, gamma)];\nendfunction\n", {20}},
+      {"the base of a select is laid out outside the flat part",
+       "function f; return foo(a  ,  b)[i  +  1]; endfunction\n", "function f;\n  return foo(a, b)[i+1];\nendfunction\n"},
+  };
+  return cases;
+}
+
+}  // namespace golden
+
+namespace {
+
+TEST(LayoutExpr, Golden) { golden::expect(golden::expressions()); }
+
+}  // namespace
