@@ -1,31 +1,25 @@
 #include "vemra_sema/diagnostics.hpp"
 
-#include <array>
-
-#include <fmt/format.h>
-
 namespace vemra_sema::diagnostics {
 
 namespace {
 
-using vemra_text::diagnostic::Severity;
+using namespace wording;
+using vemra_text::diagnostic::Worded;
 
-namespace row {
-#define DIAGNOSTIC(name, code, message, pointing, note) \
-  inline constexpr Wording name{Code(code), message, pointing, note};
+constexpr Wording ALL[] = {
+#define DIAGNOSTIC(name, code, severity, message, pointing, note) name,
 #include "vemra_sema/diagnostics.def"
-}  // namespace row
-
-constexpr std::array ALL{
-#define DIAGNOSTIC(name, code, message, pointing, note) row::name,
-#include "vemra_sema/diagnostics.def"
+#undef DIAGNOSTIC
 };
 
-template <class... A>
-Diagnostic make(const Wording& w, Span at, const A&... args) {
-  Diagnostic d(fmt::format(fmt::runtime(w.message), args...), w.code, Severity::Error, at);
-  if (!w.pointing.empty()) d.pointing(w.pointing);
-  if (!w.note.empty()) d.note(w.note);
+// A row's diagnostic with its message filled; its pointing text and note,
+// which take no arguments here, only where the row has them.
+template <const Wording& W, class... A>
+Diagnostic make(Span at, const A&... args) {
+  Diagnostic d(Worded<W>::message(args...), W.code, W.severity, at);
+  if (!W.pointing.empty()) d.pointing(W.pointing);
+  if (!W.note.empty()) d.note(W.note);
   return d;
 }
 
@@ -33,32 +27,32 @@ Diagnostic make(const Wording& w, Span at, const A&... args) {
 
 std::span<const Wording> all() { return ALL; }
 
-Diagnostic undeclared_name(std::string_view name, Span at) { return make(row::undeclared_name, at, name); }
+Diagnostic undeclared_name(std::string_view name, Span at) { return make<UNDECLARED_NAME>(at, name); }
 
-Diagnostic unknown_package(std::string_view package, Span at) { return make(row::unknown_package, at, package); }
+Diagnostic unknown_package(std::string_view package, Span at) { return make<UNKNOWN_PACKAGE>(at, package); }
 
 Diagnostic not_in_package(std::string_view package, std::string_view member, Span at) {
-  return make(row::not_in_package, at, package, member);
+  return make<NOT_IN_PACKAGE>(at, package, member);
 }
 
-Diagnostic unknown_definition(std::string_view name, Span at) { return make(row::unknown_definition, at, name); }
+Diagnostic unknown_definition(std::string_view name, Span at) { return make<UNKNOWN_DEFINITION>(at, name); }
 
 Diagnostic too_many(uint64_t given, std::string_view kind, std::string_view definition, uint64_t takes, Span at) {
-  const Wording& w = kind == "port" ? row::too_many_ports : row::too_many_parameters;
-  return make(w, at, given, kind, definition, takes);
+  if (kind == "port") return make<TOO_MANY_PORTS>(at, given, kind, definition, takes);
+  return make<TOO_MANY_PARAMETERS>(at, given, kind, definition, takes);
 }
 
 Diagnostic unknown_connection(std::string_view definition, std::string_view kind, std::string_view name, Span at) {
-  const Wording& w = kind == "port" ? row::unknown_port : row::unknown_parameter;
-  return make(w, at, definition, kind, name);
+  if (kind == "port") return make<UNKNOWN_PORT>(at, definition, kind, name);
+  return make<UNKNOWN_PARAMETER>(at, definition, kind, name);
 }
 
 Diagnostic local_parameter(std::string_view name, std::string_view definition, Span at) {
-  return make(row::local_parameter, at, name, definition);
+  return make<LOCAL_PARAMETER>(at, name, definition);
 }
 
 Diagnostic connected_twice(std::string_view kind, std::string_view name, Span at, Span first) {
-  Diagnostic d = make(row::connected_twice, at, kind, name);
+  Diagnostic d = make<CONNECTED_TWICE>(at, kind, name);
   d.label(first, FIRST_HERE);
   return d;
 }

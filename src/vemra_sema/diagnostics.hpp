@@ -1,9 +1,9 @@
 // Every finding of the design check, one constructor each, with all their
-// wording in diagnostics.def. A constructor makes an error at its span;
-// the check lowers the instance findings to warnings inside a generate
-// construct and adds GENERATE_NOTE.
+// wording in diagnostics.def. The check lowers the instance findings to
+// warnings inside a generate construct and adds GENERATE_NOTE.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -11,16 +11,17 @@
 
 namespace vemra_sema::diagnostics {
 
-using vemra_text::diagnostic::Code;
 using vemra_text::diagnostic::Diagnostic;
+using vemra_text::diagnostic::Severity;
+using vemra_text::diagnostic::Wording;
 using vemra_text::span::Span;
 
-struct Wording {
-  Code code;
-  std::string_view message;
-  std::string_view pointing;  // empty: none
-  std::string_view note;      // empty: none
-};
+namespace wording {
+#define DIAGNOSTIC(name, code, severity, message, pointing, note) \
+  inline constexpr Wording name{vemra_text::diagnostic::Code(code), Severity::severity, message, pointing, note};
+#include "vemra_sema/diagnostics.def"
+#undef DIAGNOSTIC
+}  // namespace wording
 
 // Every row of diagnostics.def, in order.
 std::span<const Wording> all();

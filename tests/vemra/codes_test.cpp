@@ -9,6 +9,7 @@
 
 #include "vemra_parse/diagnostics.hpp"
 #include "vemra_preproc/diagnostics.hpp"
+#include "vemra_sema/diagnostics.hpp"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::vector<Stage> stages() {
   return {
       {"preprocessor", codes_of(vemra_preproc::diagnostics::all())},
       {"parser", codes_of(vemra_parse::diagnostics::all())},
+      {"design check", codes_of(vemra_sema::diagnostics::all())},
   };
 }
 

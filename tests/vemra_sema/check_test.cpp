@@ -5,8 +5,6 @@
 
 #include <fmt/format.h>
 
-#include <set>
-
 #include "fixture.hpp"
 #include "vemra_sema/check.hpp"
 #include "vemra_sema/diagnostics.hpp"
@@ -143,14 +141,11 @@ TEST(Check, SortedAndFreeOfRepeats) {
                                            "1:0 unknown-package"}));
 }
 
-TEST(Check, WordingTable) {
-  std::set<std::string_view> codes;
+// Codes are checked with every other stage's; the texts here.
+TEST(Check, Wording) {
   for (const auto& w : vemra_sema::diagnostics::all()) {
-    std::string_view code = w.code.text();
-    EXPECT_TRUE(codes.insert(code).second) << code;
-    EXPECT_EQ(code.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string_view::npos) << code;
-    EXPECT_FALSE(w.message.empty() || w.message.back() == '.') << code;
-    EXPECT_FALSE(w.message.front() >= 'A' && w.message.front() <= 'Z') << code;
+    EXPECT_FALSE(w.message.empty() || w.message.back() == '.') << w.code.text();
+    EXPECT_FALSE(w.message.front() >= 'A' && w.message.front() <= 'Z') << w.code.text();
   }
 }
 
