@@ -12,6 +12,8 @@ using hir::SymbolKind;
 
 namespace {
 
+constexpr uint32_t PIECE_TABLE_LIMIT = 64u << 20;
+
 bool is_definition(SyntaxKind k) {
   return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL;
 }
@@ -88,6 +90,12 @@ Lower::Lower(const vemra_parse::Parsed& parsed, Span fallback, Directives direct
     : directives_(std::move(directives)), parsed_(parsed), fallback_(fallback) {
   hir_.scopes.push_back(hir::Scope{});
   members_.emplace_back();
+  const auto& pieces = parsed.spans.pieces;
+  // The table costs four bytes per byte of text: past a bound, search.
+  if (!parsed.spans.whole && !pieces.empty() && pieces.back().first < PIECE_TABLE_LIMIT) {
+    piece_at_.assign(size_t{pieces.back().first} + 1, 0);
+    for (uint32_t i = 0; i < pieces.size(); ++i) piece_at_[pieces[i].first] = i + 1;
+  }
 }
 
 hir::Hir Lower::finish() && {
@@ -158,16 +166,25 @@ Name Lower::name(const Token& t) {
   return Name{intern(text), span(t)};
 }
 
-Span Lower::span(const Token& t) const { return parsed_.span(t).value_or(fallback_); }
+std::optional<Span> Lower::source(const Token& t) {
+  const vemra_parse::SpanMap& map = parsed_.spans;
+  const uint32_t start = t.offset();
+  if (map.whole) return Span{*map.whole, start, start + t.text_len()};
+  if (piece_at_.empty()) return parsed_.span(t);
+  if (start >= piece_at_.size() || piece_at_[start] == 0) return std::nullopt;
+  return map.pieces[piece_at_[start] - 1].second;
+}
 
-Span Lower::span(const Node& n) const {
+Span Lower::span(const Token& t) { return source(t).value_or(fallback_); }
+
+Span Lower::span(const Node& n) {
   std::optional<Token> first = n.first_token(), last = n.last_token();
   if (!first) return fallback_;
   std::optional<Span> f;
   std::optional<Token> at;
   for (std::optional<Token> t = first; t; t = t->next_token()) {
     if (!is_trivia(t->kind()))
-      if ((f = parsed_.span(*t))) {
+      if ((f = source(*t))) {
         at = t;
         break;
       }
@@ -176,7 +193,7 @@ Span Lower::span(const Node& n) const {
   if (!f) return fallback_;
   for (std::optional<Token> t = last; t && !(*t == *at); t = t->prev_token()) {
     if (is_trivia(t->kind())) continue;
-    std::optional<Span> e = parsed_.span(*t);
+    std::optional<Span> e = source(*t);
     if (!e) continue;
     if (e->source != f->source) return *f;
     return Span{f->source, std::min(f->start, e->start), std::max(f->end, e->end)};

@@ -26,7 +26,8 @@ Result<Lowered> lowered(Sink& sink, const std::string& path, const vemra_preproc
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
 
-  Lowered result{vemra_sema::lower::lower(parsed.tree), std::move(file.session.origins), errors.value()};
+  Lowered result{vemra_sema::lower::lower(parsed.tree),
+                 std::make_unique<vemra_text::origins::Origins>(std::move(file.session.origins)), errors.value()};
   return result;
 }
 
@@ -61,7 +62,7 @@ Status run(const Check& check, Ctx ctx) {
   for (size_t i = 0; i < n; ++i) {
     std::string text;
     io::Writer out(text);
-    auto errors = render::diagnostics(out, files.done[i].origins, findings[i]);
+    auto errors = render::diagnostics(out, *files.done[i].origins, findings[i]);
     if (!errors.ok()) return std::move(errors.error());
     if (!text.empty())
       if (Status s = io::write_stderr(text); !s.ok()) return s;

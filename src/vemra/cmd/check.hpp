@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "vemra/cli.hpp"
@@ -19,8 +20,10 @@ namespace vemra::cmd::check {
 // One file after the first pass: what the design pass needs of it.
 struct Lowered {
   vemra_sema::hir::Hir hir;
-  vemra_text::origins::Origins origins;  // the findings are rendered against it
-  uint64_t errors = 0;                   // errors among the file's own diagnostics
+  // The findings are rendered against it. Held by pointer so that a list of
+  // results grows by moving them, never by copying.
+  std::unique_ptr<vemra_text::origins::Origins> origins;
+  uint64_t errors = 0;  // errors among the file's own diagnostics
 };
 
 Status run(const Check& check, Ctx ctx);

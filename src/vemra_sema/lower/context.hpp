@@ -98,8 +98,10 @@ class Lower {
   StmtId stmt(hir::StmtKind kind, Span span);
   hir::TypeId type(hir::Type ty);
   Name name(const Token& t);
-  Span span(const Node& n) const;
-  Span span(const Token& t) const;
+  Span span(const Node& n);
+  Span span(const Token& t);
+  // The token's source span, as Parsed::span gives it.
+  std::optional<Span> source(const Token& t);
   // The names written inside a node, `skip` left out.
   List<Name> opaque(const Node& n, std::optional<Token> skip = std::nullopt);
   hir::Str intern(std::string_view text);
@@ -187,6 +189,9 @@ class Lower {
   Directives directives_;
   const vemra_parse::Parsed& parsed_;
   Span fallback_;
+  // For each tree offset where a piece of the span map starts, that piece's
+  // index plus one (0: none), so that a token's span is one load.
+  std::vector<uint32_t> piece_at_;
 };
 
 }  // namespace vemra_sema::lower
