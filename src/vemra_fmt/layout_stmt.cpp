@@ -166,6 +166,13 @@ Doc Writer::wait_stmt(const SyntaxNode& node) {
   return verbatim(node);
 }
 
+Doc Writer::expr_stmt(const SyntaxNode& node) {
+  std::vector<SyntaxElement> c = significant_children(node);
+  const bool lone = c.size() == 1 && is_token(c[0], K::SEMICOLON);
+  if (!lone && !(c.size() == 2 && c[0].is_node() && is_token(c[1], K::SEMICOLON))) return verbatim(node);
+  return aligning(c);
+}
+
 Doc Writer::immediate_assertion(const SyntaxNode& node) {
   std::vector<SyntaxElement> c = significant_children(node);
   size_t i = 0;

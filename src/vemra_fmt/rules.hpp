@@ -194,6 +194,9 @@ class Writer {
   Doc labeled_stmt(const SyntaxNode& node);
   Doc timing_stmt(const SyntaxNode& node);
   Doc wait_stmt(const SyntaxNode& node);
+  // An expression statement; the operator of its assignment is a cell, so
+  // consecutive assignments line up.
+  Doc expr_stmt(const SyntaxNode& node);
   Doc immediate_assertion(const SyntaxNode& node);
   Doc concurrent_assertion(const SyntaxNode& node);
   // The pass and else statements of an assertion after its finished

@@ -31,5 +31,7 @@ std::string laid_out(std::string_view layout, vemra_syntax::SyntaxKind kind);
 std::span<const Case> declarations();
 std::span<const Case> instances();
 std::span<const Case> expressions();
+std::span<const Case> statements();
+std::span<const Case> preprocessor();
 
 }  // namespace golden

@@ -23,6 +23,11 @@ std::span<const Case> expressions() {
        "  return alpha_value + beta_value -\n"
        "         gamma_value;\n"
        "endfunction\n", {40}},
+      {"continuations move with their line when alignment pads it",
+       "module m;\n  assign y = a + b + c;\n  assign y = alpha + beta + gamma;\n  assign long_name = d;\nendmodule\n",
+       "module m;\n  assign y = a + b + c;\n  assign y         = alpha +\n                     beta +\n"
+       "                     gamma;\n  assign long_name = d;\nendmodule\n",
+       {30}},
       {"written broken, joined when it fits", "function f; return a +\n b +\n c; endfunction\n",
        "function f;\n  return a + b + c;\nendfunction\n"},
       {"a comment after an operator stays after it",

@@ -1,0 +1,73 @@
+// Layout of macro calls, conditional regions and other directives.
+#include <gtest/gtest.h>
+
+#include "golden.hpp"
+
+namespace golden {
+
+std::span<const Case> preprocessor() {
+  static const Case cases[] = {
+      {"directives at column 0, branch items at the body's level, each branch its own table",
+       "module m;\n  `ifdef FOO\n  logic a;\n  logic [3:0] bb;\n  `else\n  int c;\n  `endif\nendmodule\n",
+       "module m;\n`ifdef FOO\n  logic       a;\n  logic [3:0] bb;\n`else\n  int c;\n`endif\nendmodule\n"},
+      {"a blank line before a directive stays; none is added",
+       "module m;\n`ifdef FOO\n  int a;\n\n`elsif BAR\n  int b;\n`endif\nendmodule\n", nullptr},
+      {"a comment after the macro name stays after it",
+       "module m;\n`ifndef FOO   // not yet\n  int a;\n`endif   // FOO\nendmodule\n",
+       "module m;\n`ifndef FOO // not yet\n  int a;\n`endif // FOO\nendmodule\n"},
+      {"a region inside a block of statements",
+       "module m; initial begin\n`ifdef SIM\n x = 1;\n`endif\n end endmodule\n",
+       "module m;\n  initial begin\n`ifdef SIM\n    x = 1;\n`endif\n  end\nendmodule\n"},
+      {"a conditional on an expression is kept as written, branches and all",
+       "module m;\n  `ifdef (A && B)\n    int   d;\n  `endif\nendmodule\n", nullptr},
+      {"a macro call glued to its parenthesis; an argument keeps its own spacing",
+       "module m;\n  `my_macro ( a,b ,  c  +  d )\nendmodule\n", "module m;\n  `my_macro(a, b, c  +  d)\nendmodule\n"},
+      {"a macro without arguments; a macro call and its semicolon",
+       "module m;\n  `NO_ARGS\n  `CHECK(a) ;\nendmodule\n", "module m;\n  `NO_ARGS\n  `CHECK(a);\nendmodule\n"},
+      {"a long macro call fills after its parenthesis",
+       "module m;\n  `info(\"ID\", first_argument, second_argument, third)\nendmodule\n",
+       "module m;\n  `info(\"ID\", first_argument,\n        second_argument, third)\nendmodule\n", {40}},
+      {"a region in a connection list keeps the connections lined up, one per line",
+       "module m;\n  sub u (.clk(clk),\n`ifdef X\n .rst_n(rst_n),\n`endif\n .d(d));\nendmodule\n",
+       "module m;\n  sub u (\n    .clk  (clk),\n`ifdef X\n    .rst_n(rst_n),\n`endif\n    .d    (d)\n  );\nendmodule\n"},
+      {"define continuations line their backslashes up in one column",
+       "`define ADD(a, b) \\\n    a + b \\\n      + 1\nmodule m;\nendmodule\n",
+       "`define ADD(a, b) \\\n    a + b         \\\n      + 1\nmodule m;\nendmodule\n"},
+  };
+  return cases;
+}
+
+}  // namespace golden
+
+namespace {
+
+using K = vemra_syntax::SyntaxKind;
+
+TEST(LayoutPreproc, Golden) { golden::expect(golden::preprocessor()); }
+
+// Shapes the rules do not expect are printed exactly as written.
+TEST(LayoutPreproc, UnexpectedShapesAsWritten) {
+  struct Shape {
+    const char* name;
+    const char* layout;
+    K kind;
+    const char* want;
+  };
+  const Shape cases[] = {
+      {"a macro call whose arguments are no plain list",
+       "(SOURCE_FILE (MACRO_CALL TICK_IDENT=`m (MACRO_ARG_LIST L_PAREN (MACRO_ARG IDENT=a) WHITESPACE=__ SEMICOLON "
+       "R_PAREN)))",
+       K::MACRO_CALL, "`m(a  ;)"},
+      {"a region whose branch starts with a node",
+       "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)) "
+       "WHITESPACE=__ TICK_IDENT=`endif))",
+       K::CONDITIONAL_REGION, "x;  `endif"},
+      {"a region with a token among a branch's items",
+       "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH TICK_IDENT=`ifdef WHITESPACE=_ IDENT=A "
+       "(EXPR_STMT (NAME_REF IDENT=x) SEMICOLON) SEMICOLON) WHITESPACE=__ TICK_IDENT=`endif))",
+       K::CONDITIONAL_REGION, "`ifdef Ax;;  `endif"},
+  };
+  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Layout of statements: whole files in, formatted text out, and a few
+// shapes the parser never makes, built as trees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "golden.hpp"
+
+namespace golden {
+
+std::span<const Case> statements() {
+  static const Case cases[] = {
+      {"a simple then-statement puts else on a line of its own",
+       "task t; if (a) x = 1; else x = 2; endtask\n", "task t;\n  if (a) x = 1;\n  else x = 2;\nendtask\n"},
+      {"end, else and begin share a line",
+       "task t; if (a) begin x = 1; end else begin x = 2; end endtask\n",
+       "task t;\n  if (a) begin\n    x = 1;\n  end else begin\n    x = 2;\n  end\nendtask\n"},
+      {"after an end label, else starts a line",
+       "task t; if (a) begin : b x = 1; end : b else x = 2; endtask\n",
+       "task t;\n  if (a) begin : b\n    x = 1;\n  end : b\n  else x = 2;\nendtask\n"},
+      {"an else-if chain stays at the if's level",
+       "task t; unique if (a) begin x = 1; end else if (b) begin x = 2; end else begin x = 3; end endtask\n",
+       "task t;\n  unique if (a) begin\n    x = 1;\n  end else if (b) begin\n    x = 2;\n  end else begin\n"
+       "    x = 3;\n  end\nendtask\n"},
+      {"a case header on one line, one item per line, blank lines kept",
+       "task t; unique case ( sel ) inside 1,2: x = 0;\n\n default x = 1; endcase endtask\n",
+       "task t;\n  unique case (sel) inside\n    1, 2: x = 0;\n\n    default x = 1;\n  endcase\nendtask\n"},
+      {"a block in a case item starts on the item's line",
+       "task t; case (s) default: begin x = 1; end endcase endtask\n",
+       "task t;\n  case (s)\n    default: begin\n      x = 1;\n    end\n  endcase\nendtask\n"},
+      {"randcase has no selector; an empty case body",
+       "task t; randcase 1: x = 1; endcase case (s) endcase endtask\n",
+       "task t;\n  randcase\n    1: x = 1;\n  endcase\n  case (s)\n  endcase\nendtask\n"},
+      {"a for header on one line", "task t; for ( int i=0 ;i<4 ; i++ ) x = i; endtask\n",
+       "task t;\n  for (int i = 0; i < 4; i++) x = i;\nendtask\n"},
+      {"a for header hangs after its parenthesis",
+       "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
+       "task t;\n  for (int index = 0;\n       index < limit;\n       index++) x = index;\nendtask\n", {36}},
+      {"a for header too deep to hang breaks inside, two levels in",
+       "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
+       "task t;\n  for (\n      int index = 0;\n      index < limit;\n      index++\n  ) x = index;\nendtask\n", {20}},
+      {"empty for parts", "task t; for ( ; ; ) x = 1; for (i = 0;; i++) x = 1; endtask\n",
+       "task t;\n  for (;;) x = 1;\n  for (i = 0;; i++) x = 1;\nendtask\n"},
+      {"foreach variables", "task t; foreach (a[i,j]) x = 1; foreach (a[i,]) x = 1; foreach (a[ ,j]) x = 1; endtask\n",
+       "task t;\n  foreach (a[i, j]) x = 1;\n  foreach (a[i,]) x = 1;\n  foreach (a[, j]) x = 1;\nendtask\n"},
+      {"do with a block keeps end and while on one line; with a statement it does not",
+       "task t; do begin x++; end while (x < 3); do x++; while (x < 3); endtask\n",
+       "task t;\n  do begin\n    x++;\n  end while (x < 3);\n  do x++;\n  while (x < 3);\nendtask\n"},
+      {"labels, timing controls, waits",
+       "task t; l : x = 1; @(posedge clk)   begin x = 1; end #5; @e; wait (a) x = 1; wait(a); wait fork; endtask\n",
+       "task t;\n  l: x = 1;\n  @(posedge clk) begin\n    x = 1;\n  end\n  #5;\n  @e;\n  wait (a) x = 1;\n  wait (a);\n"
+       "  wait fork;\nendtask\n"},
+      {"an else action that fits stays on the assertion's line",
+       "task t; assert (a) else $error(\"bad\"); endtask\n", "task t;\n  assert (a) else $error(\"bad\");\nendtask\n"},
+      {"an else action that does not fit moves one level in",
+       "task t; assert (a) else $error(\"bad\"); endtask\n", "task t;\n  assert (a)\n    else $error(\"bad\");\nendtask\n",
+       {24}},
+      {"block actions share their end-else-begin line; a simple pass puts else below",
+       "task t; assert (a) begin x = 1; end else begin x = 2; end assert #0 (a) x = 1; else x = 2; endtask\n",
+       "task t;\n  assert (a) begin\n    x = 1;\n  end else begin\n    x = 2;\n  end\n  assert #0 (a) x = 1;\n"
+       "  else x = 2;\nendtask\n"},
+      {"a concurrent assertion with an empty pass statement",
+       "module m; a_p : assert property ( a ) ; cover property (b) else $info(\"c\"); endmodule\n",
+       "module m;\n  a_p: assert property (a);\n  cover property (b) else $info(\"c\");\nendmodule\n"},
+      {"assignments with one operator line up; blocking next to nonblocking does not",
+       "task t; x = 1; long_name = 2; y <= 3; z = 4; ; endtask\n",
+       "task t;\n  x         = 1;\n  long_name = 2;\n  y <= 3;\n  z = 4;\n  ;\nendtask\n"},
+      {"implications keep their constraint on the arrow's line",
+       "class c; constraint k { a -> b < 3; a -> { b == 1; } } endclass\n",
+       "class c;\n  constraint k {\n    a -> b < 3;\n    a -> {\n      b == 1;\n    }\n  }\nendclass\n"},
+      {"a procedural block with an event control",
+       "module m; always_ff @(posedge clk) q <= d; endmodule\n",
+       "module m;\n  always_ff @(posedge clk) q <= d;\nendmodule\n"},
+  };
+  return cases;
+}
+
+}  // namespace golden
+
+namespace {
+
+using K = vemra_syntax::SyntaxKind;
+
+TEST(LayoutStmt, Golden) { golden::expect(golden::statements()); }
+
+struct Shape {
+  const char* name;
+  const char* layout;
+  K kind;
+  const char* want;
+};
+
+// Shapes a rule does not expect are printed exactly as written.
+TEST(LayoutStmt, UnexpectedShapesAsWritten) {
+  const Shape cases[] = {
+      {"a case item whose only child before the statement is a colon",
+       "(SOURCE_FILE (CASE_ITEM COLON WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)))", K::CASE_ITEM,
+       ":  x;"},
+      {"a for header with three semicolons",
+       "(SOURCE_FILE (FOR_STMT FOR_KW WHITESPACE=_ (PAREN_EXPR L_PAREN SEMICOLON WHITESPACE=__ SEMICOLON SEMICOLON "
+       "R_PAREN) (EXPR_STMT SEMICOLON)))",
+       K::PAREN_EXPR, "(;  ;;)"},
+      {"a for header with another token between its parentheses",
+       "(SOURCE_FILE (FOR_STMT FOR_KW WHITESPACE=_ (PAREN_EXPR L_PAREN SEMICOLON COLON WHITESPACE=__ SEMICOLON "
+       "R_PAREN) (EXPR_STMT SEMICOLON)))",
+       K::PAREN_EXPR, "(;:  ;)"},
+      {"an if without its condition",
+       "(SOURCE_FILE (IF_STMT IF_KW WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)))", K::IF_STMT,
+       "if  x;"},
+      {"an assertion with two else parts",
+       "(SOURCE_FILE (IMMEDIATE_ASSERTION ASSERT_KW (PAREN_EXPR L_PAREN (NAME_REF IDENT=a) R_PAREN) ELSE_KW "
+       "WHITESPACE=_ (EXPR_STMT SEMICOLON) ELSE_KW WHITESPACE=__ (EXPR_STMT SEMICOLON)))",
+       K::IMMEDIATE_ASSERTION, "assert(a)else ;else  ;"},
+  };
+  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+}
+
+}  // namespace
