@@ -25,17 +25,10 @@ Doc Writer::instance(const SyntaxNode& node) {
   std::vector<SyntaxElement> c = significant_children(node);
   // A gate instance without a name is printed as written.
   if (c.size() < 2 || !c[0].is_token() || !is_node(c.back(), K::ARG_LIST)) return verbatim(node);
-  std::vector<Doc> out;
-  out.push_back(element(c[0]));
-  // The dimensions of an instance array glue to its name, as in a
-  // declarator: u_fifo[3:0] (...).
-  for (size_t i = 1; i + 1 < c.size(); ++i) {
+  for (size_t i = 1; i + 1 < c.size(); ++i)
     if (!is_node(c[i], K::DIMENSION)) return verbatim(node);
-    out.push_back(element(c[i]));
-  }
-  out.push_back(Doc::space());
-  out.push_back(element(c.back()));
-  return Doc::concat(std::move(out));
+  // One space between the name, each dimension of an array and the list.
+  return spaced(c);
 }
 
 Doc Writer::port(const SyntaxNode& node) {
