@@ -7,8 +7,6 @@
 #include <exception>
 #include <thread>
 
-#include <tbb/global_control.h>
-
 #include "vemra_text/utf8.hpp"
 
 namespace vemra::cmd {
@@ -47,13 +45,6 @@ Status header(io::Stdout& out, std::string_view prefix, std::string_view path, b
 }
 
 }  // namespace detail
-
-struct ThreadSettings::Impl {
-  tbb::global_control stack{tbb::global_control::thread_stack_size, WORKER_STACK};
-};
-
-ThreadSettings::ThreadSettings() : impl_(std::make_unique<Impl>()) {}
-ThreadSettings::~ThreadSettings() = default;
 
 Window::Window(size_t workers, size_t files)
     : workers_(workers),

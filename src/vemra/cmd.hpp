@@ -87,20 +87,6 @@ size_t next_batch(uint64_t out_bytes, size_t files, size_t workers);
 // stages walk recursively.
 inline constexpr size_t WORKER_STACK = 64u << 20;
 
-// Process-wide thread settings (the workers' stack size) for pools of the
-// oneTBB library. The entry point keeps one alive for the whole run.
-class ThreadSettings {
- public:
-  ThreadSettings();
-  ~ThreadSettings();
-  ThreadSettings(const ThreadSettings&) = delete;
-  ThreadSettings& operator=(const ThreadSettings&) = delete;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
 // The worker threads of one pass. All are started up front, so a thread
 // that cannot start is reported before any file is touched; none starts
 // later, on the way.

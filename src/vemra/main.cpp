@@ -82,7 +82,6 @@ int main(const std::vector<std::string>& argv) {
   const cli::Vemra& vemra = std::get<cli::Vemra>(parsed);
 
   render::FORMAT = vemra.run.diagnostics;
-  cmd::ThreadSettings threads;
   io::Stdout out(1);
   error::Status result = dispatch(vemra.command, cmd::Ctx{out, vemra.run});
   error::Status flushed = out.flush();

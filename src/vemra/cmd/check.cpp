@@ -1,7 +1,5 @@
 #include "vemra/cmd/check.hpp"
 
-#include <tbb/parallel_for.h>
-
 #include "vemra/render.hpp"
 #include "vemra/session.hpp"
 #include "vemra/sources.hpp"
@@ -53,9 +51,11 @@ Status run(const Check& check, Ctx ctx) {
   // The design is only read from here on; every file is checked at once on
   // the process's default pool, whatever --jobs says.
   std::vector<std::vector<Diagnostic>> findings(n);
-  tbb::parallel_for(size_t{0}, n, [&](size_t i) {
-    findings[i] = vemra_sema::check::check(design, vemra_sema::design::FileId{static_cast<uint32_t>(i)});
-  });
+  if (Status s = on_default_pool(n, [&](size_t i) {
+        findings[i] = vemra_sema::check::check(design, vemra_sema::design::FileId{static_cast<uint32_t>(i)});
+      });
+      !s.ok())
+    return s;
 
   if (Status s = ctx.out.flush(); !s.ok()) return s;
   uint64_t with_errors = 0;
