@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <mutex>
 #include <optional>
 
@@ -17,6 +18,21 @@ std::optional<std::string> canonical(const std::string& path) {
   std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
   if (!real) return std::nullopt;
   return std::string(real.get());
+}
+
+bool settled(const vemra_text::files::ReadFailure& why) {
+  switch (why.os_error) {
+    case 0:  // a reason of our own: not a regular file, too large, not UTF-8
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EACCES:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -48,6 +64,9 @@ Read<std::shared_ptr<const Header>> Headers::load(const Reader& from, const std:
       entry.emplace(text.error());
     }
   }
+  // A failure is remembered when it says what the file is (not there, not
+  // text); one that may pass (out of descriptors or memory) is not.
+  if (!entry->ok() && !settled(entry->error())) return std::move(*entry);
   std::unique_lock lock(m_);
   if (real && entry->ok()) entry.emplace(canonical_.try_emplace(*real, entry->value()).first->second);
   return spelled_.try_emplace(path, std::move(*entry)).first->second;

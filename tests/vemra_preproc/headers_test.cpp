@@ -54,13 +54,24 @@ TEST(Headers, ReadAndLexedOnce) {
   EXPECT_EQ(from.reads("a.svh"), 1);
   EXPECT_EQ(*first.value()->tokens, vemra_syntax::lexer::Lexer(first.value()->text).tokenize());
 
-  // A name that reads as nothing is remembered with its reason.
+  // A name that names no file is remembered with its reason.
   for (int i = 0; i < 2; ++i) {
     auto none = run.load(from, "none.svh");
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().os_error, ENOENT);
   }
   EXPECT_EQ(from.reads("none.svh"), 1);
+
+  // One that may pass is asked again.
+  struct Busy final : vemra_text::files::Reader {
+    mutable int reads = 0;
+    vemra_text::files::Read<std::string> read(const std::string&) const override {
+      ++reads;
+      return vemra_text::files::ReadFailure{EMFILE, {}};
+    }
+  } busy;
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(run.load(busy, "busy.svh").error().os_error, EMFILE);
+  EXPECT_EQ(busy.reads, 2);
 }
 
 TEST(Headers, OneEntryPerFileOnDisk) {
