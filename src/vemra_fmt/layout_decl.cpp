@@ -14,6 +14,11 @@ namespace {
 
 bool name_token(const SyntaxElement& e) { return token_of(e, K::IDENT, K::ESCAPED_IDENT); }
 
+// A keyword first and a semicolon last: modport ... ;, assign ... ;
+bool keyword_statement(Elements c, K keyword) {
+  return c.size() >= 2 && is_token(c.front(), keyword) && is_token(c.back(), K::SEMICOLON);
+}
+
 }  // namespace
 
 Doc Writer::declarator(const SyntaxNode& node, bool cell) {
@@ -86,8 +91,7 @@ Doc Writer::import_decl(const SyntaxNode& node) {
 
 Doc Writer::modport_decl(const SyntaxNode& node) {
   std::vector<SyntaxElement> c = significant_children(node);
-  if (c.size() < 2 || !is_token(c.front(), K::MODPORT_KW) || !is_token(c.back(), K::SEMICOLON))
-    return verbatim(node);
+  if (!keyword_statement(c, K::MODPORT_KW)) return verbatim(node);
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (!is_node(c[i], K::MODPORT) && !is_token(c[i], K::COMMA)) return verbatim(node);
   return spaced(c);
@@ -113,8 +117,7 @@ Doc Writer::constraint_decl(const SyntaxNode& node) {
 
 Doc Writer::continuous_assign(const SyntaxNode& node) {
   std::vector<SyntaxElement> c = significant_children(node);
-  if (c.size() < 2 || !is_token(c.front(), K::ASSIGN_KW) || !is_token(c.back(), K::SEMICOLON))
-    return verbatim(node);
+  if (!keyword_statement(c, K::ASSIGN_KW)) return verbatim(node);
   // A strength or delay written with bare tokens is printed as written.
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (c[i].is_token() && !is_token(c[i], K::COMMA)) return verbatim(node);

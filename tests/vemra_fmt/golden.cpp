@@ -28,4 +28,8 @@ std::string laid_out(std::string_view layout, vemra_syntax::SyntaxKind kind) {
   return "(no such node)";
 }
 
+void expect(std::span<const Shape> shapes) {
+  for (const Shape& c : shapes) EXPECT_EQ(laid_out(c.layout, c.kind), c.want) << c.name;
+}
+
 }  // namespace golden

@@ -27,6 +27,17 @@ void expect(std::span<const Case> cases);
 // parser never makes.
 std::string laid_out(std::string_view layout, vemra_syntax::SyntaxKind kind);
 
+// A tree of a shape some rule does not expect, and the text it lays out to.
+struct Shape {
+  const char* name;
+  const char* layout;  // the tree notation
+  vemra_syntax::SyntaxKind kind;
+  const char* want;
+};
+
+// Lays out each shape's node and compares the text with the one it wants.
+void expect(std::span<const Shape> shapes);
+
 // The tables, defined next to the tests of their rules.
 std::span<const Case> declarations();
 std::span<const Case> instances();

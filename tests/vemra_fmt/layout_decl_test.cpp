@@ -67,23 +67,11 @@ std::span<const Case> declarations() {
 
 TEST(LayoutDecl, Golden) { golden::expect(golden::declarations()); }
 
-namespace {
-
-using K = vemra_syntax::SyntaxKind;
-
-struct Shape {
-  const char* name;
-  const char* layout;
-  K kind;
-  const char* want;
-};
-
-}  // namespace
-
 // Shapes a rule does not expect are printed exactly as written, spacing and
 // all; the parser seldom makes them, so the trees are written out.
 TEST(LayoutDecl, UnexpectedShapesAsWritten) {
-  const Shape cases[] = {
+  using K = vemra_syntax::SyntaxKind;
+  const golden::Shape cases[] = {
       {"a stray token among the statements of a block",
        "(SOURCE_FILE (BLOCK BEGIN_KW WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON) WHITESPACE=_ R_PAREN "
        "(EXPR_STMT (NAME_REF IDENT=y) SEMICOLON) WHITESPACE=_ END_KW))",
@@ -110,5 +98,5 @@ TEST(LayoutDecl, UnexpectedShapesAsWritten) {
        "(SOURCE_FILE (PROCEDURAL_BLOCK INITIAL_KW WHITESPACE=__ SEMICOLON))", K::PROCEDURAL_BLOCK,
        "initial  ;"},
   };
-  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+  golden::expect(cases);
 }

@@ -63,20 +63,9 @@ std::span<const Case> instances() {
 
 TEST(LayoutInst, Golden) { golden::expect(golden::instances()); }
 
-namespace {
-
-struct Shape {
-  const char* name;
-  const char* layout;
-  vemra_syntax::SyntaxKind kind;
-  const char* want;
-};
-
-}  // namespace
-
 TEST(LayoutInst, UnexpectedShapesAsWritten) {
   using K = vemra_syntax::SyntaxKind;
-  const Shape cases[] = {
+  const golden::Shape cases[] = {
       {"an instance without a name",
        "(SOURCE_FILE (INSTANTIATION (TYPE_REF AND_KW) (INSTANCE (ARG_LIST L_PAREN (ARG (NAME_REF IDENT=a)) "
        "WHITESPACE=__ R_PAREN)) SEMICOLON))",
@@ -94,5 +83,5 @@ TEST(LayoutInst, UnexpectedShapesAsWritten) {
        "INT_LITERAL=4) R_BRACK)))",
        K::PORT, "input  a[4]"},
   };
-  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+  golden::expect(cases);
 }
