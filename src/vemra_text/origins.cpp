@@ -31,12 +31,27 @@ SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
   b.line_starts.push_back(0);
   for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
     b.line_starts.push_back(static_cast<uint32_t>(i + 1));
+  if (!utf8::is_ascii(text)) {
+    b.block_chars.reserve(text.size() / Buffer::BLOCK + 1);
+    uint32_t chars = 0;
+    for (size_t at = 0; at <= text.size(); at += Buffer::BLOCK) {
+      b.block_chars.push_back(chars);
+      chars += static_cast<uint32_t>(utf8::count(std::string_view(text).substr(at, Buffer::BLOCK)));
+    }
+  }
   b.text = std::move(text);
   b.file = std::move(file);
   b.id = SourceId{static_cast<uint32_t>(views_.size())};
   views_.push_back(View{false, 0, static_cast<uint32_t>(buffers_.size())});
   buffers_.push_back(std::move(b));
   return buffers_.back().id;
+}
+
+uint32_t Buffer::chars_before(uint32_t offset) const {
+  if (block_chars.empty()) return offset;
+  const uint32_t block = offset / BLOCK;
+  const uint32_t from = block * BLOCK;
+  return block_chars[block] + static_cast<uint32_t>(utf8::count(std::string_view(text).substr(from, offset - from)));
 }
 
 uint32_t Origins::expand(const Expansion& e) {
@@ -140,8 +155,7 @@ LineCol Origins::line_col(SourceId id, uint32_t offset) const {
   auto it = std::upper_bound(b.line_starts.begin(), b.line_starts.end(), offset);
   size_t line = static_cast<size_t>(it - b.line_starts.begin()) - 1;
   const uint32_t start = b.line_starts[line];
-  const size_t col = 1 + utf8::count(std::string_view(b.text).substr(start, offset - start));
-  return LineCol{static_cast<uint32_t>(line + 1), static_cast<uint32_t>(col)};
+  return LineCol{static_cast<uint32_t>(line + 1), b.chars_before(offset) - b.chars_before(start) + 1};
 }
 
 std::vector<SourceId> Origins::files() const {

@@ -30,8 +30,16 @@ struct FileOrigin {
 struct Buffer {
   std::string text;
   std::vector<uint32_t> line_starts;  // 0, then one past every line feed
+  // For a text that is not all ASCII: the characters before each block of
+  // BLOCK bytes, so a column costs at most one block's count however long
+  // its line. Empty for ASCII text, where a column is a byte count.
+  std::vector<uint32_t> block_chars;
   std::optional<FileOrigin> file;     // absent for texts made by expansion
   SourceId id;                        // the buffer's own plain view
+
+  static constexpr uint32_t BLOCK = 256;
+  // The number of characters before `offset` (a character boundary).
+  uint32_t chars_before(uint32_t offset) const;
 };
 
 struct View {
@@ -82,6 +90,9 @@ class Origins {
   Included load_included(const files::Reader& reader, const std::vector<std::string>& candidates,
                          Span site);
 
+  // The 1-based line (binary search over the line starts) and column (in
+  // characters) of a byte offset of the id's text. An offset past the text
+  // or inside a character is a fatal internal error.
   LineCol line_col(SourceId id, uint32_t offset) const;
   // The plain view of every buffer, in the order added.
   std::vector<SourceId> files() const;

@@ -44,6 +44,19 @@ bool valid(std::string_view bytes) {
   return true;
 }
 
+bool is_ascii(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    high |= w;
+  }
+  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 Decoded decode(std::string_view text, size_t at) {
   unsigned char b = static_cast<unsigned char>(text[at]);
   if (b < 0x80) return {b, 1};

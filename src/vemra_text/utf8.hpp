@@ -19,6 +19,8 @@ inline constexpr char32_t REPLACEMENT = 0xFFFD;
 // Whether `bytes` is well-formed UTF-8: no overlong forms, surrogates or
 // values above U+10FFFF.
 bool valid(std::string_view bytes);
+// Whether every byte is ASCII.
+bool is_ascii(std::string_view bytes);
 
 // One character decoded: the code point and how many bytes it took.
 struct Decoded {

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +45,8 @@ struct Folder {
 struct Ran {
   std::string out, err;
   int status = -1;  // the exit status, or 128 + the signal that ended it
+  double seconds = 0;  // wall time
+  long peak_kb = 0;    // the child's peak resident memory
 };
 
 // Runs argv in `dir` with exactly `env` as its environment, standard input
@@ -70,6 +74,7 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
   }
   ::close(out[1]);
   ::close(err[1]);
+  const auto started = std::chrono::steady_clock::now();
   Ran r;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* into[2] = {&r.out, &r.err};
@@ -90,8 +95,11 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
     }
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  r.peak_kb = usage.ru_maxrss;
   return r;
 }
 

@@ -45,6 +45,25 @@ TEST(Origins, LineStartsAndLineCol) {
   EXPECT_EQ(o.line_col(o.add(std::nullopt, ""), 0), (LineCol{1, 1}));
 }
 
+TEST(Origins, LineColOnLongLinesCountsEveryCharacterOnce) {
+  // Two-byte characters on lines that cross many counting blocks, with
+  // blocks that start inside a character; every boundary is compared with
+  // a plain count from the line's start.
+  std::string text;
+  for (int i = 0; i < 700; ++i) text += i % 3 ? "\xC3\xA9" : "a";
+  text += "\n";
+  for (int i = 0; i < 300; ++i) text += "\xE2\x82\xAC";
+  Origins o;
+  SourceId id = o.add(std::nullopt, text);
+  uint32_t line = 1, col = 1;
+  for (uint32_t at = 0; at <= text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 && at < text.size()) continue;
+    ASSERT_EQ(o.line_col(id, at), (LineCol{line, col})) << at;
+    if (at < text.size() && text[at] == '\n') ++line, col = 1;
+    else ++col;
+  }
+}
+
 TEST(Origins, ThroughReusesOneViewPerBufferAndRow) {
   Origins o;
   SourceId file = o.add(FileOrigin{"a.sv", {}}, "`A `B\n");
