@@ -2,17 +2,9 @@
 // `begin`.
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
-#include "vemra_lint/rules/children.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 
 namespace vemra_lint::rules::begin {
-
-using rule::Cx;
-using rule::SyntaxNode;
-using rule::SyntaxToken;
-using vemra_syntax::SyntaxKind;
-namespace ast = vemra_syntax::ast;
 
 namespace {
 
@@ -31,7 +23,7 @@ void check(Cx& cx, const std::optional<SyntaxToken>& keyword, const std::optiona
   if (!stmt) return;
   SyntaxKind k = stmt->kind();
   if (k == SyntaxKind::VERBATIM || k == SyntaxKind::MACRO_CALL) return;
-  if (k == SyntaxKind::BLOCK && ast::support::token(*stmt, {SyntaxKind::BEGIN_KW})) return;
+  if (k == SyntaxKind::BLOCK && begin_of(*stmt)) return;
   cx.report(cx.finding(fmt::format("`{}` without `begin`", keyword->text()), keyword->range())
                 .pointing("add `begin` and `end`"));
 }

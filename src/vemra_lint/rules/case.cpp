@@ -7,17 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_lint::rules::case_ {
 
-using rule::Cx;
-using rule::SyntaxNode;
 using rule::TextRange;
-using vemra_syntax::SyntaxKind;
-namespace ast = vemra_syntax::ast;
 
 namespace {
 

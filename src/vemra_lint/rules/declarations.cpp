@@ -2,16 +2,10 @@
 // they are declared.
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
 #include "vemra_lint/rules/generate.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 
 namespace vemra_lint::rules::declarations {
-
-using rule::Cx;
-using rule::SyntaxNode;
-using vemra_syntax::SyntaxKind;
-namespace ast = vemra_syntax::ast;
 
 void variable_initializer(Cx& cx) {
   using enum vemra_syntax::kind::SyntaxKind;

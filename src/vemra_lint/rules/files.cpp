@@ -2,20 +2,12 @@
 // subroutines outside classes without an explicit lifetime.
 #include "vemra_lint/rules/files.hpp"
 
-#include <vector>
-
 #include <fmt/format.h>
 
-#include "vemra_lint/rules/children.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_lint::rules::files {
-
-using rule::Cx;
-using rule::SyntaxNode;
-using vemra_syntax::SyntaxKind;
-namespace ast = vemra_syntax::ast;
 
 std::string stem(std::string_view path) {
   // The last component that names something: "." after the first component

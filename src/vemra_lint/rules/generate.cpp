@@ -4,15 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "vemra_lint/rules/children.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 
 namespace vemra_lint::rules::generate {
-
-using rule::Cx;
-using rule::SyntaxNode;
-using rule::SyntaxToken;
-using vemra_syntax::SyntaxKind;
 
 namespace {
 
@@ -49,13 +43,6 @@ bool transparent(SyntaxKind k) {
 std::optional<SyntaxNode> parent(const SyntaxNode& node) {
   for (auto p = node.parent(); p; p = p->parent())
     if (!transparent(p->kind())) return p;
-  return std::nullopt;
-}
-
-// The `begin` of a block opened by `begin`; none for `fork`.
-std::optional<SyntaxToken> begin_of(const SyntaxNode& block) {
-  auto opener = vemra_syntax::ast::support::token(block, {SyntaxKind::BEGIN_KW, SyntaxKind::FORK_KW});
-  if (opener && opener->kind() == SyntaxKind::BEGIN_KW) return opener;
   return std::nullopt;
 }
 
@@ -107,7 +94,7 @@ std::optional<SyntaxToken> label(const SyntaxNode& block) {
   }
   auto up = block.parent();
   if (up && up->kind() == SyntaxKind::LABELED_STMT)
-    return vemra_syntax::ast::support::token(*up, {SyntaxKind::IDENT});
+    return ast::support::token(*up, {SyntaxKind::IDENT});
   return std::nullopt;
 }
 

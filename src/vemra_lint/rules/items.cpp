@@ -5,16 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
-#include "vemra_lint/rules/children.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 
 namespace vemra_lint::rules::items {
 
-using rule::Cx;
-using rule::SyntaxNode;
-using vemra_syntax::SyntaxKind;
-namespace ast = vemra_syntax::ast;
 using enum vemra_syntax::kind::SyntaxKind;
 
 void one_module_per_file(Cx& cx) {

@@ -4,18 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
-#include "vemra_lint/rules/children.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_lint::rules::preproc {
-
-using rule::Cx;
-using rule::SyntaxNode;
-using rule::SyntaxToken;
-using vemra_syntax::SyntaxKind;
-namespace ast = vemra_syntax::ast;
 
 namespace {
 

@@ -6,17 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
 #include "vemra_lint/rules/generate.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 
 namespace vemra_lint::rules::procedural {
-
-using rule::Cx;
-using rule::SyntaxNode;
-using rule::SyntaxToken;
-using vemra_syntax::SyntaxKind;
-namespace ast = vemra_syntax::ast;
 
 namespace {
 
@@ -82,12 +75,6 @@ std::optional<SyntaxToken> reference_name(const SyntaxNode& ref) {
                                    REG_KW,      BYTE_KW,       SHORTINT_KW,  INT_KW,      LONGINT_KW, INTEGER_KW,
                                    TIME_KW,     REAL_KW,       SHORTREAL_KW, REALTIME_KW, STRING_KW, SIGNED_KW,
                                    UNSIGNED_KW});
-}
-
-bool begin_block(const SyntaxNode& n) {
-  if (n.kind() != BLOCK) return false;
-  auto opener = ast::support::token(n, {BEGIN_KW, FORK_KW});
-  return opener && opener->kind() == BEGIN_KW;
 }
 
 using Names = std::unordered_set<std::string_view>;
@@ -189,7 +176,7 @@ void disable_statement(Cx& cx) {
     if (!name || name->kind() != IDENT) continue;
     bool found = false;
     for (auto up = stmt.parent(); up && !found; up = up->parent()) {
-      if (!begin_block(*up)) continue;
+      if (up->kind() != BLOCK || !begin_of(*up)) continue;
       auto label = generate::label(*up);
       if (!label || label->text() != name->text()) continue;
       found = true;

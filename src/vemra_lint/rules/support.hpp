@@ -1,0 +1,58 @@
+// What the rule modules share: the names they read the tree by, and small
+// readers of a node's children and ancestors.
+#pragma once
+
+#include <optional>
+
+#include "vemra_lint/rule.hpp"
+#include "vemra_syntax/ast.hpp"
+
+namespace vemra_lint::rules {
+
+using rule::Cx;
+using rule::SyntaxNode;
+using rule::SyntaxToken;
+using vemra_syntax::SyntaxKind;
+namespace ast = vemra_syntax::ast;
+
+// The direct child tokens of a node that are not trivia, in order; child
+// nodes are passed over, not entered.
+class Tokens : public vemra_tree::Pull<Tokens, SyntaxToken> {
+ public:
+  explicit Tokens(const SyntaxNode& parent) : children_(parent.children_with_tokens()) {}
+
+  std::optional<SyntaxToken> next() {
+    while (auto e = children_.next())
+      if (auto t = e->as_token(); t && !vemra_syntax::kind::is_trivia(t->kind())) return t;
+    return std::nullopt;
+  }
+
+ private:
+  vemra_tree::ChildrenWithTokens<vemra_syntax::tree::SystemVerilog> children_;
+};
+
+// The last token inside the node, at any depth, that is not trivia.
+inline std::optional<SyntaxToken> last_solid_token(const SyntaxNode& node) {
+  std::optional<SyntaxToken> first = node.first_token(), t = node.last_token();
+  for (; t; t = t->prev_token()) {
+    if (!vemra_syntax::kind::is_trivia(t->kind())) return t;
+    if (*t == *first) break;
+  }
+  return std::nullopt;
+}
+
+// The `begin` of a BLOCK opened by `begin`; none for one opened by `fork`.
+inline std::optional<SyntaxToken> begin_of(const SyntaxNode& block) {
+  auto opener = ast::support::token(block, {SyntaxKind::BEGIN_KW, SyntaxKind::FORK_KW});
+  if (opener && opener->kind() == SyntaxKind::BEGIN_KW) return opener;
+  return std::nullopt;
+}
+
+// Whether some strict ancestor of the node has the kind.
+inline bool inside(const SyntaxNode& node, SyntaxKind k) {
+  for (auto p = node.parent(); p; p = p->parent())
+    if (p->kind() == k) return true;
+  return false;
+}
+
+}  // namespace vemra_lint::rules
