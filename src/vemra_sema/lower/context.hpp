@@ -72,6 +72,14 @@ std::optional<Node> node_of(const std::optional<V>& v) {
   return v->syntax();
 }
 
+// One named declarator of a declaration: its name, the declaration's type
+// with the declarator's unpacked dimensions, and its value after `=`.
+struct Declared {
+  Name name;
+  hir::Type ty;
+  std::optional<ExprId> value;
+};
+
 // What one parameter declaration of a parameter port list hands on to the
 // next: its type (without unpacked dimensions), its symbols and flags.
 struct ParamStyle {
@@ -139,6 +147,9 @@ class Lower {
   bool declaration(ScopeId s, const Node& item);
   void var_decl(ScopeId s, const Node& node);
   ParamStyle param_decl(ScopeId s, const Node& node, bool in_list, std::optional<ParamStyle> previous);
+  // A declarator lowered against the declaration's type; without a name it
+  // is kept as an opaque member of the scope instead.
+  std::optional<Declared> declarator(ScopeId s, const ast::Declarator& decl, const hir::Type& ty);
   bool port_list(ScopeId s, const Node& list, SyntaxKind default_direction);
   void port_decl(ScopeId s, const Node& node);
   void subroutine(ScopeId s, const Node& node, std::optional<Token> keyword, std::optional<hir::Type> ret,

@@ -153,27 +153,19 @@ void Lower::var_decl(ScopeId s, const Node& node) {
   if (std::optional<ast::DelayControl> d = v.delay()) delay_of = delay(s, d->syntax());
 
   for (const ast::Declarator decl : v.declarators()) {
-    std::optional<Token> t = decl.name();
-    if (!t) {
-      opaque_member(s, decl.syntax());
-      continue;
-    }
-    const Name n = name(*t);
-    std::optional<ExprId> init;
-    if (std::optional<Node> value = child_if(decl.syntax(), is_type_or_expr)) init = type_or_expr(s, *value);
-    Type dty = with_unpacked(s, ty, decl.syntax());
-
-    if (std::optional<SymbolId> port = header_port(s, hir_[n.text])) {
+    std::optional<Declared> d = declarator(s, decl, ty);
+    if (!d) continue;
+    if (std::optional<SymbolId> port = header_port(s, hir_[d->name.text])) {
       if (SymbolKind::Port* p = hir_.symbols[hir::index(*port)].kind.as<SymbolKind::Port>()) {
         if (keyword) p->net = keyword;
-        p->ty = dty;
-        if (init) p->default_ = init;
+        p->ty = d->ty;
+        if (d->value) p->default_ = d->value;
       }
       continue;
     }
-    if (keyword && is_net_keyword(*keyword)) declare(s, SymbolKind::Net{{dty, delay_of, init}, *keyword}, n);
-    else if (keyword == K::GENVAR_KW) declare(s, SymbolKind::Genvar{init}, n);
-    else declare(s, SymbolKind::Variable{{dty, delay_of, init}}, n);
+    if (keyword && is_net_keyword(*keyword)) declare(s, SymbolKind::Net{{d->ty, delay_of, d->value}, *keyword}, d->name);
+    else if (keyword == K::GENVAR_KW) declare(s, SymbolKind::Genvar{d->value}, d->name);
+    else declare(s, SymbolKind::Variable{{d->ty, delay_of, d->value}}, d->name);
   }
 }
 
@@ -198,19 +190,21 @@ ParamStyle Lower::param_decl(ScopeId s, const Node& node, bool in_list, std::opt
     style.is_type = previous->is_type;
   }
 
-  for (const ast::Declarator decl : p.declarators()) {
-    std::optional<Token> t = decl.name();
-    if (!t) {
-      opaque_member(s, decl.syntax());
-      continue;
-    }
-    const Name n = name(*t);
-    Type ty = with_unpacked(s, style.ty, decl.syntax());
-    std::optional<ExprId> dflt;
-    if (std::optional<Node> value = child_if(decl.syntax(), is_type_or_expr)) dflt = type_or_expr(s, *value);
-    style.ids.push_back(declare(s, SymbolKind::Parameter{std::move(ty), dflt, local, style.is_type}, n));
-  }
+  for (const ast::Declarator decl : p.declarators())
+    if (std::optional<Declared> d = declarator(s, decl, style.ty))
+      style.ids.push_back(declare(s, SymbolKind::Parameter{d->ty, d->value, local, style.is_type}, d->name));
   return style;
+}
+
+std::optional<Declared> Lower::declarator(ScopeId s, const ast::Declarator& decl, const Type& ty) {
+  std::optional<Token> t = decl.name();
+  if (!t) {
+    opaque_member(s, decl.syntax());
+    return std::nullopt;
+  }
+  Declared d{name(*t), with_unpacked(s, ty, decl.syntax()), std::nullopt};
+  if (std::optional<Node> value = child_if(decl.syntax(), is_type_or_expr)) d.value = type_or_expr(s, *value);
+  return d;
 }
 
 bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direction) {
@@ -267,11 +261,9 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
     }
     carried = Carried{direction, net, ty};
 
-    const Name n = name(*t);
-    Type port_ty = with_unpacked(s, std::move(ty), decl->syntax());
-    std::optional<ExprId> dflt;
-    if (std::optional<Node> v = child_if(decl->syntax(), is_type_or_expr)) dflt = type_or_expr(s, *v);
-    ports_.push_back(declare(s, SymbolKind::Port{std::move(port_ty), dflt, direction, net}, n));
+    // The declarator has a name, checked above.
+    Declared d = *declarator(s, *decl, ty);
+    ports_.push_back(declare(s, SymbolKind::Port{d.ty, d.value, direction, net}, d.name));
   }
   return complete;
 }
@@ -284,26 +276,18 @@ void Lower::port_decl(ScopeId s, const Node& node) {
   const Type ty = data_type(s, node_of(p.type()));
 
   for (const ast::Declarator decl : p.declarators()) {
-    std::optional<Token> t = decl.name();
-    if (!t) {
-      opaque_member(s, decl.syntax());
-      continue;
-    }
-    const Name n = name(*t);
-    Type dty = with_unpacked(s, ty, decl.syntax());
-    std::optional<ExprId> dflt;
-    if (std::optional<Node> v = child_if(decl.syntax(), is_type_or_expr)) dflt = type_or_expr(s, *v);
-
-    if (std::optional<SymbolId> port = header_port(s, hir_[n.text])) {
+    std::optional<Declared> d = declarator(s, decl, ty);
+    if (!d) continue;
+    if (std::optional<SymbolId> port = header_port(s, hir_[d->name.text])) {
       if (SymbolKind::Port* existing = hir_.symbols[hir::index(*port)].kind.as<SymbolKind::Port>()) {
         existing->direction = direction;
         if (net) existing->net = net;
-        if (!dty.kind.is<TypeKind::Implicit>() || existing->ty.kind.is<TypeKind::Implicit>()) existing->ty = dty;
-        if (dflt) existing->default_ = dflt;
+        if (!d->ty.kind.is<TypeKind::Implicit>() || existing->ty.kind.is<TypeKind::Implicit>()) existing->ty = d->ty;
+        if (d->value) existing->default_ = d->value;
       }
       continue;
     }
-    ports_.push_back(declare(s, SymbolKind::Port{std::move(dty), dflt, direction, net}, n));
+    ports_.push_back(declare(s, SymbolKind::Port{d->ty, d->value, direction, net}, d->name));
   }
 }
 
