@@ -3,14 +3,11 @@
 #include <optional>
 #include <string_view>
 
-#include "vemra_lint/rule.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 
 namespace vemra_lint::rules::instances {
 
-using rule::Cx;
 using vemra_syntax::ast::support::token;
-using vemra_syntax::tree::SyntaxNode;
 using enum vemra_syntax::kind::SyntaxKind;
 
 namespace {

@@ -9,19 +9,13 @@
 
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
-#include "vemra_lint/rules/children.hpp"
+#include "vemra_lint/rules/support.hpp"
 #include "vemra_lint/rules/types.hpp"
-#include "vemra_syntax/ast.hpp"
 
 namespace vemra_lint::rules::names {
 
-using rule::Cx;
-using vemra_syntax::SyntaxKind;
 using vemra_syntax::ast::DataType;
 using vemra_syntax::ast::support::token;
-using vemra_syntax::tree::SyntaxNode;
-using vemra_syntax::tree::SyntaxToken;
 using enum vemra_syntax::kind::SyntaxKind;
 
 namespace {

@@ -8,20 +8,14 @@
 
 #include <fmt/format.h>
 
-#include "vemra_lint/rule.hpp"
-#include "vemra_lint/rules/children.hpp"
-#include "vemra_syntax/ast.hpp"
+#include "vemra_lint/rules/support.hpp"
 
 namespace vemra_lint::rules::types {
 
-using rule::Cx;
-using vemra_syntax::SyntaxKind;
 using vemra_syntax::ast::DataType;
 using vemra_syntax::ast::Expr;
 using vemra_syntax::ast::TypeOrExpr;
 using vemra_syntax::kind::is_trivia;
-using vemra_syntax::tree::SyntaxNode;
-using vemra_syntax::tree::SyntaxToken;
 using enum vemra_syntax::kind::SyntaxKind;
 
 namespace {
