@@ -16,12 +16,12 @@
 #include "vemra/cmd/check.hpp"
 #include "vemra/cmd/completion.hpp"
 #include "vemra/cmd/files.hpp"
+#include "vemra/cmd/fmt.hpp"
 #include "vemra/cmd/lex.hpp"
 #include "vemra/cmd/lint.hpp"
 #include "vemra/cmd/parse.hpp"
 #include "vemra/cmd/pickle.hpp"
 #include "vemra/cmd/preprocess.hpp"
-#include "vemra/cmd/unavailable.hpp"
 #include "vemra/complete.hpp"
 #include "vemra/io.hpp"
 #include "vemra/render.hpp"
@@ -41,7 +41,7 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
     error::Status operator()(const cmd::lex::Lex& c) const { return cmd::lex::run(c, ctx); }
     error::Status operator()(const cmd::preprocess::Preprocess& c) const { return cmd::preprocess::run(c, ctx); }
     error::Status operator()(const cmd::parse::Parse& c) const { return cmd::parse::run(c, ctx); }
-    error::Status operator()(const cmd::fmt::Fmt&) const { return cmd::unavailable("fmt"); }
+    error::Status operator()(const cmd::fmt::Fmt& c) const { return cmd::fmt::run(c, ctx); }
     error::Status operator()(const cmd::lint::Lint& c) const { return cmd::lint::run(c, ctx); }
     error::Status operator()(const cmd::check::Check& c) const { return cmd::check::run(c, ctx); }
     error::Status operator()(const cmd::files::Files& c) const { return cmd::files::run(c, ctx); }

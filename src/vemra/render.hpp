@@ -53,4 +53,17 @@ vemra_diag::terminal::Style style();
 error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::Origins& origins,
                                     const std::vector<vemra_text::diagnostic::Diagnostic>& list);
 
+// Colours for what goes to standard output: on exactly when it is a
+// terminal. Computed once, on first use.
+bool colour();
+
+// The unified diff of a file's text against its formatted text: both header
+// lines with `path`, then hunks of a shortest line edit script with three
+// lines of context ("\\ No newline at end of file" after a last line without
+// one), painted when `colour` is set.
+std::string unified(std::string_view path, std::string_view old_text, std::string_view new_text, bool colour);
+// `unified` of the two texts, painted when `colour()`, written to `out`.
+// Fails with the bare error of a failed write.
+error::Status diff(io::Writer out, std::string_view path, std::string_view old_text, std::string_view new_text);
+
 }  // namespace vemra::render

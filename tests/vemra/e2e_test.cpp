@@ -297,7 +297,7 @@ const std::vector<Case> CASES = {
      .shell = "vemra -q --diagnostics short parse gate.sv | sed '$d'",
      .out = "1 file(s), 14 bytes, 13 tokens, 2 nodes, 12 leaves, round-trips: true\n",
      .err = "gate.sv:1:1: warning[not-parsed]: not parsed, so kept as written\n"},
-    {.name = "fmt_stdin", .args = {"fmt", "-"}, .err = "vemra: the fmt command is not available yet\n", .status = 1},
+    {.name = "fmt_empty_stdin", .args = {"fmt", "-"}},
 
     // check.
     {.name = "check_unknown_port", .args = {"--diagnostics", "short", "check", "inst_a.sv", "inst_b.sv"},

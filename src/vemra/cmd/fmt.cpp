@@ -1,0 +1,199 @@
+#include "vemra/cmd/fmt.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "vemra/render.hpp"
+#include "vemra/sources.hpp"
+#include "vemra_text/utf8.hpp"
+
+namespace vemra::cmd::fmt {
+
+namespace {
+
+constexpr std::string_view STDIN = "<stdin>";
+
+Result<std::string> read_stdin() {
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(0, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error::io(STDIN, error::IoError::from_errno(errno));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > UINT32_MAX - 1u) return Error::io(STDIN, error::IoError::text("file is 4 GiB or larger"));
+  }
+  if (!vemra_text::utf8::valid(text))
+    return Error::io(STDIN, error::IoError::text("stream did not contain valid UTF-8"));
+  return text;
+}
+
+// The files in write mode, each file once: two names of one file (the same
+// path twice, or two paths to it) would be formatted and written twice, the
+// second time over the first one's work.
+std::vector<std::string> once(const std::vector<std::string>& files) {
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::set<std::string> unknown;
+  std::vector<std::string> out;
+  for (const std::string& f : files) {
+    struct stat st;
+    bool fresh = ::stat(f.c_str(), &st) == 0 ? seen.emplace(st.st_dev, st.st_ino).second : unknown.insert(f).second;
+    if (fresh) out.push_back(f);
+  }
+  return out;
+}
+
+Status write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error::bare(error::IoError::from_errno(errno));
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+Mode mode_of(const Fmt& fmt) {
+  if (fmt.check) return Mode::Check;
+  if (fmt.diff) return Mode::Diff;
+  if (fmt.write) return Mode::Write;
+  return Mode::Print;
+}
+
+Status replace(const std::string& path, std::string_view text) {
+  auto fail = [&](int number) { return Error::io(path, error::IoError::from_errno(number)); };
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return fail(errno);
+  // Through a symbolic link, the file it points to is the one replaced.
+  std::string target = path;
+  if (struct stat lst; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return fail(errno);
+    target = real;
+    std::free(real);
+  }
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = folder + "." + name + ".vemra-XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  int number = 0;
+  if (Status s = write_all(fd, text); !s.ok()) number = s.error().as<Error::Io>().error.os;
+  if (number == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) number = errno;
+  if (::close(fd) != 0 && number == 0) number = errno;
+  if (number == 0 && ::rename(temp.c_str(), target.c_str()) != 0) number = errno;
+  if (number != 0) {
+    ::unlink(temp.c_str());
+    return fail(number);
+  }
+  return {};
+}
+
+Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const session::Opened& file,
+                    const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet) {
+  // In fmt, diagnostics never make a file fail.
+  if (auto rendered = render::diagnostics(diagnostics, file.session.origins, tree.diagnostics); !rendered.ok())
+    return std::move(rendered.error());
+
+  const std::string_view text = file.session.origins.text(file.source);
+  vemra_fmt::Formatted formatted = vemra_fmt::format(tree.root(), text, options);
+  if (auto* refusal = std::get_if<vemra_fmt::transparency::Refusal>(&formatted))
+    return Error::message(::fmt::format("{}:{}: {}; left as it is, and this is a formatter bug",
+                                        vemra_text::utf8::lossy(path),
+                                        file.session.origins.line_col(file.source, refusal->offset), *refusal));
+  const std::string& result = std::get<std::string>(formatted);
+  const bool changed = result != text;
+  Status wrote;
+  switch (mode) {
+    case Mode::Print:
+      if (!quiet) wrote = out.write(result);
+      break;
+    case Mode::Check:
+      if (changed) wrote = out.write(::fmt::format("{}\n", vemra_text::utf8::lossy(path)));
+      break;
+    case Mode::Diff:
+      if (changed) wrote = render::diff(out, path, text, result);
+      break;
+    case Mode::Write:
+      if (changed)
+        if (Status s = replace(std::string(path), result); !s.ok()) return std::move(s.error());
+      break;
+  }
+  if (!wrote.ok()) return std::move(wrote.error());
+  return changed;
+}
+
+Status run(const Fmt& fmt, Ctx ctx) {
+  auto options = config::fmt_options(fmt.config);
+  if (!options.ok()) return std::move(options.error());
+  const Mode mode = mode_of(fmt);
+  const bool quiet = ctx.run.quiet || mode != Mode::Print;
+  const cli::Sources& sources = fmt.sources;
+
+  bool from_stdin = false;
+  for (const std::string& f : sources.files) from_stdin = from_stdin || f == "-";
+  if (from_stdin) {
+    if (sources.files.size() != 1 || !sources.filelists.empty() || !sources.filelists_relative.empty())
+      return Error::message("-: stdin is formatted on its own, without other files");
+    if (mode == Mode::Write) return Error::message("-: stdin has no file to write back to");
+    auto text = read_stdin();
+    if (!text.ok()) return std::move(text.error());
+    vemra_preproc::session::Session s;
+    const vemra_text::span::SourceId id = s.add(STDIN, std::move(text.value()));
+    session::Opened file{std::move(s), {}, id};
+    session::Parsed parsed = file.parse(session::Form::Written);
+    std::string diagnostics;
+    Result<bool> changed =
+        report(io::Writer(ctx.out), io::Writer(diagnostics), STDIN, file, parsed.tree, options.value(), mode, quiet);
+    if (Status s = ctx.out.flush(); !s.ok()) return s;
+    if (!diagnostics.empty())
+      if (Status s = io::write_stderr(diagnostics); !s.ok()) return s;
+    if (!changed.ok()) return std::move(changed.error());
+    if (changed.value() && (mode == Mode::Check || mode == Mode::Diff))
+      return Error::message(::fmt::format("{} is not formatted", STDIN));
+    return {};
+  }
+
+  auto resolved = sources::resolve(sources, {});
+  if (!resolved.ok()) return std::move(resolved.error());
+  std::vector<std::string> files = std::move(resolved.value().files);
+  if (mode == Mode::Write) files = once(files);
+  cli::RunArgs run = ctx.run;
+  run.quiet = quiet;
+  auto outcome = each<bool>(ctx.out, files, run, "", [&](Sink& sink, const std::string& path) -> Result<bool> {
+    auto opened = session::open(path, {});
+    if (!opened.ok()) return std::move(opened.error());
+    session::Parsed parsed = opened.value().parse(session::Form::Written);
+    return report(sink.out, io::Writer(sink.diagnostics), path, opened.value(), parsed.tree, options.value(), mode,
+                  quiet);
+  });
+  if (!outcome.ok()) return std::move(outcome.error());
+  const Outcome<bool>& o = outcome.value();
+  if (Status s = o.finish(); !s.ok()) return s;
+  uint64_t changed = 0;
+  for (bool c : o.done) changed += c;
+  if (changed != 0 && (mode == Mode::Check || mode == Mode::Diff))
+    return Error::message(::fmt::format("{} of {} are not formatted", changed, o.files()));
+  return {};
+}
+
+}  // namespace vemra::cmd::fmt

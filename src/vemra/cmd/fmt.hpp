@@ -1,0 +1,39 @@
+// `fmt`: formats files, or standard input given as "-". By default each
+// file's formatted text is printed; --check lists the files that are not
+// formatted, --diff shows how they would change, --write rewrites them in
+// place. A file the formatter refuses is left exactly as it was and reported
+// as a formatter bug.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vemra/cli.hpp"
+#include "vemra/cmd.hpp"
+#include "vemra/session.hpp"
+#include "vemra_fmt/format.hpp"
+
+namespace vemra::cmd::fmt {
+
+enum class Mode : uint8_t { Print, Check, Diff, Write };
+
+// --check, else --diff, else --write, else print.
+Mode mode_of(const Fmt& fmt);
+
+Status run(const Fmt& fmt, Ctx ctx);
+
+// One file: its parse diagnostics into `diagnostics`, then by mode its
+// formatted text, its path when it would change, its diff, or its rewrite.
+// Returns whether the formatted text differs from the file's. A refusal is
+// the file's error; a failed write to `out` is the bare I/O error.
+Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const session::Opened& file,
+                    const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet);
+
+// Replaces the file's contents with `text` so that no reader ever sees it
+// half-written: a new file in the same folder, with the old file's
+// permissions, renamed over it (over the file a symbolic link points to).
+// Fails with the path and the system's reason; the old file is then intact.
+Status replace(const std::string& path, std::string_view text);
+
+}  // namespace vemra::cmd::fmt

@@ -1,0 +1,177 @@
+// End-to-end tests of `fmt`: each row runs in a fresh folder holding FILES,
+// so rows that rewrite files do not disturb the others; standard output,
+// standard error and the exit status are compared exactly.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string OK = "module m;\nendmodule\n";
+
+// A module of twenty declarations, the tenth of them not formatted.
+std::string long_module(bool formatted) {
+  std::string s = "module m;\n";
+  for (int i = 1; i <= 20; ++i) s += fmt::format("  int{}a{};\n", i == 10 && !formatted ? "   " : " ", i);
+  return s + "endmodule\n";
+}
+
+const std::vector<std::pair<std::string, std::string>> FILES = {
+    {"ok.sv", OK},
+    {"ok2.sv", "module n;\n  int a;\nendmodule\n"},
+    {"bad.sv", "module   m;\nendmodule\n"},
+    {"nonl.sv", "module   m;\nendmodule"},
+    {"long.sv", long_module(false)},
+    {"a.f", "ok.sv\n"},
+    // Ends in a backslash that a final line feed would turn into a line
+    // continuation.
+    {"tail.sv", "module m;\nendmodule\n\\"},
+    {"open.sv", "module   m;\n"},
+    {"enc.sv", "module   m;\n`pragma protect begin_protected\n`pragma   protect end_protected\nendmodule\n"},
+    {"skip.sv", "(* vemra_fmt_skip *)\nmodule   m;\nendmodule\n"},
+    {"cfg/vemra.toml", "[fmt]\nindent = 4\n"},
+    {"cfg/deep/d.sv", "module m; int a; endmodule\n"},
+    {"cfg/unknown.toml", "[fmt]\ntabs = 2\n"},
+    {"cfg/type.toml", "[fmt]\nwidth = \"80\"\n"},
+    {"cfg/value.toml", "[fmt]\nwidth = -1\n"},
+};
+
+struct Case {
+  std::string name{};
+  std::vector<std::string> args{};  // after `vemra`
+  std::string shell{};              // or a bash script; `vemra` is on PATH
+  std::string out{};
+  std::string err{};
+  int status = 0;
+};
+
+const std::string LONG_HUNK =
+    "--- long.sv\n+++ long.sv\n@@ -8,7 +8,7 @@\n   int a7;\n   int a8;\n   int a9;\n-  int   a10;\n+  int a10;\n"
+    "   int a11;\n   int a12;\n   int a13;\n";
+
+const Case CASES[] = {
+    // Printing.
+    {.name = "print", .args = {"fmt", "bad.sv"}, .out = OK},
+    {.name = "print_stdin", .shell = "printf 'module   m;\\nendmodule\\n' | vemra fmt -", .out = OK},
+    {.name = "print_two_with_headers", .args = {"fmt", "ok.sv", "bad.sv"},
+     .out = "=== ok.sv ===\n" + OK + "\n=== bad.sv ===\n" + OK},
+    {.name = "print_quiet", .args = {"-q", "fmt", "ok.sv", "bad.sv"}},
+    {.name = "print_parse_errors_shown", .args = {"--diagnostics", "short", "fmt", "open.sv"}, .out = "module   m;\n",
+     .err = "open.sv:1:1: error[unclosed-at-end-of-file]: the file ends with `module` still open\n"},
+
+    // --check.
+    {.name = "check_one_of_three", .args = {"fmt", "--check", "ok.sv", "bad.sv", "ok2.sv"}, .out = "bad.sv\n",
+     .err = "vemra: 1 of 3 file(s) are not formatted\n", .status = 1},
+    {.name = "check_formatted", .args = {"-j", "4", "fmt", "--check", "ok.sv", "ok2.sv"}},
+    {.name = "check_stdin", .shell = "vemra fmt --check - < bad.sv", .out = "<stdin>\n", .err = "vemra: <stdin> is not formatted\n",
+     .status = 1},
+    {.name = "check_stdin_formatted", .shell = "vemra fmt --check - < ok.sv"},
+    {.name = "check_refused", .args = {"fmt", "--check", "tail.sv", "ok.sv"},
+     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter "
+            "bug\nvemra: 1 of 2 file(s) failed\n",
+     .status = 1},
+
+    // --diff.
+    {.name = "diff_one_line", .args = {"fmt", "--diff", "long.sv"}, .out = LONG_HUNK,
+     .err = "vemra: 1 of 1 file(s) are not formatted\n", .status = 1},
+    {.name = "diff_no_newline", .args = {"fmt", "--diff", "nonl.sv"},
+     .out = "--- nonl.sv\n+++ nonl.sv\n@@ -1,2 +1,2 @@\n-module   m;\n-endmodule\n\\ No newline at end of file\n"
+            "+module m;\n+endmodule\n",
+     .err = "vemra: 1 of 1 file(s) are not formatted\n", .status = 1},
+    {.name = "diff_stdin", .shell = "vemra fmt --diff - < bad.sv",
+     .out = "--- <stdin>\n+++ <stdin>\n@@ -1,2 +1,2 @@\n-module   m;\n+module m;\n endmodule\n",
+     .err = "vemra: <stdin> is not formatted\n", .status = 1},
+
+    // Standard input's own errors.
+    {.name = "stdin_with_a_file", .args = {"fmt", "-", "ok.sv"},
+     .err = "vemra: -: stdin is formatted on its own, without other files\n", .status = 1},
+    {.name = "stdin_with_a_filelist", .args = {"fmt", "-", "-f", "a.f"},
+     .err = "vemra: -: stdin is formatted on its own, without other files\n", .status = 1},
+    {.name = "stdin_write", .args = {"fmt", "-w", "-"}, .err = "vemra: -: stdin has no file to write back to\n",
+     .status = 1},
+    {.name = "stdin_not_utf8", .shell = "printf '\\xff' | vemra fmt -",
+     .err = "vemra: <stdin>: stream did not contain valid UTF-8\n", .status = 1},
+
+    // --write.
+    {.name = "write_changes_only_what_changes",
+     .shell = "chmod 640 bad.sv; touch -d @1000000000 ok.sv; vemra fmt -w ok.sv bad.sv && cat bad.sv && "
+              "stat -c %a bad.sv && stat -c %Y ok.sv",
+     .out = OK + "640\n1000000000\n"},
+    {.name = "write_a_path_named_twice_once",
+     .shell = "vemra -j 4 fmt -w bad.sv ./bad.sv bad.sv ok.sv && cat bad.sv && ls -A | grep -c vemra- || true",
+     .out = OK + "0\n"},
+    {.name = "write_reports_a_file_named_twice_once", .args = {"fmt", "-w", "tail.sv", "./tail.sv"},
+     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n",
+     .status = 1},
+    {.name = "write_through_a_link", .shell = "ln -s bad.sv link.sv && vemra fmt -w link.sv && test -L link.sv && cat bad.sv",
+     .out = OK},
+    {.name = "write_refused_keeps_the_file", .shell = "cp tail.sv before; vemra fmt -w tail.sv; cmp tail.sv before && echo same",
+     .out = "same\n",
+     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n"},
+    {.name = "write_envelope_and_skip_keep_their_bytes",
+     .shell = "touch -d @1000000000 enc.sv skip.sv; vemra fmt -w enc.sv skip.sv && stat -c %Y enc.sv skip.sv",
+     .out = "1000000000\n1000000000\n"},
+
+    // The configuration file.
+    {.name = "config_found_upwards", .shell = "cd cfg/deep && vemra fmt d.sv", .out = "module m;\n    int a;\nendmodule\n"},
+    {.name = "config_given", .args = {"fmt", "--config", "cfg/vemra.toml", "ok2.sv"},
+     .out = "module n;\n    int a;\nendmodule\n"},
+    {.name = "config_missing", .shell = "cd cfg && vemra fmt --config nope.toml deep/d.sv",
+     .err = "vemra: nope.toml: No such file or directory (os error 2)\n", .status = 1},
+    {.name = "config_unknown_field", .args = {"fmt", "--config", "cfg/unknown.toml", "ok.sv"},
+     .err = "vemra: cfg/unknown.toml: TOML parse error at line 2, column 1\n  |\n2 | tabs = 2\n  | ^^^^\n"
+            "unknown field `tabs`, expected one of `width`, `indent`, `max-pad`\n\n",
+     .status = 1},
+    {.name = "config_wrong_type", .args = {"fmt", "--config", "cfg/type.toml", "ok.sv"},
+     .err = "vemra: cfg/type.toml: TOML parse error at line 2, column 9\n  |\n2 | width = \"80\"\n  |         ^^^^\n"
+            "invalid type: string \"80\", expected an unsigned 64-bit integer\n\n",
+     .status = 1},
+    {.name = "config_bad_value", .args = {"fmt", "--config", "cfg/value.toml", "ok.sv"},
+     .err = "vemra: cfg/value.toml: TOML parse error at line 2, column 9\n  |\n2 | width = -1\n  |         ^^\n"
+            "invalid value: integer `-1`, expected an unsigned 64-bit integer\n\n",
+     .status = 1},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Fmt : public testing::TestWithParam<Case> {};
+
+TEST_P(Fmt, Run) {
+  const Case& c = GetParam();
+  std::string templ = (fs::temp_directory_path() / "vemra-fmt-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(templ.data());
+  for (const auto& [name, text] : FILES) {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  const std::string exe = VEMRA_EXE;
+  std::vector<std::string> env = {"PATH=" + fs::path(exe).parent_path().string() + ":/usr/local/bin:/usr/bin:/bin",
+                                  "HOME=" + dir.string()};
+  std::vector<std::string> argv = {exe};
+  if (c.shell.empty())
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+  else
+    argv = {"/bin/bash", "-c", c.shell};
+  vemra_test::Ran r = vemra_test::run(dir, argv, env);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fmt, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+}  // namespace
