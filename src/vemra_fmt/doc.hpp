@@ -146,13 +146,17 @@ class Doc {
   // current row of the innermost table; ignored outside every table.
   static Doc cell_mark(uint64_t column);
   static Doc concat(std::vector<Doc> docs);
-  // Concat of the arguments, in order.
+  // Concat of the arguments, in order; one allocation.
   template <class... D>
   static Doc cat(D&&... docs) {
-    std::vector<Doc> v;
-    v.reserve(sizeof...(D));
-    (v.push_back(std::forward<D>(docs)), ...);
-    return concat(std::move(v));
+    Doc out(Kind::Concat);
+    if constexpr (sizeof...(D) > 0) {
+      out.p_.child = new Doc[sizeof...(D)];
+      out.len_ = sizeof...(D);
+      size_t i = 0;
+      ((out.p_.child[i++] = std::forward<D>(docs)), ...);
+    }
+    return out;
   }
   static Doc verbatim(Verbatim v);
 

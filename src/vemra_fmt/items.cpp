@@ -22,9 +22,10 @@ struct RunKey {
   bool joins(const RunKey& run) const { return cls == run.cls && (cls == 2 || key == run.key); }
 };
 
-std::optional<RunKey> run_key(const SyntaxElement& e) {
+// The key of an item; none for tokens and for skipped nodes.
+std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
   std::optional<SyntaxNode> n = e.as_node();
-  if (!n || skipped(*n)) return std::nullopt;
+  if (!n || skip) return std::nullopt;
   switch (n->kind()) {
     case K::ENUM_VARIANT:
     case K::STRUCT_MEMBER:
@@ -75,6 +76,7 @@ Doc Writer::items(Elements elements) {
 
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
+    const bool skip = e.is_node() && skipped(*e.as_node());
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
@@ -87,7 +89,7 @@ Doc Writer::items(Elements elements) {
         std::optional<SyntaxToken> first = first_token(n);
         Doc blank = first ? blank_line_before(*first) : Doc();
         Doc body;
-        if (skipped(n)) {
+        if (skip) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
         } else {
           body = layout(n);
@@ -97,7 +99,7 @@ Doc Writer::items(Elements elements) {
       }
     }
 
-    std::optional<RunKey> key = run_key(e);
+    std::optional<RunKey> key = run_key(e, skip);
     if (!run.empty() && key && key->joins(open)) {
       run.push_back(std::move(item));
     } else if (!run.empty() && is_separator(e)) {
