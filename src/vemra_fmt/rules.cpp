@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vemra_fmt/verbatim.hpp"
+#include "vemra_syntax/ast_generated.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
@@ -163,17 +164,15 @@ Doc blank_line_before(const SyntaxToken& token) {
 }
 
 bool skipped(const SyntaxNode& node) {
-  for (const SyntaxNode& attrs : node.children()) {
-    if (attrs.kind() != K::ATTRIBUTES) continue;
-    for (const SyntaxNode& spec : attrs.children()) {
-      if (spec.kind() != K::ATTRIBUTE_SPEC) continue;
-      for (const SyntaxElement& e : spec.children_with_tokens()) {
+  using vemra_syntax::ast::AstChildren;
+  using vemra_syntax::ast::Attributes;
+  for (const Attributes& attrs : AstChildren<Attributes>(node))
+    for (const auto& spec : attrs.specs())
+      for (const SyntaxElement& e : spec.syntax().children_with_tokens()) {
         if (!significant(e.kind())) continue;
         if (auto t = e.as_token(); t && t->text() == "vemra_fmt_skip") return true;
         break;
       }
-    }
-  }
   return false;
 }
 
