@@ -197,9 +197,18 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
   for (uint32_t i = 0; i < t.comments_.size(); ++i) {
     const Comment& c = t.comments_[i];
     switch (c.place) {
-      case Place::Before: enter(t.before_, node_key(c.node), i); break;
-      case Place::After: enter(t.after_, node_key(c.node), i); break;
-      case Place::AfterToken: enter(t.after_token_, token_key(c.anchor), i); break;
+      case Place::Before:
+        enter(t.before_, node_key(c.node), i);
+        t.mark(c.node.place(), BEFORE);
+        break;
+      case Place::After:
+        enter(t.after_, node_key(c.node), i);
+        t.mark(c.node.place(), AFTER);
+        break;
+      case Place::AfterToken:
+        enter(t.after_token_, token_key(c.anchor), i);
+        t.mark(c.anchor.parent().place(), IN_TOKENS);
+        break;
       case Place::End:
         if (!any_end) t.end_.first = i;
         t.end_.end = i + 1;

@@ -71,10 +71,14 @@ class Comments {
   // walk over the tokens.
   static Comments of(const SyntaxNode& root, std::string_view text);
 
-  std::optional<Range> before(const SyntaxNode& node) const { return find(before_, node_key(node)); }
-  std::optional<Range> after(const SyntaxNode& node) const { return find(after_, node_key(node)); }
+  std::optional<Range> before(const SyntaxNode& node) const {
+    return marked(node.place(), BEFORE) ? find(before_, node_key(node)) : std::nullopt;
+  }
+  std::optional<Range> after(const SyntaxNode& node) const {
+    return marked(node.place(), AFTER) ? find(after_, node_key(node)) : std::nullopt;
+  }
   std::optional<Range> after_token(const SyntaxToken& token) const {
-    return find(after_token_, token_key(token));
+    return marked(token.parent().place(), IN_TOKENS) ? find(after_token_, token_key(token)) : std::nullopt;
   }
   Range end() const { return end_; }
 
@@ -85,6 +89,16 @@ class Comments {
 
  private:
   using Map = std::unordered_map<uint64_t, Range>;
+
+  // Per node place, which maps hold an entry for it (or, for IN_TOKENS, for
+  // one of its tokens): most nodes and tokens have no comments, and this
+  // answers them without a probe.
+  enum : uint8_t { BEFORE = 1, AFTER = 2, IN_TOKENS = 4 };
+  bool marked(uint32_t place, uint8_t what) const { return place < marks_.size() && (marks_[place] & what); }
+  void mark(uint32_t place, uint8_t what) {
+    if (place >= marks_.size()) marks_.resize(place + 1);
+    marks_[place] |= what;
+  }
 
   static uint64_t node_key(const SyntaxNode& n) { return n.place(); }
   static uint64_t token_key(const SyntaxToken& t) {
@@ -99,6 +113,7 @@ class Comments {
 
   std::vector<Comment> comments_;
   Map before_, after_, after_token_;
+  std::vector<uint8_t> marks_;
   Range end_;
 };
 
