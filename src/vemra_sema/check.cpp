@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "vemra_sema/diagnostics.hpp"
+#include "vemra_sema/resolve.hpp"
 
 namespace vemra_sema::check {
 
@@ -121,10 +122,36 @@ Instantiated instantiated(const design::Design& d, design::SymbolRef definition)
   return out;
 }
 
+namespace {
+
+// The names that resolve to no declaration: a name, a package prefix, a
+// package member, or an implicit `.p` connection.
+void names(const hir::Hir& h, const resolve::Names& names, std::vector<Diagnostic>& out) {
+  std::vector<bool> prefix(h.exprs.size());
+  for (const hir::Expr& e : h.exprs)
+    if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) prefix[hir::index(s->prefix)] = true;
+  for (uint32_t i = 0; i < h.exprs.size(); ++i) {
+    if (!names.resolutions[i].is(resolve::Resolution::Tag::Undeclared)) continue;
+    const hir::Expr& e = h.exprs[i];
+    if (const hir::ExprKind::Name* n = e.kind.as<hir::ExprKind::Name>()) {
+      const std::string_view text = h[n->name.text];
+      if (prefix[i]) out.push_back(diagnostics::unknown_package(text, e.span));
+      else out.push_back(diagnostics::undeclared_name(text, e.span));
+    } else if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) {
+      if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>())
+        out.push_back(diagnostics::not_in_package(h[p->name.text], h[s->member.text], s->member.span));
+    }
+  }
+  for (const resolve::Loose& l : names.loose)
+    if (l.resolution.is(resolve::Resolution::Tag::Undeclared)) out.push_back(diagnostics::undeclared_name(h[l.name], l.span));
+}
+
+}  // namespace
+
 std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
   const hir::Hir& h = d.file(file);
   std::vector<Diagnostic> out;
-  // TODO(issue 20): the names of the file that resolve to no declaration.
+  names(h, resolve::Resolver(d, file).run(), out);
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     const hir::ScopeId scope{s};
     std::optional<bool> generate;

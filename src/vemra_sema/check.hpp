@@ -1,7 +1,7 @@
-// The design check of one file: instances whose definitions the design does
-// not hold or do not take what they are given (ports and parameters by
-// position and by name), and imports and exports of packages or package
-// members that do not exist. Findings come back sorted by (source, start
+// The design check of one file: names that nothing declares, packages and
+// package members that do not exist (named, imported or exported), and
+// instances whose definitions the design does not hold or do not take what
+// they are given (ports and parameters by position and by name). Findings come back sorted by (source, start
 // offset, code), exact repeats dropped. The instance findings of an instance
 // inside a generate construct are warnings, since elaboration may never
 // build it; everything else is an error.

@@ -21,14 +21,23 @@ bool is_package(const SymbolKind::Definition& d) { return d.keyword == vemra_syn
 
 Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
   names_.resize(files_.size());
+  import_from_.resize(files_.size());
+  imports_.resize(files_.size());
+  holds_opaque_.resize(files_.size());
   for (uint32_t f = 0; f < files_.size(); ++f) {
     const hir::Hir& h = files_[f];
     if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
     table::Table<Declared>& names = names_[f];
     names.reserve(h.symbols.size());
+    holds_opaque_[f].assign(h.scopes.size(), false);
     for (uint32_t s = 0; s < h.scopes.size(); ++s) {
       const ScopeId scope{s};
-      for (const Member& m : h.members_of(scope)) {
+      import_from_[f].push_back(static_cast<uint32_t>(imports_[f].size()));
+      const hir::List<Member> list = h[scope].members;
+      for (uint32_t i = 0; i < list.count; ++i) {
+        const Member& m = h.members[list.first + i];
+        if (m.is<Member::Import>()) imports_[f].push_back(list.first + i);
+        if (m.is<Member::Opaque>()) holds_opaque_[f][s] = true;
         const Member::Symbol* sym = m.as<Member::Symbol>();
         if (!sym) continue;
         std::string_view name = h.name_of(sym->id);
@@ -36,6 +45,7 @@ Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
                      [&](const Declared& d) { return d.scope == scope && h.name_of(d.symbol) == name; });
       }
     }
+    import_from_[f].push_back(static_cast<uint32_t>(imports_[f].size()));
 
     const FileId file{f};
     for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
@@ -196,18 +206,26 @@ std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::stri
   return definition(name);
 }
 
+std::span<const uint32_t> Design::imports_of(FileId f, ScopeId scope) const {
+  const std::vector<uint32_t>& from = import_from_[static_cast<uint32_t>(f)];
+  const uint32_t s = hir::index(scope);
+  if (s + 1 >= from.size()) vemra_text::fatal::internal_error("a ScopeId names no scope of its file");
+  return std::span<const uint32_t>(imports_[static_cast<uint32_t>(f)]).subspan(from[s], from[s + 1] - from[s]);
+}
+
 Resolution Design::imported(FileId f, ScopeId scope, std::string_view name, uint32_t depth) const {
   const hir::Hir& h = file(f);
-  for (const Member& m : h.members_of(scope)) {
-    const hir::Import* i = m.as<Member::Import>();
-    if (!i || i->export_ || !i->item || h[*i->item] != name) continue;
+  const std::span<const uint32_t> imports = imports_of(f, scope);
+  for (uint32_t at : imports) {
+    const hir::Import* i = h.members[at].as<Member::Import>();
+    if (i->export_ || !i->item || h[*i->item] != name) continue;
     Resolution r = member_of(h[i->package], name, depth);
     return r.is(Resolution::Tag::Undeclared) ? Resolution::unknown() : r;
   }
   bool unknown = false;
-  for (const Member& m : h.members_of(scope)) {
-    const hir::Import* i = m.as<Member::Import>();
-    if (!i || i->export_ || i->item) continue;
+  for (uint32_t at : imports) {
+    const hir::Import* i = h.members[at].as<Member::Import>();
+    if (i->export_ || i->item) continue;
     Resolution r = member_of(h[i->package], name, depth);
     if (r.is(Resolution::Tag::Symbol) || r.is(Resolution::Tag::Local)) return r;
     unknown |= r.is(Resolution::Tag::Unknown);
@@ -224,14 +242,10 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
   if (std::optional<SymbolId> id = declared(p->file, def->scope, name)) return Resolution::symbol({p->file, *id});
   if (depth >= EXPORT_DEPTH) return Resolution::unknown();
 
-  bool maybe = duplicate_package(package_name);
-  for (const Member& m : h.members_of(def->scope)) {
-    if (m.is<Member::Opaque>()) {
-      maybe = true;
-      continue;
-    }
-    const hir::Import* e = m.as<Member::Import>();
-    if (!e || !e->export_) continue;
+  bool maybe = duplicate_package(package_name) || holds_opaque_[static_cast<uint32_t>(p->file)][hir::index(def->scope)];
+  for (uint32_t at : imports_of(p->file, def->scope)) {
+    const hir::Import* e = h.members[at].as<Member::Import>();
+    if (!e->export_) continue;
     std::string_view from = h[e->package];
     Resolution r = Resolution::undeclared();
     if (from == "*") r = imported(p->file, def->scope, name, depth + 1);
@@ -248,6 +262,8 @@ size_t Design::memory_bytes() const {
              opaque_names_.memory_bytes();
   for (const hir::Hir& h : files_) n += h.memory_bytes();
   for (const auto& t : names_) n += t.memory_bytes();
+  for (const auto& v : import_from_) n += v.capacity() * sizeof(uint32_t);
+  for (const auto& v : imports_) n += v.capacity() * sizeof(uint32_t);
   return n;
 }
 

@@ -94,7 +94,14 @@ class Design {
 
   std::vector<hir::Hir> files_;
   std::vector<std::vector<bool>> conditional_;  // per file, per symbol
+  // The imports and exports of one scope, as indices into its file's member
+  // arena, so that a lookup passes over nothing else.
+  std::span<const uint32_t> imports_of(FileId f, hir::ScopeId scope) const;
+
   std::vector<table::Table<Declared>> names_;  // per file
+  std::vector<std::vector<uint32_t>> import_from_;  // per file, per scope and one past: where its imports start
+  std::vector<std::vector<uint32_t>> imports_;      // per file
+  std::vector<std::vector<bool>> holds_opaque_;      // per file, per scope: a member is kept as names
   table::Table<SymbolRef> definitions_;
   table::Table<SymbolRef> packages_;
   table::Table<Named> duplicate_packages_;

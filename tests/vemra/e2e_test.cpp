@@ -70,6 +70,7 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"inst_b.sv", "module b(input x); endmodule\n"},
     {"inst_gen.sv", "module g;\n  if (1) begin : k\n    b u(.z(1));\n  end\nendmodule\n"},
     {"inst_pkg.sv", "module i;\n  import std::*;\n  import nopkg::*;\nendmodule\n"},
+    {"names.sv", "module n;\n  assign y = x;\n  initial std::randomize(y);\nendmodule\n"},
 };
 
 // A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
@@ -311,6 +312,10 @@ const std::vector<Case> CASES = {
      .status = 1},
     {.name = "check_generate_warns", .args = {"--diagnostics", "short", "check", "inst_gen.sv", "inst_b.sv"},
      .err = "inst_gen.sv:3:10: warning[unknown-port]: `b` has no port `z`\n"},
+    {.name = "check_undeclared_name", .args = {"check", "names.sv"},
+     .err = "[undeclared-name] Error: `x` is not declared\n   ,-[ names.sv:2:14 ]\n   |\n 2 |   assign y = x;\n"
+            "   |              |  \n   |              `-- declared nowhere in scope\n---'\n",
+     .status = 1},
     {.name = "check_packages", .args = {"--diagnostics", "short", "check", "inst_pkg.sv"},
      .err = "inst_pkg.sv:3:10: error[unknown-package]: no package is called `nopkg`\n", .status = 1},
     // A file's own diagnostics come in the first pass, before any design finding.

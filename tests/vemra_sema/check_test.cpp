@@ -70,9 +70,9 @@ TEST(Check, Connections) {
         "a.sv:1:23 error[local-parameter] parameter `L` of `b` is local, so cannot be overridden",
         "a.sv:1:30 error[local-parameter] parameter `M` of `b` is local, so cannot be overridden"}},
       // The second and third connection of a name each point at the first.
-      {{{"a.sv", "module a; b u(.x(1), .x(2), .x); endmodule\n"}, {"b.sv", b}},
-       {"a.sv:1:23 error[connected-twice] port `x` is given twice | label@1:16 first here",
-        "a.sv:1:30 error[connected-twice] port `x` is given twice | label@1:16 first here"}},
+      {{{"a.sv", "module a; wire x; b u(.x(1), .x(2), .x); endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:31 error[connected-twice] port `x` is given twice | label@1:24 first here",
+        "a.sv:1:38 error[connected-twice] port `x` is given twice | label@1:24 first here"}},
       // Positional and wildcard entries carry no name.
       {{{"a.sv", "module a; b u(1, .*); endmodule\n"}, {"b.sv", b}}, {}},
   });
@@ -122,6 +122,36 @@ TEST(Check, Packages) {
       // A package name held by a construct kept as names may be that package.
       {{{"a.sv", "module a; import q::*; endmodule\n"}, {"b.sv", "bind a q u();\n"}}, {}},
   });
+}
+
+TEST(Check, Names) {
+  const std::string undeclared = " `x` is not declared";
+  check({
+      // One finding per place, in source order; the declared and the implicit
+      // net are not reported.
+      {{{"a.sv", "module a; wire w; assign n = w; initial begin x = 1; x = x; end endmodule\n"}},
+       {"a.sv:1:47 error[undeclared-name]" + undeclared, "a.sv:1:54 error[undeclared-name]" + undeclared,
+        "a.sv:1:58 error[undeclared-name]" + undeclared}},
+      // An implicit `.p` connection is a name too.
+      {{{"a.sv", "module a; b u(.x); endmodule\n"}, {"b.sv", "module b(input x); endmodule\n"}},
+       {"a.sv:1:16 error[undeclared-name]" + undeclared}},
+      {{{"a.sv", "module a; initial p::x = 1; endmodule\n"}},
+       {fmt::format("a.sv:1:19 error[unknown-package] no package is called `p` | {}", EVERY_FILE)}},
+      {{{"a.sv", "module a; initial p::x = 1; endmodule\n"}, {"p.sv", "package p; int y; endpackage\n"}},
+       {"a.sv:1:22 error[not-in-package] package `p` declares no `x` | a package's imports are not its own; only an "
+        "`export` passes them on"}},
+      // An import of a missing item is reported at the import alone.
+      {{{"a.sv", "module a; import p::x; initial x = 1; endmodule\n"}, {"p.sv", "package p; int y; endpackage\n"}},
+       {"a.sv:1:21 error[not-in-package] package `p` declares no `x` | a package's imports are not its own; only an "
+        "`export` passes them on"}},
+      // Nothing inside a scope that holds a construct kept as names.
+      {{{"a.sv", "module a; bind q r u(); initial x = 1; endmodule\n"}}, {}},
+  });
+  // The pointing text.
+  sema_fixture::Run run(Sources{{"a.sv", "module a; initial x = 1; endmodule\n"}});
+  auto found = vemra_sema::check::check(*run.design, FileId{0});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].pointing_text, "declared nowhere in scope");
 }
 
 TEST(Check, SortedAndFreeOfRepeats) {

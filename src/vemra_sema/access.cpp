@@ -1,0 +1,422 @@
+#include "vemra_sema/access.hpp"
+
+#include <algorithm>
+
+namespace vemra_sema::access {
+
+using hir::Arg;
+using hir::ExprId;
+using hir::ExprKind;
+using hir::Member;
+using hir::StmtKind;
+using hir::SymbolKind;
+using hir::TypeKind;
+using resolve::Resolution;
+using vemra_syntax::SyntaxKind;
+
+namespace {
+
+// The mode a port's direction gives its connection.
+Mode port_mode(const hir::Symbol& s) {
+  const SymbolKind::Port* p = s.kind.as<SymbolKind::Port>();
+  if (!p || !p->direction) return UNCERTAIN;
+  switch (*p->direction) {
+    case SyntaxKind::INPUT_KW:
+      return READ;
+    case SyntaxKind::OUTPUT_KW:
+      return WRITE;
+    default:
+      return READ_WRITE;
+  }
+}
+
+Ports ports_of(const hir::Hir& h, hir::List<hir::SymbolId> list) {
+  Ports out;
+  for (hir::SymbolId p : h[list]) out.emplace_back(h.name_of(p), port_mode(h[p]));
+  return out;
+}
+
+// Whether a system task or function writes the argument at this position.
+bool system_writes(std::string_view name, uint32_t position) {
+  if (name.size() <= 4) return false;
+  for (std::string_view first : {"$cast", "$fread", "$fgets", "$swrite", "$random", "$sformat", "$urandom"})
+    if (name == first) return position == 0;
+  for (std::string_view second : {"$readmemb", "$readmemh", "$value$plusargs"})
+    if (name == second) return position == 1;
+  if (name == "$fscanf" || name == "$sscanf") return position >= 2;
+  if (name.starts_with("$dist_")) return position == 0;
+  return false;
+}
+
+}  // namespace
+
+Mode Walk::Modes::at(uint32_t position) const {
+  switch (from) {
+    case From::Ports:
+      return position < ports->size() ? (*ports)[position].second : UNCERTAIN;
+    case From::Read:
+      return READ;
+    case From::Uncertain:
+      return UNCERTAIN;
+    case From::System:
+      return system_writes(system, position) ? READ_WRITE : READ;
+  }
+  return UNCERTAIN;
+}
+
+Mode Walk::Modes::named(std::string_view name) const {
+  if (from == From::System) return at(0);
+  if (from != From::Ports) return at(0);
+  for (const auto& [port, mode] : *ports)
+    if (port == name) return mode;
+  return UNCERTAIN;
+}
+
+std::optional<Ports> subroutine_ports(const Design& design, const resolve::Names& names, ExprId callee) {
+  Resolution r = names.at(callee);
+  if (!r.is(Resolution::Tag::Symbol)) return std::nullopt;
+  const SymbolKind::Subroutine* sub = design.symbol(r.ref()).kind.as<SymbolKind::Subroutine>();
+  if (!sub) return std::nullopt;
+  return ports_of(design.file(r.ref().file), sub->ports);
+}
+
+Walk::Walk(const Design& design, FileId file, const resolve::Names& names)
+    : design_(design), hir_(design.file(file)), file_(file), names_(names) {}
+
+void Walk::record(SymbolRef target, Span span, Mode mode, bool whole) {
+  accesses.push_back({driver, target, span, mode.read, mode.write, whole, mode.certain});
+}
+
+void Walk::loose(hir::List<hir::Name> names) {
+  for (const hir::Name& n : hir_[names]) {
+    std::optional<Resolution> r = names_.loose_at(n.span);
+    if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), n.span, UNCERTAIN, false);
+  }
+}
+
+void Walk::reads(hir::List<ExprId> list) {
+  for (ExprId e : hir_[list]) part(e, READ, true);
+}
+
+void Walk::scope(hir::ScopeId s) {
+  const hir::Hir& h = hir_;
+  for (const Member& m : h.members_of(s)) {
+    if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
+      symbol(s, sym->id);
+    } else if (const Member::ContinuousAssign* c = m.as<Member::ContinuousAssign>()) {
+      for (ExprId a : h[c->assigns]) {
+        const Driver outer = driver;
+        driver = Driver::continuous_assign(a);
+        part(a, READ, true);
+        driver = outer;
+      }
+    } else if (const Member::Process* p = m.as<Member::Process>()) {
+      const Driver outer = driver;
+      driver = Driver::process(p->stmt);
+      stmt(p->stmt);
+      driver = outer;
+    } else if (const Member::IfGenerate* g = m.as<Member::IfGenerate>()) {
+      for (const hir::GenerateArm& arm : h[g->arms]) {
+        reads(arm.conditions);
+        scope(arm.scope);
+      }
+    } else if (const Member::CaseGenerate* c = m.as<Member::CaseGenerate>()) {
+      part(c->selector, READ, true);
+      for (const hir::GenerateArm& arm : h[c->arms]) {
+        reads(arm.conditions);
+        scope(arm.scope);
+      }
+    } else if (const Member::LoopGenerate* l = m.as<Member::LoopGenerate>()) {
+      scope(l->header_scope);
+      reads(l->header.init);
+      if (l->header.cond) part(*l->header.cond, READ, true);
+      reads(l->header.step);
+      scope(l->body);
+    } else if (const Member::Scope* inner = m.as<Member::Scope>()) {
+      scope(inner->id);
+    } else if (const Member::Opaque* o = m.as<Member::Opaque>()) {
+      loose(o->names);
+    }
+  }
+}
+
+void Walk::declaration(hir::SymbolId id, ExprId value) {
+  const Driver outer = driver;
+  driver = Driver::declaration(id);
+  record({file_, id}, hir_[id].span, WRITE, true);
+  part(value, READ, true);
+  driver = outer;
+}
+
+void Walk::symbol(hir::ScopeId s, hir::SymbolId id) {
+  const hir::Hir& h = hir_;
+  const SymbolKind& k = h[id].kind;
+  if (const auto* def = k.as<SymbolKind::Definition>()) {
+    scope(def->scope);
+  } else if (const auto* c = k.as<SymbolKind::Class>()) {
+    loose(c->names);
+  } else if (const auto* o = k.as<SymbolKind::Other>()) {
+    loose(o->names);
+  } else if (const auto* port = k.as<SymbolKind::Port>()) {
+    ty(port->ty);
+    if (port->default_) declaration(id, *port->default_);
+  } else if (const auto* param = k.as<SymbolKind::Parameter>()) {
+    ty(param->ty);
+    if (param->default_) part(*param->default_, READ, true);
+  } else if (const hir::Data* data = k.is<SymbolKind::Net>() ? &k.as<SymbolKind::Net>()->data
+                                      : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
+                                                                     : nullptr) {
+    ty(data->ty);
+    if (data->delay) timing(*data->delay);
+    if (data->init) declaration(id, *data->init);
+  } else if (const auto* g = k.as<SymbolKind::Genvar>()) {
+    if (g->init) declaration(id, *g->init);
+  } else if (const auto* t = k.as<SymbolKind::Typedef>()) {
+    ty(t->ty);
+  } else if (const auto* e = k.as<SymbolKind::EnumMember>()) {
+    if (e->value) part(*e->value, READ, true);
+  } else if (const auto* sub = k.as<SymbolKind::Subroutine>()) {
+    if (sub->ret) ty(*sub->ret);
+    const Driver outer = driver;
+    driver = Driver::subroutine(id);
+    scope(sub->scope);
+    for (hir::StmtId st : h[sub->stmts]) stmt(st);
+    driver = outer;
+  } else if (const auto* inst = k.as<SymbolKind::Instance>()) {
+    instance(s, id, *inst);
+  }
+}
+
+void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance& inst) {
+  const hir::Hir& h = hir_;
+  args(inst.params, Modes::reads());
+  for (const hir::Dim& d : h[inst.dims]) {
+    if (const auto* r = d.as<hir::Dim::Range>()) {
+      part(r->left, READ, true);
+      part(r->right, READ, true);
+    } else if (const auto* z = d.as<hir::Dim::Size>()) {
+      part(z->expr, READ, true);
+    }
+  }
+  Ports ports;
+  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[inst.definition.text]);
+  const hir::Hir* dh = def ? &design_.file(def->file) : nullptr;
+  if (def) ports = ports_of(*dh, (*dh)[def->symbol].kind.as<SymbolKind::Definition>()->ports);
+
+  const Driver outer = driver;
+  driver = Driver::instance(id);
+  args(inst.ports, Modes::of(ports));
+  for (const resolve::Wildcard& w : names_.wildcards_of(id))
+    if (w.resolution.is(Resolution::Tag::Symbol))
+      record(w.resolution.ref(), inst.definition.span, port_mode(design_.symbol(w.port)), true);
+  driver = outer;
+}
+
+void Walk::stmt(hir::StmtId id) {
+  const hir::Hir& h = hir_;
+  const StmtKind& k = h[id].kind;
+  auto sub = [&](std::optional<hir::StmtId> st) {
+    if (st) stmt(*st);
+  };
+  auto read = [&](std::optional<ExprId> e) {
+    if (e) part(*e, READ, true);
+  };
+  if (const auto* e = k.as<StmtKind::Expr>()) {
+    part(e->expr, READ, true);
+  } else if (const auto* b = k.as<StmtKind::Block>()) {
+    scope(b->scope);
+    for (hir::StmtId st : h[b->stmts]) stmt(st);
+  } else if (const auto* i = k.as<StmtKind::If>()) {
+    part(i->cond, READ, true);
+    sub(i->then);
+    sub(i->else_);
+  } else if (const auto* a = k.as<StmtKind::Assert>()) {
+    part(a->cond, READ, true);
+    sub(a->pass);
+    sub(a->fail);
+  } else if (const auto* c = k.as<StmtKind::Case>()) {
+    read(c->selector);
+    for (const hir::CaseItem& item : h[c->items]) {
+      reads(item.exprs);
+      sub(item.stmt);
+    }
+  } else if (const auto* f = k.as<StmtKind::For>()) {
+    scope(f->scope);
+    reads(f->header.init);
+    read(f->header.cond);
+    reads(f->header.step);
+    sub(f->body);
+  } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
+    part(fe->array, READ, true);
+    for (const Member& m : h.members_of(fe->scope))
+      if (const Member::Symbol* sym = m.as<Member::Symbol>()) record({file_, sym->id}, h[sym->id].span, WRITE, true);
+    sub(fe->body);
+  } else if (const auto* l = k.as<StmtKind::Loop>()) {
+    read(l->cond);
+    sub(l->body);
+  } else if (const auto* w = k.as<StmtKind::Wait>()) {
+    read(w->cond);
+    sub(w->body);
+  } else if (const auto* t = k.as<StmtKind::Timed>()) {
+    timing(t->timing);
+    sub(t->body);
+  } else if (const auto* d = k.as<StmtKind::Disable>()) {
+    read(d->target);
+  } else if (const auto* r = k.as<StmtKind::Return>()) {
+    read(r->value);
+  } else if (const auto* t = k.as<StmtKind::Trigger>()) {
+    part(t->event, READ_WRITE, true);
+  } else if (const auto* pa = k.as<StmtKind::ProceduralAssign>()) {
+    const Driver outer = driver;
+    driver = Driver::other();
+    const bool removes = pa->keyword == SyntaxKind::DEASSIGN_KW || pa->keyword == SyntaxKind::RELEASE_KW;
+    part(pa->expr, removes ? WRITE : READ, true);
+    driver = outer;
+  } else if (const auto* o = k.as<StmtKind::Opaque>()) {
+    loose(o->names);
+  }
+}
+
+void Walk::name(ExprId e, Mode mode, bool whole) {
+  const Resolution r = names_.at(e);
+  if (r.is(Resolution::Tag::Symbol)) record(r.ref(), hir_[e].span, mode, whole);
+  if (const ExprKind::Scoped* s = hir_[e].kind.as<ExprKind::Scoped>()) {
+    const Resolution p = names_.at(s->prefix);
+    if (p.is(Resolution::Tag::Symbol)) record(p.ref(), hir_[s->prefix].span, READ, true);
+  }
+}
+
+void Walk::part(ExprId e, Mode mode, bool whole) {
+  const hir::Hir& h = hir_;
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, ExprKind::Name> || std::is_same_v<T, ExprKind::Scoped>) {
+          name(e, mode, whole);
+        } else if constexpr (std::is_same_v<T, ExprKind::Unary> || std::is_same_v<T, ExprKind::Postfix>) {
+          const bool step = x.op == SyntaxKind::PLUS_PLUS || x.op == SyntaxKind::MINUS_MINUS;
+          part(x.operand, step ? READ_WRITE : READ, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Binary>) {
+          part(x.lhs, READ, true);
+          part(x.rhs, READ, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Cast>) {
+          part(x.target, READ, true);
+          part(x.operand, READ, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Replication>) {
+          part(x.count, READ, true);
+          part(x.operand, READ, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Conditional>) {
+          part(x.cond, READ, true);
+          part(x.then, READ, true);
+          part(x.else_, READ, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Select>) {
+          part(x.base, mode, false);
+          part(x.index, READ, true);
+          if (x.range) part(x.range->bound, READ, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Member>) {
+          part(x.base, mode, false);
+        } else if constexpr (std::is_same_v<T, ExprKind::Call>) {
+          call(x);
+        } else if constexpr (std::is_same_v<T, ExprKind::Concat>) {
+          for (ExprId item : h[x.items]) part(item, mode, whole);
+        } else if constexpr (std::is_same_v<T, ExprKind::Stream>) {
+          if (x.size) part(*x.size, READ, true);
+          part(x.operand, mode, whole);
+        } else if constexpr (std::is_same_v<T, ExprKind::Pattern>) {
+          if (x.ty) part(*x.ty, READ, true);
+          for (const hir::PatternItem& item : h[x.items]) {
+            if (item.key) part(*item.key, READ, true);
+            part(item.value, mode, whole);
+          }
+        } else if constexpr (std::is_same_v<T, ExprKind::Inside>) {
+          part(x.expr, READ, true);
+          reads(x.set);
+        } else if constexpr (std::is_same_v<T, ExprKind::Assignment>) {
+          const bool plain = x.op == SyntaxKind::EQ || x.op == SyntaxKind::LT_EQ;
+          part(x.lhs, plain ? WRITE : READ_WRITE, true);
+          part(x.rhs, READ, true);
+          if (x.timing) timing(*x.timing);
+        } else if constexpr (std::is_same_v<T, ExprKind::Tagged>) {
+          if (x.value) part(*x.value, READ, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Type>) {
+          ty(h[x.ty]);
+        } else if constexpr (std::is_same_v<T, ExprKind::Opaque>) {
+          loose(x.names);
+        }
+      },
+      h[e].kind.v);
+}
+
+void Walk::call(const ExprKind::Call& c) {
+  const hir::Hir& h = hir_;
+  const ExprKind& callee = h[c.callee].kind;
+  if (const ExprKind::System* sys = callee.as<ExprKind::System>()) {
+    args(c.args, Modes::of_system(h[sys->text]));
+  } else if (const ExprKind::Member* method = callee.as<ExprKind::Member>()) {
+    part(method->base, UNCERTAIN, false);
+    args(c.args, Modes::reads());
+  } else {
+    part(c.callee, READ, true);
+    std::optional<Ports> ports = subroutine_ports(design_, names_, c.callee);
+    if (ports) args(c.args, Modes::of(*ports));
+    else args(c.args, Modes::uncertain());
+  }
+}
+
+void Walk::args(hir::List<Arg> list, const Modes& modes) {
+  uint32_t position = 0;
+  for (const Arg& a : hir_[list]) {
+    if (const Arg::Ordered* o = a.as<Arg::Ordered>()) {
+      if (o->value) part(*o->value, modes.at(position), true);
+      ++position;
+    } else if (const Arg::Named* n = a.as<Arg::Named>()) {
+      if (n->value) part(*n->value, modes.named(hir_[n->name.text]), true);
+    } else if (const Arg::Implicit* i = a.as<Arg::Implicit>()) {
+      std::optional<Resolution> r = names_.loose_at(i->name.span);
+      if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), i->name.span, modes.named(hir_[i->name.text]), true);
+    }
+  }
+}
+
+void Walk::ty(const hir::Type& t) {
+  const hir::Hir& h = hir_;
+  if (const auto* n = t.kind.as<TypeKind::Named>()) {
+    part(n->name, READ, true);
+  } else if (const auto* of = t.kind.as<TypeKind::TypeOf>()) {
+    part(of->expr, READ, true);
+  } else if (const auto* e = t.kind.as<TypeKind::Enum>()) {
+    ty(h[e->base]);
+  } else if (const auto* a = t.kind.as<TypeKind::Aggregate>()) {
+    for (const hir::Field& f : h[a->fields]) ty(f.ty);
+  } else if (const auto* o = t.kind.as<TypeKind::Opaque>()) {
+    loose(o->names);
+  }
+  for (const hir::Dim& d : h[t.dims]) {
+    if (const auto* r = d.as<hir::Dim::Range>()) {
+      part(r->left, READ, true);
+      part(r->right, READ, true);
+    } else if (const auto* z = d.as<hir::Dim::Size>()) {
+      part(z->expr, READ, true);
+    }
+  }
+}
+
+void Walk::timing(const hir::Timing& t) {
+  if (const auto* d = t.as<hir::Timing::Delay>()) {
+    part(d->expr, READ, true);
+  } else if (const auto* ev = t.as<hir::Timing::Events>()) {
+    events(ev->events);
+  } else if (const auto* r = t.as<hir::Timing::Repeat>()) {
+    part(r->count, READ, true);
+    events(r->events);
+  }
+}
+
+void Walk::events(hir::List<hir::Event> list) {
+  for (const hir::Event& ev : hir_[list]) {
+    part(ev.expr, READ, true);
+    if (ev.iff) part(*ev.iff, READ, true);
+  }
+}
+
+}  // namespace vemra_sema::access

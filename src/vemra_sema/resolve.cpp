@@ -1,0 +1,449 @@
+#include "vemra_sema/resolve.hpp"
+
+#include <algorithm>
+
+namespace vemra_sema::resolve {
+
+using hir::Arg;
+using hir::ExprKind;
+using hir::Member;
+using hir::StmtKind;
+using hir::SymbolKind;
+using hir::TypeKind;
+using Tag = Resolution::Tag;
+
+namespace {
+
+uint64_t span_hash(Span s) {
+  return table::hash({}, vemra_text::span::raw(s.source) * 0x9E3779B9u ^ s.start ^ (s.end << 16) ^ (s.end >> 16));
+}
+
+bool builtin(std::string_view name) {
+  return std::find(std::begin(BUILTIN_NAMES), std::end(BUILTIN_NAMES), name) != std::end(BUILTIN_NAMES);
+}
+
+bool holds_opaque(const hir::Hir& h, hir::List<hir::StmtId> stmts) {
+  for (hir::StmtId s : h[stmts])
+    if (h[s].kind.is<StmtKind::Opaque>()) return true;
+  return false;
+}
+
+}  // namespace
+
+Resolution Names::at(ExprId e) const {
+  if (hir::index(e) >= resolutions.size()) return Resolution::absent();
+  return resolutions[hir::index(e)];
+}
+
+std::optional<Resolution> Names::loose_at(Span span) const {
+  const uint32_t* i = loose_index.find(span_hash(span), [&](uint32_t e) { return loose[e].span == span; });
+  if (!i) return std::nullopt;
+  return loose[*i].resolution;
+}
+
+std::span<const Wildcard> Names::wildcards_of(SymbolId instance) const {
+  auto it = wildcards.find(hir::index(instance));
+  if (it == wildcards.end()) return {};
+  return it->second;
+}
+
+Resolver::Resolver(const Design& design, FileId file) : design_(design), hir_(design.file(file)), file_(file) {
+  const hir::Hir& h = hir_;
+  opaque_.assign(h.scopes.size(), false);
+  for (uint32_t s = 0; s < h.scopes.size(); ++s)
+    for (const Member& m : h.members_of(ScopeId{s}))
+      if (m.is<Member::Opaque>()) opaque_[s] = true;
+  for (const hir::Stmt& st : h.stmts)
+    if (const StmtKind::Block* b = st.kind.as<StmtKind::Block>(); b && holds_opaque(h, b->stmts))
+      opaque_[hir::index(b->scope)] = true;
+  for (const hir::Symbol& sym : h.symbols)
+    if (const SymbolKind::Subroutine* sub = sym.kind.as<SymbolKind::Subroutine>(); sub && holds_opaque(h, sub->stmts))
+      opaque_[hir::index(sub->scope)] = true;
+  names_.resolutions.assign(h.exprs.size(), Resolution::absent());
+}
+
+Names Resolver::run() && {
+  implicit_nets();
+  scope(hir::FILE_SCOPE);
+  return std::move(names_);
+}
+
+std::optional<ExprId> Resolver::local(ScopeId s, std::string_view name) const {
+  const Local* l = locals_.find(table::hash(name, hir::index(s)), [&](const Local& e) {
+    return e.scope == s && hir_[hir_[e.expr].kind.as<ExprKind::Name>()->name.text] == name;
+  });
+  if (!l) return std::nullopt;
+  return l->expr;
+}
+
+Resolution Resolver::lookup(ScopeId scope, std::string_view name) const {
+  bool maybe = false;
+  for (std::optional<ScopeId> s = scope; s; s = hir_[*s].parent) {
+    if (std::optional<SymbolId> id = design_.declared(file_, *s, name)) return Resolution::symbol({file_, *id});
+    if (std::optional<ExprId> net = local(*s, name)) return Resolution::local(*net);
+    Resolution r = design_.imported(file_, *s, name, 0);
+    if (r.is(Tag::Symbol)) return r;
+    maybe |= r.is(Tag::Unknown) || opaque_[hir::index(*s)];
+  }
+  if (std::optional<SymbolRef> def = design_.definition(name)) return Resolution::symbol(*def);
+  if (maybe || builtin(name) || design_.opaque_name(name)) return Resolution::unknown();
+  return Resolution::undeclared();
+}
+
+void Resolver::implicit_nets() {
+  const hir::Hir& h = hir_;
+  for (uint32_t i = 0; i < h.scopes.size(); ++i) {
+    const ScopeId s{i};
+    std::optional<SymbolId> holder = hir::enclosing_definition(h, s);
+    if (holder && !h[*holder].kind.as<SymbolKind::Definition>()->implicit_nets) continue;
+    auto consider = [&](std::optional<ExprId> e) {
+      if (!e) return;
+      const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>();
+      if (!n) return;
+      const std::string_view text = h[n->name.text];
+      if (!lookup(s, text).is(Tag::Undeclared)) return;
+      locals_.insert(table::hash(text, i), Local{s, *e}, [](const Local&) { return false; });
+    };
+    for (const Member& m : h.members_of(s)) {
+      if (const Member::ContinuousAssign* c = m.as<Member::ContinuousAssign>()) {
+        for (ExprId a : h[c->assigns])
+          if (const ExprKind::Assignment* as = h[a].kind.as<ExprKind::Assignment>()) consider(as->lhs);
+      } else if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
+        const SymbolKind::Instance* inst = h[sym->id].kind.as<SymbolKind::Instance>();
+        if (!inst) continue;
+        for (const Arg& a : h[inst->ports]) {
+          if (const Arg::Named* named = a.as<Arg::Named>()) consider(named->value);
+          else if (const Arg::Ordered* ordered = a.as<Arg::Ordered>()) consider(ordered->value);
+        }
+      }
+    }
+  }
+}
+
+void Resolver::scope(ScopeId s) {
+  const hir::Hir& h = hir_;
+  for (const Member& m : h.members_of(s)) {
+    if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
+      symbol(s, sym->id);
+    } else if (const Member::ContinuousAssign* c = m.as<Member::ContinuousAssign>()) {
+      exprs(s, c->assigns);
+    } else if (const Member::Process* p = m.as<Member::Process>()) {
+      stmt(s, p->stmt);
+    } else if (const Member::IfGenerate* g = m.as<Member::IfGenerate>()) {
+      for (const hir::GenerateArm& arm : h[g->arms]) {
+        exprs(s, arm.conditions);
+        scope(arm.scope);
+      }
+    } else if (const Member::CaseGenerate* c = m.as<Member::CaseGenerate>()) {
+      expr(s, c->selector);
+      for (const hir::GenerateArm& arm : h[c->arms]) {
+        exprs(s, arm.conditions);
+        scope(arm.scope);
+      }
+    } else if (const Member::LoopGenerate* l = m.as<Member::LoopGenerate>()) {
+      scope(l->header_scope);
+      exprs(l->header_scope, l->header.init);
+      if (l->header.cond) expr(l->header_scope, *l->header.cond);
+      exprs(l->header_scope, l->header.step);
+      scope(l->body);
+    } else if (const Member::Scope* inner = m.as<Member::Scope>()) {
+      scope(inner->id);
+    } else if (const Member::Opaque* o = m.as<Member::Opaque>()) {
+      opaque(s, o->names);
+    }
+  }
+}
+
+void Resolver::symbol(ScopeId s, SymbolId id) {
+  const hir::Hir& h = hir_;
+  const SymbolKind& k = h[id].kind;
+  if (const auto* def = k.as<SymbolKind::Definition>()) {
+    scope(def->scope);
+  } else if (const auto* port = k.as<SymbolKind::Port>()) {
+    ty(s, port->ty);
+    if (port->default_) expr(s, *port->default_);
+  } else if (const auto* param = k.as<SymbolKind::Parameter>()) {
+    ty(s, param->ty);
+    if (param->default_) expr(s, *param->default_);
+  } else if (const hir::Data* data = k.is<SymbolKind::Net>() ? &k.as<SymbolKind::Net>()->data
+                                      : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
+                                                                     : nullptr) {
+    ty(s, data->ty);
+    if (data->delay) timing(s, *data->delay);
+    if (data->init) expr(s, *data->init);
+  } else if (const auto* g = k.as<SymbolKind::Genvar>()) {
+    if (g->init) expr(s, *g->init);
+  } else if (const auto* e = k.as<SymbolKind::EnumMember>()) {
+    if (e->value) expr(s, *e->value);
+  } else if (const auto* t = k.as<SymbolKind::Typedef>()) {
+    ty(s, t->ty);
+  } else if (const auto* sub = k.as<SymbolKind::Subroutine>()) {
+    if (sub->ret) ty(s, *sub->ret);
+    scope(sub->scope);
+    for (hir::StmtId st : h[sub->stmts]) stmt(sub->scope, st);
+  } else if (const auto* inst = k.as<SymbolKind::Instance>()) {
+    args(s, inst->params);
+    dims(s, inst->dims);
+    args(s, inst->ports);
+    wildcards(s, id, *inst);
+  } else if (const auto* c = k.as<SymbolKind::Class>()) {
+    opaque(s, c->names);
+  } else if (const auto* o = k.as<SymbolKind::Other>()) {
+    opaque(s, o->names);
+  }
+}
+
+void Resolver::wildcards(ScopeId s, SymbolId instance, const SymbolKind::Instance& inst) {
+  const hir::Hir& h = hir_;
+  auto ports = h[inst.ports];
+  if (std::none_of(ports.begin(), ports.end(), [](const Arg& a) { return a.is<Arg::Wildcard>(); })) return;
+  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[inst.definition.text]);
+  if (!def) return;
+  const hir::Hir& dh = design_.file(def->file);
+  std::vector<Wildcard> reached;
+  for (SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
+    const std::string_view name = dh.name_of(port);
+    const bool connected = std::any_of(ports.begin(), ports.end(), [&](const Arg& a) {
+      if (const Arg::Named* n = a.as<Arg::Named>()) return h[n->name.text] == name;
+      if (const Arg::Implicit* i = a.as<Arg::Implicit>()) return h[i->name.text] == name;
+      return false;
+    });
+    if (!connected) reached.push_back({{def->file, port}, lookup(s, name)});
+  }
+  names_.wildcards[hir::index(instance)] = std::move(reached);
+}
+
+void Resolver::stmt(ScopeId s, hir::StmtId id) {
+  const hir::Hir& h = hir_;
+  const StmtKind& k = h[id].kind;
+  auto sub = [&](std::optional<hir::StmtId> st, ScopeId in) {
+    if (st) stmt(in, *st);
+  };
+  auto opt = [&](std::optional<ExprId> e, ScopeId in) {
+    if (e) expr(in, *e);
+  };
+  if (const auto* e = k.as<StmtKind::Expr>()) {
+    expr(s, e->expr);
+  } else if (const auto* t = k.as<StmtKind::Trigger>()) {
+    expr(s, t->event);
+  } else if (const auto* pa = k.as<StmtKind::ProceduralAssign>()) {
+    expr(s, pa->expr);
+  } else if (const auto* b = k.as<StmtKind::Block>()) {
+    scope(b->scope);
+    for (hir::StmtId st : h[b->stmts]) stmt(b->scope, st);
+  } else if (const auto* i = k.as<StmtKind::If>()) {
+    expr(s, i->cond);
+    sub(i->then, s);
+    sub(i->else_, s);
+  } else if (const auto* a = k.as<StmtKind::Assert>()) {
+    expr(s, a->cond);
+    sub(a->pass, s);
+    sub(a->fail, s);
+  } else if (const auto* c = k.as<StmtKind::Case>()) {
+    opt(c->selector, s);
+    for (const hir::CaseItem& item : h[c->items]) {
+      exprs(s, item.exprs);
+      sub(item.stmt, s);
+    }
+  } else if (const auto* f = k.as<StmtKind::For>()) {
+    scope(f->scope);
+    exprs(f->scope, f->header.init);
+    opt(f->header.cond, f->scope);
+    exprs(f->scope, f->header.step);
+    sub(f->body, f->scope);
+  } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
+    expr(s, fe->array);
+    sub(fe->body, fe->scope);
+  } else if (const auto* l = k.as<StmtKind::Loop>()) {
+    opt(l->cond, s);
+    sub(l->body, s);
+  } else if (const auto* w = k.as<StmtKind::Wait>()) {
+    opt(w->cond, s);
+    sub(w->body, s);
+  } else if (const auto* t = k.as<StmtKind::Timed>()) {
+    timing(s, t->timing);
+    sub(t->body, s);
+  } else if (const auto* d = k.as<StmtKind::Disable>()) {
+    opt(d->target, s);
+  } else if (const auto* r = k.as<StmtKind::Return>()) {
+    opt(r->value, s);
+  } else if (const auto* o = k.as<StmtKind::Opaque>()) {
+    opaque(s, o->names);
+  }
+}
+
+void Resolver::exprs(ScopeId s, hir::List<ExprId> list) {
+  for (ExprId e : hir_[list]) expr(s, e);
+}
+
+void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
+  Resolution r = lookup(s, hir_[hir_[e].kind.as<ExprKind::Name>()->name.text]);
+  if (tolerant && r.is(Tag::Undeclared)) r = Resolution::unknown();
+  names_.resolutions[hir::index(e)] = r;
+}
+
+void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
+  const hir::Hir& h = hir_;
+  const ExprKind& k = h[e].kind;
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, ExprKind::Name>) {
+          name(s, e, tolerant);
+        } else if constexpr (std::is_same_v<T, ExprKind::Unary> || std::is_same_v<T, ExprKind::Postfix>) {
+          expr(s, x.operand);
+        } else if constexpr (std::is_same_v<T, ExprKind::Binary>) {
+          expr(s, x.lhs);
+          expr(s, x.rhs);
+        } else if constexpr (std::is_same_v<T, ExprKind::Replication>) {
+          expr(s, x.count);
+          expr(s, x.operand);
+        } else if constexpr (std::is_same_v<T, ExprKind::Cast>) {
+          expr(s, x.target);
+          expr(s, x.operand);
+        } else if constexpr (std::is_same_v<T, ExprKind::Conditional>) {
+          expr(s, x.cond);
+          expr(s, x.then);
+          expr(s, x.else_);
+        } else if constexpr (std::is_same_v<T, ExprKind::Select>) {
+          expr(s, x.base, tolerant);
+          expr(s, x.index);
+          if (x.range) expr(s, x.range->bound);
+        } else if constexpr (std::is_same_v<T, ExprKind::Member>) {
+          expr(s, x.base, true);
+        } else if constexpr (std::is_same_v<T, ExprKind::Scoped>) {
+          scoped(s, e, x);
+        } else if constexpr (std::is_same_v<T, ExprKind::Call>) {
+          expr(s, x.callee, true);
+          args(s, x.args);
+        } else if constexpr (std::is_same_v<T, ExprKind::Concat>) {
+          exprs(s, x.items);
+        } else if constexpr (std::is_same_v<T, ExprKind::Stream>) {
+          if (x.size) expr(s, *x.size);
+          expr(s, x.operand);
+        } else if constexpr (std::is_same_v<T, ExprKind::Pattern>) {
+          if (x.ty) expr(s, *x.ty);
+          for (const hir::PatternItem& item : h[x.items]) {
+            if (item.key) expr(s, *item.key, true);
+            expr(s, item.value);
+          }
+        } else if constexpr (std::is_same_v<T, ExprKind::Inside>) {
+          expr(s, x.expr);
+          exprs(s, x.set);
+        } else if constexpr (std::is_same_v<T, ExprKind::Assignment>) {
+          expr(s, x.lhs);
+          expr(s, x.rhs);
+          if (x.timing) timing(s, *x.timing);
+        } else if constexpr (std::is_same_v<T, ExprKind::Tagged>) {
+          if (x.value) expr(s, *x.value);
+        } else if constexpr (std::is_same_v<T, ExprKind::Type>) {
+          ty(s, h[x.ty]);
+        } else if constexpr (std::is_same_v<T, ExprKind::Opaque>) {
+          opaque(s, x.names);
+        }
+      },
+      k.v);
+}
+
+void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
+  const hir::Hir& h = hir_;
+  const std::string_view member = h[k.member.text];
+  Resolution whole = Resolution::unknown();
+  if (const ExprKind::System* sys = h[k.prefix].kind.as<ExprKind::System>(); sys && h[sys->text] == "$unit") {
+    if (std::optional<SymbolId> id = design_.declared(file_, hir::FILE_SCOPE, member)) whole = Resolution::symbol({file_, *id});
+    else if (!opaque_[hir::index(hir::FILE_SCOPE)]) whole = Resolution::undeclared();
+  } else if (const ExprKind::Name* p = h[k.prefix].kind.as<ExprKind::Name>()) {
+    const std::string_view package = h[p->name.text];
+    Resolution r = lookup(s, package);
+    const bool declared_here = r.is(Tag::Symbol) && !design_.symbol(r.ref()).kind.is<SymbolKind::Definition>();
+    if (declared_here) {
+      name(s, k.prefix, false);
+    } else if (std::optional<SymbolRef> pkg = design_.package(package)) {
+      names_.resolutions[hir::index(k.prefix)] = Resolution::symbol(*pkg);
+      whole = design_.member_of(package, member, 0);
+    } else if (package == design::BUILTIN_PACKAGE) {
+      // The language's own package: known, its members not held.
+      names_.resolutions[hir::index(k.prefix)] = Resolution::unknown();
+    } else {
+      name(s, k.prefix, false);
+    }
+  } else {
+    expr(s, k.prefix);
+  }
+  names_.resolutions[hir::index(e)] = whole;
+}
+
+void Resolver::args(ScopeId s, hir::List<Arg> list) {
+  for (const Arg& a : hir_[list]) {
+    if (const Arg::Named* n = a.as<Arg::Named>()) {
+      if (n->value) expr(s, *n->value);
+    } else if (const Arg::Ordered* o = a.as<Arg::Ordered>()) {
+      if (o->value) expr(s, *o->value);
+    } else if (const Arg::Implicit* i = a.as<Arg::Implicit>()) {
+      loose(i->name, lookup(s, hir_[i->name.text]));
+    }
+  }
+}
+
+void Resolver::timing(ScopeId s, const hir::Timing& t) {
+  auto events = [&](hir::List<hir::Event> list) {
+    for (const hir::Event& ev : hir_[list]) {
+      expr(s, ev.expr);
+      if (ev.iff) expr(s, *ev.iff);
+    }
+  };
+  if (const auto* d = t.as<hir::Timing::Delay>()) {
+    expr(s, d->expr);
+  } else if (const auto* ev = t.as<hir::Timing::Events>()) {
+    events(ev->events);
+  } else if (const auto* r = t.as<hir::Timing::Repeat>()) {
+    expr(s, r->count);
+    events(r->events);
+  }
+}
+
+void Resolver::ty(ScopeId s, const hir::Type& t) {
+  const hir::Hir& h = hir_;
+  if (const auto* n = t.kind.as<TypeKind::Named>()) {
+    // An interface with a modport: only the interface is a name to look up.
+    if (const auto* m = h[n->name].kind.as<ExprKind::Member>()) expr(s, m->base);
+    else expr(s, n->name);
+  } else if (const auto* e = t.kind.as<TypeKind::Enum>()) {
+    ty(s, h[e->base]);
+  } else if (const auto* a = t.kind.as<TypeKind::Aggregate>()) {
+    for (const hir::Field& f : h[a->fields]) ty(s, f.ty);
+  } else if (const auto* of = t.kind.as<TypeKind::TypeOf>()) {
+    expr(s, of->expr);
+  } else if (const auto* o = t.kind.as<TypeKind::Opaque>()) {
+    opaque(s, o->names);
+  }
+  dims(s, t.dims);
+}
+
+void Resolver::dims(ScopeId s, hir::List<hir::Dim> list) {
+  for (const hir::Dim& d : hir_[list]) {
+    if (const auto* r = d.as<hir::Dim::Range>()) {
+      expr(s, r->left);
+      expr(s, r->right);
+    } else if (const auto* z = d.as<hir::Dim::Size>()) {
+      expr(s, z->expr);
+    }
+  }
+}
+
+void Resolver::opaque(ScopeId s, hir::List<hir::Name> names) {
+  for (const hir::Name& n : hir_[names]) {
+    Resolution r = lookup(s, hir_[n.text]);
+    loose(n, r.is(Tag::Undeclared) ? Resolution::unknown() : r);
+  }
+}
+
+void Resolver::loose(const hir::Name& n, Resolution r) {
+  const uint32_t at = static_cast<uint32_t>(names_.loose.size());
+  names_.loose.push_back({n.text, n.span, r});
+  auto [slot, inserted] = names_.loose_index.insert(span_hash(n.span), at,
+                                                    [&](uint32_t e) { return names_.loose[e].span == n.span; });
+  if (!inserted) *slot = at;
+}
+
+}  // namespace vemra_sema::resolve

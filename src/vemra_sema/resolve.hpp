@@ -1,0 +1,122 @@
+// Name resolution: for every name written in one file of a design, which
+// declaration it stands for. A Resolver walks the file's model from the file
+// scope down and ends as the file's Names: one Resolution per name
+// expression, the names lowering held only as text, and the ports each `.*`
+// connection reaches.
+//
+// Resolution is tolerant: where the design keeps something only as names,
+// imports something it cannot follow, or the language may supply the name,
+// the outcome is Unknown, which nobody reports. A name is Undeclared only
+// when no scope on its way out, no import, no definition of the design and
+// no construct held as names could supply it. Implicit nets, which a
+// continuous assignment or a port connection declares by first use, are
+// recognised before anything else is resolved.
+//
+// A Resolver belongs to one thread; the design it reads is shared. The walk
+// recurses along the model, which the parser's nesting limit bounds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "vemra_sema/design.hpp"
+#include "vemra_sema/hir.hpp"
+#include "vemra_sema/resolution.hpp"
+#include "vemra_sema/table.hpp"
+
+namespace vemra_sema::resolve {
+
+using design::Design;
+using design::FileId;
+using design::SymbolRef;
+using hir::ExprId;
+using hir::ScopeId;
+using hir::SymbolId;
+using vemra_text::span::Span;
+
+// Names no declaration is needed for: they resolve to Unknown.
+inline constexpr std::string_view BUILTIN_NAMES[] = {"mailbox", "process", "randomize", "semaphore",
+                                                      "weak_reference"};
+
+// A name held only as text: one of a construct kept as names, or of an
+// implicit `.p` connection.
+struct Loose {
+  hir::Str name;  // in the file's Hir
+  Span span;
+  Resolution resolution;
+};
+
+// What a `.*` connection reaches: a port of the definition not connected by
+// name, and what its name resolves to in the instance's scope.
+struct Wildcard {
+  SymbolRef port;
+  Resolution resolution;
+};
+
+// The names of one file, resolved.
+struct Names {
+  // One per expression of the file: set (not Absent) for every Name and
+  // Scoped expression the walk reaches, and for the prefix of a `p::n` whose
+  // `p` names a package.
+  std::vector<Resolution> resolutions;
+  std::vector<Loose> loose;  // in the order met
+  // Per instance that connects `.*` and whose definition the design knows:
+  // the ports not connected by name, in port order.
+  std::unordered_map<uint32_t, std::vector<Wildcard>> wildcards;
+
+  Resolution at(ExprId e) const;
+  // The resolution of the loose entry recorded last at exactly this span.
+  std::optional<Resolution> loose_at(Span span) const;
+  // The `.*` ports of an instance; empty when it has none.
+  std::span<const Wildcard> wildcards_of(SymbolId instance) const;
+
+  table::Table<uint32_t> loose_index;  // span -> the last entry of `loose` there
+};
+
+class Resolver {
+ public:
+  Resolver(const Design& design, FileId file);
+
+  // Resolves the whole file.
+  Names run() &&;
+
+  // What the name stands for, looked up from the scope outwards.
+  Resolution lookup(ScopeId scope, std::string_view name) const;
+
+ private:
+  void implicit_nets();
+  void scope(ScopeId s);
+  void symbol(ScopeId s, SymbolId id);
+  void stmt(ScopeId s, hir::StmtId id);
+  void expr(ScopeId s, ExprId e, bool tolerant = false);
+  void exprs(ScopeId s, hir::List<ExprId> list);
+  void scoped(ScopeId s, ExprId e, const hir::ExprKind::Scoped& k);
+  void name(ScopeId s, ExprId e, bool tolerant);
+  void args(ScopeId s, hir::List<hir::Arg> list);
+  void timing(ScopeId s, const hir::Timing& t);
+  void ty(ScopeId s, const hir::Type& t);
+  void dims(ScopeId s, hir::List<hir::Dim> list);
+  void opaque(ScopeId s, hir::List<hir::Name> names);
+  void loose(const hir::Name& n, Resolution r);
+  void wildcards(ScopeId s, SymbolId instance, const hir::SymbolKind::Instance& inst);
+  std::optional<ExprId> local(ScopeId s, std::string_view name) const;
+
+  struct Local {  // an implicit net: its scope and first occurrence
+    ScopeId scope;
+    ExprId expr;
+  };
+
+  const Design& design_;
+  const hir::Hir& hir_;
+  FileId file_;
+  std::vector<bool> opaque_;  // per scope: it may declare names the model does not hold
+  table::Table<Local> locals_;
+  Names names_;
+};
+
+}  // namespace vemra_sema::resolve
