@@ -18,30 +18,6 @@ std::string_view name(Doc::Kind k) {
 
 }  // namespace
 
-Doc::Doc(Doc&& o) noexcept
-    : kind_(o.kind_), strict_(o.strict_), len_(o.len_), width_(o.width_), p_(o.p_) {
-  o.kind_ = Kind::Concat;
-  o.len_ = 0;
-  o.p_.child = nullptr;
-}
-
-Doc& Doc::operator=(Doc&& o) noexcept {
-  if (this != &o) {
-    release();
-    kind_ = o.kind_;
-    strict_ = o.strict_;
-    len_ = o.len_;
-    width_ = o.width_;
-    p_ = o.p_;
-    o.kind_ = Kind::Concat;
-    o.len_ = 0;
-    o.p_.child = nullptr;
-  }
-  return *this;
-}
-
-Doc::~Doc() { release(); }
-
 void Doc::release() noexcept {
   if (boxes(kind_)) {
     delete p_.child;
@@ -52,9 +28,7 @@ void Doc::release() noexcept {
   } else if (kind_ == Kind::Verbatim) {
     delete p_.verbatim;
   }
-  kind_ = Kind::Concat;
-  len_ = 0;
-  p_.child = nullptr;
+  forget();
 }
 
 Doc Doc::copy() const {
@@ -88,7 +62,13 @@ Doc Doc::text(std::string_view s) {
 
 Doc Doc::token(std::string_view s) {
   size_t lf = s.find('\n');
-  if (lf == std::string_view::npos) return text(s);
+  if (lf == std::string_view::npos) {
+    Doc d(Kind::Text);
+    d.p_.chars = s.data();
+    d.len_ = static_cast<uint32_t>(s.size());
+    d.width_ = static_cast<uint32_t>(width::chars(s));
+    return d;
+  }
   Verbatim v;
   v.first = std::string(s.substr(0, lf));
   while (lf != std::string_view::npos) {
@@ -139,6 +119,15 @@ Doc Doc::concat(std::vector<Doc> docs) {
   out.len_ = static_cast<uint32_t>(docs.size());
   for (size_t i = 0; i < docs.size(); ++i) out.p_.child[i] = std::move(docs[i]);
   return out;
+}
+
+Doc Doc::join(std::vector<Doc> docs) {
+  size_t kept = 0;
+  for (Doc& d : docs)
+    if (!d.empty()) docs[kept++] = std::move(d);
+  if (kept == 1) return std::move(docs[0]);
+  docs.resize(kept);
+  return concat(std::move(docs));
 }
 
 Doc Doc::verbatim(Verbatim v) {

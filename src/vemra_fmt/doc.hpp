@@ -109,11 +109,29 @@ class Doc {
 
   // The empty Concat: prints nothing.
   Doc() = default;
-  Doc(Doc&& other) noexcept;
-  Doc& operator=(Doc&& other) noexcept;
+  // Moves and drops are inline: documents are moved about a great deal,
+  // and most of them own nothing.
+  Doc(Doc&& other) noexcept
+      : kind_(other.kind_), strict_(other.strict_), len_(other.len_), width_(other.width_), p_(other.p_) {
+    other.forget();
+  }
+  Doc& operator=(Doc&& other) noexcept {
+    if (this != &other) {
+      if (owning()) release();
+      kind_ = other.kind_;
+      strict_ = other.strict_;
+      len_ = other.len_;
+      width_ = other.width_;
+      p_ = other.p_;
+      other.forget();
+    }
+    return *this;
+  }
   Doc(const Doc&) = delete;
   Doc& operator=(const Doc&) = delete;
-  ~Doc();
+  ~Doc() {
+    if (owning()) release();
+  }
 
   // A deep copy; a Fill's element list is shared, not copied.
   Doc copy() const;
@@ -146,15 +164,24 @@ class Doc {
   // current row of the innermost table; ignored outside every table.
   static Doc cell_mark(uint64_t column);
   static Doc concat(std::vector<Doc> docs);
-  // Concat of the arguments, in order; one allocation.
+  // The same print as `concat`, in fewer nodes: empty Concats left out, and
+  // a single document returned as it is.
+  static Doc join(std::vector<Doc> docs);
+  // Whether this is a Concat of nothing, which prints nothing.
+  bool empty() const { return kind_ == Kind::Concat && len_ == 0; }
+  // Concat of the arguments, in order, as `join` leaves it: empty ones left
+  // out, a single one itself. One allocation at most.
   template <class... D>
   static Doc cat(D&&... docs) {
-    Doc out(Kind::Concat);
-    if constexpr (sizeof...(D) > 0) {
-      out.p_.child = new Doc[sizeof...(D)];
-      out.len_ = sizeof...(D);
-      size_t i = 0;
-      ((out.p_.child[i++] = std::forward<D>(docs)), ...);
+    const uint32_t n = (0u + ... + (docs.empty() ? 0u : 1u));
+    Doc out;
+    if (n == 1) {
+      ((docs.empty() ? void() : void(out = std::forward<D>(docs))), ...);
+    } else if (n > 1) {
+      out.p_.child = new Doc[n];
+      out.len_ = n;
+      Doc* at = out.p_.child;
+      ((docs.empty() ? void() : void(*at++ = std::forward<D>(docs))), ...);
     }
     return out;
   }
@@ -183,6 +210,30 @@ class Doc {
   // The kinds that own one child.
   static constexpr bool boxes(Kind k) {
     return (k >= Kind::Group && k <= Kind::Hang) || k == Kind::Table;
+  }
+  // Whether dropping this document frees anything.
+  bool owning() const noexcept {
+    switch (kind_) {
+      case Kind::Concat:
+      case Kind::Prefer:
+        return p_.child != nullptr;
+      case Kind::Text:
+      case Kind::Space:
+      case Kind::Line:
+      case Kind::SoftLine:
+      case Kind::HardLine:
+      case Kind::BlankLine:
+      case Kind::CellMark:
+        return false;
+      default:
+        return true;
+    }
+  }
+  // Becomes the empty Concat without freeing anything.
+  void forget() noexcept {
+    kind_ = Kind::Concat;
+    len_ = 0;
+    p_.child = nullptr;
   }
   void release() noexcept;
   [[noreturn]] void wrong(std::string_view asked) const;

@@ -39,17 +39,31 @@ std::string_view newline(const vemra_syntax::tree::SyntaxNode& root) {
   return "\n";
 }
 
-Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options) {
+namespace {
+
+// The formatter's steps, with the transparency check `check` of the printed
+// text.
+template <class Check>
+Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options,
+              Check check) {
   if (encrypted(root)) return std::string(text);
   doc::Doc document = rules::write(root, text);
   std::string printed =
       doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad});
-  if (std::optional<transparency::Refusal> r = transparency::check(text, printed)) return *r;
+  if (std::optional<transparency::Refusal> r = check(printed)) return *r;
   return printed;
 }
 
+}  // namespace
+
+Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options) {
+  return run(root, text, options, [&](std::string_view printed) { return transparency::check(text, printed); });
+}
+
 Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options) {
-  return format(tree.parsed.root(), tree.session.origins.text(tree.source), options);
+  // The input is lexed already: its session holds it.
+  return run(tree.parsed.root(), tree.session.origins.text(tree.source), options,
+             [&](std::string_view printed) { return transparency::check(tree.session, tree.source, printed); });
 }
 
 }  // namespace vemra_fmt

@@ -35,7 +35,7 @@ bool Writer::adjacent(Elements elements) {
 }
 
 Doc Writer::unit(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t semi = find_token(c, K::SEMICOLON);
   if (semi == c.size()) return verbatim(node);
   for (size_t i = 0; i < semi; ++i)
@@ -52,7 +52,7 @@ Doc Writer::unit(const SyntaxNode& node) {
 }
 
 Doc Writer::unit_with_end(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t semi = find_token(c, K::SEMICOLON);
   size_t end = find_token(c, K::ENDPROPERTY_KW);
   end = std::min(end, find_token(c, K::ENDSEQUENCE_KW));
@@ -65,7 +65,7 @@ Doc Writer::unit_with_end(const SyntaxNode& node) {
 }
 
 Doc Writer::braced_members(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t open = find_token(c, K::L_BRACE), close = find_token(c, K::R_BRACE);
   if (open >= close || close == c.size()) return verbatim(node);
   if (!body_type(node.kind(), slice(c, open + 1, close))) return verbatim(node);
@@ -75,7 +75,7 @@ Doc Writer::braced_members(const SyntaxNode& node) {
 }
 
 Doc Writer::braced_block(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() < 2 || !is_token(c.front(), K::L_BRACE) || !is_token(c.back(), K::R_BRACE))
     return verbatim(node);
   if (c.size() == 2) return Doc::cat(element(c[0]), element(c[1]));
@@ -85,7 +85,7 @@ Doc Writer::braced_block(const SyntaxNode& node) {
 }
 
 Doc Writer::loop(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() == 3 && c[0].is_token() && node_of(c[1], K::FOREACH_HEADER, K::PAREN_EXPR) && c[2].is_node())
     return Doc::cat(token(*c[0].as_token()), Doc::space(), this->node(*c[1].as_node()), body(*c[2].as_node()));
   if (node.kind() == K::FOREVER_STMT && c.size() == 2 && c[0].is_token() && c[1].is_node())
@@ -94,7 +94,7 @@ Doc Writer::loop(const SyntaxNode& node) {
 }
 
 Doc Writer::declaration(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.empty()) return verbatim(node);
   size_t i = skip_attributes(c);
   const size_t after_attributes = i;
@@ -113,7 +113,7 @@ Doc Writer::declaration(const SyntaxNode& node) {
 }
 
 Doc Writer::coverage_item(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   Doc label;
   size_t rest = 0;
   if (c.size() >= 2 && (is_token(c[0], K::IDENT) || is_token(c[0], K::ESCAPED_IDENT)) && is_token(c[1], K::COLON)) {
@@ -128,13 +128,13 @@ Doc Writer::coverage_item(const SyntaxNode& node) {
 }
 
 Doc Writer::control(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 2 || !c[0].is_token()) return verbatim(node);
   return Doc::cat(element(c[0]), element(c[1]));
 }
 
 Doc Writer::unary(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 2) return verbatim(node);
   if (c[0].is_node() && c[1].is_token()) return Doc::cat(element(c[0]), element(c[1]));
   if (c[0].is_token() && c[1].is_node()) {
@@ -147,7 +147,7 @@ Doc Writer::unary(const SyntaxNode& node) {
 }
 
 Doc Writer::selection(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_node() || !(is_token(c[1], K::DOT) || is_token(c[1], K::COLON_COLON)) ||
       !c[2].is_token())
     return verbatim(node);
@@ -155,14 +155,17 @@ Doc Writer::selection(const SyntaxNode& node) {
 }
 
 Doc Writer::glued_tokens(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() == 1 && c[0].is_node()) return element(c[0]);
   if (!adjacent(c)) return verbatim(node);
-  return glued(node);
+  std::vector<Doc> out;
+  out.reserve(c.size());
+  for (const SyntaxElement& e : c) out.push_back(element(e));
+  return Doc::join(std::move(out));
 }
 
 Doc Writer::short_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if ((c.size() != 2 && c.size() != 3) || !c[0].is_token() || !is_token(c.back(), K::SEMICOLON))
     return verbatim(node);
   return spaced(c);
@@ -189,11 +192,11 @@ Doc Writer::paren_list(const SyntaxNode& node) {
 }
 
 Doc Writer::glued(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   std::vector<Doc> out;
   out.reserve(c.size());
   for (const SyntaxElement& e : c) out.push_back(element(e));
-  return Doc::concat(std::move(out));
+  return Doc::join(std::move(out));
 }
 
 Doc Writer::spaced_children(const SyntaxNode& node) { return spaced(significant_children(node)); }

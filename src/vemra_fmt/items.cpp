@@ -40,7 +40,7 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
       // Assignment statements line up with those of the same operator.
       std::optional<SyntaxNode> first = n->first_child();
       if (first && first->kind() == K::ASSIGNMENT) {
-        std::vector<SyntaxElement> c = significant_children(*first);
+        Children c = significant_children(*first);
         if (c.size() >= 2) return RunKey{1, c[1].kind()};
       }
       return RunKey{2, K::LAST};
@@ -66,11 +66,12 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
 
 Doc Writer::items(Elements elements) {
   std::vector<Doc> sequence;
+  sequence.reserve(elements.size());
   std::vector<Doc> run;
   RunKey open;
   auto close = [&] {
     if (run.empty()) return;
-    sequence.push_back(Doc::table(Doc::concat(std::move(run)), false));
+    sequence.push_back(Doc::table(Doc::join(std::move(run)), false));
     run.clear();
   };
 
@@ -115,7 +116,7 @@ Doc Writer::items(Elements elements) {
     }
   }
   close();
-  return Doc::concat(std::move(sequence));
+  return Doc::join(std::move(sequence));
 }
 
 Doc Writer::shell(Elements header, Elements body, Elements end) {
@@ -141,7 +142,7 @@ Doc Writer::shell(Elements header, Elements body, Elements end) {
 }
 
 Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   size_t open = 0;
   while (open < c.size() && !(c[open].is_token() && c[open].kind() == K::L_PAREN)) ++open;
   if (open == c.size()) return verbatim(node);
@@ -170,7 +171,7 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
       inside.push_back(Doc::line());
     }
   }
-  return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::concat(std::move(inside))),
+  return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::join(std::move(inside))),
                              Doc::soft_line(), spaced(all.subspan(close))));
 }
 

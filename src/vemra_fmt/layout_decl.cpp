@@ -22,7 +22,7 @@ bool keyword_statement(Elements c, K keyword) {
 }  // namespace
 
 Doc Writer::declarator(const SyntaxNode& node, bool cell) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.empty() || !name_token(c[0])) return verbatim(node);
   size_t i = 1;
   std::vector<Doc> head;
@@ -36,7 +36,7 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
 }
 
 Doc Writer::typedef_decl(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t n = c.size();
   if (n < 3 || !is_token(c[0], K::TYPEDEF_KW) || !is_node(c[n - 2], K::DECLARATOR) ||
       !is_token(c[n - 1], K::SEMICOLON))
@@ -45,7 +45,7 @@ Doc Writer::typedef_decl(const SyntaxNode& node) {
 }
 
 Doc Writer::enum_variant(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   // A lone node: a macro call standing for a constant, say.
   if (c.size() == 1 && c[0].is_node()) return element(c[0]);
   const size_t eq = find_token(c, K::EQ);
@@ -65,7 +65,7 @@ Doc Writer::enum_variant(const SyntaxNode& node) {
 }
 
 Doc Writer::type_ref(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   for (const SyntaxElement& e : c)
     if (e.is_node() && !node_of(e, K::DIMENSION, K::ARG_LIST)) return verbatim(node);
   std::vector<Doc> out;
@@ -82,7 +82,7 @@ Doc Writer::type_ref(const SyntaxNode& node) {
 }
 
 Doc Writer::import_decl(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.empty() || !is_token(c.back(), K::SEMICOLON)) return verbatim(node);
   for (const SyntaxElement& e : c)
     if (!e.is_token()) return verbatim(node);
@@ -90,7 +90,7 @@ Doc Writer::import_decl(const SyntaxNode& node) {
 }
 
 Doc Writer::modport_decl(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (!keyword_statement(c, K::MODPORT_KW)) return verbatim(node);
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (!is_node(c[i], K::MODPORT) && !is_token(c[i], K::COMMA)) return verbatim(node);
@@ -98,13 +98,13 @@ Doc Writer::modport_decl(const SyntaxNode& node) {
 }
 
 Doc Writer::modport(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 2 || !c[0].is_token() || !is_node(c[1], K::PORT_LIST)) return verbatim(node);
   return Doc::cat(token(*c[0].as_token()), Doc::space(), this->node(*c[1].as_node()));
 }
 
 Doc Writer::constraint_decl(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.empty()) return verbatim(node);
   for (size_t i = 0; i + 1 < c.size(); ++i)
     if (c[i].is_node()) return verbatim(node);
@@ -116,7 +116,7 @@ Doc Writer::constraint_decl(const SyntaxNode& node) {
 }
 
 Doc Writer::continuous_assign(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (!keyword_statement(c, K::ASSIGN_KW)) return verbatim(node);
   // A strength or delay written with bare tokens is printed as written.
   for (size_t i = 1; i + 1 < c.size(); ++i)
@@ -148,13 +148,13 @@ Doc Writer::aligning(Elements elements) {
 Doc Writer::procedural_assign(const SyntaxNode& node) { return aligning(significant_children(node)); }
 
 Doc Writer::procedural_block(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 2 || !c[0].is_token() || !c[1].is_node()) return verbatim(node);
   return Doc::cat(token(*c[0].as_token()), body(*c[1].as_node()));
 }
 
 Doc Writer::block(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t keyword = skip_attributes(c);
   if (keyword >= c.size() || !c[keyword].is_token()) return verbatim(node);
   size_t items = keyword + 1;
@@ -173,7 +173,7 @@ Doc Writer::block(const SyntaxNode& node) {
 }
 
 Doc Writer::bins(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   std::vector<Doc> out;
   out.reserve(c.size() * 3);
   for (size_t i = 0; i < c.size(); ++i) {
@@ -187,13 +187,13 @@ Doc Writer::bins(const SyntaxNode& node) {
 }
 
 Doc Writer::bind_directive(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() < 3 || !is_node(c.back(), K::INSTANTIATION)) return verbatim(node);
   return Doc::cat(spaced(slice(c, 0, c.size() - 1)), Doc::space(), element(c.back()));
 }
 
 Doc Writer::assignment(const SyntaxNode& node, bool aligned) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t n = c.size();
   if ((n != 3 && n != 4) || !c[0].is_node() || !c[1].is_token() || !c[n - 1].is_node() ||
       (n == 4 && !is_node(c[2], K::DELAY_CONTROL)))

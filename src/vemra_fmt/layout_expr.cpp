@@ -29,30 +29,77 @@ class FlatScope {
   bool saved_;
 };
 
-bool empty(const Doc& d) { return d.kind() == Doc::Kind::Concat && d.elements().empty(); }
-
 void add(std::vector<Doc>& docs, Doc d) {
-  if (!empty(d)) docs.push_back(std::move(d));
+  if (!d.empty()) docs.push_back(std::move(d));
 }
 
-bool same_chain(const SyntaxNode& n, SyntaxKind op) {
-  return n.kind() == K::BIN_EXPR && operator_kind(n) == op;
+// The link of a node of the shape `operator_kind` accepts.
+std::optional<Link> link_of(const SyntaxNode& node) {
+  Children c = significant_children(node);
+  if (c.size() == 3 && c[0].is_node() && c[1].is_token() && c[2].is_node())
+    return Link{*c[0].as_node(), *c[1].as_token(), *c[2].as_node()};
+  return std::nullopt;
+}
+
+// The link of `n` when it continues a chain of `op`.
+std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op) {
+  if (n.kind() != K::BIN_EXPR) return std::nullopt;
+  std::optional<Link> l = link_of(n);
+  if (!l || l->op.kind() != op) return std::nullopt;
+  return l;
+}
+
+// The chain of `op` whose top node is `node`, of link `top`. Each node's
+// children are read once.
+void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs) {
+  // The left spine, walked with a stack: a + b + c is (a + b) + c.
+  std::vector<std::pair<SyntaxNode, Link>> spine{{node, top}};
+  while (std::optional<Link> l = continues(spine.back().second.left, op)) {
+    const SyntaxNode left = spine.back().second.left;
+    add(docs, w.comments.take(w.comments.before(left)));
+    spine.emplace_back(left, *l);
+  }
+  docs.push_back(w.node(spine.back().second.left));
+  for (size_t i = spine.size(); i-- > 0;) {
+    const Link& l = spine[i].second;
+    if (w.flat) {
+      // No spaces, except where they keep tokens apart: a - -b, a matches b.
+      const bool apart = l.right.kind() == K::UNARY_EXPR || vemra_syntax::kind::is_keyword(l.op.kind());
+      if (apart) docs.push_back(Doc::space());
+      docs.push_back(w.token(l.op));
+      if (apart) docs.push_back(Doc::space());
+    } else {
+      docs.push_back(Doc::space());
+      docs.push_back(w.token(l.op));
+      docs.push_back(Doc::line());
+    }
+    if (std::optional<Link> right = continues(l.right, op)) {
+      // Right-nested chains of one operator (a ** b ** c) nest no deeper
+      // than the parser allows.
+      add(docs, w.comments.take(w.comments.before(l.right)));
+      chain_of(w, l.right, *right, op, docs);
+      add(docs, w.comments.take(w.comments.after(l.right)));
+    } else {
+      docs.push_back(w.node(l.right));
+    }
+    if (i != 0) add(docs, w.comments.take(w.comments.after(spine[i].first)));
+  }
 }
 
 }  // namespace
 
 std::optional<SyntaxKind> operator_kind(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
-  if (c.size() == 3 && c[0].is_node() && c[1].is_token() && c[2].is_node()) return c[1].kind();
-  return std::nullopt;
+  std::optional<Link> l = link_of(node);
+  if (!l) return std::nullopt;
+  return l->op.kind();
 }
 
 Link link(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
-  if (c.size() != 3 || !c[0].is_node() || !c[1].is_token() || !c[2].is_node())
+  std::optional<Link> l = link_of(node);
+  if (!l)
     vemra_text::fatal::internal_error("a link of " + std::string(vemra_syntax::kind::name(node.kind())) +
                                       " that is no operand, operator, operand: `operator` checked the shape");
-  return {*c[0].as_node(), *c[1].as_token(), *c[2].as_node()};
+  return *l;
 }
 
 bool is_connection(const SyntaxNode& arg) {
@@ -64,48 +111,17 @@ bool is_connection(const SyntaxNode& arg) {
 }
 
 Doc Writer::bin_expr(const SyntaxNode& node) {
-  std::optional<SyntaxKind> op = operator_kind(node);
-  if (!op) return verbatim(node);
+  std::optional<Link> top = link_of(node);
+  if (!top) return verbatim(node);
   std::vector<Doc> docs;
-  chain(node, *op, docs);
-  if (flat) return Doc::concat(std::move(docs));
-  return Doc::group(Doc::hang(Doc::concat(std::move(docs))));
+  docs.reserve(8);
+  chain_of(*this, node, *top, top->op.kind(), docs);
+  if (flat) return Doc::join(std::move(docs));
+  return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 
 void Writer::chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs) {
-  // The left spine, walked with a stack: a + b + c is (a + b) + c.
-  std::vector<SyntaxNode> spine{node};
-  for (;;) {
-    SyntaxNode left = link(spine.back()).left;
-    if (!same_chain(left, op)) break;
-    add(docs, comments.take(comments.before(left)));
-    spine.push_back(left);
-  }
-  docs.push_back(this->node(link(spine.back()).left));
-  for (size_t i = spine.size(); i-- > 0;) {
-    const Link l = link(spine[i]);
-    if (flat) {
-      // No spaces, except where they keep tokens apart: a - -b, a matches b.
-      const bool apart = l.right.kind() == K::UNARY_EXPR || vemra_syntax::kind::is_keyword(l.op.kind());
-      if (apart) docs.push_back(Doc::space());
-      docs.push_back(token(l.op));
-      if (apart) docs.push_back(Doc::space());
-    } else {
-      docs.push_back(Doc::space());
-      docs.push_back(token(l.op));
-      docs.push_back(Doc::line());
-    }
-    if (same_chain(l.right, op)) {
-      // Right-nested chains of one operator (a ** b ** c) nest no deeper
-      // than the parser allows.
-      add(docs, comments.take(comments.before(l.right)));
-      chain(l.right, op, docs);
-      add(docs, comments.take(comments.after(l.right)));
-    } else {
-      docs.push_back(this->node(l.right));
-    }
-    if (i != 0) add(docs, comments.take(comments.after(spine[i])));
-  }
+  chain_of(*this, node, link(node), op, docs);
 }
 
 Doc Writer::ternary_expr(const SyntaxNode& node) {
@@ -120,7 +136,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   SyntaxNode current = node;
   SyntaxNode last = node;
   for (;;) {
-    std::vector<SyntaxElement> c = significant_children(current);
+    Children c = significant_children(current);
     if (c.size() != 5 || !c[0].is_node() || !is_token(c[1], K::QUESTION) || !c[2].is_node() ||
         !is_token(c[3], K::COLON) || !c[4].is_node()) {
       last = current;
@@ -162,13 +178,14 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   }
   docs.push_back(this->node(last));
   for (size_t i = steps.size(); i-- > 1;) add(docs, comments.take(comments.after(steps[i].owner)));
-  if (flat) return Doc::concat(std::move(docs));
-  return Doc::group(Doc::hang(Doc::concat(std::move(docs))));
+  if (flat) return Doc::join(std::move(docs));
+  return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 
 Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill) {
   // Entries with their commas glued on, and a Line between entries.
   std::vector<Doc> items;
+  items.reserve(elements.size());
   for (const SyntaxElement& e : elements) {
     if (std::optional<SyntaxToken> t = e.as_token()) {
       if (items.empty()) items.emplace_back();
@@ -182,11 +199,11 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   if (flat) {
     for (Doc& d : items)
       if (d.kind() == Doc::Kind::Line) d = Doc::space();
-    return Doc::cat(std::move(prefix), std::move(open), Doc::concat(std::move(items)), std::move(close));
+    return Doc::cat(std::move(prefix), std::move(open), Doc::join(std::move(items)), std::move(close));
   }
   if (!fill)
     return Doc::group(Doc::cat(std::move(prefix), std::move(open),
-                               Doc::indent(Doc::cat(Doc::soft_line(), Doc::concat(std::move(items)))),
+                               Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))),
                                Doc::soft_line(), std::move(close)));
   // Both alternatives share the one list of entries.
   Doc entries = Doc::fill(std::move(items));
@@ -197,21 +214,21 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
 }
 
 Doc Writer::arguments(Doc prefix, const SyntaxNode& list) {
-  std::vector<SyntaxElement> c = significant_children(list);
+  Children c = significant_children(list);
   Doc open = Doc::cat(comments.take(comments.before(list)), element(c.front()));
   Doc close = Doc::cat(element(c.back()), comments.take(comments.after(list)));
   return bracketed(std::move(prefix), std::move(open), slice(c, 1, c.size() - 1), std::move(close), true);
 }
 
 Doc Writer::call_expr(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 2 || !c[0].is_node() || !is_node(c[1], K::ARG_LIST) || !is_arg_list(*c[1].as_node(), K::ARG))
     return verbatim(node);
   return arguments(this->node(*c[0].as_node()), *c[1].as_node());
 }
 
 Doc Writer::arg(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t from = skip_attributes(c);
   const Elements rest = slice(c, from, c.size());
   const bool named = rest.size() >= 2 && is_token(rest[0], K::DOT) && rest[1].is_token();
@@ -219,6 +236,7 @@ Doc Writer::arg(const SyntaxNode& node) {
                         (rest.size() == 2 && named) || (rest.size() == 3 && named && rest[2].is_node());
   if (!accepted) return verbatim(node);
   std::vector<Doc> docs;
+  docs.reserve(c.size() + 2);
   if (from) {
     docs.push_back(spaced(slice(c, 0, from)));
     docs.push_back(Doc::space());
@@ -228,11 +246,11 @@ Doc Writer::arg(const SyntaxNode& node) {
     if (i == 2 && is_connection(node)) docs.push_back(Doc::cell_mark(0));
     docs.push_back(element(rest[i]));
   }
-  return Doc::concat(std::move(docs));
+  return Doc::join(std::move(docs));
 }
 
 Doc Writer::concat_expr(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() < 2 || !is_token(c.front(), K::L_BRACE) || !is_token(c.back(), K::R_BRACE)) return verbatim(node);
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (i % 2 == 1 ? !c[i].is_node() : !is_token(c[i], K::COMMA)) return verbatim(node);
@@ -240,7 +258,7 @@ Doc Writer::concat_expr(const SyntaxNode& node) {
 }
 
 Doc Writer::replication_expr(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const bool braced = c.size() == 4 && is_token(c[0], K::L_BRACE) && is_token(c[3], K::R_BRACE);
   if (!(c.size() == 2 || braced)) return verbatim(node);
   const Elements inner = braced ? slice(c, 1, 3) : Elements(c);
@@ -255,7 +273,7 @@ Doc Writer::replication_expr(const SyntaxNode& node) {
 }
 
 Doc Writer::pattern_item(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() == 1 && c[0].is_node()) return element(c[0]);
   if (c.size() == 3 && c[0].is_node() && is_token(c[1], K::COLON) && c[2].is_node())
     return Doc::cat(element(c[0]), element(c[1]), Doc::cell_mark(0), Doc::space(), element(c[2]));
@@ -264,31 +282,33 @@ Doc Writer::pattern_item(const SyntaxNode& node) {
 
 Doc Writer::paren_expr(const SyntaxNode& node) {
   if (std::optional<SyntaxNode> p = node.parent(); p && p->kind() == K::FOR_STMT) return for_header(node);
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const bool empty_parens = c.size() == 2;
   const bool one = c.size() == 3 && c[1].is_node() && c[1].kind() != K::VERBATIM;
   if (!(empty_parens || one) || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN))
     return verbatim(node);
   std::vector<Doc> docs;
+  docs.reserve(c.size());
   for (const SyntaxElement& e : c) docs.push_back(element(e));
-  return Doc::concat(std::move(docs));
+  return Doc::join(std::move(docs));
 }
 
 Doc Writer::cast_expr(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_node() || !is_token(c[1], K::APOSTROPHE) || !is_node(c[2], K::PAREN_EXPR))
     return verbatim(node);
   return Doc::cat(element(c[0]), element(c[1]), element(c[2]));
 }
 
 Doc Writer::index_expr(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const bool single = c.size() == 4 && c[2].is_node();
   const bool range = c.size() == 6 && c[2].is_node() && token_of(c[3], K::COLON, K::PLUS_COLON, K::MINUS_COLON) &&
                      c[4].is_node();
   if (!(single || range) || !c[0].is_node() || !is_token(c[1], K::L_BRACK) || !is_token(c.back(), K::R_BRACK))
     return verbatim(node);
   std::vector<Doc> docs;
+  docs.reserve(c.size() + 2);
   docs.push_back(element(c[0]));
   FlatScope scope(*this);
   for (size_t i = 1; i < c.size(); ++i) {
@@ -298,19 +318,20 @@ Doc Writer::index_expr(const SyntaxNode& node) {
     docs.push_back(element(c[i]));
     if (apart) docs.push_back(Doc::space());
   }
-  return Doc::concat(std::move(docs));
+  return Doc::join(std::move(docs));
 }
 
 Doc Writer::dimension(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() < 2 || !is_token(c.front(), K::L_BRACK) || !is_token(c.back(), K::R_BRACK)) return verbatim(node);
   const bool accepted = c.size() == 2 || (c.size() == 3 && (c[1].is_node() || is_token(c[1], K::STAR))) ||
                         (c.size() == 5 && c[1].is_node() && is_token(c[2], K::COLON) && c[3].is_node());
   if (!accepted) return verbatim(node);
   FlatScope scope(*this);
   std::vector<Doc> docs;
+  docs.reserve(c.size());
   for (const SyntaxElement& e : c) docs.push_back(element(e));
-  return Doc::concat(std::move(docs));
+  return Doc::join(std::move(docs));
 }
 
 }  // namespace vemra_fmt::rules

@@ -10,7 +10,7 @@ namespace vemra_fmt::rules {
 using namespace children;
 
 Doc Writer::instantiation(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t type = skip_attributes(c);
   if (type >= c.size() || !is_node(c[type], K::TYPE_REF) || !is_token(c.back(), K::SEMICOLON))
     return verbatim(node);
@@ -22,7 +22,7 @@ Doc Writer::instantiation(const SyntaxNode& node) {
 }
 
 Doc Writer::instance(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   // A gate instance without a name is printed as written.
   if (c.size() < 2 || !c[0].is_token() || !is_node(c.back(), K::ARG_LIST)) return verbatim(node);
   for (size_t i = 1; i + 1 < c.size(); ++i)
@@ -32,7 +32,7 @@ Doc Writer::instance(const SyntaxNode& node) {
 }
 
 Doc Writer::port(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   size_t j = skip_attributes(c);
   while (j < c.size() && c[j].is_token() && declaration_keyword(c[j].kind())) ++j;
   const size_t v = j < c.size() && is_node(c[j], K::TYPE_REF) ? j + 1 : j;
@@ -47,7 +47,7 @@ Doc Writer::port(const SyntaxNode& node) {
 }
 
 Doc Writer::param_decl(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.empty()) return verbatim(node);
   const size_t k = token_of(c[0], K::PARAMETER_KW, K::LOCALPARAM_KW) ? 1 : 0;
   size_t m = k;

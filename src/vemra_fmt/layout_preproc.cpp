@@ -10,7 +10,7 @@ namespace vemra_fmt::rules {
 using namespace children;
 
 Doc Writer::macro_call(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() == 1 && c[0].is_token()) return element(c[0]);
   if (c.size() == 2 && c[0].is_token() && is_node(c[1], K::MACRO_ARG_LIST) &&
       is_arg_list(*c[1].as_node(), K::MACRO_ARG))
@@ -27,18 +27,18 @@ Doc Writer::directive(Elements elements) {
     docs.push_back(Doc::space());
     docs.push_back(element(e));
   }
-  return Doc::column_zero(Doc::concat(std::move(docs)));
+  return Doc::column_zero(Doc::join(std::move(docs)));
 }
 
 Doc Writer::conditional_region(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   // Branches with a directive of one or two tokens, then items (nodes, and
   // commas inside a list); the endif token last.
-  std::vector<std::vector<SyntaxElement>> branches;
+  std::vector<Children> branches;
   for (size_t i = 0; i < c.size(); ++i) {
     if (c[i].is_token() && i + 1 == c.size()) break;
     if (!is_node(c[i], K::CONDITIONAL_BRANCH)) return verbatim(node);
-    std::vector<SyntaxElement> b = significant_children(*c[i].as_node());
+    Children b = significant_children(*c[i].as_node());
     size_t lead = 0;
     while (lead < b.size() && b[lead].is_token()) ++lead;
     if (lead == 0 || lead > 2) return verbatim(node);
@@ -53,7 +53,7 @@ Doc Writer::conditional_region(const SyntaxNode& node) {
       continue;
     }
     const SyntaxNode branch = *c[i].as_node();
-    const std::vector<SyntaxElement>& b = branches[i];
+    const Children& b = branches[i];
     size_t lead = 0;
     while (lead < b.size() && b[lead].is_token()) ++lead;
     docs.push_back(comments.take(comments.before(branch)));
@@ -61,7 +61,7 @@ Doc Writer::conditional_region(const SyntaxNode& node) {
     docs.push_back(items(slice(b, lead, b.size())));
     docs.push_back(comments.take(comments.after(branch)));
   }
-  return Doc::concat(std::move(docs));
+  return Doc::join(std::move(docs));
 }
 
 }  // namespace vemra_fmt::rules

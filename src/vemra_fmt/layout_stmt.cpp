@@ -26,7 +26,7 @@ bool qualifier(K k) { return k == K::UNIQUE_KW || k == K::UNIQUE0_KW || k == K::
 }  // namespace
 
 Doc Writer::if_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   size_t i = 0;
   if (!c.empty() && c[0].is_token() && qualifier(c[0].kind())) ++i;
   if (i >= c.size() || !is_token(c[i], K::IF_KW)) return verbatim(node);
@@ -49,7 +49,7 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
 }
 
 Doc Writer::case_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   size_t i = 0;
   if (!c.empty() && c[0].is_token() && qualifier(c[0].kind())) ++i;
   if (i >= c.size() || !c[i].is_token() || !case_keyword(c[i].kind())) return verbatim(node);
@@ -68,7 +68,7 @@ Doc Writer::case_stmt(const SyntaxNode& node) {
 }
 
 Doc Writer::case_item(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() < 2 || !c.back().is_node()) return verbatim(node);
   size_t labels = c.size() - 1;
   const bool colon = is_token(c[labels - 1], K::COLON);
@@ -80,7 +80,7 @@ Doc Writer::case_item(const SyntaxNode& node) {
 }
 
 Doc Writer::for_header(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() < 3 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return verbatim(node);
   size_t semicolons = 0;
   for (size_t i = 1; i + 1 < c.size(); ++i) {
@@ -93,6 +93,7 @@ Doc Writer::for_header(const SyntaxNode& node) {
 
   // The three parts, a Line after each semicolon that ends a non-empty part.
   std::vector<Doc> parts;
+  parts.reserve(2 * c.size());
   for (size_t i = 1; i + 1 < c.size(); ++i) {
     if (i > 1) {
       const bool after_semicolon = is_token(c[i - 1], K::SEMICOLON) && !is_token(c[i], K::SEMICOLON);
@@ -100,7 +101,7 @@ Doc Writer::for_header(const SyntaxNode& node) {
     }
     parts.push_back(element(c[i]));
   }
-  Doc inner = Doc::concat(std::move(parts));
+  Doc inner = Doc::join(std::move(parts));
   Doc open = element(c.front()), close = element(c.back());
   Doc hanging = Doc::cat(open.copy(), Doc::hang(inner.copy()), close.copy());
   Doc broken = Doc::cat(std::move(open), Doc::indent(Doc::indent(Doc::cat(Doc::soft_line(), std::move(inner)))),
@@ -109,7 +110,7 @@ Doc Writer::for_header(const SyntaxNode& node) {
 }
 
 Doc Writer::foreach_header(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t n = c.size();
   if (n <= 4 || !is_token(c[0], K::L_PAREN) || !c[1].is_node() || !is_token(c[2], K::L_BRACK) ||
       !is_token(c[n - 2], K::R_BRACK) || !is_token(c[n - 1], K::R_PAREN))
@@ -117,15 +118,16 @@ Doc Writer::foreach_header(const SyntaxNode& node) {
   for (size_t i = 3; i + 2 < n; ++i)
     if (!token_of(c[i], K::IDENT, K::ESCAPED_IDENT, K::COMMA)) return verbatim(node);
   std::vector<Doc> docs;
+  docs.reserve(2 * n);
   for (size_t i = 0; i < n; ++i) {
     docs.push_back(element(c[i]));
     if (is_token(c[i], K::COMMA) && !is_token(c[i + 1], K::R_BRACK)) docs.push_back(Doc::space());
   }
-  return Doc::concat(std::move(docs));
+  return Doc::join(std::move(docs));
 }
 
 Doc Writer::do_while_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 5 || !is_token(c[0], K::DO_KW) || !c[1].is_node() || !is_token(c[2], K::WHILE_KW) ||
       !is_node(c[3], K::PAREN_EXPR) || !is_token(c[4], K::SEMICOLON))
     return verbatim(node);
@@ -135,13 +137,13 @@ Doc Writer::do_while_stmt(const SyntaxNode& node) {
 }
 
 Doc Writer::labeled_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_token() || !is_token(c[1], K::COLON) || !c[2].is_node()) return verbatim(node);
   return Doc::cat(element(c[0]), element(c[1]), Doc::space(), element(c[2]));
 }
 
 Doc Writer::timing_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t control = skip_attributes(c);
   if (control >= c.size() || !node_of(c[control], K::EVENT_CONTROL, K::DELAY_CONTROL)) return verbatim(node);
   const Elements rest = slice(c, control + 1, c.size());
@@ -149,15 +151,16 @@ Doc Writer::timing_stmt(const SyntaxNode& node) {
                         (rest.size() == 2 && rest[0].is_node() && is_token(rest[1], K::SEMICOLON));
   if (!accepted) return verbatim(node);
   std::vector<Doc> docs;
+  docs.reserve(c.size() + 2);
   docs.push_back(spaced(slice(c, 0, control)));
   docs.push_back(Doc::space());
   docs.push_back(element(c[control]));
   for (const SyntaxElement& e : rest) docs.push_back(e.is_node() ? body(*e.as_node()) : element(e));
-  return Doc::concat(std::move(docs));
+  return Doc::join(std::move(docs));
 }
 
 Doc Writer::wait_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_token()) return verbatim(node);
   if ((is_token(c[1], K::FORK_KW) || is_node(c[1], K::PAREN_EXPR)) && is_token(c[2], K::SEMICOLON))
     return spaced(c);
@@ -167,14 +170,14 @@ Doc Writer::wait_stmt(const SyntaxNode& node) {
 }
 
 Doc Writer::expr_stmt(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const bool lone = c.size() == 1 && is_token(c[0], K::SEMICOLON);
   if (!lone && !(c.size() == 2 && c[0].is_node() && is_token(c[1], K::SEMICOLON))) return verbatim(node);
   return aligning(c);
 }
 
 Doc Writer::immediate_assertion(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   size_t i = 0;
   while (i < c.size() && c[i].is_token()) ++i;
   if (i == 0 || i == c.size() || !is_node(c[i], K::PAREN_EXPR)) return verbatim(node);
@@ -183,7 +186,7 @@ Doc Writer::immediate_assertion(const SyntaxNode& node) {
 }
 
 Doc Writer::concurrent_assertion(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t open = find_token(c, K::L_PAREN);
   if (open + 2 >= c.size() || !is_node(c[open + 1], K::PROPERTY_SPEC) || !is_token(c[open + 2], K::R_PAREN))
     return verbatim(node);
@@ -221,13 +224,13 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Elements rest) {
 }
 
 Doc Writer::implication(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_node() || !c[1].is_token() || !c[2].is_node()) return verbatim(node);
   return Doc::cat(element(c[0]), Doc::space(), element(c[1]), body(*c[2].as_node()));
 }
 
 Doc Writer::assignment_pattern(const SyntaxNode& node) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   const size_t open = !c.empty() && c[0].is_node() ? 1 : 0;
   if (c.size() < open + 2 || !is_token(c[open], K::APOSTROPHE_L_BRACE) || !is_token(c.back(), K::R_BRACE))
     return verbatim(node);

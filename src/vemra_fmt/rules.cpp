@@ -1,6 +1,8 @@
 #include "vemra_fmt/rules.hpp"
 
 #include <array>
+#include <cstring>
+#include <type_traits>
 #include <string>
 
 #include "vemra_fmt/verbatim.hpp"
@@ -40,7 +42,7 @@ Rule rule_of(SyntaxKind kind) {
 
 Doc write(const SyntaxNode& root, std::string_view text) {
   Writer w(comments::Comments::of(root, text), text);
-  std::vector<SyntaxElement> children = significant_children(root);
+  Children children = significant_children(root);
   Doc items = w.items(children);
   return Doc::cat(std::move(items), w.comments.take(w.comments.end()));
 }
@@ -52,13 +54,18 @@ Doc Writer::layout(const SyntaxNode& node) {
 }
 
 Doc Writer::node(const SyntaxNode& n) {
-  Doc before = comments.take(comments.before(n));
+  // Most nodes have no comments: they cost no Concat.
+  std::optional<comments::Range> before = comments.before(n);
   Doc body = layout(n);
-  return Doc::cat(std::move(before), std::move(body), comments.take(comments.after(n)));
+  std::optional<comments::Range> after = comments.after(n);
+  if (!before && !after) return body;
+  return Doc::cat(comments.take(before), std::move(body), comments.take(after));
 }
 
 Doc Writer::token(const SyntaxToken& t) {
-  return Doc::cat(Doc::token(t.text()), comments.take(comments.after_token(t)));
+  std::optional<comments::Range> after = comments.after_token(t);
+  if (!after) return Doc::token(t.text());
+  return Doc::cat(Doc::token(t.text()), comments.take(after));
 }
 
 Doc Writer::element(const SyntaxElement& e) {
@@ -70,10 +77,10 @@ Doc Writer::spaced(Elements elements) {
   std::vector<Doc> out;
   out.reserve(elements.size() * 2);
   for (size_t i = 0; i < elements.size(); ++i) {
-    out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, elements[i]));
+    if (i) out.push_back(separation(elements[i - 1], elements[i]));
     out.push_back(element(elements[i]));
   }
-  return Doc::concat(std::move(out));
+  return Doc::join(std::move(out));
 }
 
 Doc Writer::verbatim(const SyntaxNode& node) {
@@ -115,8 +122,35 @@ Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement
   return Doc::space();
 }
 
-std::vector<SyntaxElement> significant_children(const SyntaxNode& node) {
-  std::vector<SyntaxElement> out;
+static_assert(std::is_trivially_copyable_v<SyntaxElement>, "Children copies elements as bytes");
+
+void Children::push_back(const SyntaxElement& e) {
+  if (size_ == capacity_) {
+    auto* grown = static_cast<SyntaxElement*>(::operator new(2 * capacity_ * sizeof(SyntaxElement)));
+    std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(SyntaxElement));
+    release();
+    data_ = grown;
+    capacity_ *= 2;
+  }
+  std::memcpy(static_cast<void*>(data_ + size_++), &e, sizeof(SyntaxElement));
+}
+
+void Children::take(Children& other) noexcept {
+  size_ = other.size_;
+  capacity_ = other.capacity_;
+  if (other.inline_storage()) {
+    data_ = reinterpret_cast<SyntaxElement*>(inline_);
+    std::memcpy(inline_, other.inline_, size_ * sizeof(SyntaxElement));
+  } else {
+    data_ = other.data_;
+    other.data_ = reinterpret_cast<SyntaxElement*>(other.inline_);
+  }
+  other.size_ = 0;
+  other.capacity_ = INLINE;
+}
+
+Children significant_children(const SyntaxNode& node) {
+  Children out;
   for (const SyntaxElement& e : node.children_with_tokens())
     if (significant(e.kind())) out.push_back(e);
   return out;
@@ -141,7 +175,7 @@ std::optional<SyntaxToken> last_token(const SyntaxNode& node) {
 }
 
 bool is_arg_list(const SyntaxNode& node, SyntaxKind kind) {
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   if (c.size() < 2 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return false;
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (c[i].kind() != kind && !is_token(c[i], K::COMMA)) return false;
@@ -150,7 +184,7 @@ bool is_arg_list(const SyntaxNode& node, SyntaxKind kind) {
 
 bool is_empty_stmt(const SyntaxNode& node) {
   if (node.kind() != K::EXPR_STMT) return false;
-  std::vector<SyntaxElement> c = significant_children(node);
+  Children c = significant_children(node);
   return c.size() == 1 && is_token(c[0], K::SEMICOLON);
 }
 

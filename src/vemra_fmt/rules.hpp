@@ -232,8 +232,52 @@ Rule rule_of(SyntaxKind kind);
 // of a spaced list (nothing before the first).
 Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement& next);
 
+// The significant children of one node, read by every rule: a few kept in
+// place, so that most nodes cost no heap allocation.
+class Children {
+ public:
+  Children() = default;
+  Children(Children&& other) noexcept { take(other); }
+  Children& operator=(Children&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  Children(const Children&) = delete;
+  Children& operator=(const Children&) = delete;
+  ~Children() { release(); }
+
+  void push_back(const SyntaxElement& e);
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const SyntaxElement* data() const { return data_; }
+  const SyntaxElement* begin() const { return data_; }
+  const SyntaxElement* end() const { return data_ + size_; }
+  const SyntaxElement& operator[](size_t i) const { return data_[i]; }
+  const SyntaxElement& front() const { return data_[0]; }
+  const SyntaxElement& back() const { return data_[size_ - 1]; }
+  operator Elements() const { return {data_, size_}; }
+  operator std::vector<SyntaxElement>() const { return {begin(), end()}; }
+
+ private:
+  static constexpr uint32_t INLINE = 8;
+  bool inline_storage() const { return data_ == reinterpret_cast<const SyntaxElement*>(inline_); }
+  void release() noexcept {
+    if (!inline_storage()) ::operator delete(data_);
+  }
+  void take(Children& other) noexcept;
+
+  SyntaxElement* data_ = reinterpret_cast<SyntaxElement*>(inline_);
+  uint32_t size_ = 0;
+  uint32_t capacity_ = INLINE;
+  alignas(SyntaxElement) unsigned char inline_[INLINE * sizeof(SyntaxElement)];
+};
+
 // The child elements that are not white space, comments or directive trivia.
-std::vector<SyntaxElement> significant_children(const SyntaxNode& node);
+Children significant_children(const SyntaxNode& node);
 // The first and last significant token inside the node, at any depth.
 std::optional<SyntaxToken> first_token(const SyntaxNode& node);
 std::optional<SyntaxToken> last_token(const SyntaxNode& node);

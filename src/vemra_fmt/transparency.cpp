@@ -61,10 +61,14 @@ Refusal at(const Side& in, uint32_t n, Rule kind) {
 
 std::optional<Refusal> check(std::string_view before, std::string_view after) {
   vemra_preproc::session::Session session;
-  auto b = session.add("before", std::string(before));
-  auto a = session.add("after", std::string(after));
-  const Side in = Side::of(session, b);
-  const Side out = Side::of(session, a);
+  return check(session, session.add("before", std::string(before)), after);
+}
+
+std::optional<Refusal> check(const vemra_preproc::session::Session& session, vemra_preproc::tokens::SourceId before,
+                             std::string_view after) {
+  vemra_preproc::session::Session printed;
+  const Side in = Side::of(session, before);
+  const Side out = Side::of(printed, printed.add("after", std::string(after)));
 
   // Both lists end in EOF, so lists of different lengths differ at a pair
   // within the shorter one.

@@ -76,6 +76,9 @@ struct Side {
 // Compares the input with its printed form; none when the printed text may
 // replace the input. Owns everything it builds.
 std::optional<Refusal> check(std::string_view before, std::string_view after);
+// The same for an input already lexed as source `before` of `session`.
+std::optional<Refusal> check(const vemra_preproc::session::Session& session, vemra_preproc::tokens::SourceId before,
+                             std::string_view after);
 
 }  // namespace vemra_fmt::transparency
 

@@ -34,6 +34,10 @@ void run(std::span<const Case> cases) {
     std::optional<Refusal> got = check(before, c.after);
     EXPECT_EQ(got, want) << c.name << "\n  got: "
                          << (got ? fmt::format("{} at {}", *got, got->offset) : "none");
+    // The same when the input was lexed by the session that parsed it.
+    vemra_preproc::session::Session session;
+    const auto id = session.add("in.sv", before);
+    EXPECT_EQ(check(session, id, c.after), want) << c.name << ": input lexed already";
   }
 }
 
