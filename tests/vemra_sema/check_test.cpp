@@ -147,6 +147,18 @@ TEST(Check, Names) {
       // Nothing inside a scope that holds a construct kept as names.
       {{{"a.sv", "module a; bind q r u(); initial x = 1; endmodule\n"}}, {}},
   });
+  // An explicit import wins over a wildcard one; an export of everything
+  // imported passes names on; past sixteen exports nothing can be decided.
+  std::string chain;
+  for (int i = 1; i <= 18; ++i)
+    chain += fmt::format("package c{}; {}{} endpackage\n", i, i < 18 ? fmt::format("export c{}::*;", i + 1) : "",
+                         i == 18 ? " int deep;" : "");
+  check({
+      {{{"p.sv", "package p; int x; endpackage\npackage q; endpackage\npackage r; import p::*; export *::*; endpackage\n"},
+        {"a.sv", "module a; import q::*; import p::x; import r::*; initial x = 1; endmodule\n"}},
+       {}},
+      {{{"c.sv", chain}, {"a.sv", "module a; import c1::*; initial deep = 1; endmodule\n"}}, {}},
+  });
   // The pointing text.
   sema_fixture::Run run(Sources{{"a.sv", "module a; initial x = 1; endmodule\n"}});
   auto found = vemra_sema::check::check(*run.design, FileId{0});

@@ -1,6 +1,6 @@
-// Lowering follows the tree's nesting, which the parser bounds at 2048
-// levels; the deepest trees must lower on a thread with the stack the
-// driver gives its workers.
+// Lowering, resolution and the access walk follow the tree's nesting, which
+// the parser bounds at 2048 levels; the deepest trees must go through them
+// on a thread with the stack the driver gives its workers.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -8,10 +8,13 @@
 #include <string>
 
 #include "fixture.hpp"
+#include "vemra_sema/access.hpp"
+#include "vemra_sema/resolve.hpp"
 
 namespace {
 
 namespace hir = vemra_sema::hir;
+using Sources = std::vector<std::pair<std::string, std::string>>;
 
 // The stack of every pool worker and of the main thread's work.
 constexpr size_t WORKER_STACK = 64u << 20;
@@ -62,7 +65,15 @@ TEST(Deep, NestingAsDeepAsTheParserAllows) {
   };
   for (const Case& c : cases) {
     size_t got = 0;
-    on_worker_stack([&] { got = c.count(sema_fixture::File("top.sv", c.src).hir); });
+    // Lowering, then resolving and walking the file as the design pass does.
+    on_worker_stack([&] {
+      sema_fixture::Run run(Sources{{"top.sv", c.src}});
+      const vemra_sema::design::FileId f{0};
+      const auto names = vemra_sema::resolve::Resolver(*run.design, f).run();
+      vemra_sema::access::Walk walk(*run.design, f, names);
+      walk.scope(hir::FILE_SCOPE);
+      got = c.count(run.design->file(f));
+    });
     EXPECT_GE(got, c.at_least) << c.what;
   }
 }

@@ -60,8 +60,9 @@ TEST(Design, PackagesAndImports) {
        "package e2; export q::y; endpackage\n"
        "package e3; import q::*; export *::*; endpackage\n"
        "package e4; import q::*; endpackage\n"
-       "package o; `include \"missing.svh\"\nendpackage\n"},
-      {"m.sv", "module m; import p::*; import q::*; import p::z; endmodule\n"},
+       "package o; `include \"missing.svh\"\nendpackage\n"
+       "package r; int z; endpackage\n"},
+      {"m.sv", "module m; import p::*; import q::*; import r::*; import p::z; endmodule\n"},
   });
   const Design& d = *run.design;
   struct Row {
@@ -81,8 +82,8 @@ TEST(Design, PackagesAndImports) {
            {"nope", "x", "unknown"},
        })
     EXPECT_EQ(shown(run, d.member_of(r.package, r.name, 0)), r.result) << r.package << "::" << r.name;
-  // The earlier wildcard import wins; an explicit import of a missing item
-  // cannot decide.
+  // The earlier wildcard import wins; an explicit import decides before any
+  // wildcard one, and when it names a missing item it cannot decide.
   EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "x", 0)), "x@0:1:16");
   EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "y", 0)), "y@0:2:23");
   EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "z", 0)), "unknown");

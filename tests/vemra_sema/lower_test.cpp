@@ -84,6 +84,11 @@ TEST(Lower, UnreadIncludes) {
        "#0 file\n  module m () #(P) params? -> #1\n#1 definition in #0 of m\n  ?[]\n"
        "  parameter P: implicit = 1\n"},
   });
+  // A directive in an included header acts on the definitions after it.
+  File header("top.sv", "module a; endmodule\n`include \"none.svh\"\nmodule b; endmodule\n",
+              {{"none.svh", "`default_nettype none\n"}, {"./none.svh", "`default_nettype none\n"}});
+  EXPECT_EQ(sema_fixture::members(header.hir, vemra_sema::hir::FILE_SCOPE),
+            "module a () #() -> #1; module b () #() no-implicit -> #2");
   // An include that is read leaves nothing behind.
   File read("top.sv", "module m;\n`include \"x.svh\"\nendmodule\n", {{"x.svh", "wire w;\n"}, {"./x.svh", "wire w;\n"}});
   EXPECT_EQ(sema_fixture::scopes(read.hir), "#0 file\n  module m () #() -> #1\n#1 definition in #0 of m\n  wire w: implicit\n");
