@@ -109,8 +109,4 @@ std::span<const Case> expressions() {
 
 }  // namespace golden
 
-namespace {
-
 TEST(LayoutExpr, Golden) { golden::expect(golden::expressions()); }
-
-}  // namespace

@@ -39,21 +39,12 @@ std::span<const Case> preprocessor() {
 
 }  // namespace golden
 
-namespace {
-
-using K = vemra_syntax::SyntaxKind;
-
 TEST(LayoutPreproc, Golden) { golden::expect(golden::preprocessor()); }
 
 // Shapes the rules do not expect are printed exactly as written.
 TEST(LayoutPreproc, UnexpectedShapesAsWritten) {
-  struct Shape {
-    const char* name;
-    const char* layout;
-    K kind;
-    const char* want;
-  };
-  const Shape cases[] = {
+  using K = vemra_syntax::SyntaxKind;
+  const golden::Shape cases[] = {
       {"a macro call whose arguments are no plain list",
        "(SOURCE_FILE (MACRO_CALL TICK_IDENT=`m (MACRO_ARG_LIST L_PAREN (MACRO_ARG IDENT=a) WHITESPACE=__ SEMICOLON "
        "R_PAREN)))",
@@ -67,7 +58,5 @@ TEST(LayoutPreproc, UnexpectedShapesAsWritten) {
        "(EXPR_STMT (NAME_REF IDENT=x) SEMICOLON) SEMICOLON) WHITESPACE=__ TICK_IDENT=`endif))",
        K::CONDITIONAL_REGION, "`ifdef Ax;;  `endif"},
   };
-  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+  golden::expect(cases);
 }
-
-}  // namespace

@@ -77,22 +77,12 @@ std::span<const Case> statements() {
 
 }  // namespace golden
 
-namespace {
-
-using K = vemra_syntax::SyntaxKind;
-
 TEST(LayoutStmt, Golden) { golden::expect(golden::statements()); }
-
-struct Shape {
-  const char* name;
-  const char* layout;
-  K kind;
-  const char* want;
-};
 
 // Shapes a rule does not expect are printed exactly as written.
 TEST(LayoutStmt, UnexpectedShapesAsWritten) {
-  const Shape cases[] = {
+  using K = vemra_syntax::SyntaxKind;
+  const golden::Shape cases[] = {
       {"a case item whose only child before the statement is a colon",
        "(SOURCE_FILE (CASE_ITEM COLON WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)))", K::CASE_ITEM,
        ":  x;"},
@@ -112,7 +102,5 @@ TEST(LayoutStmt, UnexpectedShapesAsWritten) {
        "WHITESPACE=_ (EXPR_STMT SEMICOLON) ELSE_KW WHITESPACE=__ (EXPR_STMT SEMICOLON)))",
        K::IMMEDIATE_ASSERTION, "assert(a)else ;else  ;"},
   };
-  for (const Shape& c : cases) EXPECT_EQ(golden::laid_out(c.layout, c.kind), c.want) << c.name;
+  golden::expect(cases);
 }
-
-}  // namespace
