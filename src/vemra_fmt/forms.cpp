@@ -158,10 +158,7 @@ Doc Writer::glued_tokens(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() == 1 && c[0].is_node()) return element(c[0]);
   if (!adjacent(c)) return verbatim(node);
-  std::vector<Doc> out;
-  out.reserve(c.size());
-  for (const SyntaxElement& e : c) out.push_back(element(e));
-  return Doc::join(std::move(out));
+  return glued(c);
 }
 
 Doc Writer::short_stmt(const SyntaxNode& node) {
@@ -191,13 +188,7 @@ Doc Writer::paren_list(const SyntaxNode& node) {
   return verbatim(node);
 }
 
-Doc Writer::glued(const SyntaxNode& node) {
-  Children c = significant_children(node);
-  std::vector<Doc> out;
-  out.reserve(c.size());
-  for (const SyntaxElement& e : c) out.push_back(element(e));
-  return Doc::join(std::move(out));
-}
+Doc Writer::glued(const SyntaxNode& node) { return glued(significant_children(node)); }
 
 Doc Writer::spaced_children(const SyntaxNode& node) { return spaced(significant_children(node)); }
 

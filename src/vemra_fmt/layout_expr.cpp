@@ -287,17 +287,14 @@ Doc Writer::paren_expr(const SyntaxNode& node) {
   const bool one = c.size() == 3 && c[1].is_node() && c[1].kind() != K::VERBATIM;
   if (!(empty_parens || one) || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN))
     return verbatim(node);
-  std::vector<Doc> docs;
-  docs.reserve(c.size());
-  for (const SyntaxElement& e : c) docs.push_back(element(e));
-  return Doc::join(std::move(docs));
+  return glued(c);
 }
 
 Doc Writer::cast_expr(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_node() || !is_token(c[1], K::APOSTROPHE) || !is_node(c[2], K::PAREN_EXPR))
     return verbatim(node);
-  return Doc::cat(element(c[0]), element(c[1]), element(c[2]));
+  return glued(c);
 }
 
 Doc Writer::index_expr(const SyntaxNode& node) {
@@ -328,10 +325,7 @@ Doc Writer::dimension(const SyntaxNode& node) {
                         (c.size() == 5 && c[1].is_node() && is_token(c[2], K::COLON) && c[3].is_node());
   if (!accepted) return verbatim(node);
   FlatScope scope(*this);
-  std::vector<Doc> docs;
-  docs.reserve(c.size());
-  for (const SyntaxElement& e : c) docs.push_back(element(e));
-  return Doc::join(std::move(docs));
+  return glued(c);
 }
 
 }  // namespace vemra_fmt::rules

@@ -83,6 +83,13 @@ Doc Writer::spaced(Elements elements) {
   return Doc::join(std::move(out));
 }
 
+Doc Writer::glued(Elements elements) {
+  std::vector<Doc> out;
+  out.reserve(elements.size());
+  for (const SyntaxElement& e : elements) out.push_back(element(e));
+  return Doc::join(std::move(out));
+}
+
 Doc Writer::verbatim(const SyntaxNode& node) {
   std::optional<Doc> d = as_written(node);
   return d ? std::move(*d) : Doc();

@@ -59,6 +59,8 @@ class Writer {
   Doc element(const SyntaxElement& element);
   // The elements joined by `separation`.
   Doc spaced(Elements elements);
+  // The elements one after another, nothing between them.
+  Doc glued(Elements elements);
   // The node as written, or nothing when it holds no significant token.
   Doc verbatim(const SyntaxNode& node);
   // The node's source text as a block: from its first significant token to
