@@ -46,7 +46,8 @@ namespace {
 template <class Check>
 Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options,
               Check check) {
-  if (encrypted(root)) return std::string(text);
+  // Without the word in its text a file holds no envelope: no walk needed.
+  if (text.find("begin_protected") != std::string_view::npos && encrypted(root)) return std::string(text);
   doc::Doc document = rules::write(root, text);
   std::string printed =
       doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad});
