@@ -190,14 +190,7 @@ void Walk::symbol(hir::ScopeId s, hir::SymbolId id) {
 void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance& inst) {
   const hir::Hir& h = hir_;
   args(inst.params, Modes::reads());
-  for (const hir::Dim& d : h[inst.dims]) {
-    if (const auto* r = d.as<hir::Dim::Range>()) {
-      part(r->left, READ, true);
-      part(r->right, READ, true);
-    } else if (const auto* z = d.as<hir::Dim::Size>()) {
-      part(z->expr, READ, true);
-    }
-  }
+  dims(inst.dims);
   Ports ports;
   std::optional<SymbolRef> def = design_.instantiated(file_, s, h[inst.definition.text]);
   const hir::Hir* dh = def ? &design_.file(def->file) : nullptr;
@@ -391,7 +384,11 @@ void Walk::ty(const hir::Type& t) {
   } else if (const auto* o = t.kind.as<TypeKind::Opaque>()) {
     loose(o->names);
   }
-  for (const hir::Dim& d : h[t.dims]) {
+  dims(t.dims);
+}
+
+void Walk::dims(hir::List<hir::Dim> list) {
+  for (const hir::Dim& d : hir_[list]) {
     if (const auto* r = d.as<hir::Dim::Range>()) {
       part(r->left, READ, true);
       part(r->right, READ, true);

@@ -135,6 +135,7 @@ class Walk {
   void name(hir::ExprId e, Mode mode, bool whole);
   void loose(hir::List<hir::Name> names);
   void reads(hir::List<hir::ExprId> list);
+  void dims(hir::List<hir::Dim> list);
   void record(SymbolRef target, Span span, Mode mode, bool whole);
 
   const Design& design_;

@@ -15,27 +15,12 @@ using vemra_sema::design::SymbolRef;
 using vemra_sema::resolve::Resolution;
 using Sources = std::vector<std::pair<std::string, std::string>>;
 
-// "name@file:line:col" of a symbol.
-std::string where(const sema_fixture::Run& run, SymbolRef r) {
-  const sema_fixture::File& f = *run.files[static_cast<uint32_t>(r.file)];
-  const hir::Symbol& s = run.design->symbol(r);
-  return fmt::format("{}@{}:{}", f.hir[s.name], static_cast<uint32_t>(r.file), f.at(s.span));
+// Symbols and resolutions with the file they are in.
+std::string in_files(const sema_fixture::Run& run, SymbolRef r) { return sema_fixture::where(run, r, true); }
+std::string in_files(const sema_fixture::Run& run, Resolution r) { return sema_fixture::shown(run, r, true); }
+std::string in_files(const sema_fixture::Run& run, std::optional<SymbolRef> r) {
+  return r ? in_files(run, *r) : "none";
 }
-
-std::string shown(const sema_fixture::Run& run, Resolution r) {
-  switch (r.tag()) {
-    case Resolution::Tag::Symbol:
-      return where(run, r.ref());
-    case Resolution::Tag::Unknown:
-      return "unknown";
-    case Resolution::Tag::Undeclared:
-      return "undeclared";
-    default:
-      return "?";
-  }
-}
-
-std::string shown(const sema_fixture::Run& run, std::optional<SymbolRef> r) { return r ? where(run, *r) : "none"; }
 
 TEST(Design, NameTables) {
   sema_fixture::Run run({{"a.sv", "module m; wire a; logic a; endmodule\nmodule m; endmodule\n"},
@@ -44,12 +29,12 @@ TEST(Design, NameTables) {
   // The first of two declarations in one scope stays.
   std::optional<hir::SymbolId> a = d.declared(FileId{0}, hir::ScopeId{1}, "a");
   ASSERT_TRUE(a);
-  EXPECT_EQ(where(run, {FileId{0}, *a}), "a@0:1:16");
+  EXPECT_EQ(in_files(run, {FileId{0}, *a}), "a@0:1:16");
   EXPECT_FALSE(d.declared(FileId{0}, hir::ScopeId{1}, "b"));
   // Definitions: the later file wins; a package of the same name lives beside.
-  EXPECT_EQ(shown(run, d.definition("m")), "m@1:1:8");
-  EXPECT_EQ(shown(run, d.package("m")), "m@1:2:9");
-  EXPECT_EQ(shown(run, d.definition("n")), "none");
+  EXPECT_EQ(in_files(run, d.definition("m")), "m@1:1:8");
+  EXPECT_EQ(in_files(run, d.package("m")), "m@1:2:9");
+  EXPECT_EQ(in_files(run, d.definition("n")), "none");
 }
 
 TEST(Design, PackagesAndImports) {
@@ -81,20 +66,20 @@ TEST(Design, PackagesAndImports) {
            {"o", "x", "unknown"},
            {"nope", "x", "unknown"},
        })
-    EXPECT_EQ(shown(run, d.member_of(r.package, r.name, 0)), r.result) << r.package << "::" << r.name;
+    EXPECT_EQ(in_files(run, d.member_of(r.package, r.name, 0)), r.result) << r.package << "::" << r.name;
   // The earlier wildcard import wins; an explicit import decides before any
   // wildcard one, and when it names a missing item it cannot decide.
-  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "x", 0)), "x@0:1:16");
-  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "y", 0)), "y@0:2:23");
-  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "z", 0)), "unknown");
-  EXPECT_EQ(shown(run, d.imported(FileId{2}, hir::ScopeId{1}, "w", 0)), "undeclared");
+  EXPECT_EQ(in_files(run, d.imported(FileId{2}, hir::ScopeId{1}, "x", 0)), "x@0:1:16");
+  EXPECT_EQ(in_files(run, d.imported(FileId{2}, hir::ScopeId{1}, "y", 0)), "y@0:2:23");
+  EXPECT_EQ(in_files(run, d.imported(FileId{2}, hir::ScopeId{1}, "z", 0)), "unknown");
+  EXPECT_EQ(in_files(run, d.imported(FileId{2}, hir::ScopeId{1}, "w", 0)), "undeclared");
 }
 
 TEST(Design, DuplicatePackagesMayDeclareMore) {
   sema_fixture::Run run({{"a.sv", "package p; int x; int y; endpackage\n"}, {"b.sv", "package p; int x; endpackage\n"}});
-  EXPECT_EQ(shown(run, run.design->package("p")), "p@1:1:9");
-  EXPECT_EQ(shown(run, run.design->member_of("p", "x", 0)), "x@1:1:16");
-  EXPECT_EQ(shown(run, run.design->member_of("p", "y", 0)), "unknown");
+  EXPECT_EQ(in_files(run, run.design->package("p")), "p@1:1:9");
+  EXPECT_EQ(in_files(run, run.design->member_of("p", "x", 0)), "x@1:1:16");
+  EXPECT_EQ(in_files(run, run.design->member_of("p", "y", 0)), "unknown");
 }
 
 TEST(Design, ExportChainsStopAtTheDepthLimit) {
@@ -108,11 +93,11 @@ TEST(Design, ExportChainsStopAtTheDepthLimit) {
     src += " endpackage\n";
   }
   sema_fixture::Run run(Sources{{"chain.sv", src}});
-  EXPECT_EQ(shown(run, run.design->member_of("p1", "near", 0)).substr(0, 5), "near@");
-  EXPECT_EQ(shown(run, run.design->member_of("p1", "deep", 0)), "unknown");
+  EXPECT_EQ(in_files(run, run.design->member_of("p1", "near", 0)).substr(0, 5), "near@");
+  EXPECT_EQ(in_files(run, run.design->member_of("p1", "deep", 0)), "unknown");
   // Two packages exporting each other end at the limit too.
   sema_fixture::Run cycle(Sources{{"c.sv", "package a; export b::*; endpackage\npackage b; export a::*; endpackage\n"}});
-  EXPECT_EQ(shown(cycle, cycle.design->member_of("a", "x", 0)), "unknown");
+  EXPECT_EQ(in_files(cycle, cycle.design->member_of("a", "x", 0)), "unknown");
 }
 
 TEST(Design, OpaqueNames) {
@@ -128,9 +113,9 @@ TEST(Design, InstantiatedDefinitions) {
                          {"b.sv", "module other; inner v(); endmodule\n"}});
   const Design& d = *run.design;
   // Declared inside the instantiating module: that one; elsewhere, the file-level one.
-  EXPECT_EQ(shown(run, d.instantiated(FileId{0}, hir::ScopeId{1}, "inner")), "inner@0:1:22");
-  EXPECT_EQ(shown(run, d.instantiated(FileId{1}, hir::ScopeId{1}, "inner")), "inner@0:2:8");
-  EXPECT_EQ(shown(run, d.definition("inner")), "inner@0:2:8");
+  EXPECT_EQ(in_files(run, d.instantiated(FileId{0}, hir::ScopeId{1}, "inner")), "inner@0:1:22");
+  EXPECT_EQ(in_files(run, d.instantiated(FileId{1}, hir::ScopeId{1}, "inner")), "inner@0:2:8");
+  EXPECT_EQ(in_files(run, d.definition("inner")), "inner@0:2:8");
 }
 
 TEST(Design, ConditionalDefinitions) {

@@ -135,6 +135,29 @@ Run::Run(const std::vector<std::pair<std::string, std::string>>& sources) {
   design = std::make_unique<vemra_sema::design::Design>(std::move(hirs));
 }
 
+std::string where(const Run& run, vemra_sema::design::SymbolRef r, bool with_file) {
+  const File& f = *run.files[static_cast<uint32_t>(r.file)];
+  const hir::Symbol& s = run.design->symbol(r);
+  if (with_file) return fmt::format("{}@{}:{}", f.hir[s.name], static_cast<uint32_t>(r.file), f.at(s.span));
+  return fmt::format("{}@{}", f.hir[s.name], f.at(s.span));
+}
+
+std::string shown(const Run& run, vemra_sema::resolve::Resolution r, bool with_file) {
+  using Tag = vemra_sema::resolve::Resolution::Tag;
+  switch (r.tag()) {
+    case Tag::Symbol:
+      return where(run, r.ref(), with_file);
+    case Tag::Local:
+      return fmt::format("net@{}", hir::index(r.expr()));
+    case Tag::Unknown:
+      return "unknown";
+    case Tag::Undeclared:
+      return "undeclared";
+    default:
+      return "absent";
+  }
+}
+
 std::string expr(const Hir& h, hir::ExprId id) {
   const hir::Expr& e = h[id];
   return std::visit(

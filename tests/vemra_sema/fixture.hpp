@@ -12,6 +12,7 @@
 #include "vemra_preproc/session.hpp"
 #include "vemra_sema/design.hpp"
 #include "vemra_sema/hir.hpp"
+#include "vemra_sema/resolution.hpp"
 
 namespace sema_fixture {
 
@@ -35,6 +36,12 @@ struct Run {
 
   explicit Run(const std::vector<std::pair<std::string, std::string>>& sources);
 };
+
+// A symbol of the run as "name@line:col", or "name@file:line:col" with the
+// file's position; a resolution as that, "net@expr", "unknown" or
+// "undeclared".
+std::string where(const Run& run, vemra_sema::design::SymbolRef r, bool with_file = false);
+std::string shown(const Run& run, vemra_sema::resolve::Resolution r, bool with_file = false);
 
 // The text forms. Expressions read like the source, with parentheses
 // around every operator; `?[a b]` is an opaque record with its names.

@@ -14,23 +14,7 @@ using vemra_sema::design::FileId;
 using vemra_sema::resolve::Resolution;
 using Sources = std::vector<std::pair<std::string, std::string>>;
 
-std::string shown(const sema_fixture::Run& run, Resolution r) {
-  switch (r.tag()) {
-    case Resolution::Tag::Symbol: {
-      const auto& f = *run.files[static_cast<uint32_t>(r.ref().file)];
-      const hir::Symbol& s = run.design->symbol(r.ref());
-      return fmt::format("{}@{}", f.hir[s.name], f.at(s.span));
-    }
-    case Resolution::Tag::Local:
-      return fmt::format("net@{}", hir::index(r.expr()));
-    case Resolution::Tag::Unknown:
-      return "unknown";
-    case Resolution::Tag::Undeclared:
-      return "undeclared";
-    default:
-      return "?";
-  }
-}
+using sema_fixture::shown;
 
 // "name=result" for each resolved name expression of the last file, in
 // expression order, then "~name=result" for each name held as text.
