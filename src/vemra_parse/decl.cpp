@@ -82,13 +82,14 @@ bool at_data_declaration(const Parser& p) {
       return k1 != K::COLON_COLON && k1 != K::FUNCTION_KW && k1 != K::TASK_KW;
     case K::VIRTUAL_KW: return k1 == K::IDENT || k1 == K::INTERFACE_KW;
     case K::IDENT: case K::ESCAPED_IDENT: return at_named_declaration(p);
+    case K::SYSTEM_IDENT: return k1 == K::COLON_COLON && at_named_declaration(p);  // `$unit::t x;`
     default: return false;
   }
 }
 
 // Declarators separated by commas, into the open node.
-void declarator_list(Parser& p, bool type) {
-  while (declarator(p, type) && p.eat(K::COMMA)) {
+void declarator_list(Parser& p, Init init) {
+  while (declarator(p, init) && p.eat(K::COMMA)) {
   }
 }
 
@@ -111,14 +112,14 @@ bool param_decl(Parser& p, Marker m) {
   p.bump();
   bool type = p.eat(K::TYPE_KW);
   if (!type && !at_declarator_only(p)) data_type(p);
-  declarator_list(p, type);
+  declarator_list(p, type ? Init::Type : Init::Parameter);
   return finish(p, std::move(m), K::PARAM_DECL);
 }
 
 bool nettype_decl(Parser& p, Marker m) {
   p.bump();
   data_type(p);
-  declarator(p, false);
+  declarator(p, Init::Expression);
   if (p.eat(K::WITH_KW)) expr::binary(p, 0);
   return finish(p, std::move(m), K::NETTYPE_DECL);
 }
@@ -137,7 +138,7 @@ bool typedef_decl(Parser& p, Marker m) {
   } else {
     data_type(p);
   }
-  declarator(p, false);
+  declarator(p, Init::Expression);
   return finish(p, std::move(m), K::TYPEDEF);
 }
 
@@ -159,7 +160,7 @@ bool data_decl(Parser& p, Marker m) {
   if (!at_declarator_only(p)) data_type(p);
   // Only a net takes a delay; `logic #2 x;` is no declaration.
   if (net && p.at(K::HASH)) stmt::delay_control(p);
-  declarator_list(p, false);
+  declarator_list(p, Init::Expression);
   return finish(p, std::move(m), K::VAR_DECL);
 }
 
@@ -181,7 +182,7 @@ bool declaration_at(Parser& p, Marker m) {
   return data_decl(p, std::move(m));
 }
 
-std::optional<Completed> declarator(Parser& p, bool type) {
+std::optional<Completed> declarator(Parser& p, Init init) {
   Marker m = p.start();
   if (p.at(K::TICK_IDENT)) {
     if (!preprocessor::any(p)) {
@@ -196,15 +197,12 @@ std::optional<Completed> declarator(Parser& p, bool type) {
   }
   while (p.at(K::L_BRACK)) dimension(p);
   if (p.eat(K::EQ)) {
-    if (type)
-      data_type(p);
-    else
-      expr::binary(p, 0);
+    if (init == Init::Type || (!expr::binary(p, 0) && init == Init::Parameter)) data_type(p);
   }
   return p.complete(std::move(m), K::DECLARATOR);
 }
 
-void declarators(Parser& p, bool type) { declarator_list(p, type); }
+void declarators(Parser& p, Init init) { declarator_list(p, init); }
 
 bool at_declarator_only(const Parser& p) {
   K k = p.current();

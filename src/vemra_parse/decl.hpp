@@ -12,10 +12,16 @@ namespace vemra_parse::decl {
 // A declaration on the open marker, ending with its `;`. On failure the
 // marker is abandoned but nothing is rolled back: that is the caller's.
 bool declaration_at(Parser& p, Marker m);
-// One DECLARATOR; `type` says its initial value is a data type. None, with
-// nothing recorded, when no name stands here.
-std::optional<Completed> declarator(Parser& p, bool type);
-void declarators(Parser& p, bool type);
+// What may follow a declarator's `=`.
+enum class Init : uint8_t {
+  Expression,
+  Type,       // a type parameter's default
+  Parameter,  // a value parameter's: an expression, else a data type, as
+              // in the second name of `parameter type T = int, U = bit`
+};
+// One DECLARATOR. None, with nothing recorded, when no name stands here.
+std::optional<Completed> declarator(Parser& p, Init init);
+void declarators(Parser& p, Init init);
 // A declarator with no data type in front of it stands here.
 bool at_declarator_only(const Parser& p);
 bool semicolon(Parser& p);

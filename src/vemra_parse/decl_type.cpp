@@ -50,6 +50,16 @@ void dimensions(Parser& p) {
   while (p.at(K::L_BRACK)) dimension(p);
 }
 
+// `::` and a name, as often as they come; true when one was taken.
+bool scope_chain(Parser& p) {
+  bool any = false;
+  while (p.eat(K::COLON_COLON)) {
+    any = true;
+    if (is_name(p.current())) p.bump();
+  }
+  return any;
+}
+
 Completed enum_type(Parser& p) {
   Marker m = p.start();
   p.bump();
@@ -87,7 +97,7 @@ Completed struct_type(Parser& p) {
         p.abandon(std::move(member));
         break;
       }
-      declarators(p, false);
+      declarators(p, Init::Expression);
       p.eat(K::SEMICOLON);
       p.complete(std::move(member), K::STRUCT_MEMBER);
     }
@@ -133,7 +143,9 @@ std::optional<Completed> named_type(Parser& p) {
     dimensions(p);
     return p.complete(std::move(m), K::TYPE_REF);
   }
-  if (!is_name(k) && k != K::TICK_IDENT && k != K::VIRTUAL_KW && !is_type_keyword(k))
+  // `$unit::t` names a type of the compilation unit.
+  const bool unit = k == K::SYSTEM_IDENT && p.nth(1) == K::COLON_COLON;
+  if (!is_name(k) && !unit && k != K::TICK_IDENT && k != K::VIRTUAL_KW && !is_type_keyword(k))
     return std::nullopt;
   Marker m = p.start();
   if (p.eat(K::VIRTUAL_KW)) p.eat(K::INTERFACE_KW);
@@ -145,13 +157,13 @@ std::optional<Completed> named_type(Parser& p) {
     p.abandon(std::move(m));
     return std::nullopt;
   }
-  while (p.eat(K::COLON_COLON)) {
-    if (is_name(p.current())) p.bump();
-  }
+  scope_chain(p);
   if (p.at(K::SIGNED_KW) || p.at(K::UNSIGNED_KW)) p.bump();
-  if (p.at(K::HASH) && p.nth(1) == K::L_PAREN) {
+  // Parameter values, and the scope they may open: `cls #(8)::item_t`.
+  while (p.at(K::HASH) && p.nth(1) == K::L_PAREN) {
     p.bump();
     expr::arguments(p);
+    if (!scope_chain(p)) break;
   }
   if (p.at(K::DOT) && is_name(p.nth(1))) {
     p.bump();

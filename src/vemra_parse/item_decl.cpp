@@ -42,7 +42,7 @@ void param_element(Parser& p) {
   bool type = p.eat(K::TYPE_KW);
   if (!type && !last_name(p) && !decl::at_declarator_only(p))
     decl::data_type(p);
-  decl::declarator(p, type);
+  decl::declarator(p, type ? decl::Init::Type : decl::Init::Parameter);
   p.complete(std::move(m), K::PARAM_DECL);
 }
 
@@ -85,7 +85,7 @@ bool port_element(Parser& p) {
   } else if (!decl::at_declarator_only(p)) {
     if (decl::data_type(p)) header = true;
   }
-  bool named = decl::declarator(p, false).has_value();
+  bool named = decl::declarator(p, decl::Init::Expression).has_value();
   if (!named && !header) {
     p.abandon(std::move(m));
     return false;
@@ -182,7 +182,7 @@ bool port_decl(Parser& p, Marker m, const Snapshot& s) {
     break;
   }
   if (!decl::at_declarator_only(p)) decl::data_type(p);
-  decl::declarators(p, false);
+  decl::declarators(p, decl::Init::Expression);
   if (!decl::semicolon(p)) return p.fail(std::move(m), s);
   p.complete(std::move(m), K::PORT_DECL);
   return true;

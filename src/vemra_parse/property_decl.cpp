@@ -31,7 +31,7 @@ void clocking_item(Parser& p, Bound bound) {
       break;
     }
   }
-  decl::declarators(p, false);
+  decl::declarators(p, decl::Init::Expression);
   if (p.eat(K::SEMICOLON)) {
     p.complete(std::move(m), K::CLOCKING_ITEM);
     return;

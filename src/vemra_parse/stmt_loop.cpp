@@ -25,11 +25,11 @@ void for_declarations(Parser& p) {
     Marker v = p.start();
     p.eat(K::VAR_KW);
     if (!p.eat(K::GENVAR_KW)) decl::data_type(p);
-    bool ok = decl::declarator(p, false).has_value();
+    bool ok = decl::declarator(p, decl::Init::Expression).has_value();
     while (ok && p.at(K::COMMA) && is_name(p.nth(1)) &&
            (p.nth(2) == K::EQ || p.nth(2) == K::L_BRACK)) {
       p.bump();
-      ok = decl::declarator(p, false).has_value();
+      ok = decl::declarator(p, decl::Init::Expression).has_value();
     }
     // No type and no declarator: nothing here declares anything.
     if (p.pos() == before) {

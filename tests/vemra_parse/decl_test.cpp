@@ -73,9 +73,11 @@ TEST(Declarations, Forms) {
        "(LET_DECL let max (PORT_LIST ( (PORT (DECLARATOR a)) , (PORT (DECLARATOR b)) )) = "
        "(TERNARY_EXPR (BIN_EXPR (NAME_REF a) > (NAME_REF b)) ? (NAME_REF a) : (NAME_REF b)) ;)"},
       {"let one = 1;", "(LET_DECL let one = (LITERAL_EXPR 1) ;)"},
+      // A type in the scope of a parameterised class, or of the compilation unit.
+      {"c #(8)::t y;", "(VAR_DECL (TYPE_REF c # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) )) :: t) (DECLARATOR y) ;)"},
+      {"$unit::t y;", "(VAR_DECL (TYPE_REF $unit :: t) (DECLARATOR y) ;)"},
       // Selected forms that miss their `;` are rolled back and kept as written.
       {"int x = 1 y;", "(VERBATIM int x = 1 y ;)"},
-      {"c #(8)::t y;", "(VERBATIM c # ( 8 ) :: t y ;)"},
       {"parameter P = 1", "(VERBATIM parameter P = 1)"},
       // Drive strengths are not part of this grammar.
       {"wire (strong0, weak1) w;", "(VERBATIM wire ( strong0 , weak1 ) w ;)"},
@@ -91,7 +93,7 @@ TEST(Declarations, DeclinedShapesLeaveNoTrace) {
       "local::x;",  "virtual class c;", "virtual function f;", "foo bar(1);",
       "foo = 1;",   "foo.bar x;",   "foo #5 x;",    "foo;",    "foo [1] = 2;",
       "`M x;",      "type(x) y;",   "pkg::foo u ();", "x::;",  "c #(1) ;",
-      "a <= b;",    "",
+      "a <= b;",    "$unit::f();", "$unit::x = 1;", "$display(x);", "",
   };
   for (const char* in : declined) {
     bool taken = true;
@@ -144,7 +146,12 @@ TEST(DataTypes, NamedAndBuiltIn) {
       {"unsigned", "(TYPE_REF unsigned)"},
       {"pkg::cls #(8)",
        "(TYPE_REF pkg :: cls # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) )))"},
-      {"cls #(8)::t", "(TYPE_REF cls # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) ))) :: t"},
+      {"cls #(8)::t", "(TYPE_REF cls # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) )) :: t)"},
+      {"p::a #(1)::b #(2)::t [1]",
+       "(TYPE_REF p :: a # (ARG_LIST ( (ARG (LITERAL_EXPR 1)) )) :: b # (ARG_LIST ( (ARG (LITERAL_EXPR 2)) )) :: t "
+       "(DIMENSION [ (LITERAL_EXPR 1) ]))"},
+      {"$unit::t", "(TYPE_REF $unit :: t)"},
+      {"$unit x", "$unit x"},
       {"a::b::c signed", "(TYPE_REF a :: b :: c signed)"},
       {"a:: [1]", "(TYPE_REF a :: (DIMENSION [ (LITERAL_EXPR 1) ]))"},
       {"virtual interface bus_if.mp", "(TYPE_REF virtual interface bus_if . mp)"},

@@ -65,6 +65,13 @@ TEST(PortLists, ParameterLists) {
        "(PARAM_PORT_LIST # ( (PARAM_DECL localparam (TYPE_REF int unsigned) "
        "(DECLARATOR N = (LITERAL_EXPR 2))) , (PARAM_DECL (TYPE_REF logic (DIMENSION [ "
        "(LITERAL_EXPR 1) : (LITERAL_EXPR 0) ])) (DECLARATOR M)) ))"},
+      // A name continuing a type parameter takes a type where no expression
+      // stands; an expression is still read first.
+      {"#(type T = int, U = bit signed, V = logic [1:0], M = my_t)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL type (DECLARATOR T = (TYPE_REF int))) , "
+       "(PARAM_DECL (DECLARATOR U = (TYPE_REF bit signed))) , (PARAM_DECL (DECLARATOR V = "
+       "(TYPE_REF logic (DIMENSION [ (LITERAL_EXPR 1) : (LITERAL_EXPR 0) ])))) , "
+       "(PARAM_DECL (DECLARATOR M = (NAME_REF my_t))) ))"},
       {"#(W)", "(PARAM_PORT_LIST # ( (PARAM_DECL (DECLARATOR W)) ))"},
       {"#(t W)", "(PARAM_PORT_LIST # ( (PARAM_DECL (TYPE_REF t) (DECLARATOR W)) ))"},
       {"#(A, , B)",

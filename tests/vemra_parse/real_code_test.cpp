@@ -102,6 +102,17 @@ TEST(RealCode, GrammarGaps) {
       {"a macro usage touching a member is an operand",
        "module m; foo u (`TOP.sig); endmodule",
        "(ARG (FIELD_EXPR (NAME_REF (MACRO_CALL `TOP)) . sig))"},
+      {"a type in the scope of a parameterised class",
+       "class c; cls#(8)::item_t x; typedef pkg::cls#(T)::inner#(2)::t t2;\n"
+       "function cls#(8)::item_t f(); cls#(W)::item_t v = cls#(W)::get(); endfunction endclass",
+       "(VAR_DECL (TYPE_REF cls # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) )) :: item_t) (DECLARATOR x) ;)"},
+      {"a type of the compilation unit",
+       "typedef int t;\nmodule m ($unit::t p); $unit::t a; initial begin $unit::t b = $unit::f(); end endmodule",
+       "(VAR_DECL (TYPE_REF $unit :: t) (DECLARATOR a) ;)"},
+      {"a type parameter continued by a name",
+       "class c #(parameter type T = int, U = bit signed); endclass\n"
+       "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",
+       "(PARAM_DECL (DECLARATOR U = (TYPE_REF bit signed)))"},
   };
   for (const Row& r : rows) check(r);
 }
