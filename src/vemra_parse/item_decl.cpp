@@ -52,24 +52,36 @@ bool port_element(Parser& p) {
   Marker m = p.start();
   bool header = false;
   expr::attributes(p);
+  while (is_direction(p.current())) {
+    p.bump();
+    header = true;
+  }
   if (p.eat(K::DOT)) {
+    // A named port, with or without a direction: `.a(x)`, `input .a(x)`.
     name(p);
     if (p.at(K::L_PAREN)) expr::arguments(p);
     p.complete(std::move(m), K::PORT);
     return true;
-  }
-  while (is_direction(p.current())) {
-    p.bump();
-    header = true;
   }
   if (decl::is_net_type(p.current())) {
     p.bump();
     header = true;
   }
   K k = p.current();
+  bool prototype = false;
   if (k == K::CLOCKING_KW) {
     p.bump();
     header = true;
+  } else if (k == K::IMPORT_KW || k == K::EXPORT_KW) {
+    // A modport's subroutine: its name, or its prototype.
+    p.bump();
+    header = true;
+    if (p.at(K::TASK_KW) || p.at(K::FUNCTION_KW)) {
+      prototype = true;
+      bool task = p.at(K::TASK_KW);
+      p.bump();
+      if (!task && !(is_name(p.current()) && p.nth(1) == K::L_PAREN)) decl::data_type(p);
+    }
   } else if (k == K::INTERFACE_KW) {
     // A generic interface port, with an optional modport.
     p.bump();
@@ -86,6 +98,7 @@ bool port_element(Parser& p) {
     if (decl::data_type(p)) header = true;
   }
   bool named = decl::declarator(p, decl::Init::Expression).has_value();
+  if (prototype && p.at(K::L_PAREN)) port_list(p);
   if (!named && !header) {
     p.abandon(std::move(m));
     return false;

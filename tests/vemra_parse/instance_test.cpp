@@ -87,7 +87,16 @@ TEST(Instantiations, ModportsAndTimeUnits) {
        "))) ;)"},
       {"modport mp (clocking cb, import f);",
        "(MODPORT_DECL modport (MODPORT mp (PORT_LIST ( (PORT clocking (DECLARATOR cb)) , "
-       "(VERBATIM import f) ))) ;)"},
+       "(PORT import (DECLARATOR f)) ))) ;)"},
+      // Subroutine prototypes, with and without a return type.
+      {"modport mp (import task t(input a), export function int f(), import function g());",
+       "(MODPORT_DECL modport (MODPORT mp (PORT_LIST ( (PORT import task (DECLARATOR t) "
+       "(PORT_LIST ( (PORT input (DECLARATOR a)) ))) , (PORT export function (TYPE_REF int) "
+       "(DECLARATOR f) (PORT_LIST ( ))) , (PORT import function (DECLARATOR g) (PORT_LIST ( ))) ))) ;)"},
+      {"modport mp (input .a(x[0]), output .b());",
+       "(MODPORT_DECL modport (MODPORT mp (PORT_LIST ( (PORT input . a (ARG_LIST ( (ARG "
+       "(INDEX_EXPR (NAME_REF x) [ (LITERAL_EXPR 0) ])) ))) , (PORT output . b (ARG_LIST ( "
+       "(ARG) ))) ))) ;)"},
       {"modport mp (input a)", "(VERBATIM modport mp ( input a ))"},
       {"timeunit 1ns / 1ps;",
        "(TIMEUNIT_DECL timeunit (BIN_EXPR (LITERAL_EXPR 1ns) / (LITERAL_EXPR 1ps)) ;)"},

@@ -25,6 +25,9 @@ TEST(PortLists, Elements) {
        "(PORT_LIST ( (PORT (DECLARATOR a)) , (PORT (DECLARATOR b)) , (PORT (DECLARATOR c)) ))"},
       {"(.a(x), .b)",
        "(PORT_LIST ( (PORT . a (ARG_LIST ( (ARG (NAME_REF x)) ))) , (PORT . b) ))"},
+      {"(input .a(x), output .b({y, z}))",
+       "(PORT_LIST ( (PORT input . a (ARG_LIST ( (ARG (NAME_REF x)) ))) , (PORT output . b "
+       "(ARG_LIST ( (ARG (CONCAT_EXPR { (NAME_REF y) , (NAME_REF z) })) ))) ))"},
       {"(a, , b)", "(PORT_LIST ( (PORT (DECLARATOR a)) , , (PORT (DECLARATOR b)) ))"},
       {"(, a)", "(PORT_LIST ( , (PORT (DECLARATOR a)) ))"},
       {"()", "(PORT_LIST ( ))"},

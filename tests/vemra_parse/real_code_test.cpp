@@ -109,6 +109,10 @@ TEST(RealCode, GrammarGaps) {
       {"a type of the compilation unit",
        "typedef int t;\nmodule m ($unit::t p); $unit::t a; initial begin $unit::t b = $unit::f(); end endmodule",
        "(VAR_DECL (TYPE_REF $unit :: t) (DECLARATOR a) ;)"},
+      {"a modport's subroutines and expression ports",
+       "interface i; modport mp (import f, import task t(input int a), export function int g(),\n"
+       "  input .a(x[0])); endinterface\nmodule m (input .p(q), output .r({s, t})); endmodule",
+       "(PORT import task (DECLARATOR t) (PORT_LIST ( (PORT input (TYPE_REF int) (DECLARATOR a)) )))"},
       {"a type parameter continued by a name",
        "class c #(parameter type T = int, U = bit signed); endclass\n"
        "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",
