@@ -2,12 +2,23 @@
 
 #include <algorithm>
 
+#include "vemra_text/utf8.hpp"
+
 namespace vemra_diag::resolve {
 
 namespace {
 
 // The same bytes in the plain view of the text behind `s`.
 Span plain(const Origins& origins, Span s) { return Span{origins.buffer(s.source).id, s.start, s.end}; }
+
+
+// A name as a report shows it: whole, or cut after NAME_SHOWN bytes.
+std::string shown(std::string_view name) {
+  if (name.size() <= NAME_SHOWN) return std::string(name);
+  std::string out(name.substr(0, vemra_text::utf8::floor_boundary(name, NAME_SHOWN)));
+  out += "...";
+  return out;
+}
 
 }  // namespace
 
@@ -16,7 +27,7 @@ Resolved resolve(const Origins& origins, const Diagnostic& diagnostic) {
   r.diagnostic = &diagnostic;
   r.reported = origins.reported_at(diagnostic.span);
   for (const auto& e : origins.trace(diagnostic.span))
-    r.chain.push_back(Through{std::string(origins.slice(e.name)), plain(origins, e.at)});
+    r.chain.push_back(Through{shown(origins.slice(e.name)), plain(origins, e.at)});
   r.includes = origins.include_trace(r.reported.source);
   r.labels.reserve(diagnostic.labels.size());
   for (const auto& label : diagnostic.labels)
@@ -26,27 +37,27 @@ Resolved resolve(const Origins& origins, const Diagnostic& diagnostic) {
   return r;
 }
 
-std::vector<Resolved> resolve_all(const Origins& origins, const std::vector<Diagnostic>& diagnostics) {
-  std::vector<Resolved> all;
+std::vector<Placed> place_all(const Origins& origins, const std::vector<Diagnostic>& diagnostics) {
+  std::vector<Placed> all;
   all.reserve(diagnostics.size());
-  for (const Diagnostic& d : diagnostics) all.push_back(resolve(origins, d));
+  for (const Diagnostic& d : diagnostics) all.push_back(Placed{&d, origins.reported_at(d.span)});
   // The end offset is deliberately not part of the key: equal keys keep the
   // order in which the stages produced them.
-  std::stable_sort(all.begin(), all.end(), [](const Resolved& a, const Resolved& b) {
+  std::stable_sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
     if (a.reported.source != b.reported.source)
       return vemra_text::span::raw(a.reported.source) < vemra_text::span::raw(b.reported.source);
     return a.reported.start < b.reported.start;
   });
-  std::vector<Resolved> kept;
+  std::vector<Placed> kept;
   kept.reserve(all.size());
-  for (Resolved& r : all) {
+  for (const Placed& r : all) {
     if (!kept.empty()) {
-      const Resolved& prev = kept.back();
+      const Placed& prev = kept.back();
       if (prev.reported == r.reported && prev.diagnostic->code == r.diagnostic->code &&
           prev.diagnostic->message == r.diagnostic->message)
         continue;
     }
-    kept.push_back(std::move(r));
+    kept.push_back(r);
   }
   return kept;
 }

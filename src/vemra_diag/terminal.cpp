@@ -22,7 +22,7 @@ using vemra_text::diagnostic::Severity;
 using vemra_text::span::SourceId;
 using vemra_text::span::Span;
 
-void write_short(std::string& out, Sources& sources, const Resolved& r) {
+void write_short(std::string& out, Sources& sources, const resolve::Placed& r) {
   const auto& d = *r.diagnostic;
   auto at = sources.line_col(r.reported.source, r.reported.start);
   fmt::format_to(std::back_inserter(out), "{}:{}: {}[{}]: {}\n", sources.name(r.reported.source),

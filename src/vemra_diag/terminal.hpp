@@ -20,6 +20,6 @@ void write(std::string& out, sources::Sources& sources, const resolve::Resolved&
 
 // One line "{path}:{line}:{col}: {severity}[{code}]: {message}"; a position
 // that cannot be found shows as "?:?".
-void write_short(std::string& out, sources::Sources& sources, const resolve::Resolved& resolved);
+void write_short(std::string& out, sources::Sources& sources, const resolve::Placed& placed);
 
 }  // namespace vemra_diag::terminal

@@ -21,7 +21,7 @@ Expanded file(Origins& origins, TokenCache& cache, const include::Includes& incl
   // Hold the list: the cache may rehash while the file is expanded.
   SharedTokens list = x.lex(file);
   const uint32_t count = static_cast<uint32_t>(list->size());
-  x.reserve(count);
+  x.start(file, count);
   x.expand_range(TokenSpan{file, 0, count}, Context{});
   return std::move(x).finish(file);
 }
@@ -33,6 +33,12 @@ Expander::Expander(Origins& origins, TokenCache& cache, const include::Includes&
       includes_(includes),
       reader_(reader),
       macros_(std::move(seed)) {}
+
+void Expander::start(SourceId file, size_t tokens) {
+  output_.reserve(tokens);
+  file_ = file;
+  limit_ = SIZE_BASE + SIZE_PER_INPUT_BYTE * origins_.text(file).size();
+}
 
 Expanded Expander::finish(SourceId file) && {
   // A branch left open and not taken, or a stop at the size limit, can leave
@@ -72,7 +78,11 @@ SourceId Expander::view_of(SourceId id, uint32_t row) {
   return s.view;
 }
 
-void Expander::report(Diagnostic d) { diagnostics_.push_back(std::move(d)); }
+void Expander::report(Diagnostic d) {
+  // Checked at the next charge: what the file itself holds is free.
+  if (!own(d.span.source)) size_ += DIAGNOSTIC_CHARGE;
+  diagnostics_.push_back(std::move(d));
+}
 
 void Expander::push(Span span, SyntaxKind kind) { output_.push_back(ExpandedToken{span, kind}); }
 
@@ -89,7 +99,7 @@ void Expander::over(const Walk& w, uint32_t at) {
   if (stopped_) return;
   stopped_ = true;
   at = std::min(at, w.in.count() - 1);
-  report(diag::expansion_too_large(SIZE_LIMIT >> 20, placed(w, TokenSpan{w.in.id(), at, at + 1})));
+  report(diag::expansion_too_large(limit_ >> 20, placed(w, TokenSpan{w.in.id(), at, at + 1})));
 }
 
 bool Expander::enter(const Walk* w, TokenSpan range, const Context& ctx) {
@@ -156,7 +166,7 @@ void Expander::expand_range(TokenSpan range, const Context& ctx) {
       const Token& t = toks[pos];
       if (t.kind != K::TICK_IDENT && t.kind != K::LEX_ERROR) {
         output_.push_back(ExpandedToken{Span{view, t.start, t.end}, t.kind});
-        charge(t.end - t.start + TOKEN_CHARGE, w, pos);
+        if (!own(view)) charge(t.end - t.start + TOKEN_CHARGE, w, pos);
         ++pos;
         continue;
       }
@@ -220,7 +230,7 @@ void Expander::emit(const Walk& w, uint32_t index) {
   if (t.kind == K::LEX_ERROR && !w.ctx.through)
     report(diag::not_a_token(w.in.text(index), Span{w.in.id(), t.start, t.end}));
   push(seen(w, t.start, t.end), t.kind);
-  charge(t.end - t.start + TOKEN_CHARGE, w, index);
+  if (!own(w.view)) charge(t.end - t.start + TOKEN_CHARGE, w, index);
 }
 
 void Expander::emit_as_written(const Walk& w, TokenSpan range) {

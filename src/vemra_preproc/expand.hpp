@@ -64,15 +64,22 @@ struct Expanded {
 
 // Bounds that keep a hostile input from exhausting memory or the stack.
 //
-// The size of an expansion counts the bytes of every token it produces, plus
-// a fixed charge per token and per expansion record (what the output and the
-// origins table hold for them), the bytes of every text it makes, and one per
-// token read inside a macro body (so bodies that produce nothing still cost).
-// Past the limit the expansion stops and the rest of the file is left out;
-// the output stays far inside 32-bit offsets.
-inline constexpr uint64_t SIZE_LIMIT = uint64_t{1} << 30;
+// The size of an expansion counts what expanding makes beyond the file's
+// own text: the bytes of every token it produces from macro bodies, included
+// files and made texts, plus a fixed charge per such token, per expansion
+// record and per diagnostic raised outside the file's own text (what the
+// output, the origins table and the list hold for them), the bytes of every
+// text it makes, and one per token read inside a macro body (so bodies that
+// produce nothing still cost). The file's own tokens cost nothing: a file
+// without macros or includes never reaches the limit. The limit grows with
+// the input: a base, and more for every byte of the file and of each file it
+// includes (once per path). Past the limit the expansion stops and the rest
+// of the file is left out; the output stays far inside 32-bit offsets.
+inline constexpr uint64_t SIZE_BASE = uint64_t{64} << 20;
+inline constexpr uint64_t SIZE_PER_INPUT_BYTE = 64;
 inline constexpr uint64_t TOKEN_CHARGE = 16;
 inline constexpr uint64_t EXPANSION_CHARGE = 128;
+inline constexpr uint64_t DIAGNOSTIC_CHARGE = 256;
 // How deeply nested expansions (macro bodies, arguments, branches, included
 // files, kept lines, pasted operands) may stack up; what lies deeper is left
 // out. Leaves room for the include limit with a guard region per file.

@@ -129,8 +129,12 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       // header, most often) is not lexed again when its text is the same:
       // the tokens are offsets into it.
       if (through && through->last()) cache_.emplace(got.id, through->last()->tokens);
-      std::vector<SourceId>& same_path = included_[*origins_.path(got.id)];
+      auto [entry, first_time] = included_.try_emplace(*origins_.path(got.id));
+      std::vector<SourceId>& same_path = entry->second;
       const std::string& text = origins_.buffer(got.id).text;
+      // A header read for the first time is input, and raises the limit;
+      // reading it again is output.
+      if (first_time) limit_ += SIZE_PER_INPUT_BYTE * text.size();
       for (SourceId earlier : same_path) {
         if (origins_.buffer(earlier).text == text) {
           cache_.emplace(got.id, tokens(earlier));
@@ -194,7 +198,7 @@ uint32_t Expander::envelope(const Walk& w, uint32_t pos) {
     const Token& tok = in.token(t);
     K k = vemra_syntax::kind::is_trivia(tok.kind) ? tok.kind : K::DIRECTIVE_TRIVIA;
     push(Span{in.id(), tok.start, tok.end}, k);
-    charge(tok.end - tok.start + TOKEN_CHARGE, w, t);
+    if (!own(in.id())) charge(tok.end - tok.start + TOKEN_CHARGE, w, t);
   }
   return end;
 }

@@ -71,8 +71,9 @@ class Expander {
   Expander(Origins& origins, TokenCache& cache, const include::Includes& includes,
            const vemra_text::files::Reader& reader, MacroTable seed);
 
-  // Makes room in the output for `tokens` tokens.
-  void reserve(size_t tokens) { output_.reserve(tokens); }
+  // Makes room in the output for the file's tokens, and sets the size limit
+  // from its text. Called once, before the file is expanded.
+  void start(SourceId file, size_t tokens);
   // Expands `range` in `ctx`, appending to the output.
   void expand_range(TokenSpan range, const Context& ctx);
   // Ensures the output ends with the EOF of `file` and hands the result over.
@@ -134,9 +135,12 @@ class Expander {
   // Adds to the size of the expansion; past the limit, stops it.
   void charge(uint64_t amount, const Walk& w, uint32_t at) {
     size_ += amount;
-    if (size_ > SIZE_LIMIT) [[unlikely]]
+    if (size_ > limit_) [[unlikely]]
       over(w, at);
   }
+  // Whether a token seen in `view` is the file's own text, which costs
+  // nothing.
+  bool own(SourceId view) const { return view == file_; }
   void over(const Walk& w, uint32_t at);
   // Whether the token may name one of the context's formals.
   static bool maybe_formal(const Context& ctx, std::string_view text) {
@@ -193,7 +197,9 @@ class Expander {
   const vemra_text::files::Reader& reader_;
   MacroTable macros_;
 
+  SourceId file_{UINT32_MAX};  // the file expanded, set by `start`
   uint64_t size_ = 0;
+  uint64_t limit_ = SIZE_BASE;
   uint32_t comment_openers_ = 0;  // comment openers made by pasting so far
   uint32_t nesting_ = 0;
   bool stopped_ = false;     // the size limit was reached

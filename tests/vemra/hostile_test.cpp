@@ -48,4 +48,47 @@ TEST(Hostile, ManyDiagnosticsOnOneLineCostLinearTime) {
   }
 }
 
+// The smallest bombs: each macro uses the one before it twice (pasting
+// makes the text itself double too), or ten times, `levels` deep.
+std::string paste_bomb(int levels) {
+  std::string src = "`define X0(a) a``a\n";
+  for (int n = 1; n <= levels; ++n) src += fmt::format("`define X{}(a) `X{}(`X{}(a))\n", n, n - 1, n - 1);
+  return src + fmt::format("`X{}(z)\n", levels);
+}
+std::string fan_bomb(int levels) {
+  std::string src = "`define M0 a_fairly_long_identifier_to_grow_fast\n";
+  for (int k = 1; k <= levels; ++k) {
+    src += fmt::format("`define M{} ", k);
+    for (int n = 0; n < 10; ++n) src += fmt::format("`M{} ", k - 1);
+    src += "\n";
+  }
+  return src + fmt::format("x `M{} y\n", levels);
+}
+
+TEST(Hostile, MacroBombsCostLittleTimeAndMemory) {
+  // The paste bomb ends in some hundred thousand findings, each deep inside
+  // the expansions: resolving every one's chain took gigabytes. The fan
+  // bomb stops at the size limit, which cost 1 GiB and seconds.
+  Folder dir("vemra-hostile");
+  dir.write("paste.sv", paste_bomb(8));
+  dir.write("fan.sv", fan_bomb(20));
+  struct Row {
+    std::vector<std::string> args;
+    std::string code;
+  } rows[] = {
+      {{"--diagnostics", "short", "pp", "paste.sv"}, "error[expansion-too-deep]"},
+      {{"pp", "paste.sv"}, "[expansion-too-deep]"},
+      {{"--diagnostics", "short", "pp", "fan.sv"}, "error[expansion-too-large]"},
+      {{"--diagnostics", "short", "parse", "--expand", "fan.sv"}, "error[expansion-too-large]"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(r.args, " ")));
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    Ran ran = run(dir, args, {8.0, 600});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find(r.code), std::string::npos) << ran.err.substr(0, 300);
+  }
+}
+
 }  // namespace

@@ -86,6 +86,24 @@ TEST(Resolve, NestedMacroChainIsInnermostFirst) {
   EXPECT_EQ(r.labels[0].first, n.use_a);  // labels are mapped like the primary span
 }
 
+TEST(Resolve, LongPastedNamesAreCut) {
+  // A usage whose name pasting made 200 bytes long (a multibyte character
+  // straddles the cut): the report names its first 60 bytes at most.
+  Origins o;
+  std::string name = "`" + std::string(58, 'n') + "\xc3\xa9" + std::string(139, 'm');
+  SourceId file = o.add(FileOrigin{"top.sv", {}}, "`P\n");
+  SourceId made = o.add(std::nullopt, name);
+  Span use{file, 0, 2};
+  uint32_t row_p = o.expand(Expansion{std::nullopt, use, use});
+  Span pasted = o.through(Span{made, 0, static_cast<uint32_t>(name.size())}, row_p);
+  uint32_t row_q = o.expand(Expansion{std::nullopt, pasted, pasted});
+  Span body = o.through(Span{made, 0, 1}, row_q);
+  Resolved r = resolve(o, error(body));
+  ASSERT_EQ(r.chain.size(), 2u);
+  EXPECT_EQ(r.chain[0].name, "`" + std::string(58, 'n') + "...");
+  EXPECT_EQ(r.chain[1].name, "`P");
+}
+
 TEST(Resolve, IncludeSitesInnermostFirst) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, "`include \"a.svh\"\n");
@@ -109,7 +127,7 @@ TEST(ResolveAll, SortsByTextThenStartKeepingStageOrder) {
       error(Span{top, 0, 1}, "short first", "code-b"),  // end offset is no key
   };
   std::vector<std::string> got;
-  for (const Resolved& r : resolve_all(o, ds)) got.push_back(r.diagnostic->message);
+  for (const Placed& r : place_all(o, ds)) got.push_back(r.diagnostic->message);
   EXPECT_EQ(got, (std::vector<std::string>{"long first", "short first", "second line", "in include"}));
 }
 
@@ -129,7 +147,7 @@ TEST(ResolveAll, DropsOnlyNeighbouringRepeats) {
       {"separated by another", {error(at, "one"), error(at, "two"), error(at, "one")}, 3},
       {"three in a row", {error(at), error(at), error(at)}, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(resolve_all(o, c.in).size(), c.kept) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(place_all(o, c.in).size(), c.kept) << c.name;
 }
 
 TEST(Sources, NamesAndLineIndex) {

@@ -38,12 +38,22 @@ TEST(ExpandLimits, MacroBombs) {
   for (const Case& c : cases) {
     Out r(c.src);
     EXPECT_EQ(r.diags(), (Strings{"expansion-too-large@22:3"})) << c.name;
-    EXPECT_EQ(r.messages(), (Strings{"the expansion of this file grows past 1024 MiB"})) << c.name;
+    EXPECT_EQ(r.messages(), (Strings{"the expansion of this file grows past 64 MiB"})) << c.name;
     expect_ends_with_eof(r);
     // What came before the limit stands; the rest of the file is left out.
     EXPECT_NE(r.text().find("\nx "), std::string::npos) << c.name;
     EXPECT_EQ(r.text().find(" y"), std::string::npos) << c.name;
   }
+}
+
+TEST(ExpandLimits, TheLimitGrowsWithTheInput) {
+  // 64 MiB, and 64 bytes more for every byte of the file: a file of 1 MiB
+  // may expand to 128 MiB. Its own text is never charged, so a file without
+  // macros or includes never reaches the limit.
+  std::string pad = "// " + std::string((1 << 20) - 4, 'x') + "\n";
+  Out r(pad + bomb("a_fairly_long_identifier_to_grow_fast", " ") + "x `M20 y\n");
+  EXPECT_EQ(r.messages(), (Strings{"the expansion of this file grows past 128 MiB"}));
+  expect_ends_with_eof(r);
 }
 
 TEST(ExpandLimits, DeepNesting) {
