@@ -132,6 +132,11 @@ struct Point {
   bool message() const { return !start; }
 };
 
+// The characters of a line shown at most, and how many of them stand
+// before the first label when a longer line is cut.
+constexpr uint32_t LINE_SHOWN = 160;
+constexpr uint32_t LINE_CONTEXT = 40;
+
 size_t digits(size_t n) {
   size_t d = 1;
   while (n >= 10) n /= 10, ++d;
@@ -179,7 +184,8 @@ class Writer {
   // The line being drawn.
   size_t line_ = 0;
   const Line* info_ = nullptr;
-  std::vector<char32_t> chars_;
+  std::vector<char32_t> chars_;  // the characters shown, "..." where cut
+  uint32_t base_ = 0;            // the text's character offset of column 0
   std::vector<Point> points_;
   const Placed* margin_ = nullptr;  // the multi-line label drawn into the margin
   uint32_t arrow_len_ = 0;
@@ -290,7 +296,7 @@ void Writer::columns(Row kind, size_t r) {
 void Writer::connector(size_t r) {
   margin_row(false);
   columns(Row::Connector, r);
-  uint32_t line_start = info_->char_start;
+  const uint32_t line_start = base_;
   for (uint32_t col = 0; col < arrow_len_; ++col) {
     int w = width(col);
     if (w == 0) continue;
@@ -395,20 +401,46 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
   }
   skipping = false;
 
-  chars_.clear();
-  std::string_view bytes = grp.lines->text.substr(info.byte_start, info.byte_end - info.byte_start);
-  for (size_t i = 0; i < bytes.size();) {
-    utf8::Decoded d = utf8::decode(bytes, i);
-    chars_.push_back(d.c);
-    i += d.len;
+  // A long line is shown as a window around its labels, cut with "..." at
+  // either end: what is drawn stays bounded however long the line is.
+  uint32_t lo = 0, hi = info.char_len, prefix = 0, suffix = 0;
+  if (info.char_len > LINE_SHOWN) {
+    uint32_t first = UINT32_MAX;
+    for (const Point& pt : points_) first = std::min(first, pt.multi ? pt.col : pt.label->start - info.char_start);
+    if (margin_) first = std::min(first, margin_at);
+    lo = first > LINE_CONTEXT ? first - LINE_CONTEXT : 0;
+    hi = std::min(info.char_len, lo + LINE_SHOWN);
+    lo = hi - std::min(hi, LINE_SHOWN);
+    prefix = lo > 0 ? 3 : 0;
+    suffix = hi < info.char_len ? 3 : 0;
   }
+  base_ = info.char_start + lo - prefix;
+
+  chars_.assign(prefix, '.');
+  std::string_view bytes = grp.lines->text.substr(info.byte_start, info.byte_end - info.byte_start);
+  size_t at = 0;
+  for (uint32_t skipped = 0; skipped < lo && at < bytes.size(); ++skipped) at += utf8::decode(bytes, at).len;
+  for (uint32_t taken = lo; taken < hi && at < bytes.size(); ++taken) {
+    utf8::Decoded d = utf8::decode(bytes, at);
+    chars_.push_back(d.c);
+    at += d.len;
+  }
+  chars_.insert(chars_.end(), suffix, '.');
+  // Columns from the window's start; past a cut end, the "..." after it.
+  auto shown_col = [&](uint32_t col) {
+    col = std::max(col, lo) - lo + prefix;
+    return suffix ? std::min(col, hi - lo + prefix) : col;
+  };
 
   arrow_len_ = 0;
   for (Point& pt : points_) {
+    pt.col = shown_col(pt.col);
     // A marker on a zero-width character would not be drawn: move it back
     // onto the character it combines with.
     while (pt.col > 0 && pt.col < chars_.size() && width(pt.col) == 0) --pt.col;
-    uint32_t end = pt.multi ? info.char_len : pt.label->end - info.char_start;
+    uint32_t end = pt.multi ? static_cast<uint32_t>(chars_.size())
+                            : shown_col(pt.label->end - info.char_start) +
+                                  (suffix && pt.label->end - info.char_start > hi ? suffix : 0);
     arrow_len_ = std::max(arrow_len_, end);
   }
   arrow_len_ += 2;
@@ -423,7 +455,7 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
   p_.plain(" ");
   columns(Row::Source, 0);
   size_t shown = chars_.size();
-  while (shown > 0 && utf8::is_white_space(chars_[shown - 1])) --shown;
+  while (shown > 0 && !suffix && utf8::is_white_space(chars_[shown - 1])) --shown;
   std::string glyph;
   for (uint32_t i = 0; i < shown; ++i) {
     char32_t c = chars_[i];
@@ -436,7 +468,7 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
       utf8::encode(glyph, utf8::REPLACEMENT);  // never let the text drive the terminal
     else
       utf8::encode(glyph, c);
-    p_.put(p_.painting() ? text_colour(info.char_start + i) : NONE, glyph);
+    p_.put(p_.painting() ? text_colour(base_ + i) : NONE, glyph);
   }
   p_.end_line();
 

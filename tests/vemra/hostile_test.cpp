@@ -48,6 +48,17 @@ TEST(Hostile, ManyDiagnosticsOnOneLineCostLinearTime) {
   }
 }
 
+TEST(Hostile, AFindingOnAHugeLineShowsAWindowOfIt) {
+  // One finding in the middle of a 1 MB line echoed the whole line in the
+  // report's rows: 5 MB on standard error.
+  Folder dir("vemra-hostile");
+  dir.write("wide.sv", std::string(500000, ' ') + "`U" + std::string(500000, ' ') + "\n");
+  Ran r = run(dir, {"-q", "pp", "wide.sv"}, {5.0, 1000});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.err.size(), 2000u);
+  EXPECT_NE(r.err.find("wide.sv:1:500001"), std::string::npos) << r.err;
+}
+
 // The smallest bombs: each macro uses the one before it twice (pasting
 // makes the text itself double too), or ten times, `levels` deep.
 std::string paste_bomb(int levels) {

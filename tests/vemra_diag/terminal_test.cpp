@@ -338,3 +338,46 @@ TEST(Pretty, AnySpanFinishesTheReport) {
       }
   }
 }
+
+// A line longer than a window is cut around its labels, "..." at each cut
+// end, so a finding on a line of megabytes draws a few hundred bytes; lines
+// that fit are drawn whole.
+TEST(Pretty, LongLinesAreCutAroundTheirLabels) {
+  struct Case {
+    const char* name;
+    size_t before, after;  // characters around the label "BAD"
+    const char* row;       // the source row, after the margin
+    const char* under;     // its underline row
+  } cases[] = {
+      {"fits", 20, 20, "aaaaaaaaaaaaaaaaaaaaBADbbbbbbbbbbbbbbbbbbbb", "                    ^|^  "},
+      {"cut at both ends", 1000, 1000, nullptr, nullptr},
+      {"cut at the end only", 5, 1000, nullptr, nullptr},
+      {"cut at the start only", 1000, 5, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    Origins o;
+    std::string text = std::string(c.before, 'a') + "BAD" + std::string(c.after, 'b') + "\n";
+    SourceId f = o.add(FileOrigin{"f.sv", {}}, text);
+    std::string out = pretty(o, diag(find(o, f, "BAD")), ASCII);
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(out.size(), 600u);
+    size_t row = out.find(" 1 | ");
+    ASSERT_NE(row, std::string::npos) << out;
+    std::string source = out.substr(row + 5, out.find('\n', row) - row - 5);
+    std::string under = out.substr(out.find('\n', row) + 1);
+    under = under.substr(5, under.find('\n') - 5);
+    if (c.row) {
+      EXPECT_EQ(source, c.row);
+      EXPECT_EQ(under, c.under);
+      continue;
+    }
+    EXPECT_EQ(source.starts_with("..."), c.before > 100) << source;
+    EXPECT_EQ(source.ends_with("..."), c.after > 100) << source;
+    EXPECT_LE(source.size(), 166u);
+    // The label still points at its text.
+    size_t at = source.find("BAD");
+    ASSERT_NE(at, std::string::npos) << source;
+    EXPECT_EQ(under.substr(at, 3), "^|^") << under;
+    EXPECT_NE(out.find("f.sv:1:" + std::to_string(c.before + 1)), std::string::npos);
+  }
+}
