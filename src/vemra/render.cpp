@@ -19,26 +19,7 @@ constexpr size_t ELIDE_BYTES = 60;
 
 void quote_into(std::string& out, std::string_view text) {
   out += '"';
-  for (size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x20 && b < 0x7F) {
-      if (b == '"' || b == '\\') out += '\\';
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    auto [c, len] = vemra_text::utf8::decode(text, i);
-    switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case 0: out += "\\0"; break;
-      default:
-        if (vemra_text::utf8::is_unprintable(c)) fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<uint32_t>(c));
-        else out.append(text.substr(i, len));
-    }
-    i += len;
-  }
+  vemra_text::utf8::escape_into(out, text, true);
   out += '"';
 }
 

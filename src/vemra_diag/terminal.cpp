@@ -26,7 +26,7 @@ void write_short(std::string& out, Sources& sources, const resolve::Placed& r) {
   const auto& d = *r.diagnostic;
   auto at = sources.line_col(r.reported.source, r.reported.start);
   fmt::format_to(std::back_inserter(out), "{}:{}: {}[{}]: {}\n", sources.name(r.reported.source),
-                 at ? at->to_string() : std::string("?:?"), d.severity, d.code, d.message);
+                 at ? at->to_string() : std::string("?:?"), d.severity, d.code, utf8::escaped(d.message));
 }
 
 namespace {
@@ -518,16 +518,18 @@ void Writer::report(Sources& sources, const Resolved& r) {
     kind = "Warning", kind_colour = YELLOW;
 
   p_.put(kind_colour, fmt::format("[{}] {}:", d.code, kind));
+  // Texts from the input (names, tokens) reach a terminal only escaped.
   p_.plain(" ");
-  p_.plain(d.message);
+  p_.plain(utf8::escaped(d.message));
   p_.end_line();
 
   std::vector<Mark> marks;
-  marks.push_back({r.reported, d.pointing_text ? *d.pointing_text : d.message, kind_colour});
+  marks.push_back({r.reported, utf8::escaped(d.pointing_text ? *d.pointing_text : d.message), kind_colour});
   if (r.moved) marks.push_back({r.raw, "this is the text it stands for", BLUE});
   for (const auto& t : r.chain)
-    if (t.span != r.reported) marks.push_back({t.span, fmt::format("in this expansion of {}", t.name), BLUE});
-  for (const auto& [span, message] : r.labels) marks.push_back({span, std::string(message), BLUE});
+    if (t.span != r.reported)
+      marks.push_back({t.span, fmt::format("in this expansion of {}", utf8::escaped(t.name)), BLUE});
+  for (const auto& [span, message] : r.labels) marks.push_back({span, utf8::escaped(message), BLUE});
 
   // Texts in the order the labels first name them, the reported one first.
   const auto& origins = sources.origins;
@@ -602,7 +604,7 @@ void Writer::report(Sources& sources, const Resolved& r) {
       } else {
         p_.blanks(prefix.size() + 2);
       }
-      p_.plain(piece);
+      p_.plain(utf8::escaped(piece));
       p_.end_line();
       first = false;
     }

@@ -1,5 +1,6 @@
 #include "vemra_text/utf8.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 #include <utf8proc.h>
@@ -178,6 +179,50 @@ bool is_unprintable(char32_t c) {
 }
 
 int width(char32_t c) { return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)); }
+
+void escape_into(std::string& out, std::string_view text, bool quote) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      if (quote && (b == '"' || b == '\\')) out += '\\';
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const Decoded d = decode(text, i);
+    switch (d.c) {
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case 0: out += "\\0"; break;
+      default:
+        if (is_unprintable(d.c)) {
+          char hex[16];
+          int n = std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(d.c));
+          out.append(hex, static_cast<size_t>(n));
+        } else {
+          out.append(text.substr(i, d.len));
+        }
+    }
+    i += d.len;
+  }
+}
+
+std::string escaped(std::string_view text) {
+  bool plain = true;
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  escape_into(out, text);
+  return out;
+}
 
 size_t detail::wide_white_prefix(std::string_view text) {
   Decoded d = decode(text, 0);

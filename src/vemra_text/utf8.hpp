@@ -67,6 +67,14 @@ bool is_unprintable(char32_t c);
 // Columns a terminal gives the character: 0, 1 or 2.
 int width(char32_t c);
 
+// Appends the text with every unprintable character written as an escape,
+// so no text can drive a terminal: tab, carriage return, line feed and NUL as
+// \t, \r, \n and \0, the others as \u{hex}. With `quote`, double quotes and
+// backslashes are escaped too, as inside a quoted literal.
+void escape_into(std::string& out, std::string_view text, bool quote = false);
+// The same, as a new text; the text itself when there is nothing to escape.
+std::string escaped(std::string_view text);
+
 namespace detail {
 constexpr bool ascii_white(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 size_t wide_white_prefix(std::string_view text);

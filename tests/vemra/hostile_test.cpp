@@ -59,6 +59,22 @@ TEST(Hostile, AFindingOnAHugeLineShowsAWindowOfIt) {
   EXPECT_NE(r.err.find("wide.sv:1:500001"), std::string::npos) << r.err;
 }
 
+TEST(Hostile, ControlBytesInTheSourceReachNoTerminal) {
+  // A stray escape sequence and a NUL were written raw into the messages
+  // that quote them.
+  Folder dir("vemra-hostile");
+  dir.write("esc.sv", std::string("wire a;\x1b[2J\n`U\x1b[31m\nwire b;") + '\0' + "\n");
+  for (const char* form : {"short", "pretty"}) {
+    SCOPED_TRACE(form);
+    Ran r = run(dir, {"-q", "--diagnostics", form, "pp", "esc.sv"}, {5.0, 1000});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\0'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("`\\u{1b}` is not a SystemVerilog token"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("`\\0` is not a SystemVerilog token"), std::string::npos) << r.err;
+  }
+}
+
 // The smallest bombs: each macro uses the one before it twice (pasting
 // makes the text itself double too), or ten times, `levels` deep.
 std::string paste_bomb(int levels) {

@@ -381,3 +381,22 @@ TEST(Pretty, LongLinesAreCutAroundTheirLabels) {
     EXPECT_NE(out.find("f.sv:1:" + std::to_string(c.before + 1)), std::string::npos);
   }
 }
+
+// Texts taken from the input reach the terminal escaped, never as control
+// sequences: the message, the pointing text, labels, notes and names.
+TEST(Pretty, ControlCharactersAreEscaped) {
+  Origins o;
+  SourceId f = o.add(FileOrigin{"a\x1b[2J.sv", {}}, "x\n");
+  Diagnostic d = diag(Span{f, 0, 1}, Severity::Error, std::string("`\x1b[31m` and ") + '\0' + " and \xe2\x80\xae!");
+  d.pointing("p\x07").label(Span{f, 1, 2}, "l\x1b").note("first\x1b\nsecond\xc2\x9b");
+  const std::string pretty_out = pretty(o, d, ASCII);
+  const std::string short_out = short_form(o, d);
+  for (const std::string& out : {pretty_out, short_out}) {
+    for (char c : out) EXPECT_FALSE(c == '\x1b' || c == '\x07' || c == '\0') << out;
+    EXPECT_NE(out.find("a\\u{1b}[2J.sv"), std::string::npos) << out;
+    EXPECT_NE(out.find("`\\u{1b}[31m` and \\0 and \\u{202e}!"), std::string::npos) << out;
+  }
+  EXPECT_EQ(pretty_out.find("\xc2\x9b"), std::string::npos);
+  for (const char* shown : {"p\\u{7}", "l\\u{1b}", "Note: first\\u{1b}\n", "      second\\u{9b}\n"})
+    EXPECT_NE(pretty_out.find(shown), std::string::npos) << shown << "\n" << pretty_out;
+}
