@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "vemra/filelist.hpp"
+#include "vemra/sources.hpp"
 #include "vemra_text/utf8.hpp"
 #include "vemra_text/files.hpp"
 
@@ -366,6 +368,7 @@ Environment Environment::process() {
   bool forced = force && *force != "0";
   e.terminal.stdout_colour = !no_color && (forced || ::isatty(1));
   e.terminal.stderr_colour = !no_color && (forced || ::isatty(2));
+  e.terminal.stderr_unicode = ::isatty(2) == 1;
   e.terminal.width = 100;
   auto columns = e.var("COLUMNS");
   size_t cols = 0;
@@ -867,6 +870,11 @@ Parsed Parser::run() {
       switch (a->kind) {
         case Kind::Text:
           if (!vemra_text::utf8::valid(v)) return bad(": it is not valid UTF-8");
+          // Each definition becomes a line of define directives.
+          if (a->id == "define" || a->id == "plus-define") {
+            for (const std::string& d : a->id == "define" ? std::vector<std::string>{v} : filelist::plus(v))
+              if (auto why = sources::define_problem(d)) return bad(": " + *why);
+          }
           break;
         case Kind::Unsigned: {
           std::string_view digits = v;

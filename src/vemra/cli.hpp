@@ -243,11 +243,16 @@ struct Matches {
 
 }  // namespace table
 
-// What the parser's own output may use: colours and width.
+// The process's terminal policy, decided once and handed to everything
+// that writes: the command-line parser's own output, diagnostics, and the
+// commands. Colour goes where a stream is a terminal, never with NO_COLOR set,
+// always with CLICOLOR_FORCE; box drawing only where standard error is a
+// terminal.
 struct Terminal {
   bool stdout_colour = false;
   bool stderr_colour = false;
-  size_t width = 100;
+  bool stderr_unicode = false;
+  size_t width = 100;  // of help pages: COLUMNS, else the terminal's, at most 100
 };
 
 // The environment of one parse: variables, and the look of the output.

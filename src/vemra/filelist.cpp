@@ -166,7 +166,11 @@ Status read_into(const std::string& path, bool relative, sources::Resolved& into
         for (const std::string& dir : plus(std::string_view(word).substr(8)))
           into.incdirs.push_back(resolve_path(base, dir));
       } else if (word.starts_with("+define+")) {
-        for (std::string& def : plus(std::string_view(word).substr(8))) into.defines.push_back(std::move(def));
+        for (std::string& def : plus(std::string_view(word).substr(8))) {
+          if (auto why = sources::define_problem(def))
+            return Error::filelist(path, fmt::format("{}: {}", vemra_text::utf8::escaped(def), *why), line_no);
+          into.defines.push_back(std::move(def));
+        }
       } else if (word == "-f" || word == "-F") {
         if (w + 1 == words.size())
           return Error::filelist(path, fmt::format("{} names no file", word), line_no);

@@ -53,6 +53,17 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
   return std::visit(Run{ctx}, command);
 }
 
+// The exit status of a finished run: 0 on success or a closed pipe, else 1,
+// after the error's line unless it is silent.
+int status_of(const error::Status& result) {
+  if (result.ok()) return 0;
+  const error::Error& e = result.error();
+  if (e.is<error::Error::Silent>()) return 1;
+  if (e.is<error::Error::Io>() && e.as<error::Error::Io>().error.broken_pipe()) return 0;
+  (void)io::write_stderr(fmt::format("vemra: {}\n", e));
+  return 1;
+}
+
 }  // namespace
 
 int main(const std::vector<std::string>& argv) {
@@ -62,19 +73,13 @@ int main(const std::vector<std::string>& argv) {
     std::string out = args[0] == complete::REQUEST
                           ? complete::candidates(std::vector<std::string>(args.begin() + 1, args.end()))
                           : complete::describe();
-    (void)io::write_fd(1, out);
-    return 0;
+    return status_of(io::write_fd(1, out));
   }
 
-  cli::Parsed parsed = cli::parse(args, cli::Environment::process());
-  if (auto* h = std::get_if<cli::HelpPage>(&parsed)) {
-    (void)io::write_fd(1, h->text);
-    return 0;
-  }
-  if (auto* v = std::get_if<cli::VersionLine>(&parsed)) {
-    (void)io::write_fd(1, v->text);
-    return 0;
-  }
+  const cli::Environment env = cli::Environment::process();
+  cli::Parsed parsed = cli::parse(args, env);
+  if (auto* h = std::get_if<cli::HelpPage>(&parsed)) return status_of(io::write_fd(1, h->text));
+  if (auto* v = std::get_if<cli::VersionLine>(&parsed)) return status_of(io::write_fd(1, v->text));
   if (auto* e = std::get_if<cli::CliError>(&parsed)) {
     (void)io::write_stderr(e->text);
     return 2;
@@ -82,17 +87,12 @@ int main(const std::vector<std::string>& argv) {
   const cli::Vemra& vemra = std::get<cli::Vemra>(parsed);
 
   render::FORMAT = vemra.run.diagnostics;
+  render::STYLE = {env.terminal.stderr_colour, env.terminal.stderr_unicode};
   io::Stdout out(1);
   error::Status result = dispatch(vemra.command, cmd::Ctx{out, vemra.run});
   error::Status flushed = out.flush();
   if (result.ok() && !flushed.ok()) result = std::move(flushed);
-  if (result.ok()) return 0;
-
-  const error::Error& e = result.error();
-  if (e.is<error::Error::Silent>()) return 1;
-  if (e.is<error::Error::Io>() && e.as<error::Error::Io>().error.broken_pipe()) return 0;
-  (void)io::write_stderr(fmt::format("vemra: {}\n", e));
-  return 1;
+  return status_of(result);
 }
 
 }  // namespace vemra

@@ -1,7 +1,5 @@
 #include "vemra/render.hpp"
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "vemra_diag/report.hpp"
@@ -10,6 +8,7 @@
 namespace vemra::render {
 
 cli::DiagnosticFormat FORMAT = cli::DiagnosticFormat::Pretty;
+vemra_diag::terminal::Style STYLE{};
 
 namespace {
 
@@ -118,21 +117,13 @@ std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node) 
   return {nodes, leaves};
 }
 
-vemra_diag::terminal::Style style() {
-  static const vemra_diag::terminal::Style s = [] {
-    bool tty = ::isatty(2) == 1;
-    return vemra_diag::terminal::Style{tty, tty};
-  }();
-  return s;
-}
-
 error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::Origins& origins,
                                     const std::vector<vemra_text::diagnostic::Diagnostic>& list) {
   if (list.empty()) return uint64_t{0};
   std::string text;
   auto form = FORMAT == cli::DiagnosticFormat::Short ? vemra_diag::report::Format::Short
                                                      : vemra_diag::report::Format::Pretty;
-  size_t errors = vemra_diag::report::write(text, origins, list, form, style());
+  size_t errors = vemra_diag::report::write(text, origins, list, form, STYLE);
   error::Status s = out.write(text);
   if (!s.ok()) return std::move(s.error());
   return static_cast<uint64_t>(errors);

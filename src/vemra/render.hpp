@@ -43,9 +43,9 @@ error::Status tree(io::Writer out, const vemra_syntax::tree::SyntaxNode& node, u
 // Nodes (the node itself included) and tokens of a subtree.
 std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node);
 
-// Box drawing and colours for diagnostics: on exactly when standard error is
-// a terminal. Computed once, on first use.
-vemra_diag::terminal::Style style();
+// Box drawing and colours for diagnostics, from the process's terminal
+// policy. Written once by the entry point, with FORMAT; off until then.
+extern vemra_diag::terminal::Style STYLE;
 
 // Writes one file's diagnostics into `out` in the FORMAT form (resolved,
 // sorted, repeats dropped; at most 20 pretty reports) and returns the number

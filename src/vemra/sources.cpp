@@ -52,6 +52,22 @@ Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& buil
   return run;
 }
 
+std::optional<std::string> define_problem(std::string_view define) {
+  const auto [name, value] = split_define(define);
+  if (name.empty()) return std::string("the macro name is empty");
+  auto starts = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  auto continues = [&](char c) { return starts(c) || (c >= '0' && c <= '9') || c == '$'; };
+  size_t end = 0;
+  while (end < name.size() && (end == 0 ? starts(name[end]) : continues(name[end]))) ++end;
+  const std::string_view rest = std::string_view(name).substr(end);
+  const bool formals = rest.size() >= 2 && rest.front() == '(' && rest.back() == ')' &&
+                       rest.find_first_of("\n\r") == std::string_view::npos;
+  if (end == 0 || !(rest.empty() || formals))
+    return fmt::format("`{}` is not a macro name", vemra_text::utf8::escaped(name));
+  if (value.find_first_of("\n\r") != std::string::npos) return std::string("a macro's value cannot hold a line break");
+  return std::nullopt;
+}
+
 vemra_preproc::build::Build Resolved::build() const {
   vemra_preproc::build::Build b;
   b.includes.headers = std::make_shared<const vemra_preproc::headers::Headers>();

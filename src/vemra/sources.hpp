@@ -2,6 +2,7 @@
 // the command line and the EDA filelists it names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,5 +38,11 @@ error::Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArg
 // A definition's name and value: split at the first '='; without one the
 // value is "1".
 std::pair<std::string, std::string> split_define(std::string_view define);
+
+// Why a definition cannot be handed to the preprocessor, or nothing. Its name
+// must be a macro name (a simple identifier, optionally with a formal list in
+// parentheses), and its value must hold no line break: each definition
+// becomes one line of define directives, which it may not end or add to.
+std::optional<std::string> define_problem(std::string_view define);
 
 }  // namespace vemra::sources

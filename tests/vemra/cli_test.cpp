@@ -170,6 +170,11 @@ TEST(Cli, Table) {
       {{"pp", "-D", "\xff"}, {}, "error: invalid value '\xEF\xBF\xBD' for '--define <DEFINE>': it is not valid UTF-8"},
       {{"pp", "+define+\xff"}, {},
        "error: invalid value '\xEF\xBF\xBD' for '[+define+NAME[=VALUE]+...]...': it is not valid UTF-8"},
+      {{"pp", "-D", "1A=2"}, {}, "error: invalid value '1A=2' for '--define <DEFINE>': `1A` is not a macro name"},
+      {{"pp", "+define+A+=1"}, {},
+       "error: invalid value 'A+=1' for '[+define+NAME[=VALUE]+...]...': the macro name is empty"},
+      {{"lint", "--define", "A=1\r`define B"}, {},
+       "error: invalid value 'A=1\r`define B' for '--define <DEFINE>': a macro's value cannot hold a line break"},
       {{"nope"}, {}, "error: unrecognized subcommand 'nope'"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.args, c.env), c.want) << fmt::format("{}", c.args);

@@ -33,6 +33,31 @@ TEST(Sources, SplitDefine) {
   EXPECT_EQ(sources::split_define("A="), P("A", ""));
 }
 
+// Each definition becomes one line of define directives: a name that is no
+// macro name, or a value with a line break, would make another.
+TEST(Sources, DefineProblems) {
+  struct Row {
+    std::string define;
+    std::string problem;  // empty: none
+  } rows[] = {
+      {"WIDTH", ""},
+      {"W=8", ""},
+      {"A=B=C", ""},
+      {"A=", ""},
+      {"_a$1=x", ""},
+      {"F(a,b)=a+b", ""},
+      {"=x", "the macro name is empty"},
+      {"", "the macro name is empty"},
+      {"1A=2", "`1A` is not a macro name"},
+      {"A B=1", "`A B` is not a macro name"},
+      {"F(a=1", "`F(a` is not a macro name"},
+      {"A\nB", "`A\\nB` is not a macro name"},
+      {"A=1\n`define B 2", "a macro's value cannot hold a line break"},
+      {"A=1\r", "a macro's value cannot hold a line break"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(sources::define_problem(r.define).value_or(""), r.problem) << r.define;
+}
+
 TEST(Filelist, Substitute) {
   ::setenv("VEMRA_T_DIR", "/home/u", 1);
   ::setenv("VEMRA_T_\xC3\xA9", "accent", 1);
@@ -124,6 +149,7 @@ TEST_F(Lists, Errors) {
   write("opt.f", "/* 1\n2 */ +incdir\n");
   write("y.f", "-y lib\n");
   write("empty.f", "");
+  write("def.f", "a.sv\n+define+A=1+2B=3\n");
   for (int i = 1; i < 17; ++i) write(fmt::format("d{}.f", i), fmt::format("-f d{}.f\n", i + 1));
   write("d17.f", "x.sv\n");
   struct Row {
@@ -139,6 +165,7 @@ TEST_F(Lists, Errors) {
       {"d2.f", "ok"},
       {"d1.f", "d17.f: filelists nested more than 16 deep"},
       {"nope.f", "nope.f: No such file or directory (os error 2)"},
+      {"def.f", "def.f:2: 2B=3: `2B` is not a macro name"},
   };
   for (const Row& r : rows) {
     sources::Resolved into;

@@ -75,6 +75,52 @@ TEST(Hostile, ControlBytesInTheSourceReachNoTerminal) {
   }
 }
 
+TEST(Hostile, OneTerminalPolicyForEveryWriter) {
+  // NO_COLOR turned off the colours of error lines but not of framed
+  // diagnostics; CLICOLOR_FORCE likewise reached the former only. On a
+  // terminal (made with `script`), the diagnostics are framed with box
+  // drawing whatever the colours.
+  Folder dir("vemra-hostile");
+  dir.write("u.sv", "`U\n");
+  struct Row {
+    std::string script;
+    bool escapes, boxes;
+  } rows[] = {
+      {"NO_COLOR=1 script -qec \"$VEMRA pp u.sv\" /dev/null", false, true},
+      {"script -qec \"$VEMRA pp u.sv\" /dev/null", true, true},
+      {"CLICOLOR_FORCE=1 $VEMRA pp u.sv 2>&1", true, false},
+      {"NO_COLOR=1 CLICOLOR_FORCE=1 $VEMRA pp u.sv 2>&1", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    Ran r = vemra_test::run(dir.dir, {"/bin/bash", "-c", row.script},
+                            {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE, "TERM=xterm"});
+    EXPECT_NE(r.out.find("`U is not defined"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b') != std::string::npos, row.escapes) << r.out;
+    EXPECT_EQ(r.out.find("\u256d") != std::string::npos, row.boxes) << r.out;
+  }
+}
+
+TEST(Hostile, OutputThatCannotBeWrittenFailsEveryRequest) {
+  // Help, version, completion scripts and the hidden requests ended with
+  // status 0 when standard output was full; a closed pipe still ends quietly
+  // with 0.
+  Folder dir("vemra-hostile");
+  for (const char* request : {"--help", "--version", "completion bash", "__complete vemra ''", "__describe",
+                              "lex --help"}) {
+    SCOPED_TRACE(request);
+    Ran full = vemra_test::run(dir.dir, {"/bin/bash", "-c", fmt::format("$VEMRA {} > /dev/full", request)},
+                               {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "vemra: No space left on device (os error 28)\n");
+    Ran closed = vemra_test::run(
+        dir.dir, {"/bin/bash", "-c", fmt::format("$VEMRA {} | (exec 0<&-); echo ${{PIPESTATUS[0]}}", request)},
+        {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE});
+    EXPECT_EQ(closed.out, "0\n");
+    EXPECT_EQ(closed.err, "");
+  }
+}
+
 // The smallest bombs: each macro uses the one before it twice (pasting
 // makes the text itself double too), or ten times, `levels` deep.
 std::string paste_bomb(int levels) {
