@@ -121,6 +121,17 @@ TEST(Hostile, OutputThatCannotBeWrittenFailsEveryRequest) {
   }
 }
 
+TEST(Hostile, OriginsArePaddedByCharacters) {
+  // Wide characters counted twice, as a terminal shows them: the columns
+  // are counted in characters.
+  Folder dir("vemra-hostile");
+  dir.write("wide.sv", "`define S \"\xe4\xb8\xad\xe6\x96\x87\"\n`S\n");
+  Ran r = vemra_test::run(dir.dir, {VEMRA_EXE, "pp", "--emit", "origins", "wide.sv"}, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "wide.sv:1:11                 STRING_LITERAL   \"\\\"\xe4\xb8\xad\xe6\x96\x87\\\"\"" +
+                       std::string(12, ' ') + " through `S\n");
+}
+
 // The smallest bombs: each macro uses the one before it twice (pasting
 // makes the text itself double too), or ten times, `levels` deep.
 std::string paste_bomb(int levels) {

@@ -18,6 +18,14 @@ namespace {
 using vemra_preproc::tokens::Input;
 namespace directive = vemra_preproc::directive;
 
+// The text, then spaces up to `width` characters: counted as characters,
+// whatever columns a terminal would give them.
+void padded(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  const size_t chars = vemra_text::utf8::count(text);
+  if (chars < width) out.append(width - chars, ' ');
+}
+
 // "line:col" of a token, right-aligned in 7 characters, then two spaces.
 void position(std::string& out, const vemra_text::origins::Origins& origins, const Input& input,
               uint32_t token) {
@@ -138,8 +146,14 @@ Result<Counts> origins(Sink& sink, session::Opened& file, bool quiet) {
       if (!chain.empty()) chain += " < ";
       chain += o.slice(x.name);
     }
-    ::fmt::format_to(std::back_inserter(out), "{:<28} {:<16} {:<20} through {}\n", place,
-                     vemra_syntax::kind::name(t.kind), quoted, chain);
+    padded(out, place, 28);
+    out += ' ';
+    padded(out, vemra_syntax::kind::name(t.kind), 16);
+    out += ' ';
+    padded(out, quoted, 20);
+    out += " through ";
+    out += chain;
+    out += '\n';
   }
   if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
   return Counts{};
