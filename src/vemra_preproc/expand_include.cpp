@@ -95,10 +95,8 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       }
     }
   }
-  // An operand that names no file is kept as written, like a file not found,
-  // so the line is not lost.
+  // An operand that names no file expands to nothing, as its note says.
   if (name.empty()) {
-    kept(w, d);
     report(diag::include_without_name(site));
     return;
   }
