@@ -80,6 +80,11 @@ Diagnostic include_without_name(Span at) { return Worded<INCLUDE_WITHOUT_NAME>::
 
 Diagnostic include_not_found(std::string_view name, Span at) { return named<INCLUDE_NOT_FOUND>(name, at); }
 
+Diagnostic include_unreadable(std::string_view name, std::string_view path, std::string_view why, Span at) {
+  using W = Worded<INCLUDE_UNREADABLE>;
+  return W::at(at, W::message(name), W::pointing(path, why), W::note());
+}
+
 Diagnostic include_cycle(std::string_view name, Span at) { return named<INCLUDE_CYCLE>(name, at); }
 
 Diagnostic include_too_deep(std::string_view name, Span at) {

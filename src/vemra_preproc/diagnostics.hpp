@@ -69,6 +69,9 @@ Diagnostic paste_without_operand(Span at);
 // without quotes or angle brackets.
 Diagnostic include_without_name(Span at);
 Diagnostic include_not_found(std::string_view name, Span at);
+// Nothing was included, and `path`, a candidate for `name`, is there but
+// cannot be read as text for the reason `why`.
+Diagnostic include_unreadable(std::string_view name, std::string_view path, std::string_view why, Span at);
 Diagnostic include_cycle(std::string_view name, Span at);
 // Always reports INCLUDE_DEPTH_LIMIT.
 Diagnostic include_too_deep(std::string_view name, Span at);

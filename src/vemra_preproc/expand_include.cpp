@@ -119,7 +119,11 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       return;
     case vemra_text::origins::Included::Kind::NotFound:
       kept(w, d);
-      report(diag::include_not_found(name, site));
+      if (got.unreadable)
+        report(diag::include_unreadable(name, vemra_text::utf8::lossy(got.unreadable->first),
+                                        got.unreadable->second.text(), site));
+      else
+        report(diag::include_not_found(name, site));
       return;
     case vemra_text::origins::Included::Kind::Loaded: {
       // A header the run has read before comes with its tokens (the file

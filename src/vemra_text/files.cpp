@@ -18,6 +18,8 @@ std::string ReadFailure::text() const {
   return fmt::format("{} (os error {})", std::strerror(os_error), os_error);
 }
 
+bool ReadFailure::missing() const { return os_error == ENOENT || os_error == ENOTDIR; }
+
 namespace {
 
 struct Fd {

@@ -16,6 +16,9 @@ struct ReadFailure {
 
   // "{system message} (os error {n})", or the message of our own.
   std::string text() const;
+  // Whether nothing is there to read: the path or one of its folders does
+  // not exist.
+  bool missing() const;
 };
 
 // What reading a file gave: a value made from its text, or why it could

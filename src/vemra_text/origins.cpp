@@ -132,19 +132,23 @@ size_t Origins::include_depth(SourceId id) const { return include_trace(id).size
 Included Origins::load_included(const files::Reader& reader,
                                 const std::vector<std::string>& candidates, Span site) {
   check_span(site);
+  std::optional<std::pair<std::string, files::ReadFailure>> unreadable;
   for (const std::string& candidate : candidates) {
     files::Read<std::string> text = reader.read(candidate);
-    if (!text.ok()) continue;
+    if (!text.ok()) {
+      if (!unreadable && !text.error().missing()) unreadable.emplace(candidate, text.error());
+      continue;
+    }
     // The first readable candidate decides, cycle or not.
     for (const Buffer* b = &buffer(site.source);;) {
-      if (b->file && same_path(b->file->path, candidate)) return {Included::Kind::Cycle, {}};
+      if (b->file && same_path(b->file->path, candidate)) return {Included::Kind::Cycle, {}, std::nullopt};
       if (!b->file || !b->file->included_at) break;
       b = &buffer(b->file->included_at->source);
     }
     SourceId id = add(FileOrigin{candidate, site}, std::move(text).value());
-    return {Included::Kind::Loaded, id};
+    return {Included::Kind::Loaded, id, std::nullopt};
   }
-  return {Included::Kind::NotFound, {}};
+  return {Included::Kind::NotFound, {}, std::move(unreadable)};
 }
 
 LineCol Origins::line_col(SourceId id, uint32_t offset) const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vemra_text/files.hpp"
@@ -59,6 +60,9 @@ struct Included {
   enum class Kind : uint8_t { Loaded, NotFound, Cycle };
   Kind kind;
   SourceId id{};  // meaningful for Loaded
+  // For NotFound: the first candidate that exists but could not be read as
+  // text (a directory, a device, text that is not UTF-8), and why.
+  std::optional<std::pair<std::string, files::ReadFailure>> unreadable;
 };
 
 class Origins {
@@ -86,7 +90,8 @@ class Origins {
   size_t include_depth(SourceId id) const;
 
   // Reads the first readable candidate and registers it, unless its path is
-  // already open on the include chain above `site` (a cycle).
+  // already open on the include chain above `site` (a cycle). A candidate
+  // that is missing or cannot be read moves the search on to the next.
   Included load_included(const files::Reader& reader, const std::vector<std::string>& candidates,
                          Span site);
 

@@ -2,6 +2,9 @@
 // that showed a fault, run through the built `vemra`. Cases about cost run
 // under bounds on time and memory that are generous for a loaded machine and
 // a sanitizer build, and far below what the fault cost.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,22 @@ TEST(Hostile, OriginsArePaddedByCharacters) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "wide.sv:1:11                 STRING_LITERAL   \"\\\"\xe4\xb8\xad\xe6\x96\x87\\\"\"" +
                        std::string(12, ' ') + " through `S\n");
+}
+
+TEST(Hostile, AnIncludeThatCannotBeReadSaysWhy) {
+  // A directory, a FIFO and a file that is not UTF-8 were reported as not
+  // found; a FIFO must not make the run wait either.
+  Folder dir("vemra-hostile");
+  std::filesystem::create_directories(dir.dir / "dir");
+  ASSERT_EQ(::mkfifo((dir.dir / "fifo").c_str(), 0600), 0);
+  dir.write("bad.svh", "a\xff\n");
+  dir.write("top.sv", "`include \"dir\"\n`include \"fifo\"\n`include \"bad.svh\"\n`include \"none.svh\"\n");
+  Ran r = run(dir, {"pp", "top.sv"}, {5.0, 1000});
+  EXPECT_EQ(r.status, 1);
+  for (const char* shown : {"cannot read `dir`", "dir: Is a directory (os error 21)", "cannot read `fifo`",
+                            "fifo: not a regular file", "cannot read `bad.svh`",
+                            "bad.svh: stream did not contain valid UTF-8", "cannot find `none.svh`"})
+    EXPECT_NE(r.err.find(shown), std::string::npos) << shown << "\n" << r.err;
 }
 
 // The smallest bombs: each macro uses the one before it twice (pasting
