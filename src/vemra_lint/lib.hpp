@@ -1,6 +1,7 @@
 // The linter: 49 named rules in four groups (rule.hpp), the lint levels of a
-// file (config.hpp), waivers written in the source (waiver.hpp), and the
-// syntax-rule pass below. The rules live in rules/, one module per topic.
+// file (config.hpp), waivers written in the source (waiver.hpp), the
+// syntax-rule pass below and the design-rule pass (linter.hpp). The rules
+// live in rules/, one module per topic.
 // Nothing here prints or fails on its input: findings are diagnostics whose
 // code is the rule's name.
 #pragma once
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "vemra_lint/config.hpp"
+#include "vemra_lint/linter.hpp"
 #include "vemra_lint/rule.hpp"
 #include "vemra_lint/waiver.hpp"
 #include "vemra_parse/tree.hpp"

@@ -10,7 +10,7 @@
 // some rule lists token kinds, one over its tokens), and anything it reaches
 // from them through the tree's cursors. It reports each finding with
 // Cx::report and keeps nothing between calls. A design rule is
-// `void rule(DesignCx&)`; its context belongs to the design-rule pass.
+// `void rule(DesignCx&)`; its context (linter.hpp) belongs to the design-rule pass.
 #pragma once
 
 #include <array>

@@ -357,9 +357,6 @@ const std::vector<Case> CASES = {
      .err = "vemra: bad.toml: TOML parse error at line 2, column 1\n  |\n2 | alow = []\n  | ^^^^\n"
             "unknown field `alow`, expected one of `allow`, `warn`, `deny`, `paths`\n\n",
      .status = 1},
-    {.name = "lint_design_rules_unchecked", .args = {"lint", "-D", "unused-signal", "--define", "X", "e.sv"},
-     .err = "vemra: the design rules are not built yet, so multiple-drivers, undriven-signal, unused-import, "
-            "unused-parameter, unused-signal went unchecked\n"},
 
     // lex.
     {.name = "lex_empty", .args = {"lex", "e.sv"}, .out = E_DUMP + stats(1, 0, 1)},

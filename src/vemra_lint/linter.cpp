@@ -1,0 +1,104 @@
+#include "vemra_lint/linter.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "vemra_text/fatal.hpp"
+
+namespace vemra_lint {
+
+namespace hir = vemra_sema::hir;
+using rule::CheckKind;
+using rule::RULES;
+using vemra_syntax::SyntaxKind;
+using vemra_text::diagnostic::Diagnostic;
+using vemra_text::diagnostic::Severity;
+
+Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
+  const auto files = design.files();
+  for (uint32_t f = 0; f < files.size(); ++f) {
+    const hir::Hir& h = files[f];
+    const FileId file{f};
+    auto names = [&](hir::List<hir::Name> list) {
+      for (const hir::Name& n : h[list]) held_as_text(file, h[n.text]);
+    };
+    for (uint32_t s = 0; s < h.symbols.size(); ++s) {
+      const hir::SymbolKind& k = h.symbols[s].kind;
+      if (const auto* def = k.as<hir::SymbolKind::Definition>()) {
+        if (def->keyword != SyntaxKind::PACKAGE_KW) continue;
+        const std::string_view package = h.name_of(hir::SymbolId{s});
+        for (const hir::Member& m : h.members_of(def->scope))
+          if (const auto* sym = m.as<hir::Member::Symbol>()) package_of_.emplace(SymbolRef{file, sym->id}, package);
+      } else if (const auto* c = k.as<hir::SymbolKind::Class>()) {
+        names(c->names);
+      } else if (const auto* o = k.as<hir::SymbolKind::Other>()) {
+        names(o->names);
+      }
+    }
+    for (const hir::Expr& e : h.exprs) {
+      if (const auto* m = e.kind.as<hir::ExprKind::Member>()) member_names_.insert(h[m->name.text]);
+      else if (const auto* o = e.kind.as<hir::ExprKind::Opaque>()) names(o->names);
+    }
+    for (const hir::Member& m : h.members)
+      if (const auto* o = m.as<hir::Member::Opaque>()) names(o->names);
+    for (const hir::Stmt& st : h.stmts)
+      if (const auto* o = st.kind.as<hir::StmtKind::Opaque>()) names(o->names);
+  }
+}
+
+void Linter::held_as_text(FileId file, std::string_view name) {
+  auto [at, fresh] = opaque_names_.try_emplace(name, static_cast<uint32_t>(file));
+  if (!fresh && at->second != static_cast<uint32_t>(file)) at->second = MANY;
+}
+
+bool Linter::maybe_used(FileId file, std::string_view name) const {
+  if (member_names_.contains(name)) return true;
+  auto at = opaque_names_.find(name);
+  return at != opaque_names_.end() && at->second != static_cast<uint32_t>(file);
+}
+
+std::optional<std::string_view> Linter::package_of(SymbolRef symbol) const {
+  auto at = package_of_.find(symbol);
+  if (at == package_of_.end()) return std::nullopt;
+  return at->second;
+}
+
+std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Origins& origins,
+                                     const waiver::Waivers& waivers, const config::Config& config) const {
+  if (static_cast<size_t>(file) >= design_.files().size())
+    vemra_text::fatal::internal_error(fmt::format("no file {} in the design", static_cast<uint32_t>(file)));
+  const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
+  vemra_sema::access::Walk walk(design_, file, names);
+  walk.scope(hir::FILE_SCOPE);
+
+  std::vector<Diagnostic> result, found;
+  const size_t n = std::min(config.levels.size(), RULES.size());
+  for (size_t i = 0; i < n; ++i) {
+    const config::Level level = config.levels[i];
+    if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
+    found.clear();
+    rule::DesignCx cx{*this,   origins, names, walk.accesses, RULES[i], found, file,
+                      level == config::Level::Deny ? Severity::Error : Severity::Warning};
+    RULES[i].check.design(cx);
+    for (Diagnostic& d : found)
+      if (!waivers.cover_span(RULES[i], origins, d.span)) result.push_back(std::move(d));
+  }
+
+  std::stable_sort(result.begin(), result.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    if (a.span.source != b.span.source) return a.span.source < b.span.source;
+    if (a.span.start != b.span.start) return a.span.start < b.span.start;
+    return a.code.text() < b.code.text();
+  });
+  return result;
+}
+
+}  // namespace vemra_lint
+
+namespace vemra_lint::rule {
+
+Diagnostic& DesignCx::report(vemra_text::span::Span at, std::string message) {
+  return out.emplace_back(std::move(message), vemra_text::diagnostic::Code(rule.name), severity, at);
+}
+
+}  // namespace vemra_lint::rule

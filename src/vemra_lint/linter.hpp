@@ -1,0 +1,94 @@
+// The design-rule pass: the rules that look at the analysed design rather
+// than at one file's tree (drivers and unused declarations). A Linter is
+// built once per run from the whole design and gathers the few facts about
+// other files a rule needs; Linter::lint then checks one file: it resolves
+// the file's names, walks its reads and writes, runs every design rule the
+// file's levels enable, drops what the file's waivers cover and sorts the
+// rest by source, start offset and code.
+//
+//   const Linter linter(design);                          // main thread, once
+//   auto found = linter.lint(file, origins, waivers, levels);  // any worker
+//
+// The Linter borrows the design, which must outlive it; both are only read
+// after construction, so any number of files are linted at once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vemra_lint/config.hpp"
+#include "vemra_lint/rule.hpp"
+#include "vemra_lint/waiver.hpp"
+#include "vemra_sema/access.hpp"
+#include "vemra_sema/design.hpp"
+#include "vemra_sema/resolve.hpp"
+#include "vemra_text/diagnostic.hpp"
+#include "vemra_text/origins.hpp"
+
+namespace vemra_lint {
+
+using vemra_sema::design::FileId;
+using vemra_sema::design::SymbolRef;
+
+class Linter {
+ public:
+  explicit Linter(const vemra_sema::design::Design& design);
+
+  // One file's design findings, sorted stably by (source, start, code).
+  // The origins are the table the file was expanded in; the waivers were
+  // read from the file as written.
+  std::vector<vemra_text::diagnostic::Diagnostic> lint(FileId file, const vemra_text::origins::Origins& origins,
+                                                       const waiver::Waivers& waivers,
+                                                       const config::Config& config) const;
+
+  // Whether something the design holds only loosely may use the name from
+  // outside this file: it is written after a dot somewhere in the design,
+  // or held as text (a construct the design does not take apart) in
+  // another file. Text held in this file was resolved like any other name.
+  bool maybe_used(FileId file, std::string_view name) const;
+
+  // The name of the package whose body declares the symbol directly.
+  std::optional<std::string_view> package_of(SymbolRef symbol) const;
+
+  const vemra_sema::design::Design& design() const { return design_; }
+
+ private:
+  void held_as_text(FileId file, std::string_view name);
+
+  static constexpr uint32_t MANY = UINT32_MAX;  // held as text in two files or more
+
+  const vemra_sema::design::Design& design_;
+  // Texts borrow the design's string pools.
+  std::unordered_map<std::string_view, uint32_t> opaque_names_;  // -> the one file holding it, or MANY
+  std::unordered_set<std::string_view> member_names_;
+  std::unordered_map<SymbolRef, std::string_view> package_of_;
+};
+
+}  // namespace vemra_lint
+
+namespace vemra_lint::rule {
+
+// The context of one call of one design rule on one file.
+struct DesignCx {
+  const Linter& linter;
+  const vemra_text::origins::Origins& origins;  // where the file was expanded
+  const vemra_sema::resolve::Names& names;
+  std::span<const vemra_sema::access::Access> accesses;  // in walk order
+  const Rule& rule;
+  std::vector<Diagnostic>& out;  // this rule's findings, empty when it starts
+  FileId file;
+  Severity severity;
+
+  const vemra_sema::hir::Hir& hir() const { return linter.design().file(file); }
+  // Whether the span lies in text seen through a macro expansion.
+  bool expanded(vemra_text::span::Span span) const { return origins.view(span.source).through; }
+  // A finding of this rule, appended to `out` and handed back for labels.
+  Diagnostic& report(vemra_text::span::Span at, std::string message);
+};
+
+}  // namespace vemra_lint::rule

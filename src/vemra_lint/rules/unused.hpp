@@ -1,0 +1,23 @@
+// What the unused-declaration rules share with the driver rules: the
+// declarations of a file's modules, interfaces and programs, and the names
+// that are never reported as unused.
+#pragma once
+
+#include <vector>
+
+#include "vemra_lint/linter.hpp"
+
+namespace vemra_lint::rules::unused {
+
+// The symbols `keep` accepts among those declared directly in a scope of the
+// file whose nearest enclosing definition is a module, interface or program
+// (subroutine, block and generate scopes are passed through), in scope
+// order, then member order. Packages and the file scope give nothing.
+std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const vemra_sema::hir::Symbol&));
+
+// Whether the symbol is never reported as unused: its name says "unused" in
+// any letter case, it is declared in text a macro expansion made, or another
+// file may use it in a way the design does not hold.
+bool excused(const rule::DesignCx& cx, vemra_sema::hir::SymbolId symbol);
+
+}  // namespace vemra_lint::rules::unused

@@ -1,0 +1,149 @@
+// Small designs for the design-rule tests: each file expanded, parsed and
+// lowered as the lint command does it (includes served from memory), its
+// waivers read from the file as written, and all of them joined into one
+// design with its linter. Rows of marked snippets check one design rule the
+// way rows.hpp checks a syntax rule.
+#pragma once
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "vemra_lint/lib.hpp"
+#include "vemra_parse/parse.hpp"
+#include "vemra_preproc/expand.hpp"
+#include "vemra_sema/lower.hpp"
+
+namespace vemra_lint::design_fixture {
+
+using Sources = std::vector<std::pair<std::string, std::string>>;
+using Includes = std::map<std::string, std::string>;
+
+class Memory final : public vemra_text::files::Reader {
+ public:
+  explicit Memory(Includes files) : files_(std::move(files)) {}
+  vemra_text::files::Read<std::string> read(const std::string& path) const override {
+    auto it = files_.find(path);
+    if (it == files_.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
+    return it->second;
+  }
+
+ private:
+  Includes files_;
+};
+
+struct Analysed {
+  struct File {
+    vemra_preproc::session::Session session;  // the expansion's: its origins map the findings
+    waiver::Waivers waivers;
+  };
+  std::vector<std::unique_ptr<File>> files;
+  std::unique_ptr<vemra_sema::design::Design> design;
+  std::unique_ptr<Linter> linter;
+
+  explicit Analysed(const Sources& sources, const Includes& includes = {}) {
+    std::vector<vemra_sema::hir::Hir> hirs;
+    for (const auto& [path, text] : sources) {
+      auto f = std::make_unique<File>();
+      vemra_preproc::build::Build b;
+      b.includes.quoted = {"."};
+      f->session = vemra_preproc::session::Session().building(std::move(b));
+      f->session.reader = std::make_unique<Memory>(includes);
+      auto id = f->session.add(path, text);
+      auto x = vemra_preproc::expand::file(f->session.origins, f->session.tokens, f->session.build.includes,
+                                           *f->session.reader, id, f->session.macros);
+      hirs.push_back(vemra_sema::lower::lower(vemra_parse::parse_expanded(f->session.origins, x.tokens)));
+      std::vector<vemra_text::diagnostic::Diagnostic> reported;
+      f->waivers = waiver::Waivers::read(fixture::tree(text, path), reported);
+      files.push_back(std::move(f));
+    }
+    design = std::make_unique<vemra_sema::design::Design>(std::move(hirs));
+    linter = std::make_unique<Linter>(*design);
+  }
+
+  std::vector<vemra_text::diagnostic::Diagnostic> lint(size_t file, const config::Config& c) const {
+    return linter->lint(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, files[file]->session.origins,
+                        files[file]->waivers, c);
+  }
+
+  // "code@start..end" per finding, at the place it is reported, prefixed
+  // with the file's path when that is not `path`.
+  std::vector<std::string> shown(size_t file, const config::Config& c, std::string_view path) const {
+    std::vector<std::string> out;
+    const auto& origins = files[file]->session.origins;
+    for (const auto& d : lint(file, c)) {
+      auto at = origins.reported_at(d.span);
+      const std::string* in = origins.path(origins.buffer(at.source).id);
+      std::string where = in && *in == path ? "" : (in ? *in : std::string("?")) + ":";
+      out.push_back(where + std::string(d.code.text()) + "@" + std::to_string(at.start) + ".." +
+                    std::to_string(at.end));
+    }
+    return out;
+  }
+};
+
+// A design rule's row: the last file holds the marks of the rule's expected
+// findings. The rule alone must find exactly those; every other design rule,
+// but those of `also`, must find nothing in the last file.
+struct Row {
+  std::string_view rule;
+  std::string_view text;   // the last file, marked
+  Sources before = {};     // files ahead of it
+  std::vector<std::string_view> also = {};
+  Includes includes = {};
+};
+
+inline void expect_rows(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.rule) + " over:\n" + std::string(row.text));
+    fixture::Marked m = fixture::marked(row.text);
+    Sources sources = row.before;
+    sources.emplace_back("t.sv", m.text);
+    Analysed run(sources, row.includes);
+    std::vector<std::string> want;
+    for (auto [s, e] : m.spans) want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
+    const size_t last = sources.size() - 1;
+    EXPECT_EQ(run.shown(last, fixture::only({row.rule}), "t.sv"), want);
+    config::Config others{std::vector<config::Level>(rule::RULE_COUNT, config::Level::Allow)};
+    for (size_t i = 0; i < rule::RULE_COUNT; ++i) {
+      const rule::Rule& r = rule::RULES[i];
+      bool skip = r.name == row.rule || r.check.kind != rule::CheckKind::Design;
+      for (auto a : row.also) skip = skip || r.name == a;
+      if (!skip) others.levels[i] = config::Level::Warn;
+    }
+    EXPECT_EQ(run.shown(last, others, "t.sv"), std::vector<std::string>{});
+  }
+}
+
+// What a design rule's one finding in `text` says: its message and labels
+// (as "start..end text").
+struct Said {
+  std::string_view rule;
+  std::string_view text;
+  std::string message;
+  std::vector<std::string> labels = {};
+};
+
+inline void expect_said(const std::vector<Said>& rows) {
+  for (const Said& r : rows) {
+    SCOPED_TRACE(std::string(r.rule) + " over:\n" + std::string(r.text));
+    Analysed run(Sources{{"t.sv", std::string(r.text)}});
+    auto found = run.lint(0, fixture::only({r.rule}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].message, r.message);
+    EXPECT_FALSE(found[0].pointing_text);
+    EXPECT_TRUE(found[0].notes.empty());
+    std::vector<std::string> labels;
+    for (const auto& l : found[0].labels)
+      labels.push_back(std::to_string(l.span.start) + ".." + std::to_string(l.span.end) + " " + l.message);
+    EXPECT_EQ(labels, r.labels);
+  }
+}
+
+}  // namespace vemra_lint::design_fixture

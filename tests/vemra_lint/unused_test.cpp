@@ -1,0 +1,84 @@
+// The unused-declaration rules over small designs: signals and inputs
+// nothing reads, parameters nothing uses, imports nothing uses.
+#include "design_fixture.hpp"
+
+namespace vemra_lint {
+namespace {
+
+using design_fixture::Row;
+
+TEST(UnusedSignal, Rows) {
+  design_fixture::expect_rows({
+      {"unused-signal", "module m(input logic \u00abi\u00bb, output logic o, inout wire io); logic \u00abs\u00bb;\n"
+                        "  assign s = 1'b1; assign o = 1'b0; endmodule\n"},
+      // Names that say they are unused, in any letter case.
+      {"unused-signal", "module m(input logic a_unused, input logic UNUSED_b); logic Unused; endmodule\n"},
+      // Declared in a macro expansion; written after a dot in another file.
+      {"unused-signal", "`define DECL logic s;\nmodule m; `DECL logic t; endmodule\n",
+       {{"tb.sv", "module tb; initial tb.x.t = 1; endmodule\n"}}, {"undriven-signal"}},
+      // Held as text: read in this file counts as a read; only held in
+      // another file excuses every declaration of that name.
+      {"unused-signal", "module m(output logic o); logic s, \u00abt\u00bb; assign o = 1'b0;\n"
+                        "  initial begin s = 1; t = 1; end\n"
+                        "  class c; function int f(); return s; endfunction endclass endmodule\n"},
+      {"unused-signal", "module m; logic s; initial s = 1; endmodule\n",
+       {{"c.sv", "class c; function int f(); return s; endfunction endclass\n"}}},
+      // A function's variables belong to its module; a package's to nobody.
+      {"unused-signal", "module m; function automatic int f(); int \u00abv\u00bb; v = 1; return 0; endfunction\n"
+                        "  initial $display(f()); endmodule\n"},
+      {"unused-signal", "package p; int v; function automatic int f(int a); int w; return 0; endfunction endpackage\n"},
+  });
+}
+
+TEST(UnusedParameter, Rows) {
+  design_fixture::expect_rows({
+      // A default's read counts; a local parameter nothing reads does not.
+      {"unused-parameter", "module m #(parameter int A = 1, parameter int B = A) (output logic [B:0] o);\n"
+                           "  localparam int \u00abL\u00bb = 2; assign o = '0; endmodule\n"},
+      {"unused-parameter", "module m #(parameter type \u00abT\u00bb = logic, parameter int P_UNUSED = 0); endmodule\n"},
+      {"unused-parameter", "package p; parameter int P = 1; endpackage\n"},
+  });
+}
+
+TEST(UnusedImport, Rows) {
+  const design_fixture::Sources pkgs = {
+      {"p.sv", "package p; int x, y; endpackage\n"},
+      {"q.sv", "package q; int z; endpackage\n"},
+  };
+  design_fixture::expect_rows({
+      {"unused-import", "module m(output int o); import p::x; import p::\u00aby\u00bb; import \u00abq\u00bb::*;\n"
+                        "  assign o = x; endmodule\n",
+       pkgs},
+      // The scoped form uses no import.
+      {"unused-import", "module m(output int o); import p::\u00abx\u00bb; assign o = p::x; endmodule\n", pkgs},
+      // The same import twice, one use: neither is reported.
+      {"unused-import", "module m(output int o); import p::x; import p::x; assign o = x; endmodule\n", pkgs},
+      // A wildcard import is used by any of its names, anywhere in the file.
+      {"unused-import", "module m(output int o); import p::*; assign o = 0; endmodule\n"
+                        "module n(output int o); import p::*; assign o = y; endmodule\n",
+       pkgs},
+      // Exported from the same package; imported at file level; from a
+      // package the design holds twice, or not at all, or not whole.
+      {"unused-import", "package r; import p::*; export p::*; import q::z; export *::*; endpackage\n", pkgs},
+      {"unused-import", "import p::*;\nmodule m; endmodule\n", pkgs},
+      {"unused-import", "module m; import p::*; import nope::*; endmodule\n",
+       {pkgs[0], {"p2.sv", "package p; int x; endpackage\n"}}},
+      {"unused-import", "module m; import p::*; endmodule\n",
+       {{"p.sv", "package p; int x; `include \"missing.svh\"\nendpackage\n"}}},
+  });
+}
+
+TEST(Unused, Said) {
+  design_fixture::expect_said({
+      {"unused-signal", "module m(input logic i); endmodule\n", "input `i` is never read"},
+      {"unused-signal", "module m; wire w; endmodule\n", "signal `w` is never read"},
+      {"unused-parameter", "module m #(parameter int P = 1); endmodule\n", "parameter `P` is never used"},
+      {"unused-import", "package p; int x; endpackage\nmodule m; import p::x; endmodule\n",
+       "`p::x` is imported and never used"},
+      {"unused-import", "package p; int x; endpackage\nmodule m; import p::*; endmodule\n",
+       "nothing imported from `p` is used"},
+  });
+}
+
+}  // namespace
+}  // namespace vemra_lint
