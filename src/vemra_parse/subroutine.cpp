@@ -9,10 +9,11 @@ using Tag = ParseContext::Tag;
 
 namespace {
 
+// `forkjoin` only follows `extern`, in an interface's task prototype.
 bool is_qualifier(K k) {
   switch (k) {
     case K::EXTERN_KW: case K::PURE_KW: case K::LOCAL_KW: case K::PROTECTED_KW:
-    case K::STATIC_KW: case K::VIRTUAL_KW:
+    case K::STATIC_KW: case K::VIRTUAL_KW: case K::FORKJOIN_KW:
       return true;
     default: return false;
   }

@@ -113,6 +113,9 @@ TEST(RealCode, GrammarGaps) {
        "interface i; modport mp (import f, import task t(input int a), export function int g(),\n"
        "  input .a(x[0])); endinterface\nmodule m (input .p(q), output .r({s, t})); endmodule",
        "(PORT import task (DECLARATOR t) (PORT_LIST ( (PORT input (TYPE_REF int) (DECLARATOR a)) )))"},
+      {"an interface's task that several modules may provide",
+       "interface i; extern forkjoin task t(input int a); endinterface",
+       "(TASK_DECL extern forkjoin task t (PORT_LIST"},
       {"a type parameter continued by a name",
        "class c #(parameter type T = int, U = bit signed); endclass\n"
        "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",

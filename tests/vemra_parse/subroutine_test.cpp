@@ -34,6 +34,7 @@ TEST(Subroutines, Declarations) {
       {"extern function void f();",
        "(SOURCE_FILE (FUNCTION_DECL extern function (TYPE_REF void) f (PORT_LIST ( )) ;))"},
       {"pure virtual task t();", "(SOURCE_FILE (TASK_DECL pure virtual task t (PORT_LIST ( )) ;))"},
+      {"extern forkjoin task t();", "(SOURCE_FILE (TASK_DECL extern forkjoin task t (PORT_LIST ( )) ;))"},
       // DPI imports and exports have no body.
       {"import \"DPI-C\" context function int c_f(int a);",
        "(SOURCE_FILE (FUNCTION_DECL import \"DPI-C\" context function (TYPE_REF int) c_f "
