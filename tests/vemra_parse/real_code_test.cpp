@@ -116,6 +116,11 @@ TEST(RealCode, GrammarGaps) {
       {"an interface's task that several modules may provide",
        "interface i; extern forkjoin task t(input int a); endinterface",
        "(TASK_DECL extern forkjoin task t (PORT_LIST"},
+      {"signing after an integer type",
+       "module m #(parameter int signed P = -1, enum int unsigned {A} E = A) (input byte unsigned b);\n"
+       "function automatic int unsigned f(int signed a); longint unsigned q = type(int unsigned)'(a);\n"
+       "return q; endfunction endmodule",
+       "(TYPE_REF int unsigned)"},
       {"a type parameter continued by a name",
        "class c #(parameter type T = int, U = bit signed); endclass\n"
        "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",
