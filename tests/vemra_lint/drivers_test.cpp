@@ -96,6 +96,11 @@ TEST(UndrivenSignal, Rows) {
       {"undriven-signal", "`define DECL logic a;\nmodule m(output logic o, output logic p); `DECL\n"
                           "  logic b; assign o = a | b; endmodule\n",
        {{"tb.sv", "module tb; initial begin tb.x.b = 1; tb.x.p = 1; end endmodule\n"}}},
+      // A DPI import's outputs are written by the foreign body; a body of
+      // our own has to write them.
+      {"undriven-signal", "module m; import \"DPI-C\" function void c(output int r);\n"
+                          "  function automatic void f(output int \u00abs\u00bb); $display(1); endfunction\n"
+                          "  int x; initial c(x); endmodule\n", {}, {"unused-signal"}},
       // Nothing in a package is a candidate.
       {"undriven-signal", "package p; logic a; logic b = a; endpackage\n"},
   });

@@ -27,6 +27,12 @@ TEST(UnusedSignal, Rows) {
       {"unused-signal", "module m; function automatic int f(); int \u00abv\u00bb; v = 1; return 0; endfunction\n"
                         "  initial $display(f()); endmodule\n"},
       {"unused-signal", "package p; int v; function automatic int f(int a); int w; return 0; endfunction endpackage\n"},
+      // A function with a body reads its inputs; a DPI import's ports, or a
+      // stub's, are the foreign body's business.
+      {"unused-signal", "module m; function automatic int f(input int \u00aba\u00bb); return 0; endfunction\n"
+                        "  import \"DPI-C\" function int c(input int b);\n"
+                        "  task automatic t(input int d); endtask\n"
+                        "  initial $display(f(1), c(2)); endmodule\n"},
   });
 }
 

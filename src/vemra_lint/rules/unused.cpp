@@ -31,6 +31,21 @@ bool design_element(std::optional<SyntaxKind> keyword) {
   return keyword == SyntaxKind::MODULE_KW || keyword == SyntaxKind::INTERFACE_KW || keyword == SyntaxKind::PROGRAM_KW;
 }
 
+// The scope of a function or task that has nothing but its ports: a DPI
+// import or another prototype, whose ports the foreign or later body uses,
+// or an empty stub.
+bool bodiless(const hir::Hir& h, hir::ScopeId scope) {
+  const hir::Scope& s = h[scope];
+  if (s.kind != hir::ScopeKind::Subroutine || !s.owner) return false;
+  const auto* sub = h[*s.owner].kind.as<SymbolKind::Subroutine>();
+  if (!sub || !sub->stmts.empty()) return false;
+  for (const Member& m : h.members_of(scope)) {
+    const auto* sym = m.as<Member::Symbol>();
+    if (!sym || !h[sym->id].kind.is<SymbolKind::Port>()) return false;
+  }
+  return true;
+}
+
 // Per symbol of the file: whether some access reads it.
 std::vector<bool> read_set(const rule::DesignCx& cx) {
   std::vector<bool> read(cx.hir().symbols.size(), false);
@@ -66,7 +81,7 @@ std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const hir
   std::vector<SymbolRef> out;
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     const hir::ScopeId scope{s};
-    if (!design_element(definition_keyword(h, scope))) continue;
+    if (!design_element(definition_keyword(h, scope)) || bodiless(h, scope)) continue;
     for (const Member& m : h.members_of(scope))
       if (const auto* sym = m.as<Member::Symbol>())
         if (keep(h[sym->id])) out.push_back({cx.file, sym->id});

@@ -12,7 +12,8 @@ namespace vemra_lint::rules::unused {
 // The symbols `keep` accepts among those declared directly in a scope of the
 // file whose nearest enclosing definition is a module, interface or program
 // (subroutine, block and generate scopes are passed through), in scope
-// order, then member order. Packages and the file scope give nothing.
+// order, then member order. Packages and the file scope give nothing, nor
+// do the ports of a function or task with no body (a DPI import).
 std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const vemra_sema::hir::Symbol&));
 
 // Whether the symbol is never reported as unused: its name says "unused" in
