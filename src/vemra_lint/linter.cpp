@@ -17,6 +17,7 @@ using vemra_text::diagnostic::Severity;
 
 Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
   const auto files = design.files();
+  package_of_.resize(files.size());
   for (uint32_t f = 0; f < files.size(); ++f) {
     const hir::Hir& h = files[f];
     const FileId file{f};
@@ -27,9 +28,10 @@ Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
       const hir::SymbolKind& k = h.symbols[s].kind;
       if (const auto* def = k.as<hir::SymbolKind::Definition>()) {
         if (def->keyword != SyntaxKind::PACKAGE_KW) continue;
-        const std::string_view package = h.name_of(hir::SymbolId{s});
+        std::vector<uint32_t>& of = package_of_[f];
+        if (of.empty()) of.assign(h.symbols.size(), NONE);
         for (const hir::Member& m : h.members_of(def->scope))
-          if (const auto* sym = m.as<hir::Member::Symbol>()) package_of_.emplace(SymbolRef{file, sym->id}, package);
+          if (const auto* sym = m.as<hir::Member::Symbol>()) of[hir::index(sym->id)] = s;
       } else if (const auto* c = k.as<hir::SymbolKind::Class>()) {
         names(c->names);
       } else if (const auto* o = k.as<hir::SymbolKind::Other>()) {
@@ -59,9 +61,9 @@ bool Linter::maybe_used(FileId file, std::string_view name) const {
 }
 
 std::optional<std::string_view> Linter::package_of(SymbolRef symbol) const {
-  auto at = package_of_.find(symbol);
-  if (at == package_of_.end()) return std::nullopt;
-  return at->second;
+  const std::vector<uint32_t>& of = package_of_.at(static_cast<uint32_t>(symbol.file));
+  if (of.empty() || of.at(hir::index(symbol.symbol)) == NONE) return std::nullopt;
+  return design_.file(symbol.file).name_of(hir::SymbolId{of[hir::index(symbol.symbol)]});
 }
 
 std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Origins& origins,

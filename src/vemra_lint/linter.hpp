@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,12 +62,15 @@ class Linter {
   void held_as_text(FileId file, std::string_view name);
 
   static constexpr uint32_t MANY = UINT32_MAX;  // held as text in two files or more
+  static constexpr uint32_t NONE = UINT32_MAX;
 
   const vemra_sema::design::Design& design_;
   // Texts borrow the design's string pools.
   std::unordered_map<std::string_view, uint32_t> opaque_names_;  // -> the one file holding it, or MANY
   std::unordered_set<std::string_view> member_names_;
-  std::unordered_map<SymbolRef, std::string_view> package_of_;
+  // Per file, per symbol: the package whose body declares it, as a symbol
+  // of the same file; empty for a file without packages.
+  std::vector<std::vector<uint32_t>> package_of_;
 };
 
 }  // namespace vemra_lint

@@ -85,11 +85,13 @@ Status design_path(const std::vector<std::string>& files, const config::LintConf
   const vemra_lint::Linter linter(design);
 
   // The design and the linter are only read from here on; every file is
-  // checked at once on the process's default pool, whatever --jobs says.
-  std::vector<std::vector<Diagnostic>> findings(n);
+  // checked at once on the process's default pool, whatever --jobs says,
+  // and its design findings are rendered after its syntax findings there.
+  std::vector<Result<uint64_t>> errors(n, uint64_t{0});
   if (Status s = on_default_pool(n, [&](size_t i) {
-        findings[i] = linter.lint(vemra_sema::design::FileId{static_cast<uint32_t>(i)}, *kept[i].origins,
-                                  kept[i].waivers, config.for_file(kept[i].path));
+        const auto findings = linter.lint(vemra_sema::design::FileId{static_cast<uint32_t>(i)}, *kept[i].origins,
+                                          kept[i].waivers, config.for_file(kept[i].path));
+        errors[i] = render::diagnostics(io::Writer(kept[i].rendered), *kept[i].origins, findings);
       });
       !s.ok())
     return s;
@@ -97,12 +99,10 @@ Status design_path(const std::vector<std::string>& files, const config::LintConf
   if (Status s = ctx.out.flush(); !s.ok()) return s;
   uint64_t with_errors = 0;
   for (size_t i = 0; i < n; ++i) {
-    std::string text = std::move(kept[i].rendered);
-    auto errors = render::diagnostics(io::Writer(text), *kept[i].origins, findings[i]);
-    if (!errors.ok()) return std::move(errors.error());
-    if (!text.empty())
-      if (Status s = io::write_stderr(text); !s.ok()) return s;
-    with_errors += kept[i].errors + errors.value() != 0;
+    if (!errors[i].ok()) return std::move(errors[i].error());
+    if (!kept[i].rendered.empty())
+      if (Status s = io::write_stderr(kept[i].rendered); !s.ok()) return s;
+    with_errors += kept[i].errors + errors[i].value() != 0;
   }
   if (with_errors == 0) return {};
   if (n == 1) return Error::silent();

@@ -1,6 +1,7 @@
 // Driver rules: signals read and never written, outputs never driven, and
 // variables driven by two constructs that can act at once. They judge the
 // reads and writes the access walk recorded for the file.
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -157,10 +158,6 @@ void undriven_signal(rule::DesignCx& cx) {
 
 void multiple_drivers(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
-  Placements placements;
-  std::vector<Step> path;
-  place(h, hir::FILE_SCOPE, path, placements);
-
   // The drivers of each variable, variables in the order of their first
   // counted write.
   struct Target {
@@ -179,6 +176,11 @@ void multiple_drivers(rule::DesignCx& cx) {
     if (same != drivers.end()) same->whole = same->whole || a.whole;
     else drivers.push_back({a.driver, a.whole, a.span});
   }
+
+  if (std::none_of(targets.begin(), targets.end(), [](const Target& t) { return t.drivers.size() > 1; })) return;
+  Placements placements;
+  std::vector<Step> path;
+  place(h, hir::FILE_SCOPE, path, placements);
 
   for (const Target& t : targets) {
     const hir::Symbol& s = h[t.symbol];

@@ -3,6 +3,7 @@
 // reads; what other files may use is left to Linter::maybe_used.
 #include "vemra_lint/rules/unused.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <unordered_set>
@@ -120,6 +121,7 @@ void unused_parameter(rule::DesignCx& cx) {
 void unused_import(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
   const auto& design = cx.linter.design();
+  if (std::none_of(h.members.begin(), h.members.end(), [](const Member& m) { return m.is<Member::Import>(); })) return;
 
   // What the file uses from packages through imports: (package, member)
   // pairs, and the packages named by any of them.
