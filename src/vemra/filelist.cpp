@@ -146,7 +146,9 @@ Status read_into(const std::string& path, bool relative, sources::Resolved& into
     return Error::filelist(path, fmt::format("filelists nested more than {} deep", MAX_DEPTH), 0);
   stack.push_back(canon);
 
-  vemra_text::files::Read<std::string> read = vemra_text::files::read_text(path);
+  // Named on the command line or in a filelist: a pipe is read too.
+  vemra_text::files::Read<std::string> read =
+      vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes);
   if (!read.ok()) return Error::io(path, IoError::read(read.error()));
   const std::string& text = read.value();
 

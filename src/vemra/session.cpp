@@ -16,7 +16,9 @@ Duration since(Clock::time_point start) {
 }  // namespace
 
 error::Result<Opened> open(const std::string& path, const vemra_preproc::build::Build& build) {
-  vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
+  // Named on the command line or in a filelist: a pipe is read too.
+  vemra_text::files::Read<std::string> text =
+      vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes);
   if (!text.ok()) return error::Error::io(path, error::IoError::read(text.error()));
   vemra_preproc::session::Session session = vemra_preproc::session::Session().building(build);
   vemra_text::span::SourceId id = session.add(path, std::move(text).value());

@@ -5,7 +5,9 @@
 namespace vemra_parse::tree {
 
 vemra_text::files::Read<SyntaxTree> SyntaxTree::read(const std::string& path) {
-  vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
+  // Named on the command line or in a filelist: a pipe is read too.
+  vemra_text::files::Read<std::string> text =
+      vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes);
   if (!text.ok()) return text.error();
   vemra_preproc::session::Session session;
   SourceId id = session.add(path, std::move(text).value());

@@ -31,16 +31,25 @@ struct Fd {
 
 }  // namespace
 
-Read<std::string> read_text(const std::string& path) {
+Read<std::string> read_text(const std::string& path, Accept accept) {
   constexpr ReadFailure TOO_LARGE{0, "file is 4 GiB or larger"};
   // Non-blocking open, so a FIFO without a writer cannot hang us before the
-  // type check below rejects it.
+  // type check below decides.
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) return ReadFailure{errno, {}};
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return ReadFailure{errno, {}};
   if (S_ISDIR(st.st_mode)) return ReadFailure{EISDIR, {}};
-  if (!S_ISREG(st.st_mode)) return ReadFailure{0, "not a regular file"};
+  const bool pipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  if (!S_ISREG(st.st_mode) && !(pipe && accept == Accept::FilesAndPipes))
+    return ReadFailure{0, "not a regular file"};
+  // A pipe is read to its end, waiting for its writer; one that nobody
+  // writes to reads as empty.
+  if (pipe) {
+    int flags = ::fcntl(f.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return ReadFailure{errno, {}};
+    st.st_size = 0;
+  }
   if (static_cast<uint64_t>(st.st_size) > UINT32_MAX - 1u) return TOO_LARGE;
   // One byte more than fstat says, so end of file shows without a regrowth.
   std::string out(static_cast<size_t>(st.st_size) + 1, '\0');

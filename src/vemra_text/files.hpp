@@ -1,6 +1,7 @@
 // Reading files whole as UTF-8 text, and lexical path cleaning.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,10 +40,19 @@ class [[nodiscard]] Read {
   std::variant<T, ReadFailure> v_;
 };
 
-// Reads a regular file whole. Refuses directories, devices and FIFOs (reading
-// them could block or never end), files of 4 GiB or more (offsets are 32-bit)
-// and text that is not valid UTF-8.
-Read<std::string> read_text(const std::string& path);
+// What a read takes besides regular files.
+enum class Accept : uint8_t {
+  // Regular files only: what include search reads, which must never wait.
+  Files,
+  // Pipes and FIFOs too, read to their end: what the command line names, as
+  // with `-f <(make-list)` or /dev/stdin.
+  FilesAndPipes,
+};
+
+// Reads a file whole. Refuses directories and devices (reading them could
+// block or never end), pipes unless accepted, texts of 4 GiB or more
+// (offsets are 32-bit) and text that is not valid UTF-8.
+Read<std::string> read_text(const std::string& path, Accept accept = Accept::Files);
 
 // Where include files come from; the one interface with dynamic dispatch, so
 // tests can serve files from memory.

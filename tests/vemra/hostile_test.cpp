@@ -151,6 +151,31 @@ TEST(Hostile, AnIncludeThatCannotBeReadSaysWhy) {
     EXPECT_NE(r.err.find(shown), std::string::npos) << shown << "\n" << r.err;
 }
 
+TEST(Hostile, PipesNamedOnTheCommandLineAreRead) {
+  // Process substitution and /dev/stdin were refused as "not a regular
+  // file"; include search still takes regular files only.
+  Folder dir("vemra-hostile");
+  dir.write("m.sv", "module m; endmodule\n");
+  dir.write("p.sv", "`include \"/dev/stdin\"\n");
+  struct Row {
+    std::string script, out;
+  } rows[] = {
+      {"$VEMRA -q parse -f <(echo m.sv) | head -1", "1 file(s), 20 bytes, 8 tokens, 2 nodes, 7 leaves, round-trips: true\n"},
+      {"$VEMRA -q lex <(printf 'x') | tail -1", "1 file(s), 1 bytes, 2 tokens, round-trips: true\n"},
+      {"echo 'module m; endmodule' | $VEMRA -q parse /dev/stdin | head -1",
+       "1 file(s), 20 bytes, 8 tokens, 2 nodes, 7 leaves, round-trips: true\n"},
+      {"echo 'wire w;' | $VEMRA pp /dev/stdin", "wire w;\n"},
+      {"echo 'x' | $VEMRA --diagnostics short pp p.sv 2>&1; echo $?",
+       "`include \"/dev/stdin\"\np.sv:1:1: error[include-not-found]: cannot read `/dev/stdin`\n1\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    Ran r = vemra_test::run(dir.dir, {"/bin/bash", "-c", row.script},
+                            {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE});
+    EXPECT_EQ(r.out, row.out) << r.err;
+  }
+}
+
 // The smallest bombs: each macro uses the one before it twice (pasting
 // makes the text itself double too), or ten times, `levels` deep.
 std::string paste_bomb(int levels) {

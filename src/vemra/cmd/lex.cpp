@@ -30,7 +30,9 @@ void append_number(std::string& out, uint32_t n) {
 }  // namespace
 
 Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool quiet) {
-  vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
+  // Named on the command line or in a filelist: a pipe is read too.
+  vemra_text::files::Read<std::string> text =
+      vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes);
   if (!text.ok()) return Error::io(path, error::IoError::read(text.error()));
 
   vemra_text::origins::Origins origins;
