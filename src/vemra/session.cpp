@@ -1,5 +1,6 @@
 #include "vemra/session.hpp"
 
+#include "vemra_preproc/scan.hpp"
 #include "vemra_text/files.hpp"
 
 namespace vemra::session {
@@ -52,6 +53,10 @@ Parsed Opened::parse(Form form) {
     if (out.expansion) seed = out.expansion->macros;
     out.tree = vemra_parse::parse(session, source, std::move(seed));
     out.tokens = session.input(source).count();
+    // Without an expansion, what the lexer and the directive scan find is
+    // reported all the same.
+    if (!out.expansion)
+      for (auto& d : vemra_preproc::written_findings(session.input(source))) diagnostics.push_back(std::move(d));
   }
   out.parse_time = since(start);
   return out;

@@ -55,7 +55,8 @@ struct Parsed {
 
 struct Opened {
   vemra_preproc::session::Session session;
-  // What was found in the file so far: the diagnostics of its expansions.
+  // What was found in the file so far: the diagnostics of its expansions,
+  // or of the scan of its text as written.
   std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
   vemra_text::span::SourceId source;  // the file's own text
 
@@ -68,7 +69,8 @@ struct Opened {
   // Expanded, and also for Written when the build names include directories
   // or definitions: its directives are then scanned against the macros that
   // expansion ends with, else against an empty table. Never fails: problems
-  // are in `diagnostics` (the expansion's) and in the tree's own list.
+  // are in `diagnostics` (the expansion's, or without one what the lexer and
+  // the directive scan find) and in the tree's own list.
   Parsed parse(Form form);
 
   // Whether the tree's text is exactly what it was built from: the file's

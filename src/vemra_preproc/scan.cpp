@@ -1,6 +1,9 @@
 #include "vemra_preproc/scan.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "vemra_preproc/diagnostics.hpp"
 
 namespace vemra_preproc {
 
@@ -34,6 +37,74 @@ Scan scan_seeded(const tokens::Input& input, macros::MacroTable seed) {
     i = std::max(i + 1, end);
   }
   return out;
+}
+
+std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::Input& in) {
+  namespace diag = diagnostics;
+  using directive::DirectiveType;
+  std::vector<vemra_text::diagnostic::Diagnostic> found;
+  auto at = [&](tokens::TokenSpan range) { return range.bytes(in.tokens()); };
+  for (uint32_t t = 0; t < in.count(); ++t)
+    if (in.kind(t) == SyntaxKind::LEX_ERROR) found.push_back(diag::not_a_token(in.text(t), at(in.span(t, t + 1))));
+
+  // The directives opening the regions not yet closed, innermost last.
+  std::vector<const directive::Directive*> open;
+  const Scan scan = scan_seeded(in, {});
+  for (const directive::Directive& d : scan.directives()) {
+    const auto unnamed = [&] {
+      // What stands where the name goes: nothing, or an expression.
+      uint32_t t = d.range.first + 1;
+      while (t < d.range.end && tokens::is_filler(in.kind(t))) ++t;
+      return t < d.range.end && in.kind(t) == SyntaxKind::L_PAREN ? diag::conditional_expression(at(d.range))
+                                                                   : diag::conditional_without_name(at(d.range));
+    };
+    switch (d.kind) {
+      case DirectiveType::Ifdef:
+      case DirectiveType::Ifndef:
+        open.push_back(&d);
+        if (d.missing()) found.push_back(unnamed());
+        break;
+      case DirectiveType::Elsif:
+      case DirectiveType::Else:
+      case DirectiveType::Endif:
+        if (open.empty()) {
+          found.push_back(diag::stray_conditional(in.text(d.range.first), at(d.range)));
+          break;
+        }
+        if (d.kind == DirectiveType::Endif) open.pop_back();
+        if (d.kind == DirectiveType::Elsif && d.missing()) found.push_back(unnamed());
+        break;
+      case DirectiveType::Define:
+        if (const auto* def = std::get_if<directive::Define>(&d.operands)) {
+          const std::string ticked = "`" + std::string(in.text(def->name.index));
+          if (directive::lookup(ticked))
+            found.push_back(diag::redefined_directive(in.text(def->name.index),
+                                                      at(in.span(def->name.index, def->name.index + 1))));
+        }
+        break;
+      case DirectiveType::Include: {
+        const auto* name = std::get_if<directive::IncludeName>(&d.operands);
+        const auto* literal = name ? std::get_if<directive::Literal>(name) : nullptr;
+        const auto* angled = name ? std::get_if<directive::Angled>(name) : nullptr;
+        if (!name || (literal && in.text(literal->token.index).size() <= 2) || (angled && angled->tokens.empty()))
+          found.push_back(diag::include_without_name(at(d.range)));
+        break;
+      }
+      case DirectiveType::Line:
+        if (const auto* text = std::get_if<directive::Text>(&d.operands))
+          if (auto problem = directive::line_problem(in, text->text))
+            found.push_back(diag::malformed_line(*problem, at(d.range)));
+        break;
+      case DirectiveType::Pragma:
+        if (const auto* text = std::get_if<directive::Text>(&d.operands); text && text->text.empty())
+          found.push_back(diag::pragma_without_name(at(d.range)));
+        break;
+      default:
+        break;
+    }
+  }
+  for (const directive::Directive* d : open) found.push_back(diag::unclosed_conditional(at(d->range)));
+  return found;
 }
 
 }  // namespace vemra_preproc

@@ -11,6 +11,7 @@
 #include "vemra_preproc/directive.hpp"
 #include "vemra_preproc/macros.hpp"
 #include "vemra_preproc/tokens.hpp"
+#include "vemra_text/diagnostic.hpp"
 
 namespace vemra_preproc {
 
@@ -42,5 +43,13 @@ struct Scan {
 // Scans `input`, applying its directives to `seed`, which the scan takes
 // over (hand a copy to keep yours).
 Scan scan_seeded(const tokens::Input& input, macros::MacroTable seed);
+
+// What the lexer and a scan against an empty table find wrong in a text
+// without expanding it, in every branch of its conditional regions: bytes
+// that are no token, conditional directives that close nothing or are never
+// closed, conditionals without a name, malformed `line and `pragma lines,
+// includes that name no file and directives defined as macros. Each is the
+// diagnostic an expansion raises for it; spans are in the text's own view.
+std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::Input& input);
 
 }  // namespace vemra_preproc

@@ -176,6 +176,34 @@ TEST(Hostile, PipesNamedOnTheCommandLineAreRead) {
   }
 }
 
+TEST(Hostile, ParseAsWrittenReportsWhatTheScanFinds) {
+  // Bytes that are no token and stray directives failed `lex`, `pp` and
+  // `parse --expand`, but `parse` as written said nothing and exited 0.
+  Folder dir("vemra-hostile");
+  dir.write("nul.sv", std::string("module m;") + '\0' + "endmodule\n");
+  dir.write("esc.sv", "module m;\x1b endmodule\n");
+  std::string endifs;
+  for (int i = 0; i < 100000; ++i) endifs += "`endif\n";
+  dir.write("endifs.sv", endifs);
+  struct Row {
+    std::string file, first;
+  } rows[] = {
+      {"nul.sv", "nul.sv:1:10: error[not-a-token]: `\\0` is not a SystemVerilog token\n"},
+      {"esc.sv", "esc.sv:1:10: error[not-a-token]: `\\u{1b}` is not a SystemVerilog token\n"},
+      {"endifs.sv", "endifs.sv:1:1: error[stray-conditional]: `endif closes nothing\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    for (const char* expand : {"", "--expand"}) {
+      std::vector<std::string> args = {"-q", "--diagnostics", "short", "parse", row.file};
+      if (*expand) args.push_back(expand);
+      Ran r = run(dir, args, {5.0, 1000});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.substr(0, row.first.size()), row.first) << expand;
+    }
+  }
+}
+
 // The smallest bombs: each macro uses the one before it twice (pasting
 // makes the text itself double too), or ten times, `levels` deep.
 std::string paste_bomb(int levels) {

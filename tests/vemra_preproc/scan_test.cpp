@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
+#include "vemra_preproc/expand.hpp"
+
 #include "fixture.hpp"
 
 using namespace vemra_preproc;
@@ -155,5 +160,53 @@ TEST(Scan, ArbitraryInputKeepsInvariants) {
       }
       ASSERT_EQ(r, conditional::region(in, r.range.first, in.count())) << src;
     }
+  }
+}
+
+// What a text as written shows wrong without expanding it: the diagnostic
+// an expansion raises, placed the same, for every branch of a region.
+TEST(Scan, WrittenFindings) {
+  struct Case {
+    std::string src;
+    Lines codes;
+    bool expansion_agrees;  // the same diagnostics, when every branch is taken
+  } cases[] = {
+      {"module m; endmodule\n", {}, true},
+      {"wire a;\x01\x02\nwire b;\x1b\n", {"not-a-token", "not-a-token"}, true},
+      {"\"open\nx\n", {"not-a-token"}, true},
+      {"`endif\n`else\n", {"stray-conditional", "stray-conditional"}, true},
+      {"`ifndef A\n`ifndef B\n`endif\n", {"unclosed-conditional"}, true},
+      {"`ifndef\n`endif\n", {"conditional-without-name"}, true},
+      {"`ifdef (A && B)\n`endif\n", {"conditional-expression"}, true},
+      {"`ifndef A\n`elsif\n`endif\n", {"conditional-without-name"}, true},
+      {"`line x\n`pragma\n", {"malformed-line", "pragma-without-name"}, true},
+      {"`define timescale 1\n", {"redefined-directive"}, true},
+      {"`include \"\"\n`include\n", {"include-without-name", "include-without-name"}, true},
+      // A define's body is the define's; a branch not taken is still text.
+      {"`define D `endif\n", {}, true},
+      {"`ifdef A\n\x01\n`endif\n", {"not-a-token"}, false},
+      // What only an expansion can tell is left to it.
+      {"`U\n`include \"none.svh\"\n", {}, false},
+  };
+  for (const Case& c : cases) {
+    Src t(c.src);
+    std::vector<vemra_text::diagnostic::Diagnostic> found = written_findings(t.in());
+    Lines codes;
+    for (const auto& d : found) codes.emplace_back(d.code.text());
+    std::sort(codes.begin(), codes.end());
+    Lines want = c.codes;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(codes, want) << c.src;
+    if (!c.expansion_agrees) continue;
+    expand::Expanded x = expand::file(t.s.origins, t.s.tokens, t.s.build.includes, *t.s.reader, t.id, {});
+    auto key = [](const vemra_text::diagnostic::Diagnostic& d) {
+      return std::make_tuple(d.span.start, d.span.end, std::string(d.code.text()), d.message);
+    };
+    std::vector<std::tuple<uint32_t, uint32_t, std::string, std::string>> a, b;
+    for (const auto& d : found) a.push_back(key(d));
+    for (const auto& d : x.diagnostics) b.push_back(key(d));
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << c.src;
   }
 }
