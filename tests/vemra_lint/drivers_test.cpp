@@ -37,6 +37,25 @@ TEST(MultipleDrivers, Rows) {
                            "  if (P) begin : g_a if (!P) begin : g_c assign q = d; end end\n"
                            "  else begin : g_b assign q = !d; end\n"
                            "  assign \u00abq\u00bb = d; assign o = q; endmodule\n"},
+      // An if or case inside a process whose choice the parameters settle
+      // is an arm like a generate arm: a write there and one in a generate
+      // arm are never built together, a write outside every arm is.
+      {"multiple-drivers", "package k; parameter bit E = 1; endpackage\n"
+                           "module m #(parameter struct packed { bit a, b; } C = '0) (input logic c, d);\n"
+                           "  logic q, r, s;\n"
+                           "  if (!C.a) begin : g_q assign q = 1'b0; assign r = 1'b0; end\n"
+                           "  if (!k::E) begin : g_s assign s = 1'b0; end\n"
+                           "  always_comb if (C.a && $bits(d) == 1) q = d;\n"
+                           "  always_ff @(posedge c) begin\n"
+                           "    if (C.b) r <= '0; else if (d) begin if (C.a) r <= d; end\n"
+                           "    case (k::E) 1'b1: s <= d; default: ; endcase\n"
+                           "  end endmodule\n",
+       {}, {"unused-signal"}},
+      {"multiple-drivers", "module m #(parameter bit P = 1) (input logic c, d); logic q, r;\n"
+                           "  assign q = d; always_comb if (P) \u00abq\u00bb = d;\n"
+                           "  if (P) begin : g_r assign r = 1'b0; end\n"
+                           "  always_ff @(posedge c) if (d) \u00abr\u00bb <= d; endmodule\n",
+       {}, {"unused-signal"}},
       // Three drivers that all conflict: one finding, the second against the first.
       {"multiple-drivers", "module m(input logic d, output logic o); logic q; assign q = d; assign \u00abq\u00bb = !d;\n"
                            "  assign q = 1'b0; assign o = q; endmodule\n"},

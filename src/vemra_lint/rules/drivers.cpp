@@ -22,24 +22,28 @@ using vemra_text::span::Span;
 
 namespace {
 
-// One generate arm on the way to a driver: the if- or case-generate's
-// position among its scope's members, that scope, and the arm's position.
+// One arm on the way to a write: of a generate construct, the construct's
+// position among its scope's members, that scope and the arm's position; of
+// an if or case inside a process whose choice is settled when the design is
+// built, the statement, IN_PROCESS and the arm's position.
 struct Step {
-  uint32_t member;
-  hir::ScopeId scope;
+  uint32_t at;
+  uint32_t scope;
   uint32_t arm;
   friend bool operator==(const Step&, const Step&) = default;
 };
+constexpr uint32_t IN_PROCESS = UINT32_MAX;
+using Path = std::vector<Step>;
 
 struct Placement {
-  std::vector<Step> path;              // the enclosing generate arms, outermost first
+  Path path;                          // the enclosing generate arms, outermost first
   std::optional<SyntaxKind> keyword;  // a process's keyword
 };
 
 using Placements = std::unordered_map<Driver, Placement>;
 
 // Records where every driver under the scope lies in the generate structure.
-void place(const hir::Hir& h, hir::ScopeId scope, std::vector<Step>& path, Placements& out) {
+void place(const hir::Hir& h, hir::ScopeId scope, Path& path, Placements& out) {
   const std::span<const Member> members = h.members_of(scope);
   for (uint32_t i = 0; i < members.size(); ++i) {
     const Member& m = members[i];
@@ -55,7 +59,7 @@ void place(const hir::Hir& h, hir::ScopeId scope, std::vector<Step>& path, Place
       const auto* g = m.as<Member::IfGenerate>();
       const std::span<const hir::GenerateArm> arms = g ? h[g->arms] : h[m.as<Member::CaseGenerate>()->arms];
       for (uint32_t a = 0; a < arms.size(); ++a) {
-        path.push_back({i, scope, a});
+        path.push_back({i, hir::index(scope), a});
         place(h, arms[a].scope, path, out);
         path.pop_back();
       }
@@ -65,6 +69,156 @@ void place(const hir::Hir& h, hir::ScopeId scope, std::vector<Step>& path, Place
       place(h, inner->id, path, out);
     }
   }
+}
+
+// Whether the expression's value is settled when the design is built:
+// literals, parameters, genvars and enum constants, and what operators,
+// selects, member accesses and constant system functions make of them.
+bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
+  using K = hir::ExprKind;
+  const hir::Hir& h = cx.hir();
+  std::vector<hir::ExprId> todo{root};
+  auto push_args = [&](hir::List<hir::Arg> args) {
+    for (const hir::Arg& a : h[args]) {
+      const std::optional<hir::ExprId>* v = nullptr;
+      if (const auto* o = a.as<hir::Arg::Ordered>()) v = &o->value;
+      else if (const auto* n = a.as<hir::Arg::Named>()) v = &n->value;
+      if (!v) return false;
+      if (*v) todo.push_back(**v);
+    }
+    return true;
+  };
+  while (!todo.empty()) {
+    const hir::ExprId e = todo.back();
+    todo.pop_back();
+    const hir::ExprKind& k = h[e].kind;
+    if (k.is<K::Literal>() || k.is<K::Type>()) continue;
+    if (k.is<K::Name>() || k.is<K::Scoped>()) {
+      const auto r = cx.names.at(e);
+      if (!r.is(vemra_sema::resolve::Resolution::Tag::Symbol)) return false;
+      const SymbolKind& sk = cx.linter.design().symbol(r.ref()).kind;
+      if (!sk.is<SymbolKind::Parameter>() && !sk.is<SymbolKind::Genvar>() && !sk.is<SymbolKind::EnumMember>())
+        return false;
+    } else if (const auto* m = k.as<K::Member>()) {
+      todo.push_back(m->base);
+    } else if (const auto* u = k.as<K::Unary>()) {
+      todo.push_back(u->operand);
+    } else if (const auto* b = k.as<K::Binary>()) {
+      todo.push_back(b->lhs);
+      todo.push_back(b->rhs);
+    } else if (const auto* c = k.as<K::Conditional>()) {
+      todo.insert(todo.end(), {c->cond, c->then, c->else_});
+    } else if (const auto* sel = k.as<K::Select>()) {
+      todo.insert(todo.end(), {sel->base, sel->index});
+      if (sel->range) todo.push_back(sel->range->bound);
+    } else if (const auto* cast = k.as<K::Cast>()) {
+      todo.insert(todo.end(), {cast->target, cast->operand});
+    } else if (const auto* cat = k.as<K::Concat>()) {
+      for (hir::ExprId i : h[cat->items]) todo.push_back(i);
+    } else if (const auto* rep = k.as<K::Replication>()) {
+      todo.insert(todo.end(), {rep->count, rep->operand});
+    } else if (const auto* in = k.as<K::Inside>()) {
+      todo.push_back(in->expr);
+      for (hir::ExprId i : h[in->set]) todo.push_back(i);
+    } else if (const auto* call = k.as<K::Call>()) {
+      const auto* sys = h[call->callee].kind.as<K::System>();
+      if (!sys) return false;
+      const std::string_view f = h[sys->text];
+      // Sizes and bounds are constant whatever they measure.
+      if (f == "$bits" || f == "$size" || f == "$left" || f == "$right" || f == "$high" || f == "$low" ||
+          f == "$increment" || f == "$dimensions" || f == "$unpacked_dimensions")
+        continue;
+      if (f != "$clog2" && f != "$signed" && f != "$unsigned" && f != "$countones" && f != "$onehot" &&
+          f != "$onehot0")
+        return false;
+      if (!push_args(call->args)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An arm of an if or case inside a process whose choice is settled when the
+// design is built: the text of the arm and the arm enclosing it, if any.
+struct Arm {
+  Span span;
+  uint32_t parent;  // NO_ARM at the outermost
+  Step step;
+};
+constexpr uint32_t NO_ARM = UINT32_MAX;
+
+// The settled arms of a process's statement.
+std::vector<Arm> settled_arms(const rule::DesignCx& cx, hir::StmtId root) {
+  using K = hir::StmtKind;
+  const hir::Hir& h = cx.hir();
+  std::vector<Arm> arms;
+  std::vector<std::pair<hir::StmtId, uint32_t>> todo{{root, NO_ARM}};  // with its enclosing arm
+  auto arm = [&](hir::StmtId at, uint32_t n, std::optional<hir::StmtId> body, uint32_t parent) {
+    if (!body) return;
+    arms.push_back({h[*body].span, parent, {hir::index(at), IN_PROCESS, n}});
+    todo.emplace_back(*body, static_cast<uint32_t>(arms.size() - 1));
+  };
+  while (!todo.empty()) {
+    const auto [s, in] = todo.back();
+    todo.pop_back();
+    const hir::StmtKind& k = h[s].kind;
+    auto visit = [&](std::optional<hir::StmtId> body) {
+      if (body) todo.emplace_back(*body, in);
+    };
+    if (const auto* i = k.as<K::If>()) {
+      if (elaboration_constant(cx, i->cond)) {
+        arm(s, 0, i->then, in);
+        arm(s, 1, i->else_, in);
+      } else {
+        visit(i->then);
+        visit(i->else_);
+      }
+    } else if (const auto* c = k.as<K::Case>()) {
+      const std::span<const hir::CaseItem> items = h[c->items];
+      bool settled = c->selector && elaboration_constant(cx, *c->selector);
+      for (const hir::CaseItem& item : items)
+        for (hir::ExprId e : h[item.exprs]) settled = settled && elaboration_constant(cx, e);
+      for (uint32_t n = 0; n < items.size(); ++n)
+        if (settled) arm(s, n, items[n].stmt, in);
+        else visit(items[n].stmt);
+    } else if (const auto* b = k.as<K::Block>()) {
+      for (hir::StmtId x : h[b->stmts]) todo.emplace_back(x, in);
+    } else if (const auto* f = k.as<K::For>()) {
+      visit(f->body);
+    } else if (const auto* f = k.as<K::Foreach>()) {
+      visit(f->body);
+    } else if (const auto* l = k.as<K::Loop>()) {
+      visit(l->body);
+    } else if (const auto* t = k.as<K::Timed>()) {
+      visit(t->body);
+    } else if (const auto* w = k.as<K::Wait>()) {
+      visit(w->body);
+    } else if (const auto* a = k.as<K::Assert>()) {
+      visit(a->pass);
+      visit(a->fail);
+    }
+  }
+  return arms;
+}
+
+bool within(const Span& inner, const Span& outer) {
+  return inner.source == outer.source && outer.start <= inner.start && inner.end <= outer.end;
+}
+
+// The settled arms a write lies in, outermost first. Arms that hold the
+// write nest, so the innermost is the one that starts last.
+Path arms_of(const std::vector<Arm>& arms, const Span& write) {
+  uint32_t at = NO_ARM;
+  for (uint32_t i = 0; i < arms.size(); ++i)
+    if (within(write, arms[i].span) &&
+        (at == NO_ARM || arms[i].span.start > arms[at].span.start ||
+         (arms[i].span.start == arms[at].span.start && arms[i].span.end < arms[at].span.end)))
+      at = i;
+  Path path;
+  for (; at != NO_ARM; at = arms[at].parent) path.push_back(arms[at].step);
+  std::reverse(path.begin(), path.end());
+  return path;
 }
 
 // The driver as a message names it.
@@ -104,7 +258,20 @@ struct Driving {
   Driver driver;
   bool whole;
   Span first;  // its first counted write
+  // The settled arms inside a process that its writes lie in, each set
+  // once; empty for other drivers.
+  std::vector<Path> arms = {};
 };
+
+// Whether one path is a prefix of the other, each the driver's generate
+// path followed by the settled arms of one of its writes.
+bool built_together(const Path& a, const Path& a_arms, const Path& b, const Path& b_arms) {
+  auto at = [](const Path& x, const Path& y, size_t i) -> const Step& { return i < x.size() ? x[i] : y[i - x.size()]; };
+  const size_t n = std::min(a.size() + a_arms.size(), b.size() + b_arms.size());
+  for (size_t i = 0; i < n; ++i)
+    if (!(at(a, a_arms, i) == at(b, b_arms, i))) return false;
+  return true;
+}
 
 bool conflict(const Placements& placements, const Driving& a, const Driving& b) {
   if (!a.whole && !b.whole) return false;
@@ -118,11 +285,15 @@ bool conflict(const Placements& placements, const Driving& a, const Driving& b) 
   if (a.driver.tag() == Driver::Tag::Process && b.driver.tag() == Driver::Tag::Process &&
       !sequential(pa->second) && !sequential(pb->second))
     return false;
-  // Different arms of one generate construct are never built together.
-  const std::vector<Step>& x = pa->second.path;
-  const std::vector<Step>& y = pb->second.path;
-  const size_t n = std::min(x.size(), y.size());
-  return std::equal(x.begin(), x.begin() + n, y.begin());
+  // Different arms of one generate construct, or of an if or case whose
+  // choice the design's build settles, are never built together.
+  static const std::vector<Path> NOWHERE = {Path{}};
+  const std::vector<Path>& xs = a.arms.empty() ? NOWHERE : a.arms;
+  const std::vector<Path>& ys = b.arms.empty() ? NOWHERE : b.arms;
+  for (const Path& x : xs)
+    for (const Path& y : ys)
+      if (built_together(pa->second.path, x, pb->second.path, y)) return true;
+  return false;
 }
 
 }  // namespace
@@ -166,9 +337,11 @@ void multiple_drivers(rule::DesignCx& cx) {
   };
   std::vector<Target> targets;
   std::unordered_map<uint32_t, size_t> target_at;
+  auto drives = [&](const Access& a) {
+    return a.write && a.certain && counted(a.driver) && a.target.file == cx.file && single_driver(h[a.target.symbol]);
+  };
   for (const Access& a : cx.accesses) {
-    if (!a.write || !a.certain || !counted(a.driver) || a.target.file != cx.file) continue;
-    if (!single_driver(h[a.target.symbol])) continue;
+    if (!drives(a)) continue;
     auto [at, fresh] = target_at.try_emplace(hir::index(a.target.symbol), targets.size());
     if (fresh) targets.push_back({a.target.symbol, {}});
     std::vector<Driving>& drivers = targets[at->second].drivers;
@@ -179,8 +352,22 @@ void multiple_drivers(rule::DesignCx& cx) {
 
   if (std::none_of(targets.begin(), targets.end(), [](const Target& t) { return t.drivers.size() > 1; })) return;
   Placements placements;
-  std::vector<Step> path;
+  Path path;
   place(h, hir::FILE_SCOPE, path, placements);
+
+  // Where in its process each write of a variable with two drivers or more
+  // lies among the settled arms.
+  std::unordered_map<uint32_t, std::vector<Arm>> arms;  // per process statement
+  for (const Access& a : cx.accesses) {
+    if (!drives(a) || a.driver.tag() != Driver::Tag::Process) continue;
+    Target& t = targets[target_at.at(hir::index(a.target.symbol))];
+    if (t.drivers.size() < 2) continue;
+    auto [of, fresh] = arms.try_emplace(a.driver.payload());
+    if (fresh) of->second = settled_arms(cx, hir::StmtId{a.driver.payload()});
+    Path in = arms_of(of->second, a.span);
+    Driving& d = *std::find_if(t.drivers.begin(), t.drivers.end(), [&](const Driving& x) { return x.driver == a.driver; });
+    if (std::find(d.arms.begin(), d.arms.end(), in) == d.arms.end()) d.arms.push_back(std::move(in));
+  }
 
   for (const Target& t : targets) {
     const hir::Symbol& s = h[t.symbol];
