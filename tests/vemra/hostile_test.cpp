@@ -167,6 +167,11 @@ TEST(Hostile, PipesNamedOnTheCommandLineAreRead) {
       {"echo 'wire w;' | $VEMRA pp /dev/stdin", "wire w;\n"},
       {"echo 'x' | $VEMRA --diagnostics short pp p.sv 2>&1; echo $?",
        "`include \"/dev/stdin\"\np.sv:1:1: error[include-not-found]: cannot read `/dev/stdin`\n1\n"},
+      // Writing back would put a regular file in the place of the pipe.
+      {"mkfifo ff; $VEMRA fmt --write ff 2>&1; echo $?; test -p ff && echo fifo",
+       "vemra: ff: a pipe has no file to write back to\n1\nfifo\n"},
+      {"echo 'module m; endmodule' | $VEMRA fmt --write /dev/stdin 2>&1; echo $?",
+       "vemra: /dev/stdin: a pipe has no file to write back to\n1\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.script);
