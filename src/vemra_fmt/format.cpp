@@ -61,10 +61,15 @@ Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view te
   return run(root, text, options, [&](std::string_view printed) { return transparency::check(text, printed); });
 }
 
+Formatted format(const vemra_syntax::tree::SyntaxNode& root, const vemra_preproc::tokens::Input& input,
+                 const Options& options) {
+  return run(root, input.text(), options,
+             [&](const std::string& printed) { return transparency::check(input, printed); });
+}
+
 Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options) {
   // The input is lexed already: its session holds it.
-  return run(tree.parsed.root(), tree.session.origins.text(tree.source), options,
-             [&](std::string_view printed) { return transparency::check(tree.session, tree.source, printed); });
+  return format(tree.parsed.root(), tree.session.input(tree.source), options);
 }
 
 }  // namespace vemra_fmt

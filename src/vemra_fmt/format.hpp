@@ -17,6 +17,7 @@
 
 #include "vemra_fmt/transparency.hpp"
 #include "vemra_parse/tree.hpp"
+#include "vemra_preproc/tokens.hpp"
 #include "vemra_syntax/tree.hpp"
 
 namespace vemra_fmt {
@@ -40,6 +41,10 @@ using Formatted = std::variant<std::string, transparency::Refusal>;
 // would read it differently. Line breaks the printer makes take the input's
 // first line end ("\r\n" or "\n").
 Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options);
+// The same for a file whose text is lexed already: `input` is the text with
+// its tokens, which the check reads instead of lexing the text again.
+Formatted format(const vemra_syntax::tree::SyntaxNode& root, const vemra_preproc::tokens::Input& input,
+                 const Options& options);
 // The same for a file read and parsed as written.
 Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vemra_preproc/scan.hpp"
+#include "vemra_syntax/lexer.hpp"
 
 namespace vemra_fmt::transparency {
 
@@ -22,18 +23,20 @@ std::string_view Refusal::message() const {
   return "formatting would change the tokens here";
 }
 
-Side Side::of(const vemra_preproc::session::Session& session, vemra_preproc::tokens::SourceId id) {
-  Side s{{}, {}, {}, session.input(id)};
-  const uint32_t count = s.input.count();
-  s.before.reserve(count + 1);
-  for (uint32_t i = 0; i < count; ++i) {
-    s.before.push_back(static_cast<uint32_t>(s.significant.size()));
-    if (s.input.kind(i) != SyntaxKind::WHITESPACE) s.significant.push_back(i);
-  }
-  s.before.push_back(static_cast<uint32_t>(s.significant.size()));
-  vemra_preproc::Scan scan = vemra_preproc::scan_seeded(s.input, {});
+Side Side::of(const vemra_preproc::tokens::Input& input) {
+  Side s{{}, {}, input};
+  std::span<const vemra_preproc::tokens::Token> toks = input.tokens();
+  s.significant.reserve(toks.size());
+  for (uint32_t i = 0; i < toks.size(); ++i)
+    if (toks[i].kind != SyntaxKind::WHITESPACE) s.significant.push_back(i);
+  vemra_preproc::Scan scan = vemra_preproc::scan_seeded(input, {});
   for (const Directive& d : scan.directives()) s.directives.push_back(d);
   return s;
+}
+
+uint32_t Side::before(uint32_t index) const {
+  return static_cast<uint32_t>(std::lower_bound(significant.begin(), significant.end(), index) -
+                               significant.begin());
 }
 
 std::string Side::define(uint32_t start, uint32_t end) const {
@@ -66,9 +69,13 @@ std::optional<Refusal> check(std::string_view before, std::string_view after) {
 
 std::optional<Refusal> check(const vemra_preproc::session::Session& session, vemra_preproc::tokens::SourceId before,
                              std::string_view after) {
-  vemra_preproc::session::Session printed;
-  const Side in = Side::of(session, before);
-  const Side out = Side::of(printed, printed.add("after", std::string(after)));
+  return check(session.input(before), std::string(after));
+}
+
+std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const std::string& after) {
+  const vemra_preproc::tokens::TokenList printed = vemra_syntax::lexer::Lexer(after).tokenize();
+  const Side in = Side::of(before);
+  const Side out = Side::of(vemra_preproc::tokens::Input(after, printed, vemra_preproc::tokens::SourceId{}));
 
   // Both lists end in EOF, so lists of different lengths differ at a pair
   // within the shorter one.
@@ -82,13 +89,12 @@ std::optional<Refusal> check(const vemra_preproc::session::Session& session, vem
   const size_t n = std::max(in.directives.size(), out.directives.size());
   for (size_t i = 0; i < n; ++i) {
     if (i >= in.directives.size())
-      return at(in, out.before[out.directives[i].range.first], Rule::Directive);
+      return at(in, out.before(out.directives[i].range.first), Rule::Directive);
     const auto& r1 = in.directives[i].range;
-    if (i >= out.directives.size()) return at(in, in.before[r1.first], Rule::Directive);
+    if (i >= out.directives.size()) return at(in, in.before(r1.first), Rule::Directive);
     const auto& r2 = out.directives[i].range;
-    uint32_t s1 = in.before[r1.first], s2 = out.before[r2.first];
-    if (s1 != s2 || in.before[r1.end] != out.before[r2.end])
-      return at(in, std::min(s1, s2), Rule::Directive);
+    uint32_t s1 = in.before(r1.first), s2 = out.before(r2.first);
+    if (s1 != s2 || in.before(r1.end) != out.before(r2.end)) return at(in, std::min(s1, s2), Rule::Directive);
     if (in.directives[i].kind == DirectiveType::Define &&
         in.define(r1.first, r1.end) != out.define(r2.first, r2.end))
       return at(in, s1, Rule::Define);

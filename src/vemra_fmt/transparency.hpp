@@ -46,8 +46,8 @@ struct Refusal {
   friend bool operator==(const Refusal&, const Refusal&) = default;
 };
 
-// One of the two texts as the check sees it. Valid while the session that
-// holds the text is not changed.
+// One of the two texts as the check sees it. Valid while the text and its
+// tokens are.
 struct Side {
   // The text's directives in order, from a scan against an empty macro
   // table. A directive takes the tokens of its `range`: to the end of its
@@ -56,15 +56,15 @@ struct Side {
   std::vector<vemra_preproc::directive::Directive> directives;
   // Index of every significant token (any kind but WHITESPACE), ascending.
   std::vector<uint32_t> significant;
-  // before[i]: significant tokens with an index below i, for every token
-  // index and one past the last, so a token range maps to counts that can
-  // be compared across texts whose white space differs.
-  std::vector<uint32_t> before;
   vemra_preproc::tokens::Input input;
 
-  // The side of a text added to `session`.
-  static Side of(const vemra_preproc::session::Session& session,
-                 vemra_preproc::tokens::SourceId id);
+  // The side of a lexed text.
+  static Side of(const vemra_preproc::tokens::Input& input);
+
+  // Significant tokens with an index below `index`, so that a token range
+  // maps to counts that can be compared across texts whose white space
+  // differs.
+  uint32_t before(uint32_t index) const;
 
   // The comparison text of a define directive over tokens [start, end): the
   // token texts without the white space in front of line continuations,
@@ -79,6 +79,9 @@ std::optional<Refusal> check(std::string_view before, std::string_view after);
 // The same for an input already lexed as source `before` of `session`.
 std::optional<Refusal> check(const vemra_preproc::session::Session& session, vemra_preproc::tokens::SourceId before,
                              std::string_view after);
+// The same for an input already lexed and a printed text held in a string,
+// which is lexed where it lies.
+std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const std::string& after);
 
 }  // namespace vemra_fmt::transparency
 

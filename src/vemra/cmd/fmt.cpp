@@ -114,8 +114,10 @@ Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view pat
   if (auto rendered = render::diagnostics(diagnostics, file.session.origins, tree.diagnostics); !rendered.ok())
     return std::move(rendered.error());
 
-  const std::string_view text = file.session.origins.text(file.source);
-  vemra_fmt::Formatted formatted = vemra_fmt::format(tree.root(), text, options);
+  // The check reads the file's tokens the session lexed when it opened it.
+  const vemra_preproc::tokens::Input input = file.session.input(file.source);
+  const std::string_view text = input.text();
+  vemra_fmt::Formatted formatted = vemra_fmt::format(tree.root(), input, options);
   if (auto* refusal = std::get_if<vemra_fmt::transparency::Refusal>(&formatted))
     return Error::message(::fmt::format("{}:{}: {}; left as it is, and this is a formatter bug",
                                         vemra_text::utf8::lossy(path),
