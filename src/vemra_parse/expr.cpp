@@ -166,10 +166,15 @@ std::optional<Completed> primary(Parser& p) {
     case K::DEFAULT_KW: case K::LOCAL_KW: case K::NULL_KW: case K::SUPER_KW: case K::THIS_KW:
       return single(p, K::NAME_REF);
     case K::TICK_IDENT: {
+      const bool usage = p.source.macro_call().has_value();
       Marker m = p.start();
-      if (preprocessor::any(p)) return p.complete(std::move(m), K::NAME_REF);
-      p.abandon(std::move(m));
-      return std::nullopt;
+      if (!preprocessor::any(p)) {
+        p.abandon(std::move(m));
+        return std::nullopt;
+      }
+      // A usage right before a based value is the number's size, as in `W'd0.
+      if (usage && (p.at(K::BASED_LITERAL) || p.at(K::INT_BASE))) return based(p, std::move(m));
+      return p.complete(std::move(m), K::NAME_REF);
     }
     case K::NEW_KW: {
       K next = p.nth(1);

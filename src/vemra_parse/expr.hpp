@@ -30,6 +30,8 @@ Completed tagged(Parser& p);               // on TAGGED_KW
 Completed arguments(Parser& p);            // on L_PAREN: ARG_LIST
 Completed argument(Parser& p);             // one ARG
 Completed number(Parser& p);               // on INT_LITERAL, BASED_LITERAL, INT_BASE
+// The based value of a number whose size is already in `m`; LITERAL_EXPR.
+Completed based(Parser& p, Marker m);
 Completed braced(Parser& p);               // on L_BRACE
 Completed assignment_pattern(Parser& p);   // on APOSTROPHE_L_BRACE
 void pattern_body(Parser& p);              // items of an open pattern node

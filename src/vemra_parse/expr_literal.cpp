@@ -38,6 +38,10 @@ bool is_type_key(K k) {
 Completed number(Parser& p) {
   Marker m = p.start();
   p.eat(K::INT_LITERAL);
+  return based(p, std::move(m));
+}
+
+Completed based(Parser& p, Marker m) {
   if (p.at(K::BASED_LITERAL)) {
     p.bump();
   } else if (p.at(K::INT_BASE)) {

@@ -121,6 +121,13 @@ TEST(RealCode, GrammarGaps) {
        "function automatic int unsigned f(int signed a); longint unsigned q = type(int unsigned)'(a);\n"
        "return q; endfunction endmodule",
        "(TYPE_REF int unsigned)"},
+      {"a macro usage as the size of a based number",
+       "`define W 8\n`define F(n) n\nmodule m; assign z = `W'd0 + `W 'hF + `F(4)'b1 + `W'h`W; endmodule",
+       "(BIN_EXPR (LITERAL_EXPR (MACRO_CALL `W) 'd0) + (LITERAL_EXPR (MACRO_CALL `W) 'hF))",
+       "(BIN_EXPR (LITERAL_EXPR 8 'd0) + (LITERAL_EXPR 8 'hF))"},
+      {"the names a randomize call's constraints may use",
+       "class c; function void f(); void'(randomize() with (a, b) { a < b; }); endfunction endclass",
+       "(WITH_CLAUSE with (PAREN_EXPR ( (NAME_REF a) , (NAME_REF b) )) (CONSTRAINT_BLOCK"},
       {"a type parameter continued by a name",
        "class c #(parameter type T = int, U = bit signed); endclass\n"
        "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",
@@ -178,9 +185,12 @@ TEST(RealCode, ConditionalOnAnExpression) {
   EXPECT_EQ(x.diags(), (std::vector<std::string>{"conditional-expression@2:1", "conditional-expression@5:1"}));
 }
 
-// Malformed code is still reported: a conditional operator needs its `:`.
-TEST(RealCode, TernaryWithoutColonIsNotParsed) {
-  for (const char* src : {"module m; assign x = a ? b; endmodule", "module m; assign x = a ? b :; endmodule"}) {
+// Malformed code is still reported: a conditional operator needs its `:`,
+// and a list of names after `with` has no empty element.
+TEST(RealCode, MalformedCodeIsNotParsed) {
+  for (const char* src :
+       {"module m; assign x = a ? b; endmodule", "module m; assign x = a ? b :; endmodule",
+        "class c; function void f(); void'(randomize() with (a, ) { a < b; }); endfunction endclass"}) {
     Out x(src);
     Parsed raw = vemra_parse::parse(x.s, x.id, {});
     Parsed exp = vemra_parse::parse_expanded(x.s.origins, x.x.tokens);
