@@ -41,6 +41,9 @@ void range_list(Parser& p, bool dist);     // a RANGE_LIST when L_BRACE follows
 void value_range(Parser& p);               // on L_BRACK
 std::optional<Completed> delay_value(Parser& p);
 Completed with_clause(Parser& p);          // on WITH_KW
+// On L_PAREN: a PAREN_EXPR of an expression, or of names separated by COMMA,
+// as after `with` in randomize() with (a, b) {...} and after `wait_order`.
+Completed names(Parser& p);
 Completed binsof(Parser& p);               // on BINSOF_KW
 
 }  // namespace vemra_parse::expr

@@ -121,11 +121,7 @@ std::optional<Completed> delay_value(Parser& p) {
   }
 }
 
-namespace {
-
-// The parentheses after `with`: an expression, or the names a randomize
-// call's constraint block may use, as in randomize() with (a, b) {...}.
-Completed with_paren(Parser& p) {
+Completed names(Parser& p) {
   Marker m = p.start();
   p.bump();
   if (binary(p, 0)) {
@@ -138,12 +134,10 @@ Completed with_paren(Parser& p) {
   return p.complete(std::move(m), K::PAREN_EXPR);
 }
 
-}  // namespace
-
 Completed with_clause(Parser& p) {
   Marker m = p.start();
   p.bump();
-  if (p.at(K::L_PAREN)) with_paren(p);
+  if (p.at(K::L_PAREN)) names(p);
   if (p.at(K::L_BRACE)) constraint::block(p, std::nullopt);
   if (p.eat(K::L_BRACK)) {
     binary(p, 0);

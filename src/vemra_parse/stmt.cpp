@@ -96,6 +96,19 @@ std::optional<Completed> wait_stmt(Parser& p, Marker m, const Snapshot& s, Bound
   return p.complete(std::move(m), K::WAIT_STMT);
 }
 
+// wait_order (a, b) waits for events in order; its action statements are
+// those of an assertion.
+std::optional<Completed> wait_order(Parser& p, Marker m, const Snapshot& s, Bound bound) {
+  p.bump();
+  if (!p.at(K::L_PAREN)) return fail(p, std::move(m), s);
+  expr::names(p);
+  if (!p.eat(K::SEMICOLON)) {
+    if (!p.at(K::ELSE_KW)) any(p, bound);
+    if (p.eat(K::ELSE_KW)) any(p, bound);
+  }
+  return p.complete(std::move(m), K::WAIT_STMT);
+}
+
 // Stage 1: the forms chosen by their first keyword. `handled` is false when
 // the first token chooses none of them.
 std::optional<Completed> keyword_form(Parser& p, Marker& m, const Snapshot& s, Bound bound,
@@ -154,6 +167,7 @@ std::optional<Completed> keyword_form(Parser& p, Marker& m, const Snapshot& s, B
       if (!p.eat(K::FORK_KW)) expr::binary(p, 0);
       return semicolon_then(p, std::move(m), s, K::DISABLE_STMT);
     case K::WAIT_KW: return wait_stmt(p, std::move(m), s, bound);
+    case K::WAIT_ORDER_KW: return wait_order(p, std::move(m), s, bound);
     case K::IMPORT_KW: {
       // A package import among a block's or subroutine's declarations.
       if (!item::at_package_import(p)) break;

@@ -128,6 +128,10 @@ TEST(RealCode, GrammarGaps) {
       {"the names a randomize call's constraints may use",
        "class c; function void f(); void'(randomize() with (a, b) { a < b; }); endfunction endclass",
        "(WITH_CLAUSE with (PAREN_EXPR ( (NAME_REF a) , (NAME_REF b) )) (CONSTRAINT_BLOCK"},
+      {"events awaited in order",
+       "module m; initial begin wait_order (a, b.c) $display(\"ok\"); else $error; wait_order (a, b);\n"
+       "wait_order (x, y) else $error; end endmodule",
+       "(WAIT_STMT wait_order (PAREN_EXPR ( (NAME_REF a) , (FIELD_EXPR (NAME_REF b) . c) )) (EXPR_STMT "},
       {"a type parameter continued by a name",
        "class c #(parameter type T = int, U = bit signed); endclass\n"
        "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",
