@@ -1,7 +1,9 @@
 // Every command prints the same bytes on both streams, and ends with the same
 // status, on one thread and on eight workers. The tree is skewed the way
 // real ones are: a huge file first and another last, small ones between,
-// some failing, some with diagnostics, some sharing a header.
+// some failing, some with diagnostics, some sharing a header. The commands
+// that read a whole design stop once a file fails, so they also run on the
+// files that can all be read, to reach the passes after the per-file one.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +36,7 @@ const std::vector<std::string> SMALL = {
     "module unlexable; \x01 endmodule\n",                // lex error
     "module no_newline; endmodule",                      // output without a final newline
     "",                                                  // empty
-    "\xff\xfe not text\n",                               // cannot be read as UTF-8
+    "\xff\xfe not text\n",                               // cannot be read as UTF-8 (index 7)
     "`ifdef NEVER\nmodule hidden; endmodule\n`else\nmodule shown; endmodule\n`endif\n",
     "module  ugly(input a,output b);assign b=a;endmodule\n",  // for the formatter
     "`include \"missing.svh\"\n",                        // include not found
@@ -52,6 +54,10 @@ struct Tree : vemra_test::Folder {
     files.insert(files.begin() + 7, "does_not_exist.sv");
     add("huge_last.sv", huge("last", 1000));
     std::ofstream(dir / "all.f") << fmt::format("{}\n", fmt::join(files, "\n"));
+    std::vector<std::string> readable;
+    for (const std::string& f : files)
+      if (f != "does_not_exist.sv" && !f.ends_with("_7.sv")) readable.push_back(f);
+    std::ofstream(dir / "readable.f") << fmt::format("{}\n", fmt::join(readable, "\n"));
   }
   void add(const std::string& name, const std::string& text) {
     write(name, text);
@@ -74,6 +80,7 @@ std::string without_timings(std::string out) {
 struct Command {
   std::string name;
   std::vector<std::string> args;  // after `vemra -j N`; the filelist follows
+  std::string filelist = "all.f";
 };
 
 void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
@@ -95,9 +102,17 @@ const std::vector<Command> COMMANDS = {
     {"fmt_check", {"fmt", "--check"}},
     {"fmt_diff", {"fmt", "--diff"}},
     {"lint", {"lint"}},
+    {"lint_syntax_only",
+     {"lint", "-A", "multiple-drivers", "-A", "undriven-signal", "-A", "unused-import", "-A", "unused-parameter",
+      "-A", "unused-signal"}},
+    {"lint_design", {"lint"}, "readable.f"},
     {"check", {"check", "-I", "include"}},
+    {"check_design", {"check", "-I", "include"}, "readable.f"},
     {"files", {"files", "-I", "include"}},
+    {"files_order", {"files", "--order", "-I", "include"}, "readable.f"},
+    {"files_tops", {"files", "--emit", "tops", "-I", "include"}, "readable.f"},
     {"pickle", {"pickle", "-I", "include"}},
+    {"pickle_expand", {"pickle", "--order", "--expand", "-I", "include"}, "readable.f"},
 };
 
 class Determinism : public testing::TestWithParam<Command> {};
@@ -107,7 +122,7 @@ TEST_P(Determinism, OneThreadAndEightWorkersAgree) {
   auto ran = [&](const char* jobs) {
     std::vector<std::string> argv = {VEMRA_EXE, "-j", jobs};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    argv.insert(argv.end(), {"-f", "all.f"});
+    argv.insert(argv.end(), {"-f", c.filelist});
     return vemra_test::run(tree().dir, argv, {"PATH=/usr/bin:/bin"});
   };
   vemra_test::Ran one = ran("1"), eight = ran("8");

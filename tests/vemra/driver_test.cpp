@@ -160,13 +160,32 @@ TEST(Driver, OrderAndBytes) {
             "vemra: fail1 failed\ndiag1:1:1: error[x]: y\nwarn1:1:1: warning[x]: y\ndiag-fail:1:1: error[x]: y\n");
   EXPECT_EQ(one.result, "failed=1 with_errors=2");
   EXPECT_EQ(one.done, (std::vector<std::string>{"r:a", "r:diag1", "r:warn1", "r:b", "r:diag-fail"}));
-  for (uint64_t jobs : {0, 2, 3, 8, 1000}) {
-    Pass many = pass(files, jobs, false);
-    EXPECT_EQ(many.out, one.out) << jobs;
-    EXPECT_EQ(many.err, one.err) << jobs;
-    EXPECT_EQ(many.result, one.result) << jobs;
-    EXPECT_EQ(many.done, one.done) << jobs;
-  }
+}
+
+// Any number of workers, also more than there are files, writes what one
+// thread writes, for runs of every size and with failures anywhere.
+TEST(Driver, EveryShapeAsOnOneThread) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {},
+      {"a"},
+      {"fail"},
+      {"diag"},
+      {"a", "fail1", "diag1", "warn1", "b", "diag-fail"},
+      {"big1", "a", "fail", "b", "big2"},
+      {"fail1", "fail2", "fail3"},
+  };
+  for (const auto& files : shapes)
+    for (bool quiet : {false, true}) {
+      Pass one = pass(files, 1, quiet);
+      for (uint64_t jobs : {0, 2, 3, 8, 1000}) {
+        const std::string what = fmt::format("{}, -j {}", fmt::join(files, " "), jobs);
+        Pass many = pass(files, jobs, quiet);
+        EXPECT_EQ(many.out, one.out) << what;
+        EXPECT_EQ(many.err, one.err) << what;
+        EXPECT_EQ(many.result, one.result) << what;
+        EXPECT_EQ(many.done, one.done) << what;
+      }
+    }
 }
 
 TEST(Driver, ManyFilesManyBatches) {
