@@ -27,7 +27,9 @@ void Origins::check_span(Span s) const {
 SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
   if (text.size() > UINT32_MAX - 1u) internal_error("a text of 4 GiB or more cannot be registered");
   if (views_.size() >= UINT32_MAX) internal_error("too many source views");
-  Buffer b;
+  auto owned = std::make_unique<Buffer>();
+  Buffer& b = *owned;
+  b.line_starts.reserve(1 + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
   b.line_starts.push_back(0);
   for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
     b.line_starts.push_back(static_cast<uint32_t>(i + 1));
@@ -43,8 +45,9 @@ SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
   b.file = std::move(file);
   b.id = SourceId{static_cast<uint32_t>(views_.size())};
   views_.push_back(View{false, 0, static_cast<uint32_t>(buffers_.size())});
-  buffers_.push_back(std::move(b));
-  return buffers_.back().id;
+  earlier_in_row_.push_back(NO_VIEW);
+  buffers_.push_back(std::move(owned));
+  return b.id;
 }
 
 uint32_t Buffer::chars_before(uint32_t offset) const {
@@ -58,25 +61,26 @@ uint32_t Origins::expand(const Expansion& e) {
   if (e.body) check_span(*e.body);
   check_span(e.name);
   check_span(e.at);
-  rows_.push_back(Row{e, {}});
+  rows_.push_back(Row{e});
   return static_cast<uint32_t>(rows_.size() - 1);
 }
 
 Span Origins::through(Span s, std::optional<uint32_t> row) {
   check_span(s);
   uint32_t buf = checked_view(s.source).buffer;
-  if (!row) return Span{buffers_[buf].id, s.start, s.end};
+  if (!row) return Span{buffers_[buf]->id, s.start, s.end};
   if (*row >= rows_.size()) internal_error(fmt::format("expansion row {} was not issued", *row));
   Row& r = rows_[*row];
-  for (SourceId v : r.views)
-    if (views_[span::raw(v)].buffer == buf) return Span{v, s.start, s.end};
-  SourceId id{static_cast<uint32_t>(views_.size())};
+  for (uint32_t v = r.last_view; v != NO_VIEW; v = earlier_in_row_[v])
+    if (views_[v].buffer == buf) return Span{SourceId{v}, s.start, s.end};
+  const uint32_t id = static_cast<uint32_t>(views_.size());
   views_.push_back(View{true, *row, buf});
-  r.views.push_back(id);
-  return Span{id, s.start, s.end};
+  earlier_in_row_.push_back(r.last_view);
+  r.last_view = id;
+  return Span{SourceId{id}, s.start, s.end};
 }
 
-const Buffer& Origins::buffer(SourceId id) const { return buffers_[checked_view(id).buffer]; }
+const Buffer& Origins::buffer(SourceId id) const { return *buffers_[checked_view(id).buffer]; }
 
 const View& Origins::view(SourceId id) const { return checked_view(id); }
 
@@ -165,8 +169,15 @@ LineCol Origins::line_col(SourceId id, uint32_t offset) const {
 std::vector<SourceId> Origins::files() const {
   std::vector<SourceId> out;
   out.reserve(buffers_.size());
-  for (const Buffer& b : buffers_) out.push_back(b.id);
+  for (const auto& b : buffers_) out.push_back(b->id);
   return out;
+}
+
+void Origins::shrink() {
+  buffers_.shrink_to_fit();
+  views_.shrink_to_fit();
+  earlier_in_row_.shrink_to_fit();
+  rows_.shrink_to_fit();
 }
 
 namespace {

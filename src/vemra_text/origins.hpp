@@ -3,11 +3,14 @@
 // the same text seen through an expansion gets a view of its own, so a span
 // remembers the expansion that produced it. The table only grows. Texts have
 // stable addresses: views and spans handed out stay valid while it grows.
+// A table is kept per file until a whole design has been read, so its own
+// bookkeeping is a few flat vectors, and `shrink` gives back their spare room
+// once the file is done.
 // Ids, rows, offsets and spans it did not issue are fatal internal errors.
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,17 +107,24 @@ class Origins {
 
   size_t view_count() const { return views_.size(); }
 
+  // Gives back the room the table's lists hold beyond what they use.
+  void shrink();
+
  private:
+  static constexpr uint32_t NO_VIEW = UINT32_MAX;
   struct Row {
     Expansion record;
-    std::vector<SourceId> views;
+    uint32_t last_view = NO_VIEW;  // the latest view through this row
   };
   const View& checked_view(SourceId id) const;
   void check_span(Span s) const;
 
-  std::deque<Buffer> buffers_;  // deque: buffers never move once added
+  std::vector<std::unique_ptr<Buffer>> buffers_;  // by pointer: buffers never move once added
   std::vector<View> views_;
-  std::deque<Row> rows_;
+  // Per view: the view made before it through the same row, or NO_VIEW; the
+  // views of one row form a list from its `last_view`.
+  std::vector<uint32_t> earlier_in_row_;
+  std::vector<Row> rows_;
 };
 
 // Path equality for cycle tests: equal component sequences, where runs of

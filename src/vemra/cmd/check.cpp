@@ -24,7 +24,8 @@ Result<Lowered> lowered(Sink& sink, const std::string& path, const vemra_preproc
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
 
-  Lowered result{vemra_sema::lower::lower(parsed.tree),
+  file.session.origins.shrink();
+  Lowered result{std::make_unique<vemra_sema::hir::Hir>(vemra_sema::lower::lower(parsed.tree)),
                  std::make_unique<vemra_text::origins::Origins>(std::move(file.session.origins)), errors.value()};
   return result;
 }
@@ -45,7 +46,10 @@ Status run(const Check& check, Ctx ctx) {
   const size_t n = files.done.size();
   std::vector<vemra_sema::hir::Hir> hirs;
   hirs.reserve(n);
-  for (Lowered& f : files.done) hirs.push_back(std::move(f.hir));
+  for (Lowered& f : files.done) {
+    hirs.push_back(std::move(*f.hir));
+    f.hir.reset();
+  }
   const vemra_sema::design::Design design(std::move(hirs));
 
   // The design is only read from here on; every file is checked at once on

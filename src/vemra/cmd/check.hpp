@@ -17,11 +17,13 @@
 
 namespace vemra::cmd::check {
 
-// One file after the first pass: what the design pass needs of it.
+// One file after the first pass: what the design pass needs of it. Both
+// parts are held by pointer, so the list of thousands of results stays a
+// few words per file while it grows, and the model's room is given back as
+// soon as the design has taken it.
 struct Lowered {
-  vemra_sema::hir::Hir hir;
-  // The findings are rendered against it. Held by pointer so that a list of
-  // results grows by moving them, never by copying.
+  std::unique_ptr<vemra_sema::hir::Hir> hir;
+  // The findings are rendered against it.
   std::unique_ptr<vemra_text::origins::Origins> origins;
   uint64_t errors = 0;  // errors among the file's own diagnostics
 };
