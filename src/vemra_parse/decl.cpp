@@ -206,7 +206,11 @@ void declarators(Parser& p, Init init) { declarator_list(p, init); }
 
 bool at_declarator_only(const Parser& p) {
   K k = p.current();
-  if (k == K::TICK_IDENT) return true;
+  if (k == K::TICK_IDENT) {
+    // A usage that a name follows stands for the type, or for part of it.
+    std::optional<uint32_t> len = p.source.macro_call();
+    return !len || p.pos() + *len >= p.source.len() || !is_name(p.nth(*len));
+  }
   if (!is_name(k)) return false;
   K k1 = p.nth(1);
   if (k1 == K::SEMICOLON || k1 == K::COMMA || k1 == K::EQ) return true;

@@ -46,8 +46,19 @@ bool is_index_type(K k) {
   }
 }
 
+// A macro usage between a type and the name it declares stands for part of
+// the type, as `W in logic `W data; with `W a packed dimension.
+bool macro_in_type(Parser& p) {
+  if (!p.at(K::TICK_IDENT)) return false;
+  std::optional<uint32_t> len = p.source.macro_call();
+  if (!len || p.pos() + *len >= p.source.len() || !is_name(p.nth(*len))) return false;
+  return preprocessor::any(p);
+}
+
 void dimensions(Parser& p) {
-  while (p.at(K::L_BRACK)) dimension(p);
+  while (p.at(K::L_BRACK) || macro_in_type(p)) {
+    if (p.at(K::L_BRACK)) dimension(p);
+  }
 }
 
 // `::` and a name, as often as they come; true when one was taken.

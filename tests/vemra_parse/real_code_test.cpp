@@ -132,6 +132,12 @@ TEST(RealCode, GrammarGaps) {
        "module m; initial begin wait_order (a, b.c) $display(\"ok\"); else $error; wait_order (a, b);\n"
        "wait_order (x, y) else $error; end endmodule",
        "(WAIT_STMT wait_order (PAREN_EXPR ( (NAME_REF a) , (FIELD_EXPR (NAME_REF b) . c) )) (EXPR_STMT "},
+      {"a macro usage standing for a type or its packed dimensions",
+       "`define W [7:0]\n`define T logic [3:0]\n`define R(n) [n:0]\n"
+       "module m (input wire `W a, output reg `R(2) b); wire `W c; reg `W d, e; parameter `T P = 1;\n"
+       "typedef logic `W t; function logic `W f(); endfunction endmodule",
+       "(VAR_DECL (TYPE_REF reg (MACRO_CALL `W)) (DECLARATOR d) , (DECLARATOR e) ;)",
+       "(VAR_DECL (TYPE_REF reg (DIMENSION [ (LITERAL_EXPR 7) : (LITERAL_EXPR 0) ])) (DECLARATOR d) ,"},
       {"a type parameter continued by a name",
        "class c #(parameter type T = int, U = bit signed); endclass\n"
        "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",
