@@ -20,9 +20,10 @@ bool last_name(const Parser& p) {
   return is_name(p.current()) && (p.nth(1) == K::R_PAREN || p.nth(1) == K::EOF_);
 }
 
+// `local` marks a sequence's or property's argument as a local variable.
 bool is_direction(K k) {
   return k == K::INOUT_KW || k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::REF_KW ||
-         k == K::CONST_KW || k == K::VAR_KW;
+         k == K::CONST_KW || k == K::VAR_KW || k == K::LOCAL_KW;
 }
 
 // Elements up to the closing `)`, which is taken. The caller has set the

@@ -138,6 +138,10 @@ TEST(RealCode, GrammarGaps) {
        "typedef logic `W t; function logic `W f(); endfunction endmodule",
        "(VAR_DECL (TYPE_REF reg (MACRO_CALL `W)) (DECLARATOR d) , (DECLARATOR e) ;)",
        "(VAR_DECL (TYPE_REF reg (DIMENSION [ (LITERAL_EXPR 7) : (LITERAL_EXPR 0) ])) (DECLARATOR d) ,"},
+      {"a sequence's local variable argument",
+       "module m; sequence s(local input int x, untyped y); a ##1 x; endsequence\n"
+       "property p(local int n); b; endproperty endmodule",
+       "(PORT local input (TYPE_REF int) (DECLARATOR x))"},
       {"a type parameter continued by a name",
        "class c #(parameter type T = int, U = bit signed); endclass\n"
        "module m #(type A = logic [1:0], B = int unsigned) (); endmodule",
