@@ -128,9 +128,10 @@ void Walk::scope(hir::ScopeId s) {
       }
     } else if (const Member::LoopGenerate* l = m.as<Member::LoopGenerate>()) {
       scope(l->header_scope);
-      reads(l->header.init);
-      if (l->header.cond) part(*l->header.cond, READ, true);
-      reads(l->header.step);
+      const hir::For& header = h[l->header];
+      reads(header.init);
+      if (header.cond) part(*header.cond, READ, true);
+      reads(header.step);
       scope(l->body);
     } else if (const Member::Scope* inner = m.as<Member::Scope>()) {
       scope(inner->id);
@@ -167,7 +168,7 @@ void Walk::symbol(hir::ScopeId s, hir::SymbolId id) {
                                       : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
                                                                      : nullptr) {
     ty(data->ty);
-    if (data->delay) timing(*data->delay);
+    if (data->delay) timing(h[*data->delay]);
     if (data->init) declaration(id, *data->init);
   } else if (const auto* g = k.as<SymbolKind::Genvar>()) {
     if (g->init) declaration(id, *g->init);
@@ -176,7 +177,7 @@ void Walk::symbol(hir::ScopeId s, hir::SymbolId id) {
   } else if (const auto* e = k.as<SymbolKind::EnumMember>()) {
     if (e->value) part(*e->value, READ, true);
   } else if (const auto* sub = k.as<SymbolKind::Subroutine>()) {
-    if (sub->ret) ty(*sub->ret);
+    if (sub->ret) ty(h[*sub->ret]);
     const Driver outer = driver;
     driver = Driver::subroutine(id);
     scope(sub->scope);
@@ -235,9 +236,10 @@ void Walk::stmt(hir::StmtId id) {
     }
   } else if (const auto* f = k.as<StmtKind::For>()) {
     scope(f->scope);
-    reads(f->header.init);
-    read(f->header.cond);
-    reads(f->header.step);
+    const hir::For& header = h[f->header];
+    reads(header.init);
+    read(header.cond);
+    reads(header.step);
     sub(f->body);
   } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
     part(fe->array, READ, true);
@@ -328,7 +330,7 @@ void Walk::part(ExprId e, Mode mode, bool whole) {
           const bool plain = x.op == SyntaxKind::EQ || x.op == SyntaxKind::LT_EQ;
           part(x.lhs, plain ? WRITE : READ_WRITE, true);
           part(x.rhs, READ, true);
-          if (x.timing) timing(*x.timing);
+          if (x.timing) timing(h[*x.timing]);
         } else if constexpr (std::is_same_v<T, ExprKind::Tagged>) {
           if (x.value) part(*x.value, READ, true);
         } else if constexpr (std::is_same_v<T, ExprKind::Type>) {

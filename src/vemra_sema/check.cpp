@@ -160,7 +160,7 @@ std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
         if (!h[sym->id].kind.is<SymbolKind::Instance>()) continue;
         if (!generate) generate = conditional(d, file, scope);
         instance(d, file, scope, sym->id, *generate, out);
-      } else if (const hir::Import* i = m.as<Member::Import>()) {
+      } else if (const hir::Import* i = hir::import_of(h, m)) {
         import(d, h, *i, out);
       }
     }

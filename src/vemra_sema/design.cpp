@@ -36,7 +36,7 @@ Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
       const hir::List<Member> list = h[scope].members;
       for (uint32_t i = 0; i < list.count; ++i) {
         const Member& m = h.members[list.first + i];
-        if (m.is<Member::Import>()) imports_[f].push_back(list.first + i);
+        if (const Member::Import* imp = m.as<Member::Import>()) imports_[f].push_back(hir::index(imp->id));
         if (m.is<Member::Opaque>()) holds_opaque_[f][s] = true;
         const Member::Symbol* sym = m.as<Member::Symbol>();
         if (!sym) continue;
@@ -217,14 +217,14 @@ Resolution Design::imported(FileId f, ScopeId scope, std::string_view name, uint
   const hir::Hir& h = file(f);
   const std::span<const uint32_t> imports = imports_of(f, scope);
   for (uint32_t at : imports) {
-    const hir::Import* i = h.members[at].as<Member::Import>();
+    const hir::Import* i = &h[hir::ImportId{at}];
     if (i->export_ || !i->item || h[*i->item] != name) continue;
     Resolution r = member_of(h[i->package], name, depth);
     return r.is(Resolution::Tag::Undeclared) ? Resolution::unknown() : r;
   }
   bool unknown = false;
   for (uint32_t at : imports) {
-    const hir::Import* i = h.members[at].as<Member::Import>();
+    const hir::Import* i = &h[hir::ImportId{at}];
     if (i->export_ || i->item) continue;
     Resolution r = member_of(h[i->package], name, depth);
     if (r.is(Resolution::Tag::Symbol) || r.is(Resolution::Tag::Local)) return r;
@@ -244,7 +244,7 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
 
   bool maybe = duplicate_package(package_name) || holds_opaque_[static_cast<uint32_t>(p->file)][hir::index(def->scope)];
   for (uint32_t at : imports_of(p->file, def->scope)) {
-    const hir::Import* e = h.members[at].as<Member::Import>();
+    const hir::Import* e = &h[hir::ImportId{at}];
     if (!e->export_) continue;
     std::string_view from = h[e->package];
     Resolution r = Resolution::undeclared();

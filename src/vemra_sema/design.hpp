@@ -94,7 +94,7 @@ class Design {
 
   std::vector<hir::Hir> files_;
   std::vector<std::vector<bool>> conditional_;  // per file, per symbol
-  // The imports and exports of one scope, as indices into its file's member
+  // The imports and exports of one scope, as indices into its file's import
   // arena, so that a lookup passes over nothing else.
   std::span<const uint32_t> imports_of(FileId f, hir::ScopeId scope) const;
 

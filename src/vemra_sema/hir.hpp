@@ -45,14 +45,45 @@ enum class ScopeId : uint32_t {};
 enum class SymbolId : uint32_t {};
 enum class StmtId : uint32_t {};
 enum class ExprId : uint32_t {};
-// A type held by pointer: an enum's base, a type used as an expression.
+// A type held by pointer: an enum's base, a type used as an expression, a
+// function's return type.
 enum class TypeId : uint32_t {};
+// Records held by pointer, so that the rare large one does not size every
+// expression, member or symbol: a timing control in an assignment or a net
+// declaration, a loop header, an import.
+enum class TimingId : uint32_t {};
+enum class ForId : uint32_t {};
+enum class ImportId : uint32_t {};
 
 template <class Id>
   requires std::is_enum_v<Id>
 constexpr uint32_t index(Id id) {
   return static_cast<uint32_t>(id);
 }
+
+// An optional id in four bytes: ids never reach UINT32_MAX, which stands for
+// none. It reads as std::optional does and converts to and from it.
+template <class Id>
+  requires std::is_enum_v<Id>
+class Opt {
+ public:
+  constexpr Opt() = default;
+  constexpr Opt(std::nullopt_t) {}
+  constexpr Opt(Id id) : raw_(index(id)) {}
+  constexpr Opt(const std::optional<Id>& o) : raw_(o ? index(*o) : NONE) {}
+
+  constexpr bool has_value() const { return raw_ != NONE; }
+  constexpr explicit operator bool() const { return has_value(); }
+  constexpr Id operator*() const { return Id{raw_}; }
+  constexpr Id value_or(Id other) const { return has_value() ? Id{raw_} : other; }
+  constexpr operator std::optional<Id>() const { return has_value() ? std::optional<Id>{Id{raw_}} : std::nullopt; }
+  friend constexpr bool operator==(const Opt&, const Opt&) = default;
+  friend constexpr bool operator==(const Opt& o, std::nullopt_t) { return !o.has_value(); }
+
+ private:
+  static constexpr uint32_t NONE = UINT32_MAX;
+  uint32_t raw_ = NONE;
+};
 
 // Scope 0: the file (compilation-unit) scope.
 inline constexpr ScopeId FILE_SCOPE{0};
@@ -170,7 +201,7 @@ struct Field {
 };
 
 struct Event {
-  std::optional<ExprId> iff;
+  Opt<ExprId> iff;
   ExprId expr;
   std::optional<SyntaxKind> edge;  // POSEDGE_KW, NEGEDGE_KW or EDGE_KW
 };
@@ -196,10 +227,10 @@ struct Timing {
 struct Arg {
   struct Named {  // .name(expr), .name()
     Name name;
-    std::optional<ExprId> value;
+    Opt<ExprId> value;
   };
   struct Ordered {  // positional; no value for an empty entry
-    std::optional<ExprId> value;
+    Opt<ExprId> value;
   };
   struct Implicit {  // .name
     Name name;
@@ -212,7 +243,7 @@ struct Arg {
 };
 
 struct PatternItem {
-  std::optional<ExprId> key;  // none for a positional item
+  Opt<ExprId> key;  // none for a positional item
   ExprId value;
 };
 
@@ -276,13 +307,13 @@ struct ExprKind {
     ExprId operand;  // a Concat
   };
   struct Stream {
-    std::optional<ExprId> size;
+    Opt<ExprId> size;
     ExprId operand;  // a Concat
     SyntaxKind dir;  // LT_LT or GT_GT
   };
   struct Pattern {
     List<PatternItem> items;
-    std::optional<ExprId> ty;  // the type before '{
+    Opt<ExprId> ty;  // the type before '{
   };
   struct Cast {
     ExprId target;  // the type, size or signing before '
@@ -293,14 +324,14 @@ struct ExprKind {
     List<ExprId> set;
   };
   struct Assignment {
-    std::optional<hir::Timing> timing;
+    Opt<TimingId> timing;
     ExprId lhs;
     ExprId rhs;
     SyntaxKind op;  // EQ, LT_EQ or a compound operator
   };
   struct Tagged {
     hir::Name member;
-    std::optional<ExprId> value;
+    Opt<ExprId> value;
   };
   struct Type {  // a data type used where an expression stands
     TypeId ty;
@@ -322,7 +353,7 @@ struct Expr {
 
 struct CaseItem {
   List<ExprId> exprs;  // empty for default
-  std::optional<StmtId> stmt;
+  Opt<StmtId> stmt;
 };
 
 // The header of a for loop or a loop-generate; variables declared in it are
@@ -330,7 +361,7 @@ struct CaseItem {
 struct For {
   List<ExprId> init;
   List<ExprId> step;
-  std::optional<ExprId> cond;
+  Opt<ExprId> cond;
 };
 
 struct StmtKind {
@@ -344,43 +375,43 @@ struct StmtKind {
     std::optional<SyntaxKind> join;  // for fork: END_KW, JOIN_KW, JOIN_ANY_KW or JOIN_NONE_KW
   };
   struct If {
-    std::optional<StmtId> then;
-    std::optional<StmtId> else_;
+    Opt<StmtId> then;
+    Opt<StmtId> else_;
     ExprId cond;
   };
   struct Case {
     List<CaseItem> items;
-    std::optional<ExprId> selector;
+    Opt<ExprId> selector;
     SyntaxKind keyword;  // CASE_KW, CASEX_KW, CASEZ_KW or RANDCASE_KW
   };
   struct For {
-    hir::For header;
+    ForId header;
     ScopeId scope;  // the header scope
-    std::optional<StmtId> body;
+    Opt<StmtId> body;
   };
   struct Foreach {
-    std::optional<StmtId> body;
+    Opt<StmtId> body;
     ScopeId scope;  // the loop scope, which declares the loop variables
     ExprId array;
   };
   struct Loop {
-    std::optional<ExprId> cond;  // the count for repeat
-    std::optional<StmtId> body;
+    Opt<ExprId> cond;  // the count for repeat
+    Opt<StmtId> body;
     SyntaxKind keyword;  // WHILE_KW, DO_KW, REPEAT_KW or FOREVER_KW
   };
   struct Timed {
     hir::Timing timing;
-    std::optional<StmtId> body;
+    Opt<StmtId> body;
   };
   struct Wait {
-    std::optional<ExprId> cond;
-    std::optional<StmtId> body;
+    Opt<ExprId> cond;
+    Opt<StmtId> body;
   };
   struct Disable {  // none for disable fork
-    std::optional<ExprId> target;
+    Opt<ExprId> target;
   };
   struct Return {
-    std::optional<ExprId> value;
+    Opt<ExprId> value;
   };
   struct Break {};
   struct Continue {};
@@ -392,8 +423,8 @@ struct StmtKind {
     SyntaxKind keyword;  // ASSIGN_KW, DEASSIGN_KW, FORCE_KW or RELEASE_KW
   };
   struct Assert {
-    std::optional<StmtId> pass;
-    std::optional<StmtId> fail;
+    Opt<StmtId> pass;
+    Opt<StmtId> fail;
     ExprId cond;
     SyntaxKind keyword;  // ASSERT_KW, ASSUME_KW or COVER_KW
   };
@@ -414,8 +445,8 @@ struct Stmt {
 // The payload of nets and variables.
 struct Data {
   Type ty;
-  std::optional<Timing> delay;  // the delay written in a net declaration
-  std::optional<ExprId> init;
+  Opt<TimingId> delay;  // the delay written in a net declaration
+  Opt<ExprId> init;
 };
 
 struct SymbolKind {
@@ -433,13 +464,13 @@ struct SymbolKind {
   };
   struct Port {
     Type ty;
-    std::optional<ExprId> default_;
+    Opt<ExprId> default_;
     std::optional<SyntaxKind> direction;  // INPUT_KW, OUTPUT_KW, INOUT_KW or REF_KW
     std::optional<SyntaxKind> net;        // a net-type keyword or VAR_KW
   };
   struct Parameter {
     Type ty;
-    std::optional<ExprId> default_;
+    Opt<ExprId> default_;
     bool local = false;    // cannot be overridden by an instance
     bool is_type = false;  // a type parameter
   };
@@ -451,18 +482,18 @@ struct SymbolKind {
     Data data;
   };
   struct Genvar {
-    std::optional<ExprId> init;
+    Opt<ExprId> init;
   };
   struct Typedef {
     Type ty;
   };
   struct EnumMember {
-    std::optional<ExprId> value;
+    Opt<ExprId> value;
   };
   struct Subroutine {
     List<SymbolId> ports;
     List<StmtId> stmts;
-    std::optional<Type> ret;  // none for a task
+    Opt<TypeId> ret;  // none for a task
     ScopeId scope;
     SyntaxKind keyword;  // FUNCTION_KW or TASK_KW
   };
@@ -511,7 +542,9 @@ struct Member {
   struct Symbol {
     SymbolId id;
   };
-  using Import = hir::Import;
+  struct Import {
+    ImportId id;
+  };
   struct ContinuousAssign {
     List<ExprId> assigns;  // Assignment expressions
   };
@@ -529,7 +562,7 @@ struct Member {
   };
   struct LoopGenerate {
     ScopeId body;
-    For header;
+    ForId header;
     ScopeId header_scope;
   };
   struct Scope {  // a generate block written directly in the scope
@@ -546,8 +579,8 @@ struct Member {
 
 struct Scope {
   List<Member> members;  // source order
-  std::optional<ScopeId> parent;
-  std::optional<SymbolId> owner;  // the symbol that names the scope
+  Opt<ScopeId> parent;
+  Opt<SymbolId> owner;  // the symbol that names the scope
   ScopeKind kind = ScopeKind::File;
 };
 
@@ -559,6 +592,9 @@ struct Hir {
   std::vector<Stmt> stmts;
   std::vector<Expr> exprs;
   std::vector<Type> types;
+  std::vector<Timing> timings;
+  std::vector<For> fors;
+  std::vector<Import> imports;
 
   // The arenas behind List<T>.
   std::vector<Member> members;
@@ -582,6 +618,9 @@ struct Hir {
   const Stmt& operator[](StmtId id) const { return at(stmts, index(id)); }
   const Expr& operator[](ExprId id) const { return at(exprs, index(id)); }
   const Type& operator[](TypeId id) const { return at(types, index(id)); }
+  const Timing& operator[](TimingId id) const { return at(timings, index(id)); }
+  const For& operator[](ForId id) const { return at(fors, index(id)); }
+  const Import& operator[](ImportId id) const { return at(imports, index(id)); }
   std::string_view operator[](Str s) const;
   template <class T>
   std::span<const T> operator[](List<T> l) const {
@@ -640,6 +679,12 @@ struct Hir {
   }
   [[noreturn]] static void out_of_range();
 };
+
+// The import or export a member holds, or null.
+inline const Import* import_of(const Hir& h, const Member& m) {
+  const Member::Import* i = m.as<Member::Import>();
+  return i ? &h[i->id] : nullptr;
+}
 
 // Whether a scope lies inside a generate construct: walking outwards, the
 // first scope that is no subroutine or procedural block decides (Generate

@@ -144,6 +144,24 @@ hir::TypeId Lower::type(hir::Type ty) {
   return id;
 }
 
+hir::TimingId Lower::hold(hir::Timing t) {
+  hir::TimingId id{static_cast<uint32_t>(hir_.timings.size())};
+  hir_.timings.push_back(std::move(t));
+  return id;
+}
+
+hir::ForId Lower::hold(hir::For f) {
+  hir::ForId id{static_cast<uint32_t>(hir_.fors.size())};
+  hir_.fors.push_back(f);
+  return id;
+}
+
+hir::ImportId Lower::hold(hir::Import i) {
+  hir::ImportId id{static_cast<uint32_t>(hir_.imports.size())};
+  hir_.imports.push_back(i);
+  return id;
+}
+
 hir::Str Lower::intern(std::string_view text) {
   const uint64_t h = table::hash(text);
   if (const hir::Str* s = strings_.find(h, [&](const hir::Str& e) { return hir_[e] == text; })) return *s;

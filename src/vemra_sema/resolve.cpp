@@ -142,9 +142,10 @@ void Resolver::scope(ScopeId s) {
       }
     } else if (const Member::LoopGenerate* l = m.as<Member::LoopGenerate>()) {
       scope(l->header_scope);
-      exprs(l->header_scope, l->header.init);
-      if (l->header.cond) expr(l->header_scope, *l->header.cond);
-      exprs(l->header_scope, l->header.step);
+      const hir::For& header = h[l->header];
+      exprs(l->header_scope, header.init);
+      if (header.cond) expr(l->header_scope, *header.cond);
+      exprs(l->header_scope, header.step);
       scope(l->body);
     } else if (const Member::Scope* inner = m.as<Member::Scope>()) {
       scope(inner->id);
@@ -169,7 +170,7 @@ void Resolver::symbol(ScopeId s, SymbolId id) {
                                       : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
                                                                      : nullptr) {
     ty(s, data->ty);
-    if (data->delay) timing(s, *data->delay);
+    if (data->delay) timing(s, h[*data->delay]);
     if (data->init) expr(s, *data->init);
   } else if (const auto* g = k.as<SymbolKind::Genvar>()) {
     if (g->init) expr(s, *g->init);
@@ -178,7 +179,7 @@ void Resolver::symbol(ScopeId s, SymbolId id) {
   } else if (const auto* t = k.as<SymbolKind::Typedef>()) {
     ty(s, t->ty);
   } else if (const auto* sub = k.as<SymbolKind::Subroutine>()) {
-    if (sub->ret) ty(s, *sub->ret);
+    if (sub->ret) ty(s, h[*sub->ret]);
     scope(sub->scope);
     for (hir::StmtId st : h[sub->stmts]) stmt(sub->scope, st);
   } else if (const auto* inst = k.as<SymbolKind::Instance>()) {
@@ -247,9 +248,10 @@ void Resolver::stmt(ScopeId s, hir::StmtId id) {
     }
   } else if (const auto* f = k.as<StmtKind::For>()) {
     scope(f->scope);
-    exprs(f->scope, f->header.init);
-    opt(f->header.cond, f->scope);
-    exprs(f->scope, f->header.step);
+    const hir::For& header = h[f->header];
+    exprs(f->scope, header.init);
+    opt(header.cond, f->scope);
+    exprs(f->scope, header.step);
     sub(f->body, f->scope);
   } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
     expr(s, fe->array);
@@ -333,7 +335,7 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
         } else if constexpr (std::is_same_v<T, ExprKind::Assignment>) {
           expr(s, x.lhs);
           expr(s, x.rhs);
-          if (x.timing) timing(s, *x.timing);
+          if (x.timing) timing(s, h[*x.timing]);
         } else if constexpr (std::is_same_v<T, ExprKind::Tagged>) {
           if (x.value) expr(s, *x.value);
         } else if constexpr (std::is_same_v<T, ExprKind::Type>) {

@@ -199,7 +199,7 @@ std::string expr(const Hir& h, hir::ExprId id) {
           return fmt::format("({} inside {{{}}})", expr(h, k.expr),
                              joined(h[k.set], [&](hir::ExprId x) { return expr(h, x); }));
         else if constexpr (std::is_same_v<T, ExprKind::Assignment>)
-          return fmt::format("({} {} {}{})", expr(h, k.lhs), kw(k.op), k.timing ? timing(h, *k.timing) + " " : "",
+          return fmt::format("({} {} {}{})", expr(h, k.lhs), kw(k.op), k.timing ? timing(h, h[*k.timing]) + " " : "",
                              expr(h, k.rhs));
         else if constexpr (std::is_same_v<T, ExprKind::Tagged>)
           return fmt::format("tagged {}{}", h[k.member.text], k.value ? " " + expr(h, *k.value) : "");
@@ -255,8 +255,9 @@ std::string stmt(const Hir& h, hir::StmtId id) {
           return fmt::format("({} {} {})", kw(k.keyword), opt_expr(h, k.selector), items);
         } else if constexpr (std::is_same_v<T, StmtKind::For>) {
           auto list = [&](hir::List<hir::ExprId> l) { return joined(h[l], [&](hir::ExprId x) { return expr(h, x); }); };
-          return fmt::format("(for #{} [{}; {}; {}] {})", hir::index(k.scope), list(k.header.init),
-                             opt_expr(h, k.header.cond), list(k.header.step), sub(k.body));
+          const hir::For& header = h[k.header];
+          return fmt::format("(for #{} [{}; {}; {}] {})", hir::index(k.scope), list(header.init),
+                             opt_expr(h, header.cond), list(header.step), sub(k.body));
         } else if constexpr (std::is_same_v<T, StmtKind::Foreach>)
           return fmt::format("(foreach #{} {} {})", hir::index(k.scope), expr(h, k.array), sub(k.body));
         else if constexpr (std::is_same_v<T, StmtKind::Loop>)
@@ -305,7 +306,7 @@ std::string symbol(const Hir& h, hir::SymbolId id) {
           std::string head = "var";
           if constexpr (std::is_same_v<T, SymbolKind::Net>) head = kw(k.keyword);
           return fmt::format("{} {}: {}{}{}", head, name, type(h, k.data.ty),
-                             k.data.delay ? " " + timing(h, *k.data.delay) : "",
+                             k.data.delay ? " " + timing(h, h[*k.data.delay]) : "",
                              k.data.init ? " = " + expr(h, *k.data.init) : "");
         } else if constexpr (std::is_same_v<T, SymbolKind::Genvar>)
           return "genvar " + name + (k.init ? " = " + expr(h, *k.init) : "");
@@ -315,7 +316,7 @@ std::string symbol(const Hir& h, hir::SymbolId id) {
         else if constexpr (std::is_same_v<T, SymbolKind::Subroutine>) {
           std::string ports = joined(h[k.ports], [&](hir::SymbolId x) { return std::string(h.name_of(x)); }, " ");
           std::string body = joined(h[k.stmts], [&](hir::StmtId x) { return stmt(h, x); }, " ");
-          return fmt::format("{} {}{} ({}) -> #{} {{{}}}", kw(k.keyword), k.ret ? type(h, *k.ret) + " " : "", name,
+          return fmt::format("{} {}{} ({}) -> #{} {{{}}}", kw(k.keyword), k.ret ? type(h, h[*k.ret]) + " " : "", name,
                              ports, hir::index(k.scope), body);
         } else if constexpr (std::is_same_v<T, SymbolKind::Instance>) {
           std::string params = k.params.empty() ? "" : " #(" + args(h, k.params) + ")";
@@ -339,9 +340,11 @@ std::string member(const Hir& h, const Member& m) {
       [&](const auto& k) -> std::string {
         using T = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<T, Member::Symbol>) return symbol(h, k.id);
-        else if constexpr (std::is_same_v<T, Member::Import>)
-          return fmt::format("{} {}::{}", k.export_ ? "export" : "import", h[k.package],
-                             k.item ? std::string(h[*k.item]) : "*");
+        else if constexpr (std::is_same_v<T, Member::Import>) {
+          const hir::Import& i = h[k.id];
+          return fmt::format("{} {}::{}", i.export_ ? "export" : "import", h[i.package],
+                             i.item ? std::string(h[*i.item]) : "*");
+        }
         else if constexpr (std::is_same_v<T, Member::ContinuousAssign>)
           return "assign " + joined(h[k.assigns], [&](hir::ExprId x) { return expr(h, x); });
         else if constexpr (std::is_same_v<T, Member::Process>) return kw(k.keyword) + " " + stmt(h, k.stmt);
@@ -350,8 +353,9 @@ std::string member(const Hir& h, const Member& m) {
           return "case-generate " + expr(h, k.selector) + " " + arms(k.arms);
         else if constexpr (std::is_same_v<T, Member::LoopGenerate>) {
           auto list = [&](hir::List<hir::ExprId> l) { return joined(h[l], [&](hir::ExprId x) { return expr(h, x); }); };
-          return fmt::format("loop-generate #{} [{}; {}; {}] #{}", hir::index(k.header_scope), list(k.header.init),
-                             opt_expr(h, k.header.cond), list(k.header.step), hir::index(k.body));
+          const hir::For& header = h[k.header];
+          return fmt::format("loop-generate #{} [{}; {}; {}] #{}", hir::index(k.header_scope), list(header.init),
+                             opt_expr(h, header.cond), list(header.step), hir::index(k.body));
         } else if constexpr (std::is_same_v<T, Member::Scope>) return fmt::format("scope #{}", hir::index(k.id));
         else return names(h, k.names);
       },

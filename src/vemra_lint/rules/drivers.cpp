@@ -80,7 +80,7 @@ bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
   std::vector<hir::ExprId> todo{root};
   auto push_args = [&](hir::List<hir::Arg> args) {
     for (const hir::Arg& a : h[args]) {
-      const std::optional<hir::ExprId>* v = nullptr;
+      const hir::Opt<hir::ExprId>* v = nullptr;
       if (const auto* o = a.as<hir::Arg::Ordered>()) v = &o->value;
       else if (const auto* n = a.as<hir::Arg::Named>()) v = &n->value;
       if (!v) return false;

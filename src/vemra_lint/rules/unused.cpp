@@ -144,12 +144,12 @@ void unused_import(rule::DesignCx& cx) {
     if (!design_element(keyword) && keyword != SyntaxKind::PACKAGE_KW) continue;
     const std::span<const Member> members = h.members_of(scope);
     for (const Member& m : members) {
-      const auto* import = m.as<Member::Import>();
+      const hir::Import* import = hir::import_of(h, m);
       if (!import || import->export_) continue;
       const std::string_view package = h[import->package];
       // Passed on by an export of the same scope.
       const bool exported = std::any_of(members.begin(), members.end(), [&](const Member& other) {
-        const auto* e = other.as<Member::Import>();
+        const hir::Import* e = hir::import_of(h, other);
         return e && e->export_ && (h[e->package] == package || h[e->package] == "*");
       });
       if (exported) continue;

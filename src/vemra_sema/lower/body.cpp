@@ -81,7 +81,7 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
       auto [header, h] = for_header(s, *paren);
       std::optional<StmtId> loop_body;
       if (std::optional<Node> c = nth_item(item, 0)) loop_body = body(h, *c);
-      return stmt(StmtKind::For{header, h, loop_body}, at);
+      return stmt(StmtKind::For{hold(header), h, loop_body}, at);
     }
     case K::FOREACH_STMT:
       return foreach_stmt(s, item, at);
@@ -197,7 +197,7 @@ StmtId Lower::block(ScopeId s, const Node& node, std::optional<Token> label) {
   return stmt(StmtKind::Block{list(stmts), b, join}, at);
 }
 
-ExprId Lower::assignment(ScopeId s, const Node& node, std::optional<Timing> outer) {
+ExprId Lower::assignment(ScopeId s, const Node& node, hir::Opt<hir::TimingId> outer) {
   std::optional<Node> lhs = first_expr(node);
   std::optional<Token> op =
       token(node, {K::EQ, K::LT_EQ, K::PLUS_EQ, K::MINUS_EQ, K::STAR_EQ, K::SLASH_EQ, K::PERCENT_EQ, K::AMP_EQ,
@@ -209,7 +209,7 @@ ExprId Lower::assignment(ScopeId s, const Node& node, std::optional<Timing> oute
       timing(s, child(node, K::DELAY_CONTROL), child(node, K::EVENT_CONTROL), child(node, K::REPEAT_CONTROL));
   const ExprId l = expr_of(s, *lhs);
   const ExprId r = expr_of(s, *rhs);
-  return expr(ExprKind::Assignment{own ? own : outer, l, r, op->kind()}, at);
+  return expr(ExprKind::Assignment{own ? hold(*own) : outer, l, r, op->kind()}, at);
 }
 
 std::pair<hir::For, ScopeId> Lower::for_header(ScopeId s, const Node& paren) {

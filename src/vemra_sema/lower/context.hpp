@@ -105,6 +105,10 @@ class Lower {
   ExprId expr(hir::ExprKind kind, Span span);
   StmtId stmt(hir::StmtKind kind, Span span);
   hir::TypeId type(hir::Type ty);
+  // Records kept by id in arenas of their own.
+  hir::TimingId hold(hir::Timing t);
+  hir::ForId hold(hir::For f);
+  hir::ImportId hold(hir::Import i);
   Name name(const Token& t);
   Span span(const Node& n);
   Span span(const Token& t);
@@ -158,7 +162,7 @@ class Lower {
   // --- Procedural code (lower/body.cpp) ---
   std::optional<StmtId> body(ScopeId s, const Node& item);
   StmtId block(ScopeId s, const Node& node, std::optional<Token> label);
-  ExprId assignment(ScopeId s, const Node& node, std::optional<hir::Timing> outer);
+  ExprId assignment(ScopeId s, const Node& node, hir::Opt<hir::TimingId> outer);
   std::pair<hir::For, ScopeId> for_header(ScopeId s, const Node& paren);
   ExprId condition(ScopeId s, std::optional<Node> paren, const Node& parent);
   std::optional<hir::Timing> timing(ScopeId s, std::optional<Node> delay, std::optional<Node> event,

@@ -149,8 +149,8 @@ void Lower::var_decl(ScopeId s, const Node& node) {
   const std::optional<SyntaxKind> keyword =
       kind_of(token_if(node, [](SyntaxKind k) { return is_net_keyword(k) || k == K::GENVAR_KW || k == K::VAR_KW; }));
   const Type ty = data_type(s, node_of(v.type()));
-  std::optional<hir::Timing> delay_of;
-  if (std::optional<ast::DelayControl> d = v.delay()) delay_of = delay(s, d->syntax());
+  hir::Opt<hir::TimingId> delay_of;
+  if (std::optional<ast::DelayControl> d = v.delay()) delay_of = hold(delay(s, d->syntax()));
 
   for (const ast::Declarator decl : v.declarators()) {
     std::optional<Declared> d = declarator(s, decl, ty);
@@ -297,8 +297,8 @@ void Lower::subroutine(ScopeId s, const Node& node, std::optional<Token> keyword
   if (!name_token || !keyword || token(node, {K::COLON_COLON, K::NEW_KW})) return opaque_member(s, node);
 
   const ScopeId scope = open(s, hir::ScopeKind::Subroutine);
-  const SymbolId id =
-      declare(s, SymbolKind::Subroutine{{}, {}, std::move(ret), scope, keyword->kind()}, name(*name_token));
+  const hir::Opt<hir::TypeId> returns = ret ? hir::Opt<hir::TypeId>{type(std::move(*ret))} : std::nullopt;
+  const SymbolId id = declare(s, SymbolKind::Subroutine{{}, {}, returns, scope, keyword->kind()}, name(*name_token));
   hir_.scopes[hir::index(scope)].owner = id;
 
   std::vector<SymbolId> saved_ports = std::move(ports_);

@@ -46,8 +46,8 @@ void Lower::member(ScopeId s, const Node& item) {
 
 void Lower::continuous_assign(ScopeId s, const Node& node) {
   const auto v = view<ast::ContinuousAssign>(node);
-  std::optional<hir::Timing> delay_of;
-  if (std::optional<ast::DelayControl> d = v.delay()) delay_of = delay(s, d->syntax());
+  hir::Opt<hir::TimingId> delay_of;
+  if (std::optional<ast::DelayControl> d = v.delay()) delay_of = hold(delay(s, d->syntax()));
   std::vector<ExprId> assigns;
   for (const ast::Assignment a : v.assignments()) assigns.push_back(assignment(s, a.syntax(), delay_of));
   push(s, Member::ContinuousAssign{list(assigns)});
@@ -126,7 +126,7 @@ void Lower::loop_generate(ScopeId s, const Node& node) {
   if (!paren) return opaque_member(s, node);
   auto [header, h] = for_header(s, *paren);
   const ScopeId b = generate_body(h, nth_item(node, 0));
-  push(s, Member::LoopGenerate{b, header, h});
+  push(s, Member::LoopGenerate{b, hold(header), h});
 }
 
 ScopeId Lower::generate_body(ScopeId s, std::optional<Node> item) {
@@ -201,7 +201,7 @@ void Lower::import(ScopeId s, const Node& node) {
     tokens.push_back(*e.as_token());
   }
 
-  std::vector<Member> imports;
+  std::vector<hir::Import> imports;
   bool valid = true;
   size_t start = 0;
   for (size_t i = 0; i < tokens.size() && valid; ++i) {
@@ -238,7 +238,7 @@ void Lower::import(ScopeId s, const Node& node) {
     imports.push_back(imp);
   }
   if (!valid) return opaque_member(s, node);
-  for (Member& m : imports) push(s, std::move(m));
+  for (const hir::Import& i : imports) push(s, Member::Import{hold(i)});
 }
 
 }  // namespace vemra_sema::lower
