@@ -106,15 +106,7 @@ error::Status tree(io::Writer out, const vemra_syntax::tree::SyntaxNode& node, u
 }
 
 std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node) {
-  uint64_t nodes = 0, leaves = 0;
-  for (const auto& ev : node.preorder_with_tokens()) {
-    if (!ev.enter()) continue;
-    if (ev.item.is_node())
-      ++nodes;
-    else
-      ++leaves;
-  }
-  return {nodes, leaves};
+  return {node.subtree_nodes(), node.subtree_tokens()};
 }
 
 error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::Origins& origins,

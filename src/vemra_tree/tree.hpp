@@ -244,6 +244,15 @@ class Node {
   Preorder<L> preorder() const { return {s_, id_}; }
   PreorderWithTokens<L> preorder_with_tokens() const { return {s_, id_}; }
 
+  // The nodes and the tokens of the subtree, this node among the nodes: what
+  // preorder_with_tokens would enter, counted from the node table alone.
+  uint64_t subtree_nodes() const { return s_->end(id_) - id_; }
+  uint64_t subtree_tokens() const {
+    uint64_t children = 0;
+    for (uint32_t p = id_, end = s_->end(id_); p < end; ++p) children += s_->count(p);
+    return children - (subtree_nodes() - 1);
+  }
+
   // The interned green node: equal subtrees (same kinds and texts) have the
   // same value, wherever they are placed.
   uint32_t green_id() const { return s_->places[id_].green; }

@@ -343,6 +343,7 @@ TEST(Tree, EveryCursorAgreesWithAPointerModelOnRandomTrees) {
       // The first and last token inside the node: its subtree is the run of
       // preorder items after it that descend from it.
       std::optional<Element> first, last;
+      uint64_t nodes = 1, tokens = 0;
       for (size_t j = i + 1; j < m.items.size(); ++j) {
         int p = m.items[j].parent;
         while (p >= 0 && p != static_cast<int>(i)) p = m.items[p].parent;
@@ -351,9 +352,12 @@ TEST(Tree, EveryCursorAgreesWithAPointerModelOnRandomTrees) {
           if (!first) first = els[j];
           last = els[j];
         }
+        ++(m.items[j].token ? tokens : nodes);
       }
       EXPECT_EQ(n.first_token() ? std::optional<Element>(*n.first_token()) : std::nullopt, first);
       EXPECT_EQ(n.last_token() ? std::optional<Element>(*n.last_token()) : std::nullopt, last);
+      EXPECT_EQ(n.subtree_nodes(), nodes);
+      EXPECT_EQ(n.subtree_tokens(), tokens);
     }
   }
 }
