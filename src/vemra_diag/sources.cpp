@@ -52,7 +52,7 @@ const LineIndex& Sources::lines(SourceId id) {
   const auto& buffer = origins.buffer(id);
   auto key = vemra_text::span::raw(buffer.id);
   auto it = cache_.find(key);
-  if (it == cache_.end()) it = cache_.emplace(key, LineIndex(buffer.text)).first;
+  if (it == cache_.end()) it = cache_.emplace(key, LineIndex(buffer.text())).first;
   return it->second;
 }
 

@@ -55,7 +55,7 @@ Expanded Expander::finish(SourceId file) && {
 const SharedTokens& Expander::lex(SourceId id) {
   auto it = cache_.find(id);
   if (it != cache_.end()) return it->second;
-  const std::string& text = origins_.buffer(id).text;
+  const std::string& text = origins_.buffer(id).text();
   auto list = std::make_shared<const TokenList>(vemra_syntax::lexer::Lexer(text).tokenize());
   return cache_.emplace(id, std::move(list)).first->second;
 }

@@ -124,7 +124,7 @@ void spaced(const Origins& origins, std::span<const ExpandedToken> tokens, Step&
     Last& l = last[vemra_text::span::raw(t.span.source) % last.size()];
     if (l.view != t.span.source) {
       const vemra_text::origins::Buffer& b = origins.buffer(t.span.source);
-      l = Last{t.span.source, b.id, b.text.data()};
+      l = Last{t.span.source, b.id, b.text().data()};
     }
     const std::string_view here(l.text + t.span.start, t.span.len());
     const bool joined = first || (prev_buffer == l.buffer && prev_end == t.span.start);

@@ -133,12 +133,12 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       if (through && through->last()) cache_.emplace(got.id, through->last()->tokens);
       auto [entry, first_time] = included_.try_emplace(*origins_.path(got.id));
       std::vector<SourceId>& same_path = entry->second;
-      const std::string& text = origins_.buffer(got.id).text;
+      const std::string& text = origins_.buffer(got.id).text();
       // A header read for the first time is input, and raises the limit;
       // reading it again is output.
       if (first_time) limit_ += SIZE_PER_INPUT_BYTE * text.size();
       for (SourceId earlier : same_path) {
-        if (origins_.buffer(earlier).text == text) {
+        if (origins_.buffer(earlier).text() == text) {
           cache_.emplace(got.id, tokens(earlier));
           break;
         }

@@ -148,14 +148,14 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
   // Lexed for its kinds only: nothing expands this text, so it stays out of
   // the cache.
   const std::vector<Token> made_tokens =
-      vemra_syntax::lexer::Lexer(origins_.buffer(id).text).tokenize();
+      vemra_syntax::lexer::Lexer(origins_.buffer(id).text()).tokenize();
   const SourceId view =
       origins_
           .through(Span{id, 0, 0}, w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt)
           .source;
   for (const Token& t : made_tokens) {
     if (t.kind == K::EOF_) continue;
-    if (t.kind == K::STAR && t.start > 0 && origins_.buffer(id).text[t.start - 1] == '/')
+    if (t.kind == K::STAR && t.start > 0 && origins_.buffer(id).text()[t.start - 1] == '/')
       ++comment_openers_;
     push(Span{view, t.start, t.end}, t.kind);
     charge(TOKEN_CHARGE, w, pos);

@@ -79,4 +79,11 @@ Read<std::string> Through::read(const std::string& path) const {
   return last_->text;
 }
 
+Read<std::shared_ptr<const std::string>> Through::read_shared(const std::string& path) const {
+  Read<std::shared_ptr<const Header>> h = headers_.load(from_, path);
+  if (!h.ok()) return h.error();
+  last_ = h.value();
+  return std::shared_ptr<const std::string>(last_, &last_->text);
+}
+
 }  // namespace vemra_preproc::headers

@@ -50,6 +50,8 @@ class Through final : public Reader {
  public:
   Through(const Headers& headers, const Reader& from) : headers_(headers), from_(from) {}
   Read<std::string> read(const std::string& path) const override;
+  // The header's own text, which the run keeps.
+  Read<std::shared_ptr<const std::string>> read_shared(const std::string& path) const override;
   // The header of the last successful read, if any.
   const std::shared_ptr<const Header>& last() const { return last_; }
 

@@ -24,7 +24,7 @@ SourceId Session::add(std::string_view path, std::string text) {
                             std::move(text));
   // Lex the buffer the table holds: its address is stable, the argument's
   // is gone.
-  const std::string& held = origins.buffer(id).text;
+  const std::string& held = origins.buffer(id).text();
   tokens[id] =
       std::make_shared<const tokens::TokenList>(vemra_syntax::lexer::Lexer(held).tokenize());
   return id;

@@ -74,6 +74,12 @@ Read<std::string> read_text(const std::string& path, Accept accept) {
   return out;
 }
 
+Read<std::shared_ptr<const std::string>> Reader::read_shared(const std::string& path) const {
+  Read<std::string> text = read(path);
+  if (!text.ok()) return text.error();
+  return std::make_shared<const std::string>(std::move(text).value());
+}
+
 Read<std::string> Disk::read(const std::string& path) const { return read_text(path); }
 
 std::string clean(std::string_view path) {

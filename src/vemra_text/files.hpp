@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,10 @@ class Reader {
   virtual ~Reader() = default;
   // The file's whole text, or why it cannot be read as UTF-8 text.
   virtual Read<std::string> read(const std::string& path) const = 0;
+  // The same text, held in common: a reader that keeps what it reads for
+  // the whole run gives every includer one string rather than a copy each.
+  // By default, `read`'s text made into one.
+  virtual Read<std::shared_ptr<const std::string>> read_shared(const std::string& path) const;
 };
 
 // The reader over the file system: `read_text`.

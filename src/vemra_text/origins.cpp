@@ -25,6 +25,11 @@ void Origins::check_span(Span s) const {
 }
 
 SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
+  return add(std::move(file), std::make_shared<const std::string>(std::move(text)));
+}
+
+SourceId Origins::add(std::optional<FileOrigin> file, std::shared_ptr<const std::string> shared) {
+  const std::string& text = *shared;
   if (text.size() > UINT32_MAX - 1u) internal_error("a text of 4 GiB or more cannot be registered");
   if (views_.size() >= UINT32_MAX) internal_error("too many source views");
   auto owned = std::make_unique<Buffer>();
@@ -41,7 +46,7 @@ SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
       chars += static_cast<uint32_t>(utf8::count(std::string_view(text).substr(at, Buffer::BLOCK)));
     }
   }
-  b.text = std::move(text);
+  b.bytes = std::move(shared);
   b.file = std::move(file);
   b.id = SourceId{static_cast<uint32_t>(views_.size())};
   views_.push_back(View{false, 0, static_cast<uint32_t>(buffers_.size())});
@@ -54,7 +59,7 @@ uint32_t Buffer::chars_before(uint32_t offset) const {
   if (block_chars.empty()) return offset;
   const uint32_t block = offset / BLOCK;
   const uint32_t from = block * BLOCK;
-  return block_chars[block] + static_cast<uint32_t>(utf8::count(std::string_view(text).substr(from, offset - from)));
+  return block_chars[block] + static_cast<uint32_t>(utf8::count(std::string_view(text()).substr(from, offset - from)));
 }
 
 uint32_t Origins::expand(const Expansion& e) {
@@ -94,7 +99,7 @@ const std::string* Origins::path(SourceId id) const {
   return b.file ? &b.file->path : nullptr;
 }
 
-std::string_view Origins::text(SourceId id) const { return buffer(id).text; }
+std::string_view Origins::text(SourceId id) const { return buffer(id).text(); }
 
 std::string_view Origins::slice(Span s) const {
   check_span(s);
@@ -138,7 +143,7 @@ Included Origins::load_included(const files::Reader& reader,
   check_span(site);
   std::optional<std::pair<std::string, files::ReadFailure>> unreadable;
   for (const std::string& candidate : candidates) {
-    files::Read<std::string> text = reader.read(candidate);
+    files::Read<std::shared_ptr<const std::string>> text = reader.read_shared(candidate);
     if (!text.ok()) {
       if (!unreadable && !text.error().missing()) unreadable.emplace(candidate, text.error());
       continue;
@@ -157,9 +162,9 @@ Included Origins::load_included(const files::Reader& reader,
 
 LineCol Origins::line_col(SourceId id, uint32_t offset) const {
   const Buffer& b = buffer(id);
-  if (!utf8::is_boundary(b.text, offset))
+  if (!utf8::is_boundary(b.text(), offset))
     internal_error(fmt::format("offset {} is not a character boundary of text {} ({} bytes)", offset,
-                               span::raw(id), b.text.size()));
+                               span::raw(id), b.text().size()));
   auto it = std::upper_bound(b.line_starts.begin(), b.line_starts.end(), offset);
   size_t line = static_cast<size_t>(it - b.line_starts.begin()) - 1;
   const uint32_t start = b.line_starts[line];

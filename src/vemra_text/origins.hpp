@@ -32,7 +32,8 @@ struct FileOrigin {
 };
 
 struct Buffer {
-  std::string text;
+  // The bytes, shared with every other table that loaded the same header.
+  std::shared_ptr<const std::string> bytes;
   std::vector<uint32_t> line_starts;  // 0, then one past every line feed
   // For a text that is not all ASCII: the characters before each block of
   // BLOCK bytes, so a column costs at most one block's count however long
@@ -42,6 +43,7 @@ struct Buffer {
   SourceId id;                        // the buffer's own plain view
 
   static constexpr uint32_t BLOCK = 256;
+  const std::string& text() const { return *bytes; }
   // The number of characters before `offset` (a character boundary).
   uint32_t chars_before(uint32_t offset) const;
 };
@@ -72,6 +74,7 @@ class Origins {
  public:
   // Registers a text; returns the id of its plain view.
   SourceId add(std::optional<FileOrigin> file, std::string text);
+  SourceId add(std::optional<FileOrigin> file, std::shared_ptr<const std::string> text);
   // Records an expansion; returns its row.
   uint32_t expand(const Expansion& e);
   // The same bytes seen through `row`, or in their buffer's plain view.

@@ -113,7 +113,8 @@ TEST(Headers, ManyWorkersShareOneEntry) {
 }
 
 // Files expanded with a shared cache of headers read the same as files each
-// reading their own, and share the headers' token lists.
+// reading their own, and share the headers' texts and token lists: a header
+// every file includes is held once, not once per file and inclusion.
 TEST(Headers, ExpansionsThroughThemAreUnchanged) {
   const Files files = {
       {"inc/guard.svh", "`ifndef G\n`define G\n`define W 8\n`include \"inner.svh\"\n`endif\n"},
@@ -143,6 +144,7 @@ TEST(Headers, ExpansionsThroughThemAreUnchanged) {
       const std::string* path = s.origins.path(text);
       if (!path || !path->starts_with("inc/")) continue;
       EXPECT_EQ(s.tokens.at(text), run->load(from, *path).value()->tokens) << *path;
+      EXPECT_EQ(&s.origins.buffer(text).text(), &run->load(from, *path).value()->text) << *path;
       ++shared;
     }
     EXPECT_GE(shared, 2) << top;

@@ -37,7 +37,7 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
 
   vemra_text::origins::Origins origins;
   auto id = origins.add(vemra_text::origins::FileOrigin{path, std::nullopt}, std::move(text).value());
-  const std::string& src = origins.buffer(id).text;
+  const std::string& src = origins.buffer(id).text();
   const std::vector<Token> tokens = Lexer(src).tokenize();
 
   if (!quiet) {
