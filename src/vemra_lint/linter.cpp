@@ -39,7 +39,7 @@ Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
       }
     }
     for (const hir::Expr& e : h.exprs) {
-      if (const auto* m = e.kind.as<hir::ExprKind::Member>()) member_names_.insert(h[m->name.text]);
+      if (const auto* m = e.kind.as<hir::ExprKind::Member>()) member_names_.insert(h[h[m->name].text]);
       else if (const auto* o = e.kind.as<hir::ExprKind::Opaque>()) names(o->names);
     }
     for (const hir::Member& m : h.members)

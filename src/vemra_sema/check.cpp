@@ -138,8 +138,10 @@ void names(const hir::Hir& h, const resolve::Names& names, std::vector<Diagnosti
       if (prefix[i]) out.push_back(diagnostics::unknown_package(text, e.span));
       else out.push_back(diagnostics::undeclared_name(text, e.span));
     } else if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) {
-      if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>())
-        out.push_back(diagnostics::not_in_package(h[p->name.text], h[s->member.text], s->member.span));
+      if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>()) {
+        const hir::Name& member = h[s->member];
+        out.push_back(diagnostics::not_in_package(h[p->name.text], h[member.text], member.span));
+      }
     }
   }
   for (const resolve::Loose& l : names.loose)

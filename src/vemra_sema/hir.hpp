@@ -54,6 +54,9 @@ enum class TypeId : uint32_t {};
 enum class TimingId : uint32_t {};
 enum class ForId : uint32_t {};
 enum class ImportId : uint32_t {};
+// One name of the names arena: the member named by `.name`, `::name` or a
+// tagged expression, held by id for the same reason.
+enum class NameId : uint32_t {};
 
 template <class Id>
   requires std::is_enum_v<Id>
@@ -288,11 +291,11 @@ struct ExprKind {
     std::optional<SelectRange> range;
   };
   struct Member {  // base.name
-    hir::Name name;
+    NameId name;
     ExprId base;
   };
   struct Scoped {  // prefix::member
-    hir::Name member;
+    NameId member;
     ExprId prefix;
   };
   struct Call {
@@ -330,7 +333,7 @@ struct ExprKind {
     SyntaxKind op;  // EQ, LT_EQ or a compound operator
   };
   struct Tagged {
-    hir::Name member;
+    NameId member;
     Opt<ExprId> value;
   };
   struct Type {  // a data type used where an expression stands
@@ -621,6 +624,7 @@ struct Hir {
   const Timing& operator[](TimingId id) const { return at(timings, index(id)); }
   const For& operator[](ForId id) const { return at(fors, index(id)); }
   const Import& operator[](ImportId id) const { return at(imports, index(id)); }
+  const Name& operator[](NameId id) const { return at(names, index(id)); }
   std::string_view operator[](Str s) const;
   template <class T>
   std::span<const T> operator[](List<T> l) const {

@@ -156,6 +156,12 @@ hir::ForId Lower::hold(hir::For f) {
   return id;
 }
 
+hir::NameId Lower::hold(Name n) {
+  hir::NameId id{static_cast<uint32_t>(hir_.names.size())};
+  hir_.names.push_back(n);
+  return id;
+}
+
 hir::ImportId Lower::hold(hir::Import i) {
   hir::ImportId id{static_cast<uint32_t>(hir_.imports.size())};
   hir_.imports.push_back(i);

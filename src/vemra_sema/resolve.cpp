@@ -349,7 +349,7 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
 
 void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
   const hir::Hir& h = hir_;
-  const std::string_view member = h[k.member.text];
+  const std::string_view member = h[h[k.member].text];
   Resolution whole = Resolution::unknown();
   if (const ExprKind::System* sys = h[k.prefix].kind.as<ExprKind::System>(); sys && h[sys->text] == "$unit") {
     if (std::optional<SymbolId> id = design_.declared(file_, hir::FILE_SCOPE, member)) whole = Resolution::symbol({file_, *id});

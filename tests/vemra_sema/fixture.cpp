@@ -177,9 +177,9 @@ std::string expr(const Hir& h, hir::ExprId id) {
           std::string r = k.range ? kw(k.range->op) + expr(h, k.range->bound) : "";
           return fmt::format("{}[{}{}]", expr(h, k.base), expr(h, k.index), r);
         } else if constexpr (std::is_same_v<T, ExprKind::Member>)
-          return fmt::format("{}.{}", expr(h, k.base), h[k.name.text]);
+          return fmt::format("{}.{}", expr(h, k.base), h[h[k.name].text]);
         else if constexpr (std::is_same_v<T, ExprKind::Scoped>)
-          return fmt::format("{}::{}", expr(h, k.prefix), h[k.member.text]);
+          return fmt::format("{}::{}", expr(h, k.prefix), h[h[k.member].text]);
         else if constexpr (std::is_same_v<T, ExprKind::Call>)
           return fmt::format("{}({})", expr(h, k.callee), args(h, k.args));
         else if constexpr (std::is_same_v<T, ExprKind::Concat>)
@@ -202,7 +202,7 @@ std::string expr(const Hir& h, hir::ExprId id) {
           return fmt::format("({} {} {}{})", expr(h, k.lhs), kw(k.op), k.timing ? timing(h, h[*k.timing]) + " " : "",
                              expr(h, k.rhs));
         else if constexpr (std::is_same_v<T, ExprKind::Tagged>)
-          return fmt::format("tagged {}{}", h[k.member.text], k.value ? " " + expr(h, *k.value) : "");
+          return fmt::format("tagged {}{}", h[h[k.member].text], k.value ? " " + expr(h, *k.value) : "");
         else if constexpr (std::is_same_v<T, ExprKind::Type>)
           return "type:" + type(h, h[k.ty]);
         else

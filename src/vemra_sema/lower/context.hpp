@@ -109,6 +109,7 @@ class Lower {
   hir::TimingId hold(hir::Timing t);
   hir::ForId hold(hir::For f);
   hir::ImportId hold(hir::Import i);
+  hir::NameId hold(Name n);
   Name name(const Token& t);
   Span span(const Node& n);
   Span span(const Token& t);

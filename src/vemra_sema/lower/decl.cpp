@@ -237,7 +237,7 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
       else if (k == K::INTERFACE_KW) iface = expr(ExprKind::Keyword{K::INTERFACE_KW}, span(tok));
       else if (is_ident(k) && iface) {
         const Name n = name(tok);
-        iface = expr(ExprKind::Member{n, *iface}, n.span);
+        iface = expr(ExprKind::Member{hold(n), *iface}, n.span);
       }
     }
 

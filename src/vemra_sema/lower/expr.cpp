@@ -99,8 +99,8 @@ ExprId Lower::expr_kind_of(ScopeId s, const Node& node, Span at) {
       if (!base || !member) return opaque_here();
       const ExprId b = sub(*base);
       const Name n = name(*member);
-      if (node.kind() == K::FIELD_EXPR) return expr(ExprKind::Member{n, b}, at);
-      return expr(ExprKind::Scoped{n, b}, at);
+      if (node.kind() == K::FIELD_EXPR) return expr(ExprKind::Member{hold(n), b}, at);
+      return expr(ExprKind::Scoped{hold(n), b}, at);
     }
     case K::INDEX_EXPR: {
       std::optional<Node> base = nth_expr(node, 0), index = nth_expr(node, 1);
@@ -183,7 +183,7 @@ ExprId Lower::expr_kind_of(ScopeId s, const Node& node, Span at) {
       const Name n = name(*member);
       std::optional<ExprId> value;
       if (std::optional<Node> v = nth_expr(node, 0)) value = sub(*v);
-      return expr(ExprKind::Tagged{n, value}, at);
+      return expr(ExprKind::Tagged{hold(n), value}, at);
     }
     case K::TYPE_REFERENCE:
       return expr(ExprKind::Type{type(data_type(s, node))}, at);

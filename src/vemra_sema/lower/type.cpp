@@ -78,8 +78,8 @@ Type Lower::named_type(ScopeId s, const Node& type_ref) {
     } else if (is_ident(k)) {
       const Name n = name(t);
       if (!built) built = expr(ExprKind::Name{n}, n.span);
-      else if (separator == K::DOT) built = expr(ExprKind::Member{n, *built}, n.span);
-      else if (separator == K::COLON_COLON) built = expr(ExprKind::Scoped{n, *built}, n.span);
+      else if (separator == K::DOT) built = expr(ExprKind::Member{hold(n), *built}, n.span);
+      else if (separator == K::COLON_COLON) built = expr(ExprKind::Scoped{hold(n), *built}, n.span);
       else simple = false;
       separator = K::LAST;
     } else if (k == K::SYSTEM_IDENT) {
