@@ -193,7 +193,7 @@ void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance
   args(inst.params, Modes::reads());
   dims(inst.dims);
   Ports ports;
-  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[inst.definition.text]);
+  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[h[inst.definition].text]);
   const hir::Hir* dh = def ? &design_.file(def->file) : nullptr;
   if (def) ports = ports_of(*dh, (*dh)[def->symbol].kind.as<SymbolKind::Definition>()->ports);
 
@@ -202,7 +202,7 @@ void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance
   args(inst.ports, Modes::of(ports));
   for (const resolve::Wildcard& w : names_.wildcards_of(id))
     if (w.resolution.is(Resolution::Tag::Symbol))
-      record(w.resolution.ref(), inst.definition.span, port_mode(design_.symbol(w.port)), true);
+      record(w.resolution.ref(), h[inst.definition].span, port_mode(design_.symbol(w.port)), true);
   driver = outer;
 }
 

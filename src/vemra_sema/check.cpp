@@ -26,10 +26,11 @@ void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, 
               std::vector<Diagnostic>& out) {
   const hir::Hir& h = d.file(file);
   const SymbolKind::Instance& inst = *h[id].kind.as<SymbolKind::Instance>();
-  const std::string_view name = h[inst.definition.text];
+  const hir::Name& written = h[inst.definition];
+  const std::string_view name = h[written.text];
   std::optional<design::SymbolRef> def = d.instantiated(file, scope, name);
   if (!def) {
-    if (!generate && !d.opaque_name(name)) out.push_back(diagnostics::unknown_definition(name, inst.definition.span));
+    if (!generate && !d.opaque_name(name)) out.push_back(diagnostics::unknown_definition(name, written.span));
     return;
   }
   const SymbolKind::Definition& target = *d.symbol(*def).kind.as<SymbolKind::Definition>();
@@ -38,7 +39,7 @@ void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, 
   Takes ports{std::move(takes.ports), {}, "port", name, target.ports_known};
   ports.given(h, h[inst.ports], h[id].span, found);
   Takes params{std::move(takes.params), std::move(takes.locals), "parameter", name, target.params_known};
-  params.given(h, h[inst.params], inst.definition.span, found);
+  params.given(h, h[inst.params], written.span, found);
   for (Diagnostic& f : found) {
     if (generate) {
       f.severity = Severity::Warning;

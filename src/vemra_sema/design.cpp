@@ -111,7 +111,7 @@ void Design::find_conditional() {
         if (!sym) continue;
         const SymbolKind::Instance* inst = h[sym->id].kind.as<SymbolKind::Instance>();
         if (!inst) continue;
-        std::optional<SymbolRef> target = instantiated(FileId{f}, scope, h[inst->definition.text]);
+        std::optional<SymbolRef> target = instantiated(FileId{f}, scope, h[h[inst->definition].text]);
         if (!target) continue;
         std::optional<SymbolId> holder = hir::enclosing_definition(h, scope);
         uint32_t from = holder ? number[f][hir::index(*holder)] : UINT32_MAX;

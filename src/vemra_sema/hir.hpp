@@ -55,7 +55,8 @@ enum class TimingId : uint32_t {};
 enum class ForId : uint32_t {};
 enum class ImportId : uint32_t {};
 // One name of the names arena: the member named by `.name`, `::name` or a
-// tagged expression, held by id for the same reason.
+// tagged expression, the definition an instance names, held by id for the
+// same reason.
 enum class NameId : uint32_t {};
 
 template <class Id>
@@ -504,7 +505,7 @@ struct SymbolKind {
     List<Arg> params;  // the parameter overrides
     List<Dim> dims;    // an instance array's dimensions
     List<Arg> ports;   // the port connections
-    Name definition;   // the instantiated name as written
+    NameId definition;  // the instantiated name as written
   };
   struct Block {  // a named generate or procedural block
     ScopeId scope;

@@ -198,7 +198,7 @@ void Resolver::wildcards(ScopeId s, SymbolId instance, const SymbolKind::Instanc
   const hir::Hir& h = hir_;
   auto ports = h[inst.ports];
   if (std::none_of(ports.begin(), ports.end(), [](const Arg& a) { return a.is<Arg::Wildcard>(); })) return;
-  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[inst.definition.text]);
+  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[h[inst.definition].text]);
   if (!def) return;
   const hir::Hir& dh = design_.file(def->file);
   std::vector<Wildcard> reached;

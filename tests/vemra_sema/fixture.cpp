@@ -320,7 +320,7 @@ std::string symbol(const Hir& h, hir::SymbolId id) {
                              ports, hir::index(k.scope), body);
         } else if constexpr (std::is_same_v<T, SymbolKind::Instance>) {
           std::string params = k.params.empty() ? "" : " #(" + args(h, k.params) + ")";
-          return fmt::format("{}{} {}{}({})", h[k.definition.text], params, name, dims(h, k.dims), args(h, k.ports));
+          return fmt::format("{}{} {}{}({})", h[h[k.definition].text], params, name, dims(h, k.dims), args(h, k.ports));
         } else if constexpr (std::is_same_v<T, SymbolKind::Block>)
           return fmt::format("block {} -> #{}", name, hir::index(k.scope));
         else if constexpr (std::is_same_v<T, SymbolKind::Label>) return "label " + name + ": " + stmt(h, k.stmt);

@@ -73,7 +73,7 @@ void Lower::instantiation(ScopeId s, const Node& node) {
     List<hir::Dim> dim_list = list(dims);
     List<Arg> ports;
     if (std::optional<ast::ArgList> connections = inst.ports()) ports = args(s, connections->syntax());
-    declare(s, SymbolKind::Instance{params, dim_list, ports, definition}, name(*inst_name));
+    declare(s, SymbolKind::Instance{params, dim_list, ports, hold(definition)}, name(*inst_name));
   }
 }
 
