@@ -90,6 +90,9 @@ std::optional<Completed> binary(Parser& p, uint8_t min) {
   std::optional<Completed> lhs = unary(p);
   if (!lhs) return std::nullopt;
   for (;;) {
+    // Past the retry budget an operator is not tried: a malformed chain
+    // could otherwise parse its tail again for every operator before it.
+    if (p.retries_spent()) break;
     K k = p.current();
     // Inside a covergroup the bins item takes `matches` itself.
     if (k == K::MATCHES_KW && p.context.tag == ParseContext::Tag::CoverageItem) break;

@@ -6,6 +6,7 @@
 #include "vemra_parse/diagnostics.hpp"
 #include "vemra_parse/item.hpp"
 #include "vemra_parse/raw.hpp"
+#include "vemra_parse/verbatim.hpp"
 #include "vemra_preproc/directive.hpp"
 
 namespace vemra_parse {
@@ -19,7 +20,10 @@ std::pair<std::vector<event::Event>, std::vector<Diagnostic>> run_grammar(Parser
   Marker root = p.start();
   while (!p.at_end() && !p.at(K::EOF_)) {
     uint32_t before = p.pos();
-    item::item(p, std::nullopt);
+    if (p.retries_spent())
+      verbatim::verbatim(p, false, std::nullopt);
+    else
+      item::item(p, std::nullopt);
     if (p.pos() == before) break;  // never happens: every item takes a token
   }
   p.complete(std::move(root), K::SOURCE_FILE);

@@ -24,6 +24,11 @@ uint32_t Parser::past_group(uint32_t offset, SyntaxKind open, SyntaxKind close) 
 void any(Parser& p, Bound bound) {
   if (verbatim::too_deep(p, bound)) return;
   using Tag = ParseContext::Tag;
+  if (p.retries_spent()) {
+    const Tag t = p.context.tag;
+    verbatim::verbatim(p, t == Tag::PortElement || t == Tag::ParamPortElement || t == Tag::ListElement, bound);
+    return;
+  }
   switch (p.context.tag) {
     case Tag::StatementCaseItems:
     case Tag::GenerateCaseItems: stmt::case_item(p, bound); break;

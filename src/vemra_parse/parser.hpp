@@ -48,7 +48,16 @@ class Parser {
     // About three events per grammar token: one token, and a start and a
     // finish for most; reserving them once saves the copies of regrowth.
     events.reserve(size_t{source.len()} * 3);
+    retry_budget_ = RETRIES_PER_TOKEN * (uint64_t{source.len()} + RETRIES_BASE);
   }
+
+  // Tokens parsed and then thrown away by rollbacks may come to this many
+  // per token of the input, plus a base. Constructs nested in one another
+  // that each fail only at the end of the file make every level parse the
+  // rest again, which doubles the work with each level; past the budget no
+  // construct is tried any more and what is left is kept verbatim.
+  static constexpr uint64_t RETRIES_PER_TOKEN = 64;
+  static constexpr uint64_t RETRIES_BASE = 16384;
 
   source::Tokens source;
   event::Events events;
@@ -92,9 +101,12 @@ class Parser {
   Marker precede(Completed c) { return c.precede(events); }
   Snapshot snapshot() const { return {events.checkpoint(), pos()}; }
   void rollback(const Snapshot& s) {
+    if (pos() > s.pos) retried_ += pos() - s.pos;
     events.rollback(s.events);
     source.set_pos(s.pos);
   }
+  // Whether the retry budget is spent: the rest is to be kept verbatim.
+  bool retries_spent() const { return retried_ > retry_budget_; }
   // Abandons `m`, rolls back to `s` and reports failure.
   bool fail(Marker m, const Snapshot& s) {
     abandon(std::move(m));
@@ -104,6 +116,10 @@ class Parser {
   void report(vemra_text::diagnostic::Diagnostic d) { events.report(std::move(d)); }
   // Number of markers open right now, but for those of `else if` chains.
   uint32_t open() const { return events.open() - chained; }
+
+ private:
+  uint64_t retried_ = 0;
+  uint64_t retry_budget_ = 0;
 };
 
 // Parses one construct of whatever kind the current context calls for.

@@ -24,11 +24,11 @@ struct Bounds {
 };
 
 // Runs `vemra` with `args` in `dir`, its output thrown away unless asked
-// for, and checks the bounds.
+// for, and checks the bounds; a run far past its time bound is ended.
 Ran run(const Folder& dir, const std::vector<std::string>& args, Bounds bounds) {
   std::vector<std::string> argv = {VEMRA_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
-  Ran r = vemra_test::run(dir.dir, argv, {"PATH=/usr/bin:/bin"});
+  Ran r = vemra_test::run(dir.dir, argv, {"PATH=/usr/bin:/bin"}, static_cast<unsigned>(bounds.seconds * 4));
   EXPECT_LT(r.seconds, bounds.seconds) << "took " << r.seconds << " s";
   EXPECT_LT(r.peak_kb / 1024, bounds.peak_mb) << "peaked at " << r.peak_kb / 1024 << " MB";
   return r;
@@ -205,6 +205,35 @@ TEST(Hostile, ParseAsWrittenReportsWhatTheScanFinds) {
       Ran r = run(dir, args, {5.0, 1000});
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err.substr(0, row.first.size()), row.first) << expand;
+    }
+  }
+}
+
+TEST(Hostile, MalformedNestingParsesInBoundedTime) {
+  // Constructs nested in one another that each fail only at the end of the
+  // file, and conditionals without their `:`, made the parser parse the rest
+  // again at every level: the work doubled with each one.
+  Folder dir("vemra-hostile");
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Row {
+    std::string file, text;
+  } rows[] = {
+      {"case.sv", "module m; initial " + repeat("case({a) ", 60)},
+      {"class.sv", "module m; " + repeat("class c; ({a) ", 60)},
+      {"ternary.sv", "module m; assign a = " + repeat("x ? y ? 0 : ", 60) + "0; endmodule\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    dir.write(row.file, row.text);
+    for (const char* expand : {"", "--expand"}) {
+      std::vector<std::string> args = {"--diagnostics", "short", "parse", row.file};
+      if (*expand) args.push_back(expand);
+      Ran r = run(dir, args, {5.0, 1000});
+      EXPECT_NE(r.out.find("round-trips: true"), std::string::npos) << r.out;
     }
   }
 }

@@ -50,9 +50,11 @@ struct Ran {
 };
 
 // Runs argv in `dir` with exactly `env` as its environment, standard input
-// empty; collects both output streams and the exit status.
+// empty; collects both output streams and the exit status. With
+// `cpu_seconds`, the child is ended (SIGXCPU) once it has used that much
+// processor time, so a run that would never end fails instead of hanging.
 inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>& argv,
-               const std::vector<std::string>& env) {
+               const std::vector<std::string>& env, unsigned cpu_seconds = 0) {
   int out[2], err[2];
   EXPECT_EQ(::pipe(out), 0);
   EXPECT_EQ(::pipe(err), 0);
@@ -64,6 +66,10 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
     ::dup2(null, 0);
     for (int fd : {out[0], out[1], err[0], err[1], null}) ::close(fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (cpu_seconds > 0) {
+      struct rlimit cpu {cpu_seconds, cpu_seconds};
+      ::setrlimit(RLIMIT_CPU, &cpu);
+    }
     std::vector<char*> a, e;
     for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
