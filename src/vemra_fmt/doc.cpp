@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "vemra_fmt/width.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -18,6 +20,41 @@ std::string_view name(Doc::Kind k) {
 
 }  // namespace
 
+struct Arena::Block {
+  Block* previous;
+};
+
+Arena::Arena() : previous_(current_) { current_ = this; }
+
+Arena::~Arena() {
+  current_ = previous_;
+  for (Verbatim* v : verbatims_) v->~Verbatim();
+  for (Doc::FillList* f : fills_) f->~FillList();
+  while (blocks_) {
+    Block* b = blocks_;
+    blocks_ = b->previous;
+    ::operator delete(b);
+  }
+}
+
+void Arena::grow(size_t bytes) {
+  // Blocks double up to 1 MiB: small files take little, large ones few blocks.
+  static constexpr size_t HEAD = (sizeof(Block) + 15) & ~size_t{15};
+  size_t size = blocks_ ? std::min<size_t>(2 * static_cast<size_t>(end_ - reinterpret_cast<char*>(blocks_)),
+                                           size_t{1} << 20)
+                        : size_t{16} << 10;
+  size = std::max(size, HEAD + bytes);
+  auto* b = static_cast<Block*>(::operator new(size));
+  b->previous = blocks_;
+  blocks_ = b;
+  at_ = reinterpret_cast<char*>(b) + HEAD;
+  end_ = reinterpret_cast<char*>(b) + size;
+}
+
+void Doc::foreign() {
+  vemra_text::fatal::internal_error("a document built in an arena was given one built outside it");
+}
+
 void Doc::release() noexcept {
   if (boxes(kind_)) {
     delete p_.child;
@@ -32,20 +69,24 @@ void Doc::release() noexcept {
 }
 
 Doc Doc::copy() const {
+  if (boxes(kind_)) return boxed(kind_, p_.child->copy()).with_strict(strict_);
+  if (kind_ == Kind::Verbatim) return verbatim(Verbatim(*p_.verbatim));
   Doc d(kind_);
   d.strict_ = strict_;
   d.len_ = len_;
   d.width_ = width_;
   d.p_ = p_;
-  if (boxes(kind_)) {
-    d.p_.child = new Doc(p_.child->copy());
-  } else if (kind_ == Kind::Prefer || kind_ == Kind::Concat) {
-    d.p_.child = len_ ? new Doc[len_] : nullptr;
-    for (uint32_t i = 0; i < len_; ++i) d.p_.child[i] = p_.child[i].copy();
+  if (kind_ == Kind::Prefer || kind_ == Kind::Concat) {
+    d.p_.child = len_ ? d.nodes(len_) : nullptr;
+    for (uint32_t i = 0; i < len_; ++i) {
+      Doc c = p_.child[i].copy();
+      d.adopt(c);
+      d.p_.child[i] = std::move(c);
+    }
   } else if (kind_ == Kind::Fill) {
-    ++p_.fill->refs;
-  } else if (kind_ == Kind::Verbatim) {
-    d.p_.verbatim = new Verbatim(*p_.verbatim);
+    // The list is shared: a pooled one lives as long as its arena.
+    d.pooled_ = pooled_;
+    if (!pooled_) ++p_.fill->refs;
   }
   return d;
 }
@@ -81,14 +122,22 @@ Doc Doc::token(std::string_view s) {
 
 Doc Doc::boxed(Kind k, Doc d) {
   Doc out(k);
-  out.p_.child = new Doc(std::move(d));
+  if (Arena* a = Arena::current()) {
+    out.pooled_ = true;
+    out.adopt(d);
+    out.p_.child = new (a->allocate(sizeof(Doc))) Doc(std::move(d));
+  } else {
+    out.p_.child = new Doc(std::move(d));
+  }
   return out;
 }
 
 Doc Doc::prefer(Doc first, Doc second) {
   Doc out(Kind::Prefer);
   out.len_ = 2;
-  out.p_.child = new Doc[2];
+  out.p_.child = out.nodes(2);
+  out.adopt(first);
+  out.adopt(second);
   out.p_.child[0] = std::move(first);
   out.p_.child[1] = std::move(second);
   return out;
@@ -96,15 +145,18 @@ Doc Doc::prefer(Doc first, Doc second) {
 
 Doc Doc::fill(std::vector<Doc> elements) {
   Doc out(Kind::Fill);
-  out.p_.fill = new FillList{std::move(elements)};
+  if (Arena* a = Arena::current()) {
+    out.pooled_ = true;
+    for (const Doc& e : elements) out.adopt(e);
+    out.p_.fill = new (a->allocate(sizeof(FillList))) FillList{std::move(elements)};
+    a->fills_.push_back(out.p_.fill);
+  } else {
+    out.p_.fill = new FillList{std::move(elements)};
+  }
   return out;
 }
 
-Doc Doc::table(Doc d, bool strict) {
-  Doc out = boxed(Kind::Table, std::move(d));
-  out.strict_ = strict;
-  return out;
-}
+Doc Doc::table(Doc d, bool strict) { return boxed(Kind::Table, std::move(d)).with_strict(strict); }
 
 Doc Doc::cell_mark(uint64_t column) {
   Doc out(Kind::CellMark);
@@ -115,9 +167,12 @@ Doc Doc::cell_mark(uint64_t column) {
 Doc Doc::concat(std::vector<Doc> docs) {
   Doc out(Kind::Concat);
   if (docs.empty()) return out;
-  out.p_.child = new Doc[docs.size()];
+  out.p_.child = out.nodes(static_cast<uint32_t>(docs.size()));
   out.len_ = static_cast<uint32_t>(docs.size());
-  for (size_t i = 0; i < docs.size(); ++i) out.p_.child[i] = std::move(docs[i]);
+  for (size_t i = 0; i < docs.size(); ++i) {
+    out.adopt(docs[i]);
+    out.p_.child[i] = std::move(docs[i]);
+  }
   return out;
 }
 
@@ -132,7 +187,13 @@ Doc Doc::join(std::vector<Doc> docs) {
 
 Doc Doc::verbatim(Verbatim v) {
   Doc out(Kind::Verbatim);
-  out.p_.verbatim = new Verbatim(std::move(v));
+  if (Arena* a = Arena::current()) {
+    out.pooled_ = true;
+    out.p_.verbatim = new (a->allocate(sizeof(Verbatim))) Verbatim(std::move(v));
+    a->verbatims_.push_back(out.p_.verbatim);
+  } else {
+    out.p_.verbatim = new Verbatim(std::move(v));
+  }
   return out;
 }
 

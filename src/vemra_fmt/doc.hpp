@@ -8,7 +8,8 @@
 // pieces are borrowed: a Text refers to bytes that must outlive every print
 // of the document (the file's source text, or a string literal). Copies are
 // explicit (`copy`), since a copy of a large body is rarely meant. A document
-// and its copies belong to one thread.
+// and its copies belong to one thread. Documents built while an `Arena` is
+// current live in it instead (see there).
 //
 // Nesting: copying and dropping a document walk it recursively, which the
 // layout keeps bounded (documents nest as deep as the syntax tree, whose depth
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +80,8 @@ struct PrintOptions {
   uint64_t max_pad = 12;
 };
 
+class Arena;
+
 // The column index of a CellMark that marks a trailing comment: alignment
 // treats it as the last column of its table.
 inline constexpr uint64_t TRAILING = std::numeric_limits<uint64_t>::max();
@@ -112,7 +116,12 @@ class Doc {
   // Moves and drops are inline: documents are moved about a great deal,
   // and most of them own nothing.
   Doc(Doc&& other) noexcept
-      : kind_(other.kind_), strict_(other.strict_), len_(other.len_), width_(other.width_), p_(other.p_) {
+      : kind_(other.kind_),
+        strict_(other.strict_),
+        pooled_(other.pooled_),
+        len_(other.len_),
+        width_(other.width_),
+        p_(other.p_) {
     other.forget();
   }
   Doc& operator=(Doc&& other) noexcept {
@@ -120,6 +129,7 @@ class Doc {
       if (owning()) release();
       kind_ = other.kind_;
       strict_ = other.strict_;
+      pooled_ = other.pooled_;
       len_ = other.len_;
       width_ = other.width_;
       p_ = other.p_;
@@ -178,8 +188,9 @@ class Doc {
     if (n == 1) {
       ((docs.empty() ? void() : void(out = std::forward<D>(docs))), ...);
     } else if (n > 1) {
-      out.p_.child = new Doc[n];
+      out.p_.child = out.nodes(n);
       out.len_ = n;
+      (out.adopt(docs), ...);
       Doc* at = out.p_.child;
       ((docs.empty() ? void() : void(*at++ = std::forward<D>(docs))), ...);
     }
@@ -203,16 +214,31 @@ class Doc {
 
  private:
   friend class Printer;
+  friend class Arena;
   struct FillList;
 
   explicit Doc(Kind k) : kind_(k) {}
   static Doc boxed(Kind k, Doc d);
+  // An array of `n` empty documents for this document's children: from the
+  // current arena, which makes this document pooled, else from the heap.
+  inline Doc* nodes(uint32_t n);
+  // Checks a child this document takes: a pooled document frees nothing,
+  // so it must not take one that owns heap memory.
+  void adopt(const Doc& child) const {
+    if (pooled_ && child.owning()) foreign();
+  }
+  [[noreturn]] static void foreign();
+  Doc with_strict(bool strict) && {
+    strict_ = strict;
+    return std::move(*this);
+  }
   // The kinds that own one child.
   static constexpr bool boxes(Kind k) {
     return (k >= Kind::Group && k <= Kind::Hang) || k == Kind::Table;
   }
   // Whether dropping this document frees anything.
   bool owning() const noexcept {
+    if (pooled_) return false;
     switch (kind_) {
       case Kind::Concat:
       case Kind::Prefer:
@@ -243,6 +269,7 @@ class Doc {
 
   Kind kind_ = Kind::Concat;
   bool strict_ = false;  // Table
+  bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters
   // Trivially copyable: moving a document copies the union whole.
@@ -260,6 +287,51 @@ struct Doc::FillList {
   std::vector<Doc> elements;
   uint32_t refs = 1;
 };
+
+class Arena {
+ public:
+  // Becomes the thread's current arena.
+  Arena();
+  // The arena current before this one is current again.
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  // The thread's current arena; none outside every arena.
+  static Arena* current() { return current_; }
+
+ private:
+  friend class Doc;
+  struct Block;
+
+  // `bytes` of memory aligned for any part of a document.
+  void* allocate(size_t bytes) {
+    bytes = (bytes + 15) & ~size_t{15};
+    if (static_cast<size_t>(end_ - at_) < bytes) grow(bytes);
+    void* p = at_;
+    at_ += bytes;
+    return p;
+  }
+  void grow(size_t bytes);
+
+  static inline thread_local Arena* current_ = nullptr;
+  Arena* previous_;
+  Block* blocks_ = nullptr;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+  // Parts with destructors to run when the arena goes.
+  std::vector<Verbatim*> verbatims_;
+  std::vector<Doc::FillList*> fills_;
+};
+
+Doc* Doc::nodes(uint32_t n) {
+  Arena* a = Arena::current();
+  if (!a) return new Doc[n];
+  pooled_ = true;
+  Doc* p = static_cast<Doc*>(a->allocate(n * sizeof(Doc)));
+  for (uint32_t i = 0; i < n; ++i) new (p + i) Doc();
+  return p;
+}
 
 std::span<const Doc> Doc::items() const {
   if (kind_ == Kind::Fill) return p_.fill->elements;

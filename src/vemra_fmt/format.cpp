@@ -48,6 +48,9 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
               Check check) {
   // Without the word in its text a file holds no envelope: no walk needed.
   if (text.find("begin_protected") != std::string_view::npos && encrypted(root)) return std::string(text);
+  // The document is built, printed and dropped here: its parts come from one
+  // arena, freed at once.
+  doc::Arena arena;
   doc::Doc document = rules::write(root, text);
   std::string printed =
       doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad});

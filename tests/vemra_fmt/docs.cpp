@@ -36,9 +36,16 @@ Doc rows(std::string_view s) {
 
 void check(std::span<const Case> cases, std::source_location from) {
   for (const Case& c : cases) {
+    const PrintOptions options{"\n", c.width, 2, c.max_pad};
+    {
+      Doc d = c.doc();
+      EXPECT_EQ(vemra_fmt::doc::print(d, options), c.want) << c.name << " (table at line " << from.line() << ")";
+    }
+    // Built in an arena, the same document prints the same.
+    vemra_fmt::doc::Arena arena;
     Doc d = c.doc();
-    std::string got = vemra_fmt::doc::print(d, PrintOptions{"\n", c.width, 2, c.max_pad});
-    EXPECT_EQ(got, c.want) << c.name << " (table at line " << from.line() << ")";
+    EXPECT_EQ(vemra_fmt::doc::print(d, options), c.want)
+        << c.name << " in an arena (table at line " << from.line() << ")";
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "docs.hpp"
 
 using namespace docs;
@@ -35,17 +37,22 @@ TEST(Doc, Token) {
 }
 
 TEST(Doc, Copy) {
-  Doc f = fill(t("a"), line(), t("b"));
-  Doc g = Doc::prefer(f.copy(), group(f.copy()));
-  // Copies of a fill share its list; other documents are copied deeply.
-  EXPECT_EQ(g.first().elements().data(), f.elements().data());
-  EXPECT_EQ(g.second().child().elements().data(), f.elements().data());
-  Doc h = g.copy();
-  EXPECT_NE(&h.second(), &g.second());
-  EXPECT_EQ(h.second().child().elements().data(), f.elements().data());
-  // The list outlives the document it was made for.
-  f = Doc();
-  EXPECT_EQ(print(h), "a b\n");
+  for (bool pooled : {false, true}) {
+    std::optional<vemra_fmt::doc::Arena> arena;
+    if (pooled) arena.emplace();
+    Doc f = fill(t("a"), line(), t("b"));
+    Doc g = Doc::prefer(f.copy(), group(f.copy()));
+    // Copies of a fill share its list; other documents are copied deeply.
+    EXPECT_EQ(g.first().elements().data(), f.elements().data());
+    EXPECT_EQ(g.second().child().elements().data(), f.elements().data());
+    Doc h = g.copy();
+    EXPECT_NE(&h.second(), &g.second());
+    EXPECT_EQ(h.second().child().elements().data(), f.elements().data());
+    // The list outlives the document it was made for.
+    f = Doc();
+    g = Doc();
+    EXPECT_EQ(print(h), "a b\n") << (pooled ? "in an arena" : "on the heap");
+  }
 }
 
 TEST(Printer, PendingWhitespace) {
