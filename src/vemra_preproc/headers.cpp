@@ -57,8 +57,8 @@ Read<std::shared_ptr<const Header>> Headers::load(const Reader& from, const std:
     Read<std::string> text = from.read(path);
     if (text.ok()) {
       auto h = std::make_shared<Header>();
-      h->text = std::move(text).value();
-      h->tokens = std::make_shared<const tokens::TokenList>(vemra_syntax::lexer::Lexer(h->text).tokenize());
+      h->text = vemra_text::text::Text::make(std::move(text).value());
+      h->tokens = std::make_shared<const tokens::TokenList>(vemra_syntax::lexer::Lexer(h->text->bytes).tokenize());
       entry.emplace(std::shared_ptr<const Header>(std::move(h)));
     } else {
       entry.emplace(text.error());
@@ -76,14 +76,14 @@ Read<std::string> Through::read(const std::string& path) const {
   Read<std::shared_ptr<const Header>> h = headers_.load(from_, path);
   if (!h.ok()) return h.error();
   last_ = h.value();
-  return last_->text;
+  return last_->text->bytes;
 }
 
-Read<std::shared_ptr<const std::string>> Through::read_shared(const std::string& path) const {
+Read<std::shared_ptr<const vemra_text::text::Text>> Through::read_shared(const std::string& path) const {
   Read<std::shared_ptr<const Header>> h = headers_.load(from_, path);
   if (!h.ok()) return h.error();
   last_ = h.value();
-  return std::shared_ptr<const std::string>(last_, &last_->text);
+  return last_->text;
 }
 
 }  // namespace vemra_preproc::headers

@@ -24,9 +24,9 @@ namespace vemra_preproc::headers {
 using vemra_text::files::Read;
 using vemra_text::files::Reader;
 
-// One header as read: its text and the text's tokens.
+// One header as read: its text with its line index, and the text's tokens.
 struct Header {
-  std::string text;
+  std::shared_ptr<const vemra_text::text::Text> text;
   tokens::SharedTokens tokens;  // ending with EOF
 };
 
@@ -51,7 +51,7 @@ class Through final : public Reader {
   Through(const Headers& headers, const Reader& from) : headers_(headers), from_(from) {}
   Read<std::string> read(const std::string& path) const override;
   // The header's own text, which the run keeps.
-  Read<std::shared_ptr<const std::string>> read_shared(const std::string& path) const override;
+  Read<std::shared_ptr<const vemra_text::text::Text>> read_shared(const std::string& path) const override;
   // The header of the last successful read, if any.
   const std::shared_ptr<const Header>& last() const { return last_; }
 

@@ -74,10 +74,10 @@ Read<std::string> read_text(const std::string& path, Accept accept) {
   return out;
 }
 
-Read<std::shared_ptr<const std::string>> Reader::read_shared(const std::string& path) const {
-  Read<std::string> text = read(path);
-  if (!text.ok()) return text.error();
-  return std::make_shared<const std::string>(std::move(text).value());
+Read<std::shared_ptr<const text::Text>> Reader::read_shared(const std::string& path) const {
+  Read<std::string> bytes = read(path);
+  if (!bytes.ok()) return bytes.error();
+  return text::Text::make(std::move(bytes).value());
 }
 
 Read<std::string> Disk::read(const std::string& path) const { return read_text(path); }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "vemra_text/text.hpp"
+
 namespace vemra_text::files {
 
 // Why a file could not be read: an operating-system error number, or (when
@@ -62,10 +64,10 @@ class Reader {
   virtual ~Reader() = default;
   // The file's whole text, or why it cannot be read as UTF-8 text.
   virtual Read<std::string> read(const std::string& path) const = 0;
-  // The same text, held in common: a reader that keeps what it reads for
-  // the whole run gives every includer one string rather than a copy each.
-  // By default, `read`'s text made into one.
-  virtual Read<std::shared_ptr<const std::string>> read_shared(const std::string& path) const;
+  // The same text with its line index, held in common: a reader that keeps
+  // what it reads for the whole run gives every includer one text rather
+  // than a copy each. By default, `read`'s text made into one.
+  virtual Read<std::shared_ptr<const text::Text>> read_shared(const std::string& path) const;
 };
 
 // The reader over the file system: `read_text`.

@@ -25,41 +25,21 @@ void Origins::check_span(Span s) const {
 }
 
 SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
-  return add(std::move(file), std::make_shared<const std::string>(std::move(text)));
+  return add(std::move(file), text::Text::make(std::move(text)));
 }
 
-SourceId Origins::add(std::optional<FileOrigin> file, std::shared_ptr<const std::string> shared) {
-  const std::string& text = *shared;
-  if (text.size() > UINT32_MAX - 1u) internal_error("a text of 4 GiB or more cannot be registered");
+SourceId Origins::add(std::optional<FileOrigin> file, std::shared_ptr<const text::Text> text) {
+  if (text->bytes.size() > UINT32_MAX - 1u) internal_error("a text of 4 GiB or more cannot be registered");
   if (views_.size() >= UINT32_MAX) internal_error("too many source views");
   auto owned = std::make_unique<Buffer>();
   Buffer& b = *owned;
-  b.line_starts.reserve(1 + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
-  b.line_starts.push_back(0);
-  for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
-    b.line_starts.push_back(static_cast<uint32_t>(i + 1));
-  if (!utf8::is_ascii(text)) {
-    b.block_chars.reserve(text.size() / Buffer::BLOCK + 1);
-    uint32_t chars = 0;
-    for (size_t at = 0; at <= text.size(); at += Buffer::BLOCK) {
-      b.block_chars.push_back(chars);
-      chars += static_cast<uint32_t>(utf8::count(std::string_view(text).substr(at, Buffer::BLOCK)));
-    }
-  }
-  b.bytes = std::move(shared);
+  b.content = std::move(text);
   b.file = std::move(file);
   b.id = SourceId{static_cast<uint32_t>(views_.size())};
   views_.push_back(View{false, 0, static_cast<uint32_t>(buffers_.size())});
   earlier_in_row_.push_back(NO_VIEW);
   buffers_.push_back(std::move(owned));
   return b.id;
-}
-
-uint32_t Buffer::chars_before(uint32_t offset) const {
-  if (block_chars.empty()) return offset;
-  const uint32_t block = offset / BLOCK;
-  const uint32_t from = block * BLOCK;
-  return block_chars[block] + static_cast<uint32_t>(utf8::count(std::string_view(text()).substr(from, offset - from)));
 }
 
 uint32_t Origins::expand(const Expansion& e) {
@@ -143,7 +123,7 @@ Included Origins::load_included(const files::Reader& reader,
   check_span(site);
   std::optional<std::pair<std::string, files::ReadFailure>> unreadable;
   for (const std::string& candidate : candidates) {
-    files::Read<std::shared_ptr<const std::string>> text = reader.read_shared(candidate);
+    files::Read<std::shared_ptr<const text::Text>> text = reader.read_shared(candidate);
     if (!text.ok()) {
       if (!unreadable && !text.error().missing()) unreadable.emplace(candidate, text.error());
       continue;
@@ -165,10 +145,11 @@ LineCol Origins::line_col(SourceId id, uint32_t offset) const {
   if (!utf8::is_boundary(b.text(), offset))
     internal_error(fmt::format("offset {} is not a character boundary of text {} ({} bytes)", offset,
                                span::raw(id), b.text().size()));
-  auto it = std::upper_bound(b.line_starts.begin(), b.line_starts.end(), offset);
-  size_t line = static_cast<size_t>(it - b.line_starts.begin()) - 1;
-  const uint32_t start = b.line_starts[line];
-  return LineCol{static_cast<uint32_t>(line + 1), b.chars_before(offset) - b.chars_before(start) + 1};
+  const text::Text& t = *b.content;
+  auto it = std::upper_bound(t.line_starts.begin(), t.line_starts.end(), offset);
+  size_t line = static_cast<size_t>(it - t.line_starts.begin()) - 1;
+  const uint32_t start = t.line_starts[line];
+  return LineCol{static_cast<uint32_t>(line + 1), t.chars_before(offset) - t.chars_before(start) + 1};
 }
 
 std::vector<SourceId> Origins::files() const {

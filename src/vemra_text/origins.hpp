@@ -19,6 +19,7 @@
 
 #include "vemra_text/files.hpp"
 #include "vemra_text/span.hpp"
+#include "vemra_text/text.hpp"
 
 namespace vemra_text::origins {
 
@@ -32,20 +33,13 @@ struct FileOrigin {
 };
 
 struct Buffer {
-  // The bytes, shared with every other table that loaded the same header.
-  std::shared_ptr<const std::string> bytes;
-  std::vector<uint32_t> line_starts;  // 0, then one past every line feed
-  // For a text that is not all ASCII: the characters before each block of
-  // BLOCK bytes, so a column costs at most one block's count however long
-  // its line. Empty for ASCII text, where a column is a byte count.
-  std::vector<uint32_t> block_chars;
-  std::optional<FileOrigin> file;     // absent for texts made by expansion
-  SourceId id;                        // the buffer's own plain view
+  // The text and its line index, shared with every other table that loaded
+  // the same header.
+  std::shared_ptr<const text::Text> content;
+  std::optional<FileOrigin> file;  // absent for texts made by expansion
+  SourceId id;                     // the buffer's own plain view
 
-  static constexpr uint32_t BLOCK = 256;
-  const std::string& text() const { return *bytes; }
-  // The number of characters before `offset` (a character boundary).
-  uint32_t chars_before(uint32_t offset) const;
+  const std::string& text() const { return content->bytes; }
 };
 
 struct View {
@@ -74,7 +68,7 @@ class Origins {
  public:
   // Registers a text; returns the id of its plain view.
   SourceId add(std::optional<FileOrigin> file, std::string text);
-  SourceId add(std::optional<FileOrigin> file, std::shared_ptr<const std::string> text);
+  SourceId add(std::optional<FileOrigin> file, std::shared_ptr<const text::Text> text);
   // Records an expansion; returns its row.
   uint32_t expand(const Expansion& e);
   // The same bytes seen through `row`, or in their buffer's plain view.

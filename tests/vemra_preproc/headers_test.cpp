@@ -52,7 +52,7 @@ TEST(Headers, ReadAndLexedOnce) {
   ASSERT_TRUE(first.ok());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(run.load(from, "a.svh").value(), first.value());
   EXPECT_EQ(from.reads("a.svh"), 1);
-  EXPECT_EQ(*first.value()->tokens, vemra_syntax::lexer::Lexer(first.value()->text).tokenize());
+  EXPECT_EQ(*first.value()->tokens, vemra_syntax::lexer::Lexer(first.value()->text->bytes).tokenize());
 
   // A name that names no file is remembered with its reason.
   for (int i = 0; i < 2; ++i) {
@@ -144,7 +144,7 @@ TEST(Headers, ExpansionsThroughThemAreUnchanged) {
       const std::string* path = s.origins.path(text);
       if (!path || !path->starts_with("inc/")) continue;
       EXPECT_EQ(s.tokens.at(text), run->load(from, *path).value()->tokens) << *path;
-      EXPECT_EQ(&s.origins.buffer(text).text(), &run->load(from, *path).value()->text) << *path;
+      EXPECT_EQ(s.origins.buffer(text).content, run->load(from, *path).value()->text) << *path;
       ++shared;
     }
     EXPECT_GE(shared, 2) << top;

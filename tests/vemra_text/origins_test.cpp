@@ -31,7 +31,7 @@ Span whole(Origins& o, SourceId id) { return Span{id, 0, static_cast<uint32_t>(o
 TEST(Origins, LineStartsAndLineCol) {
   Origins o;
   SourceId id = o.add(FileOrigin{"a.sv", {}}, "a\nb\n");
-  EXPECT_EQ(o.buffer(id).line_starts, (std::vector<uint32_t>{0, 2, 4}));
+  EXPECT_EQ(o.buffer(id).content->line_starts, (std::vector<uint32_t>{0, 2, 4}));
   struct Case {
     uint32_t offset;
     LineCol at;
