@@ -307,7 +307,7 @@ void Walk::part(ExprId e, Mode mode, bool whole) {
         } else if constexpr (std::is_same_v<T, ExprKind::Select>) {
           part(x.base, mode, false);
           part(x.index, READ, true);
-          if (x.range) part(x.range->bound, READ, true);
+          if (x.bound) part(*x.bound, READ, true);
         } else if constexpr (std::is_same_v<T, ExprKind::Member>) {
           part(x.base, mode, false);
         } else if constexpr (std::is_same_v<T, ExprKind::Call>) {

@@ -135,13 +135,13 @@ void names(const hir::Hir& h, const resolve::Names& names, std::vector<Diagnosti
     if (!names.resolutions[i].is(resolve::Resolution::Tag::Undeclared)) continue;
     const hir::Expr& e = h.exprs[i];
     if (const hir::ExprKind::Name* n = e.kind.as<hir::ExprKind::Name>()) {
-      const std::string_view text = h[n->name.text];
+      const std::string_view text = h[n->text];
       if (prefix[i]) out.push_back(diagnostics::unknown_package(text, e.span));
       else out.push_back(diagnostics::undeclared_name(text, e.span));
     } else if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) {
       if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>()) {
         const hir::Name& member = h[s->member];
-        out.push_back(diagnostics::not_in_package(h[p->name.text], h[member.text], member.span));
+        out.push_back(diagnostics::not_in_package(h[p->text], h[member.text], member.span));
       }
     }
   }

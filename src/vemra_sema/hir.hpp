@@ -252,8 +252,8 @@ struct PatternItem {
 };
 
 struct ExprKind {
-  struct Name {
-    hir::Name name;
+  struct Name {  // an identifier; its span is the expression's
+    Str text;
   };
   struct System {  // $unit, $bits: the text with its $
     Str text;
@@ -282,14 +282,11 @@ struct ExprKind {
     ExprId then;
     ExprId else_;
   };
-  struct SelectRange {
-    SyntaxKind op;  // COLON, PLUS_COLON or MINUS_COLON
-    ExprId bound;   // the second bound or the width
-  };
-  struct Select {
+  struct Select {  // base[index], base[index op bound]
     ExprId base;
     ExprId index;
-    std::optional<SelectRange> range;
+    Opt<ExprId> bound;  // the second bound or the width of a range
+    SyntaxKind op;      // with a bound: COLON, PLUS_COLON or MINUS_COLON
   };
   struct Member {  // base.name
     NameId name;

@@ -70,7 +70,7 @@ Names Resolver::run() && {
 
 std::optional<ExprId> Resolver::local(ScopeId s, std::string_view name) const {
   const Local* l = locals_.find(table::hash(name, hir::index(s)), [&](const Local& e) {
-    return e.scope == s && hir_[hir_[e.expr].kind.as<ExprKind::Name>()->name.text] == name;
+    return e.scope == s && hir_[hir_[e.expr].kind.as<ExprKind::Name>()->text] == name;
   });
   if (!l) return std::nullopt;
   return l->expr;
@@ -100,7 +100,7 @@ void Resolver::implicit_nets() {
       if (!e) return;
       const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>();
       if (!n) return;
-      const std::string_view text = h[n->name.text];
+      const std::string_view text = h[n->text];
       if (!lookup(s, text).is(Tag::Undeclared)) return;
       locals_.insert(table::hash(text, i), Local{s, *e}, [](const Local&) { return false; });
     };
@@ -279,7 +279,7 @@ void Resolver::exprs(ScopeId s, hir::List<ExprId> list) {
 }
 
 void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
-  Resolution r = lookup(s, hir_[hir_[e].kind.as<ExprKind::Name>()->name.text]);
+  Resolution r = lookup(s, hir_[hir_[e].kind.as<ExprKind::Name>()->text]);
   if (tolerant && r.is(Tag::Undeclared)) r = Resolution::unknown();
   names_.resolutions[hir::index(e)] = r;
 }
@@ -310,7 +310,7 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
         } else if constexpr (std::is_same_v<T, ExprKind::Select>) {
           expr(s, x.base, tolerant);
           expr(s, x.index);
-          if (x.range) expr(s, x.range->bound);
+          if (x.bound) expr(s, *x.bound);
         } else if constexpr (std::is_same_v<T, ExprKind::Member>) {
           expr(s, x.base, true);
         } else if constexpr (std::is_same_v<T, ExprKind::Scoped>) {
@@ -355,7 +355,7 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
     if (std::optional<SymbolId> id = design_.declared(file_, hir::FILE_SCOPE, member)) whole = Resolution::symbol({file_, *id});
     else if (!opaque_[hir::index(hir::FILE_SCOPE)]) whole = Resolution::undeclared();
   } else if (const ExprKind::Name* p = h[k.prefix].kind.as<ExprKind::Name>()) {
-    const std::string_view package = h[p->name.text];
+    const std::string_view package = h[p->text];
     Resolution r = lookup(s, package);
     const bool declared_here = r.is(Tag::Symbol) && !design_.symbol(r.ref()).kind.is<SymbolKind::Definition>();
     if (declared_here) {

@@ -163,7 +163,7 @@ std::string expr(const Hir& h, hir::ExprId id) {
   return std::visit(
       [&](const auto& k) -> std::string {
         using T = std::decay_t<decltype(k)>;
-        if constexpr (std::is_same_v<T, ExprKind::Name>) return std::string(h[k.name.text]);
+        if constexpr (std::is_same_v<T, ExprKind::Name>) return std::string(h[k.text]);
         else if constexpr (std::is_same_v<T, ExprKind::System>) return std::string(h[k.text]);
         else if constexpr (std::is_same_v<T, ExprKind::Keyword>) return "<" + kw(k.kind) + ">";
         else if constexpr (std::is_same_v<T, ExprKind::Literal>) return std::string(h[k.text]);
@@ -174,7 +174,7 @@ std::string expr(const Hir& h, hir::ExprId id) {
         else if constexpr (std::is_same_v<T, ExprKind::Conditional>)
           return fmt::format("({} ? {} : {})", expr(h, k.cond), expr(h, k.then), expr(h, k.else_));
         else if constexpr (std::is_same_v<T, ExprKind::Select>) {
-          std::string r = k.range ? kw(k.range->op) + expr(h, k.range->bound) : "";
+          std::string r = k.bound ? kw(k.op) + expr(h, *k.bound) : "";
           return fmt::format("{}[{}{}]", expr(h, k.base), expr(h, k.index), r);
         } else if constexpr (std::is_same_v<T, ExprKind::Member>)
           return fmt::format("{}.{}", expr(h, k.base), h[h[k.name].text]);

@@ -110,7 +110,7 @@ bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
       todo.insert(todo.end(), {c->cond, c->then, c->else_});
     } else if (const auto* sel = k.as<K::Select>()) {
       todo.insert(todo.end(), {sel->base, sel->index});
-      if (sel->range) todo.push_back(sel->range->bound);
+      if (sel->bound) todo.push_back(*sel->bound);
     } else if (const auto* cast = k.as<K::Cast>()) {
       todo.insert(todo.end(), {cast->target, cast->operand});
     } else if (const auto* cat = k.as<K::Concat>()) {

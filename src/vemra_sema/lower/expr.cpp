@@ -63,7 +63,7 @@ ExprId Lower::expr_kind_of(ScopeId s, const Node& node, Span at) {
     case K::NAME_REF: {
       std::optional<Token> t = token(node, NAME_TOKENS);
       if (!t) return opaque_here();
-      if (is_ident(t->kind())) return expr(ExprKind::Name{name(*t)}, at);
+      if (is_ident(t->kind())) return expr(ExprKind::Name{name(*t).text}, at);
       if (t->kind() == K::SYSTEM_IDENT) return expr(ExprKind::System{intern(t->text())}, at);
       return expr(ExprKind::Keyword{t->kind()}, at);
     }
@@ -107,11 +107,10 @@ ExprId Lower::expr_kind_of(ScopeId s, const Node& node, Span at) {
       if (!base || !index) return opaque_here();
       const ExprId b = sub(*base);
       const ExprId i = sub(*index);
-      std::optional<ExprKind::SelectRange> range;
       std::optional<Token> op = token(node, {K::COLON, K::PLUS_COLON, K::MINUS_COLON});
       std::optional<Node> bound = nth_expr(node, 2);
-      if (op && bound) range = ExprKind::SelectRange{op->kind(), sub(*bound)};
-      return expr(ExprKind::Select{b, i, range}, at);
+      if (op && bound) return expr(ExprKind::Select{b, i, sub(*bound), op->kind()}, at);
+      return expr(ExprKind::Select{b, i, std::nullopt, K::COLON}, at);
     }
     case K::CALL_EXPR: {
       std::optional<Node> callee = nth_expr(node, 0);

@@ -77,7 +77,7 @@ Type Lower::named_type(ScopeId s, const Node& type_ref) {
       signing = k;
     } else if (is_ident(k)) {
       const Name n = name(t);
-      if (!built) built = expr(ExprKind::Name{n}, n.span);
+      if (!built) built = expr(ExprKind::Name{n.text}, n.span);
       else if (separator == K::DOT) built = expr(ExprKind::Member{hold(n), *built}, n.span);
       else if (separator == K::COLON_COLON) built = expr(ExprKind::Scoped{hold(n), *built}, n.span);
       else simple = false;
