@@ -1,6 +1,7 @@
 #include "vemra_fmt/align.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "vemra_fmt/doc.hpp"
@@ -234,16 +235,21 @@ std::string align(std::string text, std::vector<Cell> cells,
     std::sort(insertions.begin(), insertions.end(), by_place);
   uint64_t added = 0;
   for (const Insertion& i : insertions) added += i.spaces;
-  std::string out;
-  out.reserve(text.size() + added);
-  uint64_t at = 0;
-  for (const Insertion& i : insertions) {
-    out.append(text, at, i.offset - at);
-    out.append(i.spaces, ' ');
-    at = i.offset;
+  // In place, from the end: each stretch moves right by the spaces inserted
+  // before it.
+  size_t from = text.size(), to = text.size() + added;
+  text.resize(to);
+  char* p = text.data();
+  for (size_t k = insertions.size(); k-- > 0;) {
+    const Insertion& i = insertions[k];
+    const size_t len = from - i.offset;
+    to -= len;
+    std::memmove(p + to, p + i.offset, len);
+    to -= i.spaces;
+    std::memset(p + to, ' ', i.spaces);
+    from = i.offset;
   }
-  out.append(text, at);
-  return out;
+  return text;
 }
 
 }  // namespace vemra_fmt::align

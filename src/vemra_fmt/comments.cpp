@@ -181,8 +181,11 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
     if (is_comment(k)) {
       run.push_back({*tok, line_feeds(text, last_end, tok->range().start)});
     } else {
-      place(t.comments_, text, run, previous, tok);
-      run.clear();
+      // Most tokens have no comments before them.
+      if (!run.empty()) {
+        place(t.comments_, text, run, previous, tok);
+        run.clear();
+      }
       previous = tok;
     }
     last_end = tok->range().end;

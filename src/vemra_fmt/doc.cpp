@@ -176,13 +176,26 @@ Doc Doc::concat(std::vector<Doc> docs) {
   return out;
 }
 
-Doc Doc::join(std::vector<Doc> docs) {
-  size_t kept = 0;
+Doc Doc::join(std::vector<Doc> docs) { return join(std::span<Doc>(docs)); }
+
+Doc Doc::join(std::span<Doc> docs) {
+  uint32_t kept = 0;
+  for (const Doc& d : docs) kept += !d.empty();
+  Doc out;
+  if (kept == 0) return out;
+  if (kept == 1) {
+    for (Doc& d : docs)
+      if (!d.empty()) return std::move(d);
+  }
+  out.p_.child = out.nodes(kept);
+  out.len_ = kept;
+  Doc* at = out.p_.child;
   for (Doc& d : docs)
-    if (!d.empty()) docs[kept++] = std::move(d);
-  if (kept == 1) return std::move(docs[0]);
-  docs.resize(kept);
-  return concat(std::move(docs));
+    if (!d.empty()) {
+      out.adopt(d);
+      *at++ = std::move(d);
+    }
+  return out;
 }
 
 Doc Doc::verbatim(Verbatim v) {

@@ -78,6 +78,8 @@ struct PrintOptions {
   uint64_t width = 100;
   uint64_t indent = 2;
   uint64_t max_pad = 12;
+  // Bytes to make room for in the output at once: a guess at its size.
+  uint64_t reserve = 0;
 };
 
 class Arena;
@@ -177,6 +179,8 @@ class Doc {
   // The same print as `concat`, in fewer nodes: empty Concats left out, and
   // a single document returned as it is.
   static Doc join(std::vector<Doc> docs);
+  // The same, moving the documents out of `docs`.
+  static Doc join(std::span<Doc> docs);
   // Whether this is a Concat of nothing, which prints nothing.
   bool empty() const { return kind_ == Kind::Concat && len_ == 0; }
   // Concat of the arguments, in order, as `join` leaves it: empty ones left

@@ -53,7 +53,9 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   doc::Arena arena;
   doc::Doc document = rules::write(root, text);
   std::string printed =
-      doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad});
+      // Formatted text is about as long as its input.
+      doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad,
+                                             text.size() + text.size() / 8 + 64});
   if (std::optional<transparency::Refusal> r = check(printed)) return *r;
   return printed;
 }

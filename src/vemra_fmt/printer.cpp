@@ -601,6 +601,7 @@ void Printer::verbatim(const Verbatim& v) {
 std::string print(const Doc& doc, const PrintOptions& options) {
   Shared shared;
   std::string out;
+  out.reserve(options.reserve);
   Printer p(options, shared, &out);
   shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, 2, Mode::Break, false});
   p.run(0);

@@ -74,20 +74,28 @@ Doc Writer::element(const SyntaxElement& e) {
 }
 
 Doc Writer::spaced(Elements elements) {
-  std::vector<Doc> out;
-  out.reserve(elements.size() * 2);
+  // Elements lay out before they are pushed: the nested calls they make
+  // leave the scratch list as they found it.
+  const size_t mark = scratch.size();
   for (size_t i = 0; i < elements.size(); ++i) {
-    if (i) out.push_back(separation(elements[i - 1], elements[i]));
-    out.push_back(element(elements[i]));
+    if (i) scratch.push_back(separation(elements[i - 1], elements[i]));
+    Doc e = element(elements[i]);
+    scratch.push_back(std::move(e));
   }
-  return Doc::join(std::move(out));
+  Doc out = Doc::join(std::span<Doc>(scratch).subspan(mark));
+  scratch.resize(mark);
+  return out;
 }
 
 Doc Writer::glued(Elements elements) {
-  std::vector<Doc> out;
-  out.reserve(elements.size());
-  for (const SyntaxElement& e : elements) out.push_back(element(e));
-  return Doc::join(std::move(out));
+  const size_t mark = scratch.size();
+  for (const SyntaxElement& e : elements) {
+    Doc d = element(e);
+    scratch.push_back(std::move(d));
+  }
+  Doc out = Doc::join(std::span<Doc>(scratch).subspan(mark));
+  scratch.resize(mark);
+  return out;
 }
 
 Doc Writer::verbatim(const SyntaxNode& node) {

@@ -39,13 +39,17 @@ Doc write(const SyntaxNode& root, std::string_view text);
 
 class Writer {
  public:
-  Writer(comments::Comments table, std::string_view text) : comments(std::move(table)), text(text) {}
+  Writer(comments::Comments table, std::string_view text)
+      : comments(std::move(table)), text(text), may_skip(text.find("vemra_fmt_skip") != std::string_view::npos) {}
 
   comments::Comments comments;
   std::string_view text;
   // Set while the inside of an index, a dimension or a replication count is
   // laid out: operator rules then keep to one line.
   bool flat = false;
+  // Whether the text holds the attribute that keeps an item as written: most
+  // files do not, and their items need no look at their attributes.
+  bool may_skip;
 
   // ---- Placing nodes, tokens and their comments ---------------------------
 
@@ -63,6 +67,10 @@ class Writer {
   Doc glued(Elements elements);
   // The node as written, or nothing when it holds no significant token.
   Doc verbatim(const SyntaxNode& node);
+  // Documents under construction by `spaced` and `glued`, one stretch per
+  // call in progress (calls nest as layout recurses), so that their lists
+  // need no allocation of their own.
+  std::vector<Doc> scratch;
   // The node's source text as a block: from its first significant token to
   // its last, reaching on to the end of a line directive that holds its last
   // token (to take the comments there in); none without significant tokens.

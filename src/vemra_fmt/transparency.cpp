@@ -74,18 +74,26 @@ std::optional<Refusal> check(const vemra_preproc::session::Session& session, vem
 
 std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const std::string& after) {
   const vemra_preproc::tokens::TokenList printed = vemra_syntax::lexer::Lexer(after).tokenize();
-  const Side in = Side::of(before);
-  const Side out = Side::of(vemra_preproc::tokens::Input(after, printed, vemra_preproc::tokens::SourceId{}));
+  const vemra_preproc::tokens::Input printed_input(after, printed, vemra_preproc::tokens::SourceId{});
 
-  // Both lists end in EOF, so lists of different lengths differ at a pair
-  // within the shorter one.
-  const size_t shorter = std::min(in.significant.size(), out.significant.size());
-  for (size_t j = 0; j < shorter; ++j) {
-    uint32_t x = in.significant[j], y = out.significant[j];
-    if (in.input.kind(x) != out.input.kind(y) || in.input.text(x) != out.input.text(y))
-      return at(in, static_cast<uint32_t>(j), Rule::Tokens);
+  // The significant tokens pair by pair. Both lists end in EOF, so lists of
+  // different lengths differ at a pair within the shorter one.
+  std::span<const vemra_preproc::tokens::Token> x = before.tokens(), y = printed_input.tokens();
+  bool names = false;
+  for (size_t i = 0, j = 0;; ++i, ++j) {
+    while (i < x.size() && x[i].kind == SyntaxKind::WHITESPACE) ++i;
+    while (j < y.size() && y[j].kind == SyntaxKind::WHITESPACE) ++j;
+    if (i == x.size() || j == y.size()) break;
+    if (x[i].kind != y[j].kind || before.text(static_cast<uint32_t>(i)) != printed_input.text(static_cast<uint32_t>(j)))
+      return Refusal{x[i].start, Rule::Tokens};
+    names |= x[i].kind == SyntaxKind::TICK_IDENT;
   }
+  // Every directive starts at a backtick name; the tokens are the same on
+  // both sides, so without one neither text has a directive.
+  if (!names) return std::nullopt;
 
+  const Side in = Side::of(before);
+  const Side out = Side::of(printed_input);
   const size_t n = std::max(in.directives.size(), out.directives.size());
   for (size_t i = 0; i < n; ++i) {
     if (i >= in.directives.size())
