@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -251,6 +253,33 @@ TEST(Driver, NoBarrierBetweenGroups) {
                           });
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(seen);
+  EXPECT_EQ(r.value().done.size(), files.size());
+}
+
+// Workers waiting for the window to move on are all let go once the last
+// file is taken; else the pass never ends. Three workers, a first group of
+// 12: file 0 is held until the other two are done with files 1 to 11 and
+// waiting, so writing file 0 lets in only the last file, 12.
+TEST(Driver, WaitingWorkersEndWithTheLastFile) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 13; ++i) files.push_back(fmt::format("f{}", i));
+  std::atomic<int> others = 0;
+  auto pass = std::async(std::launch::async, [&] {
+    io::Stdout out(::memfd_create("stdout", 0));
+    return cmd::each<int>(out, files, cli::RunArgs{3, true, cli::DiagnosticFormat::Short}, "",
+                          [&](cmd::Sink&, const std::string& path) -> Result<int> {
+                            if (path != "f0") return ++others, 0;
+                            while (others < 11) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                            return 0;
+                          });
+  });
+  if (pass.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the pass did not end";
+    std::_Exit(1);
+  }
+  auto r = pass.get();
+  ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value().done.size(), files.size());
 }
 
