@@ -59,7 +59,8 @@ void Doc::release() noexcept {
   if (boxes(kind_)) {
     delete p_.child;
   } else if (kind_ == Kind::Prefer || kind_ == Kind::Concat) {
-    delete[] p_.child;
+    for (uint32_t i = 0; i < len_; ++i) p_.child[i].~Doc();
+    ::operator delete(p_.child);
   } else if (kind_ == Kind::Fill) {
     if (--p_.fill->refs == 0) delete p_.fill;
   } else if (kind_ == Kind::Verbatim) {
@@ -77,12 +78,8 @@ Doc Doc::copy() const {
   d.width_ = width_;
   d.p_ = p_;
   if (kind_ == Kind::Prefer || kind_ == Kind::Concat) {
-    d.p_.child = len_ ? d.nodes(len_) : nullptr;
-    for (uint32_t i = 0; i < len_; ++i) {
-      Doc c = p_.child[i].copy();
-      d.adopt(c);
-      d.p_.child[i] = std::move(c);
-    }
+    d.p_.child = len_ ? d.slots(len_) : nullptr;
+    for (uint32_t i = 0; i < len_; ++i) d.put(d.p_.child + i, p_.child[i].copy());
   } else if (kind_ == Kind::Fill) {
     // The list is shared: a pooled one lives as long as its arena.
     d.pooled_ = pooled_;
@@ -135,11 +132,9 @@ Doc Doc::boxed(Kind k, Doc d) {
 Doc Doc::prefer(Doc first, Doc second) {
   Doc out(Kind::Prefer);
   out.len_ = 2;
-  out.p_.child = out.nodes(2);
-  out.adopt(first);
-  out.adopt(second);
-  out.p_.child[0] = std::move(first);
-  out.p_.child[1] = std::move(second);
+  out.p_.child = out.slots(2);
+  out.put(out.p_.child, std::move(first));
+  out.put(out.p_.child + 1, std::move(second));
   return out;
 }
 
@@ -167,12 +162,9 @@ Doc Doc::cell_mark(uint64_t column) {
 Doc Doc::concat(std::vector<Doc> docs) {
   Doc out(Kind::Concat);
   if (docs.empty()) return out;
-  out.p_.child = out.nodes(static_cast<uint32_t>(docs.size()));
+  out.p_.child = out.slots(static_cast<uint32_t>(docs.size()));
   out.len_ = static_cast<uint32_t>(docs.size());
-  for (size_t i = 0; i < docs.size(); ++i) {
-    out.adopt(docs[i]);
-    out.p_.child[i] = std::move(docs[i]);
-  }
+  for (size_t i = 0; i < docs.size(); ++i) out.put(out.p_.child + i, std::move(docs[i]));
   return out;
 }
 
@@ -187,14 +179,11 @@ Doc Doc::join(std::span<Doc> docs) {
     for (Doc& d : docs)
       if (!d.empty()) return std::move(d);
   }
-  out.p_.child = out.nodes(kept);
+  out.p_.child = out.slots(kept);
   out.len_ = kept;
   Doc* at = out.p_.child;
   for (Doc& d : docs)
-    if (!d.empty()) {
-      out.adopt(d);
-      *at++ = std::move(d);
-    }
+    if (!d.empty()) out.put(at++, std::move(d));
   return out;
 }
 

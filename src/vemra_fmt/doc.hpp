@@ -192,11 +192,10 @@ class Doc {
     if (n == 1) {
       ((docs.empty() ? void() : void(out = std::forward<D>(docs))), ...);
     } else if (n > 1) {
-      out.p_.child = out.nodes(n);
+      out.p_.child = out.slots(n);
       out.len_ = n;
-      (out.adopt(docs), ...);
       Doc* at = out.p_.child;
-      ((docs.empty() ? void() : void(*at++ = std::forward<D>(docs))), ...);
+      ((docs.empty() ? void() : out.put(at++, std::forward<D>(docs))), ...);
     }
     return out;
   }
@@ -223,9 +222,15 @@ class Doc {
 
   explicit Doc(Kind k) : kind_(k) {}
   static Doc boxed(Kind k, Doc d);
-  // An array of `n` empty documents for this document's children: from the
-  // current arena, which makes this document pooled, else from the heap.
-  inline Doc* nodes(uint32_t n);
+  // Room for `n` children of this Concat or Prefer, constructed by `put`:
+  // from the current arena, which makes this document pooled, else from the
+  // heap.
+  inline Doc* slots(uint32_t n);
+  // Moves `child` into a slot.
+  void put(Doc* slot, Doc&& child) const {
+    adopt(child);
+    new (slot) Doc(std::move(child));
+  }
   // Checks a child this document takes: a pooled document frees nothing,
   // so it must not take one that owns heap memory.
   void adopt(const Doc& child) const {
@@ -328,13 +333,11 @@ class Arena {
   std::vector<Doc::FillList*> fills_;
 };
 
-Doc* Doc::nodes(uint32_t n) {
+Doc* Doc::slots(uint32_t n) {
   Arena* a = Arena::current();
-  if (!a) return new Doc[n];
+  if (!a) return static_cast<Doc*>(::operator new(n * sizeof(Doc)));
   pooled_ = true;
-  Doc* p = static_cast<Doc*>(a->allocate(n * sizeof(Doc)));
-  for (uint32_t i = 0; i < n; ++i) new (p + i) Doc();
-  return p;
+  return static_cast<Doc*>(a->allocate(n * sizeof(Doc)));
 }
 
 std::span<const Doc> Doc::items() const {

@@ -139,15 +139,12 @@ Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement
 
 static_assert(std::is_trivially_copyable_v<SyntaxElement>, "Children copies elements as bytes");
 
-void Children::push_back(const SyntaxElement& e) {
-  if (size_ == capacity_) {
-    auto* grown = static_cast<SyntaxElement*>(::operator new(2 * capacity_ * sizeof(SyntaxElement)));
-    std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(SyntaxElement));
-    release();
-    data_ = grown;
-    capacity_ *= 2;
-  }
-  std::memcpy(static_cast<void*>(data_ + size_++), &e, sizeof(SyntaxElement));
+void Children::grow() {
+  auto* grown = static_cast<SyntaxElement*>(::operator new(2 * capacity_ * sizeof(SyntaxElement)));
+  std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(SyntaxElement));
+  release();
+  data_ = grown;
+  capacity_ *= 2;
 }
 
 void Children::take(Children& other) noexcept {

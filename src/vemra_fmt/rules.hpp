@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -259,7 +260,10 @@ class Children {
   Children& operator=(const Children&) = delete;
   ~Children() { release(); }
 
-  void push_back(const SyntaxElement& e);
+  void push_back(const SyntaxElement& e) {
+    if (size_ == capacity_) grow();
+    std::memcpy(static_cast<void*>(data_ + size_++), &e, sizeof(SyntaxElement));
+  }
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -279,6 +283,7 @@ class Children {
     if (!inline_storage()) ::operator delete(data_);
   }
   void take(Children& other) noexcept;
+  void grow();
 
   SyntaxElement* data_ = reinterpret_cast<SyntaxElement*>(inline_);
   uint32_t size_ = 0;
