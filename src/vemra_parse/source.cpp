@@ -83,14 +83,20 @@ std::optional<uint32_t> Tokens::macro_call(uint32_t offset) const {
   if (kind(offset + 1) != SyntaxKind::L_PAREN) return 1;
   for (uint32_t i = grammar_[at] + 1; i < grammar_[at + 1]; ++i)
     if ((*pieces_)[i].text.find('\n') != std::string_view::npos) return 1;
-  int depth = 0;
-  for (size_t g = at + 1; g < kinds_.size(); ++g) {
-    SyntaxKind k = kinds_[g];
-    if (k == SyntaxKind::EOF_) break;
-    if (k == SyntaxKind::L_PAREN) ++depth;
-    if (k == SyntaxKind::R_PAREN && --depth == 0) return static_cast<uint32_t>(g - at + 1);
+  if (closing_.empty()) {
+    closing_.assign(kinds_.size(), UINT32_MAX);
+    std::vector<uint32_t> open;
+    for (size_t g = 0; g < kinds_.size() && kinds_[g] != SyntaxKind::EOF_; ++g) {
+      if (kinds_[g] == SyntaxKind::L_PAREN) {
+        open.push_back(static_cast<uint32_t>(g));
+      } else if (kinds_[g] == SyntaxKind::R_PAREN && !open.empty()) {
+        closing_[open.back()] = static_cast<uint32_t>(g);
+        open.pop_back();
+      }
+    }
   }
-  return 1;
+  const uint32_t close = closing_[at + 1];
+  return close == UINT32_MAX ? 1 : static_cast<uint32_t>(close - at + 1);
 }
 
 std::optional<Span> Tokens::span_at(uint32_t g) const {

@@ -149,6 +149,10 @@ class Tokens {
   Shapes shapes_;
   // Expanded
   const std::vector<Piece>* pieces_ = nullptr;
+  // For each grammar token that opens a parenthesis, the grammar index of
+  // the one that closes it (UINT32_MAX when none does), made on first need,
+  // so that telling a usage's argument list costs no scan of the rest.
+  mutable std::vector<uint32_t> closing_;
 };
 
 }  // namespace vemra_parse::source

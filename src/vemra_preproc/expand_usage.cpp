@@ -29,7 +29,7 @@ std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> Expander::list_after(
   uint32_t t = from;
   while (t < limit && !directive::ends_line(in, t) && tokens::is_filler(in.kind(t))) ++t;
   if (t >= limit || in.kind(t) != K::L_PAREN) return std::nullopt;
-  return macros::arguments(in, t, limit);
+  return macros::arguments(in, t, limit, &list_ends_[in.id()]);
 }
 
 uint32_t Expander::usage(const Walk& w, uint32_t pos) {

@@ -117,9 +117,8 @@ class Expander {
   // The argument list of a usage whose name ends just before `from`: its "("
   // is the first token after the name on the same line; nothing when there
   // is none or it is not closed before `limit`.
-  static std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in,
-                                                                             uint32_t from,
-                                                                             uint32_t limit);
+  std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in, uint32_t from,
+                                                                      uint32_t limit);
   uint32_t stringify(const Walk& w, uint32_t pos);
   uint32_t paste(const Walk& w, uint32_t pos);
   uint32_t pasted_call(std::string name, const Walk& w, uint32_t from);
@@ -171,6 +170,8 @@ class Expander {
     std::unordered_map<uint32_t, uint32_t> at;
   };
   std::unordered_map<SourceId, Regions, tokens::IdHash> regions_;
+  // Where the argument lists of each text close, once one of them did not.
+  std::unordered_map<SourceId, macros::ListEnds, tokens::IdHash> list_ends_;
   // The cache's entries and the texts by raw id, found once: the walk asks
   // for them at every nested range. Entries of the cache never move.
   struct Known {

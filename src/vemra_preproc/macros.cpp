@@ -9,7 +9,6 @@ namespace vemra_preproc::macros {
 
 using vemra_syntax::SyntaxKind;
 using K = SyntaxKind;
-using directive::end_of_line;
 using directive::trim;
 using tokens::is_filler;
 
@@ -20,14 +19,67 @@ namespace {
 std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in,
                                                                       std::string_view name,
                                                                       uint32_t from, uint32_t limit,
-                                                                      const MacroTable& table) {
+                                                                      const MacroTable& table,
+                                                                      ListEnds* ends = nullptr) {
   const Entry* e = table.get(name);
   if (e && std::holds_alternative<Object>(e->shape)) return std::nullopt;
-  uint32_t eol = std::min(limit, end_of_line(in, from));
+  // Only as far as the first token that is no filler: a long line holding
+  // many usages is not walked to its end for each.
   uint32_t t = from;
-  while (t < eol && is_filler(in.kind(t))) ++t;
-  if (t >= eol || in.kind(t) != K::L_PAREN) return std::nullopt;
-  return arguments(in, t, limit);
+  while (t < limit && !directive::ends_line(in, t) && is_filler(in.kind(t))) ++t;
+  if (t >= limit || in.kind(t) != K::L_PAREN) return std::nullopt;
+  return arguments(in, t, limit, ends);
+}
+
+// Where every "(" of the text closes, as `arguments` reads a list: one
+// depth for all brackets, ")" closing whatever is open, "]" and "}" never
+// closing the list's own "(". A stack of open brackets, each with the
+// opened lists that "]" or "}" left with nothing open above them: a ")"
+// closes the top bracket and all those lists at once.
+std::vector<uint32_t> list_ends(const Input& in) {
+  struct Open {
+    uint32_t at;
+    bool paren;
+    std::vector<uint32_t> level;  // lists with nothing open above this bracket
+  };
+  std::vector<uint32_t> close(in.count(), UINT32_MAX);
+  std::vector<Open> stack(1, Open{UINT32_MAX, false, {}});  // the bottom stays
+  for (uint32_t t = 0; t < in.count(); ++t) {
+    switch (in.kind(t)) {
+      case K::EOF_:
+        return close;
+      case K::L_PAREN:
+      case K::L_BRACK:
+      case K::L_BRACE:
+      case K::APOSTROPHE_L_BRACE:
+        stack.push_back(Open{t, in.kind(t) == K::L_PAREN, {}});
+        break;
+      case K::R_PAREN: {
+        Open& top = stack.back();
+        if (top.paren) close[top.at] = t;
+        for (uint32_t l : top.level) close[l] = t;
+        if (stack.size() > 1)
+          stack.pop_back();
+        else
+          top.level.clear();
+        break;
+      }
+      case K::R_BRACK:
+      case K::R_BRACE: {
+        if (stack.size() == 1) break;
+        Open top = std::move(stack.back());
+        stack.pop_back();
+        std::vector<uint32_t>& below = stack.back().level;
+        if (below.size() < top.level.size()) std::swap(below, top.level);
+        below.insert(below.end(), top.level.begin(), top.level.end());
+        if (top.paren) below.push_back(top.at);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return close;
 }
 
 }  // namespace
@@ -105,9 +157,9 @@ void MacroTable::define(const Input& in, const directive::Define& d) {
   e.body = d.body;
 }
 
-Usage parse(const Input& in, uint32_t at, uint32_t limit, const MacroTable& table) {
+Usage parse(const Input& in, uint32_t at, uint32_t limit, const MacroTable& table, ListEnds* ends) {
   Usage u{std::nullopt, in.at(at), in.span(at, at + 1)};
-  if (auto list = list_after(in, in.text(at), at + 1, limit, table)) {
+  if (auto list = list_after(in, in.text(at), at + 1, limit, table, ends)) {
     u.args = std::move(list->first);
     u.range.end = list->second;
   }
@@ -121,9 +173,15 @@ uint32_t call_end(const Input& in, std::string_view name, uint32_t start, uint32
 }
 
 std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input& in, uint32_t open,
-                                                                     uint32_t limit) {
+                                                                     uint32_t limit, ListEnds* ends) {
   const uint32_t stop = std::min(in.count(), limit);
   if (open + 1 >= stop) return std::nullopt;
+  if (ends && ends->close.size() == in.count() && ends->close[open] >= stop) return std::nullopt;
+  // Not closed: the ends of every list of the text are found now, once.
+  auto unclosed = [&] {
+    if (ends && ends->close.size() != in.count()) ends->close = list_ends(in);
+    return std::nullopt;
+  };
   std::vector<TokenSpan> args;
   auto push = [&](uint32_t from, uint32_t to) {
     auto [f, e] = trim(in.tokens(), from, to);
@@ -157,12 +215,12 @@ std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input
         }
         break;
       case K::EOF_:
-        return std::nullopt;
+        return unclosed();
       default:
         break;
     }
   }
-  return std::nullopt;
+  return unclosed();
 }
 
 }  // namespace vemra_preproc::macros

@@ -95,11 +95,21 @@ class MacroTable {
   Map map;
 };
 
+// Where the argument lists of one text close, found in one pass over it the
+// first time a list of that text is not closed: a text of many usages whose
+// lists never close is then not walked to its end for each of them.
+struct ListEnds {
+  // For each token that is a "(", the index of the ")" closing the list it
+  // opens, or UINT32_MAX; empty until a list failed.
+  std::vector<uint32_t> close;
+};
+
 // Reads the usage whose TICK_IDENT (not a directive) is at `at`. An argument
 // list is looked for unless the table holds the name as object-like, and
 // only when its "(" stands on the name's line; a list not closed before
 // `limit` counts as absent.
-Usage parse(const Input& input, uint32_t at, uint32_t limit, const MacroTable& table);
+Usage parse(const Input& input, uint32_t at, uint32_t limit, const MacroTable& table,
+            ListEnds* ends = nullptr);
 
 // Where the argument list after a usage named `name` ends, searching for its
 // "(" from `start`: the index after its ")", or `start` without a list.
@@ -108,8 +118,10 @@ uint32_t call_end(const Input& input, std::string_view name, uint32_t start, uin
 
 // Splits the argument list whose "(" is at `open`: the arguments, trimmed,
 // and the index just after the closing ")". Nothing when the list is not
-// closed before `limit` or the end of the text.
+// closed before `limit` or the end of the text. `ends`, kept by the caller
+// for this text, answers that at once once it is filled.
 std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input& input,
-                                                                     uint32_t open, uint32_t limit);
+                                                                     uint32_t open, uint32_t limit,
+                                                                     ListEnds* ends = nullptr);
 
 }  // namespace vemra_preproc::macros

@@ -18,6 +18,7 @@ Scan scan_seeded(const tokens::Input& input, macros::MacroTable seed) {
   size_t names = 0;
   for (const tokens::Token& t : toks) names += t.kind == SyntaxKind::TICK_IDENT;
   out.items.reserve(names);
+  macros::ListEnds ends;
   for (uint32_t i = 0; i < count;) {
     if (toks[i].kind != SyntaxKind::TICK_IDENT) {
       ++i;
@@ -30,7 +31,7 @@ Scan scan_seeded(const tokens::Input& input, macros::MacroTable seed) {
       end = d.range.end;
       out.items.emplace_back(std::move(d));
     } else {
-      macros::Usage u = macros::parse(input, i, count, out.macros);
+      macros::Usage u = macros::parse(input, i, count, out.macros, &ends);
       end = u.range.end;
       out.items.emplace_back(std::move(u));
     }

@@ -238,6 +238,28 @@ TEST(Hostile, MalformedNestingParsesInBoundedTime) {
   }
 }
 
+TEST(Hostile, UnclosedArgumentListsCostLinearTime) {
+  // A usage whose list never closes was walked to the end of the text, in
+  // the directive scan, in the expansion and in the parser of the expanded
+  // text (where it survives as written); and many usages on one line walked
+  // the line to its end for each. Each cost seconds at these sizes.
+  Folder dir("vemra-hostile");
+  std::string lines = "module m;\n", one_line = "`define F(a) a\nmodule m;\n";
+  for (int i = 0; i < 60000; ++i) lines += "`U(\n";
+  for (int i = 0; i < 100000; ++i) one_line += "`F(";
+  dir.write("lines.sv", lines + "endmodule\n");
+  dir.write("line.sv", one_line + "\nendmodule\n");
+  for (const char* file : {"lines.sv", "line.sv"}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"parse"}, {"parse", "--expand"}, {"pp"}}) {
+      args.insert(args.begin(), "-q");
+      args.push_back(file);
+      SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+      Ran r = run(dir, args, {5.0, 1000});
+      EXPECT_LT(r.status, 2);
+    }
+  }
+}
+
 // The smallest bombs: each macro uses the one before it twice (pasting
 // makes the text itself double too), or ten times, `levels` deep.
 std::string paste_bomb(int levels) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fixture.hpp"
 #include "vemra_preproc/scan.hpp"
 
@@ -176,4 +178,38 @@ TEST(Macros, CallEnd) {
   uint32_t second_line = t.nth("rest") + 1;
   EXPECT_EQ(call_end(in, "`FN", t.nth("rest"), in.count(), table), t.nth("rest"));
   EXPECT_EQ(call_end(in, "`FN", second_line + 1, in.count(), table), in.count() - 1);
+}
+
+TEST(Macros, ListEndsFoundOnceAgreeWithTheWalk) {
+  // Once a list of a text is found unclosed, where every list of the text
+  // closes is found in one pass; "]" and "}" never close a list's own "(",
+  // and ")" closes whatever is open. Every answer must be the walk's.
+  std::vector<std::string> texts = {"(a)", "((a)", "(])", "(([))", "([)])", "( [ ( ] ] )", "(}(a)",
+                                    "())(", "'{(})", "(( ] ] ) )", "(a, [b), c)"};
+  std::mt19937 rng(7);
+  const char* pieces[] = {"(", ")", "[", "]", "{", "}", "'{", "x", ","};
+  for (int n = 0; n < 400; ++n) {
+    std::string text;
+    for (size_t k = 1 + rng() % 24; k > 0; --k) text += std::string(pieces[rng() % 9]) + " ";
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    Src t(text);
+    auto in = t.in();
+    std::vector<uint32_t> opens;
+    for (uint32_t i = 0; i < in.count(); ++i)
+      if (in.kind(i) == vemra_syntax::SyntaxKind::L_PAREN) opens.push_back(i);
+    ListEnds ends;
+    for (uint32_t o : opens) (void)arguments(in, o, in.count(), &ends);
+    for (uint32_t limit : {in.count(), in.count() / 2}) {
+      for (uint32_t o : opens) {
+        auto walked = arguments(in, o, limit);
+        auto found = arguments(in, o, limit, &ends);
+        ASSERT_EQ(walked.has_value(), found.has_value()) << text << " at " << o;
+        if (walked) {
+          EXPECT_EQ(walked->second, found->second) << text << " at " << o;
+        }
+      }
+    }
+  }
 }
