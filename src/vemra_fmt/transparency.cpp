@@ -4,6 +4,7 @@
 
 #include "vemra_preproc/scan.hpp"
 #include "vemra_syntax/lexer.hpp"
+#include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::transparency {
 
@@ -25,18 +26,31 @@ std::string_view Refusal::message() const {
 
 Side Side::of(const vemra_preproc::tokens::Input& input) {
   Side s{{}, {}, input};
-  std::span<const vemra_preproc::tokens::Token> toks = input.tokens();
-  s.significant.reserve(toks.size());
-  for (uint32_t i = 0; i < toks.size(); ++i)
-    if (toks[i].kind != SyntaxKind::WHITESPACE) s.significant.push_back(i);
   vemra_preproc::Scan scan = vemra_preproc::scan_seeded(input, {});
   for (const Directive& d : scan.directives()) s.directives.push_back(d);
+  // The scan takes each item after the end of the one before, so the bounds
+  // of the directives ascend: one pass counts them all (a bound below the
+  // last one counts afresh).
+  std::span<const vemra_preproc::tokens::Token> toks = input.tokens();
+  uint32_t at = 0, count = 0;
+  auto upto = [&](uint32_t index) {
+    if (index < at) at = count = 0;
+    for (; at < index && at < toks.size(); ++at) count += toks[at].kind != SyntaxKind::WHITESPACE;
+    return count;
+  };
+  s.bounds.reserve(s.directives.size());
+  for (const Directive& d : s.directives) {
+    const uint32_t first = upto(d.range.first);
+    s.bounds.push_back({first, upto(d.range.end)});
+  }
   return s;
 }
 
-uint32_t Side::before(uint32_t index) const {
-  return static_cast<uint32_t>(std::lower_bound(significant.begin(), significant.end(), index) -
-                               significant.begin());
+uint32_t Side::significant(uint32_t n) const {
+  std::span<const vemra_preproc::tokens::Token> toks = input.tokens();
+  for (uint32_t i = 0; i < toks.size(); ++i)
+    if (toks[i].kind != SyntaxKind::WHITESPACE && n-- == 0) return i;
+  vemra_text::fatal::internal_error("a significant token past the end was asked for");
 }
 
 std::string Side::define(uint32_t start, uint32_t end) const {
@@ -57,7 +71,7 @@ namespace {
 
 // The refusal for the input's significant token number n.
 Refusal at(const Side& in, uint32_t n, Rule kind) {
-  return Refusal{in.input.token(in.significant[n]).start, kind};
+  return Refusal{in.input.token(in.significant(n)).start, kind};
 }
 
 }  // namespace
@@ -96,13 +110,12 @@ std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const s
   const Side out = Side::of(printed_input);
   const size_t n = std::max(in.directives.size(), out.directives.size());
   for (size_t i = 0; i < n; ++i) {
-    if (i >= in.directives.size())
-      return at(in, out.before(out.directives[i].range.first), Rule::Directive);
+    if (i >= in.directives.size()) return at(in, out.bounds[i].first, Rule::Directive);
     const auto& r1 = in.directives[i].range;
-    if (i >= out.directives.size()) return at(in, in.before(r1.first), Rule::Directive);
+    if (i >= out.directives.size()) return at(in, in.bounds[i].first, Rule::Directive);
     const auto& r2 = out.directives[i].range;
-    uint32_t s1 = in.before(r1.first), s2 = out.before(r2.first);
-    if (s1 != s2 || in.before(r1.end) != out.before(r2.end)) return at(in, std::min(s1, s2), Rule::Directive);
+    uint32_t s1 = in.bounds[i].first, s2 = out.bounds[i].first;
+    if (s1 != s2 || in.bounds[i].end != out.bounds[i].end) return at(in, std::min(s1, s2), Rule::Directive);
     if (in.directives[i].kind == DirectiveType::Define &&
         in.define(r1.first, r1.end) != out.define(r2.first, r2.end))
       return at(in, s1, Rule::Define);

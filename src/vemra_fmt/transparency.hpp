@@ -54,17 +54,21 @@ struct Side {
   // line for define and text-taking directives, to the end of its operand
   // for the others.
   std::vector<vemra_preproc::directive::Directive> directives;
-  // Index of every significant token (any kind but WHITESPACE), ascending.
-  std::vector<uint32_t> significant;
+  // Per directive, the significant tokens (any kind but WHITESPACE) before
+  // the first token of its range and before its end, so that its range maps
+  // to counts that can be compared across texts whose white space differs.
+  struct Bounds {
+    uint32_t first = 0;
+    uint32_t end = 0;
+  };
+  std::vector<Bounds> bounds;
   vemra_preproc::tokens::Input input;
 
   // The side of a lexed text.
   static Side of(const vemra_preproc::tokens::Input& input);
 
-  // Significant tokens with an index below `index`, so that a token range
-  // maps to counts that can be compared across texts whose white space
-  // differs.
-  uint32_t before(uint32_t index) const;
+  // The index of significant token number n.
+  uint32_t significant(uint32_t n) const;
 
   // The comparison text of a define directive over tokens [start, end): the
   // token texts without the white space in front of line continuations,
