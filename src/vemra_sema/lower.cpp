@@ -32,6 +32,14 @@ void each_token(const Node& n, F&& f) {
   }
 }
 
+// Appends to an arena; the new element's id.
+template <class Id, class T>
+Id append(std::vector<T>& arena, T value) {
+  const Id id{static_cast<uint32_t>(arena.size())};
+  arena.push_back(std::move(value));
+  return id;
+}
+
 }  // namespace
 
 Directives directives(const SyntaxNode& root) {
@@ -127,46 +135,22 @@ ScopeId Lower::open(ScopeId parent, hir::ScopeKind kind) {
 }
 
 ExprId Lower::expr(hir::ExprKind kind, Span span) {
-  ExprId id{static_cast<uint32_t>(hir_.exprs.size())};
-  hir_.exprs.push_back(hir::Expr{std::move(kind), span});
-  return id;
+  return append<ExprId>(hir_.exprs, hir::Expr{std::move(kind), span});
 }
 
 StmtId Lower::stmt(hir::StmtKind kind, Span span) {
-  StmtId id{static_cast<uint32_t>(hir_.stmts.size())};
-  hir_.stmts.push_back(hir::Stmt{std::move(kind), span});
-  return id;
+  return append<StmtId>(hir_.stmts, hir::Stmt{std::move(kind), span});
 }
 
-hir::TypeId Lower::type(hir::Type ty) {
-  hir::TypeId id{static_cast<uint32_t>(hir_.types.size())};
-  hir_.types.push_back(std::move(ty));
-  return id;
-}
+hir::TypeId Lower::type(hir::Type ty) { return append<hir::TypeId>(hir_.types, std::move(ty)); }
 
-hir::TimingId Lower::hold(hir::Timing t) {
-  hir::TimingId id{static_cast<uint32_t>(hir_.timings.size())};
-  hir_.timings.push_back(std::move(t));
-  return id;
-}
+hir::TimingId Lower::hold(hir::Timing t) { return append<hir::TimingId>(hir_.timings, t); }
 
-hir::ForId Lower::hold(hir::For f) {
-  hir::ForId id{static_cast<uint32_t>(hir_.fors.size())};
-  hir_.fors.push_back(f);
-  return id;
-}
+hir::ForId Lower::hold(hir::For f) { return append<hir::ForId>(hir_.fors, f); }
 
-hir::NameId Lower::hold(Name n) {
-  hir::NameId id{static_cast<uint32_t>(hir_.names.size())};
-  hir_.names.push_back(n);
-  return id;
-}
+hir::NameId Lower::hold(Name n) { return append<hir::NameId>(hir_.names, n); }
 
-hir::ImportId Lower::hold(hir::Import i) {
-  hir::ImportId id{static_cast<uint32_t>(hir_.imports.size())};
-  hir_.imports.push_back(i);
-  return id;
-}
+hir::ImportId Lower::hold(hir::Import i) { return append<hir::ImportId>(hir_.imports, i); }
 
 hir::Str Lower::intern(std::string_view text) {
   const uint64_t h = table::hash(text);
