@@ -10,34 +10,9 @@
 #   FILES  how many files to generate, at least 1000 (default: 5000)
 set -euo pipefail
 
-vemra=${1:-build/src/vemra/vemra}
-files=${2:-5000}
-[ -x "$vemra" ] || { echo "lint_design.sh: no executable at $vemra (build first)" >&2; exit 1; }
-(( files >= 1000 )) || { echo "lint_design.sh: use at least 1000 files" >&2; exit 1; }
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-dir=$tmp/design
-"$(dirname "$0")/gen_design.sh" "$dir" "$files"
-
-bytes=$(cat "$dir"/pkg/*.sv "$dir"/rtl/*.sv | wc -c)
-echo "design: $files files, $bytes bytes ($(nproc) cores)"
+source "$(dirname "$0")/design_bench.sh"
 "$vemra" --diagnostics short lint -f "$dir/list.f" 2> "$tmp/found" || true
 echo "lint finds: $(grep -oE '\[[a-z0-9-]+\]' "$tmp/found" | sort | uniq -c | sort -rn | awk '{ printf("%s %s  ", $1, $2) }')"
-
-# The best of three runs: "wall cpu peak" (seconds, seconds of user plus
-# system time, peak resident KiB), the run with the least CPU time.
-best() {
-  local b= w= m=
-  for _ in 1 2 3; do
-    /usr/bin/time -f '%e %U %S %M' -o "$tmp/time" "$@" > /dev/null 2>&1 || true
-    read -r real user sys peak < <(tail -n 1 "$tmp/time")  # after any "exited with" line
-    local cpu
-    cpu=$(echo "$user + $sys" | bc)
-    if [ -z "$b" ] || (( $(echo "$cpu < $b" | bc) )); then b=$cpu; w=$real; m=$peak; fi
-  done
-  echo "$w $b $m"
-}
 
 for jobs in 0 1; do
   label=$([ "$jobs" = 0 ] && echo "all cores" || echo "one job")
