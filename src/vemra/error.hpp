@@ -73,7 +73,10 @@ class Error {
 
  private:
   using Variant = std::variant<IoAt, Message, Filelist, Silent, Io>;
-  explicit Error(Variant v) : v_(std::move(v)) {}
+  // Built in place from the alternative: moving a whole variant trips a false
+  // may-be-uninitialized warning in some optimised builds.
+  template <class V>
+  explicit Error(V v) : v_(std::in_place_type<V>, std::move(v)) {}
   Variant v_;
 };
 
