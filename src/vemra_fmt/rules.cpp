@@ -213,8 +213,8 @@ bool skipped(const SyntaxNode& node) {
   using vemra_syntax::ast::AstChildren;
   using vemra_syntax::ast::Attributes;
   for (const Attributes& attrs : AstChildren<Attributes>(node))
-    for (const auto& spec : attrs.specs())
-      for (const SyntaxElement& e : spec.syntax().children_with_tokens()) {
+    for (const auto& attr_spec : attrs.specs())
+      for (const SyntaxElement& e : attr_spec.syntax().children_with_tokens()) {
         if (!significant(e.kind())) continue;
         if (auto t = e.as_token(); t && t->text() == "vemra_fmt_skip") return true;
         break;

@@ -33,10 +33,10 @@ Diagnostic warning(std::string message, const vemra_parse::tree::SyntaxTree& tre
   return Diagnostic(std::move(message), INVALID_WAIVER, Severity::Warning, Span{tree.source, at.start, at.end});
 }
 
-// Whether the spec names this attribute: its first direct token that is not
+// Whether the attribute instance names this attribute: its first direct token that is not
 // trivia is the plain identifier.
-bool is_waiver(const SyntaxNode& spec) {
-  for (const auto& child : spec.children_with_tokens()) {
+bool is_waiver(const SyntaxNode& attr_spec) {
+  for (const auto& child : attr_spec.children_with_tokens()) {
     auto t = child.as_token();
     if (!t || is_trivia(t->kind())) continue;
     return t->kind() == SyntaxKind::IDENT && t->text() == ATTRIBUTE;
@@ -66,8 +66,8 @@ bool same_path(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::vector<Name>> value(const SyntaxNode& spec) {
-  std::optional<SyntaxNode> node = spec.first_child();
+std::optional<std::vector<Name>> value(const SyntaxNode& attr_spec) {
+  std::optional<SyntaxNode> node = attr_spec.first_child();
   if (!node) return std::nullopt;
   std::optional<vemra_syntax::tree::SyntaxToken> literal;
   for (const auto& e : node->preorder_with_tokens()) {
@@ -116,18 +116,18 @@ Waivers Waivers::read(const vemra_parse::tree::SyntaxTree& tree, std::span<const
                       std::vector<Diagnostic>& out) {
   struct Reading {
     Entry entry;
-    TextRange spec;
+    TextRange attr_spec;
     bool replaced = false;
   };
   std::vector<Reading> list;
   std::unordered_map<uint32_t, size_t> by_construct;  // construct place -> its entry in `list`
 
-  for (const SyntaxNode& spec : specs) {
-    if (!is_waiver(spec)) continue;
-    std::optional<SyntaxNode> attributes = spec.parent();
+  for (const SyntaxNode& attr_spec : specs) {
+    if (!is_waiver(attr_spec)) continue;
+    std::optional<SyntaxNode> attributes = attr_spec.parent();
     std::optional<SyntaxNode> construct = attributes ? attributes->parent() : std::nullopt;
     if (!construct) continue;
-    const TextRange spec_range = rule::Cx::range(spec);
+    const TextRange spec_range = rule::Cx::range(attr_spec);
 
     auto [at, fresh] = by_construct.try_emplace(construct->place(), list.size());
     if (!fresh) {
@@ -136,12 +136,12 @@ Waivers Waivers::read(const vemra_parse::tree::SyntaxTree& tree, std::span<const
       out.push_back(warning(fmt::format("a later `{}` on the same construct replaces this one; list every "
                                         "name in one string",
                                         ATTRIBUTE),
-                            tree, earlier.spec));
+                            tree, earlier.attr_spec));
       at->second = list.size();
     }
 
     Reading r{{construct->range(), {}, 0}, spec_range};
-    std::optional<std::vector<Name>> names = value(spec);
+    std::optional<std::vector<Name>> names = value(attr_spec);
     if (!names || names->empty()) {
       out.push_back(warning(fmt::format("`{}` takes a string of rule or group names", ATTRIBUTE), tree, spec_range));
     } else {

@@ -36,11 +36,11 @@ struct Name {
   TextRange range;  // in the file
 };
 
-// The names of an attribute spec's value: one string literal split at commas
-// and white space, empty pieces dropped. Nothing when the spec has no value,
+// The names of an attribute instance's value: one string literal split at commas
+// and white space, empty pieces dropped. Nothing when the attribute has no value,
 // the value is anything but a single string literal, or its text cannot be
 // cut inside its quotes.
-std::optional<std::vector<Name>> value(const SyntaxNode& spec);
+std::optional<std::vector<Name>> value(const SyntaxNode& attr_spec);
 
 struct Waivers {
   std::string path;  // the path the file was added with

@@ -19,7 +19,7 @@ void cycle_delay(Parser& p); // on HASH_HASH: CYCLE_DELAY
 Completed repetitions(Parser& p, Completed operand);
 bool is_concurrent(const Parser& p, uint32_t offset);
 bool assertion(Parser& p, Marker m, const Snapshot& s, Bound bound);
-void spec(Parser& p);  // one PROPERTY_SPEC
+void property_spec(Parser& p);  // one PROPERTY_SPEC
 bool declaration_of(Parser& p, Marker m, const Snapshot& s);
 bool default_disable(Parser& p, Marker m, const Snapshot& s);
 bool clocking(Parser& p, Marker m, const Snapshot& s, Bound bound);

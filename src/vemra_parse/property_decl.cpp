@@ -53,7 +53,7 @@ bool assertion(Parser& p, Marker m, const Snapshot& s, Bound bound) {
   p.bump();
   if (p.at(K::PROPERTY_KW) || p.at(K::SEQUENCE_KW)) p.bump();
   if (!p.eat(K::L_PAREN)) return p.fail(std::move(m), s);
-  spec(p);
+  property_spec(p);
   if (!p.eat(K::R_PAREN)) return p.fail(std::move(m), s);
   // The action statements are statements also where the assertion stands
   // among items.
@@ -70,7 +70,7 @@ bool assertion(Parser& p, Marker m, const Snapshot& s, Bound bound) {
   return true;
 }
 
-void spec(Parser& p) {
+void property_spec(Parser& p) {
   Marker m = p.start();
   if (p.at(K::AT)) stmt::event_control(p);
   if (p.at(K::DISABLE_KW) && p.nth(1) == K::IFF_KW) {
@@ -97,7 +97,7 @@ bool declaration_of(Parser& p, Marker m, const Snapshot& s) {
       break;
     }
   }
-  spec(p);
+  property_spec(p);
   p.eat(K::SEMICOLON);
   if (!p.eat(end)) return p.fail(std::move(m), s);
   stmt::label(p);

@@ -74,11 +74,11 @@ TEST(Waivers, NamesKeepTheirPlaceInTheFile) {
   fixture::Marked m = fixture::marked("(* vemra_allow = \" \u00abforbid-reg\u00bb,,\t\u00abalways-comb\u00bb \" *) "
                                       "module t; endmodule\n");
   auto tree = fixture::tree(m.text);
-  std::optional<rule::SyntaxNode> spec;
+  std::optional<rule::SyntaxNode> attr_spec;
   for (const auto& e : tree.parsed.root().preorder())
-    if (e.enter() && e.item.kind() == vemra_syntax::SyntaxKind::ATTRIBUTE_SPEC) spec = e.item;
-  ASSERT_TRUE(spec);
-  auto names = waiver::value(*spec);
+    if (e.enter() && e.item.kind() == vemra_syntax::SyntaxKind::ATTRIBUTE_SPEC) attr_spec = e.item;
+  ASSERT_TRUE(attr_spec);
+  auto names = waiver::value(*attr_spec);
   ASSERT_TRUE(names && names->size() == 2);
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(std::pair((*names)[i].range.start, (*names)[i].range.end), m.spans[i]);

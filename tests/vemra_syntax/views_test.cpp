@@ -386,7 +386,7 @@ constexpr const char* ASSERTION =
     "c[*1:3] and (x) or first_match(y)) else $error; endmodule";
 const Case PROPERTIES[] = {
     {ASSERTION, "CONCURRENT_ASSERTION",
-     "keyword=assert; kind_kw=property; spec=@(posedge c) disable iff (r) a ##[1:2] b |-> s_eventually "
+     "keyword=assert; kind_kw=property; property_spec=@(posedge c) disable iff (r) a ##[1:2] b |-> s_eventually "
      "c[*1:3] and (x) or first_match(y); pass=-; else_kw=else; fail=$error;"},
     {ASSERTION, "PROPERTY_SPEC",
      "event=@(posedge c); disable_iff=(r); expr=a ##[1:2] b |-> s_eventually c[*1:3] and (x) or "
@@ -405,9 +405,9 @@ const Case PROPERTIES[] = {
     {"module m; assert property (a |-> @(posedge c) b); endmodule", "CLOCKED_PROPERTY",
      "event=@(posedge c); operand=b"},
     {"property p(x); int v; @(posedge c) x |-> v; endproperty : p", "PROPERTY_DECL",
-     "name=p; ports=(x); items=[int v;]; spec=@(posedge c) x |-> v; end_label=p"},
+     "name=p; ports=(x); items=[int v;]; property_spec=@(posedge c) x |-> v; end_label=p"},
     {"sequence s(a); int v; (a, v = b) ##1 c; endsequence : s", "SEQUENCE_DECL",
-     "name=s; ports=(a); items=[int v;]; spec=(a, v = b) ##1 c; end_label=s"},
+     "name=s; ports=(a); items=[int v;]; property_spec=(a, v = b) ##1 c; end_label=s"},
     {"sequence s; (a, v = b) ##1 c; endsequence : s", "PROPERTY_PAREN", "operand=a; match_items=[v = b]"},
     {"module m; default disable iff rst; endmodule", "DEFAULT_DISABLE", "condition=rst"},
     {"module m; default clocking cb @(posedge clk); default input #1; output negedge b, c; endclocking : cb "
