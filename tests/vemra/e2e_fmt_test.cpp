@@ -38,6 +38,8 @@ const std::vector<std::pair<std::string, std::string>> FILES = {
     // continuation.
     {"tail.sv", "module m;\nendmodule\n\\"},
     {"open.sv", "module   m;\n"},
+    // A directive, a lexer and a parser problem, and a region kept as written.
+    {"diag.sv", "module m;\n`endif\n`include\n  x = \"abc\nendmodule\n"},
     {"enc.sv", "module   m;\n`pragma protect begin_protected\n`pragma   protect end_protected\nendmodule\n"},
     {"skip.sv", "(* vemra_fmt_skip *)\nmodule   m;\nendmodule\n"},
     {"cfg/vemra.toml", "[fmt]\nindent = 4\n"},
@@ -60,6 +62,11 @@ const std::string LONG_HUNK =
     "--- long.sv\n+++ long.sv\n@@ -8,7 +8,7 @@\n   int a7;\n   int a8;\n   int a9;\n-  int   a10;\n+  int a10;\n"
     "   int a11;\n   int a12;\n   int a13;\n";
 
+// What tail.sv's diagnostics say, in the short form.
+const std::string TAIL =
+    "tail.sv:3:1: error[not-a-token]: `\\` is not a SystemVerilog token\n"
+    "tail.sv:3:1: warning[not-parsed]: not parsed, so kept as written\n";
+
 const Case CASES[] = {
     // Printing.
     {.name = "print", .args = {"fmt", "bad.sv"}, .out = OK},
@@ -69,6 +76,12 @@ const Case CASES[] = {
     {.name = "print_quiet", .args = {"-q", "fmt", "ok.sv", "bad.sv"}},
     {.name = "print_parse_errors_shown", .args = {"--diagnostics", "short", "fmt", "open.sv"}, .out = "module   m;\n",
      .err = "open.sv:1:1: error[unclosed-at-end-of-file]: the file ends with `module` still open\n"},
+    // What `parse` shows of the file as written, and the run does not fail.
+    {.name = "print_shows_what_parse_shows", .args = {"-q", "--diagnostics", "short", "fmt", "diag.sv"},
+     .err = "diag.sv:2:1: error[stray-conditional]: `endif closes nothing\n"
+            "diag.sv:3:1: error[include-without-name]: this `include names no file\n"
+            "diag.sv:4:7: error[not-a-token]: this string is not closed on its line\n"
+            "diag.sv:4:3: warning[not-parsed]: not parsed, so kept as written\n"},
 
     // --check.
     {.name = "check_one_of_three", .args = {"fmt", "--check", "ok.sv", "bad.sv", "ok2.sv"}, .out = "bad.sv\n",
@@ -77,9 +90,9 @@ const Case CASES[] = {
     {.name = "check_stdin", .shell = "vemra fmt --check - < bad.sv", .out = "<stdin>\n", .err = "vemra: <stdin> is not formatted\n",
      .status = 1},
     {.name = "check_stdin_formatted", .shell = "vemra fmt --check - < ok.sv"},
-    {.name = "check_refused", .args = {"fmt", "--check", "tail.sv", "ok.sv"},
+    {.name = "check_refused", .args = {"--diagnostics", "short", "fmt", "--check", "tail.sv", "ok.sv"},
      .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter "
-            "bug\nvemra: 1 of 2 file(s) failed\n",
+            "bug\n" + TAIL + "vemra: 1 of 2 file(s) failed\n",
      .status = 1},
 
     // --diff.
@@ -111,14 +124,15 @@ const Case CASES[] = {
     {.name = "write_a_path_named_twice_once",
      .shell = "vemra -j 4 fmt -w bad.sv ./bad.sv bad.sv ok.sv && cat bad.sv && ls -A | grep -c vemra- || true",
      .out = OK + "0\n"},
-    {.name = "write_reports_a_file_named_twice_once", .args = {"fmt", "-w", "tail.sv", "./tail.sv"},
-     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n",
+    {.name = "write_reports_a_file_named_twice_once", .args = {"--diagnostics", "short", "fmt", "-w", "tail.sv", "./tail.sv"},
+     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n" + TAIL,
      .status = 1},
     {.name = "write_through_a_link", .shell = "ln -s bad.sv link.sv && vemra fmt -w link.sv && test -L link.sv && cat bad.sv",
      .out = OK},
-    {.name = "write_refused_keeps_the_file", .shell = "cp tail.sv before; vemra fmt -w tail.sv; cmp tail.sv before && echo same",
+    {.name = "write_refused_keeps_the_file",
+     .shell = "cp tail.sv before; vemra --diagnostics short fmt -w tail.sv; cmp tail.sv before && echo same",
      .out = "same\n",
-     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n"},
+     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n" + TAIL},
     {.name = "write_envelope_and_skip_keep_their_bytes",
      .shell = "touch -d @1000000000 enc.sv skip.sv; vemra fmt -w enc.sv skip.sv && stat -c %Y enc.sv skip.sv",
      .out = "1000000000\n1000000000\n"},

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -110,9 +111,15 @@ Status replace(const std::string& path, std::string_view text) {
 
 Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const session::Opened& file,
                     const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet) {
-  // In fmt, diagnostics never make a file fail.
-  if (auto rendered = render::diagnostics(diagnostics, file.session.origins, tree.diagnostics); !rendered.ok())
-    return std::move(rendered.error());
+  // What `parse` shows for the file as written: what the lexer and the
+  // directive scan found, then the parser's findings with a not-parsed
+  // warning for each region kept as written, so the user knows which regions
+  // were not laid out. In fmt, diagnostics never make a file fail.
+  std::vector<vemra_text::diagnostic::Diagnostic> parsed = tree.diagnostics;
+  for (auto& d : tree.unparsed()) parsed.push_back(std::move(d));
+  for (const auto& list : {std::cref(file.diagnostics), std::cref(parsed)})
+    if (auto rendered = render::diagnostics(diagnostics, file.session.origins, list.get()); !rendered.ok())
+      return std::move(rendered.error());
 
   // The check reads the file's tokens the session lexed when it opened it.
   const vemra_preproc::tokens::Input input = file.session.input(file.source);

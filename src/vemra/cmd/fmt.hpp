@@ -23,7 +23,8 @@ Mode mode_of(const Fmt& fmt);
 
 Status run(const Fmt& fmt, Ctx ctx);
 
-// One file: its parse diagnostics into `diagnostics`, then by mode its
+// One file: its diagnostics into `diagnostics` (all that `parse` shows of
+// the file as written, not-parsed warnings included), then by mode its
 // formatted text, its path when it would change, its diff, or its rewrite.
 // Returns whether the formatted text differs from the file's. A refusal is
 // the file's error; a failed write to `out` is the bare I/O error.
