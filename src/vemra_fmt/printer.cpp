@@ -557,12 +557,18 @@ void Printer::verbatim(const Verbatim& v) {
     targets[i].first =
         start + width::display(text.substr(0, std::min(text.rfind('\\'), text.size())));
   }
+  // The column is that of the widest line whose backslash still ends within
+  // the width; a line wider than that keeps its backslash one space after
+  // it, so one long header line does not push every other line past the
+  // width.
   for (size_t i = 0; i < targets.size();) {
-    size_t j = i + 1;
-    uint64_t widest = targets[i].first;
-    while (j < targets.size() && v.backslashes[j] == v.backslashes[j - 1] + 1)
-      widest = std::max(widest, targets[j++].first);
-    for (; i < j; ++i) targets[i].second = widest + 1;
+    size_t j = i;
+    std::optional<uint64_t> widest;
+    for (; j < targets.size() && (j == i || v.backslashes[j] == v.backslashes[j - 1] + 1); ++j)
+      if (targets[j].first + 2 <= options_.width) widest = std::max(widest.value_or(0), targets[j].first);
+    for (; i < j; ++i)
+      targets[i].second =
+          widest && targets[i].first <= *widest ? *widest + 1 : targets[i].first + 1;
   }
   size_t next = 0;
   auto target_of = [&](uint64_t k) -> std::optional<std::pair<uint64_t, uint64_t>> {

@@ -33,6 +33,18 @@ std::span<const Case> preprocessor() {
       {"define continuations line their backslashes up in one column",
        "`define ADD(a, b) \\\n    a + b \\\n      + 1\nmodule m;\nendmodule\n",
        "`define ADD(a, b) \\\n    a + b         \\\n      + 1\nmodule m;\nendmodule\n"},
+      // Width 30: the header line is 34 wide; the others still line up
+      // within the width, and the header keeps its backslash one space after.
+      {"a define line too wide keeps its backslash one space after it",
+       "`define PORTS(prefix, name, typ) \\\n  input typ prefix``name, \\\n  output logic ok \\\n  input x\n",
+       "`define PORTS(prefix, name, typ) \\\n  input typ prefix``name, \\\n  output logic ok         \\\n  input x\n",
+       {30}},
+      {"backslashes that end exactly at the width line up",
+       "`define A(x) \\\n  x + 12345678 \\\n  + 1\n", "`define A(x)   \\\n  x + 12345678 \\\n  + 1\n", {16}},
+      {"a backslash that would end one past the width does not",
+       "`define A(x)   \\\n  x + 12345678 \\\n  + 1\n", "`define A(x) \\\n  x + 12345678 \\\n  + 1\n", {15}},
+      {"every line too wide: one space before each backslash",
+       "`define LONG_NAME(a) \\\n  aaaaaaaaaaaaaaa  \\\n  b\n", "`define LONG_NAME(a) \\\n  aaaaaaaaaaaaaaa \\\n  b\n", {10}},
   };
   return cases;
 }
