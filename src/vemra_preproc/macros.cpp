@@ -14,8 +14,10 @@ using tokens::is_filler;
 
 namespace {
 
-// Steps 2 to 4 of reading a usage, from `from` on: the argument list when
-// the name may take one and its "(" stands on the line.
+// The argument list of a usage named `name`, looked for from `from` on: its
+// arguments and the index after its ")". Nothing when the table holds the
+// name as object-like, when the first token past filler is no "(" on the
+// usage's line, or when the list is not closed before `limit`.
 std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in,
                                                                       std::string_view name,
                                                                       uint32_t from, uint32_t limit,
