@@ -3,7 +3,11 @@
 // exit status.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <variant>
 #include <vector>
@@ -97,7 +101,34 @@ int main(const std::vector<std::string>& argv) {
 
 }  // namespace vemra
 
+namespace {
+
+// Memory that cannot be had ends the run as a failure with one line, on
+// whichever thread asked: left alone, mimalloc aborts (it cannot see the
+// new-handler from inside its own library) and an allocation by the standard
+// library throws where nothing catches it, without a word either way.
+// Nothing here allocates; what standard output still holds is dropped.
+[[noreturn]] void out_of_memory() {
+  constexpr std::string_view line = "vemra: out of memory\n";
+  for (std::string_view rest = line; !rest.empty();) {
+    ssize_t n = ::write(2, rest.data(), rest.size());
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+  std::_Exit(1);
+}
+
+// mimalloc's other errors (a bad pointer freed, say) are let pass, as it
+// does by default.
+void allocator_error(int number, void*) {
+  if (number == ENOMEM) out_of_memory();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
+  mi_register_error(allocator_error, nullptr);
   // A write to a closed pipe must fail with EPIPE, not end the process.
   ::signal(SIGPIPE, SIG_IGN);
   // What a worker frees after one file (token lists, event lists, trees) is
