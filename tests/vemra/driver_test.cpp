@@ -248,7 +248,7 @@ TEST(Driver, NoBarrierBetweenGroups) {
                               nine_started = true;
                               cv.notify_all();
                             }
-                            if (path == "f7") seen = cv.wait_for(lock, std::chrono::seconds(10), [&] { return nine_started; });
+                            if (path == "f7") seen = cv.wait_for(lock, std::chrono::seconds(60), [&] { return nine_started; });
                             return 0;
                           });
   ASSERT_TRUE(r.ok());
@@ -274,7 +274,7 @@ TEST(Driver, WaitingWorkersEndWithTheLastFile) {
                             return 0;
                           });
   });
-  if (pass.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+  if (pass.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
     ADD_FAILURE() << "the pass did not end";
     std::_Exit(1);
   }

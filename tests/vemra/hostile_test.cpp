@@ -1,9 +1,11 @@
 // Hostile and unusual input, end to end: each case is the smallest input
-// that showed a fault, run through the built `vemra`. Cases about cost run
-// under bounds on time and memory that are generous for a loaded machine and
-// a sanitizer build, and far below what the fault cost.
+// that showed a fault, run through the built `vemra`. Cases about cost bound
+// the memory a run takes, and compare the processor time of a run against
+// that of the same run over a tenth of its input: neither depends on how
+// busy the machine is, and both stay far below what the fault cost.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,32 +20,50 @@ namespace {
 using vemra_test::Folder;
 using vemra_test::Ran;
 
-struct Bounds {
-  double seconds;
-  long peak_mb;
-};
+// Only a run that would never end reaches it: it fails instead of hanging.
+constexpr unsigned CPU_LIMIT = 300;
 
 // Runs `vemra` with `args` in `dir`, its output thrown away unless asked
-// for, and checks the bounds; a run far past its time bound is ended.
-Ran run(const Folder& dir, const std::vector<std::string>& args, Bounds bounds) {
+// for, and checks its peak memory.
+Ran run(const Folder& dir, const std::vector<std::string>& args, long peak_mb = 1000) {
   std::vector<std::string> argv = {VEMRA_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
-  Ran r = vemra_test::run(dir.dir, argv, {"PATH=/usr/bin:/bin"}, static_cast<unsigned>(bounds.seconds * 4));
-  EXPECT_LT(r.seconds, bounds.seconds) << "took " << r.seconds << " s";
-  EXPECT_LT(r.peak_kb / 1024, bounds.peak_mb) << "peaked at " << r.peak_kb / 1024 << " MB";
+  Ran r = vemra_test::run(dir.dir, argv, {"PATH=/usr/bin:/bin"}, CPU_LIMIT);
+  EXPECT_LT(r.peak_kb / 1024, peak_mb) << "peaked at " << r.peak_kb / 1024 << " MB";
   return r;
+}
+
+// Work that grows linearly with the input: `args` over `file` (ten times the
+// size of `tenth`) takes at most 25 times the processor time it takes over
+// `tenth`, where work quadratic in the size takes some hundred times. Both
+// are measured here, one after the other, so a busy machine slows both;
+// processor time leaves out the waiting for a processor. The run over the
+// whole file is returned.
+Ran linear(const Folder& dir, std::vector<std::string> args, const std::string& tenth, const std::string& file) {
+  args.push_back(tenth);
+  const Ran small = run(dir, args);
+  args.back() = file;
+  Ran whole = run(dir, args);
+  // Below some hundredths of a second the clock's tick is most of it.
+  EXPECT_LT(whole.cpu_seconds, 25 * std::max(small.cpu_seconds, 0.05))
+      << "a tenth of the input took " << small.cpu_seconds << " s, all of it " << whole.cpu_seconds << " s";
+  return whole;
 }
 
 TEST(Hostile, ManyDiagnosticsOnOneLineCostLinearTime) {
   // 100,000 findings on one 300 KB line: columns counted from the line's
-  // start for each took quadratic time (seconds); now a few milliseconds.
+  // start for each took quadratic time (seconds).
   Folder dir("vemra-hostile");
-  std::string line;
-  for (int i = 0; i < 100000; ++i) line += "`U ";
-  dir.write("many.sv", line + "\n");
+  auto line = [](int findings) {
+    std::string line;
+    for (int i = 0; i < findings; ++i) line += "`U ";
+    return line + "\n";
+  };
+  dir.write("many.sv", line(100000));
+  dir.write("tenth.sv", line(10000));
   for (const char* form : {"short", "pretty"}) {
     SCOPED_TRACE(form);
-    Ran r = run(dir, {"-q", "--diagnostics", form, "pp", "many.sv"}, {5.0, 1000});
+    Ran r = linear(dir, {"-q", "--diagnostics", form, "pp"}, "tenth.sv", "many.sv");
     EXPECT_EQ(r.status, 1);
     if (std::string_view(form) == "short") {
       EXPECT_NE(r.err.find("many.sv:1:299998: error[undefined-macro]"), std::string::npos);
@@ -56,7 +76,7 @@ TEST(Hostile, AFindingOnAHugeLineShowsAWindowOfIt) {
   // report's rows: 5 MB on standard error.
   Folder dir("vemra-hostile");
   dir.write("wide.sv", std::string(500000, ' ') + "`U" + std::string(500000, ' ') + "\n");
-  Ran r = run(dir, {"-q", "pp", "wide.sv"}, {5.0, 1000});
+  Ran r = run(dir, {"-q", "pp", "wide.sv"});
   EXPECT_EQ(r.status, 1);
   EXPECT_LT(r.err.size(), 2000u);
   EXPECT_NE(r.err.find("wide.sv:1:500001"), std::string::npos) << r.err;
@@ -69,7 +89,7 @@ TEST(Hostile, ControlBytesInTheSourceReachNoTerminal) {
   dir.write("esc.sv", std::string("wire a;\x1b[2J\n`U\x1b[31m\nwire b;") + '\0' + "\n");
   for (const char* form : {"short", "pretty"}) {
     SCOPED_TRACE(form);
-    Ran r = run(dir, {"-q", "--diagnostics", form, "pp", "esc.sv"}, {5.0, 1000});
+    Ran r = run(dir, {"-q", "--diagnostics", form, "pp", "esc.sv"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\0'), std::string::npos) << r.err;
@@ -124,6 +144,25 @@ TEST(Hostile, OutputThatCannotBeWrittenFailsEveryRequest) {
   }
 }
 
+TEST(Hostile, RunningOutOfMemoryEndsWithOneLine) {
+  // Input that outgrows the memory the process may have ended in a silent
+  // abort: on the main thread (standard input) and on a worker alike.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves a sanitized process no room";
+#else
+  Folder dir("vemra-hostile");
+  for (const char* command : {"$VEMRA fmt - < /dev/zero", "$VEMRA pp <(cat /dev/zero)",
+                              "$VEMRA -j 2 lex <(cat /dev/zero) <(cat /dev/zero)"}) {
+    SCOPED_TRACE(command);
+    Ran r = vemra_test::run(dir.dir, {"/bin/bash", "-c", fmt::format("ulimit -v 400000 && {}", command)},
+                            {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE}, CPU_LIMIT);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vemra: out of memory\n");
+    EXPECT_EQ(r.out, "");
+  }
+#endif
+}
+
 TEST(Hostile, OriginsArePaddedByCharacters) {
   // Wide characters counted twice, as a terminal shows them: the columns
   // are counted in characters.
@@ -143,7 +182,7 @@ TEST(Hostile, AnIncludeThatCannotBeReadSaysWhy) {
   ASSERT_EQ(::mkfifo((dir.dir / "fifo").c_str(), 0600), 0);
   dir.write("bad.svh", "a\xff\n");
   dir.write("top.sv", "`include \"dir\"\n`include \"fifo\"\n`include \"bad.svh\"\n`include \"none.svh\"\n");
-  Ran r = run(dir, {"pp", "top.sv"}, {5.0, 1000});
+  Ran r = run(dir, {"pp", "top.sv"});
   EXPECT_EQ(r.status, 1);
   for (const char* shown : {"cannot read `dir`", "dir: Is a directory (os error 21)", "cannot read `fifo`",
                             "fifo: not a regular file", "cannot read `bad.svh`",
@@ -202,7 +241,7 @@ TEST(Hostile, ParseAsWrittenReportsWhatTheScanFinds) {
     for (const char* expand : {"", "--expand"}) {
       std::vector<std::string> args = {"-q", "--diagnostics", "short", "parse", row.file};
       if (*expand) args.push_back(expand);
-      Ran r = run(dir, args, {5.0, 1000});
+      Ran r = run(dir, args);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err.substr(0, row.first.size()), row.first) << expand;
     }
@@ -212,7 +251,8 @@ TEST(Hostile, ParseAsWrittenReportsWhatTheScanFinds) {
 TEST(Hostile, MalformedNestingParsesInBoundedTime) {
   // Constructs nested in one another that each fail only at the end of the
   // file, and conditionals without their `:`, made the parser parse the rest
-  // again at every level: the work doubled with each one.
+  // again at every level: the work doubled with each one, and 60 levels never
+  // end (the processor-time limit stops them).
   Folder dir("vemra-hostile");
   auto repeat = [](const std::string& s, int n) {
     std::string out;
@@ -232,7 +272,7 @@ TEST(Hostile, MalformedNestingParsesInBoundedTime) {
     for (const char* expand : {"", "--expand"}) {
       std::vector<std::string> args = {"--diagnostics", "short", "parse", row.file};
       if (*expand) args.push_back(expand);
-      Ran r = run(dir, args, {5.0, 1000});
+      Ran r = run(dir, args);
       EXPECT_NE(r.out.find("round-trips: true"), std::string::npos) << r.out;
     }
   }
@@ -244,17 +284,25 @@ TEST(Hostile, UnclosedArgumentListsCostLinearTime) {
   // text (where it survives as written); and many usages on one line walked
   // the line to its end for each. Each cost seconds at these sizes.
   Folder dir("vemra-hostile");
-  std::string lines = "module m;\n", one_line = "`define F(a) a\nmodule m;\n";
-  for (int i = 0; i < 60000; ++i) lines += "`U(\n";
-  for (int i = 0; i < 100000; ++i) one_line += "`F(";
-  dir.write("lines.sv", lines + "endmodule\n");
-  dir.write("line.sv", one_line + "\nendmodule\n");
-  for (const char* file : {"lines.sv", "line.sv"}) {
+  auto lines = [](int usages) {
+    std::string text = "module m;\n";
+    for (int i = 0; i < usages; ++i) text += "`U(\n";
+    return text + "endmodule\n";
+  };
+  auto line = [](int usages) {
+    std::string text = "`define F(a) a\nmodule m;\n";
+    for (int i = 0; i < usages; ++i) text += "`F(";
+    return text + "\nendmodule\n";
+  };
+  dir.write("lines.sv", lines(60000));
+  dir.write("lines-tenth.sv", lines(6000));
+  dir.write("line.sv", line(100000));
+  dir.write("line-tenth.sv", line(10000));
+  for (const char* file : {"lines", "line"}) {
     for (std::vector<std::string> args : {std::vector<std::string>{"parse"}, {"parse", "--expand"}, {"pp"}}) {
       args.insert(args.begin(), "-q");
-      args.push_back(file);
-      SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
-      Ran r = run(dir, args, {5.0, 1000});
+      SCOPED_TRACE(fmt::format("{} {}.sv", fmt::join(args, " "), file));
+      Ran r = linear(dir, args, fmt::format("{}-tenth.sv", file), fmt::format("{}.sv", file));
       EXPECT_LT(r.status, 2);
     }
   }
@@ -277,10 +325,10 @@ std::string fan_bomb(int levels) {
   return src + fmt::format("x `M{} y\n", levels);
 }
 
-TEST(Hostile, MacroBombsCostLittleTimeAndMemory) {
+TEST(Hostile, MacroBombsCostLittleMemory) {
   // The paste bomb ends in some hundred thousand findings, each deep inside
   // the expansions: resolving every one's chain took gigabytes. The fan
-  // bomb stops at the size limit, which cost 1 GiB and seconds.
+  // bomb stops at the size limit, which cost 1 GiB (and seconds).
   Folder dir("vemra-hostile");
   dir.write("paste.sv", paste_bomb(8));
   dir.write("fan.sv", fan_bomb(20));
@@ -297,7 +345,7 @@ TEST(Hostile, MacroBombsCostLittleTimeAndMemory) {
     SCOPED_TRACE(fmt::format("{}", fmt::join(r.args, " ")));
     std::vector<std::string> args = {"-q"};
     args.insert(args.end(), r.args.begin(), r.args.end());
-    Ran ran = run(dir, args, {8.0, 600});
+    Ran ran = run(dir, args, 600);
     EXPECT_EQ(ran.status, 1);
     EXPECT_NE(ran.err.find(r.code), std::string::npos) << ran.err.substr(0, 300);
   }

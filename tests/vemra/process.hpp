@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,17 +43,17 @@ struct Folder {
 
 struct Ran {
   std::string out, err;
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  double seconds = 0;  // wall time
-  long peak_kb = 0;    // the child's peak resident memory
+  int status = -1;         // the exit status, or 128 + the signal that ended it
+  double cpu_seconds = 0;  // the child's processor time, user and system
+  long peak_kb = 0;        // the child's peak resident memory
 };
 
 // Runs argv in `dir` with exactly `env` as its environment, standard input
 // empty; collects both output streams and the exit status. With
-// `cpu_seconds`, the child is ended (SIGXCPU) once it has used that much
+// `cpu_limit` seconds, the child is ended (SIGXCPU) once it has used that much
 // processor time, so a run that would never end fails instead of hanging.
 inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>& argv,
-               const std::vector<std::string>& env, unsigned cpu_seconds = 0) {
+               const std::vector<std::string>& env, unsigned cpu_limit = 0) {
   int out[2], err[2];
   EXPECT_EQ(::pipe(out), 0);
   EXPECT_EQ(::pipe(err), 0);
@@ -66,8 +65,8 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
     ::dup2(null, 0);
     for (int fd : {out[0], out[1], err[0], err[1], null}) ::close(fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (cpu_seconds > 0) {
-      struct rlimit cpu {cpu_seconds, cpu_seconds};
+    if (cpu_limit > 0) {
+      struct rlimit cpu {cpu_limit, cpu_limit};
       ::setrlimit(RLIMIT_CPU, &cpu);
     }
     std::vector<char*> a, e;
@@ -80,7 +79,6 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
   }
   ::close(out[1]);
   ::close(err[1]);
-  const auto started = std::chrono::steady_clock::now();
   Ran r;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* into[2] = {&r.out, &r.err};
@@ -104,7 +102,8 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
   struct rusage usage {};
   ::wait4(pid, &status, 0, &usage);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.peak_kb = usage.ru_maxrss;
   return r;
 }
