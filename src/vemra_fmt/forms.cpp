@@ -9,12 +9,30 @@ namespace vemra_fmt::rules {
 
 using namespace children;
 
-Doc Writer::body(const SyntaxNode& statement) {
+Doc Writer::body(const SyntaxNode& statement, Doc tail) {
   const K k = statement.kind();
-  if (k == K::BLOCK || k == K::CONSTRAINT_BLOCK || k == K::TIMING_STMT)
-    return Doc::cat(Doc::space(), node(statement));
+  const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
+  if (braced || (tail.empty() && k == K::TIMING_STMT))
+    return Doc::cat(std::move(tail), Doc::space(), node(statement));
+  if (!tail.empty())
+    // A comment ends the header's line: the statement goes one level deeper,
+    // and so do its later lines.
+    return Doc::cat(Doc::indent(Doc::cat(std::move(tail), Doc::space(), comments.take(comments.before(statement)),
+                                         layout(statement))),
+                    comments.take(comments.after(statement)));
   return Doc::cat(Doc::space(), Doc::indent(comments.take(comments.before(statement))), layout(statement),
                   comments.take(comments.after(statement)));
+}
+
+Doc Writer::header_end(const SyntaxElement& e, Doc& tail) {
+  if (std::optional<SyntaxToken> t = e.as_token()) {
+    tail = comments.take(comments.after_token(*t));
+    return Doc::token(t->text());
+  }
+  const SyntaxNode n = *e.as_node();
+  Doc out = Doc::cat(comments.take(comments.before(n)), layout(n));
+  tail = comments.take(comments.after(n));
+  return out;
 }
 
 bool Writer::body_type(SyntaxKind kind, Elements between) {
@@ -86,10 +104,15 @@ Doc Writer::braced_block(const SyntaxNode& node) {
 
 Doc Writer::loop(const SyntaxNode& node) {
   Children c = significant_children(node);
-  if (c.size() == 3 && c[0].is_token() && node_of(c[1], K::FOREACH_HEADER, K::PAREN_EXPR) && c[2].is_node())
-    return Doc::cat(token(*c[0].as_token()), Doc::space(), this->node(*c[1].as_node()), body(*c[2].as_node()));
-  if (node.kind() == K::FOREVER_STMT && c.size() == 2 && c[0].is_token() && c[1].is_node())
-    return Doc::cat(token(*c[0].as_token()), body(*c[1].as_node()));
+  Doc tail;
+  if (c.size() == 3 && c[0].is_token() && node_of(c[1], K::FOREACH_HEADER, K::PAREN_EXPR) && c[2].is_node()) {
+    Doc header = header_end(c[1], tail);
+    return Doc::cat(token(*c[0].as_token()), Doc::space(), std::move(header), body(*c[2].as_node(), std::move(tail)));
+  }
+  if (node.kind() == K::FOREVER_STMT && c.size() == 2 && c[0].is_token() && c[1].is_node()) {
+    Doc keyword = header_end(c[0], tail);
+    return Doc::cat(std::move(keyword), body(*c[1].as_node(), std::move(tail)));
+  }
   return verbatim(node);
 }
 

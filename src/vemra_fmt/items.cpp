@@ -62,6 +62,28 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
   }
 }
 
+// An empty statement, also where the parser made it a case item of its own
+// (after a macro call that ends a case item).
+bool lone_semicolon(const SyntaxNode& n) {
+  if (is_empty_stmt(n)) return true;
+  if (n.kind() != K::CASE_ITEM) return false;
+  Children c = significant_children(n);
+  return c.size() == 1 && c[0].is_node() && is_empty_stmt(*c[0].as_node());
+}
+
+// Whether a lone semicolon after `e` ends it and shares its last line: after
+// an item that does not end in a semicolon of its own (`end`, `join_none`, a
+// macro call), but not after a directive, whose line it would join.
+bool ended_by_semicolon(const SyntaxElement& e) {
+  std::optional<SyntaxNode> n = e.as_node();
+  if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION) return false;
+  std::optional<SyntaxToken> last = last_token(*n);
+  if (!last || last->kind() == K::SEMICOLON) return false;
+  for (const SyntaxNode& a : last->ancestors())
+    if (a.kind() == K::DIRECTIVE) return false;
+  return true;
+}
+
 }  // namespace
 
 Doc Writer::items(Elements elements) {
@@ -83,8 +105,9 @@ Doc Writer::items(Elements elements) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
     } else {
       const SyntaxNode n = *e.as_node();
-      if (i > 0 && elements[i - 1].kind() == K::MACRO_CALL && is_empty_stmt(n)) {
-        // A macro call and a lone semicolon after it stay on one line.
+      if (i > 0 && lone_semicolon(n) && ended_by_semicolon(elements[i - 1])) {
+        // A semicolon after a statement that does not end in one (`end;`,
+        // `join_none;`, a macro call used as a statement) stays on its line.
         item = node(n);
       } else {
         std::optional<SyntaxToken> first = first_token(n);

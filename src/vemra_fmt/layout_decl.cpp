@@ -150,7 +150,9 @@ Doc Writer::procedural_assign(const SyntaxNode& node) { return aligning(signific
 Doc Writer::procedural_block(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 2 || !c[0].is_token() || !c[1].is_node()) return verbatim(node);
-  return Doc::cat(token(*c[0].as_token()), body(*c[1].as_node()));
+  Doc tail;
+  Doc keyword = header_end(c[0], tail);
+  return Doc::cat(std::move(keyword), body(*c[1].as_node(), std::move(tail)));
 }
 
 Doc Writer::block(const SyntaxNode& node) {

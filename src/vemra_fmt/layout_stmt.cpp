@@ -37,15 +37,19 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   if (has_else && (!is_token(c[lead + 2], K::ELSE_KW) || !c[lead + 3].is_node())) return verbatim(node);
 
   const SyntaxNode then_branch = *c[lead + 1].as_node();
-  Doc head = Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), this->node(*c[lead].as_node()), body(then_branch));
+  Doc tail;
+  Doc condition = header_end(c[lead], tail);
+  Doc head = Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), body(then_branch, std::move(tail)));
   if (!has_else) return head;
   const SyntaxNode else_branch = *c[lead + 3].as_node();
   Doc separator =
       then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
+  Doc else_kw = header_end(c[lead + 2], tail);
   // `else if` continues on the `else` line, not one level in.
-  Doc else_part = else_branch.kind() == K::IF_STMT ? Doc::cat(Doc::space(), this->node(else_branch))
-                                                  : body(else_branch);
-  return Doc::cat(std::move(head), std::move(separator), element(c[lead + 2]), std::move(else_part));
+  Doc else_part = else_branch.kind() == K::IF_STMT
+                      ? Doc::cat(std::move(tail), Doc::space(), this->node(else_branch))
+                      : body(else_branch, std::move(tail));
+  return Doc::cat(std::move(head), std::move(separator), std::move(else_kw), std::move(else_part));
 }
 
 Doc Writer::case_stmt(const SyntaxNode& node) {
@@ -76,7 +80,14 @@ Doc Writer::case_item(const SyntaxNode& node) {
   if (labels == 0) return verbatim(node);
   for (size_t i = 0; i < labels; ++i)
     if (c[i].is_token() && !token_of(c[i], K::DEFAULT_KW, K::COMMA)) return verbatim(node);
-  return Doc::cat(spaced(slice(c, 0, labels)), colon ? element(c[labels]) : Doc(), body(*c.back().as_node()));
+  // The comments after the colon, or after the last label without one,
+  // trail the item's header.
+  Doc tail;
+  Doc head = colon ? Doc::cat(spaced(slice(c, 0, labels)), header_end(c[labels], tail))
+             : labels == 1 ? header_end(c[0], tail)
+                           : Doc::cat(spaced(slice(c, 0, labels - 1)), separation(c[labels - 2], c[labels - 1]),
+                                      header_end(c[labels - 1], tail));
+  return Doc::cat(std::move(head), body(*c.back().as_node(), std::move(tail)));
 }
 
 Doc Writer::for_header(const SyntaxNode& node) {
@@ -132,14 +143,20 @@ Doc Writer::do_while_stmt(const SyntaxNode& node) {
       !is_node(c[3], K::PAREN_EXPR) || !is_token(c[4], K::SEMICOLON))
     return verbatim(node);
   const SyntaxNode statement = *c[1].as_node();
-  return Doc::cat(element(c[0]), body(statement), open_end(statement) ? Doc::space() : Doc::hard_line(),
+  Doc tail;
+  Doc keyword = header_end(c[0], tail);
+  return Doc::cat(std::move(keyword), body(statement, std::move(tail)),
+                  open_end(statement) ? Doc::space() : Doc::hard_line(),
                   element(c[2]), Doc::space(), element(c[3]), element(c[4]));
 }
 
 Doc Writer::labeled_stmt(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_token() || !is_token(c[1], K::COLON) || !c[2].is_node()) return verbatim(node);
-  return Doc::cat(element(c[0]), element(c[1]), Doc::space(), element(c[2]));
+  // A comment after the colon puts the statement one level deeper.
+  Doc tail;
+  Doc colon = header_end(c[1], tail);
+  return Doc::cat(element(c[0]), std::move(colon), body(*c[2].as_node(), std::move(tail)));
 }
 
 Doc Writer::timing_stmt(const SyntaxNode& node) {
@@ -154,8 +171,9 @@ Doc Writer::timing_stmt(const SyntaxNode& node) {
   docs.reserve(c.size() + 2);
   docs.push_back(spaced(slice(c, 0, control)));
   docs.push_back(Doc::space());
-  docs.push_back(element(c[control]));
-  for (const SyntaxElement& e : rest) docs.push_back(e.is_node() ? body(*e.as_node()) : element(e));
+  Doc tail;
+  docs.push_back(!rest.empty() && rest[0].is_node() ? header_end(c[control], tail) : element(c[control]));
+  for (const SyntaxElement& e : rest) docs.push_back(e.is_node() ? body(*e.as_node(), std::move(tail)) : element(e));
   return Doc::join(std::move(docs));
 }
 
@@ -164,8 +182,11 @@ Doc Writer::wait_stmt(const SyntaxNode& node) {
   if (c.size() != 3 || !c[0].is_token()) return verbatim(node);
   if ((is_token(c[1], K::FORK_KW) || is_node(c[1], K::PAREN_EXPR)) && is_token(c[2], K::SEMICOLON))
     return spaced(c);
-  if (is_node(c[1], K::PAREN_EXPR) && c[2].is_node())
-    return Doc::cat(element(c[0]), Doc::space(), element(c[1]), body(*c[2].as_node()));
+  if (is_node(c[1], K::PAREN_EXPR) && c[2].is_node()) {
+    Doc tail;
+    Doc condition = header_end(c[1], tail);
+    return Doc::cat(element(c[0]), Doc::space(), std::move(condition), body(*c[2].as_node(), std::move(tail)));
+  }
   return verbatim(node);
 }
 
@@ -181,8 +202,10 @@ Doc Writer::immediate_assertion(const SyntaxNode& node) {
   size_t i = 0;
   while (i < c.size() && c[i].is_token()) ++i;
   if (i == 0 || i == c.size() || !is_node(c[i], K::PAREN_EXPR)) return verbatim(node);
-  Doc header = Doc::cat(spaced(slice(c, 0, i)), Doc::space(), element(c[i]));
-  return action_block(node, std::move(header), slice(c, i + 1, c.size()));
+  Doc tail;
+  Doc condition = header_end(c[i], tail);
+  Doc header = Doc::cat(spaced(slice(c, 0, i)), Doc::space(), std::move(condition));
+  return action_block(node, std::move(header), std::move(tail), slice(c, i + 1, c.size()));
 }
 
 Doc Writer::concurrent_assertion(const SyntaxNode& node) {
@@ -190,12 +213,14 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   const size_t open = find_token(c, K::L_PAREN);
   if (open + 2 >= c.size() || !is_node(c[open + 1], K::PROPERTY_SPEC) || !is_token(c[open + 2], K::R_PAREN))
     return verbatim(node);
+  Doc tail;
+  Doc close = header_end(c[open + 2], tail);
   Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), element(c[open]), element(c[open + 1]),
-                        element(c[open + 2]));
-  return action_block(node, std::move(header), slice(c, open + 3, c.size()));
+                        std::move(close));
+  return action_block(node, std::move(header), std::move(tail), slice(c, open + 3, c.size()));
 }
 
-Doc Writer::action_block(const SyntaxNode& node, Doc header, Elements rest) {
+Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements rest) {
   std::optional<SyntaxNode> pass, fail;
   std::optional<SyntaxToken> else_kw;
   if (rest.size() == 1 && rest[0].is_node()) {
@@ -212,21 +237,31 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Elements rest) {
   }
   // An empty pass statement, a lone `;`, sits right after the header.
   const bool empty_pass = !pass || is_empty_stmt(*pass);
-  Doc pass_doc = !pass ? Doc() : is_empty_stmt(*pass) ? this->node(*pass) : body(*pass);
+  // Comments trailing the header go with a pass statement that starts a
+  // line of its own; else they stay right after the header.
+  Doc pass_doc = !pass                   ? std::move(tail)
+                 : is_empty_stmt(*pass) ? Doc::cat(std::move(tail), this->node(*pass))
+                                         : body(*pass, std::move(tail));
   if (!else_kw) return Doc::cat(std::move(header), std::move(pass_doc));
+  Doc else_tail;
+  Doc else_doc = header_end(SyntaxElement(*else_kw), else_tail);
   if (empty_pass && fail->kind() != K::BLOCK)
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.
     return Doc::group(Doc::cat(std::move(header), std::move(pass_doc),
-                               Doc::indent(Doc::cat(Doc::line(), token(*else_kw), body(*fail)))));
+                               Doc::indent(Doc::cat(Doc::line(), std::move(else_doc),
+                                                    body(*fail, std::move(else_tail))))));
   Doc separator = empty_pass || open_end(*pass) ? Doc::space() : Doc::hard_line();
-  return Doc::cat(std::move(header), std::move(pass_doc), std::move(separator), token(*else_kw), body(*fail));
+  return Doc::cat(std::move(header), std::move(pass_doc), std::move(separator), std::move(else_doc),
+                  body(*fail, std::move(else_tail)));
 }
 
 Doc Writer::implication(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_node() || !c[1].is_token() || !c[2].is_node()) return verbatim(node);
-  return Doc::cat(element(c[0]), Doc::space(), element(c[1]), body(*c[2].as_node()));
+  Doc tail;
+  Doc arrow = header_end(c[1], tail);
+  return Doc::cat(element(c[0]), Doc::space(), std::move(arrow), body(*c[2].as_node(), std::move(tail)));
 }
 
 Doc Writer::assignment_pattern(const SyntaxNode& node) {

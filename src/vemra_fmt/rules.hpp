@@ -94,7 +94,13 @@ class Writer {
   // ---- Generic forms (forms.cpp) -------------------------------------------
 
   // The statement a keyword or header governs, on the keyword's line.
-  Doc body(const SyntaxNode& statement);
+  // `tail` holds the comments trailing the header (see `header_end`): when
+  // there are any, the statement starts a line of its own and, unless it is
+  // a block, lies one level deeper with all its lines.
+  Doc body(const SyntaxNode& statement, Doc tail = Doc());
+  // The last element of a header without the comments placed after it,
+  // which go to `tail` for `body` to print.
+  Doc header_end(const SyntaxElement& element, Doc& tail);
   // Whether the elements between the braces of an ENUM_TYPE, STRUCT_TYPE or
   // UNION_TYPE are members the braced form lays out.
   static bool body_type(SyntaxKind kind, Elements between);
@@ -212,7 +218,8 @@ class Writer {
   Doc concurrent_assertion(const SyntaxNode& node);
   // The pass and else statements of an assertion after its finished
   // `header`; `rest` are the children after the header.
-  Doc action_block(const SyntaxNode& node, Doc header, Elements rest);
+  // `tail` holds the comments trailing the header (`header_end`).
+  Doc action_block(const SyntaxNode& node, Doc header, Doc tail, Elements rest);
   Doc implication(const SyntaxNode& node);
   // One line when it fits, else one item per line; a table of its own, so
   // the values of `key: value` items line up.

@@ -71,6 +71,37 @@ std::span<const Case> statements() {
       {"a procedural block with an event control",
        "module m; always_ff @(posedge clk) q <= d; endmodule\n",
        "module m;\n  always_ff @(posedge clk) q <= d;\nendmodule\n"},
+      // A comment ending a header's line: the statement goes one level in.
+      {"after if and else ending in a comment",
+       "task t;\nif (a) // note\nb = 1;\nelse // c\nb = 2;\nendtask\n",
+       "task t;\n  if (a) // note\n    b = 1;\n  else // c\n    b = 2;\nendtask\n"},
+      {"after a procedural block, a for header and a label ending in a comment",
+       "module m;\nalways_ff @(posedge clk) // c\nq <= d;\ninitial begin\nfor (int i = 0; i < 3; i++) // c\n"
+       "x = i;\nl: // c\ny = 1;\nend\nendmodule\n",
+       "module m;\n  always_ff @(posedge clk) // c\n    q <= d;\n  initial begin\n"
+       "    for (int i = 0; i < 3; i++) // c\n      x = i;\n    l: // c\n      y = 1;\n  end\nendmodule\n"},
+      {"after always_comb, a case label, forever, do and an implication",
+       "module m;\nalways_comb // c\nx = 1;\ninitial case (s) 1: // c\nx = 2; endcase\n"
+       "initial forever // c\n#1 x = 3;\ninitial do // c\nx++; while (x < 3);\nendmodule\n"
+       "class k; constraint c { a -> // c\nb < 3; } endclass\n",
+       "module m;\n  always_comb // c\n    x = 1;\n  initial case (s)\n    1: // c\n      x = 2;\n  endcase\n"
+       "  initial forever // c\n    #1 x = 3;\n  initial do // c\n    x++;\n  while (x < 3);\nendmodule\n"
+       "class k;\n  constraint c {\n    a -> // c\n      b < 3;\n  }\nendclass\n"},
+      {"a nested statement after a header comment keeps its later lines one level in",
+       "task t;\nif (a) // c\nif (b) x = 1; else x = 2;\nendtask\n",
+       "task t;\n  if (a) // c\n    if (b) x = 1;\n    else x = 2;\nendtask\n"},
+      {"a block after a header comment keeps begin at the header's column",
+       "task t;\nif (a) // c\nbegin x = 1; end\nendtask\n",
+       "task t;\n  if (a) // c\n  begin\n    x = 1;\n  end\nendtask\n"},
+      {"assertion actions after a comment",
+       "task t;\nassert (a) // c\nx = 1; else // d\n$error(\"e\");\nendtask\n",
+       "task t;\n  assert (a) // c\n    x = 1;\n  else // d\n    $error(\"e\");\nendtask\n"},
+      // A semicolon stays on the line of what it ends.
+      {"a semicolon after end, join_none and a macro used as a statement",
+       "task t;\nfork x = 1; join_none;\nbegin x = 2; end;\nif (c) `uvm_info(\"ID\", \"msg\", UVM_LOW);\n"
+       "case (s) 1: `m(a); endcase\nendtask\n",
+       "task t;\n  fork\n    x = 1;\n  join_none;\n  begin\n    x = 2;\n  end;\n"
+       "  if (c) `uvm_info(\"ID\", \"msg\", UVM_LOW);\n  case (s)\n    1: `m(a);\n  endcase\nendtask\n"},
   };
   return cases;
 }
