@@ -1,5 +1,6 @@
 #include "vemra_lint/waiver.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -156,16 +157,58 @@ Waivers Waivers::read(const vemra_parse::tree::SyntaxTree& tree, std::span<const
     list.push_back(std::move(r));
   }
 
-  Waivers w{tree.path(), {}};
+  std::vector<Entry> entries;
   for (Reading& r : list)
-    if (!r.replaced) w.entries.push_back(std::move(r.entry));
-  return w;
+    if (!r.replaced) entries.push_back(std::move(r.entry));
+  return Waivers(tree.path(), std::move(entries));
+}
+
+Waivers::Waivers(std::string path, std::vector<Entry> entries) : path(std::move(path)), entries(std::move(entries)) {
+  const std::vector<Entry>& es = this->entries;
+  by_start_.resize(es.size());
+  for (uint32_t i = 0; i < es.size(); ++i) by_start_[i] = i;
+  std::stable_sort(by_start_.begin(), by_start_.end(), [&](uint32_t a, uint32_t b) {
+    return es[a].range.start != es[b].range.start ? es[a].range.start < es[b].range.start
+                                                  : es[a].range.end > es[b].range.end;
+  });
+  // An entry that starts before another and ends where it starts, or
+  // earlier, holds no finding that one could: it leaves the chain then.
+  // Constructs nest or lie apart, so the chain is the nesting.
+  up_.resize(es.size());
+  std::vector<uint32_t> open;
+  for (uint32_t k = 0; k < by_start_.size(); ++k) {
+    const TextRange& r = es[by_start_[k]].range;
+    while (!open.empty()) {
+      const TextRange& top = es[by_start_[open.back()]].range;
+      if (!(top.start < r.start && top.end <= r.start)) break;
+      open.pop_back();
+    }
+    up_[k] = open.empty() ? NONE : open.back();
+    open.push_back(k);
+  }
+}
+
+// Whether an entry on the chain from `from` (a position in `by_start_`)
+// holds `at` and names the rule.
+bool Waivers::held(size_t rule, TextRange at, uint32_t from) const {
+  for (uint32_t k = from; k != NONE; k = up_[k]) {
+    const Entry& e = entries[by_start_[k]];
+    if ((e.rules >> rule & 1) && e.range.start <= at.start && at.end <= e.range.end) return true;
+  }
+  return false;
 }
 
 bool Waivers::waives(size_t rule, TextRange at) const {
-  for (const Entry& e : entries)
-    if ((e.rules >> rule & 1) && e.range.start <= at.start && at.end <= e.range.end) return true;
-  return false;
+  // The last entry starting at or before `pos`, or NONE.
+  auto last_from = [&](uint32_t pos) -> uint32_t {
+    auto it = std::upper_bound(by_start_.begin(), by_start_.end(), pos,
+                               [&](uint32_t p, uint32_t i) { return p < entries[i].range.start; });
+    return it == by_start_.begin() ? NONE : static_cast<uint32_t>(it - by_start_.begin() - 1);
+  };
+  if (held(rule, at, last_from(at.start))) return true;
+  // An empty finding where one construct ends and the next begins lies in
+  // both; the one that ended has left the chain of the one that begins.
+  return at.start == at.end && at.start > 0 && held(rule, at, last_from(at.start - 1));
 }
 
 bool Waivers::cover_span(const rule::Rule& rule, const vemra_text::origins::Origins& origins, Span span) const {

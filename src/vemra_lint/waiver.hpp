@@ -44,7 +44,10 @@ std::optional<std::vector<Name>> value(const SyntaxNode& attr_spec);
 
 struct Waivers {
   std::string path;  // the path the file was added with
-  std::vector<Entry> entries;
+  std::vector<Entry> entries;  // fixed once made: the lookup below indexes their ranges
+
+  Waivers() = default;
+  Waivers(std::string path, std::vector<Entry> entries);
 
   // Every waiver of the tree, in the order of the constructs' attributes;
   // appends one warning per malformed waiver to `out`.
@@ -62,6 +65,17 @@ struct Waivers {
   // an entry that names the rule or its group.
   bool cover_span(const rule::Rule& rule, const vemra_text::origins::Origins& origins,
                   vemra_text::span::Span span) const;
+
+ private:
+  // The entries by start, the widest first among equal starts, so a finding
+  // is looked up by its position: the entries that can hold it are the last
+  // one starting at or before it and the chain of entries still open there
+  // (`up_`), as deep as the constructs nest, however many a file has.
+  std::vector<uint32_t> by_start_;
+  std::vector<uint32_t> up_;  // per position in `by_start_`: the one below it, or NONE
+  static constexpr uint32_t NONE = UINT32_MAX;
+
+  bool held(size_t rule, TextRange at, uint32_t from) const;
 };
 
 }  // namespace vemra_lint::waiver

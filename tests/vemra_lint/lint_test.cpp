@@ -87,6 +87,46 @@ TEST(SyntaxPass, WaivedRangeIsInclusiveOfItsEnds) {
   EXPECT_FALSE(w.waives(6, {12, 15}));
 }
 
+// Constructs nest, follow each other with no gap, and hold findings that
+// may be empty; the lookup by position must agree with looking at every
+// entry.
+TEST(SyntaxPass, WaiverLookupByPositionAgreesWithEveryEntry) {
+  struct Case {
+    std::vector<waiver::Entry> entries;
+    std::vector<rule::TextRange> queries;
+  };
+  auto entry = [](uint32_t start, uint32_t end, uint64_t rules) { return waiver::Entry{{start, end}, {}, rules}; };
+  std::vector<Case> cases = {
+      // Siblings end to end, inside one outer construct, one of them nested twice.
+      {{entry(0, 100, 1), entry(10, 20, 2), entry(20, 30, 4), entry(30, 40, 2), entry(22, 28, 8), entry(24, 26, 2)},
+       {{20, 20}, {30, 30}, {10, 10}, {0, 0}, {100, 100}, {19, 21}, {24, 26}, {23, 25}, {28, 28}, {40, 41}, {99, 101}}},
+      // Two constructs over the same text, and one that starts where an
+      // outer one starts.
+      {{entry(5, 9, 1), entry(5, 9, 2), entry(5, 7, 4), entry(7, 9, 8)},
+       {{5, 5}, {7, 7}, {9, 9}, {5, 9}, {6, 8}, {4, 6}}},
+      {{}, {{0, 0}, {3, 4}}},
+  };
+  // A long run of siblings end to end, every third one holding a smaller one.
+  Case run;
+  for (uint32_t i = 0; i < 300; ++i) {
+    run.entries.push_back(entry(10 * i, 10 * i + 10, uint64_t{1} << (i % 3)));
+    if (i % 3 == 0) run.entries.push_back(entry(10 * i + 2, 10 * i + 8, 8));
+  }
+  for (uint32_t p = 0; p < 3010; p += 1) run.queries.push_back({p, p + (p % 4 == 0 ? 0 : p % 7)});
+  cases.push_back(run);
+
+  for (const Case& c : cases) {
+    waiver::Waivers w("t.sv", c.entries);
+    for (size_t r = 0; r < 4; ++r)
+      for (rule::TextRange q : c.queries) {
+        bool want = false;
+        for (const waiver::Entry& e : c.entries)
+          want = want || ((e.rules >> r & 1) && e.range.start <= q.start && q.end <= e.range.end);
+        EXPECT_EQ(w.waives(r, q), want) << "rule " << r << " at " << q.start << ".." << q.end;
+      }
+  }
+}
+
 TEST(CxRange, SkipsTriviaAtTheEdges) {
   auto tree = fixture::tree("module t; wire /* a */  w /* b */ ;\nendmodule\n");
   std::optional<rule::SyntaxNode> declarator;
