@@ -1,4 +1,6 @@
 // The case rules: items written twice, and `case` without `default`.
+#include <random>
+
 #include "rows.hpp"
 
 namespace vemra_lint {
@@ -45,6 +47,69 @@ TEST(CaseRules, DuplicateCaseItem) {
       // Items beside a macro usage are still compared.
       {"duplicate-case-item", in_case("case", "      `ITEMS\n      3: a = 1;\n      \u00ab3\u00bb: a = 2;\n")},
   });
+}
+
+// Items in `ifdef, `elsif and `else branches nested inside one `case`,
+// generated; each item must be reported against the first earlier item it
+// is not exclusive with, as looking at every earlier item finds it.
+TEST(CaseRules, DuplicateCaseItemAgreesWithEveryEarlierItem) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 200; ++round) {
+    std::string items;
+    struct Written {
+      uint32_t start, end;
+      std::vector<int> branches;  // the branches around it, outermost first
+      char key;
+    };
+    std::vector<Written> written;
+    std::vector<std::pair<int, int>> branch_region;  // per branch: its region
+    int regions = 0;
+    std::vector<int> around;
+    std::string head = "module t;\n  always_comb begin\n    case (s)\n";
+    auto add = [&](auto& self, int depth) -> void {
+      const int n = static_cast<int>(random() % 4) + 1;
+      for (int i = 0; i < n; ++i) {
+        if (depth < 3 && random() % 3 == 0) {
+          const int region = regions++;
+          const int arms = static_cast<int>(random() % 3) + 1;
+          for (int a = 0; a < arms; ++a) {
+            items += a == 0 ? "`ifdef A\n" : (a + 1 == arms && random() % 2 ? "`else\n" : "`elsif B\n");
+            branch_region.push_back({static_cast<int>(branch_region.size()), region});
+            around.push_back(static_cast<int>(branch_region.size() - 1));
+            self(self, depth + 1);
+            around.pop_back();
+          }
+          items += "`endif\n";
+        } else {
+          const char key = static_cast<char>('a' + random() % 3);
+          const uint32_t at = static_cast<uint32_t>(head.size() + items.size() + 6);
+          items += std::string("      ") + key + ": x = 1;\n";
+          written.push_back({at, at + 1, around, key});
+        }
+      }
+    };
+    add(add, 0);
+    const std::string text = head + items + "      default: x = 0;\n    endcase\n  end\nendmodule\n";
+
+    auto exclusive = [&](const Written& a, const Written& b) {
+      for (int x : a.branches)
+        for (int y : b.branches)
+          if (x != y && branch_region[x].second == branch_region[y].second) return true;
+      return false;
+    };
+    std::vector<std::string> want;
+    for (size_t i = 0; i < written.size(); ++i)
+      for (size_t j = 0; j < i; ++j)
+        if (written[j].key == written[i].key && !exclusive(written[j], written[i])) {
+          want.push_back(std::to_string(written[i].start) + " after " + std::to_string(written[j].start));
+          break;
+        }
+    std::vector<std::string> got;
+    for (const auto& d : lint(fixture::tree(text), fixture::only({"duplicate-case-item"})))
+      got.push_back(std::to_string(d.span.start) + " after " +
+                    (d.labels.empty() ? std::string("?") : std::to_string(d.labels[0].span.start)));
+    EXPECT_EQ(got, want) << text;
+  }
 }
 
 TEST(CaseRules, CaseMissingDefault) {

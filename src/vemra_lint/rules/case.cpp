@@ -1,5 +1,6 @@
 // Case rules: an item written twice in one `case`, and a `case` without a
 // `default` that does not promise its items are complete.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,16 +18,25 @@ using rule::TextRange;
 namespace {
 
 using enum vemra_syntax::kind::SyntaxKind;
-using Branches = std::vector<SyntaxNode>;
+
+constexpr uint32_t NONE = UINT32_MAX;
+
+// An `ifdef branch standing in a `case`: the region it is a branch of, and
+// the branch that region stands in (0, the `case` itself, when none).
+struct Branch {
+  uint32_t region;
+  uint32_t up;
+};
 
 struct Item {
   SyntaxNode item;
-  Branches branches;  // the `ifdef branches around it inside the `case`, outermost first
+  uint32_t branch;  // the innermost `ifdef branch around it inside the `case`, or 0
 };
 
 // The items of one `case`, seen through the `ifdef regions standing in it.
 struct Arms {
   std::vector<Item> items;
+  std::vector<Branch> branches = {{NONE, 0}};  // [0] is the `case` itself
   bool opaque = false;  // a macro usage or unparsed text stands among them
 };
 
@@ -34,7 +44,8 @@ struct Arms {
 // branches standing there at any depth; nothing else is entered.
 Arms arms(const SyntaxNode& stmt) {
   Arms out;
-  Branches stack;
+  std::vector<uint32_t> stack{0};
+  std::unordered_map<uint32_t, uint32_t> regions;  // a branch's parent node -> its number
   auto walk = stmt.preorder();
   for (auto e = walk.next(); e; e = walk.next()) {
     const SyntaxNode& n = e->item;
@@ -46,16 +57,21 @@ Arms arms(const SyntaxNode& stmt) {
     switch (n.kind()) {
       case CONDITIONAL_REGION:
         break;
-      case CONDITIONAL_BRANCH:
-        stack.push_back(n);
+      case CONDITIONAL_BRANCH: {
+        const std::optional<SyntaxNode> parent = n.parent();
+        const uint32_t place = parent ? parent->place() : NONE;
+        const uint32_t region = regions.try_emplace(place, static_cast<uint32_t>(regions.size())).first->second;
+        out.branches.push_back({region, stack.back()});
+        stack.push_back(static_cast<uint32_t>(out.branches.size() - 1));
         break;
+      }
       case VERBATIM:
       case MACRO_CALL:
         out.opaque = true;
         walk.skip_subtree();
         break;
       case CASE_ITEM:
-        out.items.push_back({n, stack});
+        out.items.push_back({n, stack.back()});
         walk.skip_subtree();
         break;
       default:
@@ -64,6 +80,70 @@ Arms arms(const SyntaxNode& stmt) {
   }
   return out;
 }
+
+// The earlier occurrences of item expressions, so that each new one finds
+// the first it is not exclusive with in as many steps as `ifdef branches
+// nest around it, however many earlier ones are exclusive with it.
+//
+// Two items are exclusive when, where their ways out to the `case` first
+// part, they stand in two branches of one region. So the occurrences not
+// exclusive with an item in branch v are those below v, and for each branch
+// b on the way out from v to the `case`, those in the branch p that b's
+// region stands in, but outside that region. Occurrences come in order, so
+// the first one to reach a place is the earliest there for good.
+class Occurrences {
+ public:
+  explicit Occurrences(const std::vector<Branch>& branches) : branches_(branches) {}
+
+  // The first earlier occurrence of the key that an item in `branch` is not
+  // exclusive with, or NONE; then records this one.
+  uint32_t meet(uint32_t key, uint32_t branch, rule::TextRange range) {
+    uint32_t first = at(key, branch).below;
+    for (uint32_t b = branch; b != 0; b = branches_[b].up) {
+      const Seen& p = at(key, branches_[b].up);
+      first = std::min({first, p.direct, p.r1 != branches_[b].region ? p.r1_first : p.r2_first});
+    }
+    const uint32_t now = static_cast<uint32_t>(ranges.size());
+    ranges.push_back(range);
+    Seen& here = map_[slot(key, branch)];
+    if (here.direct == NONE) here.direct = now;
+    for (uint32_t b = branch;; b = branches_[b].up) {
+      Seen& s = map_[slot(key, b)];
+      if (s.below == NONE) s.below = now;
+      if (b == 0) break;
+      Seen& p = map_[slot(key, branches_[b].up)];
+      const uint32_t region = branches_[b].region;
+      if (p.r1 == NONE) {
+        p.r1 = region;
+        p.r1_first = now;
+      } else if (p.r1 != region && p.r2 == NONE) {
+        p.r2 = region;
+        p.r2_first = now;
+      }
+    }
+    return first;
+  }
+
+  std::vector<rule::TextRange> ranges;  // every occurrence, in order
+
+ private:
+  // The first occurrences of one key in one branch (or the `case`).
+  struct Seen {
+    uint32_t direct = NONE;  // standing in the branch itself
+    uint32_t below = NONE;   // in it or in any branch below it
+    // The first two regions in the branch to hold one, with their first.
+    uint32_t r1 = NONE, r1_first = NONE, r2 = NONE, r2_first = NONE;
+  };
+  static uint64_t slot(uint32_t key, uint32_t branch) { return uint64_t{key} << 32 | branch; }
+  const Seen& at(uint32_t key, uint32_t branch) const {
+    static const Seen none;
+    auto it = map_.find(slot(key, branch));
+    return it == map_.end() ? none : it->second;
+  }
+
+  const std::vector<Branch>& branches_;
+  std::unordered_map<uint64_t, Seen> map_;
+};
 
 // The comparison key of an item expression: its tokens without trivia and
 // without white space, string literals kept whole.
@@ -86,15 +166,6 @@ std::string spelled(const SyntaxNode& expr) {
   return key;
 }
 
-// Two items can never both be compiled: they stand in different branches of
-// one `ifdef region.
-bool exclusive(const Branches& a, const Branches& b) {
-  for (const SyntaxNode& x : a)
-    for (const SyntaxNode& y : b)
-      if (!(x == y) && x.parent() == y.parent()) return true;
-  return false;
-}
-
 }  // namespace
 
 void duplicate_case_item(Cx& cx) {
@@ -102,24 +173,19 @@ void duplicate_case_item(Cx& cx) {
   for (const SyntaxNode& stmt : cx.nodes(CASE_STMT)) {
     auto keyword = ast::CaseStmt::cast(stmt)->keyword();
     if (keyword && keyword->kind() == RANDCASE_KW) continue;
-    struct Seen {
-      TextRange range;
-      const Branches* branches;
-    };
     const Arms found = arms(stmt);
-    std::unordered_map<std::string, std::vector<Seen>> seen;
+    std::unordered_map<std::string, uint32_t> keys;
+    Occurrences seen(found.branches);
     for (const Item& item : found.items) {
       for (const auto& expr : ast::AstChildren<ast::Expr>(item.item)) {
         TextRange at = Cx::range(expr.syntax());
-        std::vector<Seen>& earlier = seen[spelled(expr.syntax())];
-        for (const Seen& s : earlier) {
-          if (exclusive(*s.branches, item.branches)) continue;
-          cx.report(cx.finding(fmt::format("`{}` is already an item of this `case`", text.substr(at.start, at.len())), at)
-                        .pointing("never matched here")
-                        .label({cx.source(), s.range.start, s.range.end}, "matched here first"));
-          break;
-        }
-        earlier.push_back({at, &item.branches});
+        const uint32_t key = keys.try_emplace(spelled(expr.syntax()), static_cast<uint32_t>(keys.size())).first->second;
+        const uint32_t first = seen.meet(key, item.branch, at);
+        if (first == NONE) continue;
+        const TextRange& s = seen.ranges[first];
+        cx.report(cx.finding(fmt::format("`{}` is already an item of this `case`", text.substr(at.start, at.len())), at)
+                      .pointing("never matched here")
+                      .label({cx.source(), s.start, s.end}, "matched here first"));
       }
     }
   }
