@@ -1,5 +1,8 @@
 #include "vemra/glob.hpp"
 
+#include <algorithm>
+#include <map>
+
 #include <fmt/format.h>
 
 #include "vemra_text/utf8.hpp"
@@ -200,9 +203,22 @@ class Compiler {
                                                          pieces_.back().kind == Piece::AltNext));
     const bool after_slash = !pieces_.empty() && pieces_.back().kind == Piece::Lit && pieces_.back().c == U'/' &&
                              i > 0 && text_[i - 1] == '/';
+    // "**/" already stands for any folders, so a "**" right after it adds
+    // nothing but, at the end, the rest of the path.
+    const bool after_any = !pieces_.empty() && (pieces_.back().kind == Piece::AnyPrefix ||
+                                                pieces_.back().kind == Piece::AnyMiddle);
     const bool at_end = after == text_.size() || (in_alt && (text_[after] == ',' || text_[after] == '}'));
     const bool slash_next = after < text_.size() && text_[after] == '/';
-    if (!(at_start || after_slash) || !(at_end || slash_next)) return std::string(bad);
+    if (!(at_start || after_slash || after_any) || !(at_end || slash_next)) return std::string(bad);
+    if (after_any) {
+      if (slash_next) {
+        next_ = after + 1;
+      } else {
+        pieces_.back().kind = pieces_.back().kind == Piece::AnyPrefix ? Piece::AnyAll : Piece::AnySuffix;
+        next_ = after;
+      }
+      return {};
+    }
     if (after_slash) pieces_.pop_back();
     if (slash_next) {
       pieces_.push_back({after_slash ? Piece::AnyMiddle : Piece::AnyPrefix});
@@ -274,10 +290,111 @@ std::variant<Pattern, std::string> Pattern::compile(std::string_view pattern) {
   p.text_ = std::string(pattern);
   c.emit(p);
   p.classes_ = std::move(c.classes);
+  p.determinize();
   return p;
 }
 
+void Pattern::determinize() {
+  // Past this many table cells, or steps to build them, the pattern is run
+  // as written: the table would cost more than it saves.
+  constexpr size_t MAX_CELLS = size_t{1} << 14;
+  constexpr size_t MAX_STEPS = size_t{1} << 20;
+  size_t steps = 0;
+  Table t;
+  t.bounds = {0, U'/', U'/' + 1};
+  for (const Op& op : ops_)
+    if (op.kind == Op::Char) t.bounds.insert(t.bounds.end(), {op.c, op.c + 1});
+  for (const CharClass& cls : classes_)
+    for (const Range& r : cls.ranges) t.bounds.insert(t.bounds.end(), {r.lo, r.hi + 1});
+  std::sort(t.bounds.begin(), t.bounds.end());
+  t.bounds.erase(std::unique(t.bounds.begin(), t.bounds.end()), t.bounds.end());
+  const size_t width = t.bounds.size();
+
+  // A state is the sorted set of instructions that read a character or
+  // match, reached without reading one.
+  using Set = std::vector<uint32_t>;
+  std::vector<uint32_t> stack;
+  std::vector<uint32_t> seen(ops_.size(), 0);
+  uint32_t round = 0;
+  auto closure = [&](Set& from) {
+    Set out;
+    stack.assign(from.begin(), from.end());
+    ++round;
+    while (!stack.empty()) {
+      ++steps;
+      const uint32_t pc = stack.back();
+      stack.pop_back();
+      if (seen[pc] == round) continue;
+      seen[pc] = round;
+      const Op& op = ops_[pc];
+      if (op.kind == Op::Split) stack.insert(stack.end(), {op.y, op.x});
+      else if (op.kind == Op::Jump) stack.push_back(op.x);
+      else out.push_back(pc);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::map<Set, uint32_t> ids;
+  std::vector<Set> sets;
+  auto id = [&](Set s) {
+    auto [at, fresh] = ids.try_emplace(s, static_cast<uint32_t>(sets.size()));
+    if (fresh) sets.push_back(std::move(s));
+    return at->second;
+  };
+  id({});
+  Set first{0};
+  t.start = id(closure(first));
+  for (uint32_t state = 0; state < sets.size(); ++state) {
+    if (sets.size() * width > MAX_CELLS || steps > MAX_STEPS) return;
+    for (size_t k = 0; k < width; ++k) {
+      const char32_t c = t.bounds[k];
+      Set moved;
+      steps += sets[state].size();
+      for (uint32_t pc : sets[state])
+        if (reads(ops_[pc], c)) moved.push_back(pc + 1);
+      const uint32_t to = id(closure(moved));
+      t.next.push_back(to);
+    }
+  }
+  for (const Set& s : sets)
+    t.accepts.push_back(std::any_of(s.begin(), s.end(), [&](uint32_t pc) { return ops_[pc].kind == Op::Match; }));
+  table_ = std::move(t);
+}
+
 bool Pattern::matches(std::string_view path) const {
+  if (!table_) return run(path);
+  const Table& t = *table_;
+  const size_t width = t.bounds.size();
+  uint32_t state = t.start;
+  for (size_t i = 0; i < path.size() && state != 0;) {
+    auto [c, n] = decode(path, i);
+    i += n;
+    const size_t k = static_cast<size_t>(std::upper_bound(t.bounds.begin(), t.bounds.end(), c) - t.bounds.begin()) - 1;
+    state = t.next[state * width + k];
+  }
+  return t.accepts[state];
+}
+
+bool Pattern::reads(const Op& op, char32_t c) const {
+  switch (op.kind) {
+    case Op::Char:
+      return op.c == c;
+    case Op::AnyButSlash:
+      return c != U'/';
+    case Op::Any:
+      return true;
+    case Op::Class: {
+      if (c == U'/') return false;
+      bool in = false;
+      for (const Range& r : classes_[op.x].ranges) in = in || (r.lo <= c && c <= r.hi);
+      return in != classes_[op.x].negated;
+    }
+    default:
+      return false;
+  }
+}
+
+bool Pattern::run(std::string_view path) const {
   // The automaton's states, run side by side over the path (no
   // backtracking, so no pattern costs more than its size times the path's).
   std::vector<uint32_t> now, next, stack;
@@ -307,31 +424,8 @@ bool Pattern::matches(std::string_view path) const {
     i += n;
     ++step;
     next.clear();
-    for (uint32_t pc : now) {
-      const Op& op = ops_[pc];
-      bool ok = false;
-      switch (op.kind) {
-        case Op::Char:
-          ok = op.c == c;
-          break;
-        case Op::AnyButSlash:
-          ok = c != U'/';
-          break;
-        case Op::Any:
-          ok = true;
-          break;
-        case Op::Class: {
-          if (c == U'/') break;
-          bool in = false;
-          for (const Range& r : classes_[op.x].ranges) in = in || (r.lo <= c && c <= r.hi);
-          ok = in != classes_[op.x].negated;
-          break;
-        }
-        default:
-          break;
-      }
-      if (ok) add(next, pc + 1);
-    }
+    for (uint32_t pc : now)
+      if (reads(ops_[pc], c)) add(next, pc + 1);
     std::swap(now, next);
   }
   for (uint32_t pc : now)

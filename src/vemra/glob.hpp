@@ -10,11 +10,16 @@
 //   **       a whole component only: "**/x" matches x in any folder, "x/**"
 //            everything below x, "a/**/b" b in a or below it, "**" anything
 //   \c       the character c itself
-// A compiled pattern is immutable; matching allocates only its state sets
-// and is safe from any number of threads.
+// Each "**" may follow another: "a/**/**/b" is "a/**/b".
+// A compiled pattern is immutable and safe from any number of threads. It
+// is compiled once into a deterministic automaton, so matching one path
+// costs one table step per character and allocates nothing; a pattern
+// whose automaton would grow too large is run as it is written instead,
+// its states side by side.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,9 +52,23 @@ class Pattern {
   };
   friend class Compiler;
 
+  // The automaton made deterministic: characters fall into classes that
+  // every instruction treats alike (class i runs from bounds_[i] up to the
+  // next bound); state 0 matches nothing any more.
+  struct Table {
+    std::vector<char32_t> bounds;  // ascending, bounds[0] == 0
+    std::vector<uint32_t> next;    // state * bounds.size() + class
+    std::vector<bool> accepts;     // per state
+    uint32_t start = 0;
+  };
+  void determinize();
+  bool run(std::string_view path) const;  // the instructions themselves
+  bool reads(const Op& op, char32_t c) const;
+
   std::string text_;
   std::vector<Op> ops_;
   std::vector<CharClass> classes_;
+  std::optional<Table> table_;  // none when it would grow too large
 };
 
 }  // namespace vemra::glob

@@ -38,6 +38,16 @@ const Row ROWS[] = {
     {"RTL/*.sv", {"RTL/a.sv"}, {"rtl/a.sv"}},
     {"*", {"abc", ""}, {"a/b"}},
     {"a*b*c", {"abc", "aXbYc", "abbbc"}, {"ab", "a/bc"}},
+    // A "**" after "**/" is one more whole component, and adds nothing.
+    {"a/**/**/b", {"a/b", "a/x/b", "a/x/y/b"}, {"b", "a/xb", "x/a/b"}},
+    {"**/**", {"a", "a/b/c", ""}, {}},
+    {"**/**/*.sv", {"a.sv", "x/a.sv", "x/y/a.sv"}, {"a.svh", "x/a.v"}},
+    {"rtl/**/**", {"rtl/a.sv", "rtl/x/y.sv"}, {"rtl", "lib/rtl/a.sv"}},
+    {"{**/**/a.sv,b}", {"a.sv", "p/q/a.sv", "b"}, {"c"}},
+    // Too many states to tabulate: run as written, with the same answers.
+    {"*a??????????????", {"a12345678901234", "xxa12345678901234", "aaaaaaaaaaaaaaaa"},
+     {"a1234567890123", "a123456789/12345", "b12345678901234"}},
+    {"\u00e9[\u00e0-\u00ff]*", {"\u00e9\u00e0b", "\u00e9\u00ff"}, {"\u00e9A", "e\u00e0", "\u00e9\u0100"}},
 };
 
 TEST(Glob, Matches) {
@@ -63,6 +73,8 @@ TEST(Glob, Errors) {
       {"**b", "invalid use of **; must be one path component"},
       {"a/**b/c", "invalid use of **; must be one path component"},
       {"***", "invalid use of **; must be one path component"},
+      {"a/**/**b", "invalid use of **; must be one path component"},
+      {"**/***", "invalid use of **; must be one path component"},
       // The first problem from the left is the one reported.
       {"[z-a]{", "invalid range; 'z' > 'a'"},
   };
