@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus.hpp"
@@ -53,6 +55,36 @@ void BM_Lint(benchmark::State& state, vemra_lint::config::Level level) {
 }
 BENCHMARK_CAPTURE(BM_Lint, every_rule, vemra_lint::config::Level::Warn)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Lint, no_rule, vemra_lint::config::Level::Allow)->Unit(benchmark::kMillisecond);
+
+// One rule over a file that grows: its cost should grow as the file does.
+void BM_Grown(benchmark::State& state, std::string_view rule, std::string (*text)(int64_t)) {
+  const vemra_parse::tree::SyntaxTree tree = parsed(text(state.range(0)));
+  vemra_lint::config::Config config{
+      std::vector<vemra_lint::config::Level>(vemra_lint::rule::RULE_COUNT, vemra_lint::config::Level::Allow)};
+  (void)config.set(rule, vemra_lint::config::Level::Warn);
+  for (auto _ : state) benchmark::DoNotOptimize(vemra_lint::lint(tree, config).size());
+  state.SetComplexityN(state.range(0));
+}
+
+// Declarations each waiving the finding it has: every finding looks its
+// waiver up.
+std::string waived(int64_t n) {
+  std::string s = "module t;\n";
+  for (int64_t i = 0; i < n; ++i) s += "  (* vemra_allow = \"forbid-reg\" *) reg r" + std::to_string(i) + ";\n";
+  return s + "endmodule\n";
+}
+// One `case` whose items stand in the branches of one `ifdef/`elsif chain,
+// each branch with the same items.
+std::string case_chain(int64_t n) {
+  std::string s = "module t;\n  always_comb begin\n    case (s)\n";
+  for (int64_t i = 0; i < n; ++i)
+    s += (i == 0 ? "`ifdef A" : "`elsif A") + std::to_string(i) + "\n      1: x = 1;\n      2: x = 2;\n";
+  return s + "`endif\n      default: x = 0;\n    endcase\n  end\nendmodule\n";
+}
+BENCHMARK_CAPTURE(BM_Grown, waived_declarations, "forbid-reg", waived)
+    ->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grown, case_items_in_ifdef_chain, "duplicate-case-item", case_chain)
+    ->RangeMultiplier(4)->Range(1 << 10, 1 << 15)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
