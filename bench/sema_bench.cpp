@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "corpus.hpp"
@@ -79,5 +80,40 @@ void BM_DesignAndCheck(benchmark::State& state) {
 BENCHMARK(BM_DesignAndCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Checking a lattice of packages: 18 layers of 4, each package importing
+// every name of the four below it and exporting all it imports, and a
+// module that imports the top layer and reads a name of every layer. Every
+// package is reached along many paths; the work should grow with the
+// packages, not with the paths.
+void BM_ImportLattice(benchmark::State& state) {
+  constexpr int LAYERS = 18, WIDE = 4;
+  std::string src;
+  for (int i = 1; i <= LAYERS; ++i) {
+    for (int k = 0; k < WIDE; ++k) {
+      src += "package q" + std::to_string(i) + "_" + std::to_string(k) + ";";
+      if (i > 1)
+        for (int j = 0; j < WIDE; ++j) src += " import q" + std::to_string(i - 1) + "_" + std::to_string(j) + "::*;";
+      src += " export *::*; int v" + std::to_string(i) + "; endpackage\n";
+    }
+  }
+  src += "module top;";
+  for (int k = 0; k < WIDE; ++k) src += " import q" + std::to_string(LAYERS) + "_" + std::to_string(k) + "::*;";
+  src += " int s = 0";
+  for (int i = 1; i <= LAYERS; ++i) src += " + v" + std::to_string(i);
+  src += "; endmodule\n";
+
+  vemra_preproc::session::Session s;
+  auto id = s.add("lattice.sv", src);
+  auto x = vemra_preproc::expand::file(s.origins, s.tokens, s.build.includes, *s.reader, id, s.macros);
+  const vemra_parse::Parsed tree = vemra_parse::parse_expanded(s.origins, x.tokens);
+  std::vector<vemra_sema::hir::Hir> files;
+  files.push_back(vemra_sema::lower::lower(tree));
+  const vemra_sema::design::Design design(std::move(files));
+  size_t findings = 0;
+  for (auto _ : state) findings = vemra_sema::check::check(design, vemra_sema::design::FileId{0}).size();
+  state.counters["findings"] = static_cast<double>(findings);
+}
+BENCHMARK(BM_ImportLattice)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -213,27 +213,60 @@ std::span<const uint32_t> Design::imports_of(FileId f, ScopeId scope) const {
   return std::span<const uint32_t>(imports_[static_cast<uint32_t>(f)]).subspan(from[s], from[s + 1] - from[s]);
 }
 
-Resolution Design::imported(FileId f, ScopeId scope, std::string_view name, uint32_t depth) const {
+// The answers one lookup has already found, keyed by package and depth: the
+// answer of a package at a depth depends on nothing else, so a package met
+// again along another path is not walked again. Empty (and allocating
+// nothing) until a package with exports is walked.
+struct Design::Visits {
+  struct Entry {
+    SymbolRef package;
+    uint32_t depth;
+    Resolution answer = Resolution::absent();
+  };
+  table::Table<Entry> answers;
+  uint64_t walks = 0;
+
+  static uint64_t key(SymbolRef p, uint32_t depth) {
+    return table::hash({}, static_cast<uint32_t>(p.file) * 0x9E3779B9u ^ hir::index(p.symbol) * 31u ^ depth);
+  }
+};
+
+Resolution Design::imported(FileId f, ScopeId scope, std::string_view name, uint32_t depth, uint64_t* walks) const {
+  Visits v;
+  Resolution r = imported(f, scope, name, depth, v);
+  if (walks) *walks += v.walks;
+  return r;
+}
+
+Resolution Design::member_of(std::string_view package_name, std::string_view name, uint32_t depth,
+                             uint64_t* walks) const {
+  Visits v;
+  Resolution r = member_of(package_name, name, depth, v);
+  if (walks) *walks += v.walks;
+  return r;
+}
+
+Resolution Design::imported(FileId f, ScopeId scope, std::string_view name, uint32_t depth, Visits& v) const {
   const hir::Hir& h = file(f);
   const std::span<const uint32_t> imports = imports_of(f, scope);
   for (uint32_t at : imports) {
     const hir::Import* i = &h[hir::ImportId{at}];
     if (i->export_ || !i->item || h[*i->item] != name) continue;
-    Resolution r = member_of(h[i->package], name, depth);
+    Resolution r = member_of(h[i->package], name, depth, v);
     return r.is(Resolution::Tag::Undeclared) ? Resolution::unknown() : r;
   }
   bool unknown = false;
   for (uint32_t at : imports) {
     const hir::Import* i = &h[hir::ImportId{at}];
     if (i->export_ || i->item) continue;
-    Resolution r = member_of(h[i->package], name, depth);
+    Resolution r = member_of(h[i->package], name, depth, v);
     if (r.is(Resolution::Tag::Symbol) || r.is(Resolution::Tag::Local)) return r;
     unknown |= r.is(Resolution::Tag::Unknown);
   }
   return unknown ? Resolution::unknown() : Resolution::undeclared();
 }
 
-Resolution Design::member_of(std::string_view package_name, std::string_view name, uint32_t depth) const {
+Resolution Design::member_of(std::string_view package_name, std::string_view name, uint32_t depth, Visits& v) const {
   std::optional<SymbolRef> p = package(package_name);
   if (!p) return Resolution::unknown();
   const hir::Hir& h = file(p->file);
@@ -243,18 +276,32 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
   if (depth >= EXPORT_DEPTH) return Resolution::unknown();
 
   bool maybe = duplicate_package(package_name) || holds_opaque_[static_cast<uint32_t>(p->file)][hir::index(def->scope)];
-  for (uint32_t at : imports_of(p->file, def->scope)) {
+  const std::span<const uint32_t> exports = imports_of(p->file, def->scope);
+  if (std::none_of(exports.begin(), exports.end(), [&](uint32_t at) { return h[hir::ImportId{at}].export_; }))
+    return maybe ? Resolution::unknown() : Resolution::undeclared();
+
+  const uint64_t key = Visits::key(*p, depth);
+  auto same = [&](const Visits::Entry& e) { return e.package == *p && e.depth == depth; };
+  if (const Visits::Entry* seen = v.answers.find(key, same)) return seen->answer;
+  ++v.walks;
+  Resolution answer = Resolution::absent();
+  for (uint32_t at : exports) {
     const hir::Import* e = &h[hir::ImportId{at}];
     if (!e->export_) continue;
     std::string_view from = h[e->package];
     Resolution r = Resolution::undeclared();
-    if (from == "*") r = imported(p->file, def->scope, name, depth + 1);
+    if (from == "*") r = imported(p->file, def->scope, name, depth + 1, v);
     else if (e->item && h[*e->item] != name) continue;
-    else r = member_of(from, name, depth + 1);
-    if (r.is(Resolution::Tag::Symbol)) return r;
+    else r = member_of(from, name, depth + 1, v);
+    if (r.is(Resolution::Tag::Symbol)) {
+      answer = r;
+      break;
+    }
     maybe |= r.is(Resolution::Tag::Unknown);
   }
-  return maybe ? Resolution::unknown() : Resolution::undeclared();
+  if (answer.is(Resolution::Tag::Absent)) answer = maybe ? Resolution::unknown() : Resolution::undeclared();
+  v.answers.insert(key, Visits::Entry{*p, depth, answer}, same);
+  return answer;
 }
 
 size_t Design::memory_bytes() const {

@@ -64,9 +64,15 @@ class Design {
   std::optional<SymbolRef> instantiated(FileId f, hir::ScopeId scope, std::string_view name) const;
 
   // The name through the imports of that one scope (exports not counted).
-  Resolution imported(FileId f, hir::ScopeId scope, std::string_view name, uint32_t depth) const;
+  // One lookup asks each package at most once per depth, however many
+  // import and export paths lead to it, so its cost grows with the packages
+  // and their exports, not with the paths. `walks`, when given, is increased
+  // by the number of package bodies whose exports the lookup walked.
+  Resolution imported(FileId f, hir::ScopeId scope, std::string_view name, uint32_t depth,
+                      uint64_t* walks = nullptr) const;
   // The name as a member of the package, its exports followed.
-  Resolution member_of(std::string_view package, std::string_view name, uint32_t depth) const;
+  Resolution member_of(std::string_view package, std::string_view name, uint32_t depth,
+                       uint64_t* walks = nullptr) const;
 
   // Whether elaboration builds the definition only through an instance in
   // a generate construct: it is instantiated, and every instance of it lies
@@ -85,6 +91,11 @@ class Design {
     FileId file;
     hir::Str text;
   };
+
+  // What one lookup has learnt: a package's answer at a depth.
+  struct Visits;
+  Resolution imported(FileId f, hir::ScopeId scope, std::string_view name, uint32_t depth, Visits& v) const;
+  Resolution member_of(std::string_view package, std::string_view name, uint32_t depth, Visits& v) const;
 
   std::string_view text(const Named& n) const;
   std::string_view name_of(SymbolRef r) const;

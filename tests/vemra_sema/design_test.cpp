@@ -100,6 +100,46 @@ TEST(Design, ExportChainsStopAtTheDepthLimit) {
   EXPECT_EQ(in_files(cycle, cycle.design->member_of("a", "x", 0)), "unknown");
 }
 
+TEST(Design, ImportLatticesCostLittleWork) {
+  // Layer i has four packages, each importing every name of the four of
+  // layer i - 1 and exporting everything it imports; package q<i>_<k>
+  // declares v<i>_<k>. Every package of layer i is reached along 4^(18-i)
+  // paths, but a lookup walks each package's exports at most once.
+  constexpr int LAYERS = 18, WIDE = 4;
+  std::string src;
+  for (int i = 1; i <= LAYERS; ++i) {
+    for (int k = 0; k < WIDE; ++k) {
+      src += fmt::format("package q{}_{};", i, k);
+      if (i > 1)
+        for (int j = 0; j < WIDE; ++j) src += fmt::format(" import q{}_{}::*;", i - 1, j);
+      src += fmt::format(" export *::*; int v{}_{}; endpackage\n", i, k);
+    }
+  }
+  src += "module top;";
+  for (int k = 0; k < WIDE; ++k) src += fmt::format(" import q{}_{}::*;", LAYERS, k);
+  src += " endmodule\n";
+  sema_fixture::Run run(Sources{{"lattice.sv", src}});
+  const hir::ScopeId body = run.design->symbol(*run.design->definition("top")).kind.as<hir::SymbolKind::Definition>()->scope;
+  struct Row {
+    std::string name;
+    std::string found;  // the start of the answer
+  };
+  for (const Row& row : std::vector<Row>{
+           {"v18_3", "v18_3@"},
+           {"v3_2", "v3_2@"},
+           // Layer 2 is reached at the depth limit: its own names still count,
+           // what it imports no longer does.
+           {"v2_0", "v2_0@"},
+           {"v1_0", "unknown"},
+           {"nowhere", "unknown"},
+       }) {
+    uint64_t walks = 0;
+    const std::string got = in_files(run, run.design->imported(FileId{0}, body, row.name, 0, &walks));
+    EXPECT_EQ(got.substr(0, row.found.size()), row.found) << row.name;
+    EXPECT_LE(walks, uint64_t{LAYERS * WIDE}) << row.name;
+  }
+}
+
 TEST(Design, OpaqueNames) {
   sema_fixture::Run run(Sources{{"a.sv", "bind top sub u();\n"}, {"b.sv", "module m; endmodule\n`include \"missing.svh\"\n"}});
   EXPECT_TRUE(run.design->opaque_name("sub"));
