@@ -682,6 +682,43 @@ struct Hir {
   [[noreturn]] static void out_of_range();
 };
 
+// Visiting a tagged union exhaustively: `visit(u, Cases{...})` calls the
+// case that takes the alternative `u` holds. The cases name every
+// alternative by its own type (`Skip<A, B>` names those passed over), and a
+// catch-all is refused, so a kind added to a union fails to compile at
+// every walk that visits it until the walk says what to do with it.
+template <class... F>
+struct Cases : F... {
+  using F::operator()...;
+};
+template <class... F>
+Cases(F...) -> Cases<F...>;
+
+template <class T>
+struct SkipOne {
+  void operator()(const T&) const {}
+};
+template <class... T>
+struct Skip : SkipOne<T>... {
+  using SkipOne<T>::operator()...;
+};
+
+namespace detail {
+struct NoAlternative {};
+}  // namespace detail
+
+template <class Union, class V>
+void visit(const Union& u, V&& cases) {
+  static_assert(!std::is_invocable_v<V&, const detail::NoAlternative&>,
+                "name each alternative a walk handles: a catch-all case would hide a new one");
+  std::visit(
+      [&]<class T>(const T& x) {
+        static_assert(std::is_invocable_v<V&, const T&>, "a walk does not say what to do with this alternative");
+        cases(x);
+      },
+      u.v);
+}
+
 // The import or export a member holds, or null.
 inline const Import* import_of(const Hir& h, const Member& m) {
   const Member::Import* i = m.as<Member::Import>();

@@ -286,65 +286,67 @@ void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
 
 void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
   const hir::Hir& h = hir_;
-  const ExprKind& k = h[e].kind;
-  std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, ExprKind::Name>) {
-          name(s, e, tolerant);
-        } else if constexpr (std::is_same_v<T, ExprKind::Unary> || std::is_same_v<T, ExprKind::Postfix>) {
-          expr(s, x.operand);
-        } else if constexpr (std::is_same_v<T, ExprKind::Binary>) {
-          expr(s, x.lhs);
-          expr(s, x.rhs);
-        } else if constexpr (std::is_same_v<T, ExprKind::Replication>) {
-          expr(s, x.count);
-          expr(s, x.operand);
-        } else if constexpr (std::is_same_v<T, ExprKind::Cast>) {
-          expr(s, x.target);
-          expr(s, x.operand);
-        } else if constexpr (std::is_same_v<T, ExprKind::Conditional>) {
-          expr(s, x.cond);
-          expr(s, x.then);
-          expr(s, x.else_);
-        } else if constexpr (std::is_same_v<T, ExprKind::Select>) {
-          expr(s, x.base, tolerant);
-          expr(s, x.index);
-          if (x.bound) expr(s, *x.bound);
-        } else if constexpr (std::is_same_v<T, ExprKind::Member>) {
-          expr(s, x.base, true);
-        } else if constexpr (std::is_same_v<T, ExprKind::Scoped>) {
-          scoped(s, e, x);
-        } else if constexpr (std::is_same_v<T, ExprKind::Call>) {
-          expr(s, x.callee, true);
-          args(s, x.args);
-        } else if constexpr (std::is_same_v<T, ExprKind::Concat>) {
-          exprs(s, x.items);
-        } else if constexpr (std::is_same_v<T, ExprKind::Stream>) {
-          if (x.size) expr(s, *x.size);
-          expr(s, x.operand);
-        } else if constexpr (std::is_same_v<T, ExprKind::Pattern>) {
-          if (x.ty) expr(s, *x.ty);
-          for (const hir::PatternItem& item : h[x.items]) {
-            if (item.key) expr(s, *item.key, true);
-            expr(s, item.value);
-          }
-        } else if constexpr (std::is_same_v<T, ExprKind::Inside>) {
-          expr(s, x.expr);
-          exprs(s, x.set);
-        } else if constexpr (std::is_same_v<T, ExprKind::Assignment>) {
-          expr(s, x.lhs);
-          expr(s, x.rhs);
-          if (x.timing) timing(s, h[*x.timing]);
-        } else if constexpr (std::is_same_v<T, ExprKind::Tagged>) {
-          if (x.value) expr(s, *x.value);
-        } else if constexpr (std::is_same_v<T, ExprKind::Type>) {
-          ty(s, h[x.ty]);
-        } else if constexpr (std::is_same_v<T, ExprKind::Opaque>) {
-          opaque(s, x.names);
-        }
-      },
-      k.v);
+  hir::visit(h[e].kind,
+             hir::Cases{
+                 [&](const ExprKind::Name&) { name(s, e, tolerant); },
+                 hir::Skip<ExprKind::System, ExprKind::Keyword, ExprKind::Literal>{},
+                 [&](const ExprKind::Unary& x) { expr(s, x.operand); },
+                 [&](const ExprKind::Postfix& x) { expr(s, x.operand); },
+                 [&](const ExprKind::Binary& x) {
+                   expr(s, x.lhs);
+                   expr(s, x.rhs);
+                 },
+                 [&](const ExprKind::Replication& x) {
+                   expr(s, x.count);
+                   expr(s, x.operand);
+                 },
+                 [&](const ExprKind::Cast& x) {
+                   expr(s, x.target);
+                   expr(s, x.operand);
+                 },
+                 [&](const ExprKind::Conditional& x) {
+                   expr(s, x.cond);
+                   expr(s, x.then);
+                   expr(s, x.else_);
+                 },
+                 [&](const ExprKind::Select& x) {
+                   expr(s, x.base, tolerant);
+                   expr(s, x.index);
+                   if (x.bound) expr(s, *x.bound);
+                 },
+                 [&](const ExprKind::Member& x) { expr(s, x.base, true); },
+                 [&](const ExprKind::Scoped& x) { scoped(s, e, x); },
+                 [&](const ExprKind::Call& x) {
+                   expr(s, x.callee, true);
+                   args(s, x.args);
+                 },
+                 [&](const ExprKind::Concat& x) { exprs(s, x.items); },
+                 [&](const ExprKind::Stream& x) {
+                   if (x.size) expr(s, *x.size);
+                   expr(s, x.operand);
+                 },
+                 [&](const ExprKind::Pattern& x) {
+                   if (x.ty) expr(s, *x.ty);
+                   for (const hir::PatternItem& item : h[x.items]) {
+                     if (item.key) expr(s, *item.key, true);
+                     expr(s, item.value);
+                   }
+                 },
+                 [&](const ExprKind::Inside& x) {
+                   expr(s, x.expr);
+                   exprs(s, x.set);
+                 },
+                 [&](const ExprKind::Assignment& x) {
+                   expr(s, x.lhs);
+                   expr(s, x.rhs);
+                   if (x.timing) timing(s, h[*x.timing]);
+                 },
+                 [&](const ExprKind::Tagged& x) {
+                   if (x.value) expr(s, *x.value);
+                 },
+                 [&](const ExprKind::Type& x) { ty(s, h[x.ty]); },
+                 [&](const ExprKind::Opaque& x) { opaque(s, x.names); },
+             });
 }
 
 void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {

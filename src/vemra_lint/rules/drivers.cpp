@@ -88,55 +88,65 @@ bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
     }
     return true;
   };
-  while (!todo.empty()) {
+  bool constant = true;
+  auto no = [&](const auto&) { constant = false; };
+  while (constant && !todo.empty()) {
     const hir::ExprId e = todo.back();
     todo.pop_back();
-    const hir::ExprKind& k = h[e].kind;
-    if (k.is<K::Literal>() || k.is<K::Type>()) continue;
-    if (k.is<K::Name>() || k.is<K::Scoped>()) {
+    auto named = [&] {
       const auto r = cx.names.at(e);
-      if (!r.is(vemra_sema::resolve::Resolution::Tag::Symbol)) return false;
+      if (!r.is(vemra_sema::resolve::Resolution::Tag::Symbol)) return no(e);
       const SymbolKind& sk = cx.linter.design().symbol(r.ref()).kind;
-      if (!sk.is<SymbolKind::Parameter>() && !sk.is<SymbolKind::Genvar>() && !sk.is<SymbolKind::EnumMember>())
-        return false;
-    } else if (const auto* m = k.as<K::Member>()) {
-      todo.push_back(m->base);
-    } else if (const auto* u = k.as<K::Unary>()) {
-      todo.push_back(u->operand);
-    } else if (const auto* b = k.as<K::Binary>()) {
-      todo.push_back(b->lhs);
-      todo.push_back(b->rhs);
-    } else if (const auto* c = k.as<K::Conditional>()) {
-      todo.insert(todo.end(), {c->cond, c->then, c->else_});
-    } else if (const auto* sel = k.as<K::Select>()) {
-      todo.insert(todo.end(), {sel->base, sel->index});
-      if (sel->bound) todo.push_back(*sel->bound);
-    } else if (const auto* cast = k.as<K::Cast>()) {
-      todo.insert(todo.end(), {cast->target, cast->operand});
-    } else if (const auto* cat = k.as<K::Concat>()) {
-      for (hir::ExprId i : h[cat->items]) todo.push_back(i);
-    } else if (const auto* rep = k.as<K::Replication>()) {
-      todo.insert(todo.end(), {rep->count, rep->operand});
-    } else if (const auto* in = k.as<K::Inside>()) {
-      todo.push_back(in->expr);
-      for (hir::ExprId i : h[in->set]) todo.push_back(i);
-    } else if (const auto* call = k.as<K::Call>()) {
-      const auto* sys = h[call->callee].kind.as<K::System>();
-      if (!sys) return false;
-      const std::string_view f = h[sys->text];
-      // Sizes and bounds are constant whatever they measure.
-      if (f == "$bits" || f == "$size" || f == "$left" || f == "$right" || f == "$high" || f == "$low" ||
-          f == "$increment" || f == "$dimensions" || f == "$unpacked_dimensions")
-        continue;
-      if (f != "$clog2" && f != "$signed" && f != "$unsigned" && f != "$countones" && f != "$onehot" &&
-          f != "$onehot0")
-        return false;
-      if (!push_args(call->args)) return false;
-    } else {
-      return false;
-    }
+      if (!sk.is<SymbolKind::Parameter>() && !sk.is<SymbolKind::Genvar>() && !sk.is<SymbolKind::EnumMember>()) no(e);
+    };
+    hir::visit(
+        h[e].kind,
+        hir::Cases{
+            hir::Skip<K::Literal, K::Type>{},
+            [&](const K::Name&) { named(); },
+            [&](const K::Scoped&) { named(); },
+            [&](const K::Member& m) { todo.push_back(m.base); },
+            [&](const K::Unary& u) { todo.push_back(u.operand); },
+            [&](const K::Binary& b) { todo.insert(todo.end(), {b.lhs, b.rhs}); },
+            [&](const K::Conditional& c) { todo.insert(todo.end(), {c.cond, c.then, c.else_}); },
+            [&](const K::Select& sel) {
+              todo.insert(todo.end(), {sel.base, sel.index});
+              if (sel.bound) todo.push_back(*sel.bound);
+            },
+            [&](const K::Cast& cast) { todo.insert(todo.end(), {cast.target, cast.operand}); },
+            [&](const K::Concat& cat) {
+              for (hir::ExprId i : h[cat.items]) todo.push_back(i);
+            },
+            [&](const K::Replication& rep) { todo.insert(todo.end(), {rep.count, rep.operand}); },
+            [&](const K::Inside& in) {
+              todo.push_back(in.expr);
+              for (hir::ExprId i : h[in.set]) todo.push_back(i);
+            },
+            [&](const K::Call& call) {
+              const auto* sys = h[call.callee].kind.as<K::System>();
+              if (!sys) return no(call);
+              const std::string_view f = h[sys->text];
+              // Sizes and bounds are constant whatever they measure.
+              if (f == "$bits" || f == "$size" || f == "$left" || f == "$right" || f == "$high" || f == "$low" ||
+                  f == "$increment" || f == "$dimensions" || f == "$unpacked_dimensions")
+                return;
+              if (f != "$clog2" && f != "$signed" && f != "$unsigned" && f != "$countones" && f != "$onehot" &&
+                  f != "$onehot0")
+                return no(call);
+              if (!push_args(call.args)) no(call);
+            },
+            // Whatever may change while the design runs, or is not taken apart.
+            [&](const K::System& x) { no(x); },
+            [&](const K::Keyword& x) { no(x); },
+            [&](const K::Postfix& x) { no(x); },
+            [&](const K::Stream& x) { no(x); },
+            [&](const K::Pattern& x) { no(x); },
+            [&](const K::Assignment& x) { no(x); },
+            [&](const K::Tagged& x) { no(x); },
+            [&](const K::Opaque& x) { no(x); },
+        });
   }
-  return true;
+  return constant;
 }
 
 // An arm of an if or case inside a process whose choice is settled when the
