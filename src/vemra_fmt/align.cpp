@@ -75,9 +75,9 @@ class Aligner {
  public:
   Aligner(const Text& t, std::span<const Cell> cells) : t_(t), cells_(cells), pads_(cells.size()) {}
 
-  // Aligns one group's rows. Where only some rows fit the width, the
-  // stretches of rows that fit and that do not are aligned afresh on their
-  // own; a work list of row ranges stands in for recursion.
+  // Aligns one group's rows. A row that does not fit the width once padded
+  // breaks out: the others are aligned again without it, and it then pads
+  // only the leading cells that reach their columns within the width.
   void table(std::span<const Row> all);
 
   std::vector<Insertion> insertions;
@@ -86,108 +86,119 @@ class Aligner {
   std::span<uint64_t> pads(Row r) {
     return std::span(pads_).subspan(r.data() - cells_.data(), r.size());
   }
-  void pad(std::span<const Row> rows);
+  // The pads that line up every column of `rows` (all columns, or only the
+  // trailing comments), and where each column lands.
+  void pad(std::span<const Row> rows, bool comments_only);
+  // The pads of a row that broke out: each cell reaches its column's
+  // target while it can, until one lies past it.
+  void toward_targets(Row row);
+  void emit(Row row, size_t k);
 
-  struct Entry {
-    size_t row;
-    size_t cell;
-    uint64_t at;
-  };
   const Text& t_;
   std::span<const Cell> cells_;
   std::vector<uint64_t> pads_;
-  std::vector<std::pair<size_t, size_t>> work_;
-  std::vector<uint64_t> columns_, shift_, breaks_before_;
-  std::vector<uint8_t> broken_, fits_;
+  std::vector<uint64_t> columns_, targets_, shift_;
+  std::vector<Row> kept_, out_, next_;
   std::vector<size_t> ks_;
-  std::vector<Entry> entries_;
 };
 
-// Computes the pads of `rows` column by column.
-void Aligner::pad(std::span<const Row> rows) {
-  const size_t n = rows.size();
+void Aligner::pad(std::span<const Row> rows, bool comments_only) {
   columns_.clear();
   for (Row r : rows)
     for (const Cell& c : r) columns_.push_back(c.column);
   std::sort(columns_.begin(), columns_.end());
   columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
-  const bool strict = rows[0][0].strict != 0;
-
-  shift_.assign(n, 0);
-  broken_.assign(n, 0);
+  targets_.assign(columns_.size(), 0);
+  shift_.assign(rows.size(), 0);
   for (Row r : rows) std::fill_n(pads(r).begin(), r.size(), 0);
-
-  for (uint64_t column : columns_) {
-    const bool may_break = !strict && column != doc::TRAILING;
-    entries_.clear();
-    for (size_t r = 0; r < n; ++r) {
-      for (size_t i = 0; i < rows[r].size(); ++i) {
-        if (rows[r][i].column != column) continue;
-        entries_.push_back({r, i, rows[r][i].col + shift_[r]});
-        break;
-      }
-    }
-    // Rows flagged by earlier columns, counted up to each row.
-    breaks_before_.assign(n + 1, 0);
-    for (size_t r = 0; r < n; ++r) breaks_before_[r + 1] = breaks_before_[r] + broken_[r];
-
-    for (size_t first = 0; first < entries_.size();) {
-      uint64_t lo = entries_[first].at, hi = lo;
-      size_t last = first + 1;
-      for (; last < entries_.size(); ++last) {
-        const Entry& x = entries_[last];
-        uint64_t nlo = std::min(lo, x.at), nhi = std::max(hi, x.at);
-        if (may_break && (breaks_before_[x.row + 1] > breaks_before_[entries_[last - 1].row + 1] ||
-                          nhi - nlo > t_.max_pad))
+  for (size_t j = 0; j < columns_.size(); ++j) {
+    if (comments_only && columns_[j] != doc::TRAILING) continue;
+    uint64_t target = 0;
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (const Cell& c : rows[r])
+        if (c.column == columns_[j]) {
+          target = std::max(target, c.col + shift_[r]);
           break;
-        lo = nlo, hi = nhi;
-      }
-      if (first > 0) broken_[entries_[first].row] = 1;
-      for (size_t i = first; i < last; ++i) {
-        const Entry& x = entries_[i];
-        pads(rows[x.row])[x.cell] = hi - x.at;
-        shift_[x.row] += hi - x.at;
-      }
-      first = last;
+        }
+    targets_[j] = target;
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t i = 0; i < rows[r].size(); ++i)
+        if (rows[r][i].column == columns_[j]) {
+          const uint64_t p = target - (rows[r][i].col + shift_[r]);
+          pads(rows[r])[i] = p;
+          shift_[r] += p;
+          break;
+        }
+  }
+}
+
+void Aligner::toward_targets(Row row) {
+  std::span<uint64_t> p = pads(row);
+  std::fill(p.begin(), p.end(), 0);
+  uint64_t shift = 0;
+  for (size_t j = 0; j < columns_.size(); ++j) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row[i].column != columns_[j]) continue;
+      const uint64_t at = row[i].col + shift;
+      // Lined up with nothing, or already past its column: the rest of the
+      // row stays as printed.
+      if (targets_[j] == 0 || at > targets_[j]) return;
+      p[i] = targets_[j] - at;
+      shift += p[i];
+      break;
     }
   }
 }
 
-void Aligner::table(std::span<const Row> all) {
-  work_.assign(1, {0, all.size()});
-  while (!work_.empty()) {
-    auto [b, e] = work_.back();
-    work_.pop_back();
-    std::span<const Row> rows = all.subspan(b, e - b);
-    const size_t n = rows.size();
-    pad(rows);
+void Aligner::emit(Row row, size_t k) {
+  std::span<const uint64_t> p = pads(row);
+  for (const Continuation& c : t_.later(row[0].line)) insertions.push_back({c.start, moved(c, row, p, k)});
+  for (size_t i = 0; i < k; ++i) insertions.push_back({row[i].offset, p[i]});
+}
 
-    ks_.assign(n, 0);
-    fits_.assign(n, 0);
-    bool some = false, all_fit = true;
-    for (size_t r = 0; r < n; ++r) {
-      ks_[r] = fitting(rows[r], pads(rows[r]), t_);
-      size_t cells = std::count_if(rows[r].begin(), rows[r].end(),
-                                   [](const Cell& c) { return c.column != doc::TRAILING; });
-      fits_[r] = ks_[r] >= cells;
-      some |= fits_[r];
-      all_fit &= fits_[r] != 0;
-    }
-    if (some && !all_fit) {
-      for (size_t r = 0; r < n;) {
-        size_t s = r;
-        while (r < n && fits_[r] == fits_[s]) ++r;
-        work_.push_back({b + s, b + r});
+void Aligner::table(std::span<const Row> all) {
+  // A strict table lines up every column whatever the padding. Any other
+  // lines up its columns only when no cell needs more than `max_pad` spaces
+  // to reach its column; else only its trailing comments line up, so a block
+  // the author did not align stays as it reads rather than half aligned.
+  const bool strict = all[0][0].strict != 0;
+  auto cells_of = [](Row r) {
+    return static_cast<size_t>(
+        std::count_if(r.begin(), r.end(), [](const Cell& c) { return c.column != doc::TRAILING; }));
+  };
+  kept_.assign(all.begin(), all.end());
+  out_.clear();
+  bool comments_only = false;
+  for (;;) {
+    pad(kept_, comments_only);
+    if (!strict && !comments_only) {
+      bool over = false;
+      for (Row r : kept_)
+        for (size_t i = 0; i < r.size(); ++i)
+          over |= r[i].column != doc::TRAILING && pads(r)[i] > t_.max_pad;
+      if (over) {
+        comments_only = true;
+        continue;
       }
-      continue;
     }
-    for (size_t r = 0; r < n; ++r) {
-      Row row = rows[r];
-      std::span<const uint64_t> p = pads(row);
-      for (const Continuation& c : t_.later(row[0].line))
-        insertions.push_back({c.start, moved(c, row, p, ks_[r])});
-      for (size_t i = 0; i < ks_[r]; ++i) insertions.push_back({row[i].offset, p[i]});
+    ks_.resize(kept_.size());
+    size_t fit = 0;
+    for (size_t r = 0; r < kept_.size(); ++r) {
+      ks_[r] = fitting(kept_[r], pads(kept_[r]), t_);
+      fit += ks_[r] >= cells_of(kept_[r]);
     }
+    // All rows fit, or none does (each then pads what it can): done. Else
+    // the rows that fit are aligned again without the others.
+    if (fit == kept_.size() || fit == 0) break;
+    next_.clear();
+    for (size_t r = 0; r < kept_.size(); ++r)
+      (ks_[r] >= cells_of(kept_[r]) ? next_ : out_).push_back(kept_[r]);
+    kept_.swap(next_);
+  }
+  for (size_t r = 0; r < kept_.size(); ++r) emit(kept_[r], ks_[r]);
+  for (Row row : out_) {
+    toward_targets(row);
+    emit(row, fitting(row, pads(row), t_));
   }
 }
 

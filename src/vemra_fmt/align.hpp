@@ -7,10 +7,11 @@
 // The cells of one table that lie in one block (no empty line between them)
 // form a group, aligned on its own; a row is the cells of a group on one
 // output line. A strict table aligns each column across all its rows; a
-// non-strict one aligns a column only within runs of rows whose cells in it
-// lie at most `max_pad` columns apart, and a row that starts a new run in one
-// column does so in every later column too. Trailing comments (column
-// TRAILING) align across the whole group, after every other column.
+// non-strict one does so only when no cell needs more than `max_pad` spaces,
+// and otherwise leaves its columns as printed: a half-aligned block reads as
+// ragged. Trailing comments (column TRAILING) align across the whole group,
+// after every other column. A row that would pass the width once padded
+// breaks out of the group: the others align without it.
 #pragma once
 
 #include <cstdint>

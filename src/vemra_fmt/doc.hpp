@@ -168,8 +168,8 @@ class Doc {
   static Doc prefer(Doc first, Doc second);
   // Alternating contents and separators, starting with a content.
   static Doc fill(std::vector<Doc> elements);
-  // A table whose columns align across all rows (strict), or only within
-  // runs of rows whose cells lie at most `max_pad` columns apart.
+  // A table whose columns align across all rows (strict), or only when no
+  // cell moves more than `max_pad` columns to line up.
   static Doc table(Doc d, bool strict);
   static Doc strict_table(Doc d) { return table(std::move(d), true); }
   // A cell of column `column` (TRAILING for a trailing comment) in the

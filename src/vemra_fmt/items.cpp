@@ -1,5 +1,7 @@
 // The formatter's vertical structure: sequences of items with their
 // alignment runs, bodies between a header and an end, parenthesised lists.
+#include <algorithm>
+
 #include "vemra_fmt/rules.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -84,17 +86,67 @@ bool ended_by_semicolon(const SyntaxElement& e) {
   return true;
 }
 
+// Whether an empty line stands between the item and the one before it:
+// in the white space before it, or around the comments placed before it.
+bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Doc& blank) {
+  if (!blank.empty()) return true;
+  if (std::optional<comments::Range> r = table.before(n))
+    for (uint32_t i = r->first; i < r->end; ++i)
+      if (table.all()[i].before >= 2 || table.all()[i].after >= 2) return true;
+  return false;
+}
+
 }  // namespace
+
+bool aligned_by_hand(const SyntaxNode& node) {
+  std::optional<SyntaxToken> t = first_token(node);
+  const std::optional<SyntaxToken> last = last_token(node);
+  if (!t || !last) return false;
+  bool after_code = false;
+  for (; t; t = t->next_token()) {
+    const K k = t->kind();
+    if (k == K::WHITESPACE) {
+      const std::string_view s = t->text();
+      // Cells lie on a row's first line; what follows lines up in tables of
+      // its own.
+      if (s.find('\n') != std::string_view::npos) return false;
+      if (after_code && (s.size() >= 2 || s == "\t")) {
+        std::optional<SyntaxToken> next = t->next_token();
+        if (next && next->kind() != K::LINE_COMMENT && next->kind() != K::BLOCK_COMMENT &&
+            next->range().end <= last->range().end)
+          return true;
+      }
+      after_code = false;
+    } else {
+      after_code = k != K::LINE_COMMENT && k != K::BLOCK_COMMENT;
+    }
+    if (*t == *last) break;
+  }
+  return false;
+}
 
 Doc Writer::items(Elements elements) {
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> run;
   RunKey open;
+  std::vector<SyntaxNode> rows;  // the nodes of the open run
   auto close = [&] {
     if (run.empty()) return;
-    sequence.push_back(Doc::table(Doc::join(std::move(run)), false));
+    // Lining up matters from a second row on.
+    const bool by_hand =
+        rows.size() >= 2 && std::any_of(rows.begin(), rows.end(), [](const SyntaxNode& n) { return aligned_by_hand(n); });
+    sequence.push_back(Doc::table(Doc::join(std::move(run)), by_hand));
     run.clear();
+    rows.clear();
+  };
+  // A run ends at an empty line, so that each table is one block that the
+  // author did or did not line up.
+  auto joins = [&](const SyntaxElement& e) {
+    if (rows.empty() || !e.is_node()) return true;
+    const SyntaxNode n = *e.as_node();
+    std::optional<SyntaxToken> first = first_token(n);
+    return !blank_before(comments, n, first ? blank_line_before(*first) : Doc());
   };
 
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -124,15 +176,19 @@ Doc Writer::items(Elements elements) {
     }
 
     std::optional<RunKey> key = run_key(e, skip);
-    if (!run.empty() && key && key->joins(open)) {
+    auto add = [&] {
+      if (e.is_node()) rows.push_back(*e.as_node());
       run.push_back(std::move(item));
+    };
+    if (!run.empty() && key && key->joins(open) && joins(e)) {
+      add();
     } else if (!run.empty() && is_separator(e)) {
       run.push_back(std::move(item));
     } else {
       close();
       if (key) {
         open = *key;
-        run.push_back(std::move(item));
+        add();
       } else {
         sequence.push_back(std::move(item));
       }

@@ -272,9 +272,11 @@ Doc Writer::assignment_pattern(const SyntaxNode& node) {
   for (size_t i = open + 1; i + 1 < c.size(); ++i)
     if ((i - open) % 2 == 1 ? !is_node(c[i], K::PATTERN_ITEM) : !is_token(c[i], K::COMMA)) return verbatim(node);
   Doc prefix = open ? element(c[0]) : Doc();
+  bool by_hand = false;
+  for (size_t i = open + 1; i + 1 < c.size() && !by_hand; i += 2) by_hand = aligned_by_hand(*c[i].as_node());
   return Doc::table(bracketed(std::move(prefix), element(c[open]), slice(c, open + 1, c.size() - 1),
                               element(c.back()), false),
-                    false);
+                    by_hand);
 }
 
 }  // namespace vemra_fmt::rules

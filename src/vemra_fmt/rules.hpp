@@ -310,6 +310,13 @@ bool is_empty_stmt(const SyntaxNode& node);
 // A BlankLine when the white space right before the token holds two or more
 // line feeds; nothing otherwise.
 Doc blank_line_before(const SyntaxToken& token);
+// Whether the author lined the node up by hand: on its first line, two
+// tokens set apart by more than one space (or a tab), other than the space
+// before a comment. A table of such rows keeps its columns whatever the
+// padding (a strict table); a table of rows the author did not line up is
+// lined up only where that is cheap. Aligned output reads as aligned again,
+// so a second pass agrees with the first.
+bool aligned_by_hand(const SyntaxNode& node);
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
 

@@ -18,22 +18,26 @@ TEST(Align, Runs) {
   const Case cases[] = {
       {"names of two lengths", [] { return table("a{0} = 1;\nabc{0} = 2;"); },
        "a   = 1;\nabc = 2;\n"},
-      {"a spread past max_pad starts a run",
+      // A table that is not strict lines up only when no cell needs more
+      // than max_pad spaces: half a table lined up reads as ragged.
+      {"a cell needing more than max_pad leaves the table as printed",
        [] { return table("aaaa{0} = 1;\naaaaaaaaaa{0} = 2;\n" + A30 + "{0} = 3;"); },
-       ("aaaa       = 1;\naaaaaaaaaa = 2;\n" + A30 + " = 3;\n")},
+       ("aaaa = 1;\naaaaaaaaaa = 2;\n" + A30 + " = 3;\n")},
       {"a spread of exactly max_pad aligns",
        [] { return table("aaaa{0} = 1;\naaaaaaaaaaaaaaaa{0} = 2;"); },
        "aaaa             = 1;\naaaaaaaaaaaaaaaa = 2;\n"},
       {"a spread of one more does not",
        [] { return table("aaaa{0} = 1;\naaaaaaaaaaaaaaaaa{0} = 2;"); },
        "aaaa = 1;\naaaaaaaaaaaaaaaaa = 2;\n"},
-      {"a row that starts a run breaks the later columns",
+      {"a later column past max_pad leaves the earlier ones as printed too",
        [] {
-         return table("aaaa{0} bbbbbbbbbbbbbbbb{1} = 1;\naaaaaaaaaa{0} bbbbbbbbbbbbbbbb{1} = 2;\n" +
-                      A24 + "{0} b{1} = 3;");
+         return table("aaaa{0} bbbbbbbbbbbbbbbb{1} = 1;\naaaaaaaaaa{0} bbbbbbbbbbbbbbbb{1} = 2;\n"
+                      "aaaa{0} b{1} = 3;");
        },
-       ("aaaa       bbbbbbbbbbbbbbbb = 1;\naaaaaaaaaa bbbbbbbbbbbbbbbb = 2;\n" + A24 +
-        " b = 3;\n")},
+       "aaaa bbbbbbbbbbbbbbbb = 1;\naaaaaaaaaa bbbbbbbbbbbbbbbb = 2;\naaaa b = 3;\n"},
+      {"trailing comments still line up in a table left as printed",
+       [] { return table("a{0} = 1;{#} // x\n" + A24 + "{0} = 2;{#} // y"); },
+       ("a = 1;" + std::string(24, ' ') + "// x\n" + A24 + " = 2; // y\n")},
       {"a row without the column does not break its run",
        [] { return table("a{0} = 1;\n;\nabc{0} = 2;"); }, "a   = 1;\n;\nabc = 2;\n"},
       {"max_pad 0 aligns only equal columns", [] { return table("a{0} = 1;\nab{0} = 2;"); },
@@ -71,6 +75,12 @@ TEST(Align, Strict) {
       {"rows that fit align apart from those that do not",
        [] { return table("a{0} = 1;\nccccccccc{0} = 2;\nbb{0} = 1234567890;", true); },
        "a         = 1;\nccccccccc = 2;\nbb = 1234567890;\n", 20},
+      {"a row that does not fit breaks out and the rows around it stay aligned",
+       [] { return table("a{0} = 1;\nbbbbbbbbb{0} = 1234567890;\nccc{0} = 2;", true); },
+       "a   = 1;\nbbbbbbbbb = 1234567890;\nccc = 2;\n", 20},
+      {"a row that broke out pads the columns it still reaches",
+       [] { return table("out{0} aaaaaaa{1} = 1;\nin{0} b{1} = 123456789;\nin{0} c{1} = 2;", true); },
+       "out aaaaaaa = 1;\nin  b = 123456789;\nin  c       = 2;\n", 20},
       {"leading cells that fit are padded",
        [] { return table("a{0} b{1} cccc;\naaaaaaa{0} bbbbbbbbb{1} ccccc;", true); },
        "a       b cccc;\naaaaaaa bbbbbbbbb ccccc;\n", 20},

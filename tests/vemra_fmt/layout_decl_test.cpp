@@ -14,6 +14,35 @@ std::span<const Case> declarations() {
        "module m;\nparameter int WIDTH = 8;\nlocalparam int DEPTH = 16;\nlocalparam logic [3:0] M = 4'b1;\nendmodule\n",
        "module m;\n  parameter  int         WIDTH = 8;\n  localparam int         DEPTH = 16;\n"
        "  localparam logic [3:0] M     = 4'b1;\nendmodule\n"},
+      // Alignment follows the author: a block lined up by hand keeps its
+      // columns however far apart they are; a block written with single
+      // spaces is lined up only where no name moves more than max-pad.
+      {"a block lined up by hand stays lined up, its comments after the names",
+       "module m;\n  logic                    fetch_valid;      // valid\n"
+       "  logic [CVA6Cfg.PLEN-1:0] fetch_paddr; // address\n  logic   fetch_ex;  // exception\nendmodule\n",
+       "module m;\n  logic                    fetch_valid; // valid\n"
+       "  logic [CVA6Cfg.PLEN-1:0] fetch_paddr; // address\n  logic                    fetch_ex;    // exception\n"
+       "endmodule\n"},
+      {"a block written with single spaces is lined up only within max-pad",
+       "module m;\n  logic fetch_valid; // valid\n  logic [CVA6Cfg.PLEN-1:0] fetch_paddr; // address\n"
+       "\n  logic [1:0] a;\n  bit b;\nendmodule\n",
+       "module m;\n  logic fetch_valid;                    // valid\n  logic [CVA6Cfg.PLEN-1:0] fetch_paddr; // address\n"
+       "\n  logic [1:0] a;\n  bit         b;\n"
+       "endmodule\n"},
+      {"an empty line ends a table: each block follows its own author",
+       "module m;\n  logic    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n  logic [CVA6Cfg.PLEN-1:0] d;\nendmodule\n",
+       "module m;\n  logic                    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n"
+       "  logic [CVA6Cfg.PLEN-1:0] d;\nendmodule\n"},
+      {"a row too wide once padded breaks out; the rows around it stay lined up",
+       "module m;\n  logic         a = 1;\n  logic [WIDTH-1:0] b = LONG_DEFAULT_VALUE;\n  logic [7:0] cc = 2;\nendmodule\n",
+       "module m;\n  logic       a = 1;\n  logic [WIDTH-1:0] b = LONG_DEFAULT_VALUE;\n  logic [7:0] cc = 2;\nendmodule\n",
+       {40}},
+      {"an assignment pattern lined up by hand stays lined up",
+       "module m;\n  initial x = '{\n    instr:          32'b1,\n    mask_of_thing:  32'b0,\n    b: 1'b0,\n"
+       "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
+       "module m;\n  initial x = '{\n    instr:                         32'b1,\n"
+       "    mask_of_thing:                 32'b0,\n    b:                             1'b0,\n"
+       "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n", {60}},
       {"unpacked dimensions glue to the name; declarators of a variable carry no = cell",
        "module m;\n  logic [7:0]   mem  [0:3];\n  int a = 1, b = 2;\n  int long_name = 3;\nendmodule\n",
        "module m;\n  logic [7:0] mem[0:3];\n  int         a = 1, b = 2;\n  int         long_name = 3;\nendmodule\n"},
