@@ -209,19 +209,35 @@ std::optional<Problem> levels(const toml::node& n, Levels& out, std::string_view
   return std::nullopt;
 }
 
+// The keys of the `fmt` table and the largest value each takes. Far beyond
+// any real layout, and small enough that the formatter's work and output stay
+// in proportion to the file: every line may carry its depth times `indent`
+// spaces, and alignment pads a line up to `width`.
+struct FmtKey {
+  std::string_view name;
+  std::optional<uint64_t> Fmt::*field;
+  uint64_t most;
+};
+constexpr FmtKey FMT_KEYS[] = {
+    {"width", &Fmt::width, 10000},
+    {"indent", &Fmt::indent, 64},
+    {"max-pad", &Fmt::max_pad, 10000},
+};
+
 std::optional<Problem> fmt_table(const toml::node& n, Fmt& out) {
   const toml::table* t = n.as_table();
   if (!t) return invalid_type(n, "struct Fmt");
   for (auto [k, v] : in_file_order(*t)) {
-    std::optional<uint64_t>* field = k->str() == "width"     ? &out.width
-                                     : k->str() == "indent"  ? &out.indent
-                                     : k->str() == "max-pad" ? &out.max_pad
-                                                             : nullptr;
-    if (!field) return unknown_field(*k, {"width", "indent", "max-pad"});
+    const FmtKey* key = std::find_if(std::begin(FMT_KEYS), std::end(FMT_KEYS),
+                                     [&](const FmtKey& f) { return f.name == k->str(); });
+    if (key == std::end(FMT_KEYS)) return unknown_field(*k, {"width", "indent", "max-pad"});
     if (!v->is_integer()) return invalid_type(*v, UNSIGNED);
     int64_t i = v->as_integer()->get();
     if (i < 0) return Problem{fmt::format("invalid value: integer `{}`, expected {}", i, UNSIGNED), v->source()};
-    *field = static_cast<uint64_t>(i);
+    if (static_cast<uint64_t>(i) > key->most)
+      return Problem{fmt::format("invalid value: integer `{}`, expected an integer from 0 to {}", i, key->most),
+                     v->source()};
+    out.*(key->field) = static_cast<uint64_t>(i);
   }
   return std::nullopt;
 }

@@ -4,10 +4,11 @@
 // vemra.toml from the current directory upwards; none is fine) and decodes
 // it: a `fmt` table with width, indent and max-pad, and a `lint` table with
 // allow, warn and deny lists and per-path levels under `paths`. Any problem
-// (unreadable, not TOML, an unknown key, a wrong type) fails the run, and
-// TOML problems are shown with the line they stand on. Rule names are
-// checked only when `lint` loads its levels, so `fmt` runs with a file whose
-// lint lists name rules that do not exist.
+// (unreadable, not TOML, an unknown key, a wrong type, a layout value far
+// beyond any real layout) fails the run, and TOML problems are shown with
+// the line they stand on. Rule names are checked only when `lint` loads its
+// levels, so `fmt` runs with a file whose lint lists name rules that do not
+// exist.
 //
 // Lint levels come in layers, each overriding the rules it names: the
 // groups' defaults, the file's `lint` lists, the command line's -A/-W/-D,

@@ -70,7 +70,7 @@ TEST(ConfigRead, EmptyFileAndEmptyTablesAreTheDefaults) {
 
 TEST(ConfigRead, FoundUpwardsPastWhatIsNoRegularFile) {
   Folder f;
-  f.write("vemra.toml", "[fmt]\nwidth = 0\nmax-pad = 99999999999\n");
+  f.write("vemra.toml", "[fmt]\nwidth = 0\nmax-pad = 10000\n");
   fs::create_directories(f.dir() / "a/b/vemra.toml");  // a folder of that name is passed over
   fs::create_symlink(f.dir() / "missing", f.dir() / "a/vemra.toml");  // so is a dangling link
   fs::current_path(f.dir() / "a/b");
@@ -79,7 +79,7 @@ TEST(ConfigRead, FoundUpwardsPastWhatIsNoRegularFile) {
   EXPECT_EQ(r.value().name, (f.dir() / "vemra.toml").string());
   EXPECT_EQ(r.value().root, f.dir().string());
   EXPECT_EQ(r.value().file.fmt.width, 0u);
-  EXPECT_EQ(r.value().file.fmt.max_pad, 99999999999u);
+  EXPECT_EQ(r.value().file.fmt.max_pad, 10000u);
   EXPECT_FALSE(r.value().file.fmt.indent.has_value());
 
   // A link to a regular file is used.
@@ -145,6 +145,15 @@ TEST(ConfigRead, SchemaErrorsPointIntoTheFile) {
       {"[fmt]\nindent = 2.0\n",
        framed(2, 10, "indent = 2.0", 3, "invalid type: floating point `2.0`, expected " + U64)},
       {"[fmt]\nindent = [1]\n", framed(2, 10, "indent = [1]", 3, "invalid type: sequence, expected " + U64)},
+      // Values far beyond any real layout.
+      {"[fmt]\nindent = 50000000\n",
+       framed(2, 10, "indent = 50000000", 8, "invalid value: integer `50000000`, expected an integer from 0 to 64")},
+      {"[fmt]\nindent = 65\n", framed(2, 10, "indent = 65", 2, "invalid value: integer `65`, expected an integer from 0 to 64")},
+      {"[fmt]\nwidth = 10001\n",
+       framed(2, 9, "width = 10001", 5, "invalid value: integer `10001`, expected an integer from 0 to 10000")},
+      {"[fmt]\nmax-pad = 9223372036854775807\n",
+       framed(2, 11, "max-pad = 9223372036854775807", 19,
+              "invalid value: integer `9223372036854775807`, expected an integer from 0 to 10000")},
       {"[lint]\nallow = \"forbid-reg\"\n",
        framed(2, 9, "allow = \"forbid-reg\"", 12, "invalid type: string \"forbid-reg\", expected a sequence")},
       {"[lint]\ndeny = [\"a\", 3]\n", framed(2, 14, "deny = [\"a\", 3]", 1, "invalid type: integer `3`, expected a string")},

@@ -47,6 +47,7 @@ const std::vector<std::pair<std::string, std::string>> FILES = {
     {"cfg/unknown.toml", "[fmt]\ntabs = 2\n"},
     {"cfg/type.toml", "[fmt]\nwidth = \"80\"\n"},
     {"cfg/value.toml", "[fmt]\nwidth = -1\n"},
+    {"cfg/huge.toml", "[fmt]\nindent = 50000000\n"},
 };
 
 struct Case {
@@ -154,6 +155,11 @@ const Case CASES[] = {
     {.name = "config_bad_value", .args = {"fmt", "--config", "cfg/value.toml", "ok.sv"},
      .err = "vemra: cfg/value.toml: TOML parse error at line 2, column 9\n  |\n2 | width = -1\n  |         ^^\n"
             "invalid value: integer `-1`, expected an unsigned 64-bit integer\n\n",
+     .status = 1},
+    // Refused at once, before any file is formatted.
+    {.name = "config_far_beyond_any_layout", .args = {"fmt", "--config", "cfg/huge.toml", "ok.sv"},
+     .err = "vemra: cfg/huge.toml: TOML parse error at line 2, column 10\n  |\n2 | indent = 50000000\n"
+            "  |          ^^^^^^^^\ninvalid value: integer `50000000`, expected an integer from 0 to 64\n\n",
      .status = 1},
 };
 
