@@ -95,6 +95,25 @@ const Case CASES[] = {
      .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter "
             "bug\n" + TAIL + "vemra: 1 of 2 file(s) failed\n",
      .status = 1},
+    // A file that cannot be read and a file that is not formatted end with
+    // the same status, and the messages tell them apart.
+    {.name = "check_missing", .args = {"fmt", "--check", "nope.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\n", .status = 1},
+    {.name = "check_missing_and_unformatted", .args = {"-j", "4", "fmt", "--check", "bad.sv", "nope.sv", "ok.sv"},
+     .out = "bad.sv\n",
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\n"
+            "vemra: 1 of 3 file(s) failed, and 1 are not formatted\n",
+     .status = 1},
+    {.name = "check_missing_and_formatted", .args = {"fmt", "--check", "ok.sv", "nope.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "diff_missing_and_unformatted", .args = {"fmt", "--diff", "nope.sv", "bad.sv"},
+     .out = "--- bad.sv\n+++ bad.sv\n@@ -1,2 +1,2 @@\n-module   m;\n+module m;\n endmodule\n",
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\n"
+            "vemra: 1 of 2 file(s) failed, and 1 are not formatted\n",
+     .status = 1},
+    // Print and write modes do not fail on changes, so their summary is the failures alone.
+    {.name = "write_missing_and_unformatted", .args = {"fmt", "-w", "nope.sv", "bad.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
 
     // --diff.
     {.name = "diff_one_line", .args = {"fmt", "--diff", "long.sv"}, .out = LONG_HUNK,

@@ -202,10 +202,19 @@ Status run(const Fmt& fmt, Ctx ctx) {
   });
   if (!outcome.ok()) return std::move(outcome.error());
   const Outcome<bool>& o = outcome.value();
-  if (Status s = o.finish(); !s.ok()) return s;
   uint64_t changed = 0;
   for (bool c : o.done) changed += c;
-  if (changed != 0 && (mode == Mode::Check || mode == Mode::Diff))
+  const bool fails_on_changes = mode == Mode::Check || mode == Mode::Diff;
+  if (Status s = o.finish(); !s.ok()) {
+    // Files that could not be formatted and files that are not formatted end
+    // with the same status; the summary names both, so a reader of the log
+    // can tell a broken input from an unformatted one.
+    if (fails_on_changes && changed != 0 && s.error().is<Error::Message>())
+      return Error::message(
+          ::fmt::format("{}, and {} are not formatted", s.error().as<Error::Message>().text, changed));
+    return s;
+  }
+  if (changed != 0 && fails_on_changes)
     return Error::message(::fmt::format("{} of {} are not formatted", changed, o.files()));
   return {};
 }
