@@ -1,6 +1,7 @@
 // The driver rules over small designs: variables driven twice, signals read
 // and never written, outputs never driven.
 #include "design_fixture.hpp"
+#include "vemra_lint/rules/conditions.hpp"
 
 namespace vemra_lint {
 namespace {
@@ -23,39 +24,12 @@ TEST(MultipleDrivers, Rows) {
                            "  assign q[1] = d; assign o = q; endmodule\n"},
       {"multiple-drivers", "module m(input logic d, output logic [1:0] o); logic [1:0] q; assign q = d;\n"
                            "  assign \u00abq\u00bb[1] = d; assign o = q; endmodule\n"},
-      // Arms of one generate construct are never built together, and two
-      // constructs may exclude each other too; a driver outside a construct
-      // is built with any of its arms.
-      {"multiple-drivers", "module m #(parameter bit P = 1) (input logic d, output logic o); logic q;\n"
-                           "  if (P) begin : g_a assign q = d; end else begin : g_b assign q = !d; end\n"
-                           "  assign o = q; endmodule\n"},
-      {"multiple-drivers", "module m #(parameter bit P = 1) (input logic d, output logic o); logic q;\n"
-                           "  if (P) begin : g_a assign q = d; end\n"
-                           "  case (P) 1: begin : g_b assign q = !d; end endcase\n"
-                           "  assign o = q; endmodule\n"},
+      // A driver outside a generate construct is built with any of its
+      // arms, also when the arm can never be built.
       {"multiple-drivers", "module m #(parameter bit P = 1) (input logic d, output logic o); logic q;\n"
                            "  if (P) begin : g_a if (!P) begin : g_c assign q = d; end end\n"
                            "  else begin : g_b assign q = !d; end\n"
                            "  assign \u00abq\u00bb = d; assign o = q; endmodule\n"},
-      // An if or case inside a process whose choice the parameters settle
-      // is an arm like a generate arm: a write there and one in a generate
-      // arm are never built together, a write outside every arm is.
-      {"multiple-drivers", "package k; parameter bit E = 1; endpackage\n"
-                           "module m #(parameter struct packed { bit a, b; } C = '0) (input logic c, d);\n"
-                           "  logic q, r, s;\n"
-                           "  if (!C.a) begin : g_q assign q = 1'b0; assign r = 1'b0; end\n"
-                           "  if (!k::E) begin : g_s assign s = 1'b0; end\n"
-                           "  always_comb if (C.a && $bits(d) == 1) q = d;\n"
-                           "  always_ff @(posedge c) begin\n"
-                           "    if (C.b) r <= '0; else if (d) begin if (C.a) r <= d; end\n"
-                           "    case (k::E) 1'b1: s <= d; default: ; endcase\n"
-                           "  end endmodule\n",
-       {}, {"unused-signal"}},
-      {"multiple-drivers", "module m #(parameter bit P = 1) (input logic c, d); logic q, r;\n"
-                           "  assign q = d; always_comb if (P) \u00abq\u00bb = d;\n"
-                           "  if (P) begin : g_r assign r = 1'b0; end\n"
-                           "  always_ff @(posedge c) if (d) \u00abr\u00bb <= d; endmodule\n",
-       {}, {"unused-signal"}},
       // Three drivers that all conflict: one finding, the second against the first.
       {"multiple-drivers", "module m(input logic d, output logic o); logic q; assign q = d; assign \u00abq\u00bb = !d;\n"
                            "  assign q = 1'b0; assign o = q; endmodule\n"},
@@ -82,6 +56,82 @@ TEST(MultipleDrivers, Rows) {
   });
 }
 
+// Two drivers of `q` (or of parts of `s`) under conditions that agree, and
+// that exclude each other. Drivers are exclusive only when their conditions
+// provably are: the arms of one if or case, `C` beside `!C`, and one
+// expression compared with constants that cannot meet, in generate
+// constructs or in ifs and cases of a process that the parameters settle.
+TEST(MultipleDrivers, Conditions) {
+  struct Pair {
+    std::string_view first, second;  // the second holds the marked finding, if any
+  };
+  const Pair pairs[] = {
+      // Excluding: no finding.
+      {"if (P) begin : g_a assign q = d; end else begin : g_b assign q = !d; end", ""},
+      {"if (P) begin : g_a assign q = d; end", "if (!P) begin : g_b assign q = !d; end"},
+      {"if (!C.a) begin : g_a assign q = d; end", "always_comb if (C.a && $bits(d) == 1) q = d;"},
+      {"if (W == 1) begin : g_a assign q = d; end", "if (W != 1) begin : g_b assign q = !d; end"},
+      {"if (W == 1) begin : g_a assign q = d; end", "case (W) 2, 3: begin : g_b assign q = !d; end endcase"},
+      {"case (W) 1: begin : g_a assign q = d; end 2: begin : g_b assign q = !d; end endcase", ""},
+      {"case (W) 1: begin : g_a assign q = d; end default: begin : g_b assign q = !d; end endcase", ""},
+      {"case (W) 1: begin : g_a assign q = d; end endcase", "case (W) 2: begin : g_b assign q = !d; end endcase"},
+      {"if (k::E) begin : g_a assign q = d; end", "always_ff @(posedge c) case (k::E) 1'b0: q <= d; default: ; endcase"},
+      {"if (P) begin : g_a end else if (Q) begin : g_b assign q = d; end", "if (P) begin : g_c assign q = !d; end"},
+      {"if (P || Q) begin : g_a end else begin : g_b assign q = d; end", "if (Q) begin : g_c assign q = !d; end"},
+      {"if (P) begin : g_a always_comb q = d; end", "always_comb if (!P) q = !d;"},
+      // Agreeing, or not proven apart: a finding.
+      {"always_comb if (P) q = d;", "always_comb if (P) \u00abq\u00bb = !d;"},
+      {"always_comb if (P) q = d;", "if (P) begin : g assign \u00abq\u00bb = 1'b0; end"},
+      {"if (P) begin : g_a always_comb q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = 1'b0; end"},
+      {"if (P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
+      {"if (P) begin : g_a assign q = d; end", "case (P) 1: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
+      {"if (P) begin : g_a assign q = d; end", "if (Q) begin : g_b assign \u00abq\u00bb = !d; end"},
+      {"if (W == 1) begin : g_a assign q = d; end", "case (W) 1, 2: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
+      {"if (P && Q) begin : g_a assign q = d; end", "if (!P || Q) begin : g_b assign \u00abq\u00bb = !d; end"},
+      // Only `!` turns a condition over: `~P` is not 0 for P = 2'b01.
+      {"if (~P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
+      // One arm of a settled if is exclusive with the generate arm, the other is not.
+      {"if (!C.a) begin : g_a assign q = d; end",
+       "always_ff @(posedge c) if (C.b) \u00abq\u00bb <= '0; else if (d) begin if (C.a) q <= d; end"},
+      // A whole variable, or one fixed part of it, written in every
+      // iteration of a generate loop is driven once per iteration.
+      {"for (genvar i = 0; i < W; i++) begin : g assign \u00abq\u00bb = d; end", ""},
+      {"for (genvar i = 0; i < 4; i++) begin : g always_comb \u00abs\u00bb.a = d; end", ""},
+      {"for (genvar i = 0; i < 1; i++) begin : g assign q = d; end", ""},
+      {"for (genvar i = 0; i < W; i++) begin : g assign v[i] = d; end", ""},
+      {"for (genvar i = 0; i < W; i++) begin : g logic x; assign x = d; end", ""},
+      {"for (genvar i = 0; i < W; i++) begin : g if (i == 0) begin : h assign q = d; end end", ""},
+      {"for (genvar i = 0; i < W; i++) begin : g always q = d; end", ""},
+      // Parts: one field from two processes, a field and the whole, one
+      // constant bit twice; different fields or bits do not meet.
+      {"always_comb s.a = d;", "always_comb \u00abs\u00bb.a = !d;"},
+      {"always_comb s = '0;", "assign \u00abs\u00bb.b = d;"},
+      {"assign v[0] = d;", "assign \u00abv\u00bb[0] = !d;"},
+      {"always_comb s.a = d;", "always_comb s.b = d;"},
+      {"assign v[0] = d;", "assign v[1] = d;"},
+      {"assign v[d] = d;", "assign v[0] = d;"},
+  };
+  std::vector<std::string> texts;
+  for (const Pair& p : pairs)
+    texts.push_back("package k; parameter bit E = 1; endpackage\n"
+                    "module m #(parameter bit P = 1, Q = 0, parameter int W = 2,\n"
+                    "  parameter struct packed { bit a, b; } C = '0) (input logic c, d);\n"
+                    "  logic q; struct packed { logic a, b; } s; logic [3:0] v;\n  " +
+                    std::string(p.first) + "\n  " + std::string(p.second) + "\nendmodule\n");
+  std::vector<design_fixture::Row> rows;
+  for (const std::string& t : texts) rows.push_back({"multiple-drivers", t, {}, {"unused-signal", "unused-parameter"}});
+  design_fixture::expect_rows(rows);
+}
+
+TEST(MultipleDrivers, LiteralValues) {
+  const std::pair<std::string_view, std::optional<int64_t>> rows[] = {
+      {"12", 12}, {"4'b1010", 10}, {"'0", 0}, {"8'sh_f0", 0xf0}, {"2'd5", 1}, {"'d7", 7}, {"1_000", 1000},
+      {"'1", std::nullopt}, {"4'bx01", std::nullopt}, {"4'b?", std::nullopt}, {"1.5", std::nullopt},
+      {"1ns", std::nullopt}, {"0'd1", std::nullopt}, {"'hFFFF_FFFF_FFFF_FFFF", std::nullopt}, {"8'q1", std::nullopt},
+  };
+  for (const auto& [text, value] : rows) EXPECT_EQ(rules::conditions::literal_value(text), value) << text;
+}
+
 TEST(MultipleDrivers, Said) {
   design_fixture::expect_said({
       {"multiple-drivers", "module m(input logic c, d); logic q; always_ff @(posedge c) q <= d; assign q = d; endmodule\n",
@@ -90,6 +140,12 @@ TEST(MultipleDrivers, Said) {
        "`q` is driven by an `always_latch` and by an `always_comb`", {"54..55 driven here first"}},
       {"multiple-drivers", "module s(output logic y); endmodule\nmodule m; logic q; s u(.y(q)); initial q = 0; endmodule\n",
        "`q` is driven by instance `u` and by an `initial`", {"62..63 driven here first"}},
+      {"multiple-drivers", "module m(input logic d); logic q; for (genvar i = 0; i < 2; i++) begin : g\n"
+                           "  always_comb q = d; end endmodule\n",
+       "`q` is driven by an `always_comb` in every iteration of a generate loop"},
+      {"multiple-drivers", "module m(input logic d); struct packed { logic [1:0] a, b; } s;\n"
+                           "  always_comb s.a[1] = d; always_comb s.a = 0; endmodule\n",
+       "`s.a` is driven by an `always_comb` and by an `always_comb`", {"78..79 driven here first"}},
   });
 }
 

@@ -1,12 +1,19 @@
 // Driver rules: signals read and never written, outputs never driven, and
 // variables driven by two constructs that can act at once. They judge the
 // reads and writes the access walk recorded for the file.
+//
+// Two drivers act at once when they write a common part of a variable (all
+// of it, or one member or constant index of it) and the ways to their
+// writes can be built together: only arms whose conditions provably
+// exclude each other keep two writes apart (conditions.hpp), and a write in
+// the body of a loop generate is built once per iteration.
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "vemra_lint/rules/conditions.hpp"
 #include "vemra_lint/rules/unused.hpp"
 #include "vemra_syntax/kind.hpp"
 
@@ -22,10 +29,12 @@ using vemra_text::span::Span;
 
 namespace {
 
-// One arm on the way to a write: of a generate construct, the construct's
-// position among its scope's members, that scope and the arm's position; of
-// an if or case inside a process whose choice is settled when the design is
-// built, the statement, IN_PROCESS and the arm's position.
+// One step on the way to a write: into an arm of a generate construct (the
+// construct's position among its scope's members, that scope and the arm's
+// position), into the body of a loop generate (its position, its scope and
+// LOOP), or into an arm of an if or case inside a process whose choice is
+// settled when the design is built (the statement, IN_PROCESS and the arm's
+// position).
 struct Step {
   uint32_t at;
   uint32_t scope;
@@ -33,10 +42,11 @@ struct Step {
   friend bool operator==(const Step&, const Step&) = default;
 };
 constexpr uint32_t IN_PROCESS = UINT32_MAX;
+constexpr uint32_t LOOP = UINT32_MAX;
 using Path = std::vector<Step>;
 
 struct Placement {
-  Path path;                          // the enclosing generate arms, outermost first
+  Path path;                          // the enclosing generate arms and loops, outermost first
   std::optional<SyntaxKind> keyword;  // a process's keyword
 };
 
@@ -64,7 +74,9 @@ void place(const hir::Hir& h, hir::ScopeId scope, Path& path, Placements& out) {
         path.pop_back();
       }
     } else if (const auto* l = m.as<Member::LoopGenerate>()) {
+      path.push_back({i, hir::index(scope), LOOP});
       place(h, l->body, path, out);
+      path.pop_back();
     } else if (const auto* inner = m.as<Member::Scope>()) {
       place(h, inner->id, path, out);
     }
@@ -263,46 +275,255 @@ bool counted(Driver d) {
          d.tag() == Driver::Tag::Instance;
 }
 
-// One driver of one variable.
-struct Driving {
-  Driver driver;
-  bool whole;
-  Span first;  // its first counted write
-  // The settled arms inside a process that its writes lie in, each set
-  // once; empty for other drivers.
-  std::vector<Path> arms = {};
+// Which part of a variable a write covers: all of it, the part that a path
+// of members and constant indices names, or a part not known (a select by
+// a variable index, a range, an unknown connection), which is never proven
+// to meet another part.
+struct Part {
+  struct Piece {
+    std::string_view field;  // empty for an index
+    int64_t index = 0;
+    friend bool operator==(const Piece&, const Piece&) = default;
+  };
+  bool known = true;
+  std::vector<Piece> pieces;  // outermost first; none: the whole variable
+  friend bool operator==(const Part&, const Part&) = default;
 };
 
-// Whether one path is a prefix of the other, each the driver's generate
-// path followed by the settled arms of one of its writes.
-bool built_together(const Path& a, const Path& a_arms, const Path& b, const Path& b_arms) {
-  auto at = [](const Path& x, const Path& y, size_t i) -> const Step& { return i < x.size() ? x[i] : y[i - x.size()]; };
-  const size_t n = std::min(a.size() + a_arms.size(), b.size() + b_arms.size());
-  for (size_t i = 0; i < n; ++i)
-    if (!(at(a, a_arms, i) == at(b, b_arms, i))) return false;
-  return true;
+// The variable's name with the part: `s.a[0]`.
+std::string named(std::string_view name, const Part& p) {
+  std::string out(name);
+  for (const Part::Piece& piece : p.pieces)
+    out += piece.field.empty() ? fmt::format("[{}]", piece.index) : fmt::format(".{}", piece.field);
+  return out;
 }
 
-bool conflict(const Placements& placements, const Driving& a, const Driving& b) {
-  if (!a.whole && !b.whole) return false;
-  auto pa = placements.find(a.driver), pb = placements.find(b.driver);
-  if (pa == placements.end() || pb == placements.end()) return false;
-  auto sequential = [](const Placement& p) {
-    return p.keyword == SyntaxKind::ALWAYS_COMB_KW || p.keyword == SyntaxKind::ALWAYS_FF_KW ||
-           p.keyword == SyntaxKind::ALWAYS_LATCH_KW;
+bool overlap(const Part& a, const Part& b) {
+  if ((a.known && a.pieces.empty()) || (b.known && b.pieces.empty())) return true;
+  if (!a.known || !b.known) return false;
+  const size_t n = std::min(a.pieces.size(), b.pieces.size());
+  return std::equal(a.pieces.begin(), a.pieces.begin() + static_cast<ptrdiff_t>(n), b.pieces.begin());
+}
+
+// The part each name that a driver's assignments write through a member
+// access or a select covers, by the name's place (the span the access walk
+// records). Names that a macro expansion writes share the place of the
+// macro's argument: one place that one driver writes as two parts is a
+// part not known.
+class Parts {
+ public:
+  explicit Parts(const rule::DesignCx& cx) : cx_(cx) {}
+
+  Part of(const Access& a) {
+    if (a.whole) return {};
+    auto [it, fresh] = by_driver_.try_emplace(a.driver);
+    if (fresh) gather(a.driver, it->second);
+    auto at = it->second.find(key(a.span));
+    return at == it->second.end() ? Part{false, {}} : at->second;
+  }
+
+ private:
+  using Map = std::unordered_map<uint64_t, Part>;
+  static uint64_t key(const Span& s) { return uint64_t{vemra_text::span::raw(s.source)} << 32 | s.start; }
+
+  void gather(Driver d, Map& out) {
+    const hir::Hir& h = cx_.hir();
+    if (d.tag() == Driver::Tag::ContinuousAssign) return assignment(hir::ExprId{d.payload()}, out);
+    if (d.tag() != Driver::Tag::Process) return;
+    using K = hir::StmtKind;
+    std::vector<hir::StmtId> todo{hir::StmtId{d.payload()}};
+    auto push = [&](hir::Opt<hir::StmtId> s) {
+      if (s) todo.push_back(*s);
+    };
+    while (!todo.empty()) {
+      const hir::StmtKind& k = h[todo.back()].kind;
+      todo.pop_back();
+      if (const auto* e = k.as<K::Expr>()) assignment(e->expr, out);
+      else if (const auto* b = k.as<K::Block>()) todo.insert(todo.end(), h[b->stmts].begin(), h[b->stmts].end());
+      else if (const auto* i = k.as<K::If>()) push(i->then), push(i->else_);
+      else if (const auto* c = k.as<K::Case>()) for (const hir::CaseItem& item : h[c->items]) push(item.stmt);
+      else if (const auto* f = k.as<K::For>()) push(f->body);
+      else if (const auto* f = k.as<K::Foreach>()) push(f->body);
+      else if (const auto* l = k.as<K::Loop>()) push(l->body);
+      else if (const auto* t = k.as<K::Timed>()) push(t->body);
+      else if (const auto* w = k.as<K::Wait>()) push(w->body);
+      else if (const auto* a = k.as<K::Assert>()) push(a->pass), push(a->fail);
+    }
+  }
+
+  void assignment(hir::ExprId e, Map& out) {
+    if (const auto* a = cx_.hir()[e].kind.as<hir::ExprKind::Assignment>()) target(a->lhs, {}, true, out);
+  }
+
+  void target(hir::ExprId e, std::vector<Part::Piece> outer, bool known, Map& out) {
+    using K = hir::ExprKind;
+    const hir::Hir& h = cx_.hir();
+    const hir::ExprKind& k = h[e].kind;
+    if (k.is<K::Name>() || k.is<K::Scoped>()) {
+      std::reverse(outer.begin(), outer.end());
+      Part part{known, known ? std::move(outer) : std::vector<Part::Piece>{}};
+      auto [at, fresh] = out.try_emplace(key(h[e].span), part);
+      if (!fresh && !(at->second == part)) at->second = Part{false, {}};
+    } else if (const auto* m = k.as<K::Member>()) {
+      outer.push_back({h[h[m->name].text], 0});
+      target(m->base, std::move(outer), known, out);
+    } else if (const auto* s = k.as<K::Select>()) {
+      std::optional<int64_t> at;
+      if (const auto* l = h[s->index].kind.as<K::Literal>(); l && !s->bound) at = conditions::literal_value(h[l->text]);
+      if (at) outer.push_back({{}, *at});
+      target(s->base, std::move(outer), known && at.has_value(), out);
+    } else if (const auto* c = k.as<K::Concat>()) {
+      for (hir::ExprId i : h[c->items]) target(i, outer, known, out);
+    }
+  }
+
+  const rule::DesignCx& cx_;
+  std::unordered_map<Driver, Map> by_driver_;
+};
+
+// One write of a variable by one driver: where, which part, and the steps
+// that lead to it (the driver's generate path, then the settled arms of its
+// process around the write).
+struct Write {
+  Span span;
+  Part part;
+  Path steps;
+};
+
+// One driver of one variable, with its counted writes that differ in part
+// or steps, in order.
+struct Driving {
+  Driver driver;
+  std::vector<Write> writes;
+};
+
+// Whether two ways to a write can never both be built: both pass through
+// different arms of one construct, or through arms whose conditions
+// exclude each other.
+class Exclusion {
+ public:
+  explicit Exclusion(const rule::DesignCx& cx) : cx_(cx), reader_(cx) {}
+
+  bool apart(const Path& a, const Path& b) {
+    for (const Step& x : a)
+      for (const Step& y : b)
+        if (x.at == y.at && x.scope == y.scope && x.arm != y.arm && x.arm != LOOP && y.arm != LOOP) return true;
+    for (const Step& x : a)
+      for (const Step& y : b)
+        for (const conditions::Fact& f : facts(x))
+          for (const conditions::Fact& g : facts(y))
+            if (reader_.exclusive(f, g)) return true;
+    return false;
+  }
+
+ private:
+  struct StepHash {
+    size_t operator()(const Step& s) const {
+      return std::hash<uint64_t>()((uint64_t{s.at} << 32 | s.scope) * 0x9E3779B97F4A7C15ull ^ s.arm);
+    }
   };
+
+  // What holds in the arm a step enters.
+  const std::vector<conditions::Fact>& facts(const Step& step) {
+    auto [it, fresh] = facts_.try_emplace(step);
+    if (!fresh || step.arm == LOOP) return it->second;
+    std::vector<conditions::Fact>& out = it->second;
+    const hir::Hir& h = cx_.hir();
+    if (step.scope == IN_PROCESS) {
+      const hir::StmtKind& k = h[hir::StmtId{step.at}].kind;
+      if (const auto* i = k.as<hir::StmtKind::If>()) {
+        reader_.facts(i->cond, step.arm == 0, out);
+      } else if (const auto* c = k.as<hir::StmtKind::Case>(); c && c->selector) {
+        std::vector<hir::List<hir::ExprId>> items;
+        for (const hir::CaseItem& item : h[c->items]) items.push_back(item.exprs);
+        reader_.case_facts(*c->selector, items, step.arm, out);
+      }
+      return out;
+    }
+    const Member& m = h.members_of(hir::ScopeId{step.scope})[step.at];
+    if (const auto* g = m.as<Member::IfGenerate>()) {
+      const std::span<const hir::GenerateArm> arms = h[g->arms];
+      for (uint32_t j = 0; j <= step.arm && j < arms.size(); ++j)
+        for (hir::ExprId c : h[arms[j].conditions]) reader_.facts(c, j == step.arm, out);
+    } else if (const auto* c = m.as<Member::CaseGenerate>()) {
+      std::vector<hir::List<hir::ExprId>> items;
+      for (const hir::GenerateArm& arm : h[c->arms]) items.push_back(arm.conditions);
+      reader_.case_facts(c->selector, items, step.arm, out);
+    }
+    return out;
+  }
+
+  const rule::DesignCx& cx_;
+  conditions::Reader reader_;
+  std::unordered_map<Step, std::vector<conditions::Fact>, StepHash> facts_;
+};
+
+bool sequential(const Placement& p) {
+  return p.keyword == SyntaxKind::ALWAYS_COMB_KW || p.keyword == SyntaxKind::ALWAYS_FF_KW ||
+         p.keyword == SyntaxKind::ALWAYS_LATCH_KW;
+}
+
+// Two writes, one of each driver, that can be built together and cover a
+// common part; none when the drivers may share the variable.
+std::optional<std::pair<const Write*, const Write*>> conflict(const Placements& placements, Exclusion& exclusion,
+                                                              const Driving& a, const Driving& b) {
+  auto pa = placements.find(a.driver), pb = placements.find(b.driver);
+  if (pa == placements.end() || pb == placements.end()) return std::nullopt;
   // Plain always, initial and final blocks may share a variable.
   if (a.driver.tag() == Driver::Tag::Process && b.driver.tag() == Driver::Tag::Process &&
       !sequential(pa->second) && !sequential(pb->second))
-    return false;
-  // Different arms of one generate construct, or of an if or case whose
-  // choice the design's build settles, are never built together.
-  static const std::vector<Path> NOWHERE = {Path{}};
-  const std::vector<Path>& xs = a.arms.empty() ? NOWHERE : a.arms;
-  const std::vector<Path>& ys = b.arms.empty() ? NOWHERE : b.arms;
-  for (const Path& x : xs)
-    for (const Path& y : ys)
-      if (built_together(pa->second.path, x, pb->second.path, y)) return true;
+    return std::nullopt;
+  for (const Write& x : a.writes)
+    for (const Write& y : b.writes)
+      if (overlap(x.part, y.part) && !exclusion.apart(x.steps, y.steps)) return std::pair{&x, &y};
+  return std::nullopt;
+}
+
+// How many times a loop generate builds its body, when its header says so
+// plainly: one variable from a literal, compared with a literal.
+std::optional<uint64_t> iterations(const rule::DesignCx& cx, const hir::For& header) {
+  using K = hir::ExprKind;
+  const hir::Hir& h = cx.hir();
+  if (!header.cond) return std::nullopt;
+  const auto* cmp = h[*header.cond].kind.as<K::Binary>();
+  if (!cmp) return std::nullopt;
+  const auto* bound = h[cmp->rhs].kind.as<K::Literal>();
+  const auto r = cx.names.at(cmp->lhs);
+  if (!bound || !h[cmp->lhs].kind.is<K::Name>() || !r.is(vemra_sema::resolve::Resolution::Tag::Symbol) ||
+      r.ref().file != cx.file)
+    return std::nullopt;
+  const std::optional<uint64_t> last = conditions::literal_value(h[bound->text]);
+  std::optional<uint64_t> first;
+  auto literal = [&](hir::ExprId e) -> std::optional<uint64_t> {
+    const auto* l = h[e].kind.as<K::Literal>();
+    return l ? conditions::literal_value(h[l->text]) : std::nullopt;
+  };
+  if (const auto* g = h[r.ref().symbol].kind.as<SymbolKind::Genvar>(); g && g->init) first = literal(*g->init);
+  for (hir::ExprId e : h[header.init])
+    if (const auto* a = h[e].kind.as<K::Assignment>(); a && cx.names.at(a->lhs) == r) first = literal(a->rhs);
+  if (!first || !last) return std::nullopt;
+  const uint64_t a = *first, b = *last;
+  switch (cmp->op) {
+    case SyntaxKind::LT: return b > a ? b - a : 0;
+    case SyntaxKind::LT_EQ: return b >= a ? b - a + 1 : 0;
+    case SyntaxKind::GT: return a > b ? a - b : 0;
+    case SyntaxKind::GT_EQ: return a >= b ? a - b + 1 : 0;
+    default: return std::nullopt;
+  }
+}
+
+// Where each symbol of the file is declared.
+std::vector<uint32_t> declaring_scopes(const hir::Hir& h) {
+  std::vector<uint32_t> out(h.symbols.size(), UINT32_MAX);
+  for (uint32_t s = 0; s < h.scopes.size(); ++s)
+    for (const Member& m : h.members_of(hir::ScopeId{s}))
+      if (const auto* sym = m.as<Member::Symbol>()) out[hir::index(sym->id)] = s;
+  return out;
+}
+
+bool inside(const hir::Hir& h, uint32_t scope, hir::ScopeId outer) {
+  for (std::optional<hir::ScopeId> s = hir::ScopeId{scope}; s; s = h[*s].parent)
+    if (*s == outer) return true;
   return false;
 }
 
@@ -339,6 +560,15 @@ void undriven_signal(rule::DesignCx& cx) {
 
 void multiple_drivers(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
+  auto drives = [&](const Access& a) {
+    return a.write && a.certain && counted(a.driver) && a.target.file == cx.file && single_driver(h[a.target.symbol]);
+  };
+  if (std::none_of(cx.accesses.begin(), cx.accesses.end(), drives)) return;
+  Placements placements;
+  Path path;
+  place(h, hir::FILE_SCOPE, path, placements);
+  Parts parts(cx);
+
   // The drivers of each variable, variables in the order of their first
   // counted write.
   struct Target {
@@ -347,52 +577,76 @@ void multiple_drivers(rule::DesignCx& cx) {
   };
   std::vector<Target> targets;
   std::unordered_map<uint32_t, size_t> target_at;
-  auto drives = [&](const Access& a) {
-    return a.write && a.certain && counted(a.driver) && a.target.file == cx.file && single_driver(h[a.target.symbol]);
-  };
+  std::unordered_map<uint32_t, std::vector<Arm>> arms;  // per process statement
   for (const Access& a : cx.accesses) {
     if (!drives(a)) continue;
     auto [at, fresh] = target_at.try_emplace(hir::index(a.target.symbol), targets.size());
     if (fresh) targets.push_back({a.target.symbol, {}});
     std::vector<Driving>& drivers = targets[at->second].drivers;
     auto same = std::find_if(drivers.begin(), drivers.end(), [&](const Driving& d) { return d.driver == a.driver; });
-    if (same != drivers.end()) same->whole = same->whole || a.whole;
-    else drivers.push_back({a.driver, a.whole, a.span});
+    if (same == drivers.end()) same = drivers.insert(drivers.end(), Driving{a.driver, {}});
+    auto placed = placements.find(a.driver);
+    Write w{a.span, parts.of(a), placed == placements.end() ? Path{} : placed->second.path};
+    if (a.driver.tag() == Driver::Tag::Process) {
+      auto [of, first] = arms.try_emplace(a.driver.payload());
+      if (first) of->second = settled_arms(cx, hir::StmtId{a.driver.payload()});
+      for (const Step& s : arms_of(of->second, a.span)) w.steps.push_back(s);
+    }
+    if (std::none_of(same->writes.begin(), same->writes.end(),
+                     [&](const Write& x) { return x.part == w.part && x.steps == w.steps; }))
+      same->writes.push_back(std::move(w));
   }
 
-  if (std::none_of(targets.begin(), targets.end(), [](const Target& t) { return t.drivers.size() > 1; })) return;
-  Placements placements;
-  Path path;
-  place(h, hir::FILE_SCOPE, path, placements);
-
-  // Where in its process each write of a variable with two drivers or more
-  // lies among the settled arms.
-  std::unordered_map<uint32_t, std::vector<Arm>> arms;  // per process statement
-  for (const Access& a : cx.accesses) {
-    if (!drives(a) || a.driver.tag() != Driver::Tag::Process) continue;
-    Target& t = targets[target_at.at(hir::index(a.target.symbol))];
-    if (t.drivers.size() < 2) continue;
-    auto [of, fresh] = arms.try_emplace(a.driver.payload());
-    if (fresh) of->second = settled_arms(cx, hir::StmtId{a.driver.payload()});
-    Path in = arms_of(of->second, a.span);
-    Driving& d = *std::find_if(t.drivers.begin(), t.drivers.end(), [&](const Driving& x) { return x.driver == a.driver; });
-    if (std::find(d.arms.begin(), d.arms.end(), in) == d.arms.end()) d.arms.push_back(std::move(in));
-  }
+  Exclusion exclusion(cx);
+  std::optional<std::vector<uint32_t>> declared_in;
+  // A write of the variable, or of a fixed part of it, that a loop generate
+  // builds in every iteration, where the variable is declared outside the
+  // loop: the first such write, or null.
+  auto every_iteration = [&](const Target& t, const Driving& d) -> const Write* {
+    auto placed = placements.find(d.driver);
+    if (placed == placements.end() || (d.driver.tag() == Driver::Tag::Process && !sequential(placed->second)))
+      return nullptr;
+    for (const Write& w : d.writes) {
+      if (!w.part.known) continue;
+      for (size_t i = w.steps.size(); i-- > 0 && w.steps[i].arm == LOOP;) {
+        const Step& s = w.steps[i];
+        const auto& loop = *h.members_of(hir::ScopeId{s.scope})[s.at].as<Member::LoopGenerate>();
+        if (!declared_in) declared_in = declaring_scopes(h);
+        const uint32_t scope = (*declared_in)[hir::index(t.symbol)];
+        if (scope == UINT32_MAX || inside(h, scope, loop.body)) continue;
+        const std::optional<uint64_t> n = iterations(cx, h[loop.header]);
+        if (!n || *n > 1) return &w;
+      }
+    }
+    return nullptr;
+  };
 
   for (const Target& t : targets) {
     const hir::Symbol& s = h[t.symbol];
     if (cx.expanded(s.span)) continue;
     [&] {
-      for (size_t b = 1; b < t.drivers.size(); ++b)
-        for (size_t a = 0; a < b; ++a) {
-          const Driving& first = t.drivers[a];
-          const Driving& second = t.drivers[b];
-          if (!conflict(placements, first, second)) continue;
-          cx.report(second.first, fmt::format("`{}` is driven by {} and by {}", h[s.name],
-                                              what(h, placements, first.driver), what(h, placements, second.driver)))
-              .label(first.first, "driven here first");
+      for (size_t b = 0; b < t.drivers.size(); ++b) {
+        const Driving& second = t.drivers[b];
+        if (const Write* w = every_iteration(t, second)) {
+          cx.report(w->span, fmt::format("`{}` is driven by {} in every iteration of a generate loop",
+                                         named(h[s.name], w->part), what(h, placements, second.driver)));
           return;
         }
+        for (size_t a = 0; a < b; ++a) {
+          const Driving& first = t.drivers[a];
+          const auto writes = conflict(placements, exclusion, first, second);
+          if (!writes) continue;
+          // The part both write: the wider of the two.
+          const Part& x = writes->first->part;
+          const Part& y = writes->second->part;
+          const Part& common = x.pieces.size() <= y.pieces.size() ? x : y;
+          cx.report(writes->second->span, fmt::format("`{}` is driven by {} and by {}", named(h[s.name], common),
+                                                      what(h, placements, first.driver),
+                                                      what(h, placements, second.driver)))
+              .label(writes->first->span, "driven here first");
+          return;
+        }
+      }
     }();
   }
 }

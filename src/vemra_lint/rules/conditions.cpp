@@ -1,0 +1,260 @@
+#include "vemra_lint/rules/conditions.hpp"
+
+#include <algorithm>
+
+#include "vemra_syntax/kind.hpp"
+
+namespace vemra_lint::rules::conditions {
+
+using K = hir::ExprKind;
+using vemra_sema::resolve::Resolution;
+using vemra_syntax::SyntaxKind;
+
+namespace {
+
+std::optional<uint64_t> unsigned_value(std::string_view text) {
+  std::string digits;
+  for (char c : text)
+    if (c != '_') digits += c;
+  auto number = [](std::string_view s, unsigned base) -> std::optional<uint64_t> {
+    if (s.empty()) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+      unsigned d;
+      if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+      else return std::nullopt;  // x, z, ?, a point, a unit
+      if (d >= base || v > (UINT64_MAX - d) / base) return std::nullopt;
+      v = v * base + d;
+    }
+    return v;
+  };
+  const size_t quote = digits.find('\'');
+  if (quote == std::string::npos) return number(digits, 10);
+  std::string_view rest = std::string_view(digits).substr(quote + 1);
+  if (rest == "0") return 0;
+  if (!rest.empty() && (rest[0] == 's' || rest[0] == 'S')) rest.remove_prefix(1);
+  if (rest.empty()) return std::nullopt;
+  unsigned base = 0;
+  switch (rest[0]) {
+    case 'b': case 'B': base = 2; break;
+    case 'o': case 'O': base = 8; break;
+    case 'd': case 'D': base = 10; break;
+    case 'h': case 'H': base = 16; break;
+    default: return std::nullopt;
+  }
+  std::optional<uint64_t> v = number(rest.substr(1), base);
+  if (!v || quote == 0) return v;
+  std::optional<uint64_t> size = number(std::string_view(digits).substr(0, quote), 10);
+  if (!size || *size == 0) return std::nullopt;
+  return *size >= 64 ? *v : *v & ((uint64_t{1} << *size) - 1);
+}
+
+std::vector<Range> point(int64_t v) { return {{v, v}}; }
+
+// Every value but those of the ranges.
+std::vector<Range> complement(const std::vector<Range>& r) {
+  std::vector<Range> out;
+  int64_t from = LOWEST;
+  bool open = true;  // `from` is still reachable
+  for (const Range& x : r) {
+    if (open && x.lo > from) out.push_back({from, x.lo - 1});
+    open = x.hi < HIGHEST;
+    if (open) from = x.hi + 1;
+  }
+  if (open) out.push_back({from, HIGHEST});
+  return out;
+}
+
+// The points, sorted and joined into ranges.
+std::vector<Range> points(std::vector<int64_t> v) {
+  std::sort(v.begin(), v.end());
+  std::vector<Range> out;
+  for (int64_t x : v)
+    if (out.empty() || x > out.back().hi + 1) out.push_back({x, x});
+    else out.back().hi = std::max(out.back().hi, x);
+  return out;
+}
+
+}  // namespace
+
+std::optional<int64_t> literal_value(std::string_view text) {
+  std::optional<uint64_t> v = unsigned_value(text);
+  if (!v || *v >= static_cast<uint64_t>(HIGHEST)) return std::nullopt;
+  return static_cast<int64_t>(*v);
+}
+
+std::optional<int64_t> Reader::constant(hir::ExprId e) const {
+  const hir::Hir& h = cx_.hir();
+  if (const auto* l = h[e].kind.as<K::Literal>()) return literal_value(h[l->text]);
+  return std::nullopt;
+}
+
+void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) const {
+  const hir::Hir& h = cx_.hir();
+  const hir::ExprKind& k = h[cond].kind;
+  if (const auto* u = k.as<K::Unary>(); u && u->op == SyntaxKind::BANG) return facts(u->operand, !holds, out);
+  if (const auto* b = k.as<K::Binary>()) {
+    switch (b->op) {
+      case SyntaxKind::AMP_AMP:
+        if (holds) {
+          facts(b->lhs, true, out);
+          facts(b->rhs, true, out);
+        }
+        return;
+      case SyntaxKind::PIPE_PIPE:
+        if (!holds) {
+          facts(b->lhs, false, out);
+          facts(b->rhs, false, out);
+        }
+        return;
+      case SyntaxKind::EQ_EQ:
+      case SyntaxKind::EQ_EQ_EQ:
+      case SyntaxKind::BANG_EQ:
+      case SyntaxKind::BANG_EQ_EQ:
+      case SyntaxKind::LT:
+      case SyntaxKind::LT_EQ:
+      case SyntaxKind::GT:
+      case SyntaxKind::GT_EQ: {
+        // With the constant on the right: X op k.
+        SyntaxKind op = b->op;
+        hir::ExprId subject = b->lhs;
+        std::optional<int64_t> k = constant(b->rhs);
+        if (!k) {
+          k = constant(b->lhs);
+          subject = b->rhs;
+          if (op == SyntaxKind::LT) op = SyntaxKind::GT;
+          else if (op == SyntaxKind::GT) op = SyntaxKind::LT;
+          else if (op == SyntaxKind::LT_EQ) op = SyntaxKind::GT_EQ;
+          else if (op == SyntaxKind::GT_EQ) op = SyntaxKind::LT_EQ;
+        }
+        if (!k) {
+          // Two expressions: which one is larger, if either.
+          std::vector<Range> order;
+          switch (b->op) {
+            case SyntaxKind::EQ_EQ: case SyntaxKind::EQ_EQ_EQ: order = point(0); break;
+            case SyntaxKind::BANG_EQ: case SyntaxKind::BANG_EQ_EQ: order = complement(point(0)); break;
+            case SyntaxKind::LT: order = {{LOWEST, -1}}; break;
+            case SyntaxKind::LT_EQ: order = {{LOWEST, 0}}; break;
+            case SyntaxKind::GT: order = {{1, HIGHEST}}; break;
+            default: order = {{0, HIGHEST}}; break;
+          }
+          return out.push_back({b->lhs, holds ? std::move(order) : complement(order), b->rhs});
+        }
+        // Bounds one past a literal stay inside the range: literals are below HIGHEST.
+        std::vector<Range> r;
+        switch (op) {
+          case SyntaxKind::EQ_EQ: case SyntaxKind::EQ_EQ_EQ: r = point(*k); break;
+          case SyntaxKind::BANG_EQ: case SyntaxKind::BANG_EQ_EQ: r = complement(point(*k)); break;
+          case SyntaxKind::LT: r = {{LOWEST, *k - 1}}; break;
+          case SyntaxKind::LT_EQ: r = {{LOWEST, *k}}; break;
+          case SyntaxKind::GT: r = {{*k + 1, HIGHEST}}; break;
+          default: r = {{*k, HIGHEST}}; break;
+        }
+        return out.push_back({subject, holds ? std::move(r) : complement(r)});
+      }
+      default:
+        break;
+    }
+  }
+  out.push_back({cond, holds ? complement(point(0)) : point(0)});
+}
+
+void Reader::case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
+                        std::vector<Fact>& out) const {
+  const hir::Hir& h = cx_.hir();
+  // The known values of an item's labels, and whether every label is known.
+  auto labels = [&](hir::List<hir::ExprId> l, std::vector<int64_t>& into) {
+    bool all = true;
+    for (hir::ExprId e : h[l]) {
+      if (std::optional<int64_t> v = constant(e)) into.push_back(*v);
+      else all = false;
+    }
+    return all;
+  };
+  const bool is_default = items[item].empty();
+  std::vector<int64_t> own, before;
+  if (!is_default && labels(items[item], own)) out.push_back({selector, points(std::move(own))});
+  // An item is taken when no earlier one matched; the default when none did.
+  for (size_t j = 0; j < items.size(); ++j)
+    if (j != item && (is_default || j < item)) labels(items[j], before);
+  if (!before.empty()) out.push_back({selector, complement(points(std::move(before)))});
+}
+
+bool Reader::exclusive(const Fact& a, const Fact& b) const {
+  if (a.other.has_value() != b.other.has_value()) return false;
+  // Whether the ranges meet, walking both in order.
+  auto meet = [](const std::vector<Range>& p, const std::vector<Range>& q) {
+    size_t i = 0, j = 0;
+    while (i < p.size() && j < q.size()) {
+      if (p[i].lo <= q[j].hi && q[j].lo <= p[i].hi) return true;
+      if (p[i].hi < q[j].hi) ++i;
+      else ++j;
+    }
+    return false;
+  };
+  if (!a.other) return !meet(a.values, b.values) && same(a.subject, b.subject);
+  if (same(a.subject, b.subject) && same(*a.other, *b.other)) return !meet(a.values, b.values);
+  if (!same(a.subject, *b.other) || !same(*a.other, b.subject)) return false;
+  // Y - X is the negation of X - Y.
+  auto negated = [](int64_t v) { return v == LOWEST ? HIGHEST : v == HIGHEST ? LOWEST : -v; };
+  std::vector<Range> turned;
+  for (auto it = b.values.rbegin(); it != b.values.rend(); ++it) turned.push_back({negated(it->hi), negated(it->lo)});
+  return !meet(a.values, turned);
+}
+
+bool Reader::same(hir::ExprId a, hir::ExprId b) const {
+  const hir::Hir& h = cx_.hir();
+  std::vector<std::pair<hir::ExprId, hir::ExprId>> todo{{a, b}};
+  auto both = [&](hir::Opt<hir::ExprId> x, hir::Opt<hir::ExprId> y) {
+    if (x.has_value() != y.has_value()) return false;
+    if (x) todo.emplace_back(*x, *y);
+    return true;
+  };
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x == y) continue;
+    const hir::ExprKind& p = h[x].kind;
+    const hir::ExprKind& q = h[y].kind;
+    // A name, plain or scoped, stands for the symbol it resolves to.
+    if ((p.is<K::Name>() || p.is<K::Scoped>()) && (q.is<K::Name>() || q.is<K::Scoped>())) {
+      const Resolution r = cx_.names.at(x);
+      if (!r.is(Resolution::Tag::Symbol) || !(r == cx_.names.at(y))) return false;
+      continue;
+    }
+    if (p.index() != q.index()) return false;
+    if (const auto* m = p.as<K::Member>()) {
+      const auto* n = q.as<K::Member>();
+      if (h[h[m->name].text] != h[h[n->name].text]) return false;
+      todo.emplace_back(m->base, n->base);
+    } else if (const auto* s = p.as<K::Select>()) {
+      const auto* t = q.as<K::Select>();
+      if (s->op != t->op || !both(s->bound, t->bound)) return false;
+      todo.emplace_back(s->base, t->base);
+      todo.emplace_back(s->index, t->index);
+    } else if (p.is<K::Literal>()) {
+      const std::optional<int64_t> v = constant(x);
+      if (!v || v != constant(y)) return false;
+    } else if (const auto* u = p.as<K::Unary>()) {
+      const auto* w = q.as<K::Unary>();
+      if (u->op != w->op) return false;
+      todo.emplace_back(u->operand, w->operand);
+    } else if (const auto* c = p.as<K::Binary>()) {
+      const auto* d = q.as<K::Binary>();
+      if (c->op != d->op) return false;
+      todo.emplace_back(c->lhs, d->lhs);
+      todo.emplace_back(c->rhs, d->rhs);
+    } else if (const auto* c = p.as<K::Conditional>()) {
+      const auto* d = q.as<K::Conditional>();
+      todo.insert(todo.end(), {{c->cond, d->cond}, {c->then, d->then}, {c->else_, d->else_}});
+    } else {
+      // Calls, casts and the rest are not compared: not proven alike.
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vemra_lint::rules::conditions
