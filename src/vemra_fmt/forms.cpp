@@ -9,6 +9,33 @@ namespace vemra_fmt::rules {
 
 using namespace children;
 
+namespace {
+
+// A value that breaks inside its own brackets.
+bool bracketed_value(const SyntaxElement& e) {
+  return node_of(e, K::ASSIGNMENT_PATTERN, K::CONCAT_EXPR, K::REPLICATION_EXPR, K::CALL_EXPR, K::MACRO_CALL);
+}
+
+// A statement that prints on one line unless it does not fit, and does not
+// end in brackets it could break inside (a call, an assignment of a
+// pattern or a concatenation).
+bool simple_statement(const SyntaxNode& statement) {
+  const K k = statement.kind();
+  if (k == K::PROCEDURAL_ASSIGN || k == K::RETURN_STMT || k == K::DISABLE_STMT || k == K::EVENT_TRIGGER ||
+      k == K::BREAK_STMT || k == K::CONTINUE_STMT)
+    return true;
+  if (k != K::EXPR_STMT) return false;
+  std::optional<SyntaxNode> first = statement.first_child();
+  if (!first || bracketed_value(*first)) return false;
+  if (first->kind() == K::ASSIGNMENT) {
+    Children c = significant_children(*first);
+    return c.empty() || !bracketed_value(c.back());
+  }
+  return true;
+}
+
+}  // namespace
+
 Doc Writer::body(const SyntaxNode& statement, Doc tail) {
   const K k = statement.kind();
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
@@ -20,8 +47,48 @@ Doc Writer::body(const SyntaxNode& statement, Doc tail) {
     return Doc::cat(Doc::indent(Doc::cat(std::move(tail), Doc::space(), comments.take(comments.before(statement)),
                                          layout(statement))),
                     comments.take(comments.after(statement)));
+  // A simple statement stays on the header's line when it fits there
+  // whole (with what trails it), else goes to the next line one level
+  // deeper; one that spans lines anyway starts on the header's line.
+  if (simple_statement(statement))
+    return Doc::cat(Doc::group(Doc::indent(
+                        Doc::cat(Doc::line(), comments.take(comments.before(statement)), layout(statement)))),
+                    comments.take(comments.after(statement)));
   return Doc::cat(Doc::space(), Doc::indent(comments.take(comments.before(statement))), layout(statement),
                   comments.take(comments.after(statement)));
+}
+
+Doc Writer::after_operator(const SyntaxElement& value) {
+  // A bracketed value breaks inside its brackets and stays on the
+  // operator's line; any other breaks after the operator when what comes
+  // before its own first break does not fit there.
+  if (value.is_node() && !bracketed_value(value))
+    return Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))), element(value));
+  return Doc::cat(Doc::space(), element(value));
+}
+
+Doc Writer::filled(Elements elements, std::optional<Doc> last) {
+  std::vector<Doc> items;
+  items.reserve(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const SyntaxElement& e = elements[i];
+    Doc d = last && i + 1 == elements.size() ? std::move(*last) : element(e);
+    if (token_of(e, K::COMMA, K::SEMICOLON)) {
+      if (items.empty()) items.emplace_back();
+      items.back() = Doc::cat(std::move(items.back()), std::move(d));
+    } else {
+      if (!items.empty()) items.push_back(Doc::line());
+      items.push_back(std::move(d));
+    }
+  }
+  return Doc::fill(std::move(items));
+}
+
+Doc Writer::hanging_names(Elements elements) {
+  // Both forms share the one list of names.
+  Doc names = filled(elements);
+  Doc below = Doc::indent(Doc::indent(Doc::cat(Doc::hard_line(), names.copy())));
+  return Doc::prefer(Doc::hang(std::move(names)), std::move(below));
 }
 
 Doc Writer::header_end(const SyntaxElement& e, Doc& tail) {
@@ -131,8 +198,9 @@ Doc Writer::declaration(const SyntaxNode& node) {
   size_t end = c.size();
   if (is_token(c.back(), K::SEMICOLON)) --end;
   if (!declarator_list(c, i, end)) return verbatim(node);
-  return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(), Doc::space(),
-                  spaced(slice(c, i, c.size())));
+  // Several names fill the line after the type, hanging under the first.
+  Doc names = end - i >= 3 ? hanging_names(slice(c, i, c.size())) : spaced(slice(c, i, c.size()));
+  return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(), Doc::space(), std::move(names));
 }
 
 Doc Writer::coverage_item(const SyntaxNode& node) {
@@ -144,10 +212,17 @@ Doc Writer::coverage_item(const SyntaxNode& node) {
     rest = 2;
   }
   if (rest == c.size()) return verbatim(node);
-  if (is_node(c.back(), K::BINS_BLOCK))
-    return Doc::cat(std::move(label), spaced(slice(c, rest, c.size() - 1)), Doc::space(), element(c.back()));
-  if (is_token(c.back(), K::SEMICOLON)) return Doc::cat(std::move(label), spaced(slice(c, rest, c.size())));
-  return verbatim(node);
+  const bool block = is_node(c.back(), K::BINS_BLOCK);
+  if (!block && !is_token(c.back(), K::SEMICOLON)) return verbatim(node);
+  const Elements items = slice(c, rest, block ? c.size() - 1 : c.size());
+  // The crossed items of `cross a, b, c` fill their lines, hanging under
+  // the first.
+  bool list = node.kind() == K::CROSS && items.size() >= 4 && is_token(items[0], K::CROSS_KW);
+  for (size_t i = 1; list && i < items.size(); ++i)
+    list = items[i].is_node() || token_of(items[i], K::COMMA, K::SEMICOLON);
+  Doc body = list ? Doc::cat(element(items[0]), Doc::space(), Doc::hang(filled(items.subspan(1)))) : spaced(items);
+  if (block) return Doc::cat(std::move(label), std::move(body), Doc::space(), element(c.back()));
+  return Doc::cat(std::move(label), std::move(body));
 }
 
 Doc Writer::control(const SyntaxNode& node) {

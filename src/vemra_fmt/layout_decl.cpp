@@ -31,8 +31,8 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
   for (; i < c.size() && is_node(c[i], K::DIMENSION); ++i) head.push_back(element(c[i]));
   if (i == c.size()) return Doc::concat(std::move(head));
   if (c.size() != i + 2 || !is_token(c[i], K::EQ) || !c[i + 1].is_node()) return verbatim(node);
-  return Doc::cat(Doc::concat(std::move(head)), cell ? Doc::cell_mark(2) : Doc(), Doc::space(),
-                  spaced(slice(c, i, c.size())));
+  return Doc::cat(Doc::concat(std::move(head)), cell ? Doc::cell_mark(2) : Doc(), Doc::space(), element(c[i]),
+                  after_operator(c[i + 1]));
 }
 
 Doc Writer::typedef_decl(const SyntaxNode& node) {
@@ -128,9 +128,22 @@ Doc Writer::aligning(Elements elements) {
   std::vector<Doc> out;
   out.reserve(elements.size() * 2);
   bool marked = false;
+  // Several assignments in one statement go one per line, under the first,
+  // when they do not fit on one.
+  size_t first = elements.size(), assignments = 0;
+  for (size_t i = 0; i < elements.size(); ++i)
+    if (is_node(elements[i], K::ASSIGNMENT)) {
+      first = std::min(first, i);
+      ++assignments;
+    }
+  std::vector<Doc> head;
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
-    out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, e));
+    if (assignments >= 2 && i == first) head.swap(out);
+    if (assignments >= 2 && i > first && is_node(e, K::ASSIGNMENT) && is_token(elements[i - 1], K::COMMA))
+      out.push_back(Doc::line());
+    else
+      out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, e));
     if (!marked && is_node(e, K::ASSIGNMENT)) {
       // Only the first assignment lines up: in `assign a = b, c = d;` the
       // operator of `c = d` has no row to align with.
@@ -141,6 +154,14 @@ Doc Writer::aligning(Elements elements) {
     } else {
       out.push_back(element(e));
     }
+  }
+  if (assignments >= 2) {
+    // The separation before the first assignment stays outside the hang.
+    Doc lead = std::move(out.front());
+    out.erase(out.begin());
+    head.push_back(std::move(lead));
+    head.push_back(Doc::group(Doc::hang(Doc::concat(std::move(out)))));
+    return Doc::concat(std::move(head));
   }
   return Doc::concat(std::move(out));
 }
@@ -201,9 +222,10 @@ Doc Writer::assignment(const SyntaxNode& node, bool aligned) {
       (n == 4 && !is_node(c[2], K::DELAY_CONTROL)))
     return verbatim(node);
   // The mark stands before the space, so alignment pads after the left-hand
-  // side and the operators of a run line up.
+  // side and the operators of a run line up. A delay stays with the
+  // operator; the right-hand side may go to the next line.
   return Doc::cat(element(c[0]), aligned ? Doc::cell_mark(0) : Doc(), separation(c[0], c[1]),
-                  spaced(slice(c, 1, n)));
+                  spaced(slice(c, 1, n - 1)), after_operator(c[n - 1]));
 }
 
 }  // namespace vemra_fmt::rules

@@ -82,11 +82,12 @@ Doc Writer::case_item(const SyntaxNode& node) {
     if (c[i].is_token() && !token_of(c[i], K::DEFAULT_KW, K::COMMA)) return verbatim(node);
   // The comments after the colon, or after the last label without one,
   // trail the item's header.
+  // Several labels fill their lines, hanging under the first.
   Doc tail;
-  Doc head = colon ? Doc::cat(spaced(slice(c, 0, labels)), header_end(c[labels], tail))
+  Doc head = colon ? Doc::cat(labels == 1 ? element(c[0]) : Doc::hang(filled(slice(c, 0, labels))),
+                              header_end(c[labels], tail))
              : labels == 1 ? header_end(c[0], tail)
-                           : Doc::cat(spaced(slice(c, 0, labels - 1)), separation(c[labels - 2], c[labels - 1]),
-                                      header_end(c[labels - 1], tail));
+                           : Doc::hang(filled(slice(c, 0, labels), header_end(c[labels - 1], tail)));
   return Doc::cat(std::move(head), body(*c.back().as_node(), std::move(tail)));
 }
 

@@ -98,6 +98,19 @@ class Writer {
   // there are any, the statement starts a line of its own and, unless it is
   // a block, lies one level deeper with all its lines.
   Doc body(const SyntaxNode& statement, Doc tail = Doc());
+  // What follows an assignment operator or the `=` of an initial value:
+  // after one space when what comes before its own first break fits on the
+  // line, else on the next line two levels deeper; a bracketed value (a
+  // call, a pattern, a concatenation) stays and breaks inside its brackets.
+  Doc after_operator(const SyntaxElement& value);
+  // Entries and separating commas (a final `;` or `,` glued to the last
+  // entry), filled: a separator breaks only where the next entry does not
+  // fit. Each comma carries its comments; `last` stands for the last
+  // element when it is given.
+  Doc filled(Elements elements, std::optional<Doc> last = std::nullopt);
+  // A list of names after a type: filled and hanging under the first name,
+  // or, when that does not fit, filled on the next lines two levels deeper.
+  Doc hanging_names(Elements elements);
   // The last element of a header without the comments placed after it,
   // which go to `tail` for `body` to print.
   Doc header_end(const SyntaxElement& element, Doc& tail);

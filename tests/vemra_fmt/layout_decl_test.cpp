@@ -34,9 +34,11 @@ std::span<const Case> declarations() {
        "module m;\n  logic                    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n"
        "  logic [CVA6Cfg.PLEN-1:0] d;\nendmodule\n"},
       {"a row too wide once padded breaks out; the rows around it stay lined up",
-       "module m;\n  logic         a = 1;\n  logic [WIDTH-1:0] b = LONG_DEFAULT_VALUE;\n  logic [7:0] cc = 2;\nendmodule\n",
-       "module m;\n  logic       a = 1;\n  logic [WIDTH-1:0] b = LONG_DEFAULT_VALUE;\n  logic [7:0] cc = 2;\nendmodule\n",
-       {40}},
+       "module m;\n  logic          a;\n  logic [WIDTH-1:0] b;\n  logic cccccccccccccccccccc;\n  logic [7:0] d;\n"
+       "endmodule\n",
+       "module m;\n  logic             a;\n  logic [WIDTH-1:0] b;\n  logic cccccccccccccccccccc;\n"
+       "  logic [7:0]       d;\nendmodule\n",
+       {30}},
       {"an assignment pattern lined up by hand stays lined up",
        "module m;\n  initial x = '{\n    instr:          32'b1,\n    mask_of_thing:  32'b0,\n    b: 1'b0,\n"
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
@@ -88,6 +90,32 @@ std::span<const Case> declarations() {
        "interface i;\n  modport mp (\n    input a,\n    output b\n  );\nendinterface\n", {20}},
       {"constraint prototype and body", "class c;\n  extern   constraint k;\n  static constraint q {a < 1;}\nendclass\n",
        "class c;\n  extern constraint k;\n  static constraint q {\n    a < 1;\n  }\nendclass\n"},
+      // Width 40: where a construct joined onto one line breaks.
+      {"an assignment too long breaks after its operator, two levels deeper",
+       "module m;\n  assign result_signal = first_operand_value;\nendmodule\n",
+       "module m;\n  assign result_signal =\n      first_operand_value;\nendmodule\n", {40}},
+      {"an initial value too long breaks after its =",
+       "module m;\n  logic [7:0] data_word = DEFAULT_DATA_WORD_VALUE;\nendmodule\n",
+       "module m;\n  logic [7:0] data_word =\n      DEFAULT_DATA_WORD_VALUE;\nendmodule\n", {40}},
+      {"a chain stays on the operator's line and hangs under its first operand",
+       "module m;\n  assign y = alpha_value + beta_value + gamma_value;\nendmodule\n",
+       "module m;\n  assign y = alpha_value +\n             beta_value +\n             gamma_value;\nendmodule\n", {40}},
+      {"a call or pattern stays on the operator's line and breaks inside",
+       "module m;\n  assign y = f(alpha_value, beta_value, gamma_value);\nendmodule\n",
+       "module m;\n  assign y = f(alpha_value, beta_value,\n               gamma_value);\nendmodule\n", {40}},
+      {"the names of a declaration fill their lines under the first",
+       "module m;\n  logic [7:0] alpha_sig, beta_sig, gamma_sig, delta_sig, epsilon_sig;\nendmodule\n",
+       "module m;\n  logic [7:0] alpha_sig, beta_sig,\n              gamma_sig, delta_sig,\n"
+       "              epsilon_sig;\nendmodule\n", {40}},
+      {"names that would hang past half the width start on the next line",
+       "module m;\n  logic [CONFIGURATION_WIDTH-1:0] alpha_sig, beta_sig, gamma_sig;\nendmodule\n",
+       "module m;\n  logic [CONFIGURATION_WIDTH-1:0]\n      alpha_sig, beta_sig, gamma_sig;\nendmodule\n", {40}},
+      {"several continuous assignments go one per line",
+       "module m;\n  assign a_out = a_in, b_out = b_in, c_out = c_in;\nendmodule\n",
+       "module m;\n  assign a_out = a_in,\n         b_out = b_in,\n         c_out = c_in;\nendmodule\n", {40}},
+      {"the items of a cross fill their lines",
+       "covergroup g;\n  cross_all: cross cp_alpha, cp_beta, cp_gamma, cp_delta;\nendgroup\n",
+       "covergroup g;\n  cross_all: cross cp_alpha, cp_beta,\n                   cp_gamma, cp_delta;\nendgroup\n", {40}},
   };
   return cases;
 }

@@ -102,6 +102,15 @@ std::span<const Case> statements() {
        "case (s) 1: `m(a); endcase\nendtask\n",
        "task t;\n  fork\n    x = 1;\n  join_none;\n  begin\n    x = 2;\n  end;\n"
        "  if (c) `uvm_info(\"ID\", \"msg\", UVM_LOW);\n  case (s)\n    1: `m(a);\n  endcase\nendtask\n"},
+      // Width 40: where a construct joined onto one line breaks.
+      {"the labels of a case item fill their lines under the first",
+       "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY, STATE_DONE: n = 1;\n  endcase\n"
+       "endmodule\n",
+       "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY,\n    STATE_DONE: n = 1;\n  endcase\n"
+       "endmodule\n", {40}},
+      {"a simple statement that does not fit after its header goes one level deeper",
+       "module m;\n  always_comb if (condition_a) next_value = 1; // why\nendmodule\n",
+       "module m;\n  always_comb if (condition_a)\n    next_value = 1; // why\nendmodule\n", {40}},
   };
   return cases;
 }
