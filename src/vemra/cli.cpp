@@ -700,7 +700,7 @@ class Parser {
     Style st{env_.terminal.stderr_colour};
     std::string extra;
     if (!tip.empty()) extra = "\n  " + st.tip("tip:") + " " + tip + "\n";
-    return error(fmt::format("unexpected argument '{}' found", st.value(vemra_text::utf8::lossy(word))), extra);
+    return error(fmt::format("unexpected argument '{}' found", st.value(vemra_text::utf8::shown(word))), extra);
   }
 
   // The commands that take an option the current scope does not.
@@ -746,7 +746,7 @@ std::optional<Parsed> Parser::take(const Arg* a, std::optional<std::string> atta
   if (a->kind == Kind::Switch) {
     if (attached)
       return error(fmt::format("unexpected value '{}' for '{}' found; no more were expected",
-                               st.value(vemra_text::utf8::lossy(*attached)), st.literal(display(*a))));
+                               st.value(vemra_text::utf8::shown(*attached)), st.literal(display(*a))));
     Raw& r = raw(a);
     r.given = true;
     r.values.emplace_back();
@@ -781,7 +781,7 @@ Parsed Parser::run() {
     if (only_positional || w.size() < 2 || w[0] != '-') {
       if (!cmd_) {
         cmd_ = find_command(w);
-        if (!cmd_) return error(fmt::format("unrecognized subcommand '{}'", st.value(vemra_text::utf8::lossy(w))));
+        if (!cmd_) return error(fmt::format("unrecognized subcommand '{}'", st.value(vemra_text::utf8::shown(w))));
         scope_global();
         continue;
       }
@@ -863,7 +863,7 @@ Parsed Parser::run() {
     for (const std::string& v : r->values) {
       std::string source = r->from_env ? fmt::format(" (from the environment variable {})", a->env) : "";
       auto bad = [&](std::string_view why, std::string extra = {}) {
-        return error(fmt::format("invalid value '{}' for '{}'{}{}", st.value(vemra_text::utf8::lossy(v)),
+        return error(fmt::format("invalid value '{}' for '{}'{}{}", st.value(vemra_text::utf8::shown(v)),
                                  st.literal(display(*a)), source, why),
                      std::move(extra));
       };

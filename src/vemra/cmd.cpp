@@ -41,7 +41,7 @@ namespace detail {
 Status header(io::Stdout& out, std::string_view prefix, std::string_view path, bool first) {
   if (!first)
     if (Status s = out.write("\n"); !s.ok()) return s;
-  return out.write(::fmt::format("{}=== {} ===\n", prefix, vemra_text::utf8::lossy(path)));
+  return out.write(::fmt::format("{}=== {} ===\n", prefix, vemra_text::utf8::shown(path)));
 }
 
 }  // namespace detail

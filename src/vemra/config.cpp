@@ -116,8 +116,23 @@ std::string error_text(std::string_view text, const Problem& p) {
   size_t width = end.line == begin.line && end.column > begin.column ? end.column - begin.column
                                                                      : vemra_text::utf8::count(line) + 1 - std::min(column, vemra_text::utf8::count(line) + 1);
   width = std::max<size_t>(width, 1);
+  // The line is shown escaped; the marks move by what the escapes add.
+  const size_t chars = vemra_text::utf8::count(line);
+  auto offset = [&](size_t n) {  // of the character n, or the line's end
+    size_t at = 0;
+    for (size_t seen = 0; at < line.size(); ++at)
+      if (vemra_text::utf8::starts_char(line[at]) && seen++ == n) break;
+    return at;
+  };
+  auto shown_width = [&](size_t from, size_t to) {  // of the characters [from, to)
+    const size_t a = offset(from), b = offset(to);
+    return vemra_text::utf8::count(vemra_text::utf8::shown(line.substr(a, b - a))) +
+           (to > chars ? to - std::max(from, chars) : 0);
+  };
+  const size_t before = shown_width(0, column - 1) + 1, marked = shown_width(column - 1, column - 1 + width);
   return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}\n", begin.line, column,
-                     gutter, number, line, gutter, std::string(column, ' '), std::string(width, '^'), p.message);
+                     gutter, number, vemra_text::utf8::shown(line), gutter, std::string(before, ' '),
+                     std::string(marked, '^'), p.message);
 }
 
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
@@ -168,7 +183,8 @@ Problem invalid_type(const toml::node& n, std::string_view wanted) {
 }
 
 Problem unknown_field(const toml::key& k, std::initializer_list<std::string_view> names) {
-  return {fmt::format("unknown field `{}`, expected {}", k.str(), expected(names)), k.source()};
+  return {fmt::format("unknown field `{}`, expected {}", vemra_text::utf8::shown(k.str()), expected(names)),
+          k.source()};
 }
 
 // A table's entries in the order they stand in the file (the reader keeps
@@ -304,7 +320,7 @@ error::Result<Loaded> read(const std::optional<std::string>& path) {
     if (!found) return Loaded{{}, {}, std::string(FILE_NAME)};
     file = *found;
   }
-  const std::string name = vemra_text::utf8::lossy(file);
+  const std::string name = vemra_text::utf8::shown(file);
 
   vemra_text::files::Read<std::string> read_text = vemra_text::files::read_text(file);
   if (!read_text.ok()) return error::Error::io(file, error::IoError::read(read_text.error()));
@@ -374,10 +390,11 @@ error::Result<LintConfig> LintConfig::load(const std::optional<std::string>& pat
 
   for (PathEntry& entry : loaded.file.lint.paths) {
     auto fail = [&](std::string_view why) {
-      return error::Error::message(fmt::format("{}: `{}`: {}", loaded.name, entry.pattern, why));
+      return error::Error::message(
+          fmt::format("{}: `{}`: {}", loaded.name, vemra_text::utf8::shown(entry.pattern), why));
     };
     auto compiled = glob::Pattern::compile(entry.pattern);
-    if (auto* e = std::get_if<std::string>(&compiled)) return fail(*e);
+    if (auto* e = std::get_if<std::string>(&compiled)) return fail(vemra_text::utf8::shown(*e));
     if (auto* e = std::get_if<std::string>(&entry.levels)) return fail(*e);
     Levels& levels = std::get<Levels>(entry.levels);
     Config scratch = default_config();

@@ -192,7 +192,7 @@ bool colour() {
 std::string unified(std::string_view path, std::string_view old_text, std::string_view new_text, bool c) {
   const std::string_view bold = c ? "\x1b[1m" : "", cyan = c ? "\x1b[36m" : "", red = c ? "\x1b[31m" : "",
                          green = c ? "\x1b[32m" : "", reset = c ? "\x1b[0m" : "";
-  const std::string shown = vemra_text::utf8::lossy(path);
+  const std::string shown = vemra_text::utf8::shown(path);
   std::string text = fmt::format("{}--- {}{}\n{}+++ {}{}\n", bold, shown, reset, bold, shown, reset);
 
   const std::vector<std::string_view> old_lines = lines_of(old_text), new_lines = lines_of(new_text);

@@ -17,12 +17,12 @@ std::string IoError::to_string() const {
 std::string Error::to_string() const {
   struct Show {
     std::string operator()(const IoAt& e) const {
-      return fmt::format("{}: {}", vemra_text::utf8::lossy(e.path), e.error.to_string());
+      return fmt::format("{}: {}", vemra_text::utf8::shown(e.path), e.error.to_string());
     }
     std::string operator()(const Message& e) const { return e.text; }
     std::string operator()(const Filelist& e) const {
-      if (e.line != 0) return fmt::format("{}:{}: {}", vemra_text::utf8::lossy(e.path), e.line, e.message);
-      return fmt::format("{}: {}", vemra_text::utf8::lossy(e.path), e.message);
+      if (e.line != 0) return fmt::format("{}:{}: {}", vemra_text::utf8::shown(e.path), e.line, e.message);
+      return fmt::format("{}: {}", vemra_text::utf8::shown(e.path), e.message);
     }
     std::string operator()(const Silent&) const { return {}; }
     std::string operator()(const Io& e) const { return e.error.to_string(); }

@@ -67,7 +67,7 @@ std::string flat(std::string_view text) {
     i += len;
   }
   if (cut) out += "...";
-  return out;
+  return vemra_text::utf8::shown(out);
 }
 
 error::Status tree(io::Writer out, const vemra_syntax::tree::SyntaxNode& node, uint64_t depth) {

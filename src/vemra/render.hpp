@@ -33,7 +33,8 @@ void elide_into(std::string& out, std::string_view text);
 void quote_into(std::string& out, std::string_view text);
 
 // The text's words (split at Unicode white space) joined by one space; past
-// 60 characters, the first 60 and "...". No quoting.
+// 60 characters, the first 60 and "...". No quoting, but what could drive a
+// terminal is escaped as `vemra_text::utf8::shown` does.
 std::string flat(std::string_view text);
 
 // The tree dump: "KIND@start..end" per node, indented two spaces a level,

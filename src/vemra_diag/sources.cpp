@@ -45,7 +45,7 @@ size_t LineIndex::line_of(uint32_t char_offset) const {
 
 std::string Sources::name(SourceId id) const {
   const std::string* path = origins.path(id);
-  return path ? vemra_text::utf8::escaped(vemra_text::utf8::lossy(*path)) : std::string("<expansion>");
+  return path ? vemra_text::utf8::shown(*path) : std::string("<expansion>");
 }
 
 const LineIndex& Sources::lines(SourceId id) {

@@ -46,8 +46,8 @@ class Sources {
  public:
   explicit Sources(const Origins& origins) : origins(origins) {}
 
-  // The path the id's text was read from (invalid UTF-8 replaced, control
-  // characters escaped), or "<expansion>" for a text made by expansion.
+  // The path the id's text was read from, as `vemra_text::utf8::shown` writes
+  // it, or "<expansion>" for a text made by expansion.
   std::string name(SourceId id) const;
   // The lines of the whole text behind the id; built on first request.
   const LineIndex& lines(SourceId id);

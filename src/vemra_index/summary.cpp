@@ -21,7 +21,7 @@ const Buffer& includer(const Origins& origins, const Buffer& b) {
 }  // namespace
 
 std::string Location::to_string() const {
-  return fmt::format("{}:{}", vemra_text::utf8::lossy(file), line_col);
+  return fmt::format("{}:{}", vemra_text::utf8::shown(file), line_col);
 }
 
 Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parsed& parsed) {

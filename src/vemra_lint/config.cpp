@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "vemra_lint/rule.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_lint::config {
 
@@ -20,7 +21,9 @@ std::string_view to_string(Level l) {
   return "allow";
 }
 
-std::string UnknownRule::to_string() const { return fmt::format("no lint rule or group is called `{}`", name); }
+std::string UnknownRule::to_string() const {
+  return fmt::format("no lint rule or group is called `{}`", vemra_text::utf8::shown(name));
+}
 
 std::optional<UnknownRule> Config::set(std::string_view name, Level level) {
   std::optional<rule::Group> group = rule::group_named(name);

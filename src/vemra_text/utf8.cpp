@@ -180,47 +180,96 @@ bool is_unprintable(char32_t c) {
 
 int width(char32_t c) { return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)); }
 
-void escape_into(std::string& out, std::string_view text, bool quote) {
+namespace {
+
+// Whether the character joins the one before it on screen: a combining mark,
+// or another printable character that extends a grapheme cluster.
+bool attaches(char32_t c) {
+  const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+  switch (p->category) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+      return true;
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return false;
+    default:
+      return p->boundclass == UTF8PROC_BOUNDCLASS_EXTEND;
+  }
+}
+
+// `escape_into`, and with `keep_attached` a combining character that follows
+// one written as itself is written as itself too.
+void escape(std::string& out, std::string_view text, bool quote, bool keep_attached) {
+  bool after_plain = false;
   for (size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b >= 0x20 && b < 0x7F) {
       if (quote && (b == '"' || b == '\\')) out += '\\';
       out += static_cast<char>(b);
+      after_plain = true;
       ++i;
       continue;
     }
     const Decoded d = decode(text, i);
+    bool plain = false;
     switch (d.c) {
       case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
       case 0: out += "\\0"; break;
       default:
-        if (is_unprintable(d.c)) {
+        if (b >= 0x80 && d.len == 1) {
+          // No UTF-8 here: a lone byte may be a terminal's 8-bit control.
+          encode(out, REPLACEMENT);
+        } else if (is_unprintable(d.c) && !(keep_attached && after_plain && attaches(d.c))) {
           char hex[16];
           int n = std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(d.c));
           out.append(hex, static_cast<size_t>(n));
         } else {
           out.append(text.substr(i, d.len));
+          plain = true;
         }
     }
+    after_plain = plain;
     i += d.len;
   }
 }
 
-std::string escaped(std::string_view text) {
-  bool plain = true;
+// Whether every byte is printable ASCII, so no escape is needed.
+bool plain_ascii(std::string_view text) {
   for (char c : text) {
     const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b >= 0x7F) {
-      plain = false;
-      break;
-    }
+    if (b < 0x20 || b >= 0x7F) return false;
   }
-  if (plain) return std::string(text);
+  return true;
+}
+
+}  // namespace
+
+void escape_into(std::string& out, std::string_view text, bool quote) { escape(out, text, quote, false); }
+
+std::string escaped(std::string_view text) {
+  if (plain_ascii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size() + 8);
   escape_into(out, text);
+  return out;
+}
+
+std::string shown(std::string_view bytes) {
+  if (plain_ascii(bytes)) return std::string(bytes);
+  const std::string text = lossy(bytes);
+  std::string out;
+  out.reserve(text.size() + 8);
+  escape(out, text, false, true);
   return out;
 }
 

@@ -69,11 +69,21 @@ int width(char32_t c);
 
 // Appends the text with every unprintable character written as an escape,
 // so no text can drive a terminal: tab, carriage return, line feed and NUL as
-// \t, \r, \n and \0, the others as \u{hex}. With `quote`, double quotes and
-// backslashes are escaped too, as inside a quoted literal.
+// \t, \r, \n and \0, the others as \u{hex}; a byte that is not UTF-8 as
+// U+FFFD. With `quote`, double quotes and backslashes are escaped too, as
+// inside a quoted literal.
 void escape_into(std::string& out, std::string_view text, bool quote = false);
 // The same, as a new text; the text itself when there is nothing to escape.
 std::string escaped(std::string_view text);
+
+// A name or a path from the input, the command line or the configuration,
+// as the program writes it anywhere (diagnostics, warnings, errors, lists):
+// what is not UTF-8 replaced as `lossy` does, then escaped as `escape_into`
+// does, but for a combining character right after a character written as
+// itself, which stays (an accented name reads the same whichever of its two
+// Unicode forms it is written in). A printable name comes back unchanged, so
+// a list of them stays usable; applied twice it changes nothing more.
+std::string shown(std::string_view bytes);
 
 namespace detail {
 constexpr bool ascii_white(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }

@@ -174,7 +174,7 @@ TEST(Cli, Table) {
       {{"pp", "+define+A+=1"}, {},
        "error: invalid value 'A+=1' for '[+define+NAME[=VALUE]+...]...': the macro name is empty"},
       {{"lint", "--define", "A=1\r`define B"}, {},
-       "error: invalid value 'A=1\r`define B' for '--define <DEFINE>': a macro's value cannot hold a line break"},
+       "error: invalid value 'A=1\\r`define B' for '--define <DEFINE>': a macro's value cannot hold a line break"},
       {{"nope"}, {}, "error: unrecognized subcommand 'nope'"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.args, c.env), c.want) << fmt::format("{}", c.args);

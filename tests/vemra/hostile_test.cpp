@@ -98,6 +98,85 @@ TEST(Hostile, ControlBytesInTheSourceReachNoTerminal) {
   }
 }
 
+// Whether the text holds a byte that can drive a terminal: a C0 control
+// other than the line break, DEL, or a C1 control in its UTF-8 form.
+bool holds_control(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if ((b < 0x20 && b != '\n') || b == 0x7F) return true;
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+  }
+  return false;
+}
+
+TEST(Hostile, NamesAndPathsReachNoTerminalRaw) {
+  // Diagnostics escaped the names and paths they quote, but warnings, error
+  // lines, headers and lists wrote them raw: an escaped identifier holding
+  // an escape sequence retitled the terminal through `vemra files`. The
+  // control bytes stand in file names, identifiers, a filelist, the
+  // configuration and the command line.
+  const std::string seq = "\x1b]0;owned\x07";
+  const std::string shown = "\\u{1b}]0;owned\\u{7}";
+  Folder dir("vemra-hostile");
+  dir.write("a.sv", "module \\top" + seq + " ;\n  \\sub" + seq + " u();\n  \\gone" + seq +
+                        " g();\nendmodule\nmodule \\top" + seq + " ; endmodule\n");
+  dir.write("b" + seq + ".sv", "module \\sub" + seq + " ; endmodule\n");
+  dir.write("p" + seq + ".sv", "module   p;endmodule\n");
+  dir.write("i.sv", "`include \"s" + seq + ".svh\"\n");
+  dir.write("o" + seq + ".sv", "`define F(x) x\n`F(1)\n");
+  dir.write("m.sv", "`define \\M" + seq + " 1\n`define F(x) x\n`ifdef \\M" + seq + "\n`endif\n`F(`\\M" + seq + " )\n");
+  dir.write("s" + seq + ".svh", "`include \"s" + seq + ".svh\"\n");
+  dir.write("bad.f", "-x" + seq + "\n");
+  dir.write("n" + seq + ".f", "// nothing\n");
+  dir.write("rule.toml", "[lint]\nallow = [\"x\\u001b]0;owned\\u0007\"]\n");
+  dir.write("glob.toml", "[lint.paths.\"{\\u001b]0;owned\\u0007\"]\nallow = []\n");
+  dir.write("key.toml", "[lint]\n\"k\\u001b]0;owned\\u0007\" = 1\n");
+  dir.write("raw.toml", "[lint]\nk" + seq + " = 1\n");
+  struct Row {
+    std::vector<std::string> args;
+    bool source_out;  // standard output carries source text, written as it is
+  } rows[] = {
+      {{"files", "a.sv", "b" + seq + ".sv"}, false},
+      {{"files", "--emit", "tops", "a.sv", "b" + seq + ".sv"}, false},
+      {{"files", "--top", "top" + seq, "--why", "b" + seq + ".sv", "a.sv", "b" + seq + ".sv"}, false},
+      {{"files", "--top", "none" + seq, "a.sv"}, false},
+      {{"files", "-I", "inc" + seq, "+define+D=" + seq, "a.sv"}, false},
+      {{"pickle", "i.sv"}, true},
+      {{"pickle", "--expand", "--prefix", "p_", "a.sv", "b" + seq + ".sv"}, true},
+      {{"fmt", "--check", "p" + seq + ".sv"}, false},
+      {{"fmt", "--diff", "p" + seq + ".sv"}, false},
+      {{"fmt", "p" + seq + ".sv", "a.sv"}, true},
+      {{"lex", "p" + seq + ".sv", "a.sv"}, false},
+      {{"pp", "--emit", "directives", "m.sv"}, false},
+      {{"pp", "--emit", "table", "m.sv"}, false},
+      {{"pp", "--emit", "origins", "o" + seq + ".sv"}, false},
+      {{"lint", "missing" + seq + ".sv"}, false},
+      {{"lint", "-A", "x" + seq, "a.sv"}, false},
+      {{"lint", "--config", "rule.toml", "a.sv"}, false},
+      {{"lint", "--config", "glob.toml", "a.sv"}, false},
+      {{"lint", "--config", "key.toml", "a.sv"}, false},
+      {{"lint", "--config", "raw.toml", "a.sv"}, false},
+      {{"lint", "-f", "bad.f"}, false},
+      {{"lint", "-f", "n" + seq + ".f", "a.sv"}, false},
+      {{"lex", "+define+X" + seq}, false},
+      {{"lint", "--x" + seq}, false},
+      {{"x" + seq}, false},
+  };
+  for (const Row& row : rows) {
+    std::string traced;
+    for (const std::string& a : row.args) traced += " " + a;
+    for (size_t at; (at = traced.find(seq)) != std::string::npos;) traced.replace(at, seq.size(), "<seq>");
+    SCOPED_TRACE(traced);
+    Ran r = run(dir, row.args);
+    EXPECT_FALSE(holds_control(r.err)) << r.err;
+    if (!row.source_out) {
+      EXPECT_FALSE(holds_control(r.out)) << r.out;
+    }
+    // The name was written, escaped.
+    EXPECT_NE((r.out + r.err).find(shown), std::string::npos) << r.out << r.err;
+  }
+}
+
 TEST(Hostile, OneTerminalPolicyForEveryWriter) {
   // NO_COLOR turned off the colours of error lines but not of framed
   // diagnostics; CLICOLOR_FORCE likewise reached the former only. On a

@@ -1,5 +1,6 @@
 // The one UTF-8 module: what counts as well-formed, how malformed bytes
-// decode and are repaired, boundaries, and the classes and widths.
+// decode and are repaired, boundaries, the classes and widths, and how a
+// name or a path is shown.
 #include "vemra_text/utf8.hpp"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,45 @@ TEST(Utf8, WidthsAndClasses) {
   EXPECT_TRUE(utf8::is_unprintable(0x200B));
   EXPECT_TRUE(utf8::is_unprintable(0x0301));
   EXPECT_FALSE(utf8::is_unprintable(0xE9));
+}
+
+TEST(Utf8, ShownNamesAndPaths) {
+  struct Case {
+    std::string bytes, want;
+  } cases[] = {
+      // Printable names come back as they are, so a list of them still works.
+      {"rtl/core/alu.sv", "rtl/core/alu.sv"},
+      {"my design/caf\xc3\xa9.sv", "my design/caf\xc3\xa9.sv"},
+      {"cafe\xcc\x81.sv", "cafe\xcc\x81.sv"},  // the accent written apart, after its letter
+      {"\xe4\xb8\xad\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87"},
+      {"back\\slash \"quoted\"", "back\\slash \"quoted\""},
+      // What could drive a terminal or hide itself is escaped.
+      {"top\x1b]0;owned\x07", "top\\u{1b}]0;owned\\u{7}"},
+      {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {std::string("nul\0", 4), "nul\\0"},
+      {"del\x7f", "del\\u{7f}"},
+      {"csi\xc2\x9b" "31m", "csi\\u{9b}31m"},
+      {"abc\xe2\x80\xae" "cba", "abc\\u{202e}cba"},  // a right-to-left override
+      {"nb\xc2\xa0sp", "nb\\u{a0}sp"},
+      {"\xcc\x81lone", "\\u{301}lone"},   // a combining mark with nothing to sit on
+      {"\x1b\xcc\x81", "\\u{1b}\\u{301}"},  // nor after an escape
+      // Bytes that are not UTF-8, a lone 8-bit CSI among them, are replaced.
+      {"bad\x9b" "31m\xff", "bad\xef\xbf\xbd" "31m\xef\xbf\xbd"},
+      {"\xe2\x82", "\xef\xbf\xbd"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8::shown(c.bytes), c.want) << c.bytes;
+    EXPECT_EQ(utf8::shown(c.want), c.want) << "shown twice: " << c.bytes;
+  }
+}
+
+TEST(Utf8, EscapedTextsNeverCarryBytesThatAreNotUtf8) {
+  // A lone byte passed through as it was, where a terminal may read it as
+  // an 8-bit control.
+  EXPECT_EQ(utf8::escaped("a\x9b" "b"), "a\xef\xbf\xbd" "b");
+  std::string quoted;
+  utf8::escape_into(quoted, "\"\xff\"", true);
+  EXPECT_EQ(quoted, "\\\"\xef\xbf\xbd\\\"");
 }
 
 }  // namespace

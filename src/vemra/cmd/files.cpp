@@ -18,9 +18,10 @@ using vemra_index::index::Index;
 using vemra_index::index::UnknownTop;
 using vemra_index::summary::ReferenceKind;
 using vemra_index::summary::Summary;
+using vemra_text::utf8::shown;
 
 Error unknown_top(const UnknownTop& u) {
-  return Error::message(::fmt::format("no file declares the top `{}`", u.name));
+  return Error::message(::fmt::format("no file declares the top `{}`", shown(u.name)));
 }
 
 // Whether the cleaned path `dir` is a leading run of the cleaned path
@@ -54,18 +55,18 @@ Result<std::vector<uint32_t>> kept(const Index& index, std::span<const std::stri
     for (const Summary& s : summaries)
       if (s.encrypted)
         ::fmt::format_to(std::back_inserter(warnings), "vemra: {}: encrypted, so it is kept whatever the tops need\n",
-                         vemra_text::utf8::lossy(s.path));
+                         shown(s.path));
   } else {
     files.resize(summaries.size());
     for (uint32_t f = 0; f < files.size(); ++f) files[f] = f;
   }
   for (const auto& [f, r] : index.undeclared(files))
     ::fmt::format_to(std::back_inserter(warnings), "vemra: {}: `{}` is {} here and declared in no file\n",
-                     r->location, r->name, r->kind == ReferenceKind::Import ? "imported" : "instantiated");
+                     r->location, shown(r->name), r->kind == ReferenceKind::Import ? "imported" : "instantiated");
   for (const auto& [first, again] : index.redeclared())
     ::fmt::format_to(std::back_inserter(warnings),
                      "vemra: {}: `{}` is declared again, and this declaration is used; {} declared it first\n",
-                     again->location, again->name, first->location);
+                     again->location, shown(again->name), first->location);
   if (Status s = io::write_stderr(warnings); !s.ok()) return std::move(s.error());
   return files;
 }
@@ -93,17 +94,17 @@ Status why(io::Stdout& out, const Index& index, std::span<const std::string> top
   const std::vector<Summary>& summaries = index.summaries();
   uint32_t target = 0;
   while (target < summaries.size() && vemra_text::files::clean(summaries[target].path) != wanted) ++target;
-  if (target == summaries.size()) return Error::message(::fmt::format("{}: not in the filelist", vemra_text::utf8::lossy(path)));
+  if (target == summaries.size()) return Error::message(::fmt::format("{}: not in the filelist", shown(path)));
   auto chain = index.why(tops, target);
   if (auto* u = std::get_if<UnknownTop>(&chain)) return unknown_top(*u);
   const auto& steps = std::get<0>(chain);
-  if (!steps) return Error::message(::fmt::format("{}: the tops do not need it", vemra_text::utf8::lossy(path)));
+  if (!steps) return Error::message(::fmt::format("{}: the tops do not need it", shown(path)));
   std::string text;
   for (const vemra_index::index::Step& step : *steps) {
-    const std::string shown = vemra_text::utf8::lossy(summaries[step.file].path);
-    if (!step.via) ::fmt::format_to(std::back_inserter(text), "{}\n", shown);
+    const std::string file = shown(summaries[step.file].path);
+    if (!step.via) ::fmt::format_to(std::back_inserter(text), "{}\n", file);
     else
-      ::fmt::format_to(std::back_inserter(text), "{}: declares `{}`, used at {}\n", shown, step.via->name,
+      ::fmt::format_to(std::back_inserter(text), "{}: declares `{}`, used at {}\n", file, shown(step.via->name),
                        step.via->location);
   }
   return out.write(text);
@@ -125,7 +126,7 @@ Status run(const Files& files, Ctx ctx) {
 
   std::string text;
   if (files.emit == Emit::Tops) {
-    for (const auto& [f, d] : index.tops()) ::fmt::format_to(std::back_inserter(text), "{}\n", d->name);
+    for (const auto& [f, d] : index.tops()) ::fmt::format_to(std::back_inserter(text), "{}\n", shown(d->name));
     return ctx.out.write(text);
   }
 
@@ -137,11 +138,11 @@ Status run(const Files& files, Ctx ctx) {
   if (files.order) list = index.ordered(list);
   const std::vector<std::string> incdirs = files.top.empty() ? r.incdirs : used(r.incdirs, index, list);
   if (files.emit == Emit::Filelist || files.emit == Emit::Incdirs)
-    for (const std::string& dir : incdirs) text += "+incdir+" + dir + "\n";
+    for (const std::string& dir : incdirs) text += "+incdir+" + shown(dir) + "\n";
   if (files.emit == Emit::Filelist)
-    for (const std::string& define : r.defines) text += "+define+" + define + "\n";
+    for (const std::string& define : r.defines) text += "+define+" + shown(define) + "\n";
   if (files.emit == Emit::Filelist || files.emit == Emit::Files)
-    for (uint32_t f : list) text += index.summaries()[f].path + "\n";
+    for (uint32_t f : list) text += shown(index.summaries()[f].path) + "\n";
   return ctx.out.write(text);
 }
 

@@ -127,7 +127,7 @@ Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view pat
   vemra_fmt::Formatted formatted = vemra_fmt::format(tree.root(), input, options);
   if (auto* refusal = std::get_if<vemra_fmt::transparency::Refusal>(&formatted))
     return Error::message(::fmt::format("{}:{}: {}; left as it is, and this is a formatter bug",
-                                        vemra_text::utf8::lossy(path),
+                                        vemra_text::utf8::shown(path),
                                         file.session.origins.line_col(file.source, refusal->offset), *refusal));
   const std::string& result = std::get<std::string>(formatted);
   const bool changed = result != text;
@@ -137,7 +137,7 @@ Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view pat
       if (!quiet) wrote = out.write(result);
       break;
     case Mode::Check:
-      if (changed) wrote = out.write(::fmt::format("{}\n", vemra_text::utf8::lossy(path)));
+      if (changed) wrote = out.write(::fmt::format("{}\n", vemra_text::utf8::shown(path)));
       break;
     case Mode::Diff:
       if (changed) wrote = render::diff(out, path, text, result);

@@ -86,7 +86,7 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
     return Stats{src.size(), tokens.size()};
   }
   std::string list = ::fmt::format("\n{} unlexable span(s):\n", errors.size());
-  const std::string shown = vemra_text::utf8::lossy(path);
+  const std::string shown = vemra_text::utf8::shown(path);
   for (const Token* t : errors) {
     ::fmt::format_to(std::back_inserter(list), "  {}:{}: ", shown, origins.line_col(id, t->start));
     render::elide_into(list, std::string_view(src).substr(t->start, t->end - t->start));

@@ -102,7 +102,7 @@ Result<std::string> inlined(Sink& sink, const std::string& path, const vemra_pre
     const uint32_t start = in.token(d.range.first).start;
     auto warn = [&](std::string_view what) {
       ::fmt::format_to(std::back_inserter(sink.diagnostics), "vemra: {}:{}: {}, so it is left as a directive\n",
-                       vemra_text::utf8::lossy(path), session.origins.line_col(id, start), what);
+                       vemra_text::utf8::shown(path), session.origins.line_col(id, start), what);
     };
     auto name = header_name(in, *operand);
     if (!name) {
@@ -121,12 +121,12 @@ Result<std::string> inlined(Sink& sink, const std::string& path, const vemra_pre
     // (through a link to a folder above it, say) is still found on the stack.
     std::string real = canonical(*header);
     if (std::find(stack.begin(), stack.end(), real) != stack.end()) {
-      warn(::fmt::format("`{}` includes itself", name->first));
+      warn(::fmt::format("`{}` includes itself", vemra_text::utf8::shown(name->first)));
       continue;
     }
     // The same bound as expansion's, so both read the same headers.
     if (constexpr auto LIMIT = vemra_preproc::diagnostics::INCLUDE_DEPTH_LIMIT; stack.size() > LIMIT) {
-      warn(::fmt::format("`{}` would nest includes more than {} deep", name->first, LIMIT));
+      warn(::fmt::format("`{}` would nest includes more than {} deep", vemra_text::utf8::shown(name->first), LIMIT));
       continue;
     }
     stack.push_back(std::move(real));
@@ -186,7 +186,7 @@ Status run(const Pickle& pickle, Ctx ctx) {
           ::fmt::format_to(std::back_inserter(warnings),
                            "vemra: {}: encrypted, so a name it uses inside its envelope keeps its name, and "
                            "breaks if the name is renamed\n",
-                           vemra_text::utf8::lossy(index.summaries()[f].path));
+                           vemra_text::utf8::shown(index.summaries()[f].path));
       if (Status s = io::write_stderr(warnings); !s.ok()) return s;
     }
     auto renamed = [&](std::string_view name) -> std::optional<std::string> {

@@ -37,12 +37,12 @@ std::string detail(const Input& input, const directive::Directive& d) {
   struct Visit {
     const Input& input;
     std::string operator()(const directive::Define& def) const {
-      std::string out(input.text(def.name.index));
+      std::string out = vemra_text::utf8::shown(input.text(def.name.index));
       if (def.formals) {
         out += '(';
         for (size_t i = 0; i < def.formals->size(); ++i) {
           if (i > 0) out += ", ";
-          out += input.text((*def.formals)[i].name.index);
+          out += vemra_text::utf8::shown(input.text((*def.formals)[i].name.index));
         }
         out += ')';
       }
@@ -50,11 +50,13 @@ std::string detail(const Input& input, const directive::Directive& d) {
       render::elide_into(out, text(input, def.body));
       return out;
     }
-    std::string operator()(const directive::Name& n) const { return std::string(input.text(n.name.index)); }
+    std::string operator()(const directive::Name& n) const { return vemra_text::utf8::shown(input.text(n.name.index)); }
     std::string operator()(const directive::IncludeName& name) const {
-      if (const auto* lit = std::get_if<directive::Literal>(&name)) return std::string(input.text(lit->token.index));
-      if (const auto* ang = std::get_if<directive::Angled>(&name)) return "<" + text(input, ang->tokens) + ">";
-      return text(input, std::get<directive::Macro>(name).tokens);
+      if (const auto* lit = std::get_if<directive::Literal>(&name))
+        return vemra_text::utf8::shown(input.text(lit->token.index));
+      if (const auto* ang = std::get_if<directive::Angled>(&name))
+        return "<" + vemra_text::utf8::shown(text(input, ang->tokens)) + ">";
+      return vemra_text::utf8::shown(text(input, std::get<directive::Macro>(name).tokens));
     }
     std::string operator()(const directive::Bare&) const { return {}; }
     std::string operator()(const directive::Text& t) const { return render::elide(text(input, t.text)); }
@@ -74,7 +76,8 @@ Result<Counts> directives(Sink& sink, session::Opened& file, bool quiet) {
       ++counts.references;
       if (quiet) continue;
       position(out, file.session.origins, input, usage->range.first);
-      ::fmt::format_to(std::back_inserter(out), "{:<20} {}", "macro", input.text(usage->name.index));
+      ::fmt::format_to(std::back_inserter(out), "{:<20} {}", "macro",
+                       vemra_text::utf8::shown(input.text(usage->name.index)));
       if (usage->args) {
         out += '(';
         for (size_t i = 0; i < usage->args->size(); ++i) {
@@ -137,14 +140,14 @@ Result<Counts> origins(Sink& sink, session::Opened& file, bool quiet) {
     std::string place = "<synthesised>";
     if (const std::string* path = o.path(t.span.source)) {
       auto lc = o.line_col(t.span.source, t.span.start);
-      place = ::fmt::format("{}:{}:{}", vemra_text::utf8::lossy(*path), lc.line, lc.col);
+      place = ::fmt::format("{}:{}:{}", vemra_text::utf8::shown(*path), lc.line, lc.col);
     }
     std::string quoted;
     render::quote_into(quoted, o.slice(t.span));
     std::string chain;
     for (const auto& x : o.trace(t.span)) {
       if (!chain.empty()) chain += " < ";
-      chain += o.slice(x.name);
+      chain += vemra_text::utf8::shown(o.slice(x.name));
     }
     padded(out, place, 28);
     out += ' ';
@@ -175,7 +178,7 @@ Result<Counts> table(Sink& sink, session::Opened& file, bool quiet) {
     const std::string* path = o.path(id);
     Row row;
     row.group = path ? vemra_text::utf8::lossy(*path) : std::string("<synthesised>");
-    row.name = std::string(input.text(entry.name.index));
+    row.name = vemra_text::utf8::shown(input.text(entry.name.index));
     std::string shape;
     if (const auto* f = std::get_if<vemra_preproc::macros::Function>(&entry.shape))
       shape = ::fmt::format("/{}", f->arity);
@@ -196,7 +199,7 @@ Result<Counts> table(Sink& sink, session::Opened& file, bool quiet) {
   });
   std::string out;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i == 0 || rows[i].group != rows[i - 1].group) out += rows[i].group + "\n";
+    if (i == 0 || rows[i].group != rows[i - 1].group) out += vemra_text::utf8::shown(rows[i].group) + "\n";
     out += rows[i].line + "\n";
   }
   if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
