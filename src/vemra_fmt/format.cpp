@@ -56,6 +56,10 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
       // Formatted text is about as long as its input.
       doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad,
                                              text.size() + text.size() / 8 + 64});
+  // A byte order mark is white space to the lexer, which the layout drops:
+  // it goes back at the start.
+  static constexpr std::string_view BOM = "\xEF\xBB\xBF";
+  if (text.starts_with(BOM)) printed.insert(0, BOM);
   if (std::optional<transparency::Refusal> r = check(printed)) return *r;
   return printed;
 }

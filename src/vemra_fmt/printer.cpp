@@ -40,6 +40,10 @@ struct Pending {
   LineState state = PLAIN;
   uint64_t count = 0;
   uint64_t indent = 0;
+  // Of the `count` breaks, those already written: a token that ends in a
+  // line break (an escaped name) has written one, and what follows it is
+  // still to be indented.
+  uint64_t written = 0;
 };
 using PK = Pending::Kind;
 
@@ -126,7 +130,7 @@ class Printer {
                const Doc* prefix = nullptr, bool* prefix_fits = nullptr);
   void fill(const Command& c);
   void prefer(const Command& c, const Doc& d);
-  void verbatim(const Verbatim& v);
+  void verbatim(const Command& c, const Verbatim& v);
   void continued(std::string_view text, std::optional<std::pair<uint64_t, uint64_t>> target);
 
   void push(Command c, const Doc& d, Mode mode) {
@@ -137,8 +141,12 @@ class Printer {
     sh_.stack.push_back(c);
   }
   void breaks(const Command& c, uint64_t count) {
-    if (pending_.kind == PK::Breaks) count = std::max(count, pending_.count);
-    pending_ = Pending{PK::Breaks, c.line_state, count, c.indent};
+    uint64_t written = 0;
+    if (pending_.kind == PK::Breaks) {
+      count = std::max(count, pending_.count);
+      written = pending_.written;
+    }
+    pending_ = Pending{PK::Breaks, c.line_state, count, c.indent, written};
   }
   void spaces(uint64_t n) {
     for (; n > SPACES.size(); n -= SPACES.size()) out_.append(SPACES);
@@ -150,6 +158,11 @@ class Printer {
   }
   void write(std::string_view s, uint64_t chars) {
     if (pending_.kind != PK::Nothing) flush();
+    // A slash written against a comment or a slash would start a comment.
+    if (!out_.empty() && out_.back() == '/' && !s.empty() && (s[0] == '/' || s[0] == '*')) {
+      out_.push_back(' ');
+      ++column_;
+    }
     out_.append(s);
     column_ += chars;
     if (column_ > options_.width) overflow_ = true;
@@ -198,8 +211,10 @@ void Printer::flush() {
     case PK::Breaks: {
       const LineState st = pending_.state;
       if (!out_.empty()) {
-        for (uint64_t i = 0; i < pending_.count; ++i) out_.append(options_.newline);
-        line_ += pending_.count;
+        // A backslash right before a line end would continue the line.
+        if (pending_.count > pending_.written && out_.back() == '\\') out_.push_back(' ');
+        for (uint64_t i = pending_.written; i < pending_.count; ++i) out_.append(options_.newline);
+        line_ += pending_.count - pending_.written;
         if (pending_.count >= 2) ++blocks_;
         if (st != PLAIN && !trial_) {
           const Origin& o = sh_.origins[st];
@@ -332,7 +347,7 @@ void Printer::step(const Command& c, const Doc& d) {
       }
       break;
     case K::Verbatim:
-      verbatim(*d.p_.verbatim);
+      verbatim(c, *d.p_.verbatim);
       break;
     default:
       break;  // leaves are handled by `run`
@@ -504,7 +519,7 @@ void Printer::continued(std::string_view text,
   write(text.substr(slash));
 }
 
-void Printer::verbatim(const Verbatim& v) {
+void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   flush();
   const int64_t c = static_cast<int64_t>(column_);
   const int64_t first_col = static_cast<int64_t>(v.column);
@@ -583,6 +598,9 @@ void Printer::verbatim(const Verbatim& v) {
     if (l.kind == VerbatimLine::Kind::Raw) {
       newline("\n");
       continued(l.text, target);
+      // The line keeps its own indentation: a block that starts on it
+      // measures its shift from there.
+      line_indent_ = width::leading(l.text);
       continue;
     }
     newline(options_.newline);
@@ -602,6 +620,10 @@ void Printer::verbatim(const Verbatim& v) {
     column_ = line_indent_ = n;
     continued(l.text, target);
   }
+  // A token that ends in a line break (an escaped name) has ended its line:
+  // what follows is indented as after any break.
+  if (!v.lines.empty() && v.lines.back().kind == VerbatimLine::Kind::Raw && v.lines.back().text.empty())
+    pending_ = Pending{PK::Breaks, cmd.line_state, 1, cmd.indent, 1};
 }
 
 std::string print(const Doc& doc, const PrintOptions& options) {
@@ -611,8 +633,12 @@ std::string print(const Doc& doc, const PrintOptions& options) {
   Printer p(options, shared, &out);
   shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, 2, Mode::Break, false});
   p.run(0);
-  // Whitespace still pending is dropped: the text ends in one line end.
-  if (!out.empty()) out += options.newline;
+  // Whitespace still pending is dropped: the text ends in one line end (a
+  // token that ends in one has written it), never in a backslash before it.
+  if (!out.empty() && out.back() != '\n') {
+    if (out.back() == '\\') out += ' ';
+    out += options.newline;
+  }
   std::stable_sort(
       p.continuations.begin(), p.continuations.end(),
       [](const align::Continuation& a, const align::Continuation& b) { return a.line < b.line; });

@@ -62,10 +62,26 @@ Doc Writer::node(const SyntaxNode& n) {
   return Doc::cat(comments.take(before), std::move(body), comments.take(after));
 }
 
+namespace {
+
+// A token's text. An escaped name ends at white space, which it takes in:
+// one that ends in a carriage return ends its line, and the line feed the
+// printer writes after it keeps the file's line end.
+Doc token_text(const SyntaxToken& t) {
+  std::string_view s = t.text();
+  if (t.kind() != K::ESCAPED_IDENT || !s.ends_with('\r')) return Doc::token(s);
+  doc::Verbatim v;
+  v.first = std::string(s);
+  v.lines.push_back(doc::VerbatimLine::raw(""));
+  return Doc::verbatim(std::move(v));
+}
+
+}  // namespace
+
 Doc Writer::token(const SyntaxToken& t) {
   std::optional<comments::Range> after = comments.after_token(t);
-  if (!after) return Doc::token(t.text());
-  return Doc::cat(Doc::token(t.text()), comments.take(after));
+  if (!after) return token_text(t);
+  return Doc::cat(token_text(t), comments.take(after));
 }
 
 Doc Writer::element(const SyntaxElement& e) {
@@ -78,6 +94,13 @@ Doc Writer::spaced(Elements elements) {
   // leave the scratch list as they found it.
   const size_t mark = scratch.size();
   for (size_t i = 0; i < elements.size(); ++i) {
+    if (i && elements[i].kind() == K::IMPORT_DECL) {
+      // An import on a line of its own one level deeper, with the comments
+      // before it.
+      Doc e = Doc::indent(Doc::cat(Doc::hard_line(), element(elements[i])));
+      scratch.push_back(std::move(e));
+      continue;
+    }
     if (i) scratch.push_back(separation(elements[i - 1], elements[i]));
     Doc e = element(elements[i]);
     scratch.push_back(std::move(e));

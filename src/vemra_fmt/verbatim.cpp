@@ -23,6 +23,7 @@ class Lines {
   enum class Kind : uint8_t { First, Indented, Raw };
 
   void append(std::string_view s) { text_ += s; }
+  bool ends_with(char c) const { return !text_.empty() && text_.back() == c; }
 
   // Ends the line being built and starts an empty one of `kind`.
   void end(Kind kind, uint32_t indent) {
@@ -160,6 +161,9 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
     // White space loses what ends its first line and gives the indentation
     // of each line it starts; any other token keeps its lines raw.
     if (k != K::WHITESPACE) lines.append(s.substr(0, cut));
+    // A stray backslash keeps a space after it: right before the line end
+    // it would continue the line.
+    else if (cut > 0 && lines.ends_with('\\')) lines.append(" ");
     while (cut != std::string_view::npos) {
       std::string_view piece = s.substr(cut + 1);
       size_t next = piece.find('\n');

@@ -107,6 +107,33 @@ TEST(Format, CommentsAndLineEnds) {
       {"no line break at all", "module m; endmodule", "module m;\nendmodule\n"},
       {"line breaks only inside a comment", "/* a\r\n b */ module m; endmodule", "/* a\r\n b */ module m;\nendmodule\n"},
       {"empty file", "", ""},
+      {"a byte order mark stays", "\xEF\xBB\xBFmodule   m;\nendmodule\n", "\xEF\xBB\xBFmodule m;\nendmodule\n"},
+      {"a byte order mark alone", "\xEF\xBB\xBF", nullptr},
+      {"a comment before a header's import goes one level in with it",
+       "module m // a\n// c\nimport p::*; // d\nimport q::*;\n(input a); endmodule\n",
+       "module m // a\n  // c\n  import p::*; // d\n  import q::*;\n(\n  input a\n);\nendmodule\n"},
+      {"text kept as written after a multi-line block comment keeps its place",
+       "module m;\nalways_comb begin\n  /* a multi\n     line */ x = {<< 8 {a,\n         b}};\nend\n"
+       "    /* a multi\n  line */ let f(x) = x +\n     1;\nendmodule\n",
+       "module m;\n  always_comb begin\n    /* a multi\n     line */ x = {<< 8 {a,\n         b}};\n  end\n"
+       "  /* a multi\n  line */ let f(x) = x +\n     1;\nendmodule\n"},
+  };
+  check(cases);
+}
+
+// Tokens the layout would paste together or split are printed apart, so
+// the output is kept, not refused.
+TEST(Format, TokensKept) {
+  const Case cases[] = {
+      {"a slash before a comment in a select", "module m; assign x = a[b / /*c*/ c]; endmodule\n",
+       "module m;\n  assign x = a[b/ /*c*/ c];\nendmodule\n"},
+      {"a stray backslash before spaces", "module m;\n  \\   \nendmodule\n", "module m;\n  \\ \nendmodule\n"},
+      {"a stray backslash at the end of the file", "module m;\nendmodule\n\\", "module m;\nendmodule\n\\ \n"},
+      {"an escaped name that ends its line", "module m;\nassign c = \\d\n;\nendmodule\n",
+       "module m;\n  assign c = \\d\n  ;\nendmodule\n"},
+      {"an escaped name that ends a line in a carriage return", "module m;\nassign c = \\d\r\n;\nendmodule\n",
+       "module m;\n  assign c = \\d\r\n  ;\nendmodule\n"},
+      {"an escaped name that ends the file", "module m;\nendmodule : \\m\n", nullptr},
   };
   check(cases);
 }
