@@ -235,7 +235,12 @@ Doc Comments::take(std::optional<Range> range) const {
     if (last.token.kind() == K::LINE_COMMENT && after == 0) after = 1;
 
     if (first.before != 0 || first.place != Place::Before) out.push_back(breaks(first.before));
-    if (first.before == 0 && after != 0 && first.place != Place::End) out.push_back(Doc::cell_mark(doc::TRAILING));
+    // A comment trailing code is a cell whether or not the source broke the
+    // line after it: the layout often does (before `end`), and a second pass
+    // must find the same cells.
+    if (first.before == 0 && (after != 0 || first.place == Place::After || first.place == Place::AfterToken) &&
+        first.place != Place::End)
+      out.push_back(Doc::cell_mark(doc::TRAILING));
     if (j == i + 1) {
       out.push_back(Doc::token(first.token.text()));
     } else {

@@ -35,7 +35,7 @@ const std::vector<std::pair<std::string, std::string>> FILES = {
     {"long.sv", long_module(false)},
     {"a.f", "ok.sv\n"},
     // Ends in a backslash that a final line feed would turn into a line
-    // continuation.
+    // continuation: formatted with a space before that line feed.
     {"tail.sv", "module m;\nendmodule\n\\"},
     {"open.sv", "module   m;\n"},
     // A directive, a lexer and a parser problem, and a region kept as written.
@@ -91,10 +91,8 @@ const Case CASES[] = {
     {.name = "check_stdin", .shell = "vemra fmt --check - < bad.sv", .out = "<stdin>\n", .err = "vemra: <stdin> is not formatted\n",
      .status = 1},
     {.name = "check_stdin_formatted", .shell = "vemra fmt --check - < ok.sv"},
-    {.name = "check_refused", .args = {"--diagnostics", "short", "fmt", "--check", "tail.sv", "ok.sv"},
-     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter "
-            "bug\n" + TAIL + "vemra: 1 of 2 file(s) failed\n",
-     .status = 1},
+    {.name = "check_stray_backslash", .args = {"--diagnostics", "short", "fmt", "--check", "tail.sv", "ok.sv"},
+     .out = "tail.sv\n", .err = TAIL + "vemra: 1 of 2 file(s) are not formatted\n", .status = 1},
     // A file that cannot be read and a file that is not formatted end with
     // the same status, and the messages tell them apart.
     {.name = "check_missing", .args = {"fmt", "--check", "nope.sv"},
@@ -145,14 +143,13 @@ const Case CASES[] = {
      .shell = "vemra -j 4 fmt -w bad.sv ./bad.sv bad.sv ok.sv && cat bad.sv && ls -A | grep -c vemra- || true",
      .out = OK + "0\n"},
     {.name = "write_reports_a_file_named_twice_once", .args = {"--diagnostics", "short", "fmt", "-w", "tail.sv", "./tail.sv"},
-     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n" + TAIL,
-     .status = 1},
+     .err = TAIL},
     {.name = "write_through_a_link", .shell = "ln -s bad.sv link.sv && vemra fmt -w link.sv && test -L link.sv && cat bad.sv",
      .out = OK},
-    {.name = "write_refused_keeps_the_file",
-     .shell = "cp tail.sv before; vemra --diagnostics short fmt -w tail.sv; cmp tail.sv before && echo same",
-     .out = "same\n",
-     .err = "vemra: tail.sv:3:1: formatting would change the tokens here; left as it is, and this is a formatter bug\n" + TAIL},
+    {.name = "write_keeps_a_stray_backslash",
+     .shell = "vemra --diagnostics short fmt -w tail.sv && od -An -c tail.sv | tail -1",
+     .out = "   u   l   e  \\n   \\      \\n\n",
+     .err = TAIL},
     {.name = "write_envelope_and_skip_keep_their_bytes",
      .shell = "touch -d @1000000000 enc.sv skip.sv; vemra fmt -w enc.sv skip.sv && stat -c %Y enc.sv skip.sv",
      .out = "1000000000\n1000000000\n"},
