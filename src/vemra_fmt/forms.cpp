@@ -16,9 +16,9 @@ bool bracketed_value(const SyntaxElement& e) {
   return node_of(e, K::ASSIGNMENT_PATTERN, K::CONCAT_EXPR, K::REPLICATION_EXPR, K::CALL_EXPR, K::MACRO_CALL);
 }
 
-// A statement that prints on one line unless it does not fit, and does not
-// end in brackets it could break inside (a call, an assignment of a
-// pattern or a concatenation).
+// A statement that prints on one line unless it does not fit: any but
+// those that span lines anyway, and assignments of a pattern or a
+// concatenation, which break inside their braces.
 bool simple_statement(const SyntaxNode& statement) {
   const K k = statement.kind();
   if (k == K::PROCEDURAL_ASSIGN || k == K::RETURN_STMT || k == K::DISABLE_STMT || k == K::EVENT_TRIGGER ||
@@ -26,12 +26,9 @@ bool simple_statement(const SyntaxNode& statement) {
     return true;
   if (k != K::EXPR_STMT) return false;
   std::optional<SyntaxNode> first = statement.first_child();
-  if (!first || bracketed_value(*first)) return false;
-  if (first->kind() == K::ASSIGNMENT) {
-    Children c = significant_children(*first);
-    return c.empty() || !bracketed_value(c.back());
-  }
-  return true;
+  if (!first || first->kind() != K::ASSIGNMENT) return true;
+  Children c = significant_children(*first);
+  return c.empty() || !node_of(c.back(), K::ASSIGNMENT_PATTERN, K::CONCAT_EXPR);
 }
 
 }  // namespace
@@ -199,8 +196,12 @@ Doc Writer::declaration(const SyntaxNode& node) {
   if (is_token(c.back(), K::SEMICOLON)) --end;
   if (!declarator_list(c, i, end)) return verbatim(node);
   // Several names fill the line after the type, hanging under the first.
-  Doc names = end - i >= 3 ? hanging_names(slice(c, i, c.size())) : spaced(slice(c, i, c.size()));
-  return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(), Doc::space(), std::move(names));
+  // A single name that does not fit after a long type goes to the next line.
+  if (end - i < 3)
+    return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(),
+                    Doc::group(Doc::indent(Doc::indent(Doc::line()))), spaced(slice(c, i, c.size())));
+  return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(), Doc::space(),
+                  hanging_names(slice(c, i, c.size())));
 }
 
 Doc Writer::coverage_item(const SyntaxNode& node) {

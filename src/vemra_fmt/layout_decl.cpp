@@ -41,7 +41,9 @@ Doc Writer::typedef_decl(const SyntaxNode& node) {
   if (n < 3 || !is_token(c[0], K::TYPEDEF_KW) || !is_node(c[n - 2], K::DECLARATOR) ||
       !is_token(c[n - 1], K::SEMICOLON))
     return verbatim(node);
-  return spaced(c);
+  // A name that does not fit after a long type goes to the next line.
+  return Doc::cat(spaced(slice(c, 0, n - 2)), Doc::group(Doc::indent(Doc::indent(Doc::line()))),
+                  spaced(slice(c, n - 2, n)));
 }
 
 Doc Writer::enum_variant(const SyntaxNode& node) {

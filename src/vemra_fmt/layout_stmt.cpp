@@ -157,7 +157,12 @@ Doc Writer::labeled_stmt(const SyntaxNode& node) {
   // A comment after the colon puts the statement one level deeper.
   Doc tail;
   Doc colon = header_end(c[1], tail);
-  return Doc::cat(element(c[0]), std::move(colon), body(*c[2].as_node(), std::move(tail)));
+  const SyntaxNode statement = *c[2].as_node();
+  // An assertion that does not fit after its label starts the next line
+  // under the label.
+  if (tail.empty() && node_of(c[2], K::CONCURRENT_ASSERTION, K::IMMEDIATE_ASSERTION))
+    return Doc::hang(Doc::cat(element(c[0]), std::move(colon), Doc::group(Doc::line()), this->node(statement)));
+  return Doc::cat(element(c[0]), std::move(colon), body(statement, std::move(tail)));
 }
 
 Doc Writer::timing_stmt(const SyntaxNode& node) {
@@ -216,8 +221,16 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
     return verbatim(node);
   Doc tail;
   Doc close = header_end(c[open + 2], tail);
-  Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), element(c[open]), element(c[open + 1]),
-                        std::move(close));
+  // A property whose first line does not fit after the parenthesis, or
+  // that its author started on the next line (the property is kept as
+  // written, its later lines with it), starts on the next line two levels
+  // deeper.
+  std::optional<SyntaxToken> after_open = c[open].as_token()->next_token();
+  const bool broken = after_open && vemra_syntax::kind::is_trivia(after_open->kind()) &&
+                      after_open->text().find('\n') != std::string_view::npos;
+  Doc gap = broken ? Doc::hard_line() : Doc::group(Doc::soft_line());
+  Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), element(c[open]),
+                        Doc::indent(Doc::indent(std::move(gap))), element(c[open + 1]), std::move(close));
   return action_block(node, std::move(header), std::move(tail), slice(c, open + 3, c.size()));
 }
 

@@ -116,6 +116,11 @@ std::span<const Case> declarations() {
       {"the items of a cross fill their lines",
        "covergroup g;\n  cross_all: cross cp_alpha, cp_beta, cp_gamma, cp_delta;\nendgroup\n",
        "covergroup g;\n  cross_all: cross cp_alpha, cp_beta,\n                   cp_gamma, cp_delta;\nendgroup\n", {40}},
+      {"a name that does not fit after a long type goes to the next line",
+       "module m;\n  typedef data_t [WAYS-1:0][WORDS-1:0] entry_t;\n  data_t [WAYS-1:0][WORDS-1:0] flush_data;\n"
+       "endmodule\n",
+       "module m;\n  typedef data_t [WAYS-1:0][WORDS-1:0]\n      entry_t;\n  data_t [WAYS-1:0][WORDS-1:0]\n"
+       "      flush_data;\nendmodule\n", {36}},
   };
   return cases;
 }

@@ -111,6 +111,15 @@ std::span<const Case> statements() {
       {"a simple statement that does not fit after its header goes one level deeper",
        "module m;\n  always_comb if (condition_a) next_value = 1; // why\nendmodule\n",
        "module m;\n  always_comb if (condition_a)\n    next_value = 1; // why\nendmodule\n", {40}},
+      {"a property that does not fit after its parenthesis starts the next line",
+       "module m;\n  a_ok: assert property (@(posedge clk) req |-> ##1 gnt);\nendmodule\n",
+       "module m;\n  a_ok: assert property (\n      @(posedge clk) req |-> ##1 gnt);\nendmodule\n", {40}},
+      {"a property its author started on the next line stays there",
+       "module m;\n  a_ok: assert property (\n  @(posedge clk) a);\nendmodule\n",
+       "module m;\n  a_ok: assert property (\n      @(posedge clk) a);\nendmodule\n"},
+      {"an assertion that does not fit after its label starts the next line",
+       "module m;\n  initial a_long_label: assert (some_condition_value);\nendmodule\n",
+       "module m;\n  initial a_long_label:\n          assert (some_condition_value);\nendmodule\n", {40}},
   };
   return cases;
 }
