@@ -226,7 +226,7 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   // written, its later lines with it), starts on the next line two levels
   // deeper.
   std::optional<SyntaxToken> after_open = c[open].as_token()->next_token();
-  const bool broken = after_open && vemra_syntax::kind::is_trivia(after_open->kind()) &&
+  const bool broken = after_open && after_open->kind() == K::WHITESPACE &&
                       after_open->text().find('\n') != std::string_view::npos;
   Doc gap = broken ? Doc::hard_line() : Doc::group(Doc::soft_line());
   Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), element(c[open]),
