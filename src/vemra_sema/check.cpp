@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "vemra_sema/diagnostics.hpp"
 #include "vemra_sema/resolve.hpp"
@@ -149,12 +152,95 @@ void names(const hir::Hir& h, const resolve::Names& names, std::vector<Diagnosti
     if (l.resolution.is(resolve::Resolution::Tag::Undeclared)) out.push_back(diagnostics::undeclared_name(h[l.name], l.span));
 }
 
+// What a construct that may declare any name is, as the reason a scope
+// holding it is not fully checked.
+std::string_view unread(hir::Kept k) {
+  switch (k) {
+    case hir::Kept::Text:
+      return "text is kept as written";
+    case hir::Kept::Macro:
+      return "a macro used here is not defined";
+    case hir::Kept::Include:
+      return "an included file was not read";
+    default:
+      return "";
+  }
+}
+
+// Whether the scope holding the construct should say that it is not fully
+// checked: text nothing reads. Constructs the analysis passes over on
+// purpose are not worth a warning of their own.
+bool worth_saying(hir::Kept k) { return k == hir::Kept::Text || k == hir::Kept::Macro || k == hir::Kept::Include; }
+
+std::string_view keyword_word(vemra_syntax::SyntaxKind k) {
+  switch (k) {
+    case vemra_syntax::SyntaxKind::INTERFACE_KW:
+      return "interface";
+    case vemra_syntax::SyntaxKind::PROGRAM_KW:
+      return "program";
+    case vemra_syntax::SyntaxKind::PACKAGE_KW:
+      return "package";
+    case vemra_syntax::SyntaxKind::FUNCTION_KW:
+      return "function";
+    case vemra_syntax::SyntaxKind::TASK_KW:
+      return "task";
+    default:
+      return "module";
+  }
+}
+
+// The scope as a user names it: its nearest named enclosing construct.
+std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
+  for (std::optional<hir::ScopeId> s = scope; s; s = h[*s].parent) {
+    const hir::Scope& sc = h[*s];
+    if (!sc.owner) continue;
+    const SymbolKind& k = h[*sc.owner].kind;
+    const std::string_view name = h.name_of(*sc.owner);
+    if (const auto* def = k.as<SymbolKind::Definition>()) return fmt::format("in {} `{}`", keyword_word(def->keyword), name);
+    if (const auto* sub = k.as<SymbolKind::Subroutine>()) return fmt::format("in {} `{}`", keyword_word(sub->keyword), name);
+    if (k.is<SymbolKind::Block>()) return fmt::format("in block `{}`", name);
+  }
+  return "at file level";
+}
+
+// Once per scope that holds text which may declare any name, so that an
+// undeclared name there goes unreported: say so, at the first such text.
+void unchecked(const hir::Hir& h, std::vector<Diagnostic>& out) {
+  struct First {
+    Span at;
+    hir::Kept kept;
+  };
+  std::vector<std::optional<First>> first(h.scopes.size());
+  for (uint32_t s = 0; s < h.scopes.size(); ++s)
+    for (const Member& m : h.members_of(hir::ScopeId{s}))
+      if (const Member::Opaque* o = m.as<Member::Opaque>(); o && worth_saying(o->kept)) {
+        first[s] = First{o->span, o->kept};
+        break;
+      }
+  auto statements = [&](hir::ScopeId scope, hir::List<hir::StmtId> list) {
+    for (hir::StmtId id : h[list]) {
+      const hir::StmtKind::Opaque* o = h[id].kind.as<hir::StmtKind::Opaque>();
+      if (!o || !worth_saying(o->kept)) continue;
+      std::optional<First>& f = first[hir::index(scope)];
+      if (!f || h[id].span.start < f->at.start) f = First{h[id].span, o->kept};
+      return;
+    }
+  };
+  for (const hir::Stmt& st : h.stmts)
+    if (const auto* b = st.kind.as<hir::StmtKind::Block>()) statements(b->scope, b->stmts);
+  for (const hir::Symbol& sym : h.symbols)
+    if (const auto* sub = sym.kind.as<SymbolKind::Subroutine>()) statements(sub->scope, sub->stmts);
+  for (uint32_t s = 0; s < h.scopes.size(); ++s)
+    if (first[s]) out.push_back(diagnostics::unchecked_scope(scope_phrase(h, hir::ScopeId{s}), unread(first[s]->kept), first[s]->at));
+}
+
 }  // namespace
 
 std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
   const hir::Hir& h = d.file(file);
   std::vector<Diagnostic> out;
   names(h, resolve::Resolver(d, file).run(), out);
+  unchecked(h, out);
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     const hir::ScopeId scope{s};
     std::optional<bool> generate;

@@ -37,7 +37,8 @@ Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
       for (uint32_t i = 0; i < list.count; ++i) {
         const Member& m = h.members[list.first + i];
         if (const Member::Import* imp = m.as<Member::Import>()) imports_[f].push_back(hir::index(imp->id));
-        if (m.is<Member::Opaque>()) holds_opaque_[f][s] = true;
+        if (const Member::Opaque* o = m.as<Member::Opaque>(); o && hir::declares_anything(o->kept))
+          holds_opaque_[f][s] = true;
         const Member::Symbol* sym = m.as<Member::Symbol>();
         if (!sym) continue;
         std::string_view name = h.name_of(sym->id);
@@ -50,7 +51,7 @@ Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
     const FileId file{f};
     for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
       if (const Member::Opaque* o = m.as<Member::Opaque>()) {
-        for (const hir::Name& n : h[o->names]) {
+        for (const hir::Name& n : hir::may_declare(h, *o)) {
           std::string_view text = h[n.text];
           opaque_names_.insert(table::hash(text), Named{file, n.text},
                                [&](const Named& e) { return this->text(e) == text; });

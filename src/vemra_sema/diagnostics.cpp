@@ -51,6 +51,10 @@ Diagnostic local_parameter(std::string_view name, std::string_view definition, S
   return make<LOCAL_PARAMETER>(at, name, definition);
 }
 
+Diagnostic unchecked_scope(std::string_view where, std::string_view why, Span at) {
+  return make<UNCHECKED_SCOPE>(at, where, why);
+}
+
 Diagnostic connected_twice(std::string_view kind, std::string_view name, Span at, Span first) {
   Diagnostic d = make<CONNECTED_TWICE>(at, kind, name);
   d.label(first, FIRST_HERE);

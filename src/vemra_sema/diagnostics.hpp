@@ -38,6 +38,8 @@ Diagnostic too_many(uint64_t given, std::string_view kind, std::string_view defi
 // unknown-port or unknown-parameter, by `kind`.
 Diagnostic unknown_connection(std::string_view definition, std::string_view kind, std::string_view name, Span at);
 Diagnostic local_parameter(std::string_view name, std::string_view definition, Span at);
+// `where` says which scope ("in module `m`"), `why` what was not read.
+Diagnostic unchecked_scope(std::string_view where, std::string_view why, Span at);
 // Labelled "first here" at `first`.
 Diagnostic connected_twice(std::string_view kind, std::string_view name, Span at, Span first);
 

@@ -1,5 +1,7 @@
 #include "vemra_sema/hir.hpp"
 
+#include <algorithm>
+
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_sema::hir {
@@ -58,6 +60,27 @@ std::optional<SymbolId> enclosing_definition(const Hir& h, ScopeId scope) {
     if (sc.owner && h[*sc.owner].kind.is<SymbolKind::Definition>()) return sc.owner;
   }
   return std::nullopt;
+}
+
+}  // namespace vemra_sema::hir
+
+namespace vemra_sema::hir {
+
+std::span<const Name> may_declare(const Hir& h, const Member::Opaque& o) {
+  const std::span<const Name> names = h[o.names];
+  switch (o.kept) {
+    case Kept::Text:
+    case Kept::Macro:
+    case Kept::Include:
+    case Kept::Construct:
+    case Kept::Gate:
+      return names;
+    case Kept::Primitive:
+      return names.first(std::min<size_t>(names.size(), 1));
+    case Kept::Silent:
+      return {};
+  }
+  return {};
 }
 
 }  // namespace vemra_sema::hir

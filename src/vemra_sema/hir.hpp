@@ -352,6 +352,23 @@ struct Expr {
   Span span;
 };
 
+// What a member or statement kept as names is, which decides the names it
+// may declare in the scope that holds it. The first four are text the
+// analysis does not read, which may declare any name; the others declare
+// only what they say.
+enum class Kept : uint8_t {
+  Text,       // kept as written: the grammar does not cover it
+  Macro,      // a usage of a macro that is not defined, kept as written
+  Include,    // an include directive whose file was not read
+  Construct,  // an item lowering does not take apart
+  Gate,       // a gate instance: its instance name and terminals (implicit nets)
+  Primitive,  // a user-defined primitive: its own name, the first written
+  Silent,     // an assertion, specify block, defparam or bind: no name of the scope
+};
+
+// Whether a member kept so may declare any name of its scope.
+constexpr bool declares_anything(Kept k) { return k <= Kept::Construct; }
+
 struct CaseItem {
   List<ExprId> exprs;  // empty for default
   Opt<StmtId> stmt;
@@ -431,6 +448,7 @@ struct StmtKind {
   };
   struct Opaque {
     List<Name> names;
+    Kept kept = Kept::Silent;  // Text or Macro: it may declare any name of its block
   };
   std::variant<Empty, Expr, Block, If, Case, For, Foreach, Loop, Timed, Wait, Disable, Return, Break,
                Continue, Trigger, ProceduralAssign, Assert, Opaque>
@@ -571,6 +589,8 @@ struct Member {
   };
   struct Opaque {  // empty for an include directive whose file was not read
     List<Name> names;
+    Span span;  // the construct; for an include, its directive
+    Kept kept = Kept::Text;
   };
   std::variant<Symbol, Import, ContinuousAssign, Process, IfGenerate, CaseGenerate, LoopGenerate, Scope,
                Opaque>
@@ -724,6 +744,11 @@ inline const Import* import_of(const Hir& h, const Member& m) {
   const Member::Import* i = m.as<Member::Import>();
   return i ? &h[i->id] : nullptr;
 }
+
+// The names a member kept as names may declare in its scope: all it holds,
+// its first alone (a primitive), or none (a construct declaring nothing
+// there).
+std::span<const Name> may_declare(const Hir& h, const Member::Opaque& o);
 
 // Whether a scope lies inside a generate construct: walking outwards, the
 // first scope that is no subroutine or procedural block decides (Generate

@@ -18,10 +18,6 @@ bool is_definition(SyntaxKind k) {
   return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL;
 }
 
-bool any_in(const std::vector<uint32_t>& offsets, vemra_syntax::tree::TextRange r) {
-  return std::any_of(offsets.begin(), offsets.end(), [&](uint32_t o) { return o >= r.start && o < r.end; });
-}
-
 // Tokens of a node in order, from its first to its last.
 template <class F>
 void each_token(const Node& n, F&& f) {
@@ -47,7 +43,8 @@ Directives directives(const SyntaxNode& root) {
   bool pending = false;  // a "`default_nettype" waits for its value
   uint32_t at = 0;
   for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
-    if (t->kind() == K::WHITESPACE) continue;
+    // A comment may stand between a directive and its value.
+    if (t->kind() == K::WHITESPACE || t->kind() == K::BLOCK_COMMENT) continue;
     std::string_view text = t->text();
     if (pending) {
       d.switches.emplace_back(at, text != "none");
@@ -217,6 +214,14 @@ List<Name> Lower::opaque(const Node& n, std::optional<Token> skip) {
   return list(names);
 }
 
+Span Lower::include_span(const Node& within, uint32_t offset) {
+  std::optional<Span> at;
+  each_token(within, [&](const Token& t) {
+    if (!at && t.offset() == offset) at = source(t);
+  });
+  return at.value_or(span(within));
+}
+
 void Lower::file(const Node& root) {
   std::vector<vemra_syntax::tree::TextRange> ranges;
   if (root.kind() == K::SOURCE_FILE) {
@@ -229,7 +234,7 @@ void Lower::file(const Node& root) {
   for (uint32_t o : directives_.includes) {
     bool inside = std::any_of(ranges.begin(), ranges.end(), [o](const auto& r) { return o >= r.start && o < r.end; });
     if (!inside) {
-      push(hir::FILE_SCOPE, Member::Opaque{});
+      push(hir::FILE_SCOPE, Member::Opaque{{}, include_span(root, o), hir::Kept::Include});
       break;
     }
   }
@@ -238,7 +243,7 @@ void Lower::file(const Node& root) {
 void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keyword, std::optional<Token> name_token,
                        std::optional<Node> params, std::optional<Node> ports) {
   if (!keyword || !name_token) {
-    push(s0, Member::Opaque{opaque(node)});
+    push(s0, Member::Opaque{opaque(node), span(node), hir::Kept::Construct});
     return;
   }
   const Name nm = name(*name_token);
@@ -254,7 +259,11 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
   def.implicit_nets = implicit_nets;
   const SymbolId id = declare(s0, def, nm);
   hir_.scopes[hir::index(s)].owner = id;
-  if (any_in(directives_.includes, node.range())) push(s, Member::Opaque{});
+  for (uint32_t o : directives_.includes)
+    if (o >= node.range().start && o < node.range().end) {
+      push(s, Member::Opaque{{}, include_span(node, o), hir::Kept::Include});
+      break;
+    }
 
   std::vector<SymbolId> saved_ports = std::move(ports_);
   const bool saved_body_params = body_params_;
@@ -273,7 +282,7 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
     std::optional<ParamStyle> style;
     for (const Node& c : params->children()) {
       if (c.kind() != K::PARAM_DECL) {
-        push(s, Member::Opaque{opaque(c)});
+        push(s, Member::Opaque{opaque(c), span(c), hir::Kept::Construct});
         def.params_known = false;
         continue;
       }

@@ -24,7 +24,7 @@ bool builtin(std::string_view name) {
 
 bool holds_opaque(const hir::Hir& h, hir::List<hir::StmtId> stmts) {
   for (hir::StmtId s : h[stmts])
-    if (h[s].kind.is<StmtKind::Opaque>()) return true;
+    if (const StmtKind::Opaque* o = h[s].kind.as<StmtKind::Opaque>(); o && hir::declares_anything(o->kept)) return true;
   return false;
 }
 
@@ -50,9 +50,22 @@ std::span<const Wildcard> Names::wildcards_of(SymbolId instance) const {
 Resolver::Resolver(const Design& design, FileId file) : design_(design), hir_(design.file(file)), file_(file) {
   const hir::Hir& h = hir_;
   opaque_.assign(h.scopes.size(), false);
-  for (uint32_t s = 0; s < h.scopes.size(); ++s)
-    for (const Member& m : h.members_of(ScopeId{s}))
-      if (m.is<Member::Opaque>()) opaque_[s] = true;
+  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+    for (const Member& m : h.members_of(ScopeId{s})) {
+      const Member::Opaque* o = m.as<Member::Opaque>();
+      if (!o) continue;
+      if (hir::declares_anything(o->kept)) {
+        opaque_[s] = true;
+        continue;
+      }
+      // A construct that declares only some names excuses only those.
+      for (const hir::Name& n : hir::may_declare(h, *o)) {
+        const std::string_view text = h[n.text];
+        excused_.insert(table::hash(text, s), Excused{ScopeId{s}, n.text},
+                        [&](const Excused& e) { return e.scope == ScopeId{s} && h[e.name] == text; });
+      }
+    }
+  }
   for (const hir::Stmt& st : h.stmts)
     if (const StmtKind::Block* b = st.kind.as<StmtKind::Block>(); b && holds_opaque(h, b->stmts))
       opaque_[hir::index(b->scope)] = true;
@@ -76,6 +89,12 @@ std::optional<ExprId> Resolver::local(ScopeId s, std::string_view name) const {
   return l->expr;
 }
 
+bool Resolver::excused(ScopeId s, std::string_view name) const {
+  if (excused_.size() == 0) return false;
+  return excused_.find(table::hash(name, hir::index(s)),
+                       [&](const Excused& e) { return e.scope == s && hir_[e.name] == name; }) != nullptr;
+}
+
 Resolution Resolver::lookup(ScopeId scope, std::string_view name) const {
   bool maybe = false;
   for (std::optional<ScopeId> s = scope; s; s = hir_[*s].parent) {
@@ -83,7 +102,7 @@ Resolution Resolver::lookup(ScopeId scope, std::string_view name) const {
     if (std::optional<ExprId> net = local(*s, name)) return Resolution::local(*net);
     Resolution r = design_.imported(file_, *s, name, 0);
     if (r.is(Tag::Symbol)) return r;
-    maybe |= r.is(Tag::Unknown) || opaque_[hir::index(*s)];
+    maybe |= r.is(Tag::Unknown) || opaque_[hir::index(*s)] || excused(*s, name);
   }
   if (std::optional<SymbolRef> def = design_.definition(name)) return Resolution::symbol(*def);
   if (maybe || builtin(name) || design_.opaque_name(name)) return Resolution::unknown();

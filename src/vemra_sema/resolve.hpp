@@ -111,11 +111,18 @@ class Resolver {
     ExprId expr;
   };
 
+  struct Excused {  // a name a construct kept as names may declare in its scope
+    ScopeId scope;
+    hir::Str name;
+  };
+  bool excused(ScopeId s, std::string_view name) const;
+
   const Design& design_;
   const hir::Hir& hir_;
   FileId file_;
   std::vector<bool> opaque_;  // per scope: it may declare names the model does not hold
   table::Table<Local> locals_;
+  table::Table<Excused> excused_;
   Names names_;
 };
 

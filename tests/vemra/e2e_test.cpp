@@ -322,6 +322,8 @@ const std::vector<Case> CASES = {
     {.name = "check_own_diagnostics_first", .args = {"--diagnostics", "short", "check", "inst_a.sv", "unclosed.sv"},
      .err = "unclosed.sv:2:11: error[unclosed-at-end-of-file]: the file ends with `begin` still open\n"
             "inst_a.sv:1:11: error[unknown-definition]: no module, interface or program is called `b`\n"
+            "unclosed.sv:1:1: warning[unchecked-scope]: names at file level are not all checked: text is kept as "
+            "written\n"
             "vemra: 2 of 2 file(s) have errors\n",
      .status = 1},
     {.name = "check_failed_file_no_design", .args = {"--diagnostics", "short", "check", "inst_a.sv", "nope.sv"},

@@ -41,6 +41,11 @@ void check(const std::vector<Case>& cases) {
 }
 
 constexpr const char* EVERY_FILE = "every file the design needs must be on the command line or in the filelist";
+// Text at file level that the grammar does not cover.
+constexpr const char* UNREAD = ":1:1 warning[unchecked-scope] names at file level are not all checked: text is kept as "
+                               "written | an undeclared name in this scope may go unreported";
+const std::string UNREAD_B = std::string("b.sv") + UNREAD;
+const std::string UNREAD_C = std::string("c.sv") + UNREAD;
 
 TEST(Check, Definitions) {
   check({
@@ -51,7 +56,7 @@ TEST(Check, Definitions) {
                     EVERY_FILE)}},
       // Inside a generate construct, or named by a construct kept as names: nothing.
       {{{"a.sv", "module a; if (1) begin b u(); end endmodule\n"}}, {}},
-      {{{"a.sv", "module a; b u(); endmodule\n"}, {"c.sv", "bind a b u2();\n"}}, {}},
+      {{{"a.sv", "module a; b u(); endmodule\n"}, {"c.sv", "b x u2 (a c);\n"}}, {UNREAD_C}},
       // A module declared inside the one that instantiates it.
       {{{"a.sv", "module a; module n(input x); endmodule n u(.x(1), .y(2)); endmodule\n"}},
        {"a.sv:1:52 error[unknown-port] `n` has no port `y`"}},
@@ -86,7 +91,9 @@ TEST(Check, IncompleteLists) {
       // A local parameter is reported even then.
       {{{"a.sv", "module a; c #(.L(1), .Z(2)) u(); endmodule\n"},
         {"c.sv", "module c; `include \"missing.svh\"\nlocalparam L = 1; endmodule\n"}},
-       {"a.sv:1:16 error[local-parameter] parameter `L` of `c` is local, so cannot be overridden"}},
+       {"a.sv:1:16 error[local-parameter] parameter `L` of `c` is local, so cannot be overridden",
+        "c.sv:1:11 warning[unchecked-scope] names in module `c` are not all checked: an included file was not read | "
+        "an undeclared name in this scope may go unreported"}},
   });
 }
 
@@ -120,7 +127,7 @@ TEST(Check, Packages) {
       // The language's own package needs no declaration.
       {{{"a.sv", "module a; import std::*; import std::randomize; endmodule\n"}}, {}},
       // A package name held by a construct kept as names may be that package.
-      {{{"a.sv", "module a; import q::*; endmodule\n"}, {"b.sv", "bind a q u();\n"}}, {}},
+      {{{"a.sv", "module a; import q::*; endmodule\n"}, {"b.sv", "x y q (r s);\n"}}, {UNREAD_B}},
   });
 }
 
@@ -145,7 +152,9 @@ TEST(Check, Names) {
        {"a.sv:1:21 error[not-in-package] package `p` declares no `x` | a package's imports are not its own; only an "
         "`export` passes them on"}},
       // Nothing inside a scope that holds a construct kept as names.
-      {{{"a.sv", "module a; bind q r u(); initial x = 1; endmodule\n"}}, {}},
+      {{{"a.sv", "module a; q r u (s t); initial x = 1; endmodule\n"}},
+       {"a.sv:1:11 warning[unchecked-scope] names in module `a` are not all checked: text is kept as written | "
+        "an undeclared name in this scope may go unreported"}},
   });
   // An explicit import wins over a wildcard one; an export of everything
   // imported passes names on; past sixteen exports nothing can be decided.

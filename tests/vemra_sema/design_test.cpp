@@ -141,9 +141,16 @@ TEST(Design, ImportLatticesCostLittleWork) {
 }
 
 TEST(Design, OpaqueNames) {
-  sema_fixture::Run run(Sources{{"a.sv", "bind top sub u();\n"}, {"b.sv", "module m; endmodule\n`include \"missing.svh\"\n"}});
+  sema_fixture::Run run(Sources{{"a.sv", "top sub u (v w);\nbind top2 sub2 u2();\n"},
+                                {"b.sv", "module m; endmodule\n`include \"missing.svh\"\n"},
+                                {"c.sv", "primitive udp(o, i); output o; input i; table 0:1; endtable endprimitive\n"}});
   EXPECT_TRUE(run.design->opaque_name("sub"));
   EXPECT_TRUE(run.design->opaque_name("top"));
+  // A bind declares nothing at file level; a primitive only its own name.
+  EXPECT_FALSE(run.design->opaque_name("sub2"));
+  EXPECT_FALSE(run.design->opaque_name("top2"));
+  EXPECT_TRUE(run.design->opaque_name("udp"));
+  EXPECT_FALSE(run.design->opaque_name("o"));
   EXPECT_FALSE(run.design->opaque_name("m"));
   EXPECT_FALSE(run.design->opaque_name(""));
 }

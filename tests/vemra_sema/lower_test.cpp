@@ -67,9 +67,9 @@ TEST(Lower, ImplicitNetDirectives) {
        "#0 file\n  module a () #() no-implicit -> #1\n  module b () #() -> #2\n"
        "  module c () #() no-implicit -> #3\n  module d () #() -> #4\n#1 definition in #0 of a\n"
        "#2 definition in #0 of b\n#3 definition in #0 of c\n#4 definition in #0 of d\n"},
-      // The value is the next token, here the comment, so nets stay allowed.
+      // A comment between the directive and its value is passed over.
       {"`default_nettype /* c */ none\nmodule e; endmodule\n",
-       "#0 file\n  module e () #() -> #1\n#1 definition in #0 of e\n"},
+       "#0 file\n  module e () #() no-implicit -> #1\n#1 definition in #0 of e\n"},
   });
 }
 

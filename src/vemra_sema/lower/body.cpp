@@ -30,6 +30,18 @@ std::optional<SyntaxKind> loop_keyword(SyntaxKind k) {
 
 }  // namespace
 
+namespace {
+
+// A statement declares no name of its block, but text the grammar left as
+// written, or a macro usage left so, may hold a declaration.
+hir::Kept kept_stmt(const Node& item) {
+  if (item.kind() == K::VERBATIM) return hir::Kept::Text;
+  if (item.kind() == K::MACRO_CALL) return hir::Kept::Macro;
+  return hir::Kept::Silent;
+}
+
+}  // namespace
+
 std::optional<StmtId> Lower::body(ScopeId s, const Node& item) {
   if (declaration(s, item)) return std::nullopt;
   return statement(s, item);
@@ -46,7 +58,7 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
     if (!n) return std::nullopt;
     return expr_of(s, *n);
   };
-  auto opaque_stmt = [&] { return stmt(StmtKind::Opaque{opaque(item)}, at); };
+  auto opaque_stmt = [&] { return stmt(StmtKind::Opaque{opaque(item), kept_stmt(item)}, at); };
 
   const SyntaxKind k = item.kind();
   if (std::optional<SyntaxKind> keyword = loop_keyword(k)) {

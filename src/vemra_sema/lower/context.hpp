@@ -123,6 +123,8 @@ class Lower {
     return hir_.add(std::span<const T>(items));
   }
   void file(const Node& root);
+  // Where the include directive at a tree offset inside `within` is written.
+  Span include_span(const Node& within, uint32_t offset);
   void definition(ScopeId s0, const Node& node, std::optional<Token> keyword, std::optional<Token> name,
                   std::optional<Node> params, std::optional<Node> ports);
 

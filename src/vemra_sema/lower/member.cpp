@@ -149,7 +149,53 @@ ScopeId Lower::generate_block(ScopeId s, const Node& block, std::optional<Token>
   return b;
 }
 
-void Lower::opaque_member(ScopeId s, const Node& node) { push(s, Member::Opaque{opaque(node)}); }
+namespace {
+
+bool is_gate(SyntaxKind k) {
+  switch (k) {
+    case K::AND_KW: case K::NAND_KW: case K::OR_KW: case K::NOR_KW: case K::XOR_KW: case K::XNOR_KW:
+    case K::BUF_KW: case K::NOT_KW: case K::BUFIF0_KW: case K::BUFIF1_KW: case K::NOTIF0_KW: case K::NOTIF1_KW:
+    case K::NMOS_KW: case K::PMOS_KW: case K::RNMOS_KW: case K::RPMOS_KW: case K::CMOS_KW: case K::RCMOS_KW:
+    case K::TRAN_KW: case K::RTRAN_KW: case K::TRANIF0_KW: case K::TRANIF1_KW: case K::RTRANIF0_KW:
+    case K::RTRANIF1_KW: case K::PULLUP_KW: case K::PULLDOWN_KW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What an item kept as names is: text the grammar left as written by its
+// first keyword, other items by their kind.
+hir::Kept kept_as(const Node& node) {
+  switch (node.kind()) {
+    case K::VERBATIM: {
+      std::optional<Token> first;
+      for (std::optional<Token> t = node.first_token(); t && !first; t = t->next_token())
+        if (!is_trivia(t->kind())) first = t;
+      const SyntaxKind k = first ? first->kind() : K::VERBATIM;
+      if (is_gate(k)) return hir::Kept::Gate;
+      if (k == K::PRIMITIVE_KW) return hir::Kept::Primitive;
+      if (k == K::SPECIFY_KW || k == K::DEFPARAM_KW) return hir::Kept::Silent;
+      return hir::Kept::Text;
+    }
+    case K::MACRO_CALL:
+      return hir::Kept::Macro;
+    case K::EXPR_STMT:  // an elaboration task: $error, $info...
+    case K::CONCURRENT_ASSERTION:
+    case K::IMMEDIATE_ASSERTION:
+    case K::BIND_DIRECTIVE:
+    case K::DEFAULT_DISABLE:
+      return hir::Kept::Silent;
+    default:
+      return hir::Kept::Construct;
+  }
+}
+
+}  // namespace
+
+void Lower::opaque_member(ScopeId s, const Node& node) {
+  push(s, Member::Opaque{opaque(node), span(node), kept_as(node)});
+}
 
 void Lower::other(ScopeId s, const Node& node, std::optional<Token> name_token) {
   if (!name_token) return opaque_member(s, node);

@@ -1,0 +1,128 @@
+// End-to-end tests of `check` on small multi-file designs: each row writes
+// its files to a fresh folder, runs one `check` over them and compares the
+// exact standard error and exit status. The rows show what a user relies
+// on: undeclared names are found wherever a scope can be read, a scope that
+// cannot be read says so, and legal code is not reported.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+struct Case {
+  std::string name{};
+  Files files{};
+  std::vector<std::string> args{};  // after `vemra --diagnostics short check`; the files when empty
+  std::string err{};
+  int status = 0;
+};
+
+// Layers of four packages, each importing every name of the four below it
+// and exporting all it imports, and a module reading through them: many
+// paths lead to every package.
+std::string lattice(int layers, const std::string& read) {
+  std::string src;
+  for (int i = 1; i <= layers; ++i) {
+    for (int k = 0; k < 4; ++k) {
+      src += fmt::format("package q{}_{};", i, k);
+      if (i > 1)
+        for (int j = 0; j < 4; ++j) src += fmt::format(" import q{}_{}::*;", i - 1, j);
+      src += fmt::format(" export *::*; int v{}_{}; endpackage\n", i, k);
+    }
+  }
+  src += "module top;";
+  for (int k = 0; k < 4; ++k) src += fmt::format(" import q{}_{}::*;", layers, k);
+  src += fmt::format(" int s = {}; endmodule\n", read);
+  return src;
+}
+
+// Where `name` is first written in the text, as "file:line:col".
+std::string at(const std::string& file, const std::string& text, const std::string& name) {
+  const size_t offset = text.find(name);
+  const size_t line_start = text.rfind('\n', offset) + 1;  // npos + 1 == 0 on the first line
+  const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+  return fmt::format("{}:{}:{}", file, line, offset - line_start + 1);
+}
+
+const std::string SHALLOW = lattice(12, "v12_0 + v1_3 + typo");
+
+std::string undeclared(const std::string& at, const std::string& name) {
+  return fmt::format("{}: error[undeclared-name]: `{}` is not declared\n", at, name);
+}
+
+const std::vector<Case> CASES = {
+    // Imports: a lattice answers as a chain does, in little work, also 18
+    // deep, where what lies past sixteen exports is not decided.
+    {.name = "import_lattice", .files = {{"lattice.sv", SHALLOW}},
+     .err = undeclared(at("lattice.sv", SHALLOW, "typo"), "typo"), .status = 1},
+    {.name = "import_lattice_deep", .files = {{"lattice.sv", lattice(18, "v18_0 + v3_1 + v1_0 + typo")}}},
+
+    // Constructs the analysis does not model excuse only what they declare.
+    {.name = "unmodelled_module_items",
+     .files = {{"m.sv",
+                "module m(input a, output y);\n"
+                "  and g1(y, a, n1);\n"
+                "  assert property (@(posedge a) a);\n"
+                "  specify (a => y) = 1; endspecify\n"
+                "  defparam u.W = 2;\n"
+                "  $info(\"elaborated\");\n"
+                "  wire w = typo + n1 + g1;\n"
+                "endmodule\n"}},
+     .err = undeclared("m.sv:7:12", "typo"), .status = 1},
+    {.name = "bind_declares_nothing",
+     .files = {{"b.sv", "bind m checker_m u_chk (.*);\nmodule n; wire w = typo; endmodule\n"}},
+     .err = undeclared("b.sv:2:20", "typo"), .status = 1},
+    {.name = "primitive_declares_its_name",
+     .files = {{"udp.sv", "primitive inv(o, i); output o; input i; table 0:1; 1:0; endtable endprimitive\n"},
+               {"m.sv", "module m(input a); wire y; inv u(y, a); wire z = i; endmodule\n"}},
+     .err = undeclared("m.sv:1:50", "i") + "vemra: 1 of 2 file(s) have errors\n", .status = 1},
+
+    // A scope that holds text nothing reads says so, once.
+    {.name = "unread_text_is_said",
+     .files = {{"m.sv", "module m; logic a; assign a = typo_name; foo bar baz qux; foo bar baz qux; endmodule\n"}},
+     .err = "m.sv:1:42: warning[unchecked-scope]: names in module `m` are not all checked: text is kept as written\n"},
+    {.name = "undefined_macro_is_said",
+     .files = {{"m.sv", "module m; logic a; always_comb begin `UNDEF(a) a = typo_name; end endmodule\n"}},
+     .err = "m.sv:1:38: error[undefined-macro]: `UNDEF is not defined\n"
+            "m.sv:1:38: warning[unchecked-scope]: names in module `m` are not all checked: a macro used here is not "
+            "defined\n",
+     .status = 1},
+
+    // A comment between `default_nettype and its value.
+    {.name = "default_nettype_with_comment",
+     .files = {{"m.sv", "`default_nettype /* wires must be declared */ none\nmodule m; assign a = 1'b0; endmodule\n"}},
+     .err = undeclared("m.sv:2:18", "a"), .status = 1},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CheckDesign : public testing::TestWithParam<Case> {};
+
+TEST_P(CheckDesign, Run) {
+  const Case& c = GetParam();
+  vemra_test::Folder folder("vemra-check");
+  std::vector<std::string> argv = {VEMRA_EXE, "--diagnostics", "short", "check"};
+  for (const auto& [name, text] : c.files) {
+    folder.write(name, text);
+    if (c.args.empty()) argv.push_back(name);
+  }
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  // A processor-time limit turns a hang into a failure; it bounds nothing finer.
+  vemra_test::Ran r = vemra_test::run(folder.dir, argv, {"PATH=/usr/bin:/bin"}, 60);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckDesign, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+}  // namespace
