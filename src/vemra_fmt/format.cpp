@@ -1,9 +1,12 @@
 #include "vemra_fmt/format.hpp"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "vemra_fmt/doc.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_fmt {
 
@@ -41,6 +44,111 @@ std::string_view newline(const vemra_syntax::tree::SyntaxNode& root) {
 
 namespace {
 
+using vemra_syntax::tree::SyntaxNode;
+using vemra_syntax::tree::TextRange;
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Characters of each line of `text`, by line.
+std::vector<uint64_t> line_widths(std::string_view text) {
+  std::vector<uint64_t> widths{0};
+  for (char c : text) {
+    if (c == '\n')
+      widths.push_back(0);
+    else if (c != '\r')
+      widths.back() += vemra_text::utf8::starts_char(c);
+  }
+  return widths;
+}
+
+// Offsets in `text` of code that fitted the width as written and prints
+// past it in `printed`: one per such printed line, at its first character.
+// Both texts hold the same characters outside white space; where they do
+// not, nothing is found.
+std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uint64_t width) {
+  std::vector<uint32_t> out;
+  const std::vector<uint64_t> in_widths = line_widths(text), out_widths = line_widths(printed);
+  bool any = false;
+  for (uint64_t w : out_widths) any |= w > width;
+  if (!any) return out;
+  size_t i = 0, in_line = 0;
+  size_t out_line = 0;
+  std::optional<uint32_t> first;  // of the current printed line, when it is long
+  bool fitted = true;             // every source line it takes from fitted
+  auto end_line = [&] {
+    if (first && fitted) out.push_back(*first);
+    first.reset();
+    fitted = true;
+  };
+  for (char c : printed) {
+    if (c == '\n') {
+      end_line();
+      ++out_line;
+      continue;
+    }
+    if (blank(c)) continue;
+    for (; i < text.size() && blank(text[i]); ++i)
+      if (text[i] == '\n') ++in_line;
+    if (i >= text.size() || text[i] != c) return {};
+    if (out_widths[out_line] > width) {
+      if (!first) first = static_cast<uint32_t>(i);
+      fitted &= in_widths[in_line] <= width;
+    }
+    ++i;
+  }
+  end_line();
+  return out;
+}
+
+// The kinds whose children the layout places as a sequence of items.
+bool holds_items(SyntaxKind k) {
+  switch (k) {
+    case SyntaxKind::SOURCE_FILE:
+    case SyntaxKind::MODULE_DECL:
+    case SyntaxKind::INTERFACE_DECL:
+    case SyntaxKind::PROGRAM_DECL:
+    case SyntaxKind::PACKAGE_DECL:
+    case SyntaxKind::CLASS_DECL:
+    case SyntaxKind::FUNCTION_DECL:
+    case SyntaxKind::TASK_DECL:
+    case SyntaxKind::CLOCKING_DECL:
+    case SyntaxKind::COVERGROUP_DECL:
+    case SyntaxKind::PROPERTY_DECL:
+    case SyntaxKind::SEQUENCE_DECL:
+    case SyntaxKind::BLOCK:
+    case SyntaxKind::CASE_STMT:
+    case SyntaxKind::CONDITIONAL_BRANCH:
+    case SyntaxKind::BINS_BLOCK:
+    case SyntaxKind::CONSTRAINT_BLOCK:
+    case SyntaxKind::PORT_LIST:
+    case SyntaxKind::PARAM_PORT_LIST:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The innermost item around each offset (sorted), by its range.
+std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t> offsets) {
+  std::vector<TextRange> out;
+  size_t k = 0;
+  for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t && k < offsets.size();
+       t = t->next_token()) {
+    if (t->range().end <= offsets[k]) continue;
+    for (; k < offsets.size() && offsets[k] < t->range().end; ++k) {
+      for (const SyntaxNode& a : t->ancestors()) {
+        std::optional<SyntaxNode> p = a.parent();
+        if (!p) break;
+        if (holds_items(p->kind())) {
+          if (std::find(out.begin(), out.end(), a.range()) == out.end()) out.push_back(a.range());
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
 // The formatter's steps, with the transparency check `check` of the printed
 // text.
 template <class Check>
@@ -52,14 +160,28 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   // arena, freed at once.
   doc::Arena arena;
   doc::Doc document = rules::write(root, text);
-  std::string printed =
-      // Formatted text is about as long as its input.
-      doc::print(document, doc::PrintOptions{newline(root), options.width, options.indent, options.max_pad,
-                                             text.size() + text.size() / 8 + 64});
+  const doc::PrintOptions print_options{newline(root), options.width, options.indent, options.max_pad,
+                                        // Formatted text is about as long as its input.
+                                        text.size() + text.size() / 8 + 64};
+  std::string printed = doc::print(document, print_options);
   // A byte order mark is white space to the lexer, which the layout drops:
   // it goes back at the start.
   static constexpr std::string_view BOM = "\xEF\xBB\xBF";
-  if (text.starts_with(BOM)) printed.insert(0, BOM);
+  const size_t bom = text.starts_with(BOM) ? BOM.size() : 0;
+  // Where no layout keeps within the width what fitted in it as written,
+  // the item keeps its author's line breaks.
+  if (std::vector<uint32_t> at = grown(text.substr(bom), printed, options.width); !at.empty()) {
+    for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
+    std::vector<TextRange> kept = items_at(root, at);
+    if (!kept.empty()) {
+      std::string again = doc::print(rules::write(root, text, kept), print_options);
+      again.insert(0, text.substr(0, bom));
+      // Text kept as written that the check refuses leaves the laid-out
+      // text in place.
+      if (!check(again)) return again;
+    }
+  }
+  printed.insert(0, text.substr(0, bom));
   if (std::optional<transparency::Refusal> r = check(printed)) return *r;
   return printed;
 }

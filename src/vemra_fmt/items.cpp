@@ -151,7 +151,8 @@ Doc Writer::items(Elements elements) {
 
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
-    const bool skip = may_skip && e.is_node() && skipped(*e.as_node());
+    const bool skip = e.is_node() && ((may_skip && skipped(*e.as_node())) ||
+                                      (!kept.empty() && std::find(kept.begin(), kept.end(), e.range()) != kept.end()));
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));

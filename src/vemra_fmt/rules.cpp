@@ -40,8 +40,11 @@ Rule rule_of(SyntaxKind kind) {
   return RULES[raw(kind) - raw(K::SOURCE_FILE)];
 }
 
-Doc write(const SyntaxNode& root, std::string_view text) {
+Doc write(const SyntaxNode& root, std::string_view text) { return write(root, text, {}); }
+
+Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept) {
   Writer w(comments::Comments::of(root, text), text);
+  w.kept = kept;
   Children children = significant_children(root);
   Doc items = w.items(children);
   return Doc::cat(std::move(items), w.comments.take(w.comments.end()));

@@ -37,6 +37,9 @@ using Elements = std::span<const SyntaxElement>;
 // The document of the file whose tree is `root` (the SOURCE_FILE) over
 // `text`, the whole file. Borrows both: they must outlive the print.
 Doc write(const SyntaxNode& root, std::string_view text);
+// The same, with the items whose ranges `kept` lists printed as written, as
+// if they carried the skip attribute.
+Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept);
 
 class Writer {
  public:
@@ -51,6 +54,9 @@ class Writer {
   // Whether the text holds the attribute that keeps an item as written: most
   // files do not, and their items need no look at their attributes.
   bool may_skip;
+  // The ranges of items printed as written because no layout keeps them
+  // within the width: seldom any.
+  std::span<const vemra_syntax::tree::TextRange> kept;
 
   // ---- Placing nodes, tokens and their comments ---------------------------
 

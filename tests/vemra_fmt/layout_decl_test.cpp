@@ -121,6 +121,16 @@ std::span<const Case> declarations() {
        "endmodule\n",
        "module m;\n  typedef data_t [WAYS-1:0][WORDS-1:0]\n      entry_t;\n  data_t [WAYS-1:0][WORDS-1:0]\n"
        "      flush_data;\nendmodule\n", {36}},
+      // Where no layout keeps within the width what fitted as written, the
+      // item keeps its author's line breaks; an item already too wide as
+      // written is laid out as usual.
+      {"an item that fitted and whose layout does not keeps its line breaks",
+       "module m;\n  assign enable_signal_out = ~(debug_q)\n      // a comment long enough\n      & step_q;\nendmodule\n",
+       nullptr, {40}},
+      {"an item already too wide as written is laid out",
+       "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n      & step_q;\nendmodule\n",
+       "module m;\n  assign enable_signal_out =\n      ~(debug_q) // a comment long enough\n      &\n      step_q;\nendmodule\n",
+       {40}},
   };
   return cases;
 }
