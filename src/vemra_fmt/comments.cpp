@@ -175,9 +175,22 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
   std::vector<Pending> run;
   std::optional<SyntaxToken> previous;
   uint32_t last_end = 0;
+  t.text_ = text;
+  bool newline_found = false;
   for (std::optional<SyntaxToken> tok = root.first_token(); tok; tok = tok->next_token()) {
     const K k = tok->kind();
-    if (k == K::WHITESPACE) continue;
+    if (k == K::WHITESPACE) {
+      // The line end the printer writes comes from the first line break
+      // between tokens.
+      if (!newline_found) {
+        std::string_view w = tok->text();
+        if (size_t lf = w.find('\n'); lf != std::string_view::npos) {
+          newline_found = true;
+          t.crlf_ = lf > 0 && w[lf - 1] == '\r';
+        }
+      }
+      continue;
+    }
     if (is_comment(k)) {
       run.push_back({*tok, line_feeds(text, last_end, tok->range().start)});
     } else {
@@ -223,6 +236,44 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
   return t;
 }
 
+Doc Comments::body(const Comment& c) const {
+  const std::string_view s = c.token.text();
+  if (c.token.kind() != K::BLOCK_COMMENT || s.find('\n') == std::string_view::npos) return Doc::token(s);
+  // The later lines of a block comment move with its first: each keeps its
+  // indentation relative to the comment, as text kept as written does. Only
+  // where every line ends as the printer ends lines, else the comment is
+  // printed exactly as it stands.
+  doc::Verbatim v;
+  size_t from = 0;
+  bool first = true;
+  for (;;) {
+    size_t lf = s.find('\n', from);
+    std::string_view line = s.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
+    if (lf != std::string_view::npos) {
+      if (line.ends_with('\r') != crlf_) return Doc::token(s);
+      if (crlf_) line.remove_suffix(1);
+    }
+    if (first) {
+      v.first = std::string(line);
+      first = false;
+    } else {
+      size_t lead = line.find_first_not_of(" \t");
+      if (lead == std::string_view::npos) lead = line.size();
+      v.lines.push_back(doc::VerbatimLine::indented(std::string(line.substr(lead)),
+                                                    static_cast<uint32_t>(width::display(line.substr(0, lead)))));
+    }
+    if (lf == std::string_view::npos) break;
+    from = lf + 1;
+  }
+  const uint32_t start = c.token.range().start;
+  const size_t nl = start == 0 ? std::string_view::npos : text_.rfind('\n', start - 1);
+  const size_t line_start = nl == std::string_view::npos ? 0 : nl + 1;
+  const std::string_view head = text_.substr(line_start, start - line_start);
+  v.column = static_cast<uint32_t>(width::display(head));
+  v.indent = static_cast<uint32_t>(width::leading(head));
+  return Doc::verbatim(std::move(v));
+}
+
 Doc Comments::take(std::optional<Range> range) const {
   if (!range || range->empty()) return Doc();
   std::vector<Doc> out;
@@ -235,14 +286,13 @@ Doc Comments::take(std::optional<Range> range) const {
     if (last.token.kind() == K::LINE_COMMENT && after == 0) after = 1;
 
     if (first.before != 0 || first.place != Place::Before) out.push_back(breaks(first.before));
-    // A comment trailing code is a cell whether or not the source broke the
-    // line after it: the layout often does (before `end`), and a second pass
-    // must find the same cells.
-    if (first.before == 0 && (after != 0 || first.place == Place::After || first.place == Place::AfterToken) &&
-        first.place != Place::End)
+    // A comment trailing a construct is a cell whether or not the source
+    // broke the line after it: the layout often does (before `end`), and a
+    // second pass must find the same cells.
+    if (first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End)
       out.push_back(Doc::cell_mark(doc::TRAILING));
     if (j == i + 1) {
-      out.push_back(Doc::token(first.token.text()));
+      out.push_back(body(first));
     } else {
       doc::Verbatim v;
       v.first = std::string(first.token.text());

@@ -111,7 +111,13 @@ class Comments {
     return it->second;
   }
 
+  // A comment's text as a document: a block comment that spans lines as a
+  // block whose later lines move with the first.
+  doc::Doc body(const Comment& c) const;
+
   std::vector<Comment> comments_;
+  std::string_view text_;
+  bool crlf_ = false;  // the printer ends lines with a carriage return too
   Map before_, after_, after_token_;
   std::vector<uint8_t> marks_;
   Range end_;

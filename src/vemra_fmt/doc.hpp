@@ -61,6 +61,9 @@ struct Verbatim {
   // of that line's leading whitespace (tabs to the next multiple of 8).
   uint32_t column = 0;
   uint32_t indent = 0;
+  // The text is a token that ends its line (an escaped name takes in the
+  // line break after it): what follows is indented as after a line break.
+  bool ends_line = false;
 
   friend bool operator==(const Verbatim&, const Verbatim&) = default;
 };

@@ -115,6 +115,8 @@ class Printer {
       : out_(out), options_(options), sh_(shared), trial_(out == nullptr) {}
 
   void run(size_t base);
+  // The output ends in a backslash outside a line comment.
+  bool stray_backslash() const { return !out_.empty() && out_.back() == '\\' && !comment_; }
 
   std::vector<align::Cell> cells;
   std::vector<align::Continuation> continuations;
@@ -164,6 +166,7 @@ class Printer {
       ++column_;
     }
     out_.append(s);
+    comment_ = s.starts_with("//");
     column_ += chars;
     if (column_ > options_.width) overflow_ = true;
   }
@@ -194,6 +197,7 @@ class Printer {
   uint64_t blocks_ = 0;       // empty-line separations so far
   uint64_t tables_ = 0;       // tables opened so far
   bool overflow_ = false;     // a line passed the width, or hung past half of it
+  bool comment_ = false;      // the last text written is a line comment
   Shared& sh_;
   bool trial_;
 };
@@ -211,8 +215,8 @@ void Printer::flush() {
     case PK::Breaks: {
       const LineState st = pending_.state;
       if (!out_.empty()) {
-        // A backslash right before a line end would continue the line.
-        if (pending_.count > pending_.written && out_.back() == '\\') out_.push_back(' ');
+        // A stray backslash right before a line end would continue the line.
+        if (pending_.count > pending_.written && stray_backslash()) out_.push_back(' ');
         for (uint64_t i = pending_.written; i < pending_.count; ++i) out_.append(options_.newline);
         line_ += pending_.count - pending_.written;
         if (pending_.count >= 2) ++blocks_;
@@ -536,8 +540,13 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   const bool was_hanging = line_state_ != PLAIN;
   const LineState origin = was_hanging ? line_state_ : hanging_at(out_.size());
   uint64_t limit = align::NO_LIMIT;
+  // Lines kept relative to the first token that also continue an earlier
+  // line's hanging layout move with both: with that line, and with the
+  // padding of cells before the block on its own line.
+  LineState own = PLAIN;
   if (!least || *least >= first_col) {
     shift = c - first_col;
+    if (was_hanging && !v.lines.empty() && !trial_) own = hanging_at(out_.size());
   } else {
     shift = static_cast<int64_t>(line_indent_) - static_cast<int64_t>(v.indent);
     int64_t z = *least + shift - c;
@@ -613,6 +622,10 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
       if (!trial_) {
         const Origin& o = sh_.origins[origin];
         continuations.push_back({o.line, o.origin, out_.size(), limit});
+        if (own != PLAIN) {
+          const Origin& b = sh_.origins[own];
+          continuations.push_back({b.line, b.origin, out_.size(), limit});
+        }
       }
       line_state_ = origin;
     }
@@ -622,8 +635,7 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   }
   // A token that ends in a line break (an escaped name) has ended its line:
   // what follows is indented as after any break.
-  if (!v.lines.empty() && v.lines.back().kind == VerbatimLine::Kind::Raw && v.lines.back().text.empty())
-    pending_ = Pending{PK::Breaks, cmd.line_state, 1, cmd.indent, 1};
+  if (v.ends_line) pending_ = Pending{PK::Breaks, cmd.line_state, 1, cmd.indent, 1};
 }
 
 std::string print(const Doc& doc, const PrintOptions& options) {
@@ -636,7 +648,7 @@ std::string print(const Doc& doc, const PrintOptions& options) {
   // Whitespace still pending is dropped: the text ends in one line end (a
   // token that ends in one has written it), never in a backslash before it.
   if (!out.empty() && out.back() != '\n') {
-    if (out.back() == '\\') out += ' ';
+    if (p.stray_backslash()) out += ' ';
     out += options.newline;
   }
   std::stable_sort(

@@ -68,14 +68,17 @@ Doc Writer::node(const SyntaxNode& n) {
 namespace {
 
 // A token's text. An escaped name ends at white space, which it takes in:
-// one that ends in a carriage return ends its line, and the line feed the
-// printer writes after it keeps the file's line end.
+// one that ends in a line break ends its line, and what follows it is
+// indented as after any break. After a carriage return, the line feed the
+// printer writes keeps the file's line end.
 Doc token_text(const SyntaxToken& t) {
   std::string_view s = t.text();
-  if (t.kind() != K::ESCAPED_IDENT || !s.ends_with('\r')) return Doc::token(s);
+  if (t.kind() != K::ESCAPED_IDENT || !(s.ends_with('\n') || s.ends_with('\r'))) return Doc::token(s);
   doc::Verbatim v;
-  v.first = std::string(s);
+  v.first = std::string(s.substr(0, s.size() - 1));
+  if (s.ends_with('\r')) v.first = std::string(s);
   v.lines.push_back(doc::VerbatimLine::raw(""));
+  v.ends_line = true;
   return Doc::verbatim(std::move(v));
 }
 

@@ -69,6 +69,23 @@ std::string Side::define(uint32_t start, uint32_t end) const {
 
 namespace {
 
+// Whether two block comments differ only in the spaces and tabs that start
+// their later lines: a comment moved to another indentation moves as a block.
+bool same_lines(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  for (;;) {
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (a[i] != b[j]) return false;
+    const bool lf = a[i] == '\n';
+    ++i;
+    ++j;
+    if (lf) {
+      while (i < a.size() && (a[i] == ' ' || a[i] == '\t')) ++i;
+      while (j < b.size() && (b[j] == ' ' || b[j] == '\t')) ++j;
+    }
+  }
+}
+
 // The refusal for the input's significant token number n.
 Refusal at(const Side& in, uint32_t n, Rule kind) {
   return Refusal{in.input.token(in.significant(n)).start, kind};
@@ -98,7 +115,9 @@ std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const s
     while (i < x.size() && x[i].kind == SyntaxKind::WHITESPACE) ++i;
     while (j < y.size() && y[j].kind == SyntaxKind::WHITESPACE) ++j;
     if (i == x.size() || j == y.size()) break;
-    if (x[i].kind != y[j].kind || before.text(static_cast<uint32_t>(i)) != printed_input.text(static_cast<uint32_t>(j)))
+    if (x[i].kind != y[j].kind) return Refusal{x[i].start, Rule::Tokens};
+    const std::string_view a = before.text(static_cast<uint32_t>(i)), b = printed_input.text(static_cast<uint32_t>(j));
+    if (a != b && !(x[i].kind == SyntaxKind::BLOCK_COMMENT && same_lines(a, b)))
       return Refusal{x[i].start, Rule::Tokens};
     names |= x[i].kind == SyntaxKind::TICK_IDENT;
   }

@@ -163,7 +163,7 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
     if (k != K::WHITESPACE) lines.append(s.substr(0, cut));
     // A stray backslash keeps a space after it: right before the line end
     // it would continue the line.
-    else if (cut > 0 && lines.ends_with('\\')) lines.append(" ");
+    else if (cut > 0 && lines.ends_with('\\') && i > 0 && toks[i - 1].kind() != K::LINE_COMMENT) lines.append(" ");
     while (cut != std::string_view::npos) {
       std::string_view piece = s.substr(cut + 1);
       size_t next = piece.find('\n');

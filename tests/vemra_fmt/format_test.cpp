@@ -115,8 +115,18 @@ TEST(Format, CommentsAndLineEnds) {
       {"text kept as written after a multi-line block comment keeps its place",
        "module m;\nalways_comb begin\n  /* a multi\n     line */ x = {<< 8 {a,\n         b}};\nend\n"
        "    /* a multi\n  line */ let f(x) = x +\n     1;\nendmodule\n",
-       "module m;\n  always_comb begin\n    /* a multi\n     line */ x = {<< 8 {a,\n         b}};\n  end\n"
-       "  /* a multi\n  line */ let f(x) = x +\n     1;\nendmodule\n"},
+       "module m;\n  always_comb begin\n    /* a multi\n       line */ x = {<< 8 {a,\n           b}};\n  end\n"
+       "  /* a multi\nline */ let f(x) = x +\n   1;\nendmodule\n"},
+      {"a multi-line block comment moves as a block",
+       "module m;\n      /* one\n       * two\n       */\n  int a;\n/*\n   inner\n */ assign b = c;\nendmodule\n",
+       "module m;\n  /* one\n   * two\n   */\n  int a;\n  /*\n     inner\n   */ assign b = c;\nendmodule\n"},
+      {"a multi-line block comment trailing code moves with its cell",
+       "module m;\nint a; /* one\n          two */\nshortint b; // c\nendmodule\n",
+       "module m;\n  int      a; /* one\n                 two */\n  shortint b; // c\nendmodule\n"},
+      {"a multi-line block comment with carriage returns",
+       "module m;\r\n    /* one\r\n       two */\r\nendmodule\r\n", "module m;\r\n  /* one\r\n     two */\r\nendmodule\r\n"},
+      {"a block comment whose line ends differ from the file's stays as it is",
+       "module m;\n    /* one\r\n       two */\nendmodule\n", "module m;\n  /* one\r\n       two */\nendmodule\n"},
   };
   check(cases);
 }
@@ -134,6 +144,9 @@ TEST(Format, TokensKept) {
       {"an escaped name that ends a line in a carriage return", "module m;\nassign c = \\d\r\n;\nendmodule\n",
        "module m;\n  assign c = \\d\r\n  ;\nendmodule\n"},
       {"an escaped name that ends the file", "module m;\nendmodule : \\m\n", nullptr},
+      {"line comments that end in a backslash", "module m;\n  // a \\\n  // b\n  int a; // c \\\nendmodule\n", nullptr},
+      {"a define whose last continuation is followed by an empty line",
+       "`define A(x) \\\n  x \\\n\n`define B(y) y\n", "`define A(x) \\\n  x          \\\n\n`define B(y) y\n"},
   };
   check(cases);
 }

@@ -59,7 +59,13 @@ TEST(Transparency, Tokens) {
       {"token added at the end", "x = 1\n▸", "x = 1;\n", Rule::Tokens},
       {"token text changed", "x = 8▸'hff;", "x = 8'hFF;", Rule::Tokens},
       {"spaces inside a line comment", "x; ▸// a  b\n", "x; // a b\n", Rule::Tokens},
-      {"block comment re-indented", "x;\n▸/* a\n     b */\n", "x;\n/* a\n   b */\n", Rule::Tokens},
+      // A block comment moves as a block: the white space that starts its
+      // later lines may change, nothing else in it.
+      {"block comment re-indented", "x;\n/* a\n     b */\n", "x;\n  /* a\n   b */\n", {}},
+      {"block comment re-indented with tabs", "x;\n/* a\n\t\tb\r\n  */\n", "x;\n/* a\n    b\r\n*/\n", {}},
+      {"block comment lines joined", "x;\n▸/* a\n     b */\n", "x;\n/* a b */\n", Rule::Tokens},
+      {"block comment line split", "x;\n▸/* a b */\n", "x;\n/* a\nb */\n", Rule::Tokens},
+      {"block comment trailing space dropped", "x;\n▸/* a \n b */\n", "x;\n/* a\n b */\n", Rule::Tokens},
       {"token split in two", "x ▸<= y;", "x < = y;", Rule::Tokens},
       {"escaped name keeps its blank", "assign ▸\\a+b  = c;", "assign \\a+b\n= c;", Rule::Tokens},
       // Nothing is parsed: text the grammar cannot read is checked alike.
