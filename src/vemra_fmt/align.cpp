@@ -55,11 +55,16 @@ uint64_t moved(const Continuation& c, Row row, std::span<const uint64_t> pads, s
 // How many leading cells of a row may be padded without the row or a line
 // hanging from it passing the width.
 size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t) {
-  const uint64_t end = row[0].col + t.width_at(row[0].offset);
+  uint64_t end = row[0].col + t.width_at(row[0].offset);
+  size_t n = row.size();
+  // A row past the width before any padding because of the comment that
+  // trails it lines up its code up to the comment, which stays one space
+  // after the code: the comment passes the width wherever it stands.
+  if (end > t.width && n >= 2 && row[n - 1].column == doc::TRAILING) end = row[--n].col;
   std::span<const Continuation> later = t.later(row[0].line);
   uint64_t sum = 0;
-  for (uint64_t p : pads) sum += p;
-  for (size_t k = row.size(); k >= 1; sum -= pads[--k]) {
+  for (size_t i = 0; i < n; ++i) sum += pads[i];
+  for (size_t k = n; k >= 1; sum -= pads[--k]) {
     if (end + sum > t.width) continue;
     bool fits = std::all_of(later.begin(), later.end(), [&](const Continuation& c) {
       return t.width_at(c.start) + moved(c, row, pads, k) <= t.width;
