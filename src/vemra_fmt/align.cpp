@@ -203,7 +203,18 @@ void Aligner::table(std::span<const Row> all) {
   for (size_t r = 0; r < kept_.size(); ++r) emit(kept_[r], ks_[r]);
   for (Row row : out_) {
     toward_targets(row);
-    emit(row, fitting(row, pads(row), t_));
+    size_t k = fitting(row, pads(row), t_);
+    // A row whose code cannot line up still lines up the comment that
+    // trails it, when that fits.
+    if (k < row.size() && row.back().column == doc::TRAILING && columns_.back() == doc::TRAILING &&
+        targets_.back() >= row.back().col) {
+      std::span<uint64_t> p = pads(row);
+      std::fill(p.begin(), p.end(), 0);
+      p.back() = targets_.back() - row.back().col;
+      if (fitting(row, p, t_) == row.size()) k = row.size();
+      else toward_targets(row);
+    }
+    emit(row, k);
   }
 }
 

@@ -61,11 +61,12 @@ std::vector<uint64_t> line_widths(std::string_view text) {
   return widths;
 }
 
-// Offsets in `text` of code that fitted the width as written and prints
-// past it in `printed`: one per such printed line, at its first character.
-// Both texts hold the same characters outside white space; where they do
-// not, nothing is found.
-std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uint64_t width) {
+// Offsets in `text` of code that prints past the width in `printed`, one
+// per such printed line, at its first character; with `fitted`, only of
+// lines made of source lines that fitted the width as written. Both texts
+// hold the same characters outside white space; where they do not,
+// nothing is found.
+std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uint64_t width, bool fitted_only) {
   std::vector<uint32_t> out;
   const std::vector<uint64_t> in_widths = line_widths(text), out_widths = line_widths(printed);
   bool any = false;
@@ -92,7 +93,7 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
     if (i >= text.size() || text[i] != c) return {};
     if (out_widths[out_line] > width) {
       if (!first) first = static_cast<uint32_t>(i);
-      fitted &= in_widths[in_line] <= width;
+      fitted &= !fitted_only || in_widths[in_line] <= width;
     }
     ++i;
   }
@@ -170,11 +171,23 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   const size_t bom = text.starts_with(BOM) ? BOM.size() : 0;
   // Where no layout keeps within the width what fitted in it as written,
   // the item keeps its author's line breaks.
-  if (std::vector<uint32_t> at = grown(text.substr(bom), printed, options.width); !at.empty()) {
+  auto long_lines = [&](std::string_view out, bool fitted_only) {
+    std::vector<uint32_t> at = grown(text.substr(bom), out, options.width, fitted_only);
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
-    std::vector<TextRange> kept = items_at(root, at);
+    return at;
+  };
+  if (std::vector<TextRange> kept = items_at(root, long_lines(printed, true)); !kept.empty()) {
+    std::string again = doc::print(rules::write(root, text, kept), print_options);
+    // An item that as written, where it now stands, passes the width with
+    // lines that fitted where they stood keeps its layout, so that a second
+    // pass, reading it as written, decides the same.
+    const std::vector<uint32_t> wide = long_lines(again, true);
+    const size_t before = kept.size();
+    std::erase_if(kept, [&](const TextRange& r) {
+      return std::any_of(wide.begin(), wide.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
+    });
+    if (kept.size() != before && !kept.empty()) again = doc::print(rules::write(root, text, kept), print_options);
     if (!kept.empty()) {
-      std::string again = doc::print(rules::write(root, text, kept), print_options);
       again.insert(0, text.substr(0, bom));
       // Text kept as written that the check refuses leaves the laid-out
       // text in place.

@@ -84,6 +84,12 @@ TEST(Align, Strict) {
       {"a row past the width for its comment alone lines up its code",
        [] { return table("aaaa{0}(x),{#} // c\nb{0}(y),{#} // a comment too long", true); },
        "aaaa(x), // c\nb   (y), // a comment too long\n", 20},
+      {"a row that broke out still lines up its comment",
+       [] {
+         return table("a{0} bbbbbbbbbbbbbbbb;{#} // c\ncccccccccc{0} d;{#} // e\ncccccccccc{0} ddddddddddd;{#} // f",
+                      true);
+       },
+       "a bbbbbbbbbbbbbbbb;     // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
       {"leading cells that fit are padded",
        [] { return table("a{0} b{1} cccc;\naaaaaaa{0} bbbbbbbbb{1} ccccc;", true); },
        "a       b cccc;\naaaaaaa bbbbbbbbb ccccc;\n", 20},
