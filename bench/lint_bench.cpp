@@ -7,7 +7,7 @@
 #include "corpus.hpp"
 #include "vemra_lint/lib.hpp"
 #include "vemra_parse/parse.hpp"
-#include "vemra_parse/tree.hpp"
+#include "vemra_pipeline/file.hpp"
 
 namespace {
 
@@ -17,11 +17,16 @@ const std::vector<std::string>& files() {
   return f;
 }
 
-vemra_parse::tree::SyntaxTree parsed(const std::string& text) {
-  vemra_preproc::session::Session session;
-  auto id = session.add("bench.sv", text);
-  vemra_parse::Parsed p = vemra_parse::parse(session, id, {});
-  return vemra_parse::tree::SyntaxTree{std::move(session), std::move(p), id};
+// A file read as the lint command reads it, and its tree as written.
+struct Written {
+  vemra_pipeline::file::File file;
+  vemra_parse::Parsed parsed;
+};
+
+Written parsed(const std::string& text) {
+  vemra_pipeline::file::File file = vemra_pipeline::file::of_text("bench.sv", text, {});
+  vemra_parse::Parsed p = file.written();
+  return Written{std::move(file), std::move(p)};
 }
 
 size_t corpus_bytes() {
@@ -42,13 +47,13 @@ BENCHMARK(BM_ParseAsWritten)->Unit(benchmark::kMillisecond);
 // at warn, the walk that gathers what the rules look at, the waivers, every
 // rule and the sort; at allow, only the walk over the nodes and the waivers.
 void BM_Lint(benchmark::State& state, vemra_lint::config::Level level) {
-  std::vector<vemra_parse::tree::SyntaxTree> trees;
+  std::vector<Written> trees;
   for (const std::string& f : files()) trees.push_back(parsed(f));
   const vemra_lint::config::Config config{std::vector<vemra_lint::config::Level>(vemra_lint::rule::RULE_COUNT, level)};
   size_t findings = 0;
   for (auto _ : state) {
     findings = 0;
-    for (const auto& t : trees) findings += vemra_lint::lint(t, config).size();
+    for (const auto& t : trees) findings += vemra_lint::lint(t.file.syntax(t.parsed), config).size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus_bytes()));
   state.counters["findings"] = static_cast<double>(findings);

@@ -1,15 +1,15 @@
 #include "vemra/cmd.hpp"
 
-#include <pthread.h>
-#include <sched.h>
-
-#include <atomic>
-#include <exception>
-#include <thread>
-
+#include "vemra/render.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra::cmd {
+
+Result<File> open(const std::string& path, const vemra_preproc::build::Build& build) {
+  vemra_text::files::Read<File> read = vemra_pipeline::file::open(path, build);
+  if (!read.ok()) return Error::io(path, error::IoError::read(read.error()));
+  return std::move(read).value();
+}
 
 Status finish(uint64_t done, uint64_t failed, uint64_t with_errors) {
   uint64_t total = done + failed;
@@ -27,6 +27,41 @@ Status finish(uint64_t done, uint64_t failed, uint64_t with_errors) {
 std::string files_phrase(uint64_t done, uint64_t failed) {
   if (failed == 0) return ::fmt::format("{} file(s)", done);
   return ::fmt::format("{} of {} file(s)", done, done + failed);
+}
+
+Status design_pass(io::Stdout& out, std::vector<Designed>& files,
+                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder) {
+  std::vector<vemra_pipeline::design::Lowered*> lowered;
+  lowered.reserve(files.size());
+  for (Designed& f : files) lowered.push_back(&f.lowered);
+  const vemra_pipeline::design::Design design = vemra_pipeline::design::join(lowered);
+  const Findings find = finder(design);
+
+  // The design is only read from here on.
+  struct Rendered {
+    uint64_t errors = 0;
+    Status status;
+  };
+  auto rendered = vemra_pipeline::design::each_file<Rendered>(design, [&](vemra_pipeline::design::FileId id) {
+    Designed& f = files[static_cast<uint32_t>(id)];
+    auto errors = render::diagnostics(io::Writer(f.held), *f.lowered.origins, find(id));
+    if (!errors.ok()) return Rendered{0, std::move(errors.error())};
+    return Rendered{errors.value(), {}};
+  });
+  if (auto* refused = std::get_if<vemra_pipeline::pool::Refused>(&rendered)) return refused_error(*refused);
+
+  if (Status s = out.flush(); !s.ok()) return s;
+  uint64_t with_errors = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    Rendered& r = std::get<0>(rendered)[i];
+    if (!r.status.ok()) return r.status;
+    if (!files[i].held.empty())
+      if (Status s = io::write_stderr(files[i].held); !s.ok()) return s;
+    with_errors += files[i].errors + r.errors != 0;
+  }
+  if (with_errors == 0) return {};
+  if (files.size() == 1) return Error::silent();
+  return Error::message(::fmt::format("{} of {} file(s) have errors", with_errors, files.size()));
 }
 
 size_t next_batch(uint64_t out_bytes, size_t files, size_t workers) {
@@ -125,131 +160,19 @@ std::string Handover::buffer() {
   return b;
 }
 
-struct Pool::Impl {
-  std::mutex m;
-  std::condition_variable work, idle;
-  std::function<void(size_t)> body;
-  uint64_t generation = 0;
-  size_t running = 0;  // workers not yet back from the current job
-  bool quit = false;
-  std::exception_ptr thrown;
-  std::vector<pthread_t> threads;
-  struct Start {
-    Impl* impl;
-    size_t index;
-  };
-  std::vector<Start> starts;  // sized before any thread starts: never moves
-
-  static void* entry(void* p) {
-    auto* s = static_cast<Start*>(p);
-    s->impl->serve(s->index);
-    return nullptr;
-  }
-
-  void serve(size_t index) {
-    uint64_t seen = 0;
-    std::unique_lock lock(m);
-    for (;;) {
-      work.wait(lock, [&] { return quit || generation != seen; });
-      if (quit) return;
-      seen = generation;
-      lock.unlock();
-      try {
-        body(index);
-      } catch (...) {
-        lock.lock();
-        if (!thrown) thrown = std::current_exception();
-        lock.unlock();
-      }
-      lock.lock();
-      if (--running == 0) idle.notify_all();
-    }
-  }
-
-  void join() {
-    {
-      std::unique_lock lock(m);
-      idle.wait(lock, [&] { return running == 0; });
-      quit = true;
-    }
-    work.notify_all();
-    for (pthread_t t : threads) pthread_join(t, nullptr);
-    threads.clear();
-  }
-};
-
-namespace {
-
-size_t available_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<size_t>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
+Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files) {
+  auto started = Pool::start(jobs, files);
+  if (auto* refused = std::get_if<vemra_pipeline::pool::Refused>(&started)) return refused_error(*refused);
+  return std::move(std::get<0>(started));
 }
 
-}  // namespace
-
-Pool::Pool(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Pool::~Pool() { impl_->join(); }
-
-Result<std::unique_ptr<Pool>> Pool::start(uint64_t jobs, size_t files) {
-  const uint64_t want = std::min<uint64_t>(jobs == 0 ? available_cores() : jobs, std::max<size_t>(files, 1));
-  auto impl = std::make_unique<Impl>();
-  impl->starts.resize(want);
-  impl->threads.reserve(want);
-  pthread_attr_t attr;
-  int failed = pthread_attr_init(&attr);
-  if (failed == 0) {
-    failed = pthread_attr_setstacksize(&attr, WORKER_STACK);
-    for (size_t k = 0; failed == 0 && k < want; ++k) {
-      impl->starts[k] = Impl::Start{impl.get(), k};
-      if (detail::refuse_start) failed = detail::refuse_start(k);
-      pthread_t t;
-      if (failed == 0) failed = pthread_create(&t, &attr, &Impl::entry, &impl->starts[k]);
-      if (failed == 0) impl->threads.push_back(t);
-    }
-    pthread_attr_destroy(&attr);
-  }
-  if (failed != 0) {
-    impl->join();
-    return Error::message(
-        ::fmt::format("could not start {} thread(s): {}", jobs, error::IoError::from_errno(failed).to_string()));
-  }
-  return std::unique_ptr<Pool>(new Pool(std::move(impl)));
-}
-
-size_t Pool::workers() const { return impl_->threads.size(); }
-
-void Pool::launch(std::function<void(size_t)> body) {
-  {
-    std::unique_lock lock(impl_->m);
-    impl_->idle.wait(lock, [&] { return impl_->running == 0; });
-    impl_->body = std::move(body);
-    ++impl_->generation;
-    impl_->running = impl_->threads.size();
-  }
-  impl_->work.notify_all();
-}
-
-void Pool::wait() {
-  std::unique_lock lock(impl_->m);
-  impl_->idle.wait(lock, [&] { return impl_->running == 0; });
-  if (impl_->thrown) std::rethrow_exception(std::exchange(impl_->thrown, nullptr));
-}
-
-void Pool::run(size_t count, const std::function<void(size_t)>& work) {
-  std::atomic<size_t> next = 0;
-  launch([&](size_t) {
-    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(i);
-  });
-  wait();
+Error refused_error(const vemra_pipeline::pool::Refused& refused) {
+  return Error::message(::fmt::format("could not start {} thread(s): {}", refused.jobs,
+                                      error::IoError::from_errno(refused.os_error).to_string()));
 }
 
 Status on_default_pool(size_t count, const std::function<void(size_t)>& work) {
-  auto pool = Pool::start(0, count);
-  if (!pool.ok()) return std::move(pool.error());
-  pool.value()->run(count, work);
+  if (auto refused = vemra_pipeline::pool::on_default_pool(count, work)) return refused_error(*refused);
   return {};
 }
 

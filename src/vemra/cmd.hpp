@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,12 +30,23 @@
 #include "vemra/cli.hpp"
 #include "vemra/error.hpp"
 #include "vemra/io.hpp"
+#include "vemra_pipeline/design.hpp"
+#include "vemra_pipeline/file.hpp"
+#include "vemra_pipeline/pool.hpp"
+#include "vemra_preproc/build.hpp"
 
 namespace vemra::cmd {
 
 using error::Error;
 using error::Result;
 using error::Status;
+
+using vemra_pipeline::file::File;
+using vemra_pipeline::file::Form;
+
+// Reads one file of the run (vemra_pipeline::file::open); fails with the
+// path and the reason it cannot be read.
+Result<File> open(const std::string& path, const vemra_preproc::build::Build& build);
 
 // What every command's `run` receives.
 struct Ctx {
@@ -79,44 +91,41 @@ inline constexpr size_t FIRST_BATCH_PER_WORKER = 4;
 inline constexpr uint64_t BATCH_OUTPUT_BUDGET = 64ull << 20;
 inline constexpr size_t MAX_BATCH_PER_WORKER = 64;
 
+// One file of `check` or `lint` with design rules once read: its part of
+// the design, and what it holds back to be written with its design findings.
+struct Designed {
+  vemra_pipeline::design::Lowered lowered;
+  std::string held;     // rendered diagnostics, written just before the findings
+  uint64_t errors = 0;  // errors among the file's own diagnostics, written or held
+};
+
+// One file's design findings, found on any worker of the default pool.
+using Findings = std::function<std::vector<vemra_text::diagnostic::Diagnostic>(vemra_pipeline::design::FileId)>;
+
+// The end of `check` and of `lint` with design rules, once every file is read
+// without failure: the design is built from the files' models in file order;
+// `finder` (given the design, on the main thread) gives what finds one file's
+// findings, which runs for every file on the default pool and is rendered
+// there after what the file held; then standard output is flushed and each
+// file's text written to standard error in file order. Succeeds, or fails
+// with the summary of the files with errors (a file counts once, for its own
+// diagnostics or its findings), or with a failed write.
+Status design_pass(io::Stdout& out, std::vector<Designed>& files,
+                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder);
+
 // The size of the next batch from the last one: `out_bytes` of normal
 // output over `files` files, on `workers` workers.
 size_t next_batch(uint64_t out_bytes, size_t files, size_t workers);
 
-// The stack of every pool worker: deep enough for the deepest trees the
-// stages walk recursively.
-inline constexpr size_t WORKER_STACK = 64u << 20;
+using vemra_pipeline::pool::Pool;
 
-// The worker threads of one pass. All are started up front, so a thread
-// that cannot start is reported before any file is touched; none starts
-// later, on the way.
-class Pool {
- public:
-  // `jobs` workers (0 = one per available core), never more than `files`.
-  // Fails with the message "could not start {jobs} thread(s): {reason}".
-  static Result<std::unique_ptr<Pool>> start(uint64_t jobs, size_t files);
-  // Waits for the job in hand, then ends and joins the workers.
-  ~Pool();
+// A pool of `jobs` workers for one pass over `files` files; fails with the
+// message "could not start {jobs} thread(s): {reason}".
+Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files);
+Error refused_error(const vemra_pipeline::pool::Refused& refused);
 
-  size_t workers() const;
-  // Starts body(worker) on every worker and returns at once; one job at a
-  // time. An exception `body` throws is kept and rethrown by `wait`.
-  void launch(std::function<void(size_t)> body);
-  // Blocks until every worker has returned from the job.
-  void wait();
-  // Runs work(0) .. work(count - 1) on the workers and waits for them.
-  void run(size_t count, const std::function<void(size_t)>& work);
-
- private:
-  struct Impl;
-  explicit Pool(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
-};
-
-// Runs work(0) .. work(count - 1) on the process's default pool, one worker
-// per available core whatever --jobs says, and waits for them; the caller
-// collects results by index. Fails, running nothing, with "could not start
-// 0 thread(s): {reason}" when a worker cannot start.
+// vemra_pipeline::pool::on_default_pool, failing with the message of a pool
+// that could not start (0 thread(s)).
 Status on_default_pool(size_t count, const std::function<void(size_t)>& work);
 
 // How wide the window of files in work is while the pool runs a pass: at
@@ -208,13 +217,17 @@ Status settle(io::Stdout& out, Outcome<T>& outcome, Result<T>&& result, std::str
   return stop;
 }
 
-// For tests: when set, asked before each worker thread is started; an error
-// number other than 0 fails that start as the system would.
-inline int (*refuse_start)(size_t worker) = nullptr;
+// The per-file function on file i, given its index too when it takes one.
+template <class F>
+auto call(const F& f, Sink& sink, std::span<const std::string> files, size_t i) {
+  if constexpr (std::is_invocable_v<const F&, Sink&, const std::string&, size_t>) return f(sink, files[i], i);
+  else return f(sink, files[i]);
+}
 
 }  // namespace detail
 
-// Runs `f(Sink&, const std::string& path) -> Result<T>` over `files`.
+// Runs `f(Sink&, const std::string& path) -> Result<T>` over `files`, or
+// `f(Sink&, path, i)` with the file's index in `files`.
 // Returns the outcome, or the bare I/O error of a failed write, or the
 // message of a pool that could not start.
 //
@@ -234,14 +247,14 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
         if (Status s = detail::header(out, prefix, files[i], i == 0); !s.ok()) return std::move(s.error());
       diagnostics.clear();
       Sink sink{io::Writer(out), diagnostics, 0};
-      Result<T> r = f(sink, files[i]);
+      Result<T> r = detail::call(f, sink, files, i);
       Status s = detail::settle(out, outcome, std::move(r), diagnostics, sink.errors, {});
       if (!s.ok()) return std::move(s.error());
     }
     return outcome;
   }
 
-  auto started = Pool::start(run.jobs, n);
+  auto started = start_pool(run.jobs, n);
   if (!started.ok()) return std::move(started.error());
   Pool& pool = *started.value();
   Handover hand(pool.workers(), n);
@@ -271,7 +284,7 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
       try {
         std::string o = hand.buffer(), d = hand.buffer();
         Sink sink{io::Writer(o), d, 0};
-        Result<T> r = f(sink, files[*i]);
+        Result<T> r = detail::call(f, sink, files, *i);
         slot.done.emplace(Done<T>{std::move(o), std::move(d), std::move(r), sink.errors});
       } catch (...) {
         slot.thrown = std::current_exception();

@@ -37,7 +37,7 @@ namespace {
 
 // The main thread's work runs on a thread of its own with the workers' deep
 // stack, so a pass on one thread can walk the trees a pool worker can.
-constexpr size_t MAIN_STACK = cmd::WORKER_STACK;
+constexpr size_t MAIN_STACK = vemra_pipeline::pool::WORKER_STACK;
 
 error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
   struct Run {

@@ -1,7 +1,6 @@
 #include "vemra_index/summary.hpp"
 
 #include "vemra_index/names.hpp"
-#include "vemra_preproc/expand.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_index::summary {
@@ -68,16 +67,3 @@ bool encrypted(const vemra_syntax::tree::SyntaxNode& root) {
 }
 
 }  // namespace vemra_index::summary
-
-namespace vemra_index {
-
-Summarized summarize(vemra_preproc::session::Session& session, vemra_text::span::SourceId file) {
-  vemra_preproc::expand::Expanded expanded = vemra_preproc::expand::file(
-      session.origins, session.tokens, session.build.includes, *session.reader, file, session.macros);
-  vemra_parse::Parsed parsed = vemra_parse::parse_expanded(session.origins, expanded.tokens);
-  Summarized out{summary::Summary(session.origins, file, parsed), std::move(expanded.diagnostics)};
-  for (auto& d : parsed.diagnostics) out.diagnostics.push_back(std::move(d));
-  return out;
-}
-
-}  // namespace vemra_index

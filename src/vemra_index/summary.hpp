@@ -18,9 +18,7 @@
 #include <fmt/format.h>
 
 #include "vemra_parse/parse.hpp"
-#include "vemra_preproc/session.hpp"
 #include "vemra_syntax/tree.hpp"
-#include "vemra_text/diagnostic.hpp"
 #include "vemra_text/origins.hpp"
 #include "vemra_text/span.hpp"
 
@@ -87,21 +85,6 @@ struct Summary {
 bool encrypted(const vemra_syntax::tree::SyntaxNode& root);
 
 }  // namespace vemra_index::summary
-
-namespace vemra_index {
-
-struct Summarized {
-  summary::Summary summary;
-  // The expansion's diagnostics, then the parse's.
-  std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
-};
-
-// Expands `file` of the session from a copy of its seed table (so no file
-// sees another's definitions), parses the expansion and summarises it. The
-// session's origins table and token cache grow. Never fails.
-Summarized summarize(vemra_preproc::session::Session& session, vemra_text::span::SourceId file);
-
-}  // namespace vemra_index
 
 template <>
 struct fmt::formatter<vemra_index::summary::Location> : fmt::formatter<std::string_view> {

@@ -14,7 +14,8 @@ using vemra_syntax::SyntaxKind;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
-std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const config::Config& config) {
+std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const config::Config& config,
+                             waiver::Waivers* waivers_out) {
   const size_t n = std::min(config.levels.size(), RULES.size());
   auto runs = [&](size_t i) {
     return config.levels[i] != config::Level::Allow && RULES[i].check.kind == CheckKind::Syntax;
@@ -27,7 +28,7 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
   const rule::Index index(tree.parsed.root(), wanted);
 
   std::vector<Diagnostic> result;
-  const waiver::Waivers waivers = waiver::Waivers::read(tree, index.nodes(SyntaxKind::ATTRIBUTE_SPEC), result);
+  waiver::Waivers waivers = waiver::Waivers::read(tree, index.nodes(SyntaxKind::ATTRIBUTE_SPEC), result);
 
   std::vector<Diagnostic> found;
   for (size_t i = 0; i < n; ++i) {
@@ -48,6 +49,7 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
     if (a.span.start != b.span.start) return a.span.start < b.span.start;
     return a.code.text() < b.code.text();
   });
+  if (waivers_out) *waivers_out = std::move(waivers);
   return result;
 }
 

@@ -301,12 +301,12 @@ TEST(Driver, ThreadThatCannotStart) {
   refused = 0;
   for (const Row& r : rows) {
     refused = r.refused;
-    cmd::detail::refuse_start = [](size_t worker) { return worker == refused ? EAGAIN : 0; };
+    vemra_pipeline::pool::detail::refuse_start = [](size_t worker) { return worker == refused ? EAGAIN : 0; };
     std::vector<std::string> files;
     for (size_t i = 0; i < r.files; ++i) files.push_back(fmt::format("f{}", i));
     std::atomic<int> calls = 0;
     Pass p = pass(files, r.jobs, false, &calls);
-    cmd::detail::refuse_start = nullptr;
+    vemra_pipeline::pool::detail::refuse_start = nullptr;
     EXPECT_EQ(p.result, r.result) << r.jobs << " " << r.refused;
     if (!p.result.starts_with("error")) continue;
     EXPECT_EQ(calls, 0);
@@ -336,20 +336,20 @@ TEST(Driver, ExceptionFromAWorker) {
 }
 
 TEST(Driver, PoolRunsEveryIndexOnce) {
-  auto pool = cmd::Pool::start(3, 100);
+  auto pool = cmd::start_pool(3, 100);
   ASSERT_TRUE(pool.ok());
   EXPECT_EQ(pool.value()->workers(), 3u);
   std::vector<int> hits(1000);
   pool.value()->run(hits.size(), [&](size_t i) { ++hits[i]; });
   EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000);
-  EXPECT_EQ(cmd::Pool::start(1000, 5).value()->workers(), 5u);
+  EXPECT_EQ(cmd::start_pool(1000, 5).value()->workers(), 5u);
 
   std::vector<int> again(1000);
   EXPECT_TRUE(cmd::on_default_pool(again.size(), [&](size_t i) { ++again[i]; }).ok());
   EXPECT_EQ(again, hits);
-  cmd::detail::refuse_start = [](size_t) { return EAGAIN; };
+  vemra_pipeline::pool::detail::refuse_start = [](size_t) { return EAGAIN; };
   error::Status refused = cmd::on_default_pool(again.size(), [&](size_t i) { ++again[i]; });
-  cmd::detail::refuse_start = nullptr;
+  vemra_pipeline::pool::detail::refuse_start = nullptr;
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().to_string(), "could not start 0 thread(s): Resource temporarily unavailable (os error 11)");
   EXPECT_EQ(again, hits);

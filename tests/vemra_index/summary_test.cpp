@@ -1,5 +1,5 @@
 // File summaries: names located where they were written (through includes
-// and macros), the files read, protected envelopes, and summarize's own
+// and macros), the files read, protected envelopes, and the pipeline's
 // expansion with the command line's definitions.
 #include <gtest/gtest.h>
 
@@ -10,10 +10,12 @@
 
 #include "expand_fixture.hpp"
 #include "vemra_index/summary.hpp"
+#include "vemra_pipeline/index.hpp"
 
 namespace {
 
 using namespace vemra_index;
+using vemra_pipeline::index::Summarized;
 using expand_fixture::Defines;
 using expand_fixture::Files;
 
@@ -22,10 +24,9 @@ Summarized summarized(std::string top, Files files = {}, Defines defines = {}) {
   vemra_preproc::build::Build b;
   b.defines = std::move(defines);
   b.includes.quoted = {"inc"};
-  auto s = vemra_preproc::session::Session().building(std::move(b));
-  s.reader = std::make_unique<expand_fixture::Memory>(std::move(files));
-  auto id = s.add("top.sv", std::move(top));
-  return summarize(s, id);
+  auto file = vemra_pipeline::file::of_text("top.sv", std::move(top), b,
+                                            std::make_unique<expand_fixture::Memory>(std::move(files)));
+  return vemra_pipeline::index::summarize(file);
 }
 
 // "name@file:line:col" per declaration, then "| " and the references.

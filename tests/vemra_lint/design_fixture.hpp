@@ -1,6 +1,6 @@
-// Small designs for the design-rule tests: each file expanded, parsed and
-// lowered as the lint command does it (includes served from memory), its
-// waivers read from the file as written, and all of them joined into one
+// Small designs for the design-rule tests: each file read once as the lint
+// command reads it (includes served from memory), expanded, parsed and
+// lowered, its waivers read from its tree as written, and all of them joined into one
 // design with its linter. Rows of marked snippets check one design rule the
 // way rows.hpp checks a syntax rule.
 #pragma once
@@ -17,8 +17,8 @@
 #include "fixture.hpp"
 #include "vemra_lint/lib.hpp"
 #include "vemra_parse/parse.hpp"
-#include "vemra_preproc/expand.hpp"
-#include "vemra_sema/lower.hpp"
+#include "vemra_pipeline/design.hpp"
+#include "vemra_pipeline/file.hpp"
 
 namespace vemra_lint::design_fixture {
 
@@ -40,43 +40,41 @@ class Memory final : public vemra_text::files::Reader {
 
 struct Analysed {
   struct File {
-    vemra_preproc::session::Session session;  // the expansion's: its origins map the findings
+    vemra_pipeline::design::Lowered lowered;  // its origins map the findings
     waiver::Waivers waivers;
   };
-  std::vector<std::unique_ptr<File>> files;
+  std::vector<File> files;
   std::unique_ptr<vemra_sema::design::Design> design;
   std::unique_ptr<Linter> linter;
 
   explicit Analysed(const Sources& sources, const Includes& includes = {}) {
-    std::vector<vemra_sema::hir::Hir> hirs;
     for (const auto& [path, text] : sources) {
-      auto f = std::make_unique<File>();
       vemra_preproc::build::Build b;
       b.includes.quoted = {"."};
-      f->session = vemra_preproc::session::Session().building(std::move(b));
-      f->session.reader = std::make_unique<Memory>(includes);
-      auto id = f->session.add(path, text);
-      auto x = vemra_preproc::expand::file(f->session.origins, f->session.tokens, f->session.build.includes,
-                                           *f->session.reader, id, f->session.macros);
-      hirs.push_back(vemra_sema::lower::lower(vemra_parse::parse_expanded(f->session.origins, x.tokens)));
+      auto file = vemra_pipeline::file::of_text(path, text, b, std::make_unique<Memory>(includes));
+      File f;
+      const vemra_parse::Parsed written = file.written();
       std::vector<vemra_text::diagnostic::Diagnostic> reported;
-      f->waivers = waiver::Waivers::read(fixture::tree(text, path), reported);
+      f.waivers = waiver::Waivers::read(file.syntax(written), reported);
+      f.lowered = vemra_pipeline::design::lower(file, file.parse(vemra_pipeline::file::Form::Expanded).tree);
       files.push_back(std::move(f));
     }
-    design = std::make_unique<vemra_sema::design::Design>(std::move(hirs));
+    std::vector<vemra_pipeline::design::Lowered*> lowered;
+    for (File& f : files) lowered.push_back(&f.lowered);
+    design = std::make_unique<vemra_sema::design::Design>(vemra_pipeline::design::join(lowered));
     linter = std::make_unique<Linter>(*design);
   }
 
   std::vector<vemra_text::diagnostic::Diagnostic> lint(size_t file, const config::Config& c) const {
-    return linter->lint(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, files[file]->session.origins,
-                        files[file]->waivers, c);
+    return linter->lint(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, *files[file].lowered.origins,
+                        files[file].waivers, c);
   }
 
   // "code@start..end" per finding, at the place it is reported, prefixed
   // with the file's path when that is not `path`.
   std::vector<std::string> shown(size_t file, const config::Config& c, std::string_view path) const {
     std::vector<std::string> out;
-    const auto& origins = files[file]->session.origins;
+    const auto& origins = *files[file].lowered.origins;
     for (const auto& d : lint(file, c)) {
       auto at = origins.reported_at(d.span);
       const std::string* in = origins.path(origins.buffer(at.source).id);

@@ -1,6 +1,6 @@
-// Small fixtures for the linter's tests: a snippet parsed as written into a
-// SyntaxTree without touching the disk, and snippets whose expected findings
-// are marked in the text with « and ».
+// Small fixtures for the linter's tests: a snippet read as written, as the
+// lint command reads a file, without touching the disk, and snippets whose
+// expected findings are marked in the text with « and ».
 #pragma once
 
 #include <string>
@@ -11,14 +11,22 @@
 #include "vemra_lint/lib.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_parse/tree.hpp"
+#include "vemra_pipeline/file.hpp"
 
 namespace vemra_lint::fixture {
 
-inline vemra_parse::tree::SyntaxTree tree(std::string text, std::string_view path = "t.sv") {
-  vemra_preproc::session::Session session;
-  auto id = session.add(path, std::move(text));
-  vemra_parse::Parsed parsed = vemra_parse::parse(session, id, {});
-  return vemra_parse::tree::SyntaxTree{std::move(session), std::move(parsed), id};
+// A file and its tree as written; passed where the linter takes a tree.
+struct Written {
+  vemra_pipeline::file::File file;
+  vemra_parse::Parsed parsed;
+
+  operator vemra_parse::tree::SyntaxTree() const { return file.syntax(parsed); }
+};
+
+inline Written tree(std::string text, std::string_view path = "t.sv") {
+  vemra_pipeline::file::File file = vemra_pipeline::file::of_text(path, std::move(text), {});
+  vemra_parse::Parsed parsed = file.written();
+  return Written{std::move(file), std::move(parsed)};
 }
 
 struct Marked {

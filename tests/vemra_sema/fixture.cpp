@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "vemra_preproc/expand.hpp"
 #include "vemra_sema/lower.hpp"
 
 namespace sema_fixture {
@@ -36,12 +35,10 @@ class Memory final : public vemra_text::files::Reader {
   Files files_;
 };
 
-vemra_preproc::session::Session session_for(Files includes) {
+vemra_pipeline::file::File read(const std::string& path, std::string text, Files includes) {
   vemra_preproc::build::Build b;
   b.includes.quoted = {"."};
-  vemra_preproc::session::Session s = vemra_preproc::session::Session().building(std::move(b));
-  s.reader = std::make_unique<Memory>(std::move(includes));
-  return s;
+  return vemra_pipeline::file::of_text(path, std::move(text), b, std::make_unique<Memory>(std::move(includes)));
 }
 
 std::string kw(SyntaxKind k) { return std::string(vemra_syntax::kind::text(k)); }
@@ -113,16 +110,13 @@ std::string port_like(const Hir& h, std::optional<SyntaxKind> dir, std::optional
 
 }  // namespace
 
-File::File(const std::string& path, std::string text, Files includes) : session(session_for(std::move(includes))) {
-  auto id = session.add(path, std::move(text));
-  auto x = vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes, *session.reader, id,
-                                       session.macros);
-  parsed = vemra_parse::parse_expanded(session.origins, x.tokens);
-  hir = vemra_sema::lower::lower(parsed);
-}
+File::File(const std::string& path, std::string text, Files includes)
+    : file(read(path, std::move(text), std::move(includes))),
+      parsed(file.parse(vemra_pipeline::file::Form::Expanded).tree),
+      hir(vemra_sema::lower::lower(parsed)) {}
 
 std::string File::at(vemra_text::span::Span s) const {
-  auto lc = session.origins.line_col(s.source, s.start);
+  auto lc = file.session.origins.line_col(s.source, s.start);
   return fmt::format("{}:{}", lc.line, lc.col);
 }
 

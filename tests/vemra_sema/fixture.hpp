@@ -1,5 +1,5 @@
-// Test helpers for design analysis: snippets expanded, parsed and lowered
-// as the check command does it, with includes served from memory, and a
+// Test helpers for design analysis: snippets read, expanded, parsed and
+// lowered through the pipeline as the check command does it, with includes served from memory, and a
 // compact text form of the lowered model for golden tables.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vemra_parse/parse.hpp"
-#include "vemra_preproc/session.hpp"
+#include "vemra_pipeline/file.hpp"
 #include "vemra_sema/design.hpp"
 #include "vemra_sema/hir.hpp"
 #include "vemra_sema/resolution.hpp"
@@ -20,8 +20,8 @@ using Files = std::map<std::string, std::string>;
 
 // One file lowered: `path` holding `text`, with `includes` readable.
 struct File {
-  vemra_preproc::session::Session session;
-  vemra_parse::Parsed parsed;
+  vemra_pipeline::file::File file;
+  vemra_parse::Parsed parsed;  // as expanded
   vemra_sema::hir::Hir hir;
 
   File(const std::string& path, std::string text, Files includes = {});
@@ -29,7 +29,7 @@ struct File {
   std::string at(vemra_text::span::Span s) const;
 };
 
-// Several files lowered and joined, in order; `files[i]` keeps its session.
+// Several files lowered and joined, in order; `files[i]` keeps its file.
 struct Run {
   std::vector<std::unique_ptr<File>> files;
   std::unique_ptr<vemra_sema::design::Design> design;

@@ -1,33 +1,25 @@
 #include "vemra/cmd/check.hpp"
 
 #include "vemra/render.hpp"
-#include "vemra/session.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_sema/check.hpp"
-#include "vemra_sema/design.hpp"
-#include "vemra_sema/lower.hpp"
 
 namespace vemra::cmd::check {
 
 using vemra_text::diagnostic::Diagnostic;
 
-Result<Lowered> lowered(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build) {
-  auto opened = session::open(path, build);
+Result<Designed> lowered(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build) {
+  auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
-  session::Opened& file = opened.value();
-  session::Parsed parsed = file.parse(session::Form::Expanded);
+  File& file = opened.value();
+  vemra_pipeline::file::Parsed parsed = file.parse(Form::Expanded);
 
   std::vector<Diagnostic> own = std::move(file.diagnostics);
   own.insert(own.end(), parsed.tree.diagnostics.begin(), parsed.tree.diagnostics.end());
-  io::Writer out(sink.diagnostics);
-  auto errors = render::diagnostics(out, file.session.origins, own);
+  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, own);
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
-
-  file.session.origins.shrink();
-  Lowered result{std::make_unique<vemra_sema::hir::Hir>(vemra_sema::lower::lower(parsed.tree)),
-                 std::make_unique<vemra_text::origins::Origins>(std::move(file.session.origins)), errors.value()};
-  return result;
+  return Designed{vemra_pipeline::design::lower(file, parsed.tree), {}, errors.value()};
 }
 
 Status run(const Check& check, Ctx ctx) {
@@ -37,44 +29,15 @@ Status run(const Check& check, Ctx ctx) {
   cli::RunArgs quiet = ctx.run;
   quiet.quiet = true;
 
-  auto outcome = each<Lowered>(ctx.out, resolved.value().files, quiet, "",
-                               [&](Sink& sink, const std::string& path) { return lowered(sink, path, build); });
+  auto outcome = each<Designed>(ctx.out, resolved.value().files, quiet, "",
+                                [&](Sink& sink, const std::string& path) { return lowered(sink, path, build); });
   if (!outcome.ok()) return std::move(outcome.error());
-  Outcome<Lowered>& files = outcome.value();
+  Outcome<Designed>& files = outcome.value();
   if (files.failed != 0) return files.finish();
 
-  const size_t n = files.done.size();
-  std::vector<vemra_sema::hir::Hir> hirs;
-  hirs.reserve(n);
-  for (Lowered& f : files.done) {
-    hirs.push_back(std::move(*f.hir));
-    f.hir.reset();
-  }
-  const vemra_sema::design::Design design(std::move(hirs));
-
-  // The design is only read from here on; every file is checked at once on
-  // the process's default pool, whatever --jobs says.
-  std::vector<std::vector<Diagnostic>> findings(n);
-  if (Status s = on_default_pool(n, [&](size_t i) {
-        findings[i] = vemra_sema::check::check(design, vemra_sema::design::FileId{static_cast<uint32_t>(i)});
-      });
-      !s.ok())
-    return s;
-
-  if (Status s = ctx.out.flush(); !s.ok()) return s;
-  uint64_t with_errors = 0;
-  for (size_t i = 0; i < n; ++i) {
-    std::string text;
-    io::Writer out(text);
-    auto errors = render::diagnostics(out, *files.done[i].origins, findings[i]);
-    if (!errors.ok()) return std::move(errors.error());
-    if (!text.empty())
-      if (Status s = io::write_stderr(text); !s.ok()) return s;
-    with_errors += files.done[i].errors != 0 || errors.value() != 0;
-  }
-  if (with_errors == 0) return {};
-  if (n == 1) return Error::silent();
-  return Error::message(::fmt::format("{} of {} file(s) have errors", with_errors, n));
+  return design_pass(ctx.out, files.done, [](const vemra_pipeline::design::Design& design) -> Findings {
+    return [&design](vemra_pipeline::design::FileId id) { return vemra_sema::check::check(design, id); };
+  });
 }
 
 }  // namespace vemra::cmd::check

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "vemra/render.hpp"
-#include "vemra/session.hpp"
 #include "vemra/sources.hpp"
+#include "vemra_pipeline/index.hpp"
 #include "vemra_text/files.hpp"
 #include "vemra_text/utf8.hpp"
 
@@ -35,10 +35,10 @@ bool under(std::string_view dir, std::string_view file) {
 }  // namespace
 
 Result<Summary> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build) {
-  auto opened = session::open(path, build);
+  auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
-  session::Opened& file = opened.value();
-  vemra_index::Summarized s = vemra_index::summarize(file.session, file.source);
+  File& file = opened.value();
+  vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
   auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
   if (!errors.ok()) return std::move(errors.error());
   return std::move(s.summary);

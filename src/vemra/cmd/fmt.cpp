@@ -109,7 +109,7 @@ Status replace(const std::string& path, std::string_view text) {
   return {};
 }
 
-Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const session::Opened& file,
+Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const File& file,
                     const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet) {
   // What `parse` shows for the file as written: what the lexer and the
   // directive scan found, then the parser's findings with a not-parsed
@@ -166,10 +166,8 @@ Status run(const Fmt& fmt, Ctx ctx) {
     if (mode == Mode::Write) return Error::message("-: stdin has no file to write back to");
     auto text = read_stdin();
     if (!text.ok()) return std::move(text.error());
-    vemra_preproc::session::Session s;
-    const vemra_text::span::SourceId id = s.add(STDIN, std::move(text.value()));
-    session::Opened file{std::move(s), {}, id};
-    session::Parsed parsed = file.parse(session::Form::Written);
+    File file = vemra_pipeline::file::of_text(STDIN, std::move(text.value()), {});
+    vemra_pipeline::file::Parsed parsed = file.parse(Form::Written);
     std::string diagnostics;
     Result<bool> changed =
         report(io::Writer(ctx.out), io::Writer(diagnostics), STDIN, file, parsed.tree, options.value(), mode, quiet);
@@ -194,9 +192,9 @@ Status run(const Fmt& fmt, Ctx ctx) {
     if (struct stat st; mode == Mode::Write && ::stat(path.c_str(), &st) == 0 &&
                         (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
       return Error::io(path, error::IoError::text("a pipe has no file to write back to"));
-    auto opened = session::open(path, {});
+    auto opened = open(path, {});
     if (!opened.ok()) return std::move(opened.error());
-    session::Parsed parsed = opened.value().parse(session::Form::Written);
+    vemra_pipeline::file::Parsed parsed = opened.value().parse(Form::Written);
     return report(sink.out, io::Writer(sink.diagnostics), path, opened.value(), parsed.tree, options.value(), mode,
                   quiet);
   });

@@ -11,7 +11,6 @@
 
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
-#include "vemra/session.hpp"
 #include "vemra_fmt/format.hpp"
 
 namespace vemra::cmd::fmt {
@@ -28,7 +27,7 @@ Status run(const Fmt& fmt, Ctx ctx);
 // formatted text, its path when it would change, its diff, or its rewrite.
 // Returns whether the formatted text differs from the file's. A refusal is
 // the file's error; a failed write to `out` is the bare I/O error.
-Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const session::Opened& file,
+Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const File& file,
                     const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet);
 
 // Replaces the file's contents with `text` so that no reader ever sees it

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "vemra/render.hpp"
-#include "vemra/session.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_parse/parse.hpp"
 
@@ -33,13 +32,13 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
                   bool expand, bool quiet) {
   Stats stats;
   auto t0 = Clock::now();
-  auto opened = session::open(path, build);
+  auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
-  session::Opened& file = opened.value();
+  File& file = opened.value();
   stats.load_time = since(t0);
   stats.bytes = file.session.origins.text(file.source).size();
 
-  session::Parsed parsed = file.parse(expand ? session::Form::Expanded : session::Form::Written);
+  vemra_pipeline::file::Parsed parsed = file.parse(expand ? Form::Expanded : Form::Written);
   stats.tokens = parsed.tokens;
   stats.expand_time = parsed.expand_time;
   // The text to compare with is part of what parsing makes ready.

@@ -7,8 +7,8 @@
 
 #include "vemra/cmd/files.hpp"
 #include "vemra/render.hpp"
-#include "vemra/session.hpp"
 #include "vemra/sources.hpp"
+#include "vemra_pipeline/index.hpp"
 #include "vemra_index/index.hpp"
 #include "vemra_index/names.hpp"
 #include "vemra_parse/parse.hpp"
@@ -69,17 +69,14 @@ std::string canonical(const std::string& path) {
 }
 
 Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand) {
-  auto opened = session::open(path, build);
+  auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
-  session::Opened& file = opened.value();
-  vemra_parse::Parsed parsed = file.parse(session::Form::Expanded).tree;
-  First first{Summary(file.session.origins, file.source, parsed), std::nullopt};
-  io::Writer diagnostics(sink.diagnostics);
-  for (const auto* list : {&file.diagnostics, &parsed.diagnostics}) {
-    auto errors = render::diagnostics(diagnostics, file.session.origins, *list);
-    if (!errors.ok()) return std::move(errors.error());
-  }
-  if (expand) first.tree = std::move(parsed.tree);
+  File& file = opened.value();
+  vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
+  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
+  if (!errors.ok()) return std::move(errors.error());
+  First first{std::move(s.summary), std::nullopt};
+  if (expand) first.tree = std::move(s.tree);
   return first;
 }
 

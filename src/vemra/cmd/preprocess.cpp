@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "vemra/render.hpp"
-#include "vemra/session.hpp"
 #include "vemra_text/utf8.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_preproc/expand.hpp"
@@ -65,7 +64,7 @@ std::string detail(const Input& input, const directive::Directive& d) {
   return std::visit(Visit{input}, d.operands);
 }
 
-Result<Counts> directives(Sink& sink, session::Opened& file, bool quiet) {
+Result<Counts> directives(Sink& sink, File& file, bool quiet) {
   const Input input = file.session.input(file.source);
   vemra_preproc::Scan scan = vemra_preproc::scan_seeded(input, {});
   Counts counts;
@@ -102,7 +101,7 @@ Result<Counts> directives(Sink& sink, session::Opened& file, bool quiet) {
   return counts;
 }
 
-Result<Counts> expanded_text(Sink& sink, session::Opened& file, bool quiet) {
+Result<Counts> expanded_text(Sink& sink, File& file, bool quiet) {
   vemra_preproc::expand::Expanded e = file.expand();
   if (!quiet) {
     std::string text = vemra_preproc::expand::render(file.session.origins, e.tokens);
@@ -111,7 +110,7 @@ Result<Counts> expanded_text(Sink& sink, session::Opened& file, bool quiet) {
   return Counts{};
 }
 
-Result<Counts> expanded_tokens(Sink& sink, session::Opened& file, bool quiet) {
+Result<Counts> expanded_tokens(Sink& sink, File& file, bool quiet) {
   vemra_preproc::expand::Expanded e = file.expand();
   Counts counts;
   counts.tokens = e.tokens.size();
@@ -130,7 +129,7 @@ Result<Counts> expanded_tokens(Sink& sink, session::Opened& file, bool quiet) {
   return counts;
 }
 
-Result<Counts> origins(Sink& sink, session::Opened& file, bool quiet) {
+Result<Counts> origins(Sink& sink, File& file, bool quiet) {
   if (quiet) return Counts{};
   vemra_preproc::expand::Expanded e = file.expand();
   const vemra_text::origins::Origins& o = file.session.origins;
@@ -162,7 +161,7 @@ Result<Counts> origins(Sink& sink, session::Opened& file, bool quiet) {
   return Counts{};
 }
 
-Result<Counts> table(Sink& sink, session::Opened& file, bool quiet) {
+Result<Counts> table(Sink& sink, File& file, bool quiet) {
   vemra_preproc::expand::Expanded e = file.expand();
   if (quiet) return Counts{};
   const vemra_text::origins::Origins& o = file.session.origins;
@@ -214,9 +213,9 @@ std::string text(const Input& input, vemra_preproc::tokens::TokenSpan span) {
 
 Result<Counts> one(Sink& sink, const std::string& path, Emit emit,
                    const vemra_preproc::build::Build& build, bool quiet) {
-  auto opened = session::open(path, build);
+  auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
-  session::Opened& file = opened.value();
+  File& file = opened.value();
   Result<Counts> counts = Counts{};
   switch (emit) {
     case Emit::Text: counts = expanded_text(sink, file, quiet); break;

@@ -1,9 +1,9 @@
-#include "vemra/session.hpp"
+#include "vemra_pipeline/file.hpp"
 
 #include "vemra_preproc/scan.hpp"
-#include "vemra_text/files.hpp"
+#include "vemra_text/fatal.hpp"
 
-namespace vemra::session {
+namespace vemra_pipeline::file {
 
 namespace {
 
@@ -16,17 +16,28 @@ Duration since(Clock::time_point start) {
 
 }  // namespace
 
-error::Result<Opened> open(const std::string& path, const vemra_preproc::build::Build& build) {
-  // Named on the command line or in a filelist: a pipe is read too.
+vemra_text::files::Read<File> open(const std::string& path, const vemra_preproc::build::Build& build) {
   vemra_text::files::Read<std::string> text =
       vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes);
-  if (!text.ok()) return error::Error::io(path, error::IoError::read(text.error()));
-  vemra_preproc::session::Session session = vemra_preproc::session::Session().building(build);
-  vemra_text::span::SourceId id = session.add(path, std::move(text).value());
-  return Opened{std::move(session), {}, id};
+  if (!text.ok()) return text.error();
+  return of_text(path, std::move(text).value(), build);
 }
 
-vemra_preproc::expand::Expanded Opened::expand() {
+File of_text(std::string_view path, std::string text, const vemra_preproc::build::Build& build,
+             std::unique_ptr<vemra_text::files::Reader> reader) {
+  vemra_preproc::session::Session session = vemra_preproc::session::Session().building(build);
+  if (reader) session.reader = std::move(reader);
+  vemra_text::span::SourceId id = session.add(path, std::move(text));
+  return File{std::move(session), {}, id};
+}
+
+const std::string& File::path() const {
+  const std::string* p = session.origins.path(source);
+  if (!p) vemra_text::fatal::internal_error("a read file has the path it was added with");
+  return *p;
+}
+
+vemra_preproc::expand::Expanded File::expand() {
   vemra_preproc::expand::Expanded e =
       vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes,
                                   *session.reader, source, session.macros);
@@ -35,7 +46,7 @@ vemra_preproc::expand::Expanded Opened::expand() {
   return e;
 }
 
-Parsed Opened::parse(Form form) {
+Parsed File::parse(Form form) {
   Parsed out;
   out.form = form;
   const auto& build = session.build;
@@ -62,10 +73,16 @@ Parsed Opened::parse(Form form) {
   return out;
 }
 
-bool Opened::round_trips(const Parsed& parsed) const {
+vemra_parse::Parsed File::written() const { return vemra_parse::parse(session, source, {}); }
+
+vemra_parse::tree::SyntaxTree File::syntax(const vemra_parse::Parsed& written) const {
+  return vemra_parse::tree::SyntaxTree{session, written, source};
+}
+
+bool File::round_trips(const Parsed& parsed) const {
   const std::string text = parsed.tree.root().text();
   if (parsed.form == Form::Written) return text == session.origins.text(source);
   return text == vemra_preproc::expand::render(session.origins, parsed.expansion->tokens);
 }
 
-}  // namespace vemra::session
+}  // namespace vemra_pipeline::file

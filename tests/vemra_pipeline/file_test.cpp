@@ -1,6 +1,6 @@
-// Read, expand when asked, parse: when an expansion runs, what it seeds,
-// where its diagnostics go, and what the tree must reproduce.
-#include "vemra/session.hpp"
+// Read once, expand when asked, parse: when an expansion runs, what it
+// seeds, where its diagnostics go, and what the tree must reproduce.
+#include "vemra_pipeline/file.hpp"
 
 #include <stdlib.h>
 
@@ -12,13 +12,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace vemra;
-using session::Form;
+using namespace vemra_pipeline;
+using file::Form;
 
-class Session : public testing::Test {
+class File : public testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vemra-session-XXXXXX").string();
+    std::string templ = (fs::temp_directory_path() / "vemra-file-XXXXXX").string();
     dir_ = ::mkdtemp(templ.data());
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -36,7 +36,7 @@ std::vector<std::string> codes(const std::vector<vemra_text::diagnostic::Diagnos
   return out;
 }
 
-TEST_F(Session, ExpandsWhenAsked) {
+TEST_F(File, ExpandsWhenAsked) {
   // `M` has a body of two tokens once defined; the include is never found.
   const std::string text = "`include \"nowhere.svh\"\nmodule m; `M endmodule\n";
   const std::string path = write("a.sv", text);
@@ -59,10 +59,10 @@ TEST_F(Session, ExpandsWhenAsked) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    auto opened = session::open(path, r.build);
+    auto opened = file::open(path, r.build);
     ASSERT_TRUE(opened.ok());
-    session::Opened& file = opened.value();
-    session::Parsed p = file.parse(r.form);
+    file::File& file = opened.value();
+    file::Parsed p = file.parse(r.form);
     EXPECT_EQ(p.expansion.has_value(), r.expanded);
     // The expansion's findings join the opened file's list, never the tree's.
     std::vector<std::string> want;
@@ -85,13 +85,13 @@ TEST_F(Session, ExpandsWhenAsked) {
   }
 }
 
-TEST_F(Session, WrittenTreeScansAgainstTheExpansionsTable) {
+TEST_F(File, WrittenTreeScansAgainstTheExpansionsTable) {
   // A usage of a name known to be object-like takes no argument list.
   const std::string path = write("b.sv", "module m; assign a = `M (b); endmodule\n");
   auto first_call = [&](const vemra_preproc::build::Build& build) {
-    auto opened = session::open(path, build);
+    auto opened = file::open(path, build);
     EXPECT_TRUE(opened.ok());
-    session::Parsed p = opened.value().parse(Form::Written);
+    file::Parsed p = opened.value().parse(Form::Written);
     for (auto ev : p.tree.root().preorder())
       if (ev.enter() && ev.item.kind() == vemra_syntax::SyntaxKind::MACRO_CALL) {
         std::string text = ev.item.text();
@@ -105,10 +105,10 @@ TEST_F(Session, WrittenTreeScansAgainstTheExpansionsTable) {
   EXPECT_EQ(first_call(define), "`M");
 }
 
-TEST_F(Session, UnreadableFileFailsWithItsPath) {
-  auto opened = session::open((dir_ / "missing.sv").string(), {});
+TEST_F(File, UnreadableFileFailsWithTheReason) {
+  auto opened = file::open((dir_ / "missing.sv").string(), {});
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error().to_string().rfind((dir_ / "missing.sv").string() + ": ", 0), 0u);
+  EXPECT_TRUE(opened.error().missing());
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The design of a run: every file lowered into its model as it is read, the
+// models joined in file order once all are read, and a pass over every file
+// of the built design on the process's default pool (`check` checks each
+// file there, `lint` runs its design rules).
+//
+//   // per file, on any worker:
+//   file::Parsed p = f.parse(file::Form::Expanded);
+//   design::Lowered l = design::lower(f, p.tree);    // f is spent
+//   // once every file is in, on the main thread:
+//   const Design d = design::join(lowered);          // file i is FileId i
+//   auto found = design::each_file<Findings>(d, [&](FileId id) { ... });
+//
+// Between the read and the join a file keeps only its model and the origins
+// table its findings are rendered against; sessions, tokens and trees are
+// gone. The design is only read once built, by any number of workers.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "vemra_parse/parse.hpp"
+#include "vemra_pipeline/file.hpp"
+#include "vemra_pipeline/pool.hpp"
+#include "vemra_sema/design.hpp"
+#include "vemra_sema/hir.hpp"
+#include "vemra_text/origins.hpp"
+
+namespace vemra_pipeline::design {
+
+using vemra_sema::design::Design;
+using vemra_sema::design::FileId;
+
+// One file, read and lowered. Both parts are held by pointer, so a list of
+// thousands stays a few words per file while it grows, and the model's room
+// is given back as soon as the design has taken it.
+struct Lowered {
+  std::unique_ptr<vemra_sema::hir::Hir> hir;  // empty once joined
+  // Where the file was expanded: the design's spans in this file point
+  // into it.
+  std::unique_ptr<vemra_text::origins::Origins> origins;
+};
+
+// Lowers `expanded`, the file's tree as expanded, and takes the file's
+// origins table; the rest of the file is left to be dropped.
+Lowered lower(file::File& file, const vemra_parse::Parsed& expanded);
+
+// The design of every file's model, in the order given: the file at
+// position i is FileId i. The models move into the design.
+Design join(std::span<Lowered* const> files);
+
+// Runs find(FileId) for every file of the design on the process's default
+// pool, whatever the run's --jobs, and returns the results in file order;
+// or why the pool could not start, having run nothing.
+template <class T, class F>
+std::variant<std::vector<T>, pool::Refused> each_file(const Design& design, const F& find) {
+  std::vector<T> out(design.files().size());
+  if (auto refused = pool::on_default_pool(out.size(), [&](size_t i) {
+        out[i] = find(FileId{static_cast<uint32_t>(i)});
+      }))
+    return *refused;
+  return out;
+}
+
+}  // namespace vemra_pipeline::design

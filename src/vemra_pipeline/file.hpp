@@ -1,0 +1,112 @@
+// One file of a run, read once: its text, lexed, in a preprocessing session
+// that holds the run's build settings (include directories, definitions and
+// the header cache every file of the run shares). Every tree of the file is
+// built from that one text: as written (the formatter, the syntax rules, the
+// dumps) and as expanded (the design, the file index), as often as a command
+// needs, without reading the file again.
+//
+//   auto read = file::open(path, build);     // read, lex, fresh session
+//   if (!read.ok()) ... read.error() is why ...
+//   file::File& f = read.value();
+//   file::Parsed p = f.parse(file::Form::Expanded);
+//   ... f.diagnostics (the expansion's), then p.tree.diagnostics ...
+//
+// A File owns its session, so every text loaded for it (includes, macro-made
+// texts) and every span in its trees and diagnostics stays valid while it
+// lives. It is used by one thread at a time; the Build it was opened with is
+// shared read-only by every worker.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vemra_parse/parse.hpp"
+#include "vemra_parse/tree.hpp"
+#include "vemra_preproc/build.hpp"
+#include "vemra_preproc/expand.hpp"
+#include "vemra_preproc/session.hpp"
+#include "vemra_text/diagnostic.hpp"
+#include "vemra_text/files.hpp"
+
+namespace vemra_pipeline::file {
+
+using Duration = std::chrono::nanoseconds;
+
+// What a file's tree is built from.
+enum class Form : uint8_t {
+  // The file's own tokens: directives, macro usages and conditional regions
+  // become nodes.
+  Written,
+  // The preprocessor's output: what a compiler reads.
+  Expanded,
+};
+
+// One file's tree and what building it took.
+struct Parsed {
+  Form form = Form::Written;
+  vemra_parse::Parsed tree;
+  // The expansion, when one ran (its diagnostics have moved to the file's
+  // list): always for Expanded; for Written when the build names include
+  // directories or definitions.
+  std::optional<vemra_preproc::expand::Expanded> expansion;
+  // The tokens the grammar read from: the file's own (trivia and EOF
+  // included), or the expanded ones.
+  uint64_t tokens = 0;
+  Duration expand_time{};  // zero when no expansion ran
+  Duration parse_time{};
+};
+
+struct File {
+  vemra_preproc::session::Session session;
+  // What was found in the file so far: the diagnostics of its expansions,
+  // or of the scan of its text as written.
+  std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
+  vemra_text::span::SourceId source;  // the file's own text
+
+  // The path the file was read from (a fatal error for a text without one,
+  // which `open` and `of_text` never make).
+  const std::string& path() const;
+
+  // Expands the file from a copy of the session's seed table, so no file
+  // sees another's definitions. The expansion's diagnostics move to the end
+  // of `diagnostics`; the result holds none. Never fails.
+  vemra_preproc::expand::Expanded expand();
+
+  // Builds the file's tree in `form`. The file is expanded first for
+  // Expanded, and also for Written when the build names include directories
+  // or definitions: its directives are then scanned against the macros that
+  // expansion ends with, else against an empty table. Never fails: problems
+  // are in `diagnostics` (the expansion's, or without one what the lexer and
+  // the directive scan find) and in the tree's own list.
+  Parsed parse(Form form);
+
+  // The tree as written with its directives scanned against an empty table,
+  // whatever the build defines, and nothing added to `diagnostics`: what
+  // the syntax rules read, for which a file means what it says on its own.
+  vemra_parse::Parsed written() const;
+  // `written` seen with this file's session, as the linter takes it.
+  vemra_parse::tree::SyntaxTree syntax(const vemra_parse::Parsed& written) const;
+
+  // Whether the tree's text is exactly what it was built from: the file's
+  // own text, or for Expanded the expansion written back as text.
+  bool round_trips(const Parsed& parsed) const;
+};
+
+// Reads the file whole as UTF-8 text (a pipe too: it was named on the
+// command line or in a filelist) and registers it, lexed, in a fresh session
+// that holds a copy of `build` (its definitions become the seed table).
+// Fails with the reason the file cannot be read.
+vemra_text::files::Read<File> open(const std::string& path, const vemra_preproc::build::Build& build);
+
+// The same over a text already in hand (standard input, a test's snippet),
+// registered under `path`; includes are read through `reader`, or from disk
+// when it is null.
+File of_text(std::string_view path, std::string text, const vemra_preproc::build::Build& build,
+             std::unique_ptr<vemra_text::files::Reader> reader = nullptr);
+
+}  // namespace vemra_pipeline::file
