@@ -63,7 +63,8 @@ BENCHMARK_CAPTURE(BM_Lint, no_rule, vemra_lint::config::Level::Allow)->Unit(benc
 
 // One rule over a file that grows: its cost should grow as the file does.
 void BM_Grown(benchmark::State& state, std::string_view rule, std::string (*text)(int64_t)) {
-  const vemra_parse::tree::SyntaxTree tree = parsed(text(state.range(0)));
+  const Written written = parsed(text(state.range(0)));
+  const vemra_parse::tree::SyntaxTree tree = written.file.syntax(written.parsed);
   vemra_lint::config::Config config{
       std::vector<vemra_lint::config::Level>(vemra_lint::rule::RULE_COUNT, vemra_lint::config::Level::Allow)};
   (void)config.set(rule, vemra_lint::config::Level::Warn);
