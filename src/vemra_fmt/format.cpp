@@ -129,7 +129,15 @@ bool holds_items(SyntaxKind k) {
   }
 }
 
-// The innermost item around each offset (sorted), by its range.
+// A design unit or subroutine: too much to keep as written for one line.
+bool unit(SyntaxKind k) {
+  return k == SyntaxKind::MODULE_DECL || k == SyntaxKind::INTERFACE_DECL || k == SyntaxKind::PROGRAM_DECL ||
+         k == SyntaxKind::PACKAGE_DECL || k == SyntaxKind::CLASS_DECL || k == SyntaxKind::FUNCTION_DECL ||
+         k == SyntaxKind::TASK_DECL || k == SyntaxKind::CLOCKING_DECL || k == SyntaxKind::COVERGROUP_DECL;
+}
+
+// The innermost item around each offset (sorted), by its range; none where
+// that item is a whole design unit or subroutine.
 std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t> offsets) {
   std::vector<TextRange> out;
   size_t k = 0;
@@ -141,7 +149,8 @@ std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t
         std::optional<SyntaxNode> p = a.parent();
         if (!p) break;
         if (holds_items(p->kind())) {
-          if (std::find(out.begin(), out.end(), a.range()) == out.end()) out.push_back(a.range());
+          if (!unit(a.kind()) && std::find(out.begin(), out.end(), a.range()) == out.end())
+            out.push_back(a.range());
           break;
         }
       }
