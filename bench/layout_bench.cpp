@@ -112,6 +112,23 @@ void BM_LongConcatenation(benchmark::State& state) {
 }
 BENCHMARK(BM_LongConcatenation)->RangeMultiplier(8)->Range(1 << 9, 1 << 15)->Complexity(benchmark::oN);
 
+// One line of `n` constructs kept as written, each measured where it starts
+// on that line: the time per construct must not grow with the line.
+void BM_LongLineAsWritten(benchmark::State& state) {
+  std::string s = "module m;\n ";
+  for (int64_t i = 0; i < state.range(0); ++i) s += " assert property (@(posedge clk) a |-> b);";
+  format_one(state, s + "\nendmodule\n");
+}
+BENCHMARK(BM_LongLineAsWritten)->RangeMultiplier(8)->Range(1 << 9, 1 << 15)->Complexity(benchmark::oN);
+
+// A stack of `n` attribute instances before one declaration, on one line.
+void BM_AttributeStack(benchmark::State& state) {
+  std::string s = "module m;\n ";
+  for (int64_t i = 0; i < state.range(0); ++i) s += fmt::format(" (* a{} *)", i);
+  format_one(state, s + " wire w;\nendmodule\n");
+}
+BENCHMARK(BM_AttributeStack)->RangeMultiplier(8)->Range(1 << 9, 1 << 15)->Complexity(benchmark::oN);
+
 }  // namespace
 
 BENCHMARK_MAIN();

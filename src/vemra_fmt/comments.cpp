@@ -81,8 +81,11 @@ std::optional<SyntaxNode> line_directive(const SyntaxToken& token) {
 }
 
 void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
-           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next) {
+           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next,
+           width::Lines* lines) {
   if (run.empty()) return;
+  width::Lines own(text);
+  width::Lines& at = lines ? *lines : own;
   std::optional<SyntaxNode> p, n;
   if (previous) p = largest(previous->parent(), next);
   if (next) n = largest(next->parent(), previous);
@@ -108,9 +111,7 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
     Comment c;
     c.token = tok;
     c.before = run[i].before;
-    const size_t nl = start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
-    const size_t line_start = nl == std::string_view::npos ? 0 : nl + 1;
-    c.column = static_cast<uint32_t>(width::chars(text.substr(line_start, start - line_start)));
+    c.column = static_cast<uint32_t>(at.at(start).chars);
 
     if (line && c.before == 1 && joinable && out[*joinable].column == c.column) {
       const Comment& head = out[*joinable];
@@ -176,6 +177,7 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
   std::optional<SyntaxToken> previous;
   uint32_t last_end = 0;
   t.text_ = text;
+  width::Lines lines(text);
   bool newline_found = false;
   for (std::optional<SyntaxToken> tok = root.first_token(); tok; tok = tok->next_token()) {
     const K k = tok->kind();
@@ -196,14 +198,14 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
     } else {
       // Most tokens have no comments before them.
       if (!run.empty()) {
-        place(t.comments_, text, run, previous, tok);
+        place(t.comments_, text, run, previous, tok, &lines);
         run.clear();
       }
       previous = tok;
     }
     last_end = tok->range().end;
   }
-  place(t.comments_, text, run, previous, std::nullopt);
+  place(t.comments_, text, run, previous, std::nullopt, &lines);
 
   auto enter = [](Map& m, uint64_t key, uint32_t i) {
     auto [it, fresh] = m.try_emplace(key, Range{i, i + 1});

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "vemra_fmt/doc.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_syntax/tree.hpp"
 
 namespace vemra_fmt::comments {
@@ -126,8 +127,11 @@ class Comments {
 // Places one run (the comments between two boundary tokens, each with its
 // `before` count) and appends them to `out`. `previous` and `next` are the
 // boundary tokens around the run; none at the start or end of the file.
+// `lines`, when given, measures the comments' columns, resuming where its
+// last measure ended.
 void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
-           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next);
+           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next,
+           width::Lines* lines = nullptr);
 
 // The highest ancestor of `start` (itself included) below the root that
 // does not contain `other`'s text; none when `start` is absent, is the root

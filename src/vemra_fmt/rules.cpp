@@ -136,7 +136,7 @@ std::optional<Doc> Writer::as_written(const SyntaxNode& node) {
   uint32_t limit = 0;
   if (std::optional<SyntaxToken> last = last_token(node))
     if (std::optional<SyntaxNode> dir = comments::line_directive(*last)) limit = dir->range().end;
-  std::optional<verbatim::Cut> cut = verbatim::verbatim(node, text, limit);
+  std::optional<verbatim::Cut> cut = verbatim::verbatim(node, text, limit, &lines);
   if (!cut) return std::nullopt;
   return Doc::verbatim(std::move(cut->verbatim));
 }

@@ -20,6 +20,7 @@
 
 #include "vemra_fmt/comments.hpp"
 #include "vemra_fmt/doc.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_syntax/kind.hpp"
 #include "vemra_syntax/tree.hpp"
 
@@ -48,6 +49,8 @@ class Writer {
 
   comments::Comments comments;
   std::string_view text;
+  // Where the nodes printed as written start on their lines.
+  width::Lines lines{text};
   // Set while the inside of an index, a dimension or a replication count is
   // laid out: operator rules then keep to one line.
   bool flat = false;

@@ -136,14 +136,13 @@ std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
 
 }  // namespace
 
-std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint32_t limit) {
+std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint32_t limit, width::Lines* at) {
   const std::vector<SyntaxToken> toks = kept(node, limit);
   if (toks.empty()) return std::nullopt;
 
   const uint32_t start = toks.front().offset();
-  const size_t lf = start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
-  const size_t line_start = lf == std::string_view::npos ? 0 : lf + 1;
-  const std::string_view before = text.substr(line_start, start - line_start);
+  width::Lines own(text);
+  const width::Lines::Place place = (at ? *at : own).at(start);
 
   const std::vector<bool> recorded = continuations(toks);
   Lines lines;
@@ -180,8 +179,8 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
 
   Cut out{std::move(lines.finish()), TextRange{start, toks.back().range().end}};
   out.verbatim.backslashes = std::move(backslashes);
-  out.verbatim.column = static_cast<uint32_t>(width::display(before));
-  out.verbatim.indent = static_cast<uint32_t>(width::leading(before));
+  out.verbatim.column = static_cast<uint32_t>(place.display);
+  out.verbatim.indent = static_cast<uint32_t>(place.indent);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "vemra_fmt/doc.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_syntax/tree.hpp"
 
 namespace vemra_fmt::verbatim {
@@ -38,6 +39,10 @@ struct Cut {
 // none of them lies inside a macro string or right after a line comment or
 // a token paste. None when the node holds no significant token. Offsets off
 // character boundaries are broken invariants.
-std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint32_t limit);
+// `lines`, when given, measures the block's place in its source line
+// (resuming where its last measure ended, for a layout that cuts many nodes
+// of one long line).
+std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint32_t limit,
+                            width::Lines* lines = nullptr);
 
 }  // namespace vemra_fmt::verbatim

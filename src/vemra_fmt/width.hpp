@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "vemra_text/utf8.hpp"
@@ -32,5 +33,56 @@ inline uint64_t leading(std::string_view s) {
   while (size_t w = vemra_text::utf8::white_prefix(s.substr(n))) n += w;
   return display(s.substr(0, n));
 }
+
+// Where offsets of one text lie on their lines. Each measure resumes from
+// the offset measured before when the next one lies further on, so offsets
+// measured in ascending order (as the layout visits a file) cost time linear
+// in the text, however long its lines.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  struct Place {
+    uint64_t display = 0;  // display column: tabs to the next multiple of 8
+    uint64_t chars = 0;    // characters from the line's start
+    uint64_t indent = 0;   // display width of the line's leading white space
+  };
+
+  Place at(uint32_t offset) {
+    if (!valid_ || offset < at_) {
+      const size_t nl = offset == 0 ? std::string_view::npos : text_.rfind('\n', offset - 1);
+      start(nl == std::string_view::npos ? 0 : static_cast<uint32_t>(nl + 1), offset);
+    } else if (std::memchr(text_.data() + at_, '\n', offset - at_)) {
+      // A later line: its start is after the last line feed before `offset`.
+      scanned_ += offset - at_;
+      start(static_cast<uint32_t>(text_.rfind('\n', offset - 1) + 1), offset);
+    }
+    const std::string_view s = text_.substr(at_, offset - at_);
+    scanned_ += s.size();
+    place_.display = display(s, place_.display);
+    place_.chars += chars(s);
+    at_ = offset;
+    return place_;
+  }
+
+ private:
+  void start(uint32_t line, uint32_t offset) {
+    scanned_ += offset - line;
+    at_ = line;
+    place_ = Place{0, 0, leading(text_.substr(line, offset - line))};
+    valid_ = true;
+  }
+
+  // Bytes read so far, for the tests that bound the work.
+ public:
+  uint64_t scanned() const { return scanned_; }
+
+ private:
+  std::string_view text_;
+  uint32_t at_ = 0;
+  Place place_;
+  bool valid_ = false;
+  uint64_t scanned_ = 0;
+};
 
 }  // namespace vemra_fmt::width

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "docs.hpp"
+#include "parsed.hpp"
+#include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_fmt/transparency.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_preproc/session.hpp"
@@ -177,4 +180,48 @@ TEST(Verbatim, PrintedBlocksPassTheCheck) {
     auto refusal = vemra_fmt::transparency::check(s.text, printed);
     EXPECT_FALSE(refusal) << c.name << ": " << fmt::format("{}", *refusal);
   }
+}
+
+// Where offsets lie on their lines: display columns (tabs to multiples of
+// 8), characters and the line's indentation, measured forwards, across line
+// feeds and backwards alike.
+TEST(Verbatim, LinePlaces) {
+  const std::string text = "\t  a\xC3\xA9 b\n    c\td\n\ne";
+  struct Case {
+    uint32_t offset;
+    uint64_t display, chars, indent;
+  };
+  const Case cases[] = {
+      {3, 10, 3, 10},  // a, after a tab and two spaces
+      {7, 13, 6, 10},  // b, after a two-byte character
+      {13, 4, 4, 4},   // c, on the next line
+      {15, 8, 6, 4},   // d, after a tab
+      {3, 10, 3, 10},  // a again, backwards
+      {18, 0, 0, 0},   // e, past an empty line
+  };
+  vemra_fmt::width::Lines lines(text);
+  for (const Case& c : cases) {
+    const vemra_fmt::width::Lines::Place p = lines.at(c.offset);
+    EXPECT_EQ(p.display, c.display) << c.offset;
+    EXPECT_EQ(p.chars, c.chars) << c.offset;
+    EXPECT_EQ(p.indent, c.indent) << c.offset;
+  }
+}
+
+// A layout that cuts many nodes of one long line reads that line once.
+TEST(Verbatim, OneLongLineIsReadOnce) {
+  std::string text = "module m;\n ";
+  for (int i = 0; i < 5000; ++i) text += " assert property (@(posedge clk) a |-> b);";
+  text += "\nendmodule\n";
+  vemra_fmt::width::Lines lines(text);
+  for (size_t at = text.find("assert"); at != std::string::npos; at = text.find("assert", at + 1))
+    lines.at(static_cast<uint32_t>(at));
+  EXPECT_LE(lines.scanned(), text.size());
+
+  // The layout of the file, whose assertions are kept as written.
+  const fixture::Parsed p(text);
+  vemra_fmt::doc::Arena arena;
+  vemra_fmt::rules::Writer w(vemra_fmt::comments::Comments::of(p.root(), p.text()), p.text());
+  vemra_fmt::doc::Doc d = w.items(vemra_fmt::rules::significant_children(p.root()));
+  EXPECT_LE(w.lines.scanned(), 2 * text.size());
 }
