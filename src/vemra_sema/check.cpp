@@ -25,15 +25,34 @@ bool contains(const std::vector<std::string_view>& names, std::string_view n) {
 // Codes compare byte by byte, then by length.
 bool code_less(std::string_view a, std::string_view b) { return a < b; }
 
-void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, hir::SymbolId id, bool generate,
+// When elaboration builds a scope's instances only on a condition.
+enum class Built : uint8_t {
+  Always,
+  InGenerate,  // the scope lies in a generate construct
+  WithHolder,  // the scope's definition is instantiated only in generate constructs
+};
+
+void conditional_finding(Diagnostic& f) {
+  f.severity = Severity::Warning;
+  f.note(diagnostics::GENERATE_NOTE);
+}
+
+void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, hir::SymbolId id, Built built,
               std::vector<Diagnostic>& out) {
+  const bool generate = built != Built::Always;
   const hir::Hir& h = d.file(file);
   const SymbolKind::Instance& inst = *h[id].kind.as<SymbolKind::Instance>();
   const hir::Name& written = h[inst.definition];
   const std::string_view name = h[written.text];
   std::optional<design::SymbolRef> def = d.instantiated(file, scope, name);
   if (!def) {
-    if (!generate && !d.opaque_name(name)) out.push_back(diagnostics::unknown_definition(name, written.span));
+    // Inside a generate construct an instance of a missing definition is
+    // usual (a choice between alternatives); at the top of a definition
+    // that only such a construct builds it is a fault wherever it is built.
+    if (built == Built::InGenerate || d.opaque_name(name)) return;
+    Diagnostic f = diagnostics::unknown_definition(name, written.span);
+    if (built == Built::WithHolder) conditional_finding(f);
+    out.push_back(std::move(f));
     return;
   }
   const SymbolKind::Definition& target = *d.symbol(*def).kind.as<SymbolKind::Definition>();
@@ -44,10 +63,7 @@ void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, 
   Takes params{std::move(takes.params), std::move(takes.locals), "parameter", name, target.params_known};
   params.given(h, h[inst.params], written.span, found);
   for (Diagnostic& f : found) {
-    if (generate) {
-      f.severity = Severity::Warning;
-      f.note(diagnostics::GENERATE_NOTE);
-    }
+    if (generate) conditional_finding(f);
     out.push_back(std::move(f));
   }
 }
@@ -70,11 +86,11 @@ void import(const design::Design& d, const hir::Hir& h, const hir::Import& i, st
 // Whether elaboration builds what the scope holds only on a condition: the
 // scope lies in a generate construct, or in a definition that only such a
 // construct instantiates.
-bool conditional(const design::Design& d, design::FileId file, hir::ScopeId scope) {
+Built built(const design::Design& d, design::FileId file, hir::ScopeId scope) {
   const hir::Hir& h = d.file(file);
-  if (hir::in_generate(h, scope)) return true;
+  if (hir::in_generate(h, scope)) return Built::InGenerate;
   std::optional<hir::SymbolId> holder = hir::enclosing_definition(h, scope);
-  return holder && d.conditional({file, *holder});
+  return holder && d.conditional({file, *holder}) ? Built::WithHolder : Built::Always;
 }
 
 }  // namespace
@@ -130,7 +146,7 @@ namespace {
 
 // The names that resolve to no declaration: a name, a package prefix, a
 // package member, or an implicit `.p` connection.
-void names(const hir::Hir& h, const resolve::Names& names, std::vector<Diagnostic>& out) {
+void names(const design::Design& d, const hir::Hir& h, const resolve::Names& names, std::vector<Diagnostic>& out) {
   std::vector<bool> prefix(h.exprs.size());
   for (const hir::Expr& e : h.exprs)
     if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) prefix[hir::index(s->prefix)] = true;
@@ -142,11 +158,31 @@ void names(const hir::Hir& h, const resolve::Names& names, std::vector<Diagnosti
       if (prefix[i]) out.push_back(diagnostics::unknown_package(text, e.span));
       else out.push_back(diagnostics::undeclared_name(text, e.span));
     } else if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) {
-      if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>()) {
-        const hir::Name& member = h[s->member];
+      const hir::Name& member = h[s->member];
+      if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>())
         out.push_back(diagnostics::not_in_package(h[p->text], h[member.text], member.span));
-      }
+      else if (h[s->prefix].kind.is<hir::ExprKind::System>())  // $unit::x
+        out.push_back(diagnostics::undeclared_name(h[member.text], member.span));
     }
+  }
+  // What `.*` connects: a port with no signal of its name in scope.
+  for (uint32_t i = 0; i < h.symbols.size(); ++i) {
+    const hir::SymbolId id{i};
+    const std::span<const resolve::Wildcard> reached = names.wildcards_of(id);
+    if (reached.empty()) continue;
+    std::optional<Span> star;
+    bool positional = false;
+    for (const Arg& a : h[h[id].kind.as<SymbolKind::Instance>()->ports]) {
+      if (const Arg::Wildcard* w = a.as<Arg::Wildcard>(); w && !star) star = w->span;
+      positional |= a.is<Arg::Ordered>();
+    }
+    // Beside positional entries (which it may not be mixed with) which port
+    // `.*` reaches is not known.
+    if (positional || !star) continue;
+    for (const resolve::Wildcard& w : reached)
+      if (w.resolution.is(resolve::Resolution::Tag::Undeclared))
+        out.push_back(diagnostics::undeclared_name(d.file(w.port.file).name_of(w.port.symbol), *star)
+                          .note(diagnostics::WILDCARD_NOTE));
   }
   for (const resolve::Loose& l : names.loose)
     if (l.resolution.is(resolve::Resolution::Tag::Undeclared)) out.push_back(diagnostics::undeclared_name(h[l.name], l.span));
@@ -239,16 +275,16 @@ void unchecked(const hir::Hir& h, std::vector<Diagnostic>& out) {
 std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
   const hir::Hir& h = d.file(file);
   std::vector<Diagnostic> out;
-  names(h, resolve::Resolver(d, file).run(), out);
+  names(d, h, resolve::Resolver(d, file).run(), out);
   unchecked(h, out);
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     const hir::ScopeId scope{s};
-    std::optional<bool> generate;
+    std::optional<Built> when;
     for (const Member& m : h.members_of(scope)) {
       if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
         if (!h[sym->id].kind.is<SymbolKind::Instance>()) continue;
-        if (!generate) generate = conditional(d, file, scope);
-        instance(d, file, scope, sym->id, *generate, out);
+        if (!when) when = built(d, file, scope);
+        instance(d, file, scope, sym->id, *when, out);
       } else if (const hir::Import* i = hir::import_of(h, m)) {
         import(d, h, *i, out);
       }

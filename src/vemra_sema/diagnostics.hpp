@@ -28,6 +28,8 @@ std::span<const Wording> all();
 
 inline constexpr std::string_view GENERATE_NOTE = "in a generate construct, so an error only if elaboration builds it";
 inline constexpr std::string_view FIRST_HERE = "first here";
+// Added to an undeclared name that `.*` connects to the port of that name.
+inline constexpr std::string_view WILDCARD_NOTE = "`.*` connects each port not named to the signal of its name";
 
 Diagnostic undeclared_name(std::string_view name, Span at);
 Diagnostic unknown_package(std::string_view package, Span at);

@@ -372,6 +372,9 @@ constexpr bool declares_anything(Kept k) { return k <= Kept::Construct; }
 struct CaseItem {
   List<ExprId> exprs;  // empty for default
   Opt<StmtId> stmt;
+  // The block scope declaring what the item's patterns bind (`.v` in a
+  // `case ... matches`), in which its expressions and statement are read.
+  Opt<ScopeId> scope;
 };
 
 // The header of a for loop or a loop-generate; variables declared in it are

@@ -123,10 +123,19 @@ void Resolver::implicit_nets() {
       if (!lookup(s, text).is(Tag::Undeclared)) return;
       locals_.insert(table::hash(text, i), Local{s, *e}, [](const Local&) { return false; });
     };
+    // A concatenation on the left of a continuous assignment declares each
+    // plain name in it, at any depth of concatenation.
+    auto target = [&](ExprId e, auto& self) -> void {
+      if (const ExprKind::Concat* c = h[e].kind.as<ExprKind::Concat>()) {
+        for (ExprId item : h[c->items]) self(item, self);
+        return;
+      }
+      consider(e);
+    };
     for (const Member& m : h.members_of(s)) {
       if (const Member::ContinuousAssign* c = m.as<Member::ContinuousAssign>()) {
         for (ExprId a : h[c->assigns])
-          if (const ExprKind::Assignment* as = h[a].kind.as<ExprKind::Assignment>()) consider(as->lhs);
+          if (const ExprKind::Assignment* as = h[a].kind.as<ExprKind::Assignment>()) target(as->lhs, target);
       } else if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
         const SymbolKind::Instance* inst = h[sym->id].kind.as<SymbolKind::Instance>();
         if (!inst) continue;
@@ -262,8 +271,8 @@ void Resolver::stmt(ScopeId s, hir::StmtId id) {
   } else if (const auto* c = k.as<StmtKind::Case>()) {
     opt(c->selector, s);
     for (const hir::CaseItem& item : h[c->items]) {
-      exprs(s, item.exprs);
-      sub(item.stmt, s);
+      exprs(item.scope.value_or(s), item.exprs);
+      sub(item.stmt, item.scope.value_or(s));
     }
   } else if (const auto* f = k.as<StmtKind::For>()) {
     scope(f->scope);
@@ -336,7 +345,10 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
                  [&](const ExprKind::Member& x) { expr(s, x.base, true); },
                  [&](const ExprKind::Scoped& x) { scoped(s, e, x); },
                  [&](const ExprKind::Call& x) {
-                   expr(s, x.callee, true);
+                   // The object of a method call and a called name must be
+                   // declared; the rest of a callee may be a path.
+                   if (const auto* method = h[x.callee].kind.as<ExprKind::Member>()) expr(s, method->base);
+                   else expr(s, x.callee, !h[x.callee].kind.is<ExprKind::Name>());
                    args(s, x.args);
                  },
                  [&](const ExprKind::Concat& x) { exprs(s, x.items); },

@@ -96,6 +96,50 @@ const std::vector<Case> CASES = {
             "defined\n",
      .status = 1},
 
+    // A definition only a generate construct builds: what it instantiates
+    // and nothing declares is a warning, as its other instance findings are.
+    {.name = "generate_only_definition",
+     .files = {{"top.sv", "module top; if (1) begin : g mid u(); end endmodule\n"},
+               {"mid.sv", "module mid; missing m(); if (1) begin : g other n(); end endmodule\n"}},
+     .err = "mid.sv:1:13: warning[unknown-definition]: no module, interface or program is called `missing`\n"},
+
+    // Names that must be declared wherever they are written.
+    {.name = "calls_methods_wildcards_unit",
+     .files = {{"sub.sv", "module sub(input a, input b, output y); endmodule\n"},
+               {"m.sv",
+                "module m;\n"
+                "  wire a; logic [1:0] q; int y;\n"
+                "  sub u(.*);\n"
+                "  initial begin\n"
+                "    y = typo_fn(1);\n"
+                "    y = typo_q.size() + q.size();\n"
+                "    y = $unit::zz + $unit::g;\n"
+                "  end\n"
+                "endmodule\n"
+                "int g;\n"}},
+     .err = undeclared("m.sv:3:10", "b") + undeclared("m.sv:5:9", "typo_fn") + undeclared("m.sv:6:9", "typo_q") +
+            undeclared("m.sv:7:16", "zz") + "vemra: 1 of 2 file(s) have errors\n",
+     .status = 1},
+
+    // Legal code: pattern variables, implicit nets in a concatenation.
+    {.name = "pattern_variables",
+     .files = {{"m.sv",
+                "module m;\n"
+                "  typedef union tagged { struct { int v; int w; } a; int b; } u_t;\n"
+                "  u_t x; int y;\n"
+                "  always_comb begin\n"
+                "    case (x) matches\n"
+                "      tagged a '{.v, 0}: y = v;\n"
+                "      tagged b .n &&& n > 1: y = n;\n"
+                "      default: y = 0;\n"
+                "    endcase\n"
+                "    if (x matches tagged b .k &&& k > 0) y = k; else y = k_typo;\n"
+                "  end\n"
+                "endmodule\n"}},
+     .err = undeclared("m.sv:10:58", "k_typo"), .status = 1},
+    {.name = "implicit_nets_in_concatenation",
+     .files = {{"m.sv", "module m(input [2:0] d);\n  assign {a, {b, c}} = d;\n  wire w = a & b & c;\nendmodule\n"}}},
+
     // A comment between `default_nettype and its value.
     {.name = "default_nettype_with_comment",
      .files = {{"m.sv", "`default_nettype /* wires must be declared */ none\nmodule m; assign a = 1'b0; endmodule\n"}},

@@ -78,8 +78,12 @@ TEST(Check, Connections) {
       {{{"a.sv", "module a; wire x; b u(.x(1), .x(2), .x); endmodule\n"}, {"b.sv", b}},
        {"a.sv:1:31 error[connected-twice] port `x` is given twice | label@1:24 first here",
         "a.sv:1:38 error[connected-twice] port `x` is given twice | label@1:24 first here"}},
-      // Positional and wildcard entries carry no name.
+      // Positional and wildcard entries carry no name; what `.*` connects is
+      // not judged beside positional entries, which it may not be mixed with.
       {{{"a.sv", "module a; b u(1, .*); endmodule\n"}, {"b.sv", b}}, {}},
+      {{{"a.sv", "module a; wire x; b u(.*); endmodule\n"}, {"b.sv", b}},
+       {"a.sv:1:24 error[undeclared-name] `y` is not declared | `.*` connects each port not named to the signal of "
+        "its name"}},
   });
 }
 
@@ -109,9 +113,12 @@ TEST(Check, GenerateConstructsMakeWarnings) {
       // A definition that only a generate construct instantiates is built on
       // that condition too, and so is everything it instantiates.
       {{{"top.sv", "module top; if (1) begin : g mid u(); end endmodule\n"},
-        {"mid.sv", "module mid; b u(.z(1)); missing m(); endmodule\n"},
+        {"mid.sv", "module mid; b u(.z(1)); missing m(); if (1) begin : g missing n(); end endmodule\n"},
         {"b.sv", b}},
-       {"mid.sv:1:18 warning[unknown-port] `b` has no port `z`" + note}},
+       {"mid.sv:1:18 warning[unknown-port] `b` has no port `z`" + note,
+        fmt::format("mid.sv:1:25 warning[unknown-definition] no module, interface or program is called `missing` | {}",
+                    EVERY_FILE) +
+            note}},
   });
 }
 

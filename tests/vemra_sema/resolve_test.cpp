@@ -85,9 +85,12 @@ TEST(Resolve, TolerantPlaces) {
       {{{"a.sv", "`include \"missing.svh\"\nmodule m; assign y = a + b; endmodule\n"}}, "y=unknown a=unknown b=unknown"},
       {{{"a.sv", "module m; initial begin mailbox = 1; randomize = 2; Mailbox = 3; end endmodule\n"}},
        "mailbox=unknown randomize=unknown Mailbox=undeclared"},
-      // Callees and the bases of member accesses are never undeclared.
+      // The bases of member accesses, which may start a path, are never
+      // undeclared; a called name and the object of a method call are.
       {{{"a.sv", "module m; initial begin foo(1); foo.x = 1; foo[1].x = 1; foo[1] = 1; end endmodule\n"}},
-       "foo=unknown foo=unknown foo=unknown foo=undeclared"},
+       "foo=undeclared foo=unknown foo=unknown foo=undeclared"},
+      {{{"a.sv", "module m; initial begin foo.size(); foo[1].size(); foo.x.size(); end endmodule\n"}},
+       "foo=undeclared foo=undeclared foo=unknown"},
       {{{"a.sv", "module m; bind q r u(); endmodule\n"}}, " ~q=unknown ~r=unknown ~u=unknown"},
       {{{"a.sv", "module m; sub u2(.p); endmodule\n"}}, " ~p=undeclared"},
   });

@@ -80,6 +80,16 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
     case K::LABELED_STMT:
       return labeled_stmt(s, item);
     case K::IF_STMT: {
+      // `if (x matches .v)` binds v for the condition and the branches.
+      if (std::optional<ScopeId> bound = pattern_scope(s, child(item, K::PAREN_EXPR))) {
+        const ScopeId b = *bound;
+        const ExprId cond = condition(b, child(item, K::PAREN_EXPR), item);
+        std::optional<StmtId> then, otherwise;
+        if (std::optional<Node> c = nth_item(item, 0)) then = body(b, *c);
+        if (std::optional<Node> c = nth_item(item, 1)) otherwise = body(b, *c);
+        const StmtId inner = stmt(StmtKind::If{then, otherwise, cond}, at);
+        return stmt(StmtKind::Block{list(std::vector<StmtId>{inner}), b, std::nullopt}, at);
+      }
       const ExprId cond = condition(s, child(item, K::PAREN_EXPR), item);
       std::optional<StmtId> then = sub(0);
       std::optional<StmtId> otherwise = sub(1);
@@ -179,17 +189,43 @@ StmtKind Lower::case_stmt(ScopeId s, const Node& node) {
   std::optional<ExprId> sel;
   if (std::optional<ast::ParenExpr> paren = c.selector()) sel = selector(s, paren->syntax());
   std::vector<hir::CaseItem> items;
+  const bool matches = token(node, {K::MATCHES_KW}).has_value();
   for (const ast::CaseItem item : c.items()) {
+    // A pattern binds its `.v` for the item's guard and statement.
+    std::optional<ScopeId> bound;
+    if (matches)
+      for (const ast::Expr e : item.labels()) bind_patterns(bound, s, e.syntax());
+    const ScopeId in = bound.value_or(s);
     std::vector<ExprId> exprs;
-    for (const ast::Expr e : item.labels()) exprs.push_back(expr_of(s, e.syntax()));
+    for (const ast::Expr e : item.labels()) exprs.push_back(expr_of(in, e.syntax()));
     List<ExprId> expr_list = list(exprs);
     std::optional<StmtId> st;
-    if (std::optional<ast::Item> b = item.body()) st = body(s, b->syntax());
-    items.push_back(hir::CaseItem{expr_list, st});
+    if (std::optional<ast::Item> b = item.body()) st = body(in, b->syntax());
+    items.push_back(hir::CaseItem{expr_list, st, bound});
   }
   for (const Node& c : node.children())
-    if (c.kind() == K::VERBATIM) items.push_back(hir::CaseItem{list(std::vector<ExprId>{opaque_expr(c)}), {}});
+    if (c.kind() == K::VERBATIM) items.push_back(hir::CaseItem{list(std::vector<ExprId>{opaque_expr(c)}), {}, {}});
   return StmtKind::Case{list(items), sel, kw ? kw->kind() : K::CASE_KW};
+}
+
+std::optional<ScopeId> Lower::pattern_scope(ScopeId s, std::optional<Node> within) {
+  std::optional<ScopeId> b;
+  if (within) bind_patterns(b, s, *within);
+  return b;
+}
+
+void Lower::bind_patterns(std::optional<ScopeId>& b, ScopeId s, const Node& within) {
+  std::optional<Token> last = within.last_token();
+  for (std::optional<Token> t = within.first_token(); t; t = t->next_token()) {
+    if (is_ident(t->kind())) {
+      std::optional<Node> p = t->parent();
+      if (p && p->kind() == K::BIND_PATTERN) {
+        if (!b) b = open(s, hir::ScopeKind::Block);
+        declare(*b, hir::SymbolKind::Variable{}, name(*t));
+      }
+    }
+    if (*t == *last) break;
+  }
 }
 
 StmtId Lower::block(ScopeId s, const Node& node, std::optional<Token> label) {

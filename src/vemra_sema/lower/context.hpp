@@ -165,6 +165,11 @@ class Lower {
   // --- Procedural code (lower/body.cpp) ---
   std::optional<StmtId> body(ScopeId s, const Node& item);
   StmtId block(ScopeId s, const Node& node, std::optional<Token> label);
+  // A block scope declaring the variables that the patterns written inside
+  // `within` bind (`.v`), when there are any.
+  std::optional<ScopeId> pattern_scope(ScopeId s, std::optional<Node> within);
+  // The same, adding to `b` (opened under `s` at the first variable).
+  void bind_patterns(std::optional<ScopeId>& b, ScopeId s, const Node& within);
   ExprId assignment(ScopeId s, const Node& node, hir::Opt<hir::TimingId> outer);
   std::pair<hir::For, ScopeId> for_header(ScopeId s, const Node& paren);
   ExprId condition(ScopeId s, std::optional<Node> paren, const Node& parent);
