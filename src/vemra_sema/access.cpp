@@ -284,67 +284,67 @@ void Walk::name(ExprId e, Mode mode, bool whole) {
 void Walk::part(ExprId e, Mode mode, bool whole) {
   const hir::Hir& h = hir_;
   auto step = [&](SyntaxKind op) { return op == SyntaxKind::PLUS_PLUS || op == SyntaxKind::MINUS_MINUS; };
-  hir::visit(h[e].kind,
-             hir::Cases{
-                 [&](const ExprKind::Name&) { name(e, mode, whole); },
-                 [&](const ExprKind::Scoped&) { name(e, mode, whole); },
-                 hir::Skip<ExprKind::System, ExprKind::Keyword, ExprKind::Literal>{},
-                 [&](const ExprKind::Unary& x) { part(x.operand, step(x.op) ? READ_WRITE : READ, true); },
-                 [&](const ExprKind::Postfix& x) { part(x.operand, step(x.op) ? READ_WRITE : READ, true); },
-                 [&](const ExprKind::Binary& x) {
-                   part(x.lhs, READ, true);
-                   part(x.rhs, READ, true);
-                 },
-                 [&](const ExprKind::Cast& x) {
-                   part(x.target, READ, true);
-                   part(x.operand, READ, true);
-                 },
-                 [&](const ExprKind::Replication& x) {
-                   part(x.count, READ, true);
-                   part(x.operand, READ, true);
-                 },
-                 [&](const ExprKind::Conditional& x) {
-                   part(x.cond, READ, true);
-                   part(x.then, READ, true);
-                   part(x.else_, READ, true);
-                 },
-                 [&](const ExprKind::Select& x) {
-                   part(x.base, mode, false);
-                   part(x.index, READ, true);
-                   if (x.bound) part(*x.bound, READ, true);
-                 },
-                 [&](const ExprKind::Member& x) { part(x.base, mode, false); },
-                 [&](const ExprKind::Call& x) { call(x); },
-                 [&](const ExprKind::Concat& x) {
-                   for (ExprId item : h[x.items]) part(item, mode, whole);
-                 },
-                 [&](const ExprKind::Stream& x) {
-                   if (x.size) part(*x.size, READ, true);
-                   part(x.operand, mode, whole);
-                 },
-                 [&](const ExprKind::Pattern& x) {
-                   if (x.ty) part(*x.ty, READ, true);
-                   for (const hir::PatternItem& item : h[x.items]) {
-                     if (item.key) part(*item.key, READ, true);
-                     part(item.value, mode, whole);
-                   }
-                 },
-                 [&](const ExprKind::Inside& x) {
-                   part(x.expr, READ, true);
-                   reads(x.set);
-                 },
-                 [&](const ExprKind::Assignment& x) {
-                   const bool plain = x.op == SyntaxKind::EQ || x.op == SyntaxKind::LT_EQ;
-                   part(x.lhs, plain ? WRITE : READ_WRITE, true);
-                   part(x.rhs, READ, true);
-                   if (x.timing) timing(h[*x.timing]);
-                 },
-                 [&](const ExprKind::Tagged& x) {
-                   if (x.value) part(*x.value, READ, true);
-                 },
-                 [&](const ExprKind::Type& x) { ty(h[x.ty]); },
-                 [&](const ExprKind::Opaque& x) { loose(x.names); },
-             });
+  const hir::Cases cases{
+      [&](const ExprKind::Name&) { name(e, mode, whole); },
+      [&](const ExprKind::Scoped&) { name(e, mode, whole); },
+      hir::Skip<ExprKind::System, ExprKind::Keyword, ExprKind::Literal>{},
+      [&](const ExprKind::Unary& x) { part(x.operand, step(x.op) ? READ_WRITE : READ, true); },
+      [&](const ExprKind::Postfix& x) { part(x.operand, step(x.op) ? READ_WRITE : READ, true); },
+      [&](const ExprKind::Binary& x) {
+        part(x.lhs, READ, true);
+        part(x.rhs, READ, true);
+      },
+      [&](const ExprKind::Cast& x) {
+        part(x.target, READ, true);
+        part(x.operand, READ, true);
+      },
+      [&](const ExprKind::Replication& x) {
+        part(x.count, READ, true);
+        part(x.operand, READ, true);
+      },
+      [&](const ExprKind::Conditional& x) {
+        part(x.cond, READ, true);
+        part(x.then, READ, true);
+        part(x.else_, READ, true);
+      },
+      [&](const ExprKind::Select& x) {
+        part(x.base, mode, false);
+        part(x.index, READ, true);
+        if (x.bound) part(*x.bound, READ, true);
+      },
+      [&](const ExprKind::Member& x) { part(x.base, mode, false); },
+      [&](const ExprKind::Call& x) { call(x); },
+      [&](const ExprKind::Concat& x) {
+        for (ExprId item : h[x.items]) part(item, mode, whole);
+      },
+      [&](const ExprKind::Stream& x) {
+        if (x.size) part(*x.size, READ, true);
+        part(x.operand, mode, whole);
+      },
+      [&](const ExprKind::Pattern& x) {
+        if (x.ty) part(*x.ty, READ, true);
+        for (const hir::PatternItem& item : h[x.items]) {
+          if (item.key) part(*item.key, READ, true);
+          part(item.value, mode, whole);
+        }
+      },
+      [&](const ExprKind::Inside& x) {
+        part(x.expr, READ, true);
+        reads(x.set);
+      },
+      [&](const ExprKind::Assignment& x) {
+        const bool plain = x.op == SyntaxKind::EQ || x.op == SyntaxKind::LT_EQ;
+        part(x.lhs, plain ? WRITE : READ_WRITE, true);
+        part(x.rhs, READ, true);
+        if (x.timing) timing(h[*x.timing]);
+      },
+      [&](const ExprKind::Tagged& x) {
+        if (x.value) part(*x.value, READ, true);
+      },
+      [&](const ExprKind::Type& x) { ty(h[x.ty]); },
+      [&](const ExprKind::Opaque& x) { loose(x.names); },
+  };
+  hir::visit(h[e].kind, cases);
 }
 
 void Walk::call(const ExprKind::Call& c) {

@@ -192,14 +192,10 @@ void names(const design::Design& d, const hir::Hir& h, const resolve::Names& nam
 // holding it is not fully checked.
 std::string_view unread(hir::Kept k) {
   switch (k) {
-    case hir::Kept::Text:
-      return "text is kept as written";
-    case hir::Kept::Macro:
-      return "a macro used here is not defined";
-    case hir::Kept::Include:
-      return "an included file was not read";
-    default:
-      return "";
+    case hir::Kept::Text: return "text is kept as written";
+    case hir::Kept::Macro: return "a macro used here is not defined";
+    case hir::Kept::Include: return "an included file was not read";
+    default: return "";
   }
 }
 
@@ -210,18 +206,12 @@ bool worth_saying(hir::Kept k) { return k == hir::Kept::Text || k == hir::Kept::
 
 std::string_view keyword_word(vemra_syntax::SyntaxKind k) {
   switch (k) {
-    case vemra_syntax::SyntaxKind::INTERFACE_KW:
-      return "interface";
-    case vemra_syntax::SyntaxKind::PROGRAM_KW:
-      return "program";
-    case vemra_syntax::SyntaxKind::PACKAGE_KW:
-      return "package";
-    case vemra_syntax::SyntaxKind::FUNCTION_KW:
-      return "function";
-    case vemra_syntax::SyntaxKind::TASK_KW:
-      return "task";
-    default:
-      return "module";
+    case vemra_syntax::SyntaxKind::INTERFACE_KW: return "interface";
+    case vemra_syntax::SyntaxKind::PROGRAM_KW: return "program";
+    case vemra_syntax::SyntaxKind::PACKAGE_KW: return "package";
+    case vemra_syntax::SyntaxKind::FUNCTION_KW: return "function";
+    case vemra_syntax::SyntaxKind::TASK_KW: return "task";
+    default: return "module";
   }
 }
 
@@ -232,8 +222,10 @@ std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
     if (!sc.owner) continue;
     const SymbolKind& k = h[*sc.owner].kind;
     const std::string_view name = h.name_of(*sc.owner);
-    if (const auto* def = k.as<SymbolKind::Definition>()) return fmt::format("in {} `{}`", keyword_word(def->keyword), name);
-    if (const auto* sub = k.as<SymbolKind::Subroutine>()) return fmt::format("in {} `{}`", keyword_word(sub->keyword), name);
+    if (const auto* def = k.as<SymbolKind::Definition>())
+      return fmt::format("in {} `{}`", keyword_word(def->keyword), name);
+    if (const auto* sub = k.as<SymbolKind::Subroutine>())
+      return fmt::format("in {} `{}`", keyword_word(sub->keyword), name);
     if (k.is<SymbolKind::Block>()) return fmt::format("in block `{}`", name);
   }
   return "at file level";
@@ -267,7 +259,9 @@ void unchecked(const hir::Hir& h, std::vector<Diagnostic>& out) {
   for (const hir::Symbol& sym : h.symbols)
     if (const auto* sub = sym.kind.as<SymbolKind::Subroutine>()) statements(sub->scope, sub->stmts);
   for (uint32_t s = 0; s < h.scopes.size(); ++s)
-    if (first[s]) out.push_back(diagnostics::unchecked_scope(scope_phrase(h, hir::ScopeId{s}), unread(first[s]->kept), first[s]->at));
+    if (first[s])
+      out.push_back(
+          diagnostics::unchecked_scope(scope_phrase(h, hir::ScopeId{s}), unread(first[s]->kept), first[s]->at));
 }
 
 }  // namespace

@@ -314,70 +314,70 @@ void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
 
 void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
   const hir::Hir& h = hir_;
-  hir::visit(h[e].kind,
-             hir::Cases{
-                 [&](const ExprKind::Name&) { name(s, e, tolerant); },
-                 hir::Skip<ExprKind::System, ExprKind::Keyword, ExprKind::Literal>{},
-                 [&](const ExprKind::Unary& x) { expr(s, x.operand); },
-                 [&](const ExprKind::Postfix& x) { expr(s, x.operand); },
-                 [&](const ExprKind::Binary& x) {
-                   expr(s, x.lhs);
-                   expr(s, x.rhs);
-                 },
-                 [&](const ExprKind::Replication& x) {
-                   expr(s, x.count);
-                   expr(s, x.operand);
-                 },
-                 [&](const ExprKind::Cast& x) {
-                   expr(s, x.target);
-                   expr(s, x.operand);
-                 },
-                 [&](const ExprKind::Conditional& x) {
-                   expr(s, x.cond);
-                   expr(s, x.then);
-                   expr(s, x.else_);
-                 },
-                 [&](const ExprKind::Select& x) {
-                   expr(s, x.base, tolerant);
-                   expr(s, x.index);
-                   if (x.bound) expr(s, *x.bound);
-                 },
-                 [&](const ExprKind::Member& x) { expr(s, x.base, true); },
-                 [&](const ExprKind::Scoped& x) { scoped(s, e, x); },
-                 [&](const ExprKind::Call& x) {
-                   // The object of a method call and a called name must be
-                   // declared; the rest of a callee may be a path.
-                   if (const auto* method = h[x.callee].kind.as<ExprKind::Member>()) expr(s, method->base);
-                   else expr(s, x.callee, !h[x.callee].kind.is<ExprKind::Name>());
-                   args(s, x.args);
-                 },
-                 [&](const ExprKind::Concat& x) { exprs(s, x.items); },
-                 [&](const ExprKind::Stream& x) {
-                   if (x.size) expr(s, *x.size);
-                   expr(s, x.operand);
-                 },
-                 [&](const ExprKind::Pattern& x) {
-                   if (x.ty) expr(s, *x.ty);
-                   for (const hir::PatternItem& item : h[x.items]) {
-                     if (item.key) expr(s, *item.key, true);
-                     expr(s, item.value);
-                   }
-                 },
-                 [&](const ExprKind::Inside& x) {
-                   expr(s, x.expr);
-                   exprs(s, x.set);
-                 },
-                 [&](const ExprKind::Assignment& x) {
-                   expr(s, x.lhs);
-                   expr(s, x.rhs);
-                   if (x.timing) timing(s, h[*x.timing]);
-                 },
-                 [&](const ExprKind::Tagged& x) {
-                   if (x.value) expr(s, *x.value);
-                 },
-                 [&](const ExprKind::Type& x) { ty(s, h[x.ty]); },
-                 [&](const ExprKind::Opaque& x) { opaque(s, x.names); },
-             });
+  const hir::Cases cases{
+      [&](const ExprKind::Name&) { name(s, e, tolerant); },
+      hir::Skip<ExprKind::System, ExprKind::Keyword, ExprKind::Literal>{},
+      [&](const ExprKind::Unary& x) { expr(s, x.operand); },
+      [&](const ExprKind::Postfix& x) { expr(s, x.operand); },
+      [&](const ExprKind::Binary& x) {
+        expr(s, x.lhs);
+        expr(s, x.rhs);
+      },
+      [&](const ExprKind::Replication& x) {
+        expr(s, x.count);
+        expr(s, x.operand);
+      },
+      [&](const ExprKind::Cast& x) {
+        expr(s, x.target);
+        expr(s, x.operand);
+      },
+      [&](const ExprKind::Conditional& x) {
+        expr(s, x.cond);
+        expr(s, x.then);
+        expr(s, x.else_);
+      },
+      [&](const ExprKind::Select& x) {
+        expr(s, x.base, tolerant);
+        expr(s, x.index);
+        if (x.bound) expr(s, *x.bound);
+      },
+      [&](const ExprKind::Member& x) { expr(s, x.base, true); },
+      [&](const ExprKind::Scoped& x) { scoped(s, e, x); },
+      [&](const ExprKind::Call& x) {
+        // The object of a method call and a called name must be
+        // declared; the rest of a callee may be a path.
+        if (const auto* method = h[x.callee].kind.as<ExprKind::Member>()) expr(s, method->base);
+        else expr(s, x.callee, !h[x.callee].kind.is<ExprKind::Name>());
+        args(s, x.args);
+      },
+      [&](const ExprKind::Concat& x) { exprs(s, x.items); },
+      [&](const ExprKind::Stream& x) {
+        if (x.size) expr(s, *x.size);
+        expr(s, x.operand);
+      },
+      [&](const ExprKind::Pattern& x) {
+        if (x.ty) expr(s, *x.ty);
+        for (const hir::PatternItem& item : h[x.items]) {
+          if (item.key) expr(s, *item.key, true);
+          expr(s, item.value);
+        }
+      },
+      [&](const ExprKind::Inside& x) {
+        expr(s, x.expr);
+        exprs(s, x.set);
+      },
+      [&](const ExprKind::Assignment& x) {
+        expr(s, x.lhs);
+        expr(s, x.rhs);
+        if (x.timing) timing(s, h[*x.timing]);
+      },
+      [&](const ExprKind::Tagged& x) {
+        if (x.value) expr(s, *x.value);
+      },
+      [&](const ExprKind::Type& x) { ty(s, h[x.ty]); },
+      [&](const ExprKind::Opaque& x) { opaque(s, x.names); },
+  };
+  hir::visit(h[e].kind, cases);
 }
 
 void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {

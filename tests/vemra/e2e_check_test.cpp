@@ -61,8 +61,10 @@ std::string undeclared(const std::string& at, const std::string& name) {
 const std::vector<Case> CASES = {
     // Imports: a lattice answers as a chain does, in little work, also 18
     // deep, where what lies past sixteen exports is not decided.
-    {.name = "import_lattice", .files = {{"lattice.sv", SHALLOW}},
-     .err = undeclared(at("lattice.sv", SHALLOW, "typo"), "typo"), .status = 1},
+    {.name = "import_lattice",
+     .files = {{"lattice.sv", SHALLOW}},
+     .err = undeclared(at("lattice.sv", SHALLOW, "typo"), "typo"),
+     .status = 1},
     {.name = "import_lattice_deep", .files = {{"lattice.sv", lattice(18, "v18_0 + v3_1 + v1_0 + typo")}}},
 
     // Constructs the analysis does not model excuse only what they declare.
@@ -76,14 +78,17 @@ const std::vector<Case> CASES = {
                 "  $info(\"elaborated\");\n"
                 "  wire w = typo + n1 + g1;\n"
                 "endmodule\n"}},
-     .err = undeclared("m.sv:7:12", "typo"), .status = 1},
+     .err = undeclared("m.sv:7:12", "typo"),
+     .status = 1},
     {.name = "bind_declares_nothing",
      .files = {{"b.sv", "bind m checker_m u_chk (.*);\nmodule n; wire w = typo; endmodule\n"}},
-     .err = undeclared("b.sv:2:20", "typo"), .status = 1},
+     .err = undeclared("b.sv:2:20", "typo"),
+     .status = 1},
     {.name = "primitive_declares_its_name",
      .files = {{"udp.sv", "primitive inv(o, i); output o; input i; table 0:1; 1:0; endtable endprimitive\n"},
                {"m.sv", "module m(input a); wire y; inv u(y, a); wire z = i; endmodule\n"}},
-     .err = undeclared("m.sv:1:50", "i") + "vemra: 1 of 2 file(s) have errors\n", .status = 1},
+     .err = undeclared("m.sv:1:50", "i") + "vemra: 1 of 2 file(s) have errors\n",
+     .status = 1},
 
     // A scope that holds text nothing reads says so, once.
     {.name = "unread_text_is_said",
@@ -136,14 +141,16 @@ const std::vector<Case> CASES = {
                 "    if (x matches tagged b .k &&& k > 0) y = k; else y = k_typo;\n"
                 "  end\n"
                 "endmodule\n"}},
-     .err = undeclared("m.sv:10:58", "k_typo"), .status = 1},
+     .err = undeclared("m.sv:10:58", "k_typo"),
+     .status = 1},
     {.name = "implicit_nets_in_concatenation",
      .files = {{"m.sv", "module m(input [2:0] d);\n  assign {a, {b, c}} = d;\n  wire w = a & b & c;\nendmodule\n"}}},
 
     // A comment between `default_nettype and its value.
     {.name = "default_nettype_with_comment",
      .files = {{"m.sv", "`default_nettype /* wires must be declared */ none\nmodule m; assign a = 1'b0; endmodule\n"}},
-     .err = undeclared("m.sv:2:18", "a"), .status = 1},
+     .err = undeclared("m.sv:2:18", "a"),
+     .status = 1},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

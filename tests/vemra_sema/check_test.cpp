@@ -42,8 +42,9 @@ void check(const std::vector<Case>& cases) {
 
 constexpr const char* EVERY_FILE = "every file the design needs must be on the command line or in the filelist";
 // Text at file level that the grammar does not cover.
-constexpr const char* UNREAD = ":1:1 warning[unchecked-scope] names at file level are not all checked: text is kept as "
-                               "written | an undeclared name in this scope may go unreported";
+constexpr const char* UNREAD =
+    ":1:1 warning[unchecked-scope] names at file level are not all checked: text is kept as "
+    "written | an undeclared name in this scope may go unreported";
 const std::string UNREAD_B = std::string("b.sv") + UNREAD;
 const std::string UNREAD_C = std::string("c.sv") + UNREAD;
 

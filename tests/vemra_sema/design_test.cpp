@@ -119,7 +119,8 @@ TEST(Design, ImportLatticesCostLittleWork) {
   for (int k = 0; k < WIDE; ++k) src += fmt::format(" import q{}_{}::*;", LAYERS, k);
   src += " endmodule\n";
   sema_fixture::Run run(Sources{{"lattice.sv", src}});
-  const hir::ScopeId body = run.design->symbol(*run.design->definition("top")).kind.as<hir::SymbolKind::Definition>()->scope;
+  const hir::ScopeId body =
+      run.design->symbol(*run.design->definition("top")).kind.as<hir::SymbolKind::Definition>()->scope;
   struct Row {
     std::string name;
     std::string found;  // the start of the answer
@@ -141,9 +142,10 @@ TEST(Design, ImportLatticesCostLittleWork) {
 }
 
 TEST(Design, OpaqueNames) {
-  sema_fixture::Run run(Sources{{"a.sv", "top sub u (v w);\nbind top2 sub2 u2();\n"},
-                                {"b.sv", "module m; endmodule\n`include \"missing.svh\"\n"},
-                                {"c.sv", "primitive udp(o, i); output o; input i; table 0:1; endtable endprimitive\n"}});
+  sema_fixture::Run run(
+      Sources{{"a.sv", "top sub u (v w);\nbind top2 sub2 u2();\n"},
+              {"b.sv", "module m; endmodule\n`include \"missing.svh\"\n"},
+              {"c.sv", "primitive udp(o, i); output o; input i; table 0:1; endtable endprimitive\n"}});
   EXPECT_TRUE(run.design->opaque_name("sub"));
   EXPECT_TRUE(run.design->opaque_name("top"));
   // A bind declares nothing at file level; a primitive only its own name.

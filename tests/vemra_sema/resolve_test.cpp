@@ -82,7 +82,8 @@ TEST(Resolve, ImplicitNets) {
 TEST(Resolve, TolerantPlaces) {
   check({
       // An include that was not read makes the names around it unknown.
-      {{{"a.sv", "`include \"missing.svh\"\nmodule m; assign y = a + b; endmodule\n"}}, "y=unknown a=unknown b=unknown"},
+      {{{"a.sv", "`include \"missing.svh\"\nmodule m; assign y = a + b; endmodule\n"}},
+       "y=unknown a=unknown b=unknown"},
       {{{"a.sv", "module m; initial begin mailbox = 1; randomize = 2; Mailbox = 3; end endmodule\n"}},
        "mailbox=unknown randomize=unknown Mailbox=undeclared"},
       // The bases of member accesses, which may start a path, are never

@@ -111,52 +111,59 @@ bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
       const SymbolKind& sk = cx.linter.design().symbol(r.ref()).kind;
       if (!sk.is<SymbolKind::Parameter>() && !sk.is<SymbolKind::Genvar>() && !sk.is<SymbolKind::EnumMember>()) no(e);
     };
-    hir::visit(
-        h[e].kind,
-        hir::Cases{
-            hir::Skip<K::Literal, K::Type>{},
-            [&](const K::Name&) { named(); },
-            [&](const K::Scoped&) { named(); },
-            [&](const K::Member& m) { todo.push_back(m.base); },
-            [&](const K::Unary& u) { todo.push_back(u.operand); },
-            [&](const K::Binary& b) { todo.insert(todo.end(), {b.lhs, b.rhs}); },
-            [&](const K::Conditional& c) { todo.insert(todo.end(), {c.cond, c.then, c.else_}); },
-            [&](const K::Select& sel) {
-              todo.insert(todo.end(), {sel.base, sel.index});
-              if (sel.bound) todo.push_back(*sel.bound);
-            },
-            [&](const K::Cast& cast) { todo.insert(todo.end(), {cast.target, cast.operand}); },
-            [&](const K::Concat& cat) {
-              for (hir::ExprId i : h[cat.items]) todo.push_back(i);
-            },
-            [&](const K::Replication& rep) { todo.insert(todo.end(), {rep.count, rep.operand}); },
-            [&](const K::Inside& in) {
-              todo.push_back(in.expr);
-              for (hir::ExprId i : h[in.set]) todo.push_back(i);
-            },
-            [&](const K::Call& call) {
-              const auto* sys = h[call.callee].kind.as<K::System>();
-              if (!sys) return no(call);
-              const std::string_view f = h[sys->text];
-              // Sizes and bounds are constant whatever they measure.
-              if (f == "$bits" || f == "$size" || f == "$left" || f == "$right" || f == "$high" || f == "$low" ||
-                  f == "$increment" || f == "$dimensions" || f == "$unpacked_dimensions")
-                return;
-              if (f != "$clog2" && f != "$signed" && f != "$unsigned" && f != "$countones" && f != "$onehot" &&
-                  f != "$onehot0")
-                return no(call);
-              if (!push_args(call.args)) no(call);
-            },
-            // Whatever may change while the design runs, or is not taken apart.
-            [&](const K::System& x) { no(x); },
-            [&](const K::Keyword& x) { no(x); },
-            [&](const K::Postfix& x) { no(x); },
-            [&](const K::Stream& x) { no(x); },
-            [&](const K::Pattern& x) { no(x); },
-            [&](const K::Assignment& x) { no(x); },
-            [&](const K::Tagged& x) { no(x); },
-            [&](const K::Opaque& x) { no(x); },
-        });
+    const hir::Cases cases{
+        hir::Skip<K::Literal, K::Type>{},
+        [&](const K::Name&) { named(); },
+        [&](const K::Scoped&) { named(); },
+        [&](const K::Member& m) { todo.push_back(m.base); },
+        [&](const K::Unary& u) { todo.push_back(u.operand); },
+        [&](const K::Binary& b) {
+          todo.insert(todo.end(), {b.lhs, b.rhs});
+        },
+        [&](const K::Conditional& c) {
+          todo.insert(todo.end(), {c.cond, c.then, c.else_});
+        },
+        [&](const K::Select& sel) {
+          todo.insert(todo.end(), {sel.base, sel.index});
+          if (sel.bound) todo.push_back(*sel.bound);
+        },
+        [&](const K::Cast& cast) {
+          todo.insert(todo.end(), {cast.target, cast.operand});
+        },
+        [&](const K::Concat& cat) {
+          for (hir::ExprId i : h[cat.items]) todo.push_back(i);
+        },
+        [&](const K::Replication& rep) {
+          todo.insert(todo.end(), {rep.count, rep.operand});
+        },
+        [&](const K::Inside& in) {
+          todo.push_back(in.expr);
+          for (hir::ExprId i : h[in.set]) todo.push_back(i);
+        },
+        [&](const K::Call& call) {
+          const auto* sys = h[call.callee].kind.as<K::System>();
+          if (!sys) return no(call);
+          const std::string_view f = h[sys->text];
+          // Sizes and bounds are constant whatever they measure.
+          if (f == "$bits" || f == "$size" || f == "$left" || f == "$right" || f == "$high" || f == "$low" ||
+              f == "$increment" || f == "$dimensions" || f == "$unpacked_dimensions")
+            return;
+          if (f != "$clog2" && f != "$signed" && f != "$unsigned" && f != "$countones" && f != "$onehot" &&
+              f != "$onehot0")
+            return no(call);
+          if (!push_args(call.args)) no(call);
+        },
+        // Whatever may change while the design runs, or is not taken apart.
+        [&](const K::System& x) { no(x); },
+        [&](const K::Keyword& x) { no(x); },
+        [&](const K::Postfix& x) { no(x); },
+        [&](const K::Stream& x) { no(x); },
+        [&](const K::Pattern& x) { no(x); },
+        [&](const K::Assignment& x) { no(x); },
+        [&](const K::Tagged& x) { no(x); },
+        [&](const K::Opaque& x) { no(x); },
+    };
+    hir::visit(h[e].kind, cases);
   }
   return constant;
 }
@@ -341,7 +348,8 @@ class Parts {
       if (const auto* e = k.as<K::Expr>()) assignment(e->expr, out);
       else if (const auto* b = k.as<K::Block>()) todo.insert(todo.end(), h[b->stmts].begin(), h[b->stmts].end());
       else if (const auto* i = k.as<K::If>()) push(i->then), push(i->else_);
-      else if (const auto* c = k.as<K::Case>()) for (const hir::CaseItem& item : h[c->items]) push(item.stmt);
+      else if (const auto* c = k.as<K::Case>())
+        for (const hir::CaseItem& item : h[c->items]) push(item.stmt);
       else if (const auto* f = k.as<K::For>()) push(f->body);
       else if (const auto* f = k.as<K::Foreach>()) push(f->body);
       else if (const auto* l = k.as<K::Loop>()) push(l->body);
@@ -640,9 +648,9 @@ void multiple_drivers(rule::DesignCx& cx) {
           const Part& x = writes->first->part;
           const Part& y = writes->second->part;
           const Part& common = x.pieces.size() <= y.pieces.size() ? x : y;
-          cx.report(writes->second->span, fmt::format("`{}` is driven by {} and by {}", named(h[s.name], common),
-                                                      what(h, placements, first.driver),
-                                                      what(h, placements, second.driver)))
+          cx.report(writes->second->span,
+                    fmt::format("`{}` is driven by {} and by {}", named(h[s.name], common),
+                                what(h, placements, first.driver), what(h, placements, second.driver)))
               .label(writes->first->span, "driven here first");
           return;
         }

@@ -153,14 +153,33 @@ namespace {
 
 bool is_gate(SyntaxKind k) {
   switch (k) {
-    case K::AND_KW: case K::NAND_KW: case K::OR_KW: case K::NOR_KW: case K::XOR_KW: case K::XNOR_KW:
-    case K::BUF_KW: case K::NOT_KW: case K::BUFIF0_KW: case K::BUFIF1_KW: case K::NOTIF0_KW: case K::NOTIF1_KW:
-    case K::NMOS_KW: case K::PMOS_KW: case K::RNMOS_KW: case K::RPMOS_KW: case K::CMOS_KW: case K::RCMOS_KW:
-    case K::TRAN_KW: case K::RTRAN_KW: case K::TRANIF0_KW: case K::TRANIF1_KW: case K::RTRANIF0_KW:
-    case K::RTRANIF1_KW: case K::PULLUP_KW: case K::PULLDOWN_KW:
-      return true;
-    default:
-      return false;
+    case K::AND_KW:
+    case K::NAND_KW:
+    case K::OR_KW:
+    case K::NOR_KW:
+    case K::XOR_KW:
+    case K::XNOR_KW:
+    case K::BUF_KW:
+    case K::NOT_KW:
+    case K::BUFIF0_KW:
+    case K::BUFIF1_KW:
+    case K::NOTIF0_KW:
+    case K::NOTIF1_KW:
+    case K::NMOS_KW:
+    case K::PMOS_KW:
+    case K::RNMOS_KW:
+    case K::RPMOS_KW:
+    case K::CMOS_KW:
+    case K::RCMOS_KW:
+    case K::TRAN_KW:
+    case K::RTRAN_KW:
+    case K::TRANIF0_KW:
+    case K::TRANIF1_KW:
+    case K::RTRANIF0_KW:
+    case K::RTRANIF1_KW:
+    case K::PULLUP_KW:
+    case K::PULLDOWN_KW: return true;
+    default: return false;
   }
 }
 
@@ -178,16 +197,13 @@ hir::Kept kept_as(const Node& node) {
       if (k == K::SPECIFY_KW || k == K::DEFPARAM_KW) return hir::Kept::Silent;
       return hir::Kept::Text;
     }
-    case K::MACRO_CALL:
-      return hir::Kept::Macro;
+    case K::MACRO_CALL: return hir::Kept::Macro;
     case K::EXPR_STMT:  // an elaboration task: $error, $info...
     case K::CONCURRENT_ASSERTION:
     case K::IMMEDIATE_ASSERTION:
     case K::BIND_DIRECTIVE:
-    case K::DEFAULT_DISABLE:
-      return hir::Kept::Silent;
-    default:
-      return hir::Kept::Construct;
+    case K::DEFAULT_DISABLE: return hir::Kept::Silent;
+    default: return hir::Kept::Construct;
   }
 }
 
