@@ -17,8 +17,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A module per line, `lines` of them: about 60 bytes a line.
 std::string huge(const std::string& name, int lines) {
   std::string s = "`include \"defs.svh\"\n";
