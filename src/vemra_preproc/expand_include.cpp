@@ -154,14 +154,18 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
 void Expander::builtin(const Walk& w, const directive::Directive& d) {
   const Span site = placed(w, d.range);
   // The place it is written: inside an argument, where the argument is
-  // written, not the usage it is substituted into.
+  // written, not the usage it is substituted into; inside a macro body, where
+  // that macro's usage is written, found the same way.
   const Context* c = &w.ctx;
-  while (c->written_in) c = c->written_in;
-  Span written = site;
-  if (c != &w.ctx) {
-    const Span bytes = d.range.bytes(w.in.tokens());
-    written = c->through ? origins_.through(bytes, c->row) : bytes;
+  Span bytes = d.range.bytes(w.in.tokens());
+  for (;;) {
+    while (c->written_in) c = c->written_in;
+    if (!c->through || !c->usage || !c->caller) break;
+    bytes = *c->usage;
+    c = c->caller;
   }
+  Span written = site;
+  if (c != &w.ctx) written = c->through ? origins_.through(bytes, c->row) : bytes;
   const Span reported = origins_.reported_at(written);
   std::string text;
   K kind;

@@ -103,6 +103,7 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
   active_.push_back(entry_name);
   Context inner{true, row, first_binding,
                 static_cast<uint32_t>(bindings_.size()) - first_binding, &w.ctx, depth};
+  inner.usage = in.span(pos, pos + 1).bytes(in.tokens());
   std::unordered_map<std::string_view, uint32_t> index;
   for (uint32_t k = first_binding; k < bindings_.size(); ++k) {
     std::string_view key = bindings_[k].key;

@@ -63,6 +63,9 @@ struct Context {
   // For an argument: the context its tokens were written in (the usage's
   // caller), whose place the built-in macros report.
   const Context* written_in = nullptr;
+  // For a macro body: the usage's name, by its bytes in the caller's text,
+  // which is the place a built-in macro in the body reports.
+  std::optional<Span> usage = std::nullopt;
 };
 
 // The engine's state for one call of `file`.
