@@ -118,7 +118,8 @@ TEST(ExpandInclude, BuiltIns) {
       {"`define T(a, b) a b\n`define U `T(1, `__LINE__)\n\n`U\n", {}, "\n\n\n1 4\n"},
       // Through a usage written in a multi-line argument: where that usage
       // is written, however deep.
-      {"`define W(x) x\n`define I(m) m `__LINE__\n`W(\na = `__LINE__;\n`I(\"b\");\n`W(`W(\n`I(c)))\n)\n", {},
+      {"`define W(x) x\n`define I(m) m `__LINE__\n`W(\na = `__LINE__;\n`I(\"b\");\n`W(`W(\n`I(c)))\n)\n",
+       {},
        "\n\na = 4;\n\"b\" 5;\nc 7\n"},
       {"`include \"inc/a.svh\"\n", {{"inc/a.svh", "`__FILE__:`__LINE__"}}, "\"inc/a.svh\":1\n"},
       // Paths that would break the literal are escaped.
