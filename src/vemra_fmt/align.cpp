@@ -229,9 +229,15 @@ std::string align(std::string text, std::vector<Cell> cells,
   // Only nested tables interleave their cells; most prints come sorted.
   if (!std::is_sorted(cells.begin(), cells.end(), by_group))
     std::stable_sort(cells.begin(), cells.end(), by_group);
-  // A cell with nothing after it on its line has nothing to move.
+  // A cell with nothing after it on its line has nothing to move. A cell of
+  // code that starts with a comment is not padded either: the gap would
+  // line up the comment, not the code, and reads as a gap before a comment,
+  // which says nothing of how the author lined the rows up.
   std::erase_if(cells, [&](const Cell& c) {
-    return c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r';
+    if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') return true;
+    if (c.column == doc::TRAILING) return false;
+    const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
+    return rest.starts_with("//") || rest.starts_with("/*");
   });
 
   const Text t{text, continuations, width, max_pad};

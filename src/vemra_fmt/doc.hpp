@@ -90,6 +90,12 @@ class Arena;
 // The column index of a CellMark that marks a trailing comment: alignment
 // treats it as the last column of its table.
 inline constexpr uint64_t TRAILING = std::numeric_limits<uint64_t>::max();
+// The column index of a CellMark that marks where a row of its table starts
+// (before the first token of an item). Cells of the same table on later
+// lines of that row, other than trailing comments, are not padded: padding
+// there would line up with cells the row does not have on its first line,
+// and reads as a stray gap.
+inline constexpr uint64_t ROW = TRAILING - 1;
 
 class Doc {
  public:

@@ -171,7 +171,10 @@ Doc Writer::items(Elements elements) {
         } else {
           body = layout(n);
         }
-        item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(body),
+        // An item that joins a run marks where its row starts, so that its
+        // later lines do not line up as rows of their own.
+        item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
+                        run_key(e, skip) ? Doc::cell_mark(doc::ROW) : Doc(), std::move(body),
                         comments.take(comments.after(n)));
       }
     }

@@ -196,6 +196,9 @@ class Printer {
   uint64_t line_indent_ = 0;  // spaces at the start of the current line
   uint64_t blocks_ = 0;       // empty-line separations so far
   uint64_t tables_ = 0;       // tables opened so far
+  // By table id: the output line where its current row started, or NO_ROW.
+  std::vector<uint64_t> row_lines_;
+  static constexpr uint64_t NO_ROW = std::numeric_limits<uint64_t>::max();
   bool overflow_ = false;     // a line passed the width, or hung past half of it
   bool comment_ = false;      // the last text written is a line comment
   Shared& sh_;
@@ -359,7 +362,17 @@ void Printer::step(const Command& c, const Doc& d) {
 }
 
 void Printer::cell(const Command& c, uint64_t column) {
-  if (c.strict == 2 || pending_.kind == PK::Breaks || trial_) return;
+  if (c.strict == 2 || trial_) return;
+  if (column == ROW) {
+    // The row starts on the line its next text goes to.
+    if (row_lines_.size() <= c.table) row_lines_.resize(c.table + 1, NO_ROW);
+    row_lines_[c.table] = pending_.kind == PK::Breaks ? line_ + pending_.count - pending_.written : line_;
+    return;
+  }
+  if (pending_.kind == PK::Breaks) return;
+  if (column != TRAILING && c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW &&
+      line_ > row_lines_[c.table])
+    return;
   // A pending space is not written yet: the cell starts where the text
   // before it ends.
   uint64_t t = !out_.empty() && out_.back() == ' ';

@@ -39,6 +39,15 @@ std::span<const Case> declarations() {
        "module m;\n  logic             a;\n  logic [WIDTH-1:0] b;\n  logic cccccccccccccccccccc;\n"
        "  logic [7:0]       d;\nendmodule\n",
        {30}},
+      // Cells line up on a row's first line only: a name that a comment
+      // pushed to a later line of its row is not padded to the names above,
+      // where the gap would read as written by hand on the next pass.
+      {"a name on a later line of its row is not padded",
+       "module m (\n  AXI_LITE.slave_port_of_bus  in,\n  AXI_LITE. // c\n  Master out\n);\nendmodule\n",
+       "module m (\n  AXI_LITE.slave_port_of_bus in,\n  AXI_LITE. // c\n  Master out\n);\nendmodule\n"},
+      {"a type broken by a comment leaves its name where it falls; the rows around it line up",
+       "module m;\n  logic [WIDTH-1:0][3:0]  a;\n  logic [ // c\n    7:0] b;\n  bit c;\nendmodule\n",
+       "module m;\n  logic [WIDTH-1:0][3:0] a;\n  logic [ // c\n  7:0] b;\n  bit                    c;\nendmodule\n"},
       {"an assignment pattern lined up by hand stays lined up",
        "module m;\n  initial x = '{\n    instr:          32'b1,\n    mask_of_thing:  32'b0,\n    b: 1'b0,\n"
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",

@@ -20,7 +20,8 @@ namespace {
 using vemra_syntax::SyntaxKind;
 
 // Files of the kinds users format: a module with ports, parameters and
-// instances, a state machine, a UVM class with macros, a package.
+// instances, a state machine, a UVM class with macros, a package, and blocks
+// lined up by hand with columns far apart.
 const char* const REAL[] = {
     "module fifo #(\n  parameter int Depth = 8,\n  parameter int Width = 32\n) (\n  input  logic clk_i,\n"
     "  input  logic rst_ni,\n  input  logic [Width-1:0] data_i,\n  output logic [Width-1:0] data_o\n);\n"
@@ -43,6 +44,10 @@ const char* const REAL[] = {
     "package cfg_pkg;\n  localparam int unsigned XLEN = 64;\n  typedef struct packed {\n    logic valid;\n"
     "    logic [XLEN-1:0] addr;\n  } req_t;\n  function automatic int f(int a, int b);\n    return a + b;\n"
     "  endfunction\nendpackage\n`define ASSERT(c) \\\n  assert (c) else $fatal(1)\n",
+    "module lsu (\n  input  logic                    clk_i,\n  input  logic [CVA6Cfg.PLEN-1:0] paddr_i,\n"
+    "  AXI_BUS.Master                  axi,\n  output logic                    valid_o\n);\n"
+    "  logic                    fetch_valid;  // valid\n  logic [CVA6Cfg.PLEN-1:0] fetch_paddr;  // address\n"
+    "  logic                    fetch_ex;\n  assign valid_o = fetch_valid;\nendmodule\n",
 };
 
 // A fixed-seed generator that gives the same draws on every platform.
