@@ -98,6 +98,7 @@ class Aligner {
   // target while it can, until one lies past it.
   void toward_targets(Row row);
   void emit(Row row, size_t k);
+  void table(std::span<const Row> all, bool strict);
 
   const Text& t_;
   std::span<const Cell> cells_;
@@ -105,6 +106,7 @@ class Aligner {
   std::vector<uint64_t> columns_, targets_, shift_;
   std::vector<Row> kept_, out_, next_;
   std::vector<size_t> ks_;
+  bool code_padded_ = false;  // a cell of code got padding since the table began
 };
 
 void Aligner::pad(std::span<const Row> rows, bool comments_only) {
@@ -158,15 +160,30 @@ void Aligner::toward_targets(Row row) {
 void Aligner::emit(Row row, size_t k) {
   std::span<const uint64_t> p = pads(row);
   for (const Continuation& c : t_.later(row[0].line)) insertions.push_back({c.start, moved(c, row, p, k)});
-  for (size_t i = 0; i < k; ++i) insertions.push_back({row[i].offset, p[i]});
+  for (size_t i = 0; i < k; ++i) {
+    insertions.push_back({row[i].offset, p[i]});
+    code_padded_ |= p[i] > 0 && row[i].column != doc::TRAILING;
+  }
 }
 
 void Aligner::table(std::span<const Row> all) {
+  const size_t from = insertions.size();
+  code_padded_ = false;
+  table(all, all[0][0].strict != 0);
+  // A strict table whose code needed no padding reads as not lined up by
+  // hand on the next pass: it is laid out as such a table now, so that the
+  // next pass agrees.
+  if (all[0][0].strict != 0 && !code_padded_) {
+    insertions.resize(from);
+    table(all, false);
+  }
+}
+
+void Aligner::table(std::span<const Row> all, bool strict) {
   // A strict table lines up every column whatever the padding. Any other
   // lines up its columns only when no cell needs more than `max_pad` spaces
   // to reach its column; else only its trailing comments line up, so a block
   // the author did not align stays as it reads rather than half aligned.
-  const bool strict = all[0][0].strict != 0;
   auto cells_of = [](Row r) {
     return static_cast<size_t>(
         std::count_if(r.begin(), r.end(), [](const Cell& c) { return c.column != doc::TRAILING; }));
