@@ -28,6 +28,10 @@ struct IoError {
   static IoError read(const vemra_text::files::ReadFailure& why) {
     return IoError{why.os_error, why.os_error ? std::string() : std::string(why.message)};
   }
+  // Why a file could not be written back.
+  static IoError write(const vemra_text::files::WriteFailure& why) {
+    return why.message.empty() ? from_errno(why.os_error) : text(why.text());
+  }
 
   // The only kind ever tested: a write to a closed pipe.
   bool broken_pipe() const;

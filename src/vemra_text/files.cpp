@@ -1,11 +1,18 @@
 #include "vemra_text/files.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -29,10 +36,42 @@ struct Fd {
   }
 };
 
+
+constexpr ReadFailure TOO_LARGE{0, "file is 4 GiB or larger"};
+
+// Reads `fd` to its end into `out`, which holds room for what is expected
+// plus one byte, so that the end shows without a regrowth.
+std::optional<ReadFailure> read_to_end(int fd, std::string& out) {
+  size_t got = 0;
+  while (true) {
+    if (got == out.size()) {
+      // More than expected (a file that grew, a pipe): read on to the end.
+      if (out.size() > UINT32_MAX - 1u) return TOO_LARGE;
+      out.resize(out.size() + out.size() / 2 + 4096);
+    }
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ReadFailure{errno, {}};
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
+  if (got > UINT32_MAX - 1u) return TOO_LARGE;
+  if (!utf8::valid(out)) return ReadFailure{0, "stream did not contain valid UTF-8"};
+  return std::nullopt;
+}
+
 }  // namespace
 
+Read<std::string> read_stdin() {
+  std::string out(65536, '\0');
+  if (std::optional<ReadFailure> why = read_to_end(0, out)) return *why;
+  return out;
+}
+
 Read<std::string> read_text(const std::string& path, Accept accept) {
-  constexpr ReadFailure TOO_LARGE{0, "file is 4 GiB or larger"};
   // Non-blocking open, so a FIFO without a writer cannot hang us before the
   // type check below decides.
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -51,27 +90,265 @@ Read<std::string> read_text(const std::string& path, Accept accept) {
     st.st_size = 0;
   }
   if (static_cast<uint64_t>(st.st_size) > UINT32_MAX - 1u) return TOO_LARGE;
-  // One byte more than fstat says, so end of file shows without a regrowth.
   std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t got = 0;
-  while (true) {
-    if (got == out.size()) {
-      // The file may have grown since fstat; read on until end of file.
-      if (out.size() > UINT32_MAX - 1u) return TOO_LARGE;
-      out.resize(out.size() + out.size() / 2 + 4096);
+  if (std::optional<ReadFailure> why = read_to_end(f.fd, out)) return *why;
+  return out;
+}
+
+// ---- Writing a file back -----------------------------------------------------
+
+std::string WriteFailure::text() const {
+  if (os_error == 0) return message;
+  std::string system = fmt::format("{} (os error {})", std::strerror(os_error), os_error);
+  return message.empty() ? system : message + ": " + system;
+}
+
+namespace {
+
+constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::string_view SUFFIX = ".vemra-tmp";
+
+// The temporary files that exist, for the signal handler to remove. A slot
+// holds the name of one, owned by its Temporary at a fixed address; one slot
+// per file being written at once, far more than workers.
+constexpr size_t SLOTS = 1024;
+std::atomic<const char*> live[SLOTS];
+// Threads inside a section a signal must let finish (below); set once a
+// handled signal is ending the process.
+std::atomic<int> busy{0};
+std::atomic<bool> ending{false};
+
+extern "C" void remove_temporaries_and_end(int sig) {
+  // Only async-signal-safe calls from here on. Let every section in flight
+  // finish (a new one waits for the end), so that no temporary is being
+  // made or named while the slots are read, and no file is left written
+  // part-way.
+  ending.store(true);
+  while (busy.load() != 0) {
+    struct timespec ms {0, 1000000};
+    ::nanosleep(&ms, nullptr);
+  }
+  for (std::atomic<const char*>& slot : live)
+    if (const char* name = slot.load()) ::unlink(name);
+  // End by the same signal, so the parent sees what ended us.
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  ::sigaction(sig, &plain, nullptr);
+  ::raise(sig);  // delivered once this handler returns
+}
+
+void install_handlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int sig : SIGNALS) {
+      struct sigaction old {};
+      // A signal the process ignores (nohup) or handles itself is left so.
+      if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+      struct sigaction handler {};
+      handler.sa_handler = remove_temporaries_and_end;
+      sigemptyset(&handler.sa_mask);
+      for (int other : SIGNALS) sigaddset(&handler.sa_mask, other);
+      handler.sa_flags = SA_RESTART;
+      ::sigaction(sig, &handler, nullptr);
     }
-    ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+  });
+}
+
+// A section that SIGINT, SIGTERM and SIGHUP do not cut short: this thread
+// holds them off, and a handler running on another thread waits for the
+// section to end. Once a signal is ending the process, a new section never
+// starts.
+class HeldOff {
+ public:
+  HeldOff() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : SIGNALS) sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    busy.fetch_add(1);
+    if (ending.load()) {
+      busy.fetch_sub(1);
+      for (;;) ::pause();
+    }
+  }
+  ~HeldOff() {
+    busy.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  HeldOff(const HeldOff&) = delete;
+  HeldOff& operator=(const HeldOff&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return ReadFailure{errno, {}};
+      return errno;
     }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+    text.remove_prefix(static_cast<size_t>(n));
   }
-  out.resize(got);
-  if (got > UINT32_MAX - 1u) return TOO_LARGE;
-  if (!utf8::valid(out)) return ReadFailure{0, "stream did not contain valid UTF-8"};
-  return out;
+  return 0;
+}
+
+}  // namespace
+
+struct Temporary::Name {
+  std::string name;
+  std::atomic<const char*>* slot = nullptr;  // none once renamed, removed or kept
+};
+
+std::variant<Temporary, WriteFailure> Temporary::beside(const std::string& target) {
+  install_handlers();
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // Room for the added 17 bytes within a folder entry's 255.
+  if (base.size() > 200) base.resize(200);
+  auto name = std::make_unique<Name>();
+  name->name = folder + base + ".XXXXXX" + std::string(SUFFIX);
+  int fd = -1, error = 0;
+  {
+    HeldOff section;
+    fd = ::mkostemps(name->name.data(), static_cast<int>(SUFFIX.size()), O_CLOEXEC);
+    error = errno;
+    if (fd >= 0) {
+      for (std::atomic<const char*>& slot : live) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, name->name.c_str())) {
+          name->slot = &slot;
+          break;
+        }
+      }
+      if (!name->slot) {
+        ::close(fd);
+        ::unlink(name->name.c_str());
+        return WriteFailure{0, "too many files are being written at once"};
+      }
+    }
+  }
+  if (fd < 0) return WriteFailure{error, "cannot create a file beside it"};
+  return Temporary(fd, std::move(name));
+}
+
+Temporary::Temporary(int fd, std::unique_ptr<Name> name) : fd_(fd), path_(std::move(name)) {}
+
+const std::string& Temporary::path() const { return path_->name; }
+
+Temporary::Temporary(Temporary&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+Temporary::~Temporary() { drop(); }
+
+void Temporary::drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!path_ || !path_->slot) return;
+  // Removed before it leaves its slot, so that a signal in between cannot
+  // leave it behind.
+  ::unlink(path_->name.c_str());
+  keep();
+}
+
+void Temporary::keep() {
+  if (!path_ || !path_->slot) return;
+  // The name is freed only after a handler can no longer read it.
+  HeldOff section;
+  path_->slot->store(nullptr);
+  path_->slot = nullptr;
+}
+
+int Temporary::write(std::string_view text) { return write_all(fd_, text); }
+
+int Temporary::rename_over(const std::string& target) {
+  int error = ::close(fd_) != 0 ? errno : 0;
+  fd_ = -1;
+  if (error == 0 && ::rename(path_->name.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    drop();
+    return error;
+  }
+  keep();  // it is the file now
+  return 0;
+}
+
+namespace {
+
+// Writes `text` over the file's own bytes, keeping its inode: its hard links
+// and its owner. `temp` holds the complete text already.
+std::optional<WriteFailure> write_through(const std::string& target, std::string_view text, Temporary& temp) {
+  Fd f{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
+  if (f.fd < 0) return WriteFailure{errno, {}};
+  // Reserve the space first where the file system can, so a full disk fails
+  // here rather than part-way.
+  if (!text.empty() && ::fallocate(f.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT))
+    return WriteFailure{errno, {}};
+  int error = 0;
+  {
+    HeldOff section;
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::pwrite(f.fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (error == 0 && ::ftruncate(f.fd, static_cast<off_t>(text.size())) != 0) error = errno;
+    if (::close(f.fd) != 0 && error == 0) error = errno;
+    f.fd = -1;
+  }
+  if (error == 0) return std::nullopt;
+  temp.keep();
+  return WriteFailure{error, fmt::format("the file may be written part-way; its formatted text is in {}", temp.path())};
+}
+
+}  // namespace
+
+std::optional<WriteFailure> write_back(const std::string& path, std::string_view text) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return WriteFailure{errno, {}};
+  if (!S_ISREG(st.st_mode)) return WriteFailure{0, "not a regular file"};
+  // Through a symbolic link, the file it points to is the one written.
+  std::string target = path;
+  if (struct stat lst; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return WriteFailure{errno, {}};
+    target = real;
+    std::free(real);
+  }
+  if ((st.st_mode & 0222) == 0)
+    return WriteFailure{0, fmt::format("the file is read-only (mode {:04o}); it is left as it is", st.st_mode & 07777)};
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return WriteFailure{errno, {}};
+
+  std::variant<Temporary, WriteFailure> made = Temporary::beside(target);
+  if (auto* why = std::get_if<WriteFailure>(&made)) return std::move(*why);
+  Temporary& temp = std::get<Temporary>(made);
+  if (int e = temp.write(text)) return WriteFailure{e, {}};
+
+  bool through = st.st_nlink > 1;
+  if (!through) {
+    struct stat made_st;
+    if (::fstat(temp.fd(), &made_st) != 0) return WriteFailure{errno, {}};
+    if ((made_st.st_uid != st.st_uid || made_st.st_gid != st.st_gid) &&
+        ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0) {
+      // Not allowed to give a file that owner or group: write through the
+      // file, which keeps them.
+      if (errno != EPERM && errno != EINVAL) return WriteFailure{errno, {}};
+      through = true;
+    }
+  }
+  if (through) return write_through(target, text, temp);
+  // After the owner: changing it may clear the set-user-ID bits.
+  if (::fchmod(temp.fd(), st.st_mode & 07777) != 0) return WriteFailure{errno, {}};
+  if (int e = temp.rename_over(target)) return WriteFailure{e, {}};
+  return std::nullopt;
 }
 
 Read<std::shared_ptr<const text::Text>> Reader::read_shared(const std::string& path) const {

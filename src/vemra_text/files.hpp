@@ -1,8 +1,10 @@
-// Reading files whole as UTF-8 text, and lexical path cleaning.
+// Reading files and standard input whole as UTF-8 text, writing a file back
+// in place, and lexical path cleaning.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +58,82 @@ enum class Accept : uint8_t {
 // block or never end), pipes unless accepted, texts of 4 GiB or more
 // (offsets are 32-bit) and text that is not valid UTF-8.
 Read<std::string> read_text(const std::string& path, Accept accept = Accept::Files);
+
+// Reads standard input to its end, with the limits of `read_text`: under
+// 4 GiB, valid UTF-8.
+Read<std::string> read_stdin();
+
+// Why a file could not be written back: an operating-system error number
+// with what was being done (`message`, may be empty), or (when `os_error` is
+// 0) a message of our own.
+struct WriteFailure {
+  int os_error = 0;
+  std::string message;
+
+  // "{message}: {system message} (os error {n})", without "{message}: " when
+  // it is empty; or the message of our own.
+  std::string text() const;
+};
+
+// Replaces the whole contents of the file at `path` (of the file a symbolic
+// link points to) with `text`, keeping its mode, owner and group; nothing is
+// returned on success. On failure the file holds what it held.
+//
+// Refused, the file untouched: what is not a regular file; a file the
+// process may not write (`access` with W_OK on the effective ids: no write
+// permission, a read-only file system); and a file whose mode grants no one
+// write permission, also for the superuser, whom permission bits do not
+// stop but who should not rewrite a file its owner marked read-only.
+//
+// The new text goes into a temporary file beside it (see `Temporary`),
+// which is then given the file's owner, group and mode and renamed over it:
+// a reader sees the old text or the new, never a mix, and a process killed
+// at any point leaves one whole file. Two kinds of file are instead written
+// through, so that they stay one file with their owner: a file with several
+// hard links (every name sees the new text, as with an editor), and a file
+// whose owner or group the process cannot give a new file (one it may write
+// but does not own). For those the complete new text is first written to
+// the temporary file (a full disk then fails before the file is touched;
+// space for the file is reserved where the file system can), then over the
+// file with SIGINT, SIGTERM and SIGHUP held off until it is done. Should
+// that write fail part-way, the temporary file is kept and named in the
+// failure.
+[[nodiscard]] std::optional<WriteFailure> write_back(const std::string& path, std::string_view text);
+
+// A file being made beside another: "NAME.XXXXXX.vemra-tmp" in the folder of
+// the file NAME, so that a user who finds one knows what it is and may
+// remove it. Created empty with mode 0600. Removed when the object goes,
+// unless renamed or kept, and also when SIGINT, SIGTERM or SIGHUP ends the
+// process first: the first Temporary installs handlers for those signals
+// that remove every live one, then end the process by the same signal. A
+// signal the process ignores stays ignored; only SIGKILL (or a crash) can
+// leave one behind.
+class Temporary {
+ public:
+  static std::variant<Temporary, WriteFailure> beside(const std::string& target);
+  Temporary(Temporary&& other) noexcept;
+  Temporary& operator=(Temporary&&) = delete;
+  Temporary(const Temporary&) = delete;
+  ~Temporary();
+
+  int fd() const { return fd_; }
+  const std::string& path() const;
+  // Writes all of `text` at the end; errno on failure, else 0.
+  int write(std::string_view text);
+  // Closes it and renames it over `target`; errno on failure (it is then
+  // removed), else 0.
+  int rename_over(const std::string& target);
+  // Leaves it on disk when the object goes: it holds what a failure report
+  // names.
+  void keep();
+
+ private:
+  struct Name;
+  Temporary(int fd, std::unique_ptr<Name> name);
+  void drop();
+  int fd_ = -1;
+  std::unique_ptr<Name> path_;
+};
 
 // Where include files come from; the one interface with dynamic dispatch, so
 // tests can serve files from memory.

@@ -153,6 +153,18 @@ const Case CASES[] = {
     {.name = "write_envelope_and_skip_keep_their_bytes",
      .shell = "touch -d @1000000000 enc.sv skip.sv; vemra fmt -w enc.sv skip.sv && stat -c %Y enc.sv skip.sv",
      .out = "1000000000\n1000000000\n"},
+    // A file marked read-only is refused, for the superuser too; the other
+    // files are written.
+    {.name = "write_refuses_a_read_only_file",
+     .shell = "chmod 444 bad.sv; cp nonl.sv before; vemra fmt -w bad.sv nonl.sv; echo $?; cat bad.sv; cmp -s nonl.sv before || echo written",
+     .out = "1\nmodule   m;\nendmodule\nwritten\n",
+     .err = "vemra: bad.sv: the file is read-only (mode 0444); it is left as it is\nvemra: 1 of 2 file(s) failed\n"},
+    {.name = "write_keeps_special_mode_bits", .shell = "chmod 2751 bad.sv; vemra fmt -w bad.sv && stat -c %a bad.sv",
+     .out = "2751\n"},
+    // Every name of the file sees the new text.
+    {.name = "write_keeps_hard_links_one_file",
+     .shell = "ln bad.sv other.sv; vemra fmt -w bad.sv && cat other.sv && stat -c %h bad.sv && ls | grep -c vemra-tmp || true",
+     .out = OK + "2\n0\n"},
 
     // The configuration file.
     {.name = "config_found_upwards", .shell = "cd cfg/deep && vemra fmt d.sv", .out = "module m;\n    int a;\nendmodule\n"},

@@ -1,13 +1,8 @@
 #include "vemra/cmd/fmt.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <functional>
-#include <cstdlib>
 #include <set>
 #include <utility>
 #include <variant>
@@ -17,6 +12,7 @@
 
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
+#include "vemra_text/files.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra::cmd::fmt {
@@ -24,24 +20,6 @@ namespace vemra::cmd::fmt {
 namespace {
 
 constexpr std::string_view STDIN = "<stdin>";
-
-Result<std::string> read_stdin() {
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(0, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error::io(STDIN, error::IoError::from_errno(errno));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > UINT32_MAX - 1u) return Error::io(STDIN, error::IoError::text("file is 4 GiB or larger"));
-  }
-  if (!vemra_text::utf8::valid(text))
-    return Error::io(STDIN, error::IoError::text("stream did not contain valid UTF-8"));
-  return text;
-}
 
 // The files in write mode, each file once: two names of one file (the same
 // path twice, or two paths to it) would be formatted and written twice, the
@@ -58,18 +36,6 @@ std::vector<std::string> once(const std::vector<std::string>& files) {
   return out;
 }
 
-Status write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Error::bare(error::IoError::from_errno(errno));
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
 }  // namespace
 
 Mode mode_of(const Fmt& fmt) {
@@ -77,36 +43,6 @@ Mode mode_of(const Fmt& fmt) {
   if (fmt.diff) return Mode::Diff;
   if (fmt.write) return Mode::Write;
   return Mode::Print;
-}
-
-Status replace(const std::string& path, std::string_view text) {
-  auto fail = [&](int number) { return Error::io(path, error::IoError::from_errno(number)); };
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return fail(errno);
-  // Through a symbolic link, the file it points to is the one replaced.
-  std::string target = path;
-  if (struct stat lst; ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return fail(errno);
-    target = real;
-    std::free(real);
-  }
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + "." + name + ".vemra-XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  int number = 0;
-  if (Status s = write_all(fd, text); !s.ok()) number = s.error().as<Error::Io>().error.os;
-  if (number == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) number = errno;
-  if (::close(fd) != 0 && number == 0) number = errno;
-  if (number == 0 && ::rename(temp.c_str(), target.c_str()) != 0) number = errno;
-  if (number != 0) {
-    ::unlink(temp.c_str());
-    return fail(number);
-  }
-  return {};
 }
 
 Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const File& file,
@@ -144,7 +80,8 @@ Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view pat
       break;
     case Mode::Write:
       if (changed)
-        if (Status s = replace(std::string(path), result); !s.ok()) return std::move(s.error());
+        if (auto why = vemra_text::files::write_back(std::string(path), result))
+          return Error::io(path, error::IoError::write(*why));
       break;
   }
   if (!wrote.ok()) return std::move(wrote.error());
@@ -164,8 +101,8 @@ Status run(const Fmt& fmt, Ctx ctx) {
     if (sources.files.size() != 1 || !sources.filelists.empty() || !sources.filelists_relative.empty())
       return Error::message("-: stdin is formatted on its own, without other files");
     if (mode == Mode::Write) return Error::message("-: stdin has no file to write back to");
-    auto text = read_stdin();
-    if (!text.ok()) return std::move(text.error());
+    vemra_text::files::Read<std::string> text = vemra_text::files::read_stdin();
+    if (!text.ok()) return Error::io(STDIN, error::IoError::read(text.error()));
     File file = vemra_pipeline::file::of_text(STDIN, std::move(text.value()), {});
     vemra_pipeline::file::Parsed parsed = file.parse(Form::Written);
     std::string diagnostics;

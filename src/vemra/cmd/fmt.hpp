@@ -30,10 +30,4 @@ Status run(const Fmt& fmt, Ctx ctx);
 Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const File& file,
                     const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet);
 
-// Replaces the file's contents with `text` so that no reader ever sees it
-// half-written: a new file in the same folder, with the old file's
-// permissions, renamed over it (over the file a symbolic link points to).
-// Fails with the path and the system's reason; the old file is then intact.
-Status replace(const std::string& path, std::string_view text);
-
 }  // namespace vemra::cmd::fmt
