@@ -48,6 +48,21 @@ bool system_writes(std::string_view name, uint32_t position) {
   return false;
 }
 
+// The mode of a method's argument when the design does not hold the
+// method's declaration: the built-in methods that write an argument (a
+// mailbox's get and peek, an associative array's first, last, next and
+// prev, randomize with a list of variables) write it, not certainly; those
+// that only read theirs read them; any other method, a class's whose body
+// the design keeps as text, may write its arguments.
+Mode method_mode(std::string_view name, uint32_t position) {
+  for (std::string_view w : {"get", "try_get", "peek", "try_peek", "first", "last", "next", "prev"})
+    if (name == w) return position == 0 ? UNCERTAIN : READ;
+  for (std::string_view r : {"push_back", "push_front", "insert", "put", "try_put", "delete", "exists", "num", "size",
+                             "display"})
+    if (name == r) return READ;
+  return UNCERTAIN;
+}
+
 }  // namespace
 
 Mode Walk::Modes::at(uint32_t position) const {
@@ -60,12 +75,14 @@ Mode Walk::Modes::at(uint32_t position) const {
       return UNCERTAIN;
     case From::System:
       return system_writes(system, position) ? READ_WRITE : READ;
+    case From::Method:
+      return method_mode(system, position);
   }
   return UNCERTAIN;
 }
 
 Mode Walk::Modes::named(std::string_view name) const {
-  if (from == From::System) return at(0);
+  if (from == From::System || from == From::Method) return at(0);
   if (from != From::Ports) return at(0);
   for (const auto& [port, mode] : *ports)
     if (port == name) return mode;
@@ -354,7 +371,23 @@ void Walk::call(const ExprKind::Call& c) {
     args(c.args, Modes::of_system(h[sys->text]));
   } else if (const ExprKind::Member* method = callee.as<ExprKind::Member>()) {
     part(method->base, UNCERTAIN, false);
-    args(c.args, Modes::reads());
+    // A task or function of the module or interface instance it is called
+    // on takes the modes its ports give.
+    const std::string_view name = h[h[method->name].text];
+    const Resolution r = names_.at(method->base);
+    const SymbolKind::Instance* inst =
+        r.is(Resolution::Tag::Symbol) ? design_.symbol(r.ref()).kind.as<SymbolKind::Instance>() : nullptr;
+    std::optional<SymbolRef> def;
+    if (inst) def = design_.definition(design_.file(r.ref().file)[design_.file(r.ref().file)[inst->definition].text]);
+    const SymbolKind::Definition* body = def ? design_.symbol(*def).kind.as<SymbolKind::Definition>() : nullptr;
+    std::optional<hir::SymbolId> sub = body ? design_.declared(def->file, body->scope, name) : std::nullopt;
+    const SymbolKind::Subroutine* s = sub ? design_.file(def->file)[*sub].kind.as<SymbolKind::Subroutine>() : nullptr;
+    if (s) {
+      const Ports ports = ports_of(design_.file(def->file), s->ports);
+      args(c.args, Modes::of(ports));
+    } else {
+      args(c.args, Modes::of_method(name));
+    }
   } else {
     part(c.callee, READ, true);
     std::optional<Ports> ports = subroutine_ports(design_, names_, c.callee);

@@ -114,14 +114,15 @@ class Walk {
  private:
   // Where the modes of an argument list come from.
   struct Modes {
-    enum class From : uint8_t { Ports, Read, Uncertain, System } from;
+    enum class From : uint8_t { Ports, Read, Uncertain, System, Method } from;
     const Ports* ports = nullptr;  // for Ports
-    std::string_view system{};     // for System: the task's name
+    std::string_view system{};     // for System: the task's name; for Method: the method's
 
     static Modes of(const Ports& p) { return {From::Ports, &p}; }
     static Modes reads() { return {From::Read}; }
     static Modes uncertain() { return {From::Uncertain}; }
     static Modes of_system(std::string_view name) { return {From::System, nullptr, name}; }
+    static Modes of_method(std::string_view name) { return {From::Method, nullptr, name}; }
     // The mode of an argument by its position, or by its name.
     Mode at(uint32_t position) const;
     Mode named(std::string_view name) const;

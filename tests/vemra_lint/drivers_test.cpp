@@ -176,6 +176,19 @@ TEST(UndrivenSignal, Rows) {
       {"undriven-signal", "module m; import \"DPI-C\" function void c(output int r);\n"
                           "  function automatic void f(output int \u00abs\u00bb); $display(1); endfunction\n"
                           "  int x; initial c(x); endmodule\n", {}, {"unused-signal"}},
+      // Written through an output argument: a mailbox's get and peek, an
+      // associative array's first, randomize with a list of variables, a
+      // task of the interface instance it is called on, a class's method
+      // whose declaration the design keeps as text; a pushed value is only
+      // read.
+      {"undriven-signal", "module m(output int r); bus_if bus(); mailbox #(int) box; int aa[int];\n"
+                          "  int a, b, c, g, e, h, \u00abv\u00bb;\n"
+                          "  class k; rand int x; task automatic w(output int o); o = 3; endtask endclass\n"
+                          "  k obj; int q[$];\n"
+                          "  initial begin box.get(a); box.try_peek(b); void'(aa.first(c)); void'(obj.randomize(g));\n"
+                          "    bus.f(e); obj.w(h); q.push_back(v); end\n"
+                          "  assign r = a + b + c + g + e + h + v + q[0] + aa[0]; endmodule\n",
+       {{"i.sv", "interface bus_if; task automatic f(output int o); o = 2; endtask endinterface\n"}}},
       // Nothing in a package is a candidate.
       {"undriven-signal", "package p; logic a; logic b = a; endpackage\n"},
   });
