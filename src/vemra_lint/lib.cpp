@@ -14,6 +14,8 @@ using vemra_syntax::SyntaxKind;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
+constexpr vemra_text::diagnostic::Code NOT_CHECKED("not-checked");
+
 std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const config::Config& config,
                              waiver::Waivers* waivers_out) {
   const size_t n = std::min(config.levels.size(), RULES.size());
@@ -21,8 +23,9 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
     return config.levels[i] != config::Level::Allow && RULES[i].check.kind == CheckKind::Syntax;
   };
 
-  // One walk gathers what the waivers and every enabled rule look at.
-  std::vector<SyntaxKind> wanted{SyntaxKind::ATTRIBUTE_SPEC};
+  // One walk gathers what the waivers and every enabled rule look at, and
+  // the text kept as written.
+  std::vector<SyntaxKind> wanted{SyntaxKind::ATTRIBUTE_SPEC, SyntaxKind::VERBATIM};
   for (size_t i = 0; i < n; ++i)
     if (runs(i)) wanted.insert(wanted.end(), RULES[i].visits.begin(), RULES[i].visits.end());
   const rule::Index index(tree.parsed.root(), wanted);
@@ -43,6 +46,27 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
             fmt::format("the rule {} reported a span that ends before it starts", RULES[i].name));
       if (!waivers.waives(i, {d.span.start, d.span.end})) result.push_back(std::move(d));
     }
+  }
+
+  // No rule and no waiver looks inside text kept as written: say so once.
+  const std::span<const rule::SyntaxNode> kept = index.nodes(SyntaxKind::VERBATIM);
+  bool any_ran = false;
+  for (size_t i = 0; i < n; ++i) any_ran = any_ran || runs(i);
+  if (any_ran && !kept.empty()) {
+    size_t regions = 0;
+    uint32_t end = 0;
+    for (const rule::SyntaxNode& v : kept) {
+      const auto r = v.range();
+      if (regions != 0 && r.start < end) continue;  // inside the one before
+      ++regions;
+      end = r.end;
+    }
+    const rule::TextRange at = rule::Cx::range(kept.front());
+    result.push_back(Diagnostic("text kept as written is not fully checked", NOT_CHECKED, Severity::Note,
+                                {tree.source, at.start, at.end})
+                         .note(fmt::format("{} {} of this file could not be parsed: only the rules that read "
+                                           "single tokens look inside, and no waiver written there is read",
+                                           regions, regions == 1 ? "region" : "regions")));
   }
 
   std::stable_sort(result.begin(), result.end(), [](const Diagnostic& a, const Diagnostic& b) {

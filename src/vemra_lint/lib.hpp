@@ -19,10 +19,12 @@ namespace vemra_lint {
 
 // Checks one file, read and parsed as written, against every syntax rule its
 // config enables: the file's invalid-waiver warnings, then each rule's
-// findings at the severity of its level with waived findings dropped, all
-// sorted stably by start offset, then code. The waivers it reads are moved
-// to `waivers` when given, for the design pass. Called concurrently for
-// different files; never fails.
+// findings at the severity of its level with waived findings dropped, and,
+// when some rule ran and text is kept as written (unparsed), one
+// "not-checked" note at the first such region; all sorted stably by start
+// offset, then code. The waivers it reads are moved to `waivers` when
+// given, for the design pass. Called concurrently for different files;
+// never fails.
 std::vector<vemra_text::diagnostic::Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree,
                                                      const config::Config& config,
                                                      waiver::Waivers* waivers = nullptr);

@@ -50,14 +50,43 @@ Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
 }
 
 void Linter::held_as_text(FileId file, std::string_view name) {
-  auto [at, fresh] = opaque_names_.try_emplace(name, static_cast<uint32_t>(file));
-  if (!fresh && at->second != static_cast<uint32_t>(file)) at->second = MANY;
+  // Files come in order, so each list stays ascending and without repeats.
+  std::vector<uint32_t>& files = opaque_names_[name];
+  if (files.empty() || files.back() != static_cast<uint32_t>(file)) files.push_back(static_cast<uint32_t>(file));
+}
+
+void Linter::unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,
+                       const config::Config& config, std::vector<Diagnostic>& out) const {
+  // Said once per definition, under the first of the rules it silences
+  // that the file enables, so that its level and its waivers apply.
+  const rule::Rule* said_by = nullptr;
+  for (std::string_view name : {"undriven-signal", "unused-parameter", "unused-signal"}) {
+    const std::optional<size_t> i = rule::rule_named(name);
+    if (i && *i < config.levels.size() && config.levels[*i] != config::Level::Allow &&
+        (!said_by || *i < static_cast<size_t>(said_by - RULES.data())))
+      said_by = &RULES[*i];
+  }
+  if (!said_by) return;
+  const hir::Hir& h = design_.file(file);
+  for (const hir::Symbol& s : h.symbols) {
+    const auto* def = s.kind.as<hir::SymbolKind::Definition>();
+    if (!def || def->unknown_text == UINT32_MAX || def->keyword == SyntaxKind::PACKAGE_KW) continue;
+    const vemra_text::span::Span at = h.unknown_text.at(def->unknown_text);
+    const std::string_view text = origins.text(at.source).substr(at.start, at.end - at.start);
+    Diagnostic d(fmt::format("`{}` is not checked for unused or undriven declarations", h[s.name]),
+                 vemra_text::diagnostic::Code(said_by->name), Severity::Note, at);
+    d.note(text == "`include"
+               ? fmt::format("an included file was not read here, so the text of `{}` is not fully known", h[s.name])
+               : fmt::format("{} is not defined, so the text of `{}` is not fully known", text, h[s.name]));
+    if (!waivers.cover_span(*said_by, origins, at)) out.push_back(std::move(d));
+  }
 }
 
 bool Linter::maybe_used(FileId file, std::string_view name) const {
   if (member_names_.contains(name)) return true;
   auto at = opaque_names_.find(name);
-  return at != opaque_names_.end() && at->second != static_cast<uint32_t>(file);
+  return at != opaque_names_.end() &&
+         std::binary_search(at->second.begin(), at->second.end(), static_cast<uint32_t>(file));
 }
 
 std::optional<std::string_view> Linter::package_of(SymbolRef symbol) const {
@@ -86,6 +115,8 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
     for (Diagnostic& d : found)
       if (!waivers.cover_span(RULES[i], origins, d.span)) result.push_back(std::move(d));
   }
+
+  unchecked(file, origins, waivers, config, result);
 
   std::stable_sort(result.begin(), result.end(), [](const Diagnostic& a, const Diagnostic& b) {
     if (a.span.source != b.span.source) return a.span.source < b.span.source;

@@ -47,10 +47,12 @@ class Linter {
                                                        const waiver::Waivers& waivers,
                                                        const config::Config& config) const;
 
-  // Whether something the design holds only loosely may use the name from
-  // outside this file: it is written after a dot somewhere in the design,
-  // or held as text (a construct the design does not take apart) in
-  // another file. Text held in this file was resolved like any other name.
+  // Whether something the design holds only loosely may use the name: it
+  // is written after a dot somewhere in the design, or held as text (a
+  // construct the design does not take apart) somewhere in this file,
+  // where resolution may not have reached it. Text in another file excuses
+  // nothing here: a common name held there (a clock, a reset) would hide
+  // every file's unused one.
   bool maybe_used(FileId file, std::string_view name) const;
 
   // The name of the package whose body declares the symbol directly.
@@ -60,13 +62,16 @@ class Linter {
 
  private:
   void held_as_text(FileId file, std::string_view name);
+  // One note per definition of the file whose text is not fully known,
+  // which the undriven and unused rules pass over, saying so.
+  void unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,
+                 const config::Config& config, std::vector<vemra_text::diagnostic::Diagnostic>& out) const;
 
-  static constexpr uint32_t MANY = UINT32_MAX;  // held as text in two files or more
   static constexpr uint32_t NONE = UINT32_MAX;
 
   const vemra_sema::design::Design& design_;
   // Texts borrow the design's string pools.
-  std::unordered_map<std::string_view, uint32_t> opaque_names_;  // -> the one file holding it, or MANY
+  std::unordered_map<std::string_view, std::vector<uint32_t>> opaque_names_;  // -> the files holding it, ascending
   std::unordered_set<std::string_view> member_names_;
   // Per file, per symbol: the package whose body declares it, as a symbol
   // of the same file; empty for a file without packages.

@@ -480,6 +480,9 @@ struct SymbolKind {
     bool ports_known = true;
     bool params_known = true;
     bool implicit_nets = true;  // an undeclared name may stand for an implicit net
+    // Where its text is first not fully known (an include not read, a macro
+    // not defined), an index in `Hir::unknown_text`; UINT32_MAX when known.
+    uint32_t unknown_text = UINT32_MAX;
   };
   struct Class {
     List<Name> names;  // written in the class, its own name excluded
@@ -633,6 +636,8 @@ struct Hir {
   std::vector<CaseItem> case_items;
   std::vector<GenerateArm> arms;
   std::vector<PatternItem> pattern_items;
+  // The places whose text is not known that definitions point at.
+  std::vector<Span> unknown_text;
 
   // The string pool behind Str.
   std::vector<char> pool;

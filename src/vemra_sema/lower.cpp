@@ -45,6 +45,7 @@ Directives directives(const SyntaxNode& root) {
   for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
     // A comment may stand between a directive and its value.
     if (t->kind() == K::WHITESPACE || t->kind() == K::BLOCK_COMMENT) continue;
+    if (t->kind() == K::TICK_IDENT) d.unknown.push_back(*t);
     std::string_view text = t->text();
     if (pending) {
       d.switches.emplace_back(at, text != "none");
@@ -54,6 +55,7 @@ Directives directives(const SyntaxNode& root) {
     if (text.empty() || text[0] != '`') continue;
     if (text == "`include") {
       d.includes.push_back(t->offset());
+      d.unknown.push_back(*t);
     } else if (text == "`default_nettype") {
       pending = true;
       at = t->offset();
@@ -257,6 +259,13 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
   def.scope = s;
   def.keyword = keyword->kind();
   def.implicit_nets = implicit_nets;
+  const vemra_syntax::tree::TextRange range = node.range();
+  auto unknown = std::find_if(directives_.unknown.begin(), directives_.unknown.end(),
+                              [&](const Token& t) { return t.offset() >= range.start && t.offset() < range.end; });
+  if (unknown != directives_.unknown.end()) {
+    def.unknown_text = static_cast<uint32_t>(hir_.unknown_text.size());
+    hir_.unknown_text.push_back(span(*unknown));
+  }
   const SymbolId id = declare(s0, def, nm);
   hir_.scopes[hir::index(s)].owner = id;
   for (uint32_t o : directives_.includes)

@@ -32,6 +32,10 @@ using vemra_syntax::tree::SyntaxToken;
 struct Directives {
   std::vector<uint32_t> includes;                  // every "`include" token
   std::vector<std::pair<uint32_t, bool>> switches;  // "`default_nettype" and "`resetall": implicit nets after it
+  // Where the text is not fully known, in order: an include left in the
+  // expanded text (its file was not read) and a macro usage left in it (the
+  // macro is not defined).
+  std::vector<SyntaxToken> unknown;
 };
 
 // The directive scan: one walk over the tree's tokens.

@@ -86,8 +86,10 @@ const std::vector<Case> CASES = {
      .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 3 file(s) failed\n", .status = 1},
     {.name = "missing_only_file", .args = {"lint", "nope.sv"},
      .err = "vemra: nope.sv: No such file or directory (os error 2)\n", .status = 1},
-    // Only what the file says as written is reported.
-    {.name = "expansion_problems", .args = {"lint", "expand.sv"}},
+    // Only what the file says as written is reported, and that the include
+    // not read leaves the module's declarations unchecked.
+    {.name = "expansion_problems", .args = {"--diagnostics", "short", "lint", "expand.sv"},
+     .err = "expand.sv:4:1: note[undriven-signal]: `expand` is not checked for unused or undriven declarations\n"},
     // A file with errors in both passes counts once.
     {.name = "errors_count_once", .args = {"--diagnostics", "short", "lint", "both.sv", "unused.sv"},
      .err = "both.sv:7:32: error[always-ff-non-blocking]: blocking assignment in `always_ff`\n"
@@ -99,7 +101,8 @@ const std::vector<Case> CASES = {
      .err = "waived.sv:3:21: warning[invalid-waiver]: no lint rule or group is called `nosuch`\n"
             "waived.sv:3:44: warning[unused-signal]: input `b_i` is never read\n"},
     // The build options reach the design rules.
-    {.name = "without_includes", .args = {"lint", "build.sv"}},
+    {.name = "without_includes", .args = {"--diagnostics", "short", "lint", "build.sv"},
+     .err = "build.sv:4:1: note[undriven-signal]: `build` is not checked for unused or undriven declarations\n"},
     {.name = "include_dir", .args = {"--diagnostics", "short", "lint", "-I", "inc", "build.sv"},
      .err = "inc/decl.svh:1:7: warning[unused-signal]: signal `x` is never read\n"},
     {.name = "include_dir_and_define", .args = {"lint", "+incdir+inc", "--define", "USE_X", "build.sv"}},

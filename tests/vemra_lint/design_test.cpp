@@ -24,10 +24,12 @@ TEST(Linter, NamesOtherFilesMayUse) {
     std::string_view name;
     bool maybe;
   };
+  // A name written after a dot may reach any file; one held as text only
+  // the file whose text holds it.
   const Case cases[] = {
       {0, "after_dot", true}, {1, "after_dot", true}, {2, "after_dot", true},
-      {0, "only_b", true},    {1, "only_b", false},   {2, "only_b", true},
-      {0, "both", true},      {1, "both", true},      {2, "both", true},
+      {0, "only_b", false},   {1, "only_b", true},    {2, "only_b", false},
+      {0, "both", false},     {1, "both", true},      {2, "both", true},
       {0, "x", false},        {1, "nowhere", false},
   };
   for (const Case& c : cases) EXPECT_EQ(l.maybe_used(FileId{c.file}, c.name), c.maybe) << c.file << " " << c.name;

@@ -59,11 +59,12 @@ inline config::Config only(std::initializer_list<std::string_view> names) {
   return c;
 }
 
-// "code@start..end" for each diagnostic, in order.
+// "code@start..end" for each diagnostic, in order, but the note on text
+// kept as written, which lint_test checks on its own.
 inline std::vector<std::string> shown(const std::vector<vemra_text::diagnostic::Diagnostic>& ds) {
   std::vector<std::string> out;
   for (const auto& d : ds)
-    out.push_back(std::string(d.code.text()) + "@" + std::to_string(d.span.start) + ".." + std::to_string(d.span.end));
+    if (d.code.text() != "not-checked") out.push_back(std::string(d.code.text()) + "@" + std::to_string(d.span.start) + ".." + std::to_string(d.span.end));
   return out;
 }
 

@@ -127,6 +127,30 @@ TEST(SyntaxPass, WaiverLookupByPositionAgreesWithEveryEntry) {
   }
 }
 
+// Text kept as written is said once per file, at its first region, when
+// some rule ran.
+TEST(SyntaxPass, TextKeptAsWrittenIsSaidOnce) {
+  const std::string two = "module t;\n  specify (a => b) = 1; endspecify\n  defparam u.P = 2;\nendmodule\n";
+  auto notes = [](const std::vector<vemra_text::diagnostic::Diagnostic>& ds) {
+    std::vector<std::string> out;
+    for (const auto& d : ds)
+      if (d.code.text() == "not-checked")
+        out.push_back(std::to_string(d.span.start) + ".." + std::to_string(d.span.end) + " " + d.message + ": " +
+                      d.notes.at(0));
+    return out;
+  };
+  const std::string said = " text kept as written is not fully checked: 2 regions of this file could not be parsed: "
+                           "only the rules that read single tokens look inside, and no waiver written there is read";
+  EXPECT_EQ(notes(lint(fixture::tree(two), fixture::only({"forbid-reg"}))), std::vector<std::string>{"12..44" + said});
+  EXPECT_EQ(notes(lint(fixture::tree(two), Config{std::vector<Level>(rule::RULE_COUNT, Level::Allow)})),
+            std::vector<std::string>{});
+  EXPECT_EQ(notes(lint(fixture::tree("module t; endmodule\n"), fixture::only({"forbid-reg"}))),
+            std::vector<std::string>{});
+  const auto found = lint(fixture::tree(two), fixture::only({"forbid-reg"}));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].severity, Severity::Note);
+}
+
 TEST(CxRange, SkipsTriviaAtTheEdges) {
   auto tree = fixture::tree("module t; wire /* a */  w /* b */ ;\nendmodule\n");
   std::optional<rule::SyntaxNode> declarator;

@@ -61,6 +61,8 @@ TEST(TokenRules, MessagesAndAdvice) {
   };
   for (const Said& r : rows) {
     auto found = lint(fixture::tree(std::string(r.text)), fixture::only({r.rule}));
+    // A bare defparam is kept as written, which a note says.
+    std::erase_if(found, [](const auto& d) { return d.code.text() == "not-checked"; });
     ASSERT_EQ(found.size(), 1u) << r.text;
     EXPECT_EQ(found[0].message, r.message);
     EXPECT_EQ(found[0].pointing_text.value_or(""), r.pointing);

@@ -16,13 +16,15 @@ TEST(UnusedSignal, Rows) {
       // Declared in a macro expansion; written after a dot in another file.
       {"unused-signal", "`define DECL logic s;\nmodule m; `DECL logic t; endmodule\n",
        {{"tb.sv", "module tb; initial tb.x.t = 1; endmodule\n"}}, {"undriven-signal"}},
-      // Held as text: read in this file counts as a read; only held in
-      // another file excuses every declaration of that name.
+      // Held as text: read in this file counts as a read, and the name is
+      // excused in this file; held in another file it excuses nothing here.
       {"unused-signal", "module m(output logic o); logic s, \u00abt\u00bb; assign o = 1'b0;\n"
                         "  initial begin s = 1; t = 1; end\n"
                         "  class c; function int f(); return s; endfunction endclass endmodule\n"},
-      {"unused-signal", "module m; logic s; initial s = 1; endmodule\n",
-       {{"c.sv", "class c; function int f(); return s; endfunction endclass\n"}}},
+      {"unused-signal", "module m(input logic \u00abclk_i\u00bb); logic \u00abs\u00bb; initial s = 1; endmodule\n",
+       {{"c.sv", "class c; function int f(); return s + clk_i; endfunction endclass\n"}}},
+      {"unused-signal", "module m(input logic clk_i); endmodule\n"
+                        "module n; class c; function int f(); return clk_i; endfunction endclass endmodule\n"},
       // A function's variables belong to its module; a package's to nobody.
       {"unused-signal", "module m; function automatic int f(); int \u00abv\u00bb; v = 1; return 0; endfunction\n"
                         "  initial $display(f()); endmodule\n"},
@@ -72,6 +74,43 @@ TEST(UnusedImport, Rows) {
       {"unused-import", "module m; import p::*; endmodule\n",
        {{"p.sv", "package p; int x; `include \"missing.svh\"\nendpackage\n"}}},
   });
+}
+
+// A definition whose text is not fully known may use or drive anything: its
+// declarations get no unused or undriven finding, and one note per
+// definition, at the include or macro, under the first of those rules the
+// file enables, says why.
+TEST(Unused, DefinitionsWhoseTextIsNotKnown) {
+  using design_fixture::Analysed;
+  Analysed run(design_fixture::Sources{
+      {"t.sv", "module a(input logic i, output logic o); logic t, u;\n  `include \"missing.svh\"\nendmodule\n"
+               "`define BODY assign t = u; `UNDEF(o)\n"
+               "module b #(parameter int P = 1) (input logic i, output logic o); logic t, u; `BODY endmodule\n"
+               "module c(input logic i); endmodule\n"}});
+  struct Case {
+    std::vector<std::string_view> rules;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"unused-signal", "undriven-signal", "unused-parameter"},
+       {"undriven-signal@55..63", "unused-signal@239..240", "undriven-signal@202..207"}},
+      {{"unused-signal"}, {"unused-signal@55..63", "unused-signal@239..240", "unused-signal@202..207"}},
+      {{"unused-parameter"}, {"unused-parameter@55..63", "unused-parameter@202..207"}},
+      {{"unused-import", "multiple-drivers"}, {}},
+  };
+  for (const Case& c : cases) {
+    config::Config levels = fixture::only({});
+    for (std::string_view r : c.rules) (void)levels.set(r, config::Level::Warn);
+    EXPECT_EQ(run.shown(0, levels, "t.sv"), c.shown);
+  }
+  // Sorted by source first: the note on `b` lies in the expansion of `BODY.
+  const auto found = run.lint(0, fixture::only({"unused-signal"}));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].message, "`a` is not checked for unused or undriven declarations");
+  EXPECT_EQ(found[0].severity, vemra_text::diagnostic::Severity::Note);
+  EXPECT_EQ(found[0].notes,
+            std::vector<std::string>{"an included file was not read here, so the text of `a` is not fully known"});
+  EXPECT_EQ(found[2].notes, std::vector<std::string>{"`UNDEF is not defined, so the text of `b` is not fully known"});
 }
 
 TEST(Unused, Said) {

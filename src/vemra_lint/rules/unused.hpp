@@ -13,7 +13,9 @@ namespace vemra_lint::rules::unused {
 // file whose nearest enclosing definition is a module, interface or program
 // (subroutine, block and generate scopes are passed through), in scope
 // order, then member order. Packages and the file scope give nothing, nor
-// do the ports of a function or task with no body (a DPI import).
+// do the ports of a function or task with no body (a DPI import), nor a
+// definition whose text is not fully known (an include not read, a macro
+// not defined), which may use or drive anything.
 std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const vemra_sema::hir::Symbol&));
 
 // Whether the symbol is never reported as unused: its name says "unused" in
