@@ -190,8 +190,10 @@ namespace detail {
 // "{prefix}=== {path} ===\n", after a "\n" unless it is the pass's first file.
 Status header(io::Stdout& out, std::string_view prefix, std::string_view path, bool first);
 
-// Steps 3 to 5 of writing one file. `failed_write` is a failed write of this
-// file's header or output; the diagnostics are still written after it.
+// The end of writing one file, once its header and output are written: its
+// result (kept, or its error line), then its diagnostics, then the pass
+// stops if a write failed. `failed_write` is a failed write of this file's
+// header or output; the diagnostics are still written after it.
 template <class T>
 Status settle(io::Stdout& out, Outcome<T>& outcome, Result<T>&& result, std::string_view diagnostics,
               uint64_t errors, Status failed_write) {

@@ -9,6 +9,10 @@
 
 namespace vemra_lint::config {
 
+vemra_text::diagnostic::Severity severity(Level l) {
+  return l == Level::Deny ? vemra_text::diagnostic::Severity::Error : vemra_text::diagnostic::Severity::Warning;
+}
+
 std::string_view to_string(Level l) {
   switch (l) {
     case Level::Allow:

@@ -9,12 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "vemra_text/diagnostic.hpp"
+
 namespace vemra_lint::config {
 
 enum class Level : uint8_t { Allow, Warn, Deny };
 
 // "allow", "warn", "deny".
 std::string_view to_string(Level l);
+
+// The severity of a finding of a rule at a level that runs it: a warning at
+// warn, an error at deny.
+vemra_text::diagnostic::Severity severity(Level l);
 
 // A name that is neither a rule's nor a group's.
 struct UnknownRule {

@@ -37,7 +37,7 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
   for (size_t i = 0; i < n; ++i) {
     if (!runs(i)) continue;
     found.clear();
-    const Severity severity = config.levels[i] == config::Level::Deny ? Severity::Error : Severity::Warning;
+    const Severity severity = config::severity(config.levels[i]);
     rule::Cx cx{tree, RULES[i], found, severity, index};
     RULES[i].check.syntax(cx);
     for (Diagnostic& d : found) {

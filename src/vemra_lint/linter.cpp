@@ -110,7 +110,7 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
     rule::DesignCx cx{*this,   origins, names, walk.accesses, RULES[i], found, file,
-                      level == config::Level::Deny ? Severity::Error : Severity::Warning};
+                      config::severity(level)};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)
       if (!waivers.cover_span(RULES[i], origins, d.span)) result.push_back(std::move(d));

@@ -30,6 +30,8 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"dup2.sv", "\nmodule d; endmodule\n"},
     {"user.sv", "module user; import nopkg::*; nosuch u1(); nosuch u2(); d u3(); endmodule\n"},
     {"other.sv", "module other; nosuch u(); std::process p; endmodule\n"},
+    // A parse error ahead of an expansion error.
+    {"both.sv", "module both; localparam x = 8'd; endmodule\n`nosuch\n"},
     // pickle's inlining.
     {"h.sv", "`include \"h.svh\"\nmodule h; endmodule\n"},
     {"h.svh", "// h\n`include \"h.svh\" // again\n"},
@@ -82,6 +84,10 @@ struct Case {
   int status = 0;
 };
 
+const std::string BOTH =
+    "both.sv:1:30: error[base-without-digits]: a number's base takes its digits\n"
+    "both.sv:2:1: error[undefined-macro]: `nosuch is not defined\n";
+
 const std::string ENC_KEPT = "vemra: enc.sv: encrypted, so it is kept whatever the tops need\n";
 
 const std::vector<Case> CASES = {
@@ -114,6 +120,12 @@ const std::vector<Case> CASES = {
             "vemra: dup2.sv:2:8: `d` is declared again, and this declaration is used; dup1.sv:1:8 declared it first\n"},
     {.name = "files_failed_file", .args = {"files", "a.sv", "missing.sv"},
      .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    // A file's expansion and parse diagnostics are one list, in file order, for
+    // files and pickle alike.
+    {.name = "files_diagnostics_in_file_order", .args = {"--diagnostics", "short", "files", "both.sv"},
+     .out = "both.sv\n", .err = BOTH},
+    {.name = "pickle_diagnostics_in_file_order", .args = {"--diagnostics", "short", "pickle", "--expand", "both.sv"},
+     .out = "module both; localparam x = 8'd; endmodule\n`nosuch\n", .err = BOTH},
     {.name = "files_diagnostics_do_not_fail", .args = {"--diagnostics", "short", "files", "unk.sv"},
      .out = "unk.sv\n", .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n"},
     // files --why.
