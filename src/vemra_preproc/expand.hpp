@@ -92,7 +92,8 @@ Expanded file(Origins& origins, TokenCache& cache, const include::Includes& incl
               const vemra_text::files::Reader& reader, SourceId file, MacroTable seed);
 
 // What goes between two tokens that were not adjacent so they lex apart:
-// "", " ", or "\n" when a space cannot part them (after a line comment).
+// "", " ", or "\n" when a space cannot part them (after a line comment,
+// unless `next` already starts its line break).
 std::string_view separator(std::string_view prev, std::string_view next);
 
 // Expanded tokens read as text: calls `step(token, text, before)` for each

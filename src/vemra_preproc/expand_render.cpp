@@ -99,6 +99,13 @@ bool pastes(std::string_view a, std::string_view b) {
 }
 
 std::string_view separator(std::string_view prev, std::string_view next) {
+  // A line comment runs on over white space too (a header that ends in one
+  // without a line break, included with code after the directive): only a
+  // line break ends it.
+  if (prev.starts_with("//")) {
+    const size_t blank = next.find_first_not_of(" \t");
+    return blank != std::string_view::npos && (next[blank] == '\n' || next[blank] == '\r') ? "" : "\n";
+  }
   if (vemra_text::utf8::ends_white(prev) || vemra_text::utf8::starts_white(next)) return "";
   if (!pastes(prev, next)) return "";
   // A space parts most tokens; only a line break ends a line comment.

@@ -45,6 +45,13 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"loop/x.svh", "`include \"up/loop/x.svh\"\n"},
     {"loop.sv", "`ifdef NEVER\n`include \"loop/x.svh\"\n`endif\n"},
     {"deep.sv", "`ifdef NEVER\n`include \"deep/h0.svh\"\n`endif\n"},
+    // A header whose last line is a line comment without a line break,
+    // included with code after the directive.
+    {"glue.svh", "module g; endmodule // the last line"},
+    {"glue.sv", "`include \"glue.svh\" module after; endmodule\n"},
+    // Names a filelist cannot carry.
+    {"a b.sv", "module ab; endmodule\n"},
+    {"evil\n+define+EVIL=1", "module evil; endmodule\n"},
     // Renaming.
     {"r1.sv", "module r1; r2 u(); pk::t v; endmodule : r1\n"},
     {"r2.sv", "module r2; \\esc+ e(); endmodule\npackage pk; typedef int t; endpackage\n"},
@@ -123,11 +130,36 @@ const std::vector<Case> CASES = {
     // A file's expansion and parse diagnostics are one list, in file order, for
     // files and pickle alike.
     {.name = "files_diagnostics_in_file_order", .args = {"--diagnostics", "short", "files", "both.sv"},
-     .out = "both.sv\n", .err = BOTH},
+     .out = "both.sv\n", .err = BOTH, .status = 1},
     {.name = "pickle_diagnostics_in_file_order", .args = {"--diagnostics", "short", "pickle", "--expand", "both.sv"},
-     .out = "module both; localparam x = 8'd; endmodule\n`nosuch\n", .err = BOTH},
-    {.name = "files_diagnostics_do_not_fail", .args = {"--diagnostics", "short", "files", "unk.sv"},
-     .out = "unk.sv\n", .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n"},
+     .out = "module both; localparam x = 8'd; endmodule\n`nosuch\n", .err = BOTH, .status = 1},
+    // An error is a failed run, though the list is written.
+    {.name = "files_errors_fail", .args = {"--diagnostics", "short", "files", "unk.sv"},
+     .out = "unk.sv\n", .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n", .status = 1},
+    {.name = "files_errors_fail_with_summary", .args = {"--diagnostics", "short", "files", "b.sv", "unk.sv"},
+     .out = "b.sv\nunk.sv\n",
+     .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n"
+            "vemra: 1 of 2 file(s) have errors\n", .status = 1},
+    // Nothing is written that would read back as other words.
+    {.name = "files_path_with_space", .args = {"files", "b.sv", "a b.sv"},
+     .err = "vemra: a b.sv: a filelist cannot carry this path: it holds white space, which parts words\n", .status = 1},
+    {.name = "files_path_with_line_break", .args = {"files", "--emit", "files", "evil\n+define+EVIL=1"},
+     .err = "vemra: evil\\n+define+EVIL=1: a filelist cannot carry this path: it holds white space, which parts "
+            "words\n", .status = 1},
+    {.name = "files_define_with_space", .args = {"files", "-D", "A=1 2", "b.sv"},
+     .err = "vemra: A=1 2: a filelist cannot carry this definition: it holds white space, which parts words\n",
+     .status = 1},
+    {.name = "files_define_with_dollar", .args = {"files", "-D", "A=$HOME", "b.sv"},
+     .err = "vemra: A=$HOME: a filelist cannot carry this definition: it holds `$`, which names a variable there\n",
+     .status = 1},
+    {.name = "files_incdir_with_plus", .args = {"files", "--emit", "incdirs", "-I", "x+y", "b.sv"},
+     .err = "vemra: x+y: a filelist cannot carry this include directory: it holds `+`, which parts it there\n",
+     .status = 1},
+    {.name = "files_incdir_with_comment", .args = {"files", "-I", "x/*y", "b.sv"},
+     .err = "vemra: x/*y: a filelist cannot carry this include directory: it holds `//` or `/*`, which opens a "
+            "comment there\n",
+     .status = 1},
+    {.name = "files_other_forms_carry_any_path", .args = {"files", "--emit", "tops", "a b.sv"}, .out = "ab\n"},
     // files --why.
     {.name = "files_why", .args = {"files", "-I", "inc", "--top", "top", "--why", "./b.sv", "top.sv", "a.sv", "b.sv"},
      .out = "top.sv\na.sv: declares `a`, used at top.sv:2:13\nb.sv: declares `b`, used at a.sv:1:11\n"},
@@ -148,11 +180,11 @@ const std::vector<Case> CASES = {
     {.name = "pickle_self_include", .args = {"--diagnostics", "short", "pickle", "h.sv"},
      .out = "// h\n`include \"h.svh\" // again\n\nmodule h; endmodule\n`undefineall\n",
      .err = "h.svh:2:1: error[include-cycle]: `h.svh` is already open above this point\n"
-            "vemra: h.svh:2:1: `h.svh` includes itself, so it is left as a directive\n"},
+            "vemra: h.svh:2:1: `h.svh` includes itself, so it is left as a directive\n", .status = 1},
     {.name = "pickle_include_cycle", .args = {"--diagnostics", "short", "pickle", "p.sv"},
      .out = "`include \"p1.svh\"\n\n\n`undefineall\n",
      .err = "p2.svh:1:1: error[include-cycle]: `p1.svh` is already open above this point\n"
-            "vemra: p2.svh:1:1: `p1.svh` includes itself, so it is left as a directive\n"},
+            "vemra: p2.svh:1:1: `p1.svh` includes itself, so it is left as a directive\n", .status = 1},
     {.name = "pickle_self_include_through_link", .args = {"pickle", "loop.sv"},
      .out = "`ifdef NEVER\n`include \"up/loop/x.svh\"\n\n`endif\n`undefineall\n",
      .err = "vemra: loop/x.svh:1:1: `up/loop/x.svh` includes itself, so it is left as a directive\n"},
@@ -165,7 +197,14 @@ const std::vector<Case> CASES = {
      .err = "vemra: mac.sv:2:1: a macro names this header, so it is left as a directive\n"},
     {.name = "pickle_every_branch", .args = {"--diagnostics", "short", "pickle", "-I", "inc", "cond.sv"},
      .out = "`ifdef X\nlocalparam W = 3;\n\n`else\n`include <defs.svh>\n`endif\n`undefineall\n",
-     .err = "cond.sv:4:1: error[include-not-found]: cannot find `defs.svh`\n"},
+     .err = "cond.sv:4:1: error[include-not-found]: cannot find `defs.svh`\n", .status = 1},
+    {.name = "pickle_header_ends_without_line_break", .args = {"pickle", "glue.sv"},
+     .out = "module g; endmodule // the last line\n module after; endmodule\n`undefineall\n"},
+    {.name = "pickle_expand_header_ends_without_line_break", .args = {"pickle", "--expand", "glue.sv"},
+     .out = "module g; endmodule // the last line\n module after; endmodule\n"},
+    {.name = "pickle_expand_errors_fail", .args = {"--diagnostics", "short", "pickle", "--expand", "unk.sv"},
+     .out = "`include \"nosuch.svh\"\nmodule unk; endmodule\n",
+     .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n", .status = 1},
     {.name = "pickle_failed_file", .args = {"pickle", "a.sv", "missing.sv"},
      .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
 

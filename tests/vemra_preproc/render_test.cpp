@@ -14,6 +14,9 @@ TEST(Render, Separator) {
       {"a", "b", " "},         // identifiers would join
       {"a", "(", ""},          // "(" joins nothing
       {"// c", "x", "\n"},     // only a line break ends a line comment
+      {"// c", "  x", "\n"},   // white space does not
+      {"// c", " \n", ""},
+      {"// c", "\t\r\n", ""},
       {"a ", "b", ""},         // white space already parts them
       {"a", " b", ""},
       {"a\xC2\xA0", "b", ""},  // Unicode white space counts

@@ -1,5 +1,6 @@
 #include "vemra/cmd/files.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -32,6 +33,35 @@ bool under(std::string_view dir, std::string_view file) {
   return file.size() == dir.size() || file[dir.size()] == '/' || dir.ends_with('/');
 }
 
+// What a word of a filelist gives back.
+enum class Word : uint8_t {
+  File,    // a whole word
+  Joined,  // a part of "+incdir+" or "+define+", split at '+'
+};
+
+// Why a filelist cannot carry `text` as it is written there (it would read
+// back as other words, or as something else), or none.
+std::optional<std::string_view> uncarried(std::string_view text, Word word) {
+  if (!vemra_text::utf8::valid(text)) return "it is not UTF-8";
+  for (size_t i = 0; i < text.size();) {
+    auto [c, len] = vemra_text::utf8::decode(text, i);
+    if (vemra_text::utf8::is_white_space(c)) return "it holds white space, which parts words";
+    i += len;
+  }
+  if (shown(text) != text) return "it holds a character that is written as an escape";
+  if (text.find('$') != std::string_view::npos) return "it holds `$`, which names a variable there";
+  if (text.find("//") != std::string_view::npos || text.find("/*") != std::string_view::npos)
+    return "it holds `//` or `/*`, which opens a comment there";
+  if (word == Word::Joined && text.find('+') != std::string_view::npos) return "it holds `+`, which parts it there";
+  if (word == Word::File && (text.starts_with('+') || text.starts_with('-')))
+    return "it starts with `+` or `-`, which makes it an option there";
+  return std::nullopt;
+}
+
+Error refused(std::string_view what, std::string_view text, std::string_view why) {
+  return Error::message(::fmt::format("{}: a filelist cannot carry this {}: {}", shown(text), what, why));
+}
+
 }  // namespace
 
 Result<Summary> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build) {
@@ -41,6 +71,9 @@ Result<Summary> one(Sink& sink, const std::string& path, const vemra_preproc::bu
   vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
   auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
   if (!errors.ok()) return std::move(errors.error());
+  // A file with errors (a header not found, say) is listed all the same, but
+  // fails the run: what is written may not mean what the design means.
+  sink.errors += errors.value();
   return std::move(s.summary);
 }
 
@@ -122,28 +155,42 @@ Status run(const Files& files, Ctx ctx) {
                                [&](Sink& sink, const std::string& path) { return one(sink, path, build); });
   if (!outcome.ok()) return std::move(outcome.error());
   if (outcome.value().failed != 0) return outcome.value().finish();
+  const uint64_t done = outcome.value().done.size(), with_errors = outcome.value().with_errors;
   const Index index(std::move(outcome.value().done));
+  // Written in full, then failed when a file had errors.
+  auto written = [&](Status s) { return s.ok() ? finish(done, 0, with_errors) : s; };
 
   std::string text;
   if (files.emit == Emit::Tops) {
     for (const auto& [f, d] : index.tops()) ::fmt::format_to(std::back_inserter(text), "{}\n", shown(d->name));
-    return ctx.out.write(text);
+    return written(ctx.out.write(text));
   }
 
   auto kept_files = kept(index, files.top);
   if (!kept_files.ok()) return std::move(kept_files.error());
   std::vector<uint32_t> list = std::move(kept_files.value());
-  if (files.why) return why(ctx.out, index, files.top, *files.why);
+  if (files.why) return written(why(ctx.out, index, files.top, *files.why));
 
   if (files.order) list = index.ordered(list);
   const std::vector<std::string> incdirs = files.top.empty() ? r.incdirs : used(r.incdirs, index, list);
+  // Nothing is written when one word would not read back as written.
   if (files.emit == Emit::Filelist || files.emit == Emit::Incdirs)
-    for (const std::string& dir : incdirs) text += "+incdir+" + shown(dir) + "\n";
+    for (const std::string& dir : incdirs) {
+      if (auto why = uncarried(dir, Word::Joined)) return refused("include directory", dir, *why);
+      text += "+incdir+" + dir + "\n";
+    }
   if (files.emit == Emit::Filelist)
-    for (const std::string& define : r.defines) text += "+define+" + shown(define) + "\n";
+    for (const std::string& define : r.defines) {
+      if (auto why = uncarried(define, Word::Joined)) return refused("definition", define, *why);
+      text += "+define+" + define + "\n";
+    }
   if (files.emit == Emit::Filelist || files.emit == Emit::Files)
-    for (uint32_t f : list) text += shown(index.summaries()[f].path) + "\n";
-  return ctx.out.write(text);
+    for (uint32_t f : list) {
+      const std::string& path = index.summaries()[f].path;
+      if (auto why = uncarried(path, Word::File)) return refused("path", path, *why);
+      text += path + "\n";
+    }
+  return written(ctx.out.write(text));
 }
 
 }  // namespace vemra::cmd::files

@@ -22,7 +22,7 @@ namespace vemra::cmd::files {
 Status run(const Files& files, Ctx ctx);
 
 // Opens, expands, parses and summarises one file; its diagnostics go to the
-// sink but never count as errors.
+// sink and their errors count in it.
 Result<vemra_index::summary::Summary> one(Sink& sink, const std::string& path,
                                           const vemra_preproc::build::Build& build);
 

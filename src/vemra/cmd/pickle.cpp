@@ -75,6 +75,9 @@ Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
   auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
   if (!errors.ok()) return std::move(errors.error());
+  // The file is written all the same, but an error (a header not found,
+  // say) fails the run: the output may lack what the design needs.
+  sink.errors += errors.value();
   First first{std::move(s.summary), std::nullopt};
   if (expand) first.tree = std::move(s.tree);
   return first;
@@ -138,6 +141,9 @@ Result<std::string> inlined(Sink& sink, const std::string& path, const vemra_pre
     const uint32_t end = in.token(last - 1).end;
     out.append(source, copied, start - copied);
     out += inner.value();
+    // A header whose last line has no line break would run on into what
+    // follows the directive: a last line comment would take it in.
+    if (!inner.value().empty() && inner.value().back() != '\n') out += '\n';
     copied = end;
   }
   out.append(source, copied);
@@ -158,6 +164,8 @@ Status run(const Pickle& pickle, Ctx ctx) {
   if (!outcome.ok()) return std::move(outcome.error());
   if (outcome.value().failed != 0) return outcome.value().finish();
   std::vector<First>& firsts = outcome.value().done;
+  const uint64_t with_errors = outcome.value().with_errors;
+  const Status first_pass = finish(firsts.size(), 0, with_errors);
   std::vector<Summary> summaries;
   summaries.reserve(firsts.size());
   for (First& f : firsts) summaries.push_back(std::move(f.summary));
@@ -197,7 +205,7 @@ Status run(const Pickle& pickle, Ctx ctx) {
       if (!text.empty() && text.back() != '\n') text += '\n';
       if (Status s = ctx.out.write(text); !s.ok()) return s;
     }
-    return {};
+    return first_pass;
   }
 
   std::string defines;
@@ -210,7 +218,8 @@ Status run(const Pickle& pickle, Ctx ctx) {
     return true;
   });
   if (!written.ok()) return std::move(written.error());
-  return written.value().finish();
+  if (Status s = written.value().finish(); !s.ok()) return s;
+  return first_pass;
 }
 
 }  // namespace vemra::cmd::pickle

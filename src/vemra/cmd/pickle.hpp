@@ -30,7 +30,7 @@ struct First {
 };
 
 // Opens, expands, parses and summarises one file; its diagnostics go to the
-// sink but never count as errors.
+// sink and their errors count in it.
 Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand);
 
 // The file's text with every include directive that names a header found on
