@@ -6,6 +6,7 @@
 
 #include "vemra_fmt/doc.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_fmt {
@@ -15,21 +16,6 @@ namespace {
 using vemra_syntax::SyntaxKind;
 
 }  // namespace
-
-bool encrypted(const vemra_syntax::tree::SyntaxNode& root) {
-  static constexpr std::array<std::string_view, 3> WORDS = {"`pragma", "protect", "begin_protected"};
-  for (const auto& event : root.preorder()) {
-    if (!event.enter() || event.item.kind() != SyntaxKind::DIRECTIVE) continue;
-    size_t matched = 0;
-    for (const auto& e : event.item.children_with_tokens()) {
-      std::optional<vemra_syntax::tree::SyntaxToken> t = e.as_token();
-      if (!t || vemra_syntax::kind::is_trivia(t->kind())) continue;
-      if (t->text() != WORDS[matched]) break;
-      if (++matched == WORDS.size()) return true;
-    }
-  }
-  return false;
-}
 
 std::string_view newline(const vemra_syntax::tree::SyntaxNode& root) {
   for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t; t = t->next_token()) {
@@ -165,7 +151,9 @@ template <class Check>
 Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options,
               Check check) {
   // Without the word in its text a file holds no envelope: no walk needed.
-  if (text.find("begin_protected") != std::string_view::npos && encrypted(root)) return std::string(text);
+  if (text.find(vemra_syntax::facts::BEGIN_PROTECTED) != std::string_view::npos &&
+      vemra_syntax::facts::encrypted(root))
+    return std::string(text);
   // The document is built, printed and dropped here: its parts come from one
   // arena, freed at once.
   doc::Arena arena;

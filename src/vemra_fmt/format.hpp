@@ -48,10 +48,6 @@ Formatted format(const vemra_syntax::tree::SyntaxNode& root, const vemra_preproc
 // The same for a file read and parsed as written.
 Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options);
 
-// Whether some DIRECTIVE node of the tree begins with the words "`pragma",
-// "protect" and "begin_protected" (its own tokens, trivia passed over).
-bool encrypted(const vemra_syntax::tree::SyntaxNode& root);
-
 // The line end the printer writes: "\r\n" when the first white space holding
 // a line feed has a carriage return right before it, else "\n".
 std::string_view newline(const vemra_syntax::tree::SyntaxNode& root);

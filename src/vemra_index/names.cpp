@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vemra_syntax/ast.hpp"
-#include "vemra_text/utf8.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_index::names {
 
@@ -256,13 +256,6 @@ std::vector<Name> names(const SyntaxNode& root) {
   return out;
 }
 
-std::string_view key(std::string_view token_text) {
-  if (!token_text.starts_with('\\')) return token_text;
-  token_text.remove_prefix(1);
-  while (size_t n = vemra_text::utf8::white_suffix(token_text)) token_text.remove_suffix(n);
-  return token_text;
-}
-
 std::string renamed(const SyntaxNode& root, const Rename& rename) {
   const std::string text = root.text();
   const uint32_t base = root.offset();
@@ -273,7 +266,7 @@ std::string renamed(const SyntaxNode& root, const Rename& rename) {
     const size_t start = name.token.offset() - base;
     if (start < copied) continue;  // a second name on a token already replaced
     const std::string_view token = name.token.text();
-    const std::string_view k = key(token);
+    const std::string_view k = vemra_syntax::facts::name_key(token);
     std::optional<std::string> to = rename(k);
     if (!to) continue;
     out.append(text, copied, start - copied);

@@ -53,12 +53,7 @@ struct Name {
 // end labels before references.
 std::vector<Name> names(const SyntaxNode& root);
 
-// The text a name is stored and compared by: the token's text, or for an
-// escaped identifier the text without its backslash and trailing blank, so
-// \abc and abc are one name.
-std::string_view key(std::string_view token_text);
-
-// Maps a name's key to its new text, or to nothing to keep it.
+// Maps a name's key (vemra_syntax::facts::name_key) to its new text, or to nothing to keep it.
 using Rename = std::function<std::optional<std::string>(std::string_view)>;
 
 // The tree's text with every name `names` finds passed through `rename` and

@@ -1,13 +1,13 @@
 #include "vemra_index/summary.hpp"
 
 #include "vemra_index/names.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_index::summary {
 
 namespace {
 
-using vemra_syntax::SyntaxKind;
 using vemra_text::origins::Buffer;
 using vemra_text::origins::Origins;
 using vemra_text::span::SourceId;
@@ -32,7 +32,7 @@ Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parse
     const Buffer& b = origins.buffer(at.source);
     if (!b.file) continue;
     Location location{b.file->path, origins.line_col(b.id, at.start)};
-    std::string text(names::key(name.token.text()));
+    std::string text(vemra_syntax::facts::name_key(name.token.text()));
     if (name.role.tag == names::Role::Tag::Declaration)
       declarations.push_back({std::move(text), std::move(location), name.role.declaration});
     else
@@ -48,22 +48,7 @@ Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parse
     while (top->file && top->file->included_at) top = &includer(origins, *top);
     if (top->id == own.id) includes.push_back(b->file->path);
   }
-  encrypted = summary::encrypted(parsed.root());
-}
-
-bool encrypted(const vemra_syntax::tree::SyntaxNode& root) {
-  static constexpr std::string_view OPENING[] = {"`pragma", "protect", "begin_protected"};
-  size_t matched = 0;  // how many words of the opening stand in a row so far
-  for (auto t = root.first_token(); t; t = t->next_token()) {
-    const std::string_view text = t->text();
-    if (matched > 0 && t->kind() == SyntaxKind::WHITESPACE) continue;
-    if (text == OPENING[matched]) {
-      if (++matched == std::size(OPENING)) return true;
-    } else {
-      matched = text == OPENING[0] ? 1 : 0;
-    }
-  }
-  return false;
+  encrypted = vemra_syntax::facts::encrypted(parsed.root());
 }
 
 }  // namespace vemra_index::summary

@@ -80,10 +80,6 @@ struct Summary {
           const vemra_parse::Parsed& parsed);
 };
 
-// Whether the tree holds "`pragma", "protect" and "begin_protected" in a row
-// with nothing but white space between them (a comment breaks the row).
-bool encrypted(const vemra_syntax::tree::SyntaxNode& root);
-
 }  // namespace vemra_index::summary
 
 template <>

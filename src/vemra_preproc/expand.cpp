@@ -240,7 +240,7 @@ void Expander::emit_as_written(const Walk& w, TokenSpan range) {
 uint32_t Expander::tick(const Walk& w, uint32_t pos) {
   std::optional<DirectiveType> kind = directive::lookup(w.in.text(pos));
   if (kind == DirectiveType::Ifdef || kind == DirectiveType::Ifndef) return region(w, pos);
-  if (kind == DirectiveType::Pragma && !w.ctx.through && protects(w.in, pos, "begin_protected"))
+  if (kind == DirectiveType::Pragma && !w.ctx.through && protects(w.in, pos, vemra_syntax::facts::BEGIN_PROTECTED))
     return envelope(w, pos);
   if (kind) return on_directive(w, pos, *kind);
   if (w.ctx.through && pos + 1 < w.end && w.in.kind(pos + 1) == K::MACRO_PASTE) {

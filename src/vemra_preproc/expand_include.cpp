@@ -2,7 +2,6 @@
 // limit, the cycle test and the not-found rule), the built-in `__FILE__ and
 // `__LINE__, and protected envelopes, passed through unread.
 #include <algorithm>
-#include <cstring>
 
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_preproc/expander.hpp"
@@ -49,20 +48,13 @@ std::string quoted_path(std::string_view path) {
 
 bool protects(const Input& in, uint32_t index, std::string_view keyword) {
   const uint32_t count = in.count();
-  if (index + 1 >= count || in.text(index) != directive::text(DirectiveType::Pragma)) return false;
-  // The next token on the same line past plain spaces, if any.
-  auto next_word = [&](uint32_t p) -> std::optional<uint32_t> {
-    for (; p < count; ++p) {
-      if (in.kind(p) != K::WHITESPACE) return p;
-      std::string_view t = in.text(p);
-      if (std::memchr(t.data(), '\n', t.size())) return std::nullopt;
-    }
-    return std::nullopt;
+  if (index >= count || in.text(index) != vemra_syntax::facts::PRAGMA) return false;
+  uint32_t p = index;
+  auto next = [&]() -> std::optional<vemra_syntax::facts::Word> {
+    if (++p >= count) return std::nullopt;
+    return vemra_syntax::facts::Word{in.kind(p), in.text(p)};
   };
-  std::optional<uint32_t> p = next_word(index + 1);
-  if (!p || in.text(*p) != "protect") return false;
-  p = next_word(*p + 1);
-  return p && in.text(*p) == keyword;
+  return vemra_syntax::facts::protects(next, keyword);
 }
 
 void Expander::on_include(const Walk& w, const directive::Directive& d) {
@@ -189,7 +181,7 @@ uint32_t Expander::envelope(const Walk& w, uint32_t pos) {
   uint32_t end = w.end;
   bool closed = false;
   for (uint32_t p = pos + 1; p < w.end; ++p) {
-    if (in.kind(p) == K::TICK_IDENT && protects(in, p, "end_protected")) {
+    if (in.kind(p) == K::TICK_IDENT && protects(in, p, vemra_syntax::facts::END_PROTECTED)) {
       end = std::min(directive::end_of_line(in, p), w.end);
       closed = true;
       break;

@@ -15,6 +15,7 @@
 #include "vemra_preproc/conditional.hpp"
 #include "vemra_preproc/directive.hpp"
 #include "vemra_preproc/expand.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_preproc::expand {
 
@@ -25,7 +26,7 @@ bool pastes(std::string_view a, std::string_view b);
 bool is_call(std::string_view text);
 
 // Whether the token at `index` starts a "`pragma" line whose next words are
-// "protect" and `keyword`, on the same line, with only spaces between.
+// "protect" and `keyword` on its line (vemra_syntax::facts::protects).
 bool protects(const Input& input, uint32_t index, std::string_view keyword);
 
 // What a formal stands for while a body is expanded.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vemra_sema/lower/context.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_sema::lower {
@@ -162,16 +163,7 @@ hir::Str Lower::intern(std::string_view text) {
   return s;
 }
 
-Name Lower::name(const Token& t) {
-  std::string_view text = t.text();
-  if (t.kind() == K::ESCAPED_IDENT) {
-    if (!text.empty() && text.front() == '\\') text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
-                             text.back() == '\r' || text.back() == '\f' || text.back() == '\v'))
-      text.remove_suffix(1);
-  }
-  return Name{intern(text), span(t)};
-}
+Name Lower::name(const Token& t) { return Name{intern(vemra_syntax::facts::name_key(t.text())), span(t)}; }
 
 std::optional<Span> Lower::source(const Token& t) {
   const vemra_parse::SpanMap& map = parsed_.spans;

@@ -151,29 +151,7 @@ std::optional<T> nth_node(const SyntaxNode& parent, size_t n) {
 // What the accessor rows of ast_views.def are made of.
 namespace detail {
 
-// A set of syntax kinds, tokens or nodes: one bit per kind.
-class KindSet {
- public:
-  constexpr KindSet() = default;
-  template <std::same_as<SyntaxKind>... K>
-  constexpr explicit KindSet(K... kinds) {
-    (add(kinds), ...);
-  }
-
-  constexpr KindSet& add(SyntaxKind k) {
-    bits_[kind::raw(k) / 64] |= uint64_t{1} << (kind::raw(k) % 64);
-    return *this;
-  }
-  constexpr bool has(SyntaxKind k) const { return (bits_[kind::raw(k) / 64] >> (kind::raw(k) % 64)) & 1; }
-  constexpr bool empty() const {
-    for (uint64_t w : bits_)
-      if (w != 0) return false;
-    return true;
-  }
-
- private:
-  std::array<uint64_t, (kind::raw(SyntaxKind::LAST) + 63) / 64> bits_{};
-};
+using kind::KindSet;
 
 // Where among a node's direct children an accessor looks, and which match it
 // takes; ast_views.def spells these with the words of `table` below.

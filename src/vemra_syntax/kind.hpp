@@ -3,6 +3,9 @@
 // and the fixed texts of punctuation and keywords.
 #pragma once
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +32,36 @@ std::string_view name(SyntaxKind k);
 // The fixed text of a punctuation or keyword kind; empty for the rest.
 std::string_view text(SyntaxKind k);
 Group group(SyntaxKind k);
+
+// A set of syntax kinds, tokens or nodes: one bit per kind.
+class KindSet {
+ public:
+  constexpr KindSet() = default;
+  template <std::same_as<SyntaxKind>... K>
+  constexpr explicit KindSet(K... kinds) {
+    (add(kinds), ...);
+  }
+
+  constexpr KindSet& add(SyntaxKind k) {
+    bits_[kind::raw(k) / 64] |= uint64_t{1} << (kind::raw(k) % 64);
+    return *this;
+  }
+  constexpr bool has(SyntaxKind k) const { return (bits_[kind::raw(k) / 64] >> (kind::raw(k) % 64)) & 1; }
+  // The kinds of both sets.
+  constexpr KindSet operator|(const KindSet& other) const {
+    KindSet u = *this;
+    for (size_t i = 0; i < bits_.size(); ++i) u.bits_[i] |= other.bits_[i];
+    return u;
+  }
+  constexpr bool empty() const {
+    for (uint64_t w : bits_)
+      if (w != 0) return false;
+    return true;
+  }
+
+ private:
+  std::array<uint64_t, (kind::raw(SyntaxKind::LAST) + 63) / 64> bits_{};
+};
 
 // Trivia are exactly the kinds 0 to 3.
 constexpr bool is_trivia(SyntaxKind k) { return raw(k) <= 3; }

@@ -140,12 +140,4 @@ TEST(Names, Renamed) {
             "module m; b u(); endmodule\n");
 }
 
-TEST(Names, KeyOfEscapedNames) {
-  EXPECT_EQ(names::key("abc"), "abc");
-  EXPECT_EQ(names::key("\\abc "), "abc");
-  EXPECT_EQ(names::key("\\a+b\t"), "a+b");
-  EXPECT_EQ(names::key("\\\\x "), "\\x");
-  EXPECT_EQ(names::key("\\a\xC2\xA0 "), "a");  // a no-break space is white space too
-}
-
 }  // namespace

@@ -1,0 +1,47 @@
+#include "vemra_syntax/facts.hpp"
+
+#include "vemra_text/utf8.hpp"
+
+namespace vemra_syntax::facts {
+
+using tree::SyntaxNode;
+using tree::SyntaxToken;
+
+std::optional<SyntaxToken> first_significant(const SyntaxNode& node) {
+  for (std::optional<SyntaxToken> t = node.first_token(), last = node.last_token(); t; t = t->next_token()) {
+    if (!kind::is_trivia(t->kind())) return t;
+    if (*t == *last) break;
+  }
+  return std::nullopt;
+}
+
+std::optional<SyntaxToken> last_significant(const SyntaxNode& node) {
+  for (std::optional<SyntaxToken> t = node.last_token(), first = node.first_token(); t; t = t->prev_token()) {
+    if (!kind::is_trivia(t->kind())) return t;
+    if (*t == *first) break;
+  }
+  return std::nullopt;
+}
+
+std::string_view name_key(std::string_view token_text) {
+  if (!token_text.starts_with('\\')) return token_text;
+  token_text.remove_prefix(1);
+  while (size_t n = vemra_text::utf8::white_suffix(token_text)) token_text.remove_suffix(n);
+  return token_text;
+}
+
+bool encrypted(const SyntaxNode& root) {
+  for (std::optional<SyntaxToken> t = root.first_token(); t; t = t->next_token()) {
+    if (t->text() != PRAGMA) continue;
+    std::optional<SyntaxToken> at = t;
+    auto next = [&]() -> std::optional<Word> {
+      at = at->next_token();
+      if (!at) return std::nullopt;
+      return Word{at->kind(), at->text()};
+    };
+    if (protects(next, BEGIN_PROTECTED)) return true;
+  }
+  return false;
+}
+
+}  // namespace vemra_syntax::facts
