@@ -1,7 +1,6 @@
 #include "vemra_fmt/format.hpp"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "vemra_fmt/doc.hpp"
