@@ -208,7 +208,7 @@ Doc Writer::coverage_item(const SyntaxNode& node) {
   Children c = significant_children(node);
   Doc label;
   size_t rest = 0;
-  if (c.size() >= 2 && (is_token(c[0], K::IDENT) || is_token(c[0], K::ESCAPED_IDENT)) && is_token(c[1], K::COLON)) {
+  if (c.size() >= 2 && c[0].is_token() && vemra_syntax::facts::is_name(c[0].kind()) && is_token(c[1], K::COLON)) {
     label = Doc::cat(element(c[0]), element(c[1]), Doc::space());
     rest = 2;
   }
@@ -279,7 +279,7 @@ Doc Writer::paren_list(const SyntaxNode& node) {
     // Named connections go one per line.
     bool named = false;
     for (const SyntaxNode& child : node.children())
-      if (std::optional<SyntaxToken> t = first_token(child); t && t->kind() == K::DOT) named = true;
+      if (std::optional<SyntaxToken> t = first_significant(child); t && t->kind() == K::DOT) named = true;
     return Doc::strict_table(list(node, named));
   }
   if (p == K::MODULE_DECL || p == K::INTERFACE_DECL || p == K::PROGRAM_DECL) return list(node, true);

@@ -79,7 +79,7 @@ bool lone_semicolon(const SyntaxNode& n) {
 bool ended_by_semicolon(const SyntaxElement& e) {
   std::optional<SyntaxNode> n = e.as_node();
   if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION) return false;
-  std::optional<SyntaxToken> last = last_token(*n);
+  std::optional<SyntaxToken> last = last_significant(*n);
   if (!last || last->kind() == K::SEMICOLON) return false;
   for (const SyntaxNode& a : last->ancestors())
     if (a.kind() == K::DIRECTIVE) return false;
@@ -99,8 +99,8 @@ bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Do
 }  // namespace
 
 bool aligned_by_hand(const SyntaxNode& node) {
-  std::optional<SyntaxToken> t = first_token(node);
-  const std::optional<SyntaxToken> last = last_token(node);
+  std::optional<SyntaxToken> t = first_significant(node);
+  const std::optional<SyntaxToken> last = last_significant(node);
   if (!t || !last) return false;
   bool after_code = false;
   for (; t; t = t->next_token()) {
@@ -145,7 +145,7 @@ Doc Writer::items(Elements elements) {
   auto joins = [&](const SyntaxElement& e) {
     if (rows.empty() || !e.is_node()) return true;
     const SyntaxNode n = *e.as_node();
-    std::optional<SyntaxToken> first = first_token(n);
+    std::optional<SyntaxToken> first = first_significant(n);
     return !blank_before(comments, n, first ? blank_line_before(*first) : Doc());
   };
 
@@ -163,7 +163,7 @@ Doc Writer::items(Elements elements) {
         // `join_none;`, a macro call used as a statement) stays on its line.
         item = node(n);
       } else {
-        std::optional<SyntaxToken> first = first_token(n);
+        std::optional<SyntaxToken> first = first_significant(n);
         Doc blank = first ? blank_line_before(*first) : Doc();
         Doc body;
         if (skip) {

@@ -12,7 +12,7 @@ using namespace children;
 
 namespace {
 
-bool name_token(const SyntaxElement& e) { return token_of(e, K::IDENT, K::ESCAPED_IDENT); }
+bool name_token(const SyntaxElement& e) { return e.is_token() && vemra_syntax::facts::is_name(e.kind()); }
 
 // A keyword first and a semicolon last: modport ... ;, assign ... ;
 bool keyword_statement(Elements c, K keyword) {

@@ -13,7 +13,7 @@ namespace {
 
 // A statement whose last token is a name, as a block closed by `end : name`.
 bool ends_in_label(const SyntaxNode& statement) {
-  std::optional<SyntaxToken> t = last_token(statement);
+  std::optional<SyntaxToken> t = last_significant(statement);
   return t && t->kind() == K::IDENT;
 }
 

@@ -134,7 +134,7 @@ Doc Writer::verbatim(const SyntaxNode& node) {
 
 std::optional<Doc> Writer::as_written(const SyntaxNode& node) {
   uint32_t limit = 0;
-  if (std::optional<SyntaxToken> last = last_token(node))
+  if (std::optional<SyntaxToken> last = last_significant(node))
     if (std::optional<SyntaxNode> dir = comments::line_directive(*last)) limit = dir->range().end;
   std::optional<verbatim::Cut> cut = verbatim::verbatim(node, text, limit, &lines);
   if (!cut) return std::nullopt;
@@ -195,24 +195,6 @@ Children significant_children(const SyntaxNode& node) {
   for (const SyntaxElement& e : node.children_with_tokens())
     if (significant(e.kind())) out.push_back(e);
   return out;
-}
-
-std::optional<SyntaxToken> first_token(const SyntaxNode& node) {
-  std::optional<SyntaxToken> t = node.first_token(), last = node.last_token();
-  for (; t; t = t->next_token()) {
-    if (significant(t->kind())) return t;
-    if (*t == *last) break;
-  }
-  return std::nullopt;
-}
-
-std::optional<SyntaxToken> last_token(const SyntaxNode& node) {
-  std::optional<SyntaxToken> t = node.last_token(), first = node.first_token();
-  for (; t; t = t->prev_token()) {
-    if (significant(t->kind())) return t;
-    if (*t == *first) break;
-  }
-  return std::nullopt;
 }
 
 bool is_arg_list(const SyntaxNode& node, SyntaxKind kind) {

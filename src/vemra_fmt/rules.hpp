@@ -21,6 +21,7 @@
 #include "vemra_fmt/comments.hpp"
 #include "vemra_fmt/doc.hpp"
 #include "vemra_fmt/width.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_syntax/kind.hpp"
 #include "vemra_syntax/tree.hpp"
 
@@ -323,8 +324,8 @@ class Children {
 // The child elements that are not white space, comments or directive trivia.
 Children significant_children(const SyntaxNode& node);
 // The first and last significant token inside the node, at any depth.
-std::optional<SyntaxToken> first_token(const SyntaxNode& node);
-std::optional<SyntaxToken> last_token(const SyntaxNode& node);
+using vemra_syntax::facts::first_significant;
+using vemra_syntax::facts::last_significant;
 // "(", then only elements of `kind` and commas, then ")".
 bool is_arg_list(const SyntaxNode& node, SyntaxKind kind);
 // An EXPR_STMT of a lone semicolon.

@@ -44,7 +44,7 @@ const Definition* by_end(K k) {
   return nullptr;
 }
 
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
 
 // The direct child tokens of a node that are not trivia, in order.
 std::vector<SyntaxToken> tokens(const SyntaxNode& node) {

@@ -4,6 +4,7 @@
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/preprocessor.hpp"
 #include "vemra_parse/verbatim.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::coverage {
 
@@ -13,8 +14,7 @@ using Tag = ParseContext::Tag;
 namespace {
 
 bool at_name(const Parser& p, uint32_t offset = 0) {
-  K k = p.nth(offset);
-  return k == K::IDENT || k == K::ESCAPED_IDENT;
+  return vemra_syntax::facts::is_name(p.nth(offset));
 }
 
 // Whether a COVERPOINT_KW or CROSS_KW comes before the first `{`, `;`, `=`

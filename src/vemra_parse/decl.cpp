@@ -4,24 +4,16 @@
 // recorded, so a declined attempt leaves no trace.
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/preprocessor.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::decl {
 
 using K = SyntaxKind;
 
-bool is_net_type(SyntaxKind k) {
-  switch (k) {
-    case K::INTERCONNECT_KW: case K::SUPPLY0_KW: case K::SUPPLY1_KW: case K::TRI_KW:
-    case K::TRI0_KW: case K::TRI1_KW: case K::TRIAND_KW: case K::TRIOR_KW: case K::TRIREG_KW:
-    case K::UWIRE_KW: case K::WAND_KW: case K::WIRE_KW: case K::WOR_KW:
-      return true;
-    default: return false;
-  }
-}
-
 namespace {
 
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
+using vemra_syntax::facts::is_net_type;
 
 bool is_qualifier(K k) {
   switch (k) {
@@ -34,16 +26,15 @@ bool is_qualifier(K k) {
 
 // Kinds that can only begin a data declaration.
 bool begins_declaration(K k) {
+  if (is_net_type(k)) return true;
   switch (k) {
     case K::BIT_KW: case K::BYTE_KW: case K::CHANDLE_KW: case K::CONST_KW: case K::ENUM_KW:
     case K::EVENT_KW: case K::GENVAR_KW: case K::INT_KW: case K::INTEGER_KW:
-    case K::INTERCONNECT_KW: case K::LOGIC_KW: case K::LONGINT_KW: case K::RAND_KW:
+    case K::LOGIC_KW: case K::LONGINT_KW: case K::RAND_KW:
     case K::RANDC_KW: case K::REAL_KW: case K::REALTIME_KW: case K::REG_KW: case K::SHORTINT_KW:
-    case K::SHORTREAL_KW: case K::STRING_KW: case K::STRUCT_KW: case K::SUPPLY0_KW:
-    case K::SUPPLY1_KW: case K::TIME_KW: case K::TRI_KW: case K::TRI0_KW: case K::TRI1_KW:
-    case K::TRIAND_KW: case K::TRIOR_KW: case K::TRIREG_KW: case K::UNION_KW: case K::UNTYPED_KW:
-    case K::UWIRE_KW: case K::VAR_KW: case K::VOID_KW: case K::WAND_KW: case K::WIRE_KW:
-    case K::WOR_KW:
+    case K::SHORTREAL_KW: case K::STRING_KW: case K::STRUCT_KW:
+    case K::TIME_KW: case K::UNION_KW: case K::UNTYPED_KW:
+    case K::VAR_KW: case K::VOID_KW:
       return true;
     default: return false;
   }

@@ -25,8 +25,6 @@ void declarators(Parser& p, Init init);
 // A declarator with no data type in front of it stands here.
 bool at_declarator_only(const Parser& p);
 bool semicolon(Parser& p);
-// One of the thirteen net-type keywords (`wire`, `tri`, `supply0`, ...).
-bool is_net_type(SyntaxKind k);
 // A data type, or none with nothing recorded.
 std::optional<Completed> data_type(Parser& p);
 std::optional<Completed> named_type(Parser& p);

@@ -3,6 +3,7 @@
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/preprocessor.hpp"
 #include "vemra_parse/verbatim.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::decl {
 
@@ -10,19 +11,17 @@ using K = SyntaxKind;
 
 namespace {
 
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
 
 // Keywords that name a built-in type, apart from `enum`, `struct` and
 // `union`: what may stand as a type's name.
 bool is_type_keyword(K k) {
+  if (vemra_syntax::facts::is_net_type(k)) return true;
   switch (k) {
     case K::BIT_KW: case K::BYTE_KW: case K::CHANDLE_KW: case K::EVENT_KW: case K::INT_KW:
-    case K::INTEGER_KW: case K::INTERCONNECT_KW: case K::LOGIC_KW: case K::LONGINT_KW:
+    case K::INTEGER_KW: case K::LOGIC_KW: case K::LONGINT_KW:
     case K::REAL_KW: case K::REALTIME_KW: case K::REG_KW: case K::SHORTINT_KW:
-    case K::SHORTREAL_KW: case K::STRING_KW: case K::SUPPLY0_KW: case K::SUPPLY1_KW:
-    case K::TIME_KW: case K::TRI_KW: case K::TRI0_KW: case K::TRI1_KW: case K::TRIAND_KW:
-    case K::TRIOR_KW: case K::TRIREG_KW: case K::UNTYPED_KW: case K::UWIRE_KW: case K::VOID_KW:
-    case K::WAND_KW: case K::WIRE_KW: case K::WOR_KW:
+    case K::SHORTREAL_KW: case K::STRING_KW: case K::TIME_KW: case K::UNTYPED_KW: case K::VOID_KW:
       return true;
     default: return false;
   }

@@ -6,6 +6,7 @@
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/preprocessor.hpp"
 #include "vemra_parse/verbatim.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::expr {
 
@@ -45,27 +46,7 @@ constexpr std::array<Power, raw(K::LAST)> POWERS = [] {
   return t;
 }();
 
-bool is_prefix(K k) {
-  switch (k) {
-    case K::PLUS: case K::PLUS_PLUS: case K::MINUS: case K::MINUS_MINUS: case K::BANG:
-    case K::AMP: case K::PIPE: case K::CARET: case K::CARET_TILDE: case K::TILDE:
-    case K::TILDE_AMP: case K::TILDE_PIPE: case K::TILDE_CARET:
-      return true;
-    default: return false;
-  }
-}
-
-bool is_assign_op(K k) {
-  switch (k) {
-    case K::EQ: case K::PLUS_EQ: case K::MINUS_EQ: case K::STAR_EQ: case K::SLASH_EQ:
-    case K::PERCENT_EQ: case K::AMP_EQ: case K::PIPE_EQ: case K::CARET_EQ: case K::LT_LT_EQ:
-    case K::LT_LT_LT_EQ: case K::GT_GT_EQ: case K::GT_GT_GT_EQ:
-      return true;
-    default: return false;
-  }
-}
-
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
 
 Completed single(Parser& p, K kind) {
   Marker m = p.start();
@@ -147,7 +128,7 @@ std::optional<Completed> binary(Parser& p, uint8_t min) {
 std::optional<Completed> unary(Parser& p) {
   if (p.open() >= verbatim::MAX_OPEN) return verbatim::too_deep_operand(p);
   K k = p.current();
-  if (is_prefix(k)) {
+  if (vemra_syntax::facts::is_unary_operator(k)) {
     Snapshot s = p.snapshot();
     Marker m = p.start();
     p.bump();
@@ -310,7 +291,7 @@ Completed paren(Parser& p) {
   Marker m = p.start();
   p.bump();
   std::optional<Completed> e = binary(p, 0);
-  if (e && is_assign_op(p.current())) {
+  if (e && vemra_syntax::facts::is_assignment_operator(p.current())) {
     Marker a = p.precede(*e);
     p.bump();
     binary(p, 0);

@@ -2,6 +2,7 @@
 // instances, braced range lists, value ranges, unparenthesised delay values,
 // with-clauses and binsof expressions.
 #include "vemra_parse/grammar.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::expr {
 
@@ -19,7 +20,7 @@ bool is_select_separator(K k) {
   return k == K::COLON || k == K::PLUS_COLON || k == K::MINUS_COLON;
 }
 
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/preprocessor.hpp"
 #include "vemra_parse/verbatim.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::item {
 
@@ -12,7 +13,7 @@ using Tag = ParseContext::Tag;
 
 namespace {
 
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
 
 // A name that ends its list, or the conditional branch the element stands in
 // (past a branch's end every lookahead sees EOF).
@@ -64,7 +65,7 @@ bool port_element(Parser& p) {
     p.complete(std::move(m), K::PORT);
     return true;
   }
-  if (decl::is_net_type(p.current())) {
+  if (vemra_syntax::facts::is_net_type(p.current())) {
     p.bump();
     header = true;
   }
@@ -192,7 +193,7 @@ bool port_decl(Parser& p, Marker m, const Snapshot& s) {
       p.bump();
       continue;
     }
-    if (decl::is_net_type(k)) p.bump();
+    if (vemra_syntax::facts::is_net_type(k)) p.bump();
     break;
   }
   if (!decl::at_declarator_only(p)) decl::data_type(p);

@@ -8,6 +8,7 @@
 #include "vemra_parse/raw.hpp"
 #include "vemra_parse/verbatim.hpp"
 #include "vemra_preproc/directive.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse {
 
@@ -36,13 +37,6 @@ bool is_design_unit(K k) {
          k == K::PACKAGE_DECL;
 }
 
-// The first token of the node's subtree above the trivia.
-std::optional<Token> first_grammar_token(const Node& n) {
-  for (std::optional<Token> t = n.first_token(); t && t->offset() < n.range().end; t = t->next_token())
-    if (!vemra_syntax::kind::is_trivia(t->kind())) return t;
-  return std::nullopt;
-}
-
 // Whether a token is a `resetall directive: its name, or after expansion
 // the trivia its line was kept as.
 bool is_resetall(K kind, std::string_view text) {
@@ -60,7 +54,7 @@ Parsed checked(Parsed parsed) {
     bool misplaced = false;
     for (Node a : t->ancestors()) {
       if (!is_design_unit(a.kind())) continue;
-      std::optional<Token> first = first_grammar_token(a);
+      std::optional<Token> first = vemra_syntax::facts::first_significant(a);
       if (first && first->offset() < t->offset()) {
         misplaced = true;
         break;

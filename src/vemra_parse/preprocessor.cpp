@@ -4,6 +4,7 @@
 
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/verbatim.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::preprocessor {
 
@@ -119,11 +120,9 @@ bool continued(Parser& p) {
   std::optional<uint32_t> len = p.source.macro_call();
   if (!len || p.pos() + *len >= p.source.len()) return false;
   K k = p.nth(*len);
+  if (vemra_syntax::facts::is_statement_assignment_operator(k)) return true;
   switch (k) {
-    case K::L_BRACK: case K::DOT: case K::COLON_COLON: case K::EQ: case K::PLUS_EQ:
-    case K::MINUS_EQ: case K::STAR_EQ: case K::SLASH_EQ: case K::PERCENT_EQ: case K::AMP_EQ:
-    case K::PIPE_EQ: case K::CARET_EQ: case K::LT_LT_EQ: case K::LT_LT_LT_EQ: case K::GT_GT_EQ:
-    case K::GT_GT_GT_EQ: case K::LT_EQ:
+    case K::L_BRACK: case K::DOT: case K::COLON_COLON:
       return true;
     case K::MINUS_GT:
     case K::MINUS_GT_GT:

@@ -6,6 +6,7 @@
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/preprocessor.hpp"
 #include "vemra_parse/verbatim.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::stmt {
 
@@ -13,16 +14,6 @@ using K = SyntaxKind;
 using Tag = ParseContext::Tag;
 
 namespace {
-
-bool is_assignment_operator(K k) {
-  switch (k) {
-    case K::PLUS_EQ: case K::MINUS_EQ: case K::STAR_EQ: case K::SLASH_EQ: case K::PERCENT_EQ:
-    case K::EQ: case K::LT_EQ: case K::LT_LT_EQ: case K::LT_LT_LT_EQ: case K::GT_GT_EQ:
-    case K::GT_GT_GT_EQ: case K::AMP_EQ: case K::PIPE_EQ: case K::CARET_EQ:
-      return true;
-    default: return false;
-  }
-}
 
 // A statement form that failed: nothing of the attempt survives.
 std::optional<Completed> fail(Parser& p, Marker m, const Snapshot& s) {
@@ -253,7 +244,7 @@ std::optional<Completed> expr_stmt(Parser& p, Marker m, const Snapshot& s) {
 std::optional<Completed> assignment(Parser& p) {
   std::optional<Completed> lhs = expr::unary(p);
   if (!lhs) return std::nullopt;
-  if (!is_assignment_operator(p.current())) return lhs;
+  if (!vemra_syntax::facts::is_statement_assignment_operator(p.current())) return lhs;
   Marker m = p.precede(*lhs);
   p.bump();
   delay_or_event_control(p);

@@ -1,6 +1,7 @@
 // Loops (`for`, `while`, `repeat`, `forever`, `do ... while`, `foreach`) and
 // the delay, event and repeat controls.
 #include "vemra_parse/grammar.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::stmt {
 
@@ -8,7 +9,7 @@ using K = SyntaxKind;
 
 namespace {
 
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
 
 // Assignments or operands separated by `,` (a `for` initialisation or step).
 void assignments(Parser& p) {

@@ -1,6 +1,7 @@
 // Random sequences: productions made of rules, production items, weights,
 // code blocks and the `if`, `repeat` and `case` production forms.
 #include "vemra_parse/grammar.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::stmt {
 
@@ -8,7 +9,7 @@ using K = SyntaxKind;
 
 namespace {
 
-bool is_name(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
 
 // A production call: a name, with its arguments when a `(` follows.
 void call(Parser& p) {

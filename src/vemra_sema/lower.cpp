@@ -75,7 +75,7 @@ std::optional<SyntaxToken> block_label(const SyntaxNode& block) {
     if (is_trivia(e.kind())) continue;
     ++seen;
     if (seen == 2 && e.kind() != K::COLON) return std::nullopt;
-    if (seen == 3) return is_ident(e.kind()) ? e.as_token() : std::nullopt;
+    if (seen == 3) return is_name(e.kind()) ? e.as_token() : std::nullopt;
   }
   return std::nullopt;
 }
@@ -203,7 +203,7 @@ Span Lower::span(const Node& n) {
 List<Name> Lower::opaque(const Node& n, std::optional<Token> skip) {
   std::vector<Name> names;
   each_token(n, [&](const Token& t) {
-    if (is_ident(t.kind()) && !(skip && *skip == t)) names.push_back(name(t));
+    if (is_name(t.kind()) && !(skip && *skip == t)) names.push_back(name(t));
   });
   return list(names);
 }

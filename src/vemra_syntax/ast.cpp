@@ -14,6 +14,12 @@ std::optional<SyntaxToken> token(const SyntaxNode& parent, std::initializer_list
   return std::nullopt;
 }
 
+std::optional<SyntaxToken> token(const SyntaxNode& parent, const kind::KindSet& kinds) {
+  for (const SyntaxElement& e : parent.children_with_tokens())
+    if (e.is_token() && kinds.has(e.kind())) return e.as_token();
+  return std::nullopt;
+}
+
 }  // namespace support
 
 namespace detail {

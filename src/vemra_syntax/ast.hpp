@@ -124,6 +124,7 @@ std::optional<T> child(const SyntaxNode& parent) {
 
 // The first child token whose kind is one of `kinds`.
 std::optional<SyntaxToken> token(const SyntaxNode& parent, std::initializer_list<SyntaxKind> kinds);
+std::optional<SyntaxToken> token(const SyntaxNode& parent, const kind::KindSet& kinds);
 
 }  // namespace support
 

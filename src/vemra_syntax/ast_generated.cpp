@@ -1,5 +1,7 @@
 #include "vemra_syntax/ast_generated.hpp"
 
+#include "vemra_syntax/facts.hpp"
+
 namespace vemra_syntax::ast {
 inline namespace generated {
 

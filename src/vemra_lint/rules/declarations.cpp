@@ -4,6 +4,7 @@
 
 #include "vemra_lint/rules/generate.hpp"
 #include "vemra_lint/rules/support.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_lint::rules::declarations {
 
@@ -11,8 +12,7 @@ void variable_initializer(Cx& cx) {
   using enum vemra_syntax::kind::SyntaxKind;
   for (const SyntaxNode& n : cx.nodes(VAR_DECL)) {
     // Nets, interconnects and genvars take no initial value of this kind.
-    if (ast::support::token(n, {SUPPLY0_KW, SUPPLY1_KW, TRI_KW, TRI0_KW, TRI1_KW, TRIAND_KW, TRIOR_KW, TRIREG_KW,
-                                UWIRE_KW, WAND_KW, WIRE_KW, WOR_KW, INTERCONNECT_KW, GENVAR_KW}))
+    if (ast::support::token(n, vemra_syntax::facts::NET_TYPES | vemra_syntax::kind::KindSet(GENVAR_KW)))
       continue;
     auto in = generate::scope(n);
     if (!in || (in->kind() != MODULE_DECL && in->kind() != INTERFACE_DECL)) continue;

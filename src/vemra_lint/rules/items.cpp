@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "vemra_lint/rules/support.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_lint::rules::items {
 
@@ -34,8 +35,7 @@ void forbid_negative_array_dim(Cx& cx) {
     for (const SyntaxNode& bound : dim.children()) {
       if (bound.kind() != UNARY_EXPR) continue;
       auto operand = ast::support::child<ast::Expr>(bound);
-      auto op = ast::support::token(bound, {PLUS, MINUS, BANG, TILDE, AMP, TILDE_AMP, PIPE, TILDE_PIPE, CARET,
-                                            TILDE_CARET, CARET_TILDE, PLUS_PLUS, MINUS_MINUS});
+      auto op = ast::support::token(bound, vemra_syntax::facts::UNARY_OPERATORS);
       if (operand && operand->syntax().kind() == LITERAL_EXPR && op && op->kind() == MINUS)
         cx.report(cx.finding("a negative bound in a dimension", Cx::range(bound)));
     }

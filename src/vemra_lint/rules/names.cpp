@@ -11,6 +11,7 @@
 
 #include "vemra_lint/rules/support.hpp"
 #include "vemra_lint/rules/types.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_lint::rules::names {
 
@@ -40,7 +41,7 @@ bool snake_with(std::string_view t, std::string_view suffix, size_t min) {
 }
 
 // A node's name: its first direct child identifier, plain or escaped.
-std::optional<SyntaxToken> name_of(const SyntaxNode& n) { return token(n, {IDENT, ESCAPED_IDENT}); }
+std::optional<SyntaxToken> name_of(const SyntaxNode& n) { return token(n, vemra_syntax::facts::NAME_TOKENS); }
 
 // Only a plain identifier counts; an escaped name is passed over as if absent.
 std::optional<SyntaxToken> plain(std::optional<SyntaxToken> t) {

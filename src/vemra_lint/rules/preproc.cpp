@@ -73,7 +73,7 @@ void uvm_macro_semicolon(Cx& cx) {
     if (!next || next->kind() != EXPR_STMT || next->first_child()) continue;
     bool lone = true;
     for (const SyntaxToken& t : Tokens(*next)) lone = lone && t.kind() == SEMICOLON;
-    auto semicolon = last_solid_token(*next);
+    auto semicolon = vemra_syntax::facts::last_significant(*next);
     if (!lone || !semicolon) continue;
     cx.report(cx.finding(fmt::format("`;` after {}", name->text()), semicolon->range())
                   .pointing("the macro ends its statement itself"));

@@ -8,6 +8,7 @@
 
 #include "vemra_lint/rules/generate.hpp"
 #include "vemra_lint/rules/support.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_lint::rules::procedural {
 
@@ -45,16 +46,14 @@ std::optional<Write> step_of(const std::optional<SyntaxToken>& op, const SyntaxN
 std::optional<Write> write_of(const SyntaxNode& stmt) {
   if (auto assignment = ast::support::child<ast::Assignment>(stmt)) {
     const SyntaxNode& a = assignment->syntax();
-    auto op = ast::support::token(a, {EQ, LT_EQ, PLUS_EQ, MINUS_EQ, STAR_EQ, SLASH_EQ, PERCENT_EQ, AMP_EQ, PIPE_EQ,
-                                      CARET_EQ, LT_LT_EQ, GT_GT_EQ, LT_LT_LT_EQ, GT_GT_GT_EQ});
+    auto op = ast::support::token(a, vemra_syntax::facts::STATEMENT_ASSIGNMENT_OPERATORS);
     if (!op) return std::nullopt;
     return Write{*op, first_expr(a)};
   }
   auto e = first_expr(stmt);
   if (!e) return std::nullopt;
   if (e->kind() == UNARY_EXPR)
-    return step_of(ast::support::token(*e, {PLUS, MINUS, BANG, TILDE, AMP, TILDE_AMP, PIPE, TILDE_PIPE, CARET,
-                                            TILDE_CARET, CARET_TILDE, PLUS_PLUS, MINUS_MINUS}),
+    return step_of(ast::support::token(*e, vemra_syntax::facts::UNARY_OPERATORS),
                    *e);
   if (e->kind() == POSTFIX_EXPR) return step_of(ast::support::token(*e, {PLUS_PLUS, MINUS_MINUS}), *e);
   return std::nullopt;
@@ -70,11 +69,7 @@ void writes(const SyntaxNode& node, F&& each) {
 
 // The name a NAME_REF refers by.
 std::optional<SyntaxToken> reference_name(const SyntaxNode& ref) {
-  return ast::support::token(ref, {IDENT,       ESCAPED_IDENT, SYSTEM_IDENT, THIS_KW,     SUPER_KW,  NEW_KW,
-                                   NULL_KW,     DOLLAR,        DEFAULT_KW,   VOID_KW,     BIT_KW,    LOGIC_KW,
-                                   REG_KW,      BYTE_KW,       SHORTINT_KW,  INT_KW,      LONGINT_KW, INTEGER_KW,
-                                   TIME_KW,     REAL_KW,       SHORTREAL_KW, REALTIME_KW, STRING_KW, SIGNED_KW,
-                                   UNSIGNED_KW});
+  return ast::support::token(ref, vemra_syntax::facts::REFERENCE_TOKENS);
 }
 
 using Names = std::unordered_set<std::string_view>;

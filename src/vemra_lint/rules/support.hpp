@@ -6,6 +6,7 @@
 
 #include "vemra_lint/rule.hpp"
 #include "vemra_syntax/ast.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_lint::rules {
 
@@ -30,16 +31,6 @@ class Tokens : public vemra_tree::Pull<Tokens, SyntaxToken> {
  private:
   vemra_tree::ChildrenWithTokens<vemra_syntax::tree::SystemVerilog> children_;
 };
-
-// The last token inside the node, at any depth, that is not trivia.
-inline std::optional<SyntaxToken> last_solid_token(const SyntaxNode& node) {
-  std::optional<SyntaxToken> first = node.first_token(), t = node.last_token();
-  for (; t; t = t->prev_token()) {
-    if (!vemra_syntax::kind::is_trivia(t->kind())) return t;
-    if (*t == *first) break;
-  }
-  return std::nullopt;
-}
 
 // The `begin` of a BLOCK opened by `begin`; none for one opened by `fork`.
 inline std::optional<SyntaxToken> begin_of(const SyntaxNode& block) {

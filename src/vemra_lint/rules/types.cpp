@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "vemra_lint/rules/support.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_lint::rules::types {
 
@@ -84,15 +85,6 @@ std::vector<Range> ranges(const Cx& cx, bool packed) {
   return out;
 }
 
-// The first token inside a node, at any depth, that is not trivia.
-std::optional<SyntaxToken> first_solid_token(const SyntaxNode& n) {
-  for (std::optional<SyntaxToken> t = n.first_token(), last = n.last_token(); t; t = t->next_token()) {
-    if (!is_trivia(t->kind())) return t;
-    if (*t == *last) break;
-  }
-  return std::nullopt;
-}
-
 // Whether a parameter entry says what it declares: a keyword, `type` or a data type of its own.
 bool own_declaration(const SyntaxNode& param) {
   if (token(param, PARAMETER_KW) || token(param, LOCALPARAM_KW) || token(param, SPECPARAM_KW) || token(param, TYPE_KW))
@@ -103,7 +95,7 @@ bool own_declaration(const SyntaxNode& param) {
 }
 
 std::optional<SyntaxToken> name_of(const SyntaxNode& declarator) {
-  return vemra_syntax::ast::support::token(declarator, {IDENT, ESCAPED_IDENT});
+  return vemra_syntax::ast::support::token(declarator, vemra_syntax::facts::NAME_TOKENS);
 }
 
 }  // namespace
@@ -145,7 +137,7 @@ void explicit_parameter_storage_type(Cx& cx) {
           break;
         }
       if (value) {
-        std::optional<SyntaxToken> first = first_solid_token(*value);
+        std::optional<SyntaxToken> first = vemra_syntax::facts::first_significant(*value);
         if (first && first->kind() == STRING_LITERAL) continue;
       }
       if (std::optional<SyntaxToken> name = name_of(d))

@@ -248,8 +248,7 @@ StmtId Lower::block(ScopeId s, const Node& node, std::optional<Token> label) {
 ExprId Lower::assignment(ScopeId s, const Node& node, hir::Opt<hir::TimingId> outer) {
   std::optional<Node> lhs = first_expr(node);
   std::optional<Token> op =
-      token(node, {K::EQ, K::LT_EQ, K::PLUS_EQ, K::MINUS_EQ, K::STAR_EQ, K::SLASH_EQ, K::PERCENT_EQ, K::AMP_EQ,
-                   K::PIPE_EQ, K::CARET_EQ, K::LT_LT_EQ, K::GT_GT_EQ, K::LT_LT_LT_EQ, K::GT_GT_GT_EQ});
+      token(node, facts::STATEMENT_ASSIGNMENT_OPERATORS);
   std::optional<Node> rhs = nth_expr(node, 1);
   if (!lhs || !op || !rhs) return opaque_expr(node);
   const Span at = span(node);

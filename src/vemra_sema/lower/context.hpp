@@ -15,6 +15,7 @@
 #include "vemra_sema/lower.hpp"
 #include "vemra_sema/table.hpp"
 #include "vemra_syntax/ast.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_sema::lower {
@@ -37,6 +38,9 @@ using K = SyntaxKind;
 inline std::optional<Token> token(const Node& n, std::initializer_list<SyntaxKind> kinds) {
   return vemra_syntax::ast::support::token(n, kinds);
 }
+inline std::optional<Token> token(const Node& n, const vemra_syntax::kind::KindSet& kinds) {
+  return vemra_syntax::ast::support::token(n, kinds);
+}
 // The first direct child node accepted by `ok`, skipping `skip` of them.
 template <class Pred>
 std::optional<Node> child_if(const Node& n, Pred ok, size_t skip = 0) {
@@ -53,7 +57,8 @@ inline bool is_data_type(SyntaxKind k) { return vemra_syntax::ast::DataType::can
 inline bool is_type_or_expr(SyntaxKind k) { return is_expr(k) || is_data_type(k); }
 inline std::optional<Node> nth_item(const Node& n, size_t i) { return child_if(n, is_item, i); }
 inline std::optional<Node> nth_expr(const Node& n, size_t i) { return child_if(n, is_expr, i); }
-inline bool is_ident(SyntaxKind k) { return k == K::IDENT || k == K::ESCAPED_IDENT; }
+using vemra_syntax::facts::is_name;
+namespace facts = vemra_syntax::facts;
 using vemra_syntax::kind::is_trivia;
 
 namespace ast = vemra_syntax::ast;

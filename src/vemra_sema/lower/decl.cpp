@@ -13,28 +13,7 @@ using hir::TypeKind;
 
 namespace {
 
-constexpr std::initializer_list<SyntaxKind> IDENTS = {K::IDENT, K::ESCAPED_IDENT};
-
-bool is_net_keyword(SyntaxKind k) {
-  switch (k) {
-    case K::SUPPLY0_KW:
-    case K::SUPPLY1_KW:
-    case K::TRI_KW:
-    case K::TRI0_KW:
-    case K::TRI1_KW:
-    case K::TRIAND_KW:
-    case K::TRIOR_KW:
-    case K::TRIREG_KW:
-    case K::UWIRE_KW:
-    case K::WAND_KW:
-    case K::WIRE_KW:
-    case K::WOR_KW:
-    case K::INTERCONNECT_KW:
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr const vemra_syntax::kind::KindSet& IDENTS = facts::NAME_TOKENS;
 
 bool is_direction(SyntaxKind k) { return k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::INOUT_KW || k == K::REF_KW; }
 
@@ -147,7 +126,7 @@ bool Lower::declaration(ScopeId s, const Node& item) {
 void Lower::var_decl(ScopeId s, const Node& node) {
   const auto v = view<ast::VarDecl>(node);
   const std::optional<SyntaxKind> keyword =
-      kind_of(token_if(node, [](SyntaxKind k) { return is_net_keyword(k) || k == K::GENVAR_KW || k == K::VAR_KW; }));
+      kind_of(token_if(node, [](SyntaxKind k) { return facts::is_net_type(k) || k == K::GENVAR_KW || k == K::VAR_KW; }));
   const Type ty = data_type(s, node_of(v.type()));
   hir::Opt<hir::TimingId> delay_of;
   if (std::optional<ast::DelayControl> d = v.delay()) delay_of = hold(delay(s, d->syntax()));
@@ -163,7 +142,7 @@ void Lower::var_decl(ScopeId s, const Node& node) {
       }
       continue;
     }
-    if (keyword && is_net_keyword(*keyword)) declare(s, SymbolKind::Net{{d->ty, delay_of, d->value}, *keyword}, d->name);
+    if (keyword && facts::is_net_type(*keyword)) declare(s, SymbolKind::Net{{d->ty, delay_of, d->value}, *keyword}, d->name);
     else if (keyword == K::GENVAR_KW) declare(s, SymbolKind::Genvar{d->value}, d->name);
     else declare(s, SymbolKind::Variable{{d->ty, delay_of, d->value}}, d->name);
   }
@@ -232,10 +211,10 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
       if (!e.is_token()) continue;
       const SyntaxKind k = e.kind();
       const Token tok = *e.as_token();
-      if (is_net_keyword(k) || k == K::VAR_KW) net = k;
+      if (facts::is_net_type(k) || k == K::VAR_KW) net = k;
       else if (is_direction(k)) direction = k;
       else if (k == K::INTERFACE_KW) iface = expr(ExprKind::Keyword{K::INTERFACE_KW}, span(tok));
-      else if (is_ident(k) && iface) {
+      else if (is_name(k) && iface) {
         const Name n = name(tok);
         iface = expr(ExprKind::Member{hold(n), *iface}, n.span);
       }
@@ -272,7 +251,7 @@ void Lower::port_decl(ScopeId s, const Node& node) {
   const auto p = view<ast::PortDecl>(node);
   const std::optional<SyntaxKind> direction = kind_of(p.direction());
   const std::optional<SyntaxKind> net =
-      kind_of(token_if(node, [](SyntaxKind k) { return is_net_keyword(k) || k == K::VAR_KW; }));
+      kind_of(token_if(node, [](SyntaxKind k) { return facts::is_net_type(k) || k == K::VAR_KW; }));
   const Type ty = data_type(s, node_of(p.type()));
 
   for (const ast::Declarator decl : p.declarators()) {

@@ -12,16 +12,6 @@ using hir::ExprKind;
 
 namespace {
 
-constexpr std::initializer_list<SyntaxKind> NAME_TOKENS = {
-    K::IDENT,    K::ESCAPED_IDENT, K::SYSTEM_IDENT, K::THIS_KW,     K::SUPER_KW,    K::NEW_KW,      K::NULL_KW,
-    K::DOLLAR,   K::DEFAULT_KW,    K::VOID_KW,      K::BIT_KW,      K::LOGIC_KW,    K::REG_KW,      K::BYTE_KW,
-    K::SHORTINT_KW, K::INT_KW,     K::LONGINT_KW,   K::INTEGER_KW,  K::TIME_KW,     K::REAL_KW,     K::SHORTREAL_KW,
-    K::REALTIME_KW, K::STRING_KW,  K::SIGNED_KW,    K::UNSIGNED_KW};
-
-constexpr std::initializer_list<SyntaxKind> UNARY_OPS = {
-    K::PLUS, K::MINUS, K::BANG, K::TILDE, K::AMP, K::TILDE_AMP, K::PIPE, K::TILDE_PIPE, K::CARET, K::TILDE_CARET,
-    K::CARET_TILDE, K::PLUS_PLUS, K::MINUS_MINUS};
-
 constexpr std::initializer_list<SyntaxKind> BINARY_OPS = {
     K::PLUS,    K::MINUS,      K::STAR,   K::SLASH,  K::PERCENT,        K::STAR_STAR,        K::EQ_EQ,
     K::BANG_EQ, K::EQ_EQ_EQ,   K::BANG_EQ_EQ,        K::EQ_EQ_QUESTION, K::BANG_EQ_QUESTION, K::AMP_AMP,
@@ -69,15 +59,15 @@ ExprId literal(Lower& lo, ScopeId, const Node& node, Span at) {
 }
 
 ExprId name_ref(Lower& lo, ScopeId, const Node& node, Span at) {
-  std::optional<Token> t = token(node, NAME_TOKENS);
+  std::optional<Token> t = token(node, facts::REFERENCE_TOKENS);
   if (!t) return opaque_at(lo, node, at);
-  if (is_ident(t->kind())) return lo.expr(ExprKind::Name{lo.name(*t).text}, at);
+  if (is_name(t->kind())) return lo.expr(ExprKind::Name{lo.name(*t).text}, at);
   if (t->kind() == K::SYSTEM_IDENT) return lo.expr(ExprKind::System{lo.intern(t->text())}, at);
   return lo.expr(ExprKind::Keyword{t->kind()}, at);
 }
 
 ExprId unary(Lower& lo, ScopeId s, const Node& node, Span at) {
-  std::optional<Token> op = token(node, UNARY_OPS);
+  std::optional<Token> op = token(node, facts::UNARY_OPERATORS);
   std::optional<Node> operand = nth_expr(node, 0);
   if (!op || !operand) return opaque_at(lo, node, at);
   return lo.expr(ExprKind::Unary{lo.expr_of(s, *operand), op->kind()}, at);
@@ -201,7 +191,7 @@ ExprId inside(Lower& lo, ScopeId s, const Node& node, Span at) {
 }
 
 ExprId tagged(Lower& lo, ScopeId s, const Node& node, Span at) {
-  std::optional<Token> member = token(node, {K::IDENT, K::ESCAPED_IDENT});
+  std::optional<Token> member = token(node, facts::NAME_TOKENS);
   if (!member) return opaque_at(lo, node, at);
   const Name n = lo.name(*member);
   std::optional<ExprId> value;

@@ -56,7 +56,7 @@ void Lower::continuous_assign(ScopeId s, const Node& node) {
 void Lower::instantiation(ScopeId s, const Node& node) {
   const auto v = view<ast::Instantiation>(node);
   std::optional<Token> def_token;
-  if (std::optional<ast::TypeRef> type_ref = v.type()) def_token = token(type_ref->syntax(), {K::IDENT, K::ESCAPED_IDENT});
+  if (std::optional<ast::TypeRef> type_ref = v.type()) def_token = token(type_ref->syntax(), facts::NAME_TOKENS);
   if (!def_token) return opaque_member(s, node);
   const Name definition = name(*def_token);
   List<Arg> params;
@@ -275,7 +275,7 @@ void Lower::import(ScopeId s, const Node& node) {
     }
     const Token* seg = &tokens[start];
     start = i + 1;
-    auto part = [](const Token& t) { return is_ident(t.kind()) || t.kind() == K::STAR; };
+    auto part = [](const Token& t) { return is_name(t.kind()) || t.kind() == K::STAR; };
     if (n != 3 || !part(seg[0]) || seg[1].kind() != K::COLON_COLON || !part(seg[2])) {
       valid = false;
       break;

@@ -75,7 +75,7 @@ Type Lower::named_type(ScopeId s, const Node& type_ref) {
     if (is_trivia(k) || k == K::HASH || k == K::VIRTUAL_KW || k == K::INTERFACE_KW) continue;
     if (k == K::SIGNED_KW || k == K::UNSIGNED_KW) {
       signing = k;
-    } else if (is_ident(k)) {
+    } else if (is_name(k)) {
       const Name n = name(t);
       if (!built) built = expr(ExprKind::Name{n.text}, n.span);
       else if (separator == K::DOT) built = expr(ExprKind::Member{hold(n), *built}, n.span);
