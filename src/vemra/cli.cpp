@@ -726,6 +726,22 @@ class Parser {
   // Records one occurrence; `attached` is the value written in the same word.
   std::optional<Parsed> take(const Arg* a, std::optional<std::string> attached, size_t& i, bool long_form);
 
+  // The phases of `run`, in order; each but the last gives the result that
+  // ends the run early (an error, a help page, a version line), or nothing.
+  // Every word of the command line: the command, options and positionals.
+  std::optional<Parsed> words();
+  std::optional<Parsed> positional(const std::string& w);
+  std::optional<Parsed> long_option(const std::string& w, size_t& i);
+  std::optional<Parsed> short_options(const std::string& w, size_t& i);
+  // The environment, then the defaults, for what the command line left out.
+  void fill_in();
+  // Every value converted to its kind, in the order of the table.
+  std::optional<CliError> check_values() const;
+  // The command's conflicts and requirements, and its required arguments.
+  std::optional<CliError> check_relations() const;
+  // The values bound to the command and the run's own options.
+  Vemra bind() const;
+
   const std::vector<std::string>& args_;
   const Environment& env_;
   const Command* cmd_ = nullptr;
@@ -770,7 +786,20 @@ std::optional<Parsed> Parser::take(const Arg* a, std::optional<std::string> atta
 }
 
 Parsed Parser::run() {
-  Style st{env_.terminal.stderr_colour};
+  if (std::optional<Parsed> early = words()) return std::move(*early);
+  if (!cmd_) {
+    std::string names;
+    for (const Command& c : PROGRAM.commands) names += (names.empty() ? "" : ", ") + std::string(c.name);
+    return error(fmt::format("'{}' requires a subcommand but one was not provided", PROGRAM.name),
+                 fmt::format("  [subcommands: {}]\n", names));
+  }
+  fill_in();
+  if (std::optional<CliError> e = check_values()) return std::move(*e);
+  if (std::optional<CliError> e = check_relations()) return std::move(*e);
+  return bind();
+}
+
+std::optional<Parsed> Parser::words() {
   bool only_positional = false;
   for (size_t i = 0; i < args_.size(); ++i) {
     const std::string& w = args_[i];
@@ -778,68 +807,80 @@ Parsed Parser::run() {
       only_positional = true;
       continue;
     }
-    if (only_positional || w.size() < 2 || w[0] != '-') {
-      if (!cmd_) {
-        cmd_ = find_command(w);
-        if (!cmd_) return error(fmt::format("unrecognized subcommand '{}'", st.value(vemra_text::utf8::shown(w))));
-        scope_global();
-        continue;
-      }
-      const Arg* target = nullptr;
-      std::string value;
-      for (const Arg* a : scope_)
-        if (a->positional() && !a->prefix.empty() && w.starts_with(a->prefix)) {
-          target = a;
-          value = w.substr(a->prefix.size());
-          break;
-        }
-      if (!target)
-        for (const Arg* a : scope_)
-          if (a->positional() && a->prefix.empty()) {
-            target = a;
-            value = w;
-            break;
-          }
-      if (!target) return unexpected(w);
-      Raw& r = raw(target);
-      if (!target->repeatable && !r.values.empty()) return unexpected(w);
-      r.given = true;
-      r.values.push_back(std::move(value));
-      continue;
+    std::optional<Parsed> early;
+    if (only_positional || w.size() < 2 || w[0] != '-')
+      early = positional(w);
+    else if (w[1] == '-')
+      early = long_option(w, i);
+    else
+      early = short_options(w, i);
+    if (early) return early;
+  }
+  return std::nullopt;
+}
+
+// The command's name, then its positionals: the first whose prefix the word
+// starts with, else the first without a prefix.
+std::optional<Parsed> Parser::positional(const std::string& w) {
+  if (!cmd_) {
+    cmd_ = find_command(w);
+    if (!cmd_) {
+      Style st{env_.terminal.stderr_colour};
+      return error(fmt::format("unrecognized subcommand '{}'", st.value(vemra_text::utf8::shown(w))));
     }
-    if (w[1] == '-') {
-      size_t eq = w.find('=');
-      std::string name = w.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      std::optional<std::string> attached;
-      if (eq != std::string::npos) attached = w.substr(eq + 1);
-      const Arg* a = by_long(name);
-      if (!a) return unexpected(fmt::format("--{}", name), owners_tip(name, true, 0));
-      if (auto r = take(a, std::move(attached), i, true)) return std::move(*r);
-      continue;
+    scope_global();
+    return std::nullopt;
+  }
+  const Arg* target = nullptr;
+  std::string value;
+  for (const Arg* a : scope_)
+    if (a->positional() && !a->prefix.empty() && w.starts_with(a->prefix)) {
+      target = a;
+      value = w.substr(a->prefix.size());
+      break;
     }
-    // A cluster of short options; a value takes the rest of the word.
-    for (size_t j = 1; j < w.size(); ++j) {
-      char c = w[j];
-      const Arg* a = by_short(c);
-      if (!a) return unexpected(fmt::format("-{}", c), owners_tip({}, false, c));
-      if (a->takes_value()) {
-        std::optional<std::string> attached;
-        if (j + 1 < w.size()) attached = w.substr(w[j + 1] == '=' ? j + 2 : j + 1);
-        if (auto r = take(a, std::move(attached), i, false)) return std::move(*r);
+  if (!target)
+    for (const Arg* a : scope_)
+      if (a->positional() && a->prefix.empty()) {
+        target = a;
+        value = w;
         break;
       }
-      if (auto r = take(a, std::nullopt, i, false)) return std::move(*r);
+  if (!target) return unexpected(w);
+  Raw& r = raw(target);
+  if (!target->repeatable && !r.values.empty()) return unexpected(w);
+  r.given = true;
+  r.values.push_back(std::move(value));
+  return std::nullopt;
+}
+
+std::optional<Parsed> Parser::long_option(const std::string& w, size_t& i) {
+  size_t eq = w.find('=');
+  std::string name = w.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+  std::optional<std::string> attached;
+  if (eq != std::string::npos) attached = w.substr(eq + 1);
+  const Arg* a = by_long(name);
+  if (!a) return unexpected(fmt::format("--{}", name), owners_tip(name, true, 0));
+  return take(a, std::move(attached), i, true);
+}
+
+// A cluster of short options; a value takes the rest of the word.
+std::optional<Parsed> Parser::short_options(const std::string& w, size_t& i) {
+  for (size_t j = 1; j < w.size(); ++j) {
+    char c = w[j];
+    const Arg* a = by_short(c);
+    if (!a) return unexpected(fmt::format("-{}", c), owners_tip({}, false, c));
+    if (a->takes_value()) {
+      std::optional<std::string> attached;
+      if (j + 1 < w.size()) attached = w.substr(w[j + 1] == '=' ? j + 2 : j + 1);
+      return take(a, std::move(attached), i, false);
     }
+    if (auto r = take(a, std::nullopt, i, false)) return r;
   }
+  return std::nullopt;
+}
 
-  if (!cmd_) {
-    std::string names;
-    for (const Command& c : PROGRAM.commands) names += (names.empty() ? "" : ", ") + std::string(c.name);
-    return error(fmt::format("'{}' requires a subcommand but one was not provided", PROGRAM.name),
-                 fmt::format("  [subcommands: {}]\n", names));
-  }
-
-  // The environment, then the defaults, for what the command line left out.
+void Parser::fill_in() {
   for (const Arg* a : scope_) {
     if (!a->takes_value() || found(a->id)) continue;
     if (!a->env.empty()) {
@@ -853,8 +894,10 @@ Parsed Parser::run() {
     }
     if (!a->default_value.empty()) raw(a).values.emplace_back(a->default_value);
   }
+}
 
-  // Every value converted to its kind, in the order of the table.
+std::optional<CliError> Parser::check_values() const {
+  Style st{env_.terminal.stderr_colour};
   for (const Arg* a : scope_) {
     const Raw* r = nullptr;
     for (const Raw& x : raws_)
@@ -896,15 +939,19 @@ Parsed Parser::run() {
       }
     }
   }
+  return std::nullopt;
+}
 
+std::optional<CliError> Parser::check_relations() const {
+  Style st{env_.terminal.stderr_colour};
+  auto arg = [&](std::string_view id) {
+    for (const Arg* x : scope_)
+      if (x->id == id) return x;
+    return static_cast<const Arg*>(nullptr);
+  };
   for (const Relation& rel : cmd_->relations) {
     const Raw* a = found(rel.a);
     const Raw* b = found(rel.b);
-    auto arg = [&](std::string_view id) {
-      for (const Arg* x : scope_)
-        if (x->id == id) return x;
-      return static_cast<const Arg*>(nullptr);
-    };
     if (rel.rule == Rule::Conflicts && a && a->given && b && b->given)
       return error(fmt::format("the argument '{}' cannot be used with '{}'", st.literal(display(*arg(rel.a))),
                                st.literal(display(*arg(rel.b)))));
@@ -916,7 +963,10 @@ Parsed Parser::run() {
     if (a->required && !found(a->id))
       return error("the following required arguments were not provided:",
                    fmt::format("  {}\n", st.literal(display(*a))));
+  return std::nullopt;
+}
 
+Vemra Parser::bind() const {
   Matches m;
   for (const Raw& r : raws_) m.values.emplace_back(r.arg, r.values);
   Vemra v{RunArgs{}, cmd_->bind(m)};
