@@ -217,7 +217,7 @@ std::optional<ScopeId> Lower::pattern_scope(ScopeId s, std::optional<Node> withi
 void Lower::bind_patterns(std::optional<ScopeId>& b, ScopeId s, const Node& within) {
   std::optional<Token> last = within.last_token();
   for (std::optional<Token> t = within.first_token(); t; t = t->next_token()) {
-    if (is_ident(t->kind())) {
+    if (is_name(t->kind())) {
       std::optional<Node> p = t->parent();
       if (p && p->kind() == K::BIND_PATTERN) {
         if (!b) b = open(s, hir::ScopeKind::Block);
