@@ -37,13 +37,7 @@ const Files& files() {
   return f;
 }
 
-struct Case {
-  std::string name{};
-  std::vector<std::string> args{};  // after `vemra`
-  std::string out{};
-  std::string err{};
-  int status = 0;
-};
+using Case = vemra_test::Expected;
 
 const std::vector<Case> CASES = {
     {.name = "fmt_keeps_an_envelope", .args = {"fmt", "enc.sv"},
@@ -67,13 +61,7 @@ const std::vector<Case> CASES = {
 class Agree : public testing::TestWithParam<Case> {};
 
 TEST_P(Agree, Run) {
-  const Case& c = GetParam();
-  std::vector<std::string> argv = {VEMRA_EXE};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
-  vemra_test::Ran r = vemra_test::run(files().dir, argv, {"PATH=/usr/bin:/bin"});
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.status, c.status);
+  vemra_test::expect_run(files().dir, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Agree, testing::ValuesIn(CASES),

@@ -83,13 +83,7 @@ std::string deep_pickled() {
   return "`ifdef NEVER\n`include \"h200.svh\"" + std::string(DEEP - 1, '\n') + "`endif\n`undefineall\n";
 }
 
-struct Case {
-  std::string name{};
-  std::vector<std::string> args{};  // after `vemra`
-  std::string out{};
-  std::string err{};
-  int status = 0;
-};
+using Case = vemra_test::Expected;
 
 const std::string BOTH =
     "both.sv:1:30: error[base-without-digits]: a number's base takes its digits\n"
@@ -231,18 +225,10 @@ const std::vector<Case> CASES = {
             "is renamed\n"},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 class FilesAndPickle : public testing::TestWithParam<Case> {};
 
 TEST_P(FilesAndPickle, Run) {
-  const Case& c = GetParam();
-  std::vector<std::string> argv = {VEMRA_EXE};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
-  vemra_test::Ran r = vemra_test::run(design().dir, argv, {"PATH=/usr/bin:/bin"});
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.status, c.status);
+  vemra_test::expect_run(design().dir, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilesAndPickle, testing::ValuesIn(CASES),

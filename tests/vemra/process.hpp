@@ -108,4 +108,26 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
   return r;
 }
 
+// One row of an end-to-end table: `vemra ARGS` run in a folder, with what it
+// must write on each stream and the status it must end with.
+struct Expected {
+  std::string name{};
+  std::vector<std::string> args{};  // after `vemra`
+  std::string out{};
+  std::string err{};
+  int status = 0;
+};
+
+inline void PrintTo(const Expected& c, std::ostream* os) { *os << c.name; }
+
+// Runs the row's command in `dir` and checks both streams and the status.
+inline void expect_run(const std::filesystem::path& dir, const Expected& c) {
+  std::vector<std::string> argv = {VEMRA_EXE};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  Ran r = run(dir, argv, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
 }  // namespace vemra_test
