@@ -56,6 +56,7 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"add.sv", "`define ADD(a,b) a+b\n`ADD(1,2)\n"},
     {"strs.sv", "`define S(x) `\"x`\"\n`define CAT(a,b) a``b\n`S(hi \"q\")\n`CAT(foo,bar)\n"},
     {"dirs.sv", "`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n"},
+    {"line.sv", "`define WRAP(x) x\n`define INFO(m) m `__LINE__\n`WRAP(\na = `__LINE__;\n`INFO(\"b\");\n)\n"},
     {"oneline.sv", "`ifdef X `define Y `endif\n"},
     {"malformed.sv", "`include\n`ifdef\n"},
     {"lint/a.sv", "module a;\n  reg r;\n  initial x = $random;\nendmodule\n"},
@@ -271,6 +272,9 @@ const std::vector<Case> CASES = {
             "WHITESPACE       \"\\n\"\nEOF              \"\"\n\n1 file(s), 6 token(s)\n"},
     {.name = "pp_tokens_quiet", .args = {"-q", "pp", "--emit", "tokens", "add.sv", "add.sv"},
      .out = "2 file(s), 12 token(s)\n"},
+    // Each `__LINE__ gives the line its usage is written on, also through a
+    // usage written in a multi-line argument of another.
+    {.name = "pp_line_in_argument", .args = {"pp", "line.sv"}, .out = "\n\na = 4;\n\"b\" 5;\n"},
     {.name = "pp_stringify_and_paste", .args = {"pp", "strs.sv"}, .out = "\n\n\"hi \\\"q\\\"\"\nfoobar\n"},
     {.name = "pp_origins", .args = {"pp", "--emit", "origins", "strs.sv"},
      .out = "<synthesised>                STRING_LITERAL   \"\\\"hi \\\\\\\"q\\\\\\\"\\\"\"   through `S\n"
