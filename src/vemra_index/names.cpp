@@ -1,6 +1,8 @@
 #include "vemra_index/names.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "vemra_syntax/ast.hpp"
 #include "vemra_syntax/facts.hpp"
@@ -212,6 +214,208 @@ bool inside_import(const SyntaxToken& t) {
   return false;
 }
 
+// A forward type declaration of a class: "typedef class x;" or
+// "typedef interface class x;".
+bool forward_class(const SyntaxNode& node) {
+  if (node.kind() != K::TYPEDEF) return false;
+  for (const SyntaxToken& t : tokens(node))
+    if (t.kind() == K::CLASS_KW) return true;
+  return false;
+}
+
+// Nodes whose name tokens use a name rather than declare one.
+bool uses_names(K k) {
+  switch (k) {
+    case K::NAME_REF:
+    case K::TYPE_REF:
+    case K::FIELD_EXPR:
+    case K::SCOPE_EXPR:
+    case K::ARG:
+    case K::CALL_EXPR:
+    case K::PATTERN_ITEM:
+    case K::BIND_DIRECTIVE:
+    case K::IMPORT_DECL:
+    case K::DISABLE_STMT:
+    case K::EVENT_TRIGGER: return true;
+    default: return by_node(k) != nullptr;  // a definition's own name and end label
+  }
+}
+
+// The names a definition declares for itself, anywhere inside it (ports,
+// variables, instances, labels, ...), and the names that text kept
+// verbatim inside it may declare.
+struct Locals {
+  std::unordered_set<std::string_view> declared;
+  std::unordered_set<std::string_view> maybe;
+};
+
+Locals locals_of(const SyntaxNode& scope) {
+  Locals out;
+  for (const auto& ev : scope.preorder_with_tokens()) {
+    if (!ev.enter()) continue;
+    auto t = ev.item.as_token();
+    if (!t || !is_name(t->kind())) continue;
+    std::optional<SyntaxNode> parent = t->parent();
+    if (!parent) continue;
+    const K p = parent->kind();
+    if (p == K::VERBATIM) {
+      out.maybe.insert(vemra_syntax::facts::name_key(t->text()));
+      continue;
+    }
+    if (uses_names(p)) continue;
+    // A forward class typedef names a class declared elsewhere.
+    if (std::optional<SyntaxNode> up = parent->parent(); p == K::DECLARATOR && up && forward_class(*up)) continue;
+    out.declared.insert(vemra_syntax::facts::name_key(t->text()));
+  }
+  return out;
+}
+
+// The single name token a node holds, when that is all it holds.
+std::optional<SyntaxToken> lone_name(const SyntaxNode& node) {
+  std::optional<SyntaxToken> only;
+  for (const auto& ev : node.preorder_with_tokens()) {
+    if (!ev.enter()) continue;
+    auto t = ev.item.as_token();
+    if (!t || is_trivia(t->kind())) continue;
+    if (only || !is_name(t->kind())) return std::nullopt;
+    only = t;
+  }
+  return only;
+}
+
+// The first child node, and the first child token that is not trivia.
+std::optional<SyntaxNode> first_node(const SyntaxNode& node) {
+  for (const SyntaxNode& c : node.children()) return c;
+  return std::nullopt;
+}
+
+std::optional<SyntaxToken> first_token(const SyntaxNode& node) {
+  for (const auto& e : node.children_with_tokens()) {
+    if (is_trivia(e.kind())) continue;
+    return e.as_token();
+  }
+  return std::nullopt;
+}
+
+// Uses of definitions the index does not count, found so that renaming
+// follows them: a forward class typedef, a cast's type, a type parameter's
+// value (`h #(c)`, `h #(.T(c))`, and `h` itself where the parser took
+// `h #(c)` for an expression), the head of a hierarchical name and the
+// name after `$root.`.
+class Mentions {
+ public:
+  Mentions(const SyntaxNode& root, std::vector<Name>& out) : root_(root), out_(out) {}
+
+  void run() {
+    for (const auto& ev : root_.preorder()) {
+      if (!ev.enter()) continue;
+      const SyntaxNode& n = ev.item;
+      switch (n.kind()) {
+        case K::TYPEDEF:
+          if (forward_class(n))
+            for (const SyntaxNode& c : n.children())
+              if (c.kind() == K::DECLARATOR)
+                if (auto t = first_token(c); t && is_name(t->kind())) out_.push_back({*t, Role::mentioned()});
+          break;
+        case K::CAST_EXPR: maybe_head(first_node(n)); break;
+        case K::CALL_EXPR:
+          if (has_hash(n)) maybe_head(first_node(n));
+          break;
+        case K::ARG_LIST:
+          if (after_hash(n))
+            for (const SyntaxNode& arg : n.children())
+              if (arg.kind() == K::ARG) maybe_head(value(arg));
+          break;
+        case K::FIELD_EXPR: field(n); break;
+        default: break;
+      }
+    }
+  }
+
+ private:
+  static bool has_hash(const SyntaxNode& n) {
+    for (const SyntaxToken& t : tokens(n))
+      if (t.kind() == K::HASH) return true;
+    return false;
+  }
+
+  // An argument list that follows "#": parameter values.
+  static bool after_hash(const SyntaxNode& list) {
+    std::optional<SyntaxToken> t = list.first_token();
+    if (!t) return false;
+    for (t = t->prev_token(); t && is_trivia(t->kind()); t = t->prev_token()) {}
+    return t && t->kind() == K::HASH;
+  }
+
+  // What an argument passes: its expression, or the one in the parentheses
+  // after `.name`.
+  static std::optional<SyntaxNode> value(const SyntaxNode& arg) {
+    std::optional<SyntaxNode> last;
+    for (const SyntaxNode& c : arg.children()) last = c;
+    if (last && last->kind() == K::PAREN_EXPR) return first_node(*last);
+    return last;
+  }
+
+  void field(const SyntaxNode& n) {
+    std::optional<SyntaxNode> head = first_node(n);
+    if (!head || head->kind() != K::NAME_REF) return;
+    auto t = first_token(*head);
+    if (t && t->kind() == K::SYSTEM_IDENT && t->text() == "$root") {
+      // `$root.` names a top instance, which bears its definition's name.
+      std::vector<SyntaxToken> ts = tokens(n);
+      if (ts.size() >= 2 && ts[0].kind() == K::DOT && is_name(ts[1].kind())) out_.push_back({ts[1], Role::mentioned()});
+      return;
+    }
+    maybe_head(head);
+  }
+
+  // A name node that may use a definition: a mention unless the definition
+  // holding it declares that name itself.
+  void maybe_head(const std::optional<SyntaxNode>& node) {
+    if (!node || node->kind() != K::NAME_REF) return;
+    std::optional<SyntaxToken> t = lone_name(*node);
+    if (!t) return;
+    const Locals& locals = locals_around(*node);
+    const std::string_view key = vemra_syntax::facts::name_key(t->text());
+    if (locals.declared.contains(key)) return;
+    out_.push_back({*t, locals.maybe.contains(key) ? Role::unsure() : Role::mentioned()});
+  }
+
+  // The locals of the outermost definition holding the node (of the whole
+  // file outside every definition), worked out once each.
+  const Locals& locals_around(const SyntaxNode& node) {
+    SyntaxNode scope = root_;
+    for (const SyntaxNode& a : node.ancestors())
+      if (by_node(a.kind())) scope = a;
+    auto [it, fresh] = locals_.try_emplace(scope.offset());
+    if (fresh) it->second = locals_of(scope);
+    return it->second;
+  }
+
+  const SyntaxNode& root_;
+  std::vector<Name>& out_;
+  std::unordered_map<uint32_t, Locals> locals_;
+};
+
+// In text kept verbatim: the name after "typedef class" (or "typedef
+// interface class") is a mention; the head of what may be a hierarchical
+// name is unsure.
+void unparsed_mentions(const SyntaxNode& verbatim, std::vector<Name>& out) {
+  std::vector<SyntaxToken> ts = descendant_tokens(verbatim);
+  const size_t n = ts.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!is_name(ts[i].kind())) continue;
+    if (i >= 2 && ts[i - 1].kind() == K::CLASS_KW &&
+        (ts[i - 2].kind() == K::TYPEDEF_KW ||
+         (i >= 3 && ts[i - 2].kind() == K::INTERFACE_KW && ts[i - 3].kind() == K::TYPEDEF_KW))) {
+      out.push_back({ts[i], Role::mentioned()});
+      continue;
+    }
+    if (i > 0 && (ts[i - 1].kind() == K::DOT || ts[i - 1].kind() == K::COLON_COLON)) continue;
+    if (i + 2 < n && ts[i + 1].kind() == K::DOT && is_name(ts[i + 2].kind())) out.push_back({ts[i], Role::unsure()});
+  }
+}
+
 // Uses found on nodes: text kept verbatim, type references, bind targets.
 void node_references(const SyntaxNode& root, std::vector<Name>& out) {
   for (const auto& ev : root.preorder()) {
@@ -219,7 +423,10 @@ void node_references(const SyntaxNode& root, std::vector<Name>& out) {
     const K k = ev.item.kind();
     if (k == K::VERBATIM) {
       std::optional<SyntaxNode> parent = ev.item.parent();
-      if (!parent || parent->kind() != K::VERBATIM) unparsed(ev.item, out);
+      if (!parent || parent->kind() != K::VERBATIM) {
+        unparsed(ev.item, out);
+        unparsed_mentions(ev.item, out);
+      }
     } else if (k == K::TYPE_REF) {
       type_ref(ev.item, out);
     } else if (k == K::BIND_DIRECTIVE) {
@@ -251,8 +458,18 @@ std::vector<Name> names(const SyntaxNode& root) {
   declarations(root, out);
   node_references(root, out);
   scope_prefixes(root, out);
+  Mentions(root, out).run();
   std::stable_sort(out.begin(), out.end(),
                    [](const Name& a, const Name& b) { return a.token.offset() < b.token.offset(); });
+  // A mention repeats nothing another role already says of its token (a
+  // bind target that starts a hierarchical name, say).
+  size_t kept = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i > 0 && out[i].role.tag == Role::Tag::Mention && out[i].token.offset() == out[i - 1].token.offset())
+      continue;
+    out[kept++] = out[i];
+  }
+  out.resize(kept);
   return out;
 }
 
@@ -265,6 +482,7 @@ std::string renamed(const SyntaxNode& root, const Rename& rename) {
   for (const Name& name : names(root)) {
     const size_t start = name.token.offset() - base;
     if (start < copied) continue;  // a second name on a token already replaced
+    if (name.role.tag == Role::Tag::Unsure) continue;
     const std::string_view token = name.token.text();
     const std::string_view k = vemra_syntax::facts::name_key(token);
     std::optional<std::string> to = rename(k);

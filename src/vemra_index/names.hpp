@@ -27,9 +27,13 @@ using vemra_syntax::tree::SyntaxNode;
 using vemra_syntax::tree::SyntaxToken;
 
 // The role a name plays: declared, repeated after a definition's end
-// keyword, or used.
+// keyword, or used. Two roles serve renaming alone and are never indexed: a
+// mention is a use the file index does not count (a cast's type, a type
+// parameter's value, a forward class typedef, the head of a hierarchical
+// name); an unsure name may use a definition, but the scan cannot tell
+// (the head of a hierarchical name where text kept verbatim may declare it).
 struct Role {
-  enum class Tag : uint8_t { Declaration = 0, EndLabel = 1, Reference = 2 };
+  enum class Tag : uint8_t { Declaration = 0, EndLabel = 1, Reference = 2, Mention = 3, Unsure = 4 };
 
   Tag tag = Tag::Declaration;
   DeclarationKind declaration = DeclarationKind::Module;  // Declaration, EndLabel
@@ -38,6 +42,8 @@ struct Role {
   static Role declared(DeclarationKind k) { return {Tag::Declaration, k, ReferenceKind::Instance}; }
   static Role end_label(DeclarationKind k) { return {Tag::EndLabel, k, ReferenceKind::Instance}; }
   static Role used(ReferenceKind k) { return {Tag::Reference, DeclarationKind::Module, k}; }
+  static Role mentioned() { return {Tag::Mention, DeclarationKind::Module, ReferenceKind::Instance}; }
+  static Role unsure() { return {Tag::Unsure, DeclarationKind::Module, ReferenceKind::Instance}; }
 
   friend bool operator==(const Role&, const Role&) = default;
 };
@@ -48,9 +54,13 @@ struct Name {
   Role role;
 };
 
-// Every name the tree under `root` declares, repeats or uses, sorted stably
-// by token start: names on one token keep the order found, declarations and
-// end labels before references.
+// Every name the tree under `root` declares, repeats, uses or may use,
+// sorted stably by token start: names on one token keep the order found,
+// declarations and end labels before references.
+//
+// A name that heads a hierarchical name, a cast's type or a type
+// parameter's value is a mention only when the definition that holds it
+// declares nothing of that name: a local name hides a definition's.
 std::vector<Name> names(const SyntaxNode& root);
 
 // Maps a name's key (vemra_syntax::facts::name_key) to its new text, or to nothing to keep it.
@@ -58,8 +68,9 @@ using Rename = std::function<std::optional<std::string>(std::string_view)>;
 
 // The tree's text with every name `names` finds passed through `rename` and
 // the mapped ones replaced in place; an escaped identifier keeps its
-// backslash and trailing blank around the new name. All other bytes are
-// copied unchanged.
+// backslash and trailing blank around the new name. Unsure names are left
+// as written (their callers warn of them); all other bytes are copied
+// unchanged.
 std::string renamed(const SyntaxNode& root, const Rename& rename);
 
 }  // namespace vemra_index::names

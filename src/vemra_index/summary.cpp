@@ -25,7 +25,10 @@ std::string Location::to_string() const {
 
 Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parsed& parsed) {
   for (const names::Name& name : names::names(parsed.root())) {
-    if (name.role.tag == names::Role::Tag::EndLabel) continue;
+    // End labels repeat a declaration; mentions are uses that renaming
+    // follows but that make no dependency between files.
+    const names::Role::Tag tag = name.role.tag;
+    if (tag == names::Role::Tag::EndLabel || tag == names::Role::Tag::Mention) continue;
     std::optional<vemra_text::span::Span> span = parsed.span(name.token);
     if (!span) continue;  // text that expansion made up
     const vemra_text::span::Span at = origins.reported_at(*span);
@@ -33,8 +36,10 @@ Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parse
     if (!b.file) continue;
     Location location{b.file->path, origins.line_col(b.id, at.start)};
     std::string text(vemra_syntax::facts::name_key(name.token.text()));
-    if (name.role.tag == names::Role::Tag::Declaration)
+    if (tag == names::Role::Tag::Declaration)
       declarations.push_back({std::move(text), std::move(location), name.role.declaration});
+    else if (tag == names::Role::Tag::Unsure)
+      unsure.push_back({std::move(text), std::move(location)});
     else
       references.push_back({std::move(text), std::move(location), name.role.reference});
   }

@@ -64,10 +64,20 @@ struct Reference {
   friend bool operator==(const Reference&, const Reference&) = default;
 };
 
+// A name that may use a definition where the scan cannot tell: renaming
+// leaves it as written, and says so when the name is renamed elsewhere.
+struct Unsure {
+  std::string name;
+  Location location;
+
+  friend bool operator==(const Unsure&, const Unsure&) = default;
+};
+
 struct Summary {
   std::string path;  // as loaded; empty for a text without one
   std::vector<Declaration> declarations;  // in token order; end labels left out
   std::vector<Reference> references;      // in token order
+  std::vector<Unsure> unsure;             // in token order; never indexed
   // Every text loaded through an include on this file's behalf, at any
   // depth, one entry per load, in load order.
   std::vector<std::string> includes;

@@ -1,6 +1,8 @@
 // End-to-end tests of `files` and `pickle`: a small design on disk, each row
 // one command line with its exact standard output, standard error and exit
 // status.
+#include <algorithm>
+#include <ostream>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -56,6 +58,23 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"r1.sv", "module r1; r2 u(); pk::t v; endmodule : r1\n"},
     {"r2.sv", "module r2; \\esc+ e(); endmodule\npackage pk; typedef int t; endpackage\n"},
     {"r3.sv", "module \\esc+ ; ext u(); endmodule : \\esc+ \n"},
+    // Uses of definitions that name no instance, type or package: a cast's
+    // type, type parameter values, a forward class typedef, the head of a
+    // hierarchical name and the name after $root.
+    {"uses.sv",
+     "class Base; endclass\ntypedef class Fwd;\nclass Holder #(type T = int); endclass\nclass Fwd; endclass\n"
+     "module top_mod; logic sig; user u(); endmodule\n"
+     "module user;\n  Base b;\n  Fwd f;\n  Holder #(Base) h;\n  Holder #(.T(Base)) h2;\n"
+     "  Holder #(Holder#(Base)) h3;\n  logic s, t;\n  assign s = top_mod.sig;\n  assign t = $root.top_mod.sig;\n"
+     "  initial b = Base'(b);\nendmodule\n"},
+    // Local names hide definitions: an instance named after its module, a
+    // parameter named after a class.
+    {"hidden.sv",
+     "class Base; endclass\nclass Holder #(type T = int); endclass\nmodule inner; logic sig; endmodule\n"
+     "module outer #(parameter int Base = 1);\n  inner inner();\n  logic s;\n  assign s = inner.sig;\n"
+     "  Holder #(Base) h;\nendmodule\n"},
+    // Text kept as written may declare the name a hierarchical name starts with.
+    {"unsure.sv", "module top_mod; logic sig; endmodule\nmodule u2; defparam top_mod.P = 1; endmodule\n"},
 };
 
 // How many headers deep/ chains: one more than includes may nest.
@@ -218,6 +237,24 @@ const std::vector<Case> CASES = {
      .out = "module x_r1; r2 u(); pk::t v; endmodule : x_r1\nmodule r2; \\esc+ e(); endmodule\n"
             "package pk; typedef int t; endpackage\n",
      .err = "vemra: r2.sv:1:12: `esc+` is instantiated here and declared in no file\n"},
+    {.name = "pickle_renamed_uses", .args = {"pickle", "--expand", "--prefix", "p_", "uses.sv"},
+     .out = "class p_Base; endclass\ntypedef class p_Fwd;\nclass p_Holder #(type T = int); endclass\n"
+            "class p_Fwd; endclass\nmodule p_top_mod; logic sig; p_user u(); endmodule\n"
+            "module p_user;\n  p_Base b;\n  p_Fwd f;\n  p_Holder #(p_Base) h;\n  p_Holder #(.T(p_Base)) h2;\n"
+            "  p_Holder #(p_Holder#(p_Base)) h3;\n  logic s, t;\n  assign s = p_top_mod.sig;\n"
+            "  assign t = $root.p_top_mod.sig;\n  initial b = p_Base'(b);\nendmodule\n"},
+    {.name = "pickle_renamed_hidden_by_local_names", .args = {"pickle", "--expand", "--suffix", "_s", "hidden.sv"},
+     .out = "class Base_s; endclass\nclass Holder_s #(type T = int); endclass\nmodule inner_s; logic sig; endmodule\n"
+            "module outer_s #(parameter int Base = 1);\n  inner_s inner();\n  logic s;\n  assign s = inner.sig;\n"
+            "  Holder_s #(Base) h;\nendmodule\n"},
+    {.name = "pickle_renamed_unsure",
+     .args = {"pickle", "--expand", "--prefix", "p_", "unsure.sv"},
+     .out = "module p_top_mod; logic sig; endmodule\nmodule p_u2; defparam top_mod.P = 1; endmodule\n",
+     .err = "vemra: unsure.sv:2:21: `top_mod` may name a renamed definition here, but text kept as written hides "
+            "what it names, so it keeps its name\n"},
+    // Without renaming nothing is unsure.
+    {.name = "pickle_expand_unsure_unrenamed", .args = {"pickle", "--expand", "unsure.sv"},
+     .out = "module top_mod; logic sig; endmodule\nmodule u2; defparam top_mod.P = 1; endmodule\n"},
     {.name = "pickle_renamed_encrypted", .args = {"pickle", "--expand", "--suffix", "_v2", "enc.sv", "c.sv"},
      .out = "module enc_v2; c_v2 u(); endmodule\n`pragma protect begin_protected\n`pragma protect end_protected\n"
             "module c_v2; endmodule\n",
@@ -233,5 +270,57 @@ TEST_P(FilesAndPickle, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilesAndPickle, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// A renamed design checks as the original does: `check` of what pickle
+// writes finds nothing that `check` of the files themselves does not.
+struct Recheck {
+  std::string name;
+  std::vector<std::string> files;
+  std::vector<std::string> rename;  // --prefix / --suffix and their texts
+};
+
+const std::vector<Recheck> RECHECKS = {
+    {"uses_prefixed", {"uses.sv"}, {"--prefix", "p_"}},
+    {"uses_suffixed", {"uses.sv"}, {"--suffix", "_s"}},
+    {"hidden_prefixed", {"hidden.sv"}, {"--prefix", "p_"}},
+    {"across_files", {"r1.sv", "r2.sv", "r3.sv", "uses.sv"}, {"--prefix", "x_", "--suffix", "_y"}},
+};
+
+void PrintTo(const Recheck& c, std::ostream* os) { *os << c.name; }
+
+class PickleRechecked : public testing::TestWithParam<Recheck> {};
+
+TEST_P(PickleRechecked, AsTheOriginal) {
+  const Recheck& c = GetParam();
+  const std::string exe = VEMRA_EXE;
+  std::vector<std::string> check = {exe, "--diagnostics", "short", "check"};
+  check.insert(check.end(), c.files.begin(), c.files.end());
+  const vemra_test::Ran original = vemra_test::run(design().dir, check, {});
+
+  std::vector<std::string> pickle = {exe, "pickle", "--expand"};
+  pickle.insert(pickle.end(), c.rename.begin(), c.rename.end());
+  pickle.insert(pickle.end(), c.files.begin(), c.files.end());
+  const vemra_test::Ran pickled = vemra_test::run(design().dir, pickle, {});
+  ASSERT_EQ(pickled.status, 0) << pickled.err;
+  vemra_test::Folder out("vemra-recheck");
+  out.write("all.sv", pickled.out);
+  const vemra_test::Ran renamed = vemra_test::run(out.dir, {exe, "--diagnostics", "short", "check", "all.sv"}, {});
+  // The findings carry their file names, and a run over several files ends
+  // with a summary: only the number of findings is compared.
+  auto lines = [](const std::string& s) {
+    size_t n = 0;
+    for (size_t at = 0; at < s.size();) {
+      const size_t end = std::min(s.find('\n', at), s.size());
+      if (!s.substr(at, end - at).starts_with("vemra: ")) ++n;
+      at = end + 1;
+    }
+    return n;
+  };
+  EXPECT_EQ(renamed.status, original.status) << renamed.err;
+  EXPECT_EQ(lines(renamed.err), lines(original.err)) << "original:\n" << original.err << "renamed:\n" << renamed.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PickleRechecked, testing::ValuesIn(RECHECKS),
+                         [](const testing::TestParamInfo<Recheck>& i) { return i.param.name; });
 
 }  // namespace

@@ -48,6 +48,8 @@ std::string shown(const std::string& text) {
       case Role::Tag::Declaration: out += fmt::format("{} ", word(n.role.declaration)); break;
       case Role::Tag::EndLabel: out += fmt::format("end {} ", word(n.role.declaration)); break;
       case Role::Tag::Reference: out += fmt::format("{} ", word(n.role.reference)); break;
+      case Role::Tag::Mention: out += "mention "; break;
+      case Role::Tag::Unsure: out += "unsure "; break;
     }
     out += n.token.text();
   }
@@ -89,14 +91,29 @@ TEST(Names, Table) {
       // Text kept verbatim: declarations by keyword.
       {"extern module e(input a);", ""},
       {"virtual class v; typedef class f; interface class ic; module static ms; endmodule : mx",
-       "class ic, module ms, end module mx"},
+       "mention f, class ic, module ms, end module mx"},
       {"virtual class v; macromodule mm; endmodule", "module mm"},
       {"virtual class v; module 3 x;", ""},
       // Text kept verbatim: what looks like an instantiation.
       {"config c; foo #(.A(1)) u1 (x); endconfig", "unparsed foo"},
-      {"config c; a.b u2 (y); p::q u3 (z); endconfig", "scope p"},
+      {"config c; a.b u2 (y); p::q u3 (z); endconfig", "unsure a, scope p"},
       {"config c; bar #(1 u4 ( endconfig", ""},
       {"config c; bar u5 (; baz u6; endconfig", "unparsed bar"},
+      // Uses the index does not count, which renaming follows.
+      {"typedef class f; typedef interface class g;", "mention f, mention g"},
+      {"module a; initial x = c'(y); endmodule", "module a, mention c"},
+      {"module a; h #(c) v; h #(.T(c)) w; endmodule", "module a, type h, mention c, type h, mention c"},
+      {"module a; h #(h #(c)) v; endmodule", "module a, type h, mention h, mention c"},
+      {"module a; b #(c, 2) u(); endmodule", "module a, instance b, mention c"},
+      {"module a; assign x = top.u.s; assign y = $root.top.s; endmodule", "module a, mention top, mention top"},
+      // ... unless a local name hides the definition's.
+      {"module a #(parameter c = 1); logic top; initial x = c'(y); assign z = top.s; endmodule", "module a"},
+      {"module a; top top(); h #(.T(top)) v; assign z = top.s; endmodule", "module a, instance top, type h"},
+      {"module a; assign z = s.f; function void f(int s); endfunction endmodule", "module a"},
+      // Text kept verbatim: a forward class typedef, and the head of what
+      // may be a hierarchical name, which that text may also declare.
+      {"virtual class v; typedef class f; x = top.s; .p(q.r)", "mention f, unsure top, unsure q"},
+      {"module a; defparam top.P = 1; assign z = top.s; endmodule", "module a, unsure top, unsure top"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.in), c.names) << c.in;
 }

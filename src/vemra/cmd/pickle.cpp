@@ -192,6 +192,15 @@ Status run(const Pickle& pickle, Ctx ctx) {
                            "vemra: {}: encrypted, so a name it uses inside its envelope keeps its name, and "
                            "breaks if the name is renamed\n",
                            vemra_text::utf8::shown(index.summaries()[f].path));
+      // A use the renaming cannot follow keeps its name: say where, so the
+      // user can mend the few it breaks.
+      for (uint32_t f : list)
+        for (const auto& u : index.summaries()[f].unsure)
+          if (rename.contains(u.name))
+            ::fmt::format_to(std::back_inserter(warnings),
+                             "vemra: {}: `{}` may name a renamed definition here, but text kept as written hides "
+                             "what it names, so it keeps its name\n",
+                             u.location, vemra_text::utf8::shown(u.name));
       if (Status s = io::write_stderr(warnings); !s.ok()) return s;
     }
     auto renamed = [&](std::string_view name) -> std::optional<std::string> {
