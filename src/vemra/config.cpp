@@ -357,32 +357,13 @@ error::Result<vemra_fmt::Options> fmt_options(const std::optional<std::string>& 
   return o;
 }
 
-Level default_level(vemra_lint::rule::Group g) {
-  switch (g) {
-    case vemra_lint::rule::Group::Correctness:
-      return Level::Deny;
-    case vemra_lint::rule::Group::Suspicious:
-    case vemra_lint::rule::Group::Quorvel:
-      return Level::Warn;
-    case vemra_lint::rule::Group::Restriction:
-      return Level::Allow;
-  }
-  return Level::Allow;
-}
-
-Config default_config() {
-  Config c;
-  for (const vemra_lint::rule::Rule& r : vemra_lint::rule::RULES) c.levels.push_back(default_level(r.group));
-  return c;
-}
-
 error::Result<LintConfig> LintConfig::load(const std::optional<std::string>& path, const Levels& command_line) {
   auto read_result = read(path);
   if (!read_result.ok()) return std::move(read_result.error());
   Loaded& loaded = read_result.value();
 
   LintConfig out;
-  out.levels = default_config();
+  out.levels = Config::defaults();
   if (auto e = loaded.file.lint.levels.apply(out.levels))
     return error::Error::message(fmt::format("{}: {}", loaded.name, e->to_string()));
   if (auto e = command_line.apply(out.levels))
@@ -397,7 +378,7 @@ error::Result<LintConfig> LintConfig::load(const std::optional<std::string>& pat
     if (auto* e = std::get_if<std::string>(&compiled)) return fail(vemra_text::utf8::shown(*e));
     if (auto* e = std::get_if<std::string>(&entry.levels)) return fail(*e);
     Levels& levels = std::get<Levels>(entry.levels);
-    Config scratch = default_config();
+    Config scratch = Config::defaults();
     if (auto e = levels.apply(scratch)) return fail(e->to_string());
     out.paths.emplace_back(std::move(std::get<glob::Pattern>(compiled)), std::move(levels));
   }

@@ -28,10 +28,6 @@
 #include "vemra_fmt/format.hpp"
 #include "vemra_lint/config.hpp"
 
-namespace vemra_lint::rule {
-enum class Group : uint8_t;  // rule.hpp; declared here to keep this header light
-}
-
 namespace vemra::config {
 
 // Rule and group names by level: from -A, -W and -D, the file's `lint`
@@ -82,15 +78,9 @@ error::Result<Loaded> read(const std::optional<std::string>& path);
 // The file's `fmt` table over the formatter's defaults.
 error::Result<vemra_fmt::Options> fmt_options(const std::optional<std::string>& path);
 
-// Every rule starts at its group's level: correctness deny, suspicious and
-// quorvel warn, restriction allow.
-vemra_lint::config::Level default_level(vemra_lint::rule::Group g);
-// One default level per rule, in table order.
-vemra_lint::config::Config default_config();
-
 // The lint levels of a run. Loaded once, then only read (also by workers).
 struct LintConfig {
-  vemra_lint::config::Config levels;  // defaults, the file's lists, the command line
+  vemra_lint::config::Config levels;  // the groups' defaults, the file's lists, the command line
   std::string root;
   std::vector<std::pair<glob::Pattern, Levels>> paths;
   std::optional<std::string> cwd;  // for making relative file paths absolute

@@ -29,6 +29,13 @@ std::string UnknownRule::to_string() const {
   return fmt::format("no lint rule or group is called `{}`", vemra_text::utf8::shown(name));
 }
 
+Config Config::defaults() {
+  Config c;
+  c.levels.reserve(rule::RULE_COUNT);
+  for (const rule::Rule& r : rule::RULES) c.levels.push_back(rule::default_level(r.group));
+  return c;
+}
+
 std::optional<UnknownRule> Config::set(std::string_view name, Level level) {
   std::optional<rule::Group> group = rule::group_named(name);
   bool matched = group.has_value();

@@ -30,9 +30,14 @@ struct UnknownRule {
 };
 
 struct Config {
-  // One entry per rule (49 as the front end builds it); the passes read
-  // only the first min(size, 49), so a shorter list leaves the rest off.
+  // One entry per row of the rule table as the front end builds it; the
+  // passes read only the entries the table has rows for, so a shorter
+  // list leaves the rest off.
   std::vector<Level> levels;
+
+  // Every rule at its group's default level, in table order: where a run's
+  // levels start.
+  static Config defaults();
 
   // Gives `level` to every rule of the group of exactly that name, or to
   // the rule of exactly that name. Returns the error, having changed

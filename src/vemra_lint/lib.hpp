@@ -1,7 +1,8 @@
-// The linter: 49 named rules in four groups (rule.hpp), the lint levels of a
-// file (config.hpp), waivers written in the source (waiver.hpp), the
-// syntax-rule pass below and the design-rule pass (linter.hpp). The rules
-// live in rules/, one module per topic.
+// The linter: named rules in groups, one table of both (rules.def, read
+// through rule.hpp), the lint levels of a file (config.hpp), waivers
+// written in the source (waiver.hpp), the syntax-rule pass below and the
+// design-rule pass (linter.hpp). The rules live in rules/, one module per
+// topic.
 // Nothing here prints or fails on its input: findings are diagnostics whose
 // code is the rule's name.
 #pragma once

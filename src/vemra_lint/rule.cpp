@@ -8,9 +8,6 @@ namespace vemra_lint::rule {
 
 namespace {
 
-constexpr std::array<std::string_view, GROUP_COUNT> GROUP_NAMES = {"correctness", "suspicious", "quorvel",
-                                                                   "restriction"};
-
 // The table's order is part of its contract: a rule's index is its place in
 // every Config, and the listing prints the rows in order.
 constexpr bool ordered() {
@@ -23,25 +20,21 @@ constexpr bool ordered() {
 }
 static_assert(ordered(), "rules.def is ordered by group, then by name");
 
-constexpr bool design_rules_at(std::initializer_list<size_t> at) {
-  size_t design = 0;
-  for (const Rule& r : RULES) design += r.check.kind == CheckKind::Design;
-  if (design != at.size()) return false;
-  for (size_t i : at)
-    if (RULES[i].check.kind != CheckKind::Design || !RULES[i].visits.empty()) return false;
+// The design pass hands its rules no tree, so a design row has no kinds to list.
+constexpr bool design_rows_list_no_kinds() {
+  for (const Rule& r : RULES)
+    if (r.check.kind == CheckKind::Design && !r.visits.empty()) return false;
   return true;
 }
-static_assert(design_rules_at({3, 7, 8, 9, 10}));
+static_assert(design_rows_list_no_kinds());
 
 bool trivia(SyntaxKind k) { return vemra_syntax::kind::is_trivia(k); }
 
 }  // namespace
 
-std::string_view name(Group g) { return GROUP_NAMES[static_cast<size_t>(g)]; }
-
 std::optional<Group> group_named(std::string_view name) {
   for (size_t i = 0; i < GROUP_COUNT; ++i)
-    if (GROUP_NAMES[i] == name) return static_cast<Group>(i);
+    if (GROUPS[i].name == name) return static_cast<Group>(i);
   return std::nullopt;
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vemra_lint/config.hpp"
 #include "vemra_parse/tree.hpp"
 #include "vemra_syntax/kind.hpp"
 #include "vemra_syntax/tree.hpp"
@@ -35,11 +36,25 @@ using vemra_syntax::tree::TextRange;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
-enum class Group : uint8_t { Correctness, Suspicious, Quorvel, Restriction };
-inline constexpr size_t GROUP_COUNT = 4;
+enum class Group : uint8_t {
+#define GROUP(group, name, level) group,
+#include "vemra_lint/rules.def"
+};
 
-// "correctness", "suspicious", "quorvel", "restriction".
-std::string_view name(Group g);
+// What a group is, beside its enumerator.
+struct GroupRow {
+  std::string_view name;        // "correctness", "suspicious", ...
+  config::Level default_level;  // where its rules start before any configuration
+};
+
+inline constexpr std::array GROUPS = {
+#define GROUP(group, name, level) GroupRow{name, config::Level::level},
+#include "vemra_lint/rules.def"
+};
+inline constexpr size_t GROUP_COUNT = GROUPS.size();
+
+constexpr std::string_view name(Group g) { return GROUPS[static_cast<size_t>(g)].name; }
+constexpr config::Level default_level(Group g) { return GROUPS[static_cast<size_t>(g)].default_level; }
 // The group of exactly that name (bytes and length), if any.
 std::optional<Group> group_named(std::string_view name);
 
@@ -76,7 +91,6 @@ namespace vemra_lint::rules {
   void function(rule::check##Cx&);                                    \
   }
 #include "vemra_lint/rules.def"
-#undef RULE
 }  // namespace vemra_lint::rules
 
 namespace vemra_lint::rule {
@@ -88,7 +102,6 @@ using enum vemra_syntax::kind::SyntaxKind;
 #define RULE(family, function, name, group, check, description, ...) \
   inline constexpr SyntaxKind visits_##function[] = {LAST __VA_OPT__(, ) __VA_ARGS__};
 #include "vemra_lint/rules.def"
-#undef RULE
 
 constexpr Check check_of(void (*f)(Cx&)) { return {CheckKind::Syntax, f, nullptr}; }
 constexpr Check check_of(void (*f)(DesignCx&)) { return {CheckKind::Design, nullptr, f}; }
@@ -99,11 +112,9 @@ inline constexpr std::array RULES = {
   Rule{detail::check_of(&rules::family::function), name, description, Group::group,                        \
        std::span<const SyntaxKind>(detail::visits_##function).subspan(1)},
 #include "vemra_lint/rules.def"
-#undef RULE
 };
 
 inline constexpr size_t RULE_COUNT = RULES.size();
-static_assert(RULE_COUNT == 49);
 
 // The rule of exactly that name, if any.
 std::optional<size_t> rule_named(std::string_view name);

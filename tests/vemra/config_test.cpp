@@ -64,7 +64,7 @@ TEST(ConfigRead, EmptyFileAndEmptyTablesAreTheDefaults) {
     EXPECT_EQ(std::tuple(o.value().width, o.value().indent, o.value().max_pad), std::tuple(100u, 2u, 12u));
     auto l = LintConfig::load(std::nullopt, {});
     ASSERT_TRUE(l.ok());
-    EXPECT_EQ(l.value().levels.levels, default_config().levels);
+    EXPECT_EQ(l.value().levels.levels, vemra_lint::config::Config::defaults().levels);
   }
 }
 
@@ -202,8 +202,21 @@ TEST(LintLevels, GroupDefaults) {
   ASSERT_TRUE(l.ok());
   auto c = l.value().for_file("a.sv");
   ASSERT_EQ(c.levels.size(), vemra_lint::rule::RULE_COUNT);
-  for (size_t i = 0; i < c.levels.size(); ++i)
-    EXPECT_EQ(c.levels[i], i <= 3 ? Level::Deny : i <= 39 ? Level::Warn : Level::Allow) << i;
+  // Each group's rules start at the group's level, whatever rows it has.
+  const std::pair<std::string_view, Level> groups[] = {{"correctness", Level::Deny},
+                                                       {"suspicious", Level::Warn},
+                                                       {"quorvel", Level::Warn},
+                                                       {"restriction", Level::Allow}};
+  for (const auto& [group, want] : groups) {
+    size_t rows = 0;
+    for (size_t i = 0; i < c.levels.size(); ++i) {
+      const vemra_lint::rule::Rule& r = vemra_lint::rule::RULES[i];
+      if (vemra_lint::rule::name(r.group) != group) continue;
+      ++rows;
+      EXPECT_EQ(c.levels[i], want) << r.name;
+    }
+    EXPECT_NE(rows, 0u) << group;
+  }
 }
 
 TEST(LintLevels, LayersAndNamesWithinALayer) {
@@ -230,7 +243,7 @@ TEST(LintLevels, LayersAndNamesWithinALayer) {
 }
 
 TEST(LintLevels, ApplyStopsAtTheFirstUnknownName) {
-  vemra_lint::config::Config c = default_config();
+  vemra_lint::config::Config c = vemra_lint::config::Config::defaults();
   auto e = Levels{{"forbid-reg", "nosuch", "module-port"}, {}, {"quorvel", "alsonot"}}.apply(c);
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->name, "nosuch");

@@ -339,8 +339,12 @@ const std::vector<Case> CASES = {
     {.name = "check_writes_no_output", .shell = "vemra check inst_a.sv inst_b.sv 2>/dev/null | wc -c", .out = "0\n"},
 
     // lint.
-    {.name = "lint_list", .args = {"lint", "--list", "--config", "nope.toml", "-D", "nosuch", "nosuch.sv"},
-     .out = "@lint-list.txt"},
+    // --list reads no configuration, levels or files; the listing itself is
+    // tested against the rule table in the front end's unit tests.
+    {.name = "lint_list",
+     .shell = "a=$(vemra lint --list --config nope.toml -D nosuch nosuch.sv) && b=$(vemra lint --list) && "
+              "[ \"$a\" = \"$b\" ] && grep '^forbid-reg ' <<< \"$a\"",
+     .out = "forbid-reg                             quorvel      warn   `reg`, where `logic` says the same\n"},
     {.name = "lint_unknown_name", .args = {"lint", "-D", "nosuch", "e.sv"},
      .err = "vemra: no lint rule or group is called `nosuch`; see --list\n", .status = 1},
     {.name = "lint_plain",

@@ -46,32 +46,52 @@ TEST(RuleTable, CheckFunctionsMatchTheirKind) {
       EXPECT_TRUE(r.visits.empty()) << r.name;
     }
   }
-  EXPECT_EQ(RULES[0].name, "always-comb-blocking");
-  EXPECT_EQ(RULES[0].group, rule::Group::Correctness);
 }
 
-// Indices whose level differs from `base` after the calls.
-std::vector<size_t> changed(const Config& c, Level base) {
-  std::vector<size_t> out;
+TEST(RuleTable, GroupsAreNamedOnceAndFoundByTheirNames) {
+  std::set<std::string_view> seen;
+  for (size_t g = 0; g < rule::GROUP_COUNT; ++g) {
+    const std::string_view n = rule::GROUPS[g].name;
+    EXPECT_TRUE(seen.insert(n).second) << n;
+    EXPECT_EQ(rule::group_named(n), std::optional(static_cast<rule::Group>(g))) << n;
+    EXPECT_FALSE(rule::rule_named(n).has_value()) << n;
+  }
+}
+
+TEST(RuleTable, RulesAreFoundByTheirNamesOnly) {
+  for (size_t i = 0; i < RULES.size(); ++i) EXPECT_EQ(rule::rule_named(RULES[i].name), std::optional(i));
+  for (std::string_view other : {"", "forbid-reg ", "Forbid-Reg", "forbid", "quorvel"})
+    EXPECT_FALSE(rule::rule_named(other).has_value()) << other;
+}
+
+// The names of the rules whose level differs from `base` after the calls.
+std::set<std::string_view> changed(const Config& c, Level base) {
+  std::set<std::string_view> out;
   for (size_t i = 0; i < c.levels.size(); ++i)
-    if (c.levels[i] != base) out.push_back(i);
+    if (c.levels[i] != base) out.insert(RULES[i].name);
   return out;
 }
 
-std::vector<size_t> between(size_t a, size_t b) {
-  std::vector<size_t> out;
-  for (size_t i = a; i <= b; ++i) out.push_back(i);
+std::set<std::string_view> in_group(std::string_view group) {
+  std::set<std::string_view> out;
+  for (const rule::Rule& r : RULES)
+    if (rule::name(r.group) == group) out.insert(r.name);
   return out;
 }
 
 TEST(ConfigSet, ByGroupOrRule) {
-  Config c{std::vector<Level>(rule::RULE_COUNT, Level::Warn)};
-  EXPECT_FALSE(c.set("quorvel", Level::Deny));
-  EXPECT_EQ(changed(c, Level::Warn), between(12, 39));
+  // A group name reaches every rule of the group and no other.
+  for (const rule::GroupRow& g : rule::GROUPS) {
+    Config c{std::vector<Level>(rule::RULE_COUNT, Level::Warn)};
+    EXPECT_FALSE(c.set(g.name, Level::Deny));
+    EXPECT_EQ(changed(c, Level::Warn), in_group(g.name)) << g.name;
+  }
+  EXPECT_TRUE(in_group("quorvel").contains("forbid-reg"));
+  EXPECT_FALSE(in_group("quorvel").contains("always-comb"));
 
   Config d{std::vector<Level>(rule::RULE_COUNT, Level::Warn)};
   EXPECT_FALSE(d.set("forbid-reg", Level::Allow));
-  EXPECT_EQ(changed(d, Level::Warn), std::vector<size_t>{19});
+  EXPECT_EQ(changed(d, Level::Warn), std::set<std::string_view>{"forbid-reg"});
 }
 
 TEST(ConfigSet, UnknownNamesChangeNothing) {
@@ -99,10 +119,18 @@ TEST(ConfigSet, ShortLevelListsTouchOnlyWhatTheyHold) {
   EXPECT_FALSE(empty.set("correctness", Level::Deny));
   EXPECT_TRUE(empty.set("forbid-reg", Level::Deny).has_value());
 
-  Config short_list{std::vector<Level>(5, Level::Allow)};
+  // A list that ends at always-comb (suspicious), before forbid-reg: the
+  // group reaches only the rows the list holds.
+  const size_t end = *rule::rule_named("always-comb") + 1;
+  ASSERT_LT(end, *rule::rule_named("forbid-reg"));
+  Config short_list{std::vector<Level>(end, Level::Allow)};
   EXPECT_TRUE(short_list.set("forbid-reg", Level::Deny).has_value());
   EXPECT_FALSE(short_list.set("suspicious", Level::Deny));
-  EXPECT_EQ(changed(short_list, Level::Allow), std::vector<size_t>{4});
+  std::set<std::string_view> held;
+  for (size_t i = 0; i < end; ++i)
+    if (RULES[i].group == rule::Group::Suspicious) held.insert(RULES[i].name);
+  EXPECT_TRUE(held.contains("always-comb"));
+  EXPECT_EQ(changed(short_list, Level::Allow), held);
 }
 
 }  // namespace

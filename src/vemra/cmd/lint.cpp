@@ -1,5 +1,7 @@
 #include "vemra/cmd/lint.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "vemra/render.hpp"
@@ -92,12 +94,18 @@ Status design_path(const std::vector<std::string>& files, const std::vector<Conf
 }  // namespace
 
 std::string listing() {
+  // Each column as wide as its widest entry, so a longer name added to the
+  // table widens its column instead of shifting the ones after it.
+  size_t name = 0, group = 0, level = 0;
+  for (const auto& r : RULES) name = std::max(name, r.name.size());
+  for (const auto& g : vemra_lint::rule::GROUPS) group = std::max(group, g.name.size());
+  for (Level l : {Level::Allow, Level::Warn, Level::Deny})
+    level = std::max(level, vemra_lint::config::to_string(l).size());
   std::string out;
-  for (const auto& r : RULES) {
-    auto group = vemra_lint::rule::name(r.group);
-    ::fmt::format_to(std::back_inserter(out), "{:<37}  {:<11}  {:<5}  {}\n", r.name, group,
-                   vemra_lint::config::to_string(config::default_level(r.group)), r.description);
-  }
+  for (const auto& r : RULES)
+    ::fmt::format_to(std::back_inserter(out), "{:<{}}  {:<{}}  {:<{}}  {}\n", r.name, name,
+                     vemra_lint::rule::name(r.group), group,
+                     vemra_lint::config::to_string(vemra_lint::rule::default_level(r.group)), level, r.description);
   return out;
 }
 
