@@ -6,8 +6,13 @@
 #include <fmt/format.h>
 
 #include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_index::index {
+
+std::string UnknownTop::message() const {
+  return fmt::format("no file declares the top `{}`", vemra_text::utf8::shown(name));
+}
 
 Index::Index(std::vector<Summary> summaries) : summaries_(std::move(summaries)) {
   const uint32_t n = static_cast<uint32_t>(summaries_.size());

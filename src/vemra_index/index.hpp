@@ -49,6 +49,9 @@ struct Step {
 // The first requested top name that no file declares.
 struct UnknownTop {
   std::string name;
+
+  // "no file declares the top `{name}`", the name's control bytes escaped.
+  std::string message() const;
 };
 
 template <class T>

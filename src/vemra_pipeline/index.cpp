@@ -1,6 +1,18 @@
 #include "vemra_pipeline/index.hpp"
 
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "vemra_text/utf8.hpp"
+
 namespace vemra_pipeline::index {
+
+using vemra_index::index::Index;
+using vemra_index::index::UnknownTop;
+using vemra_index::summary::ReferenceKind;
+using vemra_index::summary::Summary;
+using vemra_text::utf8::shown;
 
 Summarized summarize(file::File& file) {
   file::Parsed parsed = file.parse(file::Form::Expanded);
@@ -8,6 +20,29 @@ Summarized summarize(file::File& file) {
                  std::move(file.diagnostics), std::move(parsed.tree.tree)};
   file.diagnostics.clear();
   for (auto& d : parsed.tree.diagnostics) out.diagnostics.push_back(std::move(d));
+  return out;
+}
+
+std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::string> tops) {
+  const std::vector<Summary>& summaries = index.summaries();
+  Kept out;
+  auto to = std::back_inserter(out.warnings);
+  if (!tops.empty()) {
+    auto reached = index.reachable(tops);
+    if (auto* u = std::get_if<UnknownTop>(&reached)) return std::move(*u);
+    out.files = std::move(std::get<0>(reached));
+    for (const Summary& s : summaries)
+      if (s.encrypted) fmt::format_to(to, "vemra: {}: encrypted, so it is kept whatever the tops need\n", shown(s.path));
+  } else {
+    out.files.resize(summaries.size());
+    for (uint32_t f = 0; f < out.files.size(); ++f) out.files[f] = f;
+  }
+  for (const auto& [f, r] : index.undeclared(out.files))
+    fmt::format_to(to, "vemra: {}: `{}` is {} here and declared in no file\n", r->location, shown(r->name),
+                   r->kind == ReferenceKind::Import ? "imported" : "instantiated");
+  for (const auto& [first, again] : index.redeclared())
+    fmt::format_to(to, "vemra: {}: `{}` is declared again, and this declaration is used; {} declared it first\n",
+                   again->location, shown(again->name), first->location);
   return out;
 }
 

@@ -21,9 +21,7 @@ using vemra_index::summary::ReferenceKind;
 using vemra_index::summary::Summary;
 using vemra_text::utf8::shown;
 
-Error unknown_top(const UnknownTop& u) {
-  return Error::message(::fmt::format("no file declares the top `{}`", shown(u.name)));
-}
+Error unknown_top(const UnknownTop& u) { return Error::message(u.message()); }
 
 // Whether the cleaned path `dir` is a leading run of the cleaned path
 // `file`'s components.
@@ -75,33 +73,6 @@ Result<Summary> one(Sink& sink, const std::string& path, const vemra_preproc::bu
   // fails the run: what is written may not mean what the design means.
   sink.errors += errors.value();
   return std::move(s.summary);
-}
-
-Result<std::vector<uint32_t>> kept(const Index& index, std::span<const std::string> tops) {
-  const std::vector<Summary>& summaries = index.summaries();
-  std::vector<uint32_t> files;
-  std::string warnings;
-  if (!tops.empty()) {
-    auto reached = index.reachable(tops);
-    if (auto* u = std::get_if<UnknownTop>(&reached)) return unknown_top(*u);
-    files = std::move(std::get<0>(reached));
-    for (const Summary& s : summaries)
-      if (s.encrypted)
-        ::fmt::format_to(std::back_inserter(warnings), "vemra: {}: encrypted, so it is kept whatever the tops need\n",
-                         shown(s.path));
-  } else {
-    files.resize(summaries.size());
-    for (uint32_t f = 0; f < files.size(); ++f) files[f] = f;
-  }
-  for (const auto& [f, r] : index.undeclared(files))
-    ::fmt::format_to(std::back_inserter(warnings), "vemra: {}: `{}` is {} here and declared in no file\n",
-                     r->location, shown(r->name), r->kind == ReferenceKind::Import ? "imported" : "instantiated");
-  for (const auto& [first, again] : index.redeclared())
-    ::fmt::format_to(std::back_inserter(warnings),
-                     "vemra: {}: `{}` is declared again, and this declaration is used; {} declared it first\n",
-                     again->location, shown(again->name), first->location);
-  if (Status s = io::write_stderr(warnings); !s.ok()) return std::move(s.error());
-  return files;
 }
 
 std::vector<std::string> used(std::span<const std::string> incdirs, const Index& index,
@@ -166,9 +137,10 @@ Status run(const Files& files, Ctx ctx) {
     return written(ctx.out.write(text));
   }
 
-  auto kept_files = kept(index, files.top);
-  if (!kept_files.ok()) return std::move(kept_files.error());
-  std::vector<uint32_t> list = std::move(kept_files.value());
+  auto kept = vemra_pipeline::index::kept(index, files.top);
+  if (auto* u = std::get_if<UnknownTop>(&kept)) return unknown_top(*u);
+  std::vector<uint32_t> list = std::move(std::get<vemra_pipeline::index::Kept>(kept).files);
+  if (Status s = io::write_stderr(std::get<vemra_pipeline::index::Kept>(kept).warnings); !s.ok()) return s;
   if (files.why) return written(why(ctx.out, index, files.top, *files.why));
 
   if (files.order) list = index.ordered(list);

@@ -26,11 +26,6 @@ Status run(const Files& files, Ctx ctx);
 Result<vemra_index::summary::Summary> one(Sink& sink, const std::string& path,
                                           const vemra_preproc::build::Build& build);
 
-// The files the tops need (with every encrypted file), ascending, or every
-// file without tops; fails on a top no file declares. Writes the warnings
-// about encrypted files, undeclared and redeclared names to standard error.
-Result<std::vector<uint32_t>> kept(const vemra_index::index::Index& index, std::span<const std::string> tops);
-
 // The include directories, in their order, under which some file that the
 // kept files read lies; compared lexically, component by component.
 std::vector<std::string> used(std::span<const std::string> incdirs, const vemra_index::index::Index& index,

@@ -15,7 +15,6 @@
 #include "vemra/cmd.hpp"
 #include "vemra_index/summary.hpp"
 #include "vemra_preproc/build.hpp"
-#include "vemra_preproc/include.hpp"
 #include "vemra_syntax/tree.hpp"
 
 namespace vemra::cmd::pickle {
@@ -32,18 +31,5 @@ struct First {
 // Opens, expands, parses and summarises one file; its diagnostics go to the
 // sink and their errors count in it.
 Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand);
-
-// The file's text with every include directive that names a header found on
-// the include path replaced by that header's text, inlined in turn, in every
-// branch of every conditional. `stack` holds the canonical paths of the
-// files being inlined, this one last; a header already on it, one named by a
-// macro, or one nested deeper than expansion follows includes stays a directive, with a warning in the
-// sink's diagnostics. Fails when a file cannot be read.
-Result<std::string> inlined(Sink& sink, const std::string& path, const vemra_preproc::include::Includes& includes,
-                            std::vector<std::string>& stack);
-
-// The path as the file system names it once links and dots are resolved;
-// the path itself when that fails.
-std::string canonical(const std::string& path);
 
 }  // namespace vemra::cmd::pickle
