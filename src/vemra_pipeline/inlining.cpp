@@ -50,7 +50,7 @@ struct State {
 
 std::variant<std::string, Failure> inline_file(const std::string& path, State& state) {
   vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
-  if (!text.ok()) return Failure{path, text.error()};
+  if (!text.ok()) return Failure{path, text.error(), {}};
   vemra_preproc::session::Session session;
   const vemra_text::span::SourceId id = session.add(path, std::move(text).value());
   const vemra_preproc::tokens::Input in = session.input(id);
