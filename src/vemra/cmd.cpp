@@ -64,13 +64,6 @@ Status design_pass(io::Stdout& out, std::vector<Designed>& files,
   return Error::message(::fmt::format("{} of {} file(s) have errors", with_errors, files.size()));
 }
 
-size_t next_batch(uint64_t out_bytes, size_t files, size_t workers) {
-  uint64_t average = files ? out_bytes / files : 0;
-  if (average == 0) return MAX_BATCH_PER_WORKER * workers;
-  uint64_t q = BATCH_OUTPUT_BUDGET / average;
-  return static_cast<size_t>(std::clamp<uint64_t>(q, workers, MAX_BATCH_PER_WORKER * workers));
-}
-
 namespace detail {
 
 Status header(io::Stdout& out, std::string_view prefix, std::string_view path, bool first) {
@@ -80,85 +73,6 @@ Status header(io::Stdout& out, std::string_view prefix, std::string_view path, b
 }
 
 }  // namespace detail
-
-Window::Window(size_t workers, size_t files)
-    : workers_(workers),
-      files_(files),
-      width_(FIRST_BATCH_PER_WORKER * workers),
-      group_end_(std::min(files, width_)) {}
-
-void Window::wrote(uint64_t out_bytes) {
-  group_bytes_ += out_bytes;
-  if (++written_ != group_end_) return;
-  width_ = next_batch(group_bytes_, group_end_ - group_start_, workers_);
-  group_start_ = group_end_;
-  group_end_ = std::min(files_, group_end_ + width_);
-  group_bytes_ = 0;
-}
-
-Handover::Handover(size_t workers, size_t files)
-    : window_(workers, files),
-      workers_(workers),
-      files_(files),
-      ready_(std::max<size_t>(1, std::min(files, MAX_BATCH_PER_WORKER * workers))) {}
-
-std::optional<size_t> Handover::take() {
-  std::unique_lock lock(m_);
-  for (;;) {
-    if (stopped_ || next_ >= files_) return std::nullopt;
-    if (next_ < window_.limit()) return next_++;
-    takers_wait_ = true;
-    takers_.wait(lock);
-  }
-}
-
-void Handover::done(size_t i) {
-  std::lock_guard lock(m_);
-  ready_[i % ready_.size()] = 1;
-  if (waiting_for_ == i) awaiting_.notify_one();
-}
-
-void Handover::await(size_t i) {
-  std::unique_lock lock(m_);
-  waiting_for_ = i;
-  awaiting_.wait(lock, [&] { return ready_[i % ready_.size()] != 0; });
-  waiting_for_ = SIZE_MAX;
-}
-
-void Handover::wrote(std::string&& out, std::string&& diagnostics) {
-  std::lock_guard lock(m_);
-  ready_[written_++ % ready_.size()] = 0;
-  window_.wrote(out.size());
-  // Spares save the workers growing fresh buffers; they are few, and hold
-  // no more than one batch's output budget between them.
-  for (std::string* b : {&out, &diagnostics}) {
-    if (b->capacity() == 0 || spare_.size() >= 2 * workers_ ||
-        spare_bytes_ + b->capacity() > BATCH_OUTPUT_BUDGET)
-      continue;
-    b->clear();
-    spare_bytes_ += b->capacity();
-    spare_.push_back(std::move(*b));
-  }
-  if (takers_wait_) {
-    takers_wait_ = false;
-    takers_.notify_all();
-  }
-}
-
-void Handover::stop() {
-  std::lock_guard lock(m_);
-  stopped_ = true;
-  takers_.notify_all();
-}
-
-std::string Handover::buffer() {
-  std::lock_guard lock(m_);
-  if (spare_.empty()) return {};
-  std::string b = std::move(spare_.back());
-  spare_.pop_back();
-  spare_bytes_ -= b.capacity();
-  return b;
-}
 
 Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files) {
   auto started = Pool::start(jobs, files);

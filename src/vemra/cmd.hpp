@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -86,10 +87,9 @@ struct Outcome {
   std::string files() const { return files_phrase(done.size(), failed); }
 };
 
-// Batching constants.
-inline constexpr size_t FIRST_BATCH_PER_WORKER = 4;
-inline constexpr uint64_t BATCH_OUTPUT_BUDGET = 64ull << 20;
-inline constexpr size_t MAX_BATCH_PER_WORKER = 64;
+// What the files done on the pool but not yet written may hold between
+// them before workers stop taking files further ahead.
+inline constexpr uint64_t HELD_BUDGET = 64ull << 20;
 
 // One file of `check` or `lint` with design rules once read: its part of
 // the design, and what it holds back to be written with its design findings.
@@ -113,10 +113,6 @@ using Findings = std::function<std::vector<vemra_text::diagnostic::Diagnostic>(v
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
                    const std::function<Findings(const vemra_pipeline::design::Design&)>& finder);
 
-// The size of the next batch from the last one: `out_bytes` of normal
-// output over `files` files, on `workers` workers.
-size_t next_batch(uint64_t out_bytes, size_t files, size_t workers);
-
 using vemra_pipeline::pool::Pool;
 
 // A pool of `jobs` workers for one pass over `files` files; fails with the
@@ -128,59 +124,127 @@ Error refused_error(const vemra_pipeline::pool::Refused& refused);
 // that could not start (0 thread(s)).
 Status on_default_pool(size_t count, const std::function<void(size_t)>& work);
 
-// How wide the window of files in work is while the pool runs a pass: at
-// most `width` files past the last one written are taken or held. The width
-// follows the batch rule without waiting for a batch to end: the first group
-// of files is 4 per worker; each time a group has been written, the next
-// group's size (and the window's width) is next_batch of its normal output.
+// How far ahead of the file being written workers may take files while the
+// pool runs a pass. It is bounded by what the files done and not yet written
+// hold (their buffers and their place in the queue), not by how many they
+// are: files that write little (or nothing, under --quiet) never hold the
+// workers back, however large the file being waited for. The files just
+// past the one written next, one per worker, may always be taken, so the
+// pass moves on even when a single file's output exceeds the budget; files
+// in work hold nothing yet, so at most one file per worker more is held.
 class Window {
  public:
-  Window(size_t workers, size_t files);
-  size_t width() const { return width_; }
-  // Files below this index may be taken.
-  size_t limit() const { return std::min(files_, written_ + width_); }
-  // The next file in order was written, with `out_bytes` of normal output.
-  void wrote(uint64_t out_bytes);
+  Window(size_t workers, uint64_t budget) : workers_(workers), budget_(budget) {}
+  // Whether the file at index `next` may be taken once `written` are written.
+  bool open(size_t next, size_t written) const { return next < written + workers_ || held_ < budget_; }
+  // A file done: it holds `bytes` until written.
+  void hold(uint64_t bytes) { held_ += bytes; }
+  // A file written: the `bytes` it held are free.
+  void release(uint64_t bytes) { held_ -= bytes; }
+  uint64_t held() const { return held_; }
 
  private:
-  size_t workers_, files_, width_, written_ = 0, group_start_ = 0, group_end_;
-  uint64_t group_bytes_ = 0;
+  size_t workers_;
+  uint64_t budget_;
+  uint64_t held_ = 0;
 };
 
 // The hand-over between the workers and the main thread in a pass on the
-// pool: which file a worker takes next, which are done, and the spare output
-// buffers that go back to the workers once written. Thread-safe.
+// pool: which file a worker takes next and where its work goes, which are
+// done, and the spare output buffers that go back to the workers once
+// written. Thread-safe. An Item per file taken and not yet written lives in
+// a queue; a worker fills its file's item without the lock, which is safe as
+// the queue only grows at its back and shrinks at its front, where the file
+// written last was.
+template <class Item>
 class Handover {
  public:
-  // The slots for done files: file i uses slot i % slots().
-  Handover(size_t workers, size_t files);
-  size_t slots() const { return ready_.size(); }
+  Handover(size_t workers, size_t files, uint64_t budget = HELD_BUDGET)
+      : window_(workers, budget), workers_(workers), files_(files), budget_(budget) {}
 
-  // A worker's next file: the first not yet taken, once it is inside the
-  // window. Nothing when all are taken or the pass has stopped.
-  std::optional<size_t> take();
-  // A worker has put file i's work into its slot.
-  void done(size_t i);
-  // The main thread: blocks until file i is done.
-  void await(size_t i);
+  // A worker's next file and its item: the first not yet taken, once the
+  // window lets it in. Nothing when all are taken or the pass has stopped.
+  std::optional<std::pair<size_t, Item*>> take() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      if (stopped_ || next_ >= files_) return std::nullopt;
+      if (window_.open(next_, written_)) {
+        queue_.emplace_back();
+        return std::pair{next_++, &queue_.back().item};
+      }
+      takers_wait_ = true;
+      takers_.wait(lock);
+    }
+  }
+  // A worker has filled file i's item, which holds `bytes` until written.
+  void done(size_t i, uint64_t bytes) {
+    std::lock_guard lock(m_);
+    Entry& e = queue_[i - written_];
+    e.ready = true;
+    e.bytes = bytes + sizeof(Entry);
+    window_.hold(e.bytes);
+    if (waiting_for_ == i) awaiting_.notify_one();
+  }
+  // The main thread: blocks until file i, the next to write, is done.
+  Item& await(size_t i) {
+    std::unique_lock lock(m_);
+    waiting_for_ = i;
+    awaiting_.wait(lock, [&] { return !queue_.empty() && queue_.front().ready; });
+    waiting_for_ = SIZE_MAX;
+    return queue_.front().item;
+  }
   // The main thread has written the next file; its buffers become spares.
-  void wrote(std::string&& out, std::string&& diagnostics);
+  void wrote(std::string&& out, std::string&& diagnostics) {
+    std::lock_guard lock(m_);
+    window_.release(queue_.front().bytes);
+    queue_.pop_front();
+    ++written_;
+    // Spares save the workers growing fresh buffers; they are few, and hold
+    // no more than the window's budget between them.
+    for (std::string* b : {&out, &diagnostics}) {
+      if (b->capacity() == 0 || spare_.size() >= 2 * workers_ || spare_bytes_ + b->capacity() > budget_) continue;
+      b->clear();
+      spare_bytes_ += b->capacity();
+      spare_.push_back(std::move(*b));
+    }
+    if (takers_wait_) {
+      takers_wait_ = false;
+      takers_.notify_all();
+    }
+  }
   // No file is taken any more.
-  void stop();
+  void stop() {
+    std::lock_guard lock(m_);
+    stopped_ = true;
+    takers_.notify_all();
+  }
   // An empty buffer for a worker, with the capacity of a spare if any.
-  std::string buffer();
+  std::string buffer() {
+    std::lock_guard lock(m_);
+    if (spare_.empty()) return {};
+    std::string b = std::move(spare_.back());
+    spare_.pop_back();
+    spare_bytes_ -= b.capacity();
+    return b;
+  }
 
  private:
+  struct Entry {
+    Item item;
+    uint64_t bytes = 0;
+    bool ready = false;
+  };
   std::mutex m_;
   std::condition_variable takers_, awaiting_;
   Window window_;
   size_t workers_, files_;
+  uint64_t budget_;
   size_t next_ = 0;
   size_t written_ = 0;
   size_t waiting_for_ = SIZE_MAX;  // the file the main thread awaits
   bool takers_wait_ = false;
   bool stopped_ = false;
-  std::vector<uint8_t> ready_;
+  std::deque<Entry> queue_;  // files written_ .. next_ - 1
   std::vector<std::string> spare_;
   uint64_t spare_bytes_ = 0;
 };
@@ -259,16 +323,15 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   auto started = start_pool(run.jobs, n);
   if (!started.ok()) return std::move(started.error());
   Pool& pool = *started.value();
-  Handover hand(pool.workers(), n);
   struct Slot {
     std::optional<Done<T>> done;
     std::exception_ptr thrown;
   };
-  std::vector<Slot> slots(hand.slots());
+  Handover<Slot> hand(pool.workers(), n);
   // However the pass ends, no file is taken any more and every worker is
   // back before the slots go.
   struct Finish {
-    Handover& hand;
+    Handover<Slot>& hand;
     Pool& pool;
     ~Finish() {
       hand.stop();
@@ -281,23 +344,24 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   } finish{hand, pool};
 
   pool.launch([&](size_t) {
-    for (std::optional<size_t> i; (i = hand.take());) {
-      Slot& slot = slots[*i % slots.size()];
+    for (std::optional<std::pair<size_t, Slot*>> taken; (taken = hand.take());) {
+      auto [i, slot] = *taken;
+      uint64_t bytes = 0;
       try {
         std::string o = hand.buffer(), d = hand.buffer();
         Sink sink{io::Writer(o), d, 0};
-        Result<T> r = detail::call(f, sink, files, *i);
-        slot.done.emplace(Done<T>{std::move(o), std::move(d), std::move(r), sink.errors});
+        Result<T> r = detail::call(f, sink, files, i);
+        bytes = o.capacity() + d.capacity();
+        slot->done.emplace(Done<T>{std::move(o), std::move(d), std::move(r), sink.errors});
       } catch (...) {
-        slot.thrown = std::current_exception();
+        slot->thrown = std::current_exception();
       }
-      hand.done(*i);
+      hand.done(i, bytes);
     }
   });
 
   for (size_t i = 0; i < n; ++i) {
-    hand.await(i);
-    Slot& slot = slots[i % slots.size()];
+    Slot& slot = hand.await(i);
     if (slot.thrown) std::rethrow_exception(std::exchange(slot.thrown, nullptr));
     Done<T> d = std::move(*slot.done);
     slot.done.reset();

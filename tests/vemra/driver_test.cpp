@@ -1,4 +1,4 @@
-// The per-file driver: batch sizes, the window of files in work, summaries,
+// The per-file driver: the window of files in work, summaries,
 // the worker pool, and that every number of workers writes the same bytes in
 // file order.
 #include "vemra/cmd.hpp"
@@ -23,45 +23,29 @@ using namespace vemra;
 using cmd::Error;
 using cmd::Result;
 
-TEST(Driver, NextBatch) {
-  struct Row {
-    uint64_t bytes;
-    size_t files, workers, want;
-  } rows[] = {
-      {0, 16, 4, 256},                     // nothing written: 64 per worker
-      {15, 16, 4, 256},                    // less than a byte per file counts as nothing
-      {16 * (4ull << 20), 16, 4, 16},      // 4 MiB per file: 64 MiB / 4 MiB
-      {4 * (1ull << 30), 4, 4, 4},         // 1 GiB per file: one per worker
-      {100, 100, 4, 256},                  // 1 byte per file: capped at 64 per worker
-      {(64ull << 20) * 2, 1, 1, 1},        // more than the budget: q is 0, one per worker
-      {(64ull << 20) / 10 * 8, 8, 8, 10},  // q within the range
-  };
-  for (const Row& r : rows)
-    EXPECT_EQ(cmd::next_batch(r.bytes, r.files, r.workers), r.want) << r.bytes << " " << r.files;
-}
-
-// The window's width while files are written: the first group is 4 files
-// per worker, and each group written sets the next from its output.
-TEST(Driver, WindowFollowsTheBatchRule) {
+// Which file a worker may take: those just past the one written next, one
+// per worker, always; any other only while what is held is under budget.
+TEST(Driver, WindowIsBoundedByWhatIsHeld) {
   struct Row {
     const char* what;
-    size_t workers, files;
-    uint64_t bytes_per_file;
-    std::vector<std::pair<size_t, size_t>> widths;  // (files written, width then)
+    size_t workers;
+    uint64_t budget, held;
+    size_t written, next;
+    bool open;
   } rows[] = {
-      {"no output: 16, then 256 files", 4, 1000, 0, {{0, 16}, {15, 16}, {16, 256}, {271, 256}, {272, 256}}},
-      {"4 MiB each: 64 MiB / 4 MiB", 4, 100, 4ull << 20, {{0, 16}, {16, 16}, {32, 16}}},
-      {"1 GiB each: one per worker", 4, 100, 1ull << 30, {{0, 16}, {16, 4}, {20, 4}}},
-      {"fewer files than the first group", 8, 5, 1, {{0, 32}, {4, 32}}},
+      {"nothing held: far ahead", 4, 100, 0, 0, 100000, true},
+      {"under budget", 4, 100, 99, 10, 5000, true},
+      {"at budget: closed past the workers' share", 4, 100, 100, 10, 14, false},
+      {"at budget: the workers' share stays open", 4, 100, 100, 10, 13, true},
+      {"over budget, the file written next", 1, 100, 1u << 30, 7, 7, true},
+      {"over budget, one past it on one worker", 1, 100, 1u << 30, 7, 8, false},
   };
   for (const Row& r : rows) {
-    cmd::Window w(r.workers, r.files);
-    size_t written = 0;
-    for (auto [at, width] : r.widths) {
-      for (; written < at; ++written) w.wrote(r.bytes_per_file);
-      EXPECT_EQ(w.width(), width) << r.what << ", after " << at;
-      EXPECT_EQ(w.limit(), std::min(r.files, at + width)) << r.what << ", after " << at;
-    }
+    cmd::Window w(r.workers, r.budget);
+    w.hold(r.held + 10);
+    w.release(10);
+    EXPECT_EQ(w.held(), r.held) << r.what;
+    EXPECT_EQ(w.open(r.next, r.written), r.open) << r.what;
   }
 }
 
@@ -230,12 +214,12 @@ TEST(Driver, FailedWriteStops) {
   }
 }
 
-// A file past the first group starts while a file of that group is still
-// in work: nothing waits for a batch to end.
+// A file far past the one being written starts while that one is still in
+// work: nothing waits for a batch of files to end.
 TEST(Driver, NoBarrierBetweenGroups) {
   std::vector<std::string> files;
   for (int i = 0; i < 40; ++i) files.push_back(fmt::format("f{}", i));
-  // Two workers: the first group is files 0 to 7. File 7 waits for file 9.
+  // Two workers: file 7 waits for file 9.
   std::mutex m;
   std::condition_variable cv;
   bool nine_started = false;
@@ -256,10 +240,9 @@ TEST(Driver, NoBarrierBetweenGroups) {
   EXPECT_EQ(r.value().done.size(), files.size());
 }
 
-// Workers waiting for the window to move on are all let go once the last
-// file is taken; else the pass never ends. Three workers, a first group of
-// 12: file 0 is held until the other two are done with files 1 to 11 and
-// waiting, so writing file 0 lets in only the last file, 12.
+// Workers that find no file left to take are all let go while the main
+// thread still waits for file 0; else the pass never ends. Three workers:
+// file 0 is held until the other two are done with every other file.
 TEST(Driver, WaitingWorkersEndWithTheLastFile) {
   std::vector<std::string> files;
   for (int i = 0; i < 13; ++i) files.push_back(fmt::format("f{}", i));
@@ -280,6 +263,28 @@ TEST(Driver, WaitingWorkersEndWithTheLastFile) {
   }
   auto r = pass.get();
   ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().done.size(), files.size());
+}
+
+// A slow file does not hold the workers back while the files after it
+// write nothing: here file 0 is done only once every other file is, which
+// a window counted in files would never allow.
+TEST(Driver, SlowFileDoesNotStallTheOthers) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 3000; ++i) files.push_back(fmt::format("f{}", i));
+  std::atomic<size_t> others = 0;
+  bool waited = false;
+  io::Stdout out(::memfd_create("stdout", 0));
+  auto r = cmd::each<int>(out, files, cli::RunArgs{2, true, cli::DiagnosticFormat::Short}, "",
+                          [&](cmd::Sink&, const std::string& path) -> Result<int> {
+                            if (path != "f0") return ++others, 0;
+                            for (int k = 0; k < 60000 && others < files.size() - 1; ++k)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            waited = others == files.size() - 1;
+                            return 0;
+                          });
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(waited);
   EXPECT_EQ(r.value().done.size(), files.size());
 }
 
