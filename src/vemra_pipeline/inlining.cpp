@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,27 +42,193 @@ std::optional<std::pair<std::string, bool>> header_name(const vemra_preproc::tok
   return std::nullopt;
 }
 
+// The guard macro of a text whose every token but trivia lies in one
+// `ifndef X region without `else or `elsif that defines X outside any inner
+// region and never undefines it; none for any other text.
+std::optional<std::string> include_guard(const vemra_preproc::tokens::Input& in, const vemra_preproc::Scan& scan) {
+  auto only_trivia = [&](uint32_t from, uint32_t to) {
+    for (uint32_t t = from; t < to; ++t)
+      if (!vemra_syntax::kind::is_trivia(in.kind(t)) && in.kind(t) != SyntaxKind::EOF_) return false;
+    return true;
+  };
+  std::optional<std::string> guard;
+  bool defined = false;
+  uint32_t depth = 0;
+  uint32_t closed = 0;  // where the guard's `endif ends
+  for (const vemra_preproc::Item& item : scan.items) {
+    const auto* d = std::get_if<directive::Directive>(&item);
+    const vemra_preproc::tokens::TokenSpan r = vemra_preproc::range(item);
+    if (!guard) {
+      const auto* name = d ? std::get_if<directive::Name>(&d->operands) : nullptr;
+      if (!name || d->kind != directive::DirectiveType::Ifndef || !only_trivia(0, r.first)) return std::nullopt;
+      guard = std::string(in.text(name->name.index));
+      depth = 1;
+      continue;
+    }
+    if (depth == 0) return std::nullopt;  // something after the guard's `endif
+    if (!d) continue;
+    switch (d->kind) {
+      case directive::DirectiveType::Ifdef:
+      case directive::DirectiveType::Ifndef: ++depth; break;
+      case directive::DirectiveType::Elsif:
+      case directive::DirectiveType::Else:
+        if (depth == 1) return std::nullopt;
+        break;
+      case directive::DirectiveType::Endif:
+        if (--depth == 0) closed = r.end;
+        break;
+      case directive::DirectiveType::Define:
+        if (depth == 1 && in.text(std::get<directive::Define>(d->operands).name.index) == *guard) defined = true;
+        break;
+      case directive::DirectiveType::Undef:
+      case directive::DirectiveType::UndefineAll: return std::nullopt;
+      default: break;
+    }
+  }
+  if (!guard || depth != 0 || !defined || !only_trivia(closed, static_cast<uint32_t>(in.tokens().size())))
+    return std::nullopt;
+  return guard;
+}
+
+// One text read, lexed and scanned once, however often it is inlined.
+struct Loaded {
+  vemra_preproc::session::Session session;
+  vemra_text::span::SourceId id;
+  vemra_preproc::Scan scan;
+  std::optional<std::string> guard;  // its include guard macro, if it has one
+};
+
 // Where the inlining of one file stands.
 struct State {
   const vemra_preproc::include::Includes& includes;
   // The canonical paths of the files being inlined, outermost first.
   std::vector<std::string> stack;
   std::string warnings;
+
+  // The texts read so far, by the path they were read under, and their
+  // bytes, each text counted once.
+  std::unordered_map<std::string, std::unique_ptr<Loaded>> loaded;
+  uint64_t read = 0;
+  // What is written: every copy of every text.
+  std::string out;
+  // Where each header an includer names was found (see `find`).
+  std::unordered_map<std::string, std::optional<std::pair<std::string, std::string>>> found;
+
+  // The branches of conditional regions the directive at hand lies in,
+  // outermost first, across every text being inlined; every branch met gets
+  // a number of its own.
+  std::vector<uint64_t> branches;
+  uint64_t next_branch = 0;
+  // A header with an include guard already written, by canonical path: its
+  // guard macro and the branches its copy lies in.
+  struct Guarded {
+    std::string guard;
+    std::vector<uint64_t> branches;
+  };
+  std::unordered_map<std::string, Guarded> guarded;
+
+  State(const vemra_preproc::include::Includes& in, std::string path) : includes(in), stack{std::move(path)} {}
+
+  uint64_t limit() const { return LIMIT_FLOOR + LIMIT_TIMES * read; }
+
+  // Whether a copy of a header written here would be read by nobody: one was
+  // written before in a branch that holds this one, so wherever this
+  // directive is read the guard macro is already defined.
+  bool skipped(const std::string& real) const {
+    auto g = guarded.find(real);
+    return g != guarded.end() && g->second.branches.size() <= branches.size() &&
+           std::equal(g->second.branches.begin(), g->second.branches.end(), branches.begin());
+  }
+
+  // Follows the conditional regions and the undefinitions of a guard macro.
+  void met(const directive::Directive& d, const vemra_preproc::tokens::Input& in, size_t outer) {
+    switch (d.kind) {
+      case directive::DirectiveType::Ifdef:
+      case directive::DirectiveType::Ifndef: branches.push_back(next_branch++); break;
+      case directive::DirectiveType::Elsif:
+      case directive::DirectiveType::Else:
+        if (branches.size() > outer) branches.back() = next_branch++;
+        break;
+      case directive::DirectiveType::Endif:
+        if (branches.size() > outer) branches.pop_back();
+        break;
+      case directive::DirectiveType::Undef:
+        if (const auto* name = std::get_if<directive::Name>(&d.operands)) {
+          const std::string_view undone = in.text(name->name.index);
+          std::erase_if(guarded, [&](const auto& g) { return g.second.guard == undone; });
+        }
+        break;
+      case directive::DirectiveType::UndefineAll: guarded.clear(); break;
+      default: break;
+    }
+  }
 };
 
-std::variant<std::string, Failure> inline_file(const std::string& path, State& state) {
+// The text read under `path`, from the cache or from disk.
+std::variant<const Loaded*, Failure> load(const std::string& path, State& state) {
+  auto [it, fresh] = state.loaded.try_emplace(path);
+  if (!fresh) return it->second.get();
   vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
-  if (!text.ok()) return Failure{path, text.error(), {}};
-  vemra_preproc::session::Session session;
-  const vemra_text::span::SourceId id = session.add(path, std::move(text).value());
+  if (!text.ok()) {
+    state.loaded.erase(it);
+    return Failure{path, text.error(), {}, std::nullopt};
+  }
+  state.read += text.value().size();
+  auto loaded = std::make_unique<Loaded>();
+  loaded->id = loaded->session.add(path, std::move(text).value());
+  const vemra_preproc::tokens::Input in = loaded->session.input(loaded->id);
+  loaded->scan = vemra_preproc::scan_seeded(in, {});
+  loaded->guard = include_guard(in, loaded->scan);
+  it->second = std::move(loaded);
+  return it->second.get();
+}
+
+// The header an include names, looked for once per includer and name: the
+// path it is read under and its canonical path; none when no candidate is
+// a regular file.
+const std::optional<std::pair<std::string, std::string>>& find(const std::string& includer, const std::string& name,
+                                                               bool angled, State& state) {
+  std::string key = includer;
+  key += '\0';
+  key += angled ? '<' : '"';
+  key += name;
+  auto [it, fresh] = state.found.try_emplace(std::move(key));
+  if (!fresh) return it->second;
+  for (std::string& candidate : state.includes.search(name, includer, angled)) {
+    if (regular_file(candidate)) {
+      // Compared by canonical path: a header reached again under another
+      // name (through a link to a folder above it, say) is still the same.
+      std::string real = canonical(candidate);
+      it->second.emplace(std::move(candidate), std::move(real));
+      break;
+    }
+  }
+  return it->second;
+}
+
+// Appends the text read under `path`, its includes inlined, to the output.
+std::optional<Failure> inline_file(const std::string& path, State& state) {
+  auto loaded = load(path, state);
+  if (auto* f = std::get_if<Failure>(&loaded)) return std::move(*f);
+  const Loaded& text = *std::get<const Loaded*>(loaded);
+  const vemra_text::span::SourceId id = text.id;
+  const vemra_preproc::session::Session& session = text.session;
   const vemra_preproc::tokens::Input in = session.input(id);
-  const vemra_preproc::Scan scan = vemra_preproc::scan_seeded(in, {});
   const std::string_view source = in.text();
 
-  std::string out;
-  out.reserve(source.size());
+  std::string& out = state.out;
   size_t copied = 0;
-  for (const directive::Directive& d : scan.directives()) {
+  // Copies the text up to `to`, failing once the whole outgrows its bound.
+  auto copy = [&](size_t to) -> std::optional<Failure> {
+    out.append(source, copied, to - copied);
+    if (out.size() > state.limit()) return Failure{path, {}, {}, state.limit()};
+    return std::nullopt;
+  };
+  // This text's regions close within it: what it leaves open (a fault the
+  // expansion reports) is closed here.
+  const size_t outer = state.branches.size();
+  for (const directive::Directive& d : text.scan.directives()) {
+    state.met(d, in, outer);
     const auto* operand = std::get_if<directive::IncludeName>(&d.operands);
     if (d.kind != directive::DirectiveType::Include || !operand) continue;
     const uint32_t start = in.token(d.range.first).start;
@@ -73,17 +241,21 @@ std::variant<std::string, Failure> inline_file(const std::string& path, State& s
       warn("a macro names this header");
       continue;
     }
-    std::optional<std::string> header;
-    for (std::string& candidate : state.includes.search(name->first, path, name->second)) {
-      if (regular_file(candidate)) {
-        header = std::move(candidate);
-        break;
-      }
-    }
+    const auto& header = find(path, name->first, name->second, state);
     if (!header) continue;
-    // Compared by canonical path: a header reached again under another name
-    // (through a link to a folder above it, say) is still found on the stack.
-    std::string real = canonical(*header);
+    const auto& [found, real] = *header;
+    // The directive up to its operand; what follows on its line stays.
+    uint32_t last = d.range.end;
+    while (last > d.range.first &&
+           (vemra_syntax::kind::is_trivia(in.kind(last - 1)) || in.kind(last - 1) == SyntaxKind::EOF_))
+      --last;
+    const uint32_t end = in.token(last - 1).end;
+    if (state.skipped(real)) {
+      // Its guard is defined wherever this is read: a compiler reads nothing.
+      if (auto f = copy(start)) return f;
+      copied = end;
+      continue;
+    }
     std::vector<std::string>& stack = state.stack;
     if (std::find(stack.begin(), stack.end(), real) != stack.end()) {
       warn(::fmt::format("`{}` includes itself", vemra_text::utf8::shown(name->first)));
@@ -94,26 +266,21 @@ std::variant<std::string, Failure> inline_file(const std::string& path, State& s
       warn(::fmt::format("`{}` would nest includes more than {} deep", vemra_text::utf8::shown(name->first), LIMIT));
       continue;
     }
-    stack.push_back(std::move(real));
-    auto inner = inline_file(*header, state);
+    if (auto f = copy(start)) return f;
+    stack.push_back(real);
+    const std::vector<uint64_t> here = state.branches;
+    const size_t before = out.size();
+    // Copies, since the lookups the inner text makes may move the entry.
+    const std::string inner = found, inner_real = real;
+    if (auto f = inline_file(inner, state)) return f;
     stack.pop_back();
-    if (auto* f = std::get_if<Failure>(&inner)) return std::move(*f);
-    const std::string& inner_text = std::get<std::string>(inner);
-    // The directive up to its operand; what follows on its line stays.
-    uint32_t last = d.range.end;
-    while (last > d.range.first &&
-           (vemra_syntax::kind::is_trivia(in.kind(last - 1)) || in.kind(last - 1) == SyntaxKind::EOF_))
-      --last;
-    const uint32_t end = in.token(last - 1).end;
-    out.append(source, copied, start - copied);
-    out += inner_text;
+    if (const auto& guard = state.loaded.at(inner)->guard) state.guarded[inner_real] = State::Guarded{*guard, here};
     // A header whose last line has no line break would run on into what
     // follows the directive: a last line comment would take it in.
-    if (!inner_text.empty() && inner_text.back() != '\n') out += '\n';
+    if (out.size() > before && out.back() != '\n') out += '\n';
     copied = end;
   }
-  out.append(source, copied);
-  return out;
+  return copy(source.size());
 }
 
 }  // namespace
@@ -124,14 +291,22 @@ std::string canonical(const std::string& path) {
   return ec ? path : p.string();
 }
 
+std::string Failure::message() const {
+  return fmt::format(
+      "{}: inlining its includes would write more than {} bytes, so it is not written: a header included again and "
+      "again has no include guard that inlining recognises (`ifndef, `define, `endif around the whole header); "
+      "--expand reads every guard",
+      vemra_text::utf8::shown(path), limit.value_or(0));
+}
+
 std::variant<Inlined, Failure> inlined(const std::string& path, const vemra_preproc::include::Includes& includes) {
-  State state{includes, {canonical(path)}, {}};
-  auto text = inline_file(path, state);
-  if (auto* f = std::get_if<Failure>(&text)) {
+  State state(includes, canonical(path));
+  if (auto f = inline_file(path, state)) {
+    if (f->limit) f->path = path;
     f->warnings = std::move(state.warnings);
     return std::move(*f);
   }
-  return Inlined{std::move(std::get<std::string>(text)), std::move(state.warnings)};
+  return Inlined{std::move(state.out), std::move(state.warnings)};
 }
 
 }  // namespace vemra_pipeline::inlining

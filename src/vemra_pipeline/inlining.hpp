@@ -3,6 +3,13 @@
 // text, inlined in turn, in every branch of every conditional region (the
 // conditions are not evaluated). What plain `pickle` writes for each file.
 //
+// A header guarded as a whole (`ifndef X, `define X, ..., `endif, with
+// nothing but comments and white space around) is written once: a
+// directive that includes it again is dropped when a copy was written
+// before in a branch that holds this one and X was not undefined since,
+// since a compiler would read nothing there. Any other repeated include is
+// written again each time.
+//
 //   auto r = inlining::inlined(path, build.includes);
 //   if (auto* f = std::get_if<inlining::Failure>(&r)) ... f->path, f->read ...
 //   const inlining::Inlined& done = std::get<inlining::Inlined>(r);
@@ -16,6 +23,8 @@
 // comments and the line break after it stay.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -31,11 +40,25 @@ struct Inlined {
   std::string warnings;
 };
 
-// A file that could not be read: the kept file or a header it includes.
+// A bound on what one file may grow into, so that headers included again
+// and again without a guard this inlining recognises (each copy holding
+// several more copies) fail at once instead of filling the disk: the text
+// written may be at most LIMIT_FLOOR bytes plus LIMIT_TIMES times the bytes
+// of the distinct texts read.
+inline constexpr uint64_t LIMIT_FLOOR = uint64_t{16} << 20;
+inline constexpr uint64_t LIMIT_TIMES = 16;
+
+// Why a file cannot be inlined: a text that could not be read (the file or
+// a header it includes), or, with `limit`, the file would outgrow that many
+// bytes.
 struct Failure {
   std::string path;
   vemra_text::files::ReadFailure read;
   std::string warnings;  // those of the directives before it
+  std::optional<uint64_t> limit;
+
+  // For an outgrown file: what happened, and what to do about it.
+  std::string message() const;
 };
 
 std::variant<Inlined, Failure> inlined(const std::string& path, const vemra_preproc::include::Includes& includes);

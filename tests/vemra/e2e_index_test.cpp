@@ -51,6 +51,16 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     // included with code after the directive.
     {"glue.svh", "module g; endmodule // the last line"},
     {"glue.sv", "`include \"glue.svh\" module after; endmodule\n"},
+    // Include guards: a guarded header is written once where a compiler
+    // would read it once.
+    {"g.svh", "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n"},
+    {"gtwice.sv", "`include \"g.svh\"\n`include \"g.svh\"\nmodule gt; endmodule\n"},
+    {"gbranch.sv", "`ifdef A\n`include \"g.svh\"\n`endif\n`include \"g.svh\"\n`include \"g.svh\"\n"},
+    {"gundef.sv", "`include \"g.svh\"\n`undef G\n`include \"g.svh\"\n"},
+    // Not guards: code after the `endif, an `else in the guard.
+    {"ng1.svh", "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n"},
+    {"ng2.svh", "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n"},
+    {"ngtwice.sv", "`include \"ng1.svh\"\n`include \"ng1.svh\"\n`include \"ng2.svh\"\n`include \"ng2.svh\"\n"},
     // Names a filelist cannot carry.
     {"a b.sv", "module ab; endmodule\n"},
     {"evil\n+define+EVIL=1", "module evil; endmodule\n"},
@@ -205,6 +215,25 @@ const std::vector<Case> CASES = {
      .out = deep_pickled(),
      .err = "vemra: deep/h199.svh:1:1: `h200.svh` would nest includes more than 200 deep, so it is left as a "
             "directive\n"},
+    {.name = "pickle_guarded_header_once", .args = {"pickle", "gtwice.sv"},
+     .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\nmodule gt; endmodule\n`undefineall\n"},
+    // A copy in a branch does not hide the next one outside it; the copy
+    // outside hides the third.
+    {.name = "pickle_guarded_header_in_a_branch", .args = {"pickle", "gbranch.sv"},
+     .out = "`ifdef A\n// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`endif\n"
+            "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\n`undefineall\n"},
+    {.name = "pickle_guarded_header_undefined", .args = {"pickle", "gundef.sv"},
+     .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undef G\n"
+            "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undefineall\n"},
+    {.name = "pickle_unguarded_header_again", .args = {"pickle", "ngtwice.sv"},
+     .out = "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n"
+            "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n\n`ifndef N2\n`define N2\n`else\n"
+            "localparam N2 = 1;\n`endif\n\n`undefineall\n"},
+    // Every kept file is framed by "`undefineall": each gets its own copy.
+    {.name = "pickle_guarded_header_per_file", .args = {"pickle", "gtwice.sv", "gundef.sv"},
+     .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\nmodule gt; endmodule\n`undefineall\n"
+            "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undef G\n"
+            "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undefineall\n"},
     {.name = "pickle_macro_named_header", .args = {"pickle", "mac.sv"},
      .out = "`define HDR \"b.sv\"\n`include `HDR\nmodule mac; endmodule\n`undefineall\n",
      .err = "vemra: mac.sv:2:1: a macro names this header, so it is left as a directive\n"},
@@ -270,6 +299,50 @@ TEST_P(FilesAndPickle, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilesAndPickle, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// Include diamonds: every header includes the next one twice, so a chain
+// of n headers names the last one 2^n times.
+struct Diamond : vemra_test::Folder {
+  static constexpr int LEVELS = 20;
+  // Each header's own text: a comment of `pad` bytes, then one localparam.
+  Diamond(bool guarded, size_t pad) : Folder("vemra-diamond") {
+    for (int i = 0; i < LEVELS; ++i) {
+      std::string body = "// " + std::string(pad, 'x') + "\n";
+      if (i + 1 < LEVELS) body += fmt::format("`include \"h{0}.svh\"\n`include \"h{0}.svh\"\n", i + 1);
+      body += fmt::format("localparam int P{} = {};\n", i, i);
+      if (guarded) body = fmt::format("`ifndef H{0}\n`define H{0}\n{1}`endif\n", i, body);
+      write(fmt::format("h{}.svh", i), body);
+      bytes += body.size();
+    }
+    // Only plain pickle reads the headers: the expansion skips the branch.
+    write("top.sv", "`ifdef NEVER\n`include \"h0.svh\"\n`endif\nmodule top; endmodule\n");
+  }
+  size_t bytes = 0;  // of all headers
+};
+
+TEST(PickleDiamond, GuardedHeadersAreWrittenOnce) {
+  Diamond d(true, 8);
+  const vemra_test::Ran r = vemra_test::run(d.dir, {VEMRA_EXE, "pickle", "top.sv"}, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Each header once: the output holds every header's text and little else.
+  EXPECT_LT(r.out.size(), d.bytes + 200);
+  for (int i = 0; i < Diamond::LEVELS; ++i)
+    EXPECT_NE(r.out.find(fmt::format("localparam int P{} = {};", i, i)), std::string::npos) << i;
+}
+
+TEST(PickleDiamond, UnguardedBlowUpFailsWithinItsBound) {
+  // 2^19 copies of 1 KiB headers would make 512 MiB.
+  Diamond d(false, 1024);
+  const vemra_test::Ran r = vemra_test::run(d.dir, {VEMRA_EXE, "pickle", "top.sv"}, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("vemra: top.sv: inlining its includes would write more than "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("a header included again and again has no include guard"), std::string::npos) << r.err;
+  // The run stopped at its bound instead of writing the whole: its peak
+  // memory stays far below 512 MiB.
+  EXPECT_LT(r.peak_kb, 200 * 1024);
+}
 
 // A renamed design checks as the original does: `check` of what pickle
 // writes finds nothing that `check` of the files themselves does not.

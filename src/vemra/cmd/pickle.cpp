@@ -27,6 +27,7 @@ Status write_inlined(Sink& sink, const std::string& path, const vemra_preproc::i
   auto inlined = vemra_pipeline::inlining::inlined(path, includes);
   if (auto* f = std::get_if<vemra_pipeline::inlining::Failure>(&inlined)) {
     sink.diagnostics += f->warnings;
+    if (f->limit) return Error::message(f->message());
     return Error::io(f->path, error::IoError::read(f->read));
   }
   const auto& done = std::get<vemra_pipeline::inlining::Inlined>(inlined);
