@@ -83,6 +83,8 @@ class Index {
                                                   uint32_t target) const;
   // (earlier, later) for each name declared again, in the order met.
   std::vector<std::pair<const Declaration*, const Declaration*>> redeclared() const;
+  // The same pairs by file and declaration position.
+  const std::vector<std::pair<At, At>>& redeclared_at() const { return redeclared_; }
   // The instance and import references of `files` that name nothing
   // declared ("std" aside), the first of each name only.
   std::vector<std::pair<uint32_t, const Reference*>> undeclared(std::span<const uint32_t> files) const;

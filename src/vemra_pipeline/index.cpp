@@ -40,9 +40,18 @@ std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::str
   for (const auto& [f, r] : index.undeclared(out.files))
     fmt::format_to(to, "vemra: {}: `{}` is {} here and declared in no file\n", r->location, shown(r->name),
                    r->kind == ReferenceKind::Import ? "imported" : "instantiated");
-  for (const auto& [first, again] : index.redeclared())
+  // A declaration in a header is located in the header; the file that
+  // included it is named too, since a header listed and also included, or
+  // included by two files, holds both declarations at one place.
+  auto at = [&](const vemra_index::index::At& d) {
+    const Summary& s = summaries[d.file];
+    const auto& location = s.declarations[d.item].location;
+    if (location.file == s.path) return location.to_string();
+    return fmt::format("{} (included by {})", location, shown(s.path));
+  };
+  for (const auto& [first, again] : index.redeclared_at())
     fmt::format_to(to, "vemra: {}: `{}` is declared again, and this declaration is used; {} declared it first\n",
-                   again->location, shown(again->name), first->location);
+                   at(again), shown(summaries[again.file].declarations[again.item].name), at(first));
   return out;
 }
 

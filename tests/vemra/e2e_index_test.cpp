@@ -61,6 +61,13 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"ng1.svh", "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n"},
     {"ng2.svh", "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n"},
     {"ngtwice.sv", "`include \"ng1.svh\"\n`include \"ng1.svh\"\n`include \"ng2.svh\"\n`include \"ng2.svh\"\n"},
+    // Candidate tops among other kinds of definition.
+    {"kinds.sv", "package tp; endpackage\nclass tc; endclass\ninterface ti; endinterface\nprogram tpr; endprogram\n"
+                 "module tm; endmodule\n"},
+    // A header listed and included, and included by two files.
+    {"hdr.svh", "module hm; endmodule\n"},
+    {"inc_hdr.sv", "`include \"hdr.svh\"\nmodule ih; hm u(); endmodule\n"},
+    {"inc_hdr2.sv", "`include \"hdr.svh\"\n"},
     // Names a filelist cannot carry.
     {"a b.sv", "module ab; endmodule\n"},
     {"evil\n+define+EVIL=1", "module evil; endmodule\n"},
@@ -130,6 +137,9 @@ const std::vector<Case> CASES = {
     {.name = "files_emit_incdirs", .args = {"files", "--emit", "incdirs", "-I", "inc", "-D", "X", "a.sv", "b.sv"},
      .out = "+incdir+inc\n"},
     {.name = "files_tops", .args = {"files", "--emit", "tops", "--top", "nosuch", "a.sv", "b.sv", "c.sv"}, .out = "a\nc\n"},
+    // Modules and programs only, each name once.
+    {.name = "files_tops_modules_and_programs_once", .args = {"files", "--emit", "tops", "kinds.sv", "dup1.sv", "dup2.sv"},
+     .out = "tpr\ntm\nd\n"},
     {.name = "files_top", .args = {"files", "--top", "a", "a.sv", "b.sv", "c.sv"}, .out = "a.sv\nb.sv\n"},
     {.name = "files_top_ordered", .args = {"files", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"}, .out = "b.sv\na.sv\n"},
     {.name = "files_top_ordered_parallel",
@@ -148,6 +158,15 @@ const std::vector<Case> CASES = {
      .err = "vemra: user.sv:1:21: `nopkg` is imported here and declared in no file\n"
             "vemra: user.sv:1:31: `nosuch` is instantiated here and declared in no file\n"
             "vemra: dup2.sv:2:8: `d` is declared again, and this declaration is used; dup1.sv:1:8 declared it first\n"},
+    // A declaration in a header names the file that included it.
+    {.name = "files_header_listed_and_included", .args = {"files", "hdr.svh", "inc_hdr.sv"},
+     .out = "hdr.svh\ninc_hdr.sv\n",
+     .err = "vemra: hdr.svh:1:8 (included by inc_hdr.sv): `hm` is declared again, and this declaration is used; "
+            "hdr.svh:1:8 declared it first\n"},
+    {.name = "files_header_included_twice", .args = {"files", "inc_hdr.sv", "inc_hdr2.sv"},
+     .out = "inc_hdr.sv\ninc_hdr2.sv\n",
+     .err = "vemra: hdr.svh:1:8 (included by inc_hdr2.sv): `hm` is declared again, and this declaration is used; "
+            "hdr.svh:1:8 (included by inc_hdr.sv) declared it first\n"},
     {.name = "files_failed_file", .args = {"files", "a.sv", "missing.sv"},
      .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
     // A file's expansion and parse diagnostics are one list, in file order, for

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 using vemra_index::index::Index;
 using vemra_index::index::UnknownTop;
-using vemra_index::summary::ReferenceKind;
+using vemra_index::summary::DeclarationKind;
 using vemra_index::summary::Summary;
 using vemra_text::utf8::shown;
 
@@ -133,7 +134,12 @@ Status run(const Files& files, Ctx ctx) {
 
   std::string text;
   if (files.emit == Emit::Tops) {
-    for (const auto& [f, d] : index.tops()) ::fmt::format_to(std::back_inserter(text), "{}\n", shown(d->name));
+    // What a user means by a top: a module or a program, named once however
+    // often it is declared.
+    std::unordered_set<std::string_view> listed;
+    for (const auto& [f, d] : index.tops())
+      if ((d->kind == DeclarationKind::Module || d->kind == DeclarationKind::Program) && listed.insert(d->name).second)
+        ::fmt::format_to(std::back_inserter(text), "{}\n", shown(d->name));
     return written(ctx.out.write(text));
   }
 
