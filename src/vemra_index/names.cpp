@@ -300,8 +300,9 @@ std::optional<SyntaxToken> first_token(const SyntaxNode& node) {
 // Uses of definitions the index does not count, found so that renaming
 // follows them: a forward class typedef, a cast's type, a type parameter's
 // value (`h #(c)`, `h #(.T(c))`, and `h` itself where the parser took
-// `h #(c)` for an expression), the head of a hierarchical name and the
-// name after `$root.`.
+// `h #(c)` for an expression), a name given to `type(...)` or to a system
+// function (`$bits(c)`), the head of a hierarchical name and the name after
+// `$root.`.
 class Mentions {
  public:
   Mentions(const SyntaxNode& root, std::vector<Name>& out) : root_(root), out_(out) {}
@@ -317,9 +318,15 @@ class Mentions {
               if (c.kind() == K::DECLARATOR)
                 if (auto t = first_token(c); t && is_name(t->kind())) out_.push_back({*t, Role::mentioned()});
           break;
-        case K::CAST_EXPR: maybe_head(first_node(n)); break;
+        case K::CAST_EXPR:
+        case K::TYPE_REFERENCE: maybe_head(first_node(n)); break;
         case K::CALL_EXPR:
           if (has_hash(n)) maybe_head(first_node(n));
+          else if (system_call(n))
+            for (const SyntaxNode& c : n.children())
+              if (c.kind() == K::ARG_LIST)
+                for (const SyntaxNode& arg : c.children())
+                  if (arg.kind() == K::ARG) maybe_head(first_node(arg));
           break;
         case K::ARG_LIST:
           if (after_hash(n))
@@ -337,6 +344,13 @@ class Mentions {
     for (const SyntaxToken& t : tokens(n))
       if (t.kind() == K::HASH) return true;
     return false;
+  }
+
+  // A call of a system function, whose arguments may be types ($bits(t)).
+  static bool system_call(const SyntaxNode& n) {
+    std::optional<SyntaxNode> head = first_node(n);
+    std::optional<SyntaxToken> t = head && head->kind() == K::NAME_REF ? first_token(*head) : std::nullopt;
+    return t && t->kind() == K::SYSTEM_IDENT;
   }
 
   // An argument list that follows "#": parameter values.
@@ -461,11 +475,13 @@ std::vector<Name> names(const SyntaxNode& root) {
   Mentions(root, out).run();
   std::stable_sort(out.begin(), out.end(),
                    [](const Name& a, const Name& b) { return a.token.offset() < b.token.offset(); });
-  // A mention repeats nothing another role already says of its token (a
-  // bind target that starts a hierarchical name, say).
+  // A mention or an unsure name adds nothing to another role of its token
+  // (a bind target that starts a hierarchical name, say).
   size_t kept = 0;
   for (size_t i = 0; i < out.size(); ++i) {
-    if (i > 0 && out[i].role.tag == Role::Tag::Mention && out[i].token.offset() == out[i - 1].token.offset())
+    const Role::Tag tag = out[i].role.tag;
+    if (i > 0 && (tag == Role::Tag::Mention || tag == Role::Tag::Unsure) &&
+        out[i].token.offset() == out[i - 1].token.offset())
       continue;
     out[kept++] = out[i];
   }

@@ -83,7 +83,7 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
      "module top_mod; logic sig; user u(); endmodule\n"
      "module user;\n  Base b;\n  Fwd f;\n  Holder #(Base) h;\n  Holder #(.T(Base)) h2;\n"
      "  Holder #(Holder#(Base)) h3;\n  logic s, t;\n  assign s = top_mod.sig;\n  assign t = $root.top_mod.sig;\n"
-     "  initial b = Base'(b);\nendmodule\n"},
+     "  var type(Base) v;\n  initial b = Base'(b);\nendmodule\n"},
     // Local names hide definitions: an instance named after its module, a
     // parameter named after a class.
     {"hidden.sv",
@@ -290,7 +290,7 @@ const std::vector<Case> CASES = {
             "class p_Fwd; endclass\nmodule p_top_mod; logic sig; p_user u(); endmodule\n"
             "module p_user;\n  p_Base b;\n  p_Fwd f;\n  p_Holder #(p_Base) h;\n  p_Holder #(.T(p_Base)) h2;\n"
             "  p_Holder #(p_Holder#(p_Base)) h3;\n  logic s, t;\n  assign s = p_top_mod.sig;\n"
-            "  assign t = $root.p_top_mod.sig;\n  initial b = p_Base'(b);\nendmodule\n"},
+            "  assign t = $root.p_top_mod.sig;\n  var type(p_Base) v;\n  initial b = p_Base'(b);\nendmodule\n"},
     {.name = "pickle_renamed_hidden_by_local_names", .args = {"pickle", "--expand", "--suffix", "_s", "hidden.sv"},
      .out = "class Base_s; endclass\nclass Holder_s #(type T = int); endclass\nmodule inner_s; logic sig; endmodule\n"
             "module outer_s #(parameter int Base = 1);\n  inner_s inner();\n  logic s;\n  assign s = inner.sig;\n"

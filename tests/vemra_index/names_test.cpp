@@ -106,6 +106,7 @@ TEST(Names, Table) {
       {"module a; h #(h #(c)) v; endmodule", "module a, type h, mention h, mention c"},
       {"module a; b #(c, 2) u(); endmodule", "module a, instance b, mention c"},
       {"module a; assign x = top.u.s; assign y = $root.top.s; endmodule", "module a, mention top, mention top"},
+      {"module a; var type(c) v; initial x = $bits(c) + f(d); endmodule", "module a, mention c, mention c"},
       // ... unless a local name hides the definition's.
       {"module a #(parameter c = 1); logic top; initial x = c'(y); assign z = top.s; endmodule", "module a"},
       {"module a; top top(); h #(.T(top)) v; assign z = top.s; endmodule", "module a, instance top, type h"},
