@@ -73,7 +73,8 @@ std::span<const Name> may_declare(const Hir& h, const Member::Opaque& o) {
     case Kept::Macro:
     case Kept::Include:
     case Kept::Construct:
-    case Kept::Gate: return names;
+    case Kept::Gate:
+    case Kept::Terminal: return names;
     case Kept::Primitive: return names.first(std::min<size_t>(names.size(), 1));
     case Kept::Silent: return {};
   }

@@ -361,7 +361,8 @@ enum class Kept : uint8_t {
   Macro,      // a usage of a macro that is not defined, kept as written
   Include,    // an include directive whose file was not read
   Construct,  // an item lowering does not take apart
-  Gate,       // a gate instance: its instance name and terminals (implicit nets)
+  Gate,       // a gate instance: its instance names
+  Terminal,   // the names a gate instance reads: implicit nets where those are allowed
   Primitive,  // a user-defined primitive: its own name, the first written
   Silent,     // an assertion, specify block, defparam or bind: no name of the scope
 };
@@ -755,7 +756,8 @@ inline const Import* import_of(const Hir& h, const Member& m) {
 
 // The names a member kept as names may declare in its scope: all it holds,
 // its first alone (a primitive), or none (a construct declaring nothing
-// there).
+// there). A gate's terminals are implicit nets only where those are
+// allowed, which the caller decides.
 std::span<const Name> may_declare(const Hir& h, const Member::Opaque& o);
 
 // Whether a scope lies inside a generate construct: walking outwards, the

@@ -58,6 +58,7 @@ Resolver::Resolver(const Design& design, FileId file) : design_(design), hir_(de
         opaque_[s] = true;
         continue;
       }
+      if (strict(ScopeId{s}, *o)) continue;
       // A construct that declares only some names excuses only those.
       for (const hir::Name& n : hir::may_declare(h, *o)) {
         const std::string_view text = h[n.text];
@@ -109,12 +110,20 @@ Resolution Resolver::lookup(ScopeId scope, std::string_view name) const {
   return Resolution::undeclared();
 }
 
+bool Resolver::implicit_allowed(ScopeId s) const {
+  std::optional<SymbolId> holder = hir::enclosing_definition(hir_, s);
+  return !holder || hir_[*holder].kind.as<SymbolKind::Definition>()->implicit_nets;
+}
+
+bool Resolver::strict(ScopeId s, const Member::Opaque& o) const {
+  return o.kept == hir::Kept::Terminal && !implicit_allowed(s);
+}
+
 void Resolver::implicit_nets() {
   const hir::Hir& h = hir_;
   for (uint32_t i = 0; i < h.scopes.size(); ++i) {
     const ScopeId s{i};
-    std::optional<SymbolId> holder = hir::enclosing_definition(h, s);
-    if (holder && !h[*holder].kind.as<SymbolKind::Definition>()->implicit_nets) continue;
+    if (!implicit_allowed(s)) continue;
     auto consider = [&](std::optional<ExprId> e) {
       if (!e) return;
       const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>();
@@ -178,7 +187,11 @@ void Resolver::scope(ScopeId s) {
     } else if (const Member::Scope* inner = m.as<Member::Scope>()) {
       scope(inner->id);
     } else if (const Member::Opaque* o = m.as<Member::Opaque>()) {
-      opaque(s, o->names);
+      if (!strict(s, *o)) {
+        opaque(s, o->names);
+        continue;
+      }
+      for (const hir::Name& n : h[o->names]) loose(n, lookup(s, h[n.text]));
     }
   }
 }

@@ -105,6 +105,11 @@ class Resolver {
   void loose(const hir::Name& n, Resolution r);
   void wildcards(ScopeId s, SymbolId instance, const hir::SymbolKind::Instance& inst);
   std::optional<ExprId> local(ScopeId s, std::string_view name) const;
+  // Whether an undeclared name in the scope may be an implicit net.
+  bool implicit_allowed(ScopeId s) const;
+  // Whether the member's names are read as written: a gate's terminals
+  // where implicit nets are not allowed.
+  bool strict(ScopeId s, const hir::Member::Opaque& o) const;
 
   struct Local {  // an implicit net: its scope and first occurrence
     ScopeId scope;

@@ -80,6 +80,30 @@ const std::vector<Case> CASES = {
                 "endmodule\n"}},
      .err = undeclared("m.sv:7:12", "typo"),
      .status = 1},
+    // A gate's terminals may be implicit nets, but not where those are off;
+    // a name in a path through an instance is not looked up.
+    {.name = "gate_terminals_without_implicit_nets",
+     .files = {{"m.sv",
+                "`default_nettype none\n"
+                "module m(input wire a, output wire y);\n"
+                "  and #1 g1(y, a, n1), g2[1:0](y, a, u.q);\n"
+                "  wire w = n1;\n"
+                "endmodule\n"}},
+     .err = undeclared("m.sv:3:19", "n1") + undeclared("m.sv:4:12", "n1"),
+     .status = 1},
+    // A DPI import declares its own name, the one after `function`; an
+    // export declares nothing.
+    {.name = "dpi_declares_its_own_name",
+     .files = {{"m.sv",
+                "module m;\n"
+                "  import \"DPI-C\" function int c_add(int a, int b);\n"
+                "  import \"DPI-C\" c_name = function int sv_name(int v);\n"
+                "  export \"DPI-C\" c_alias = function sv_f;\n"
+                "  function int sv_f; return 0; endfunction\n"
+                "  int y = c_add(1, 2) + sv_name(3) + c_name + c_alias + typo;\n"
+                "endmodule\n"}},
+     .err = undeclared("m.sv:6:38", "c_name") + undeclared("m.sv:6:47", "c_alias") + undeclared("m.sv:6:57", "typo"),
+     .status = 1},
     {.name = "bind_declares_nothing",
      .files = {{"b.sv", "bind m checker_m u_chk (.*);\nmodule n; wire w = typo; endmodule\n"}},
      .err = undeclared("b.sv:2:20", "typo"),

@@ -145,6 +145,8 @@ class Lower {
   ScopeId generate_body(ScopeId s, std::optional<Node> item);
   ScopeId generate_block(ScopeId s, const Node& block, std::optional<Token> label);
   void opaque_member(ScopeId s, const Node& node);
+  // A gate instance, kept as written: what it declares, reads and names by path.
+  void gate(ScopeId s, const Node& node);
   void other(ScopeId s, const Node& node, std::optional<Token> name);
   List<hir::Arg> args(ScopeId s, const Node& arg_list);
   void import(ScopeId s, const Node& node);

@@ -272,8 +272,24 @@ void Lower::port_decl(ScopeId s, const Node& node) {
 
 void Lower::subroutine(ScopeId s, const Node& node, std::optional<Token> keyword, std::optional<Type> ret,
                        std::optional<Node> ports) {
-  const std::optional<Token> name_token = token(node, IDENTS);
+  // A DPI import may give the foreign name before the keyword (`import "DPI-C"
+  // c_name = function ...`); the name declared is the one after it.
+  std::optional<Token> name_token;
+  bool after = false;
+  for (const auto& e : node.children_with_tokens()) {
+    if (!e.is_token()) continue;
+    if (keyword && *e.as_token() == *keyword) after = true;
+    else if (after && IDENTS.has(e.kind())) {
+      name_token = e.as_token();
+      break;
+    }
+  }
   if (!name_token || !keyword || token(node, {K::COLON_COLON, K::NEW_KW})) return opaque_member(s, node);
+  // A DPI export only names a subroutine declared in the scope.
+  if (token(node, {K::EXPORT_KW})) {
+    const Name n = name(*name_token);
+    return push(s, Member::Opaque{list(std::vector<Name>{n}), span(node), hir::Kept::Silent});
+  }
 
   const ScopeId scope = open(s, hir::ScopeKind::Subroutine);
   const hir::Opt<hir::TypeId> returns = ret ? hir::Opt<hir::TypeId>{type(std::move(*ret))} : std::nullopt;

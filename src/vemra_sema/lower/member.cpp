@@ -210,7 +210,42 @@ hir::Kept kept_as(const Node& node) {
 }  // namespace
 
 void Lower::opaque_member(ScopeId s, const Node& node) {
-  push(s, Member::Opaque{opaque(node), span(node), kept_as(node)});
+  const hir::Kept kept = kept_as(node);
+  if (kept == hir::Kept::Gate) return gate(s, node);
+  push(s, Member::Opaque{opaque(node), span(node), kept});
+}
+
+void Lower::gate(ScopeId s, const Node& node) {
+  std::vector<Token> tokens;
+  const std::optional<Token> last = node.last_token();
+  for (std::optional<Token> t = node.first_token(); t; t = t->next_token()) {
+    if (!is_trivia(t->kind())) tokens.push_back(*t);
+    if (*t == *last) break;
+  }
+  auto kind_at = [&](size_t i) { return i < tokens.size() ? tokens[i].kind() : K::EOF_; };
+  // Instance names stand outside every bracket, not after `#`; a name next
+  // to `.` or `::` is part of a path, and one in an attribute names no signal.
+  std::vector<Name> instances, terminals, paths;
+  int depth = 0;
+  bool attribute = false;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const SyntaxKind k = tokens[i].kind();
+    if (k == K::L_PAREN && kind_at(i + 1) == K::STAR) attribute = true;
+    else if (k == K::STAR && kind_at(i + 1) == K::R_PAREN && attribute) attribute = false;
+    if (k == K::L_PAREN || k == K::L_BRACK || k == K::L_BRACE) ++depth;
+    else if ((k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE) && depth > 0) --depth;
+    if (!is_name(k)) continue;
+    const SyntaxKind before = i > 0 ? tokens[i - 1].kind() : K::EOF_;
+    const SyntaxKind after = kind_at(i + 1);
+    auto joins = [](SyntaxKind j) { return j == K::DOT || j == K::COLON_COLON; };
+    if (attribute || joins(before) || joins(after)) paths.push_back(name(tokens[i]));
+    else if (depth == 0 && before != K::HASH) instances.push_back(name(tokens[i]));
+    else terminals.push_back(name(tokens[i]));
+  }
+  const Span at = span(node);
+  push(s, Member::Opaque{list(instances), at, hir::Kept::Gate});
+  if (!terminals.empty()) push(s, Member::Opaque{list(terminals), at, hir::Kept::Terminal});
+  if (!paths.empty()) push(s, Member::Opaque{list(paths), at, hir::Kept::Silent});
 }
 
 void Lower::other(ScopeId s, const Node& node, std::optional<Token> name_token) {
