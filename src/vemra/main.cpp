@@ -103,6 +103,8 @@ int main(const std::vector<std::string>& argv) {
 
 namespace {
 
+constexpr size_t RESERVED_REGION = size_t{1} << 30;
+
 // Memory that cannot be had ends the run as a failure with one line, on
 // whichever thread asked: left alone, mimalloc aborts (it cannot see the
 // new-handler from inside its own library) and an allocation by the standard
@@ -127,6 +129,14 @@ void allocator_error(int number, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The largest lists of one file (the pieces and events of a file of a
+  // million expanded tokens) are too large for the allocator's segments:
+  // each gets one of its own, which goes back to the system when freed and
+  // is faulted in afresh for the next such file. Taken from one region held
+  // for the run instead, they are used again. Only address space is taken
+  // up front; where the system will not give it, memory comes as before,
+  // so a failure here is no error (and comes before the error handler).
+  (void)mi_reserve_os_memory(RESERVED_REGION, true, false);
   std::set_new_handler(out_of_memory);
   mi_register_error(allocator_error, nullptr);
   // A write to a closed pipe must fail with EPIPE, not end the process.
