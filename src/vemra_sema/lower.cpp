@@ -19,6 +19,14 @@ bool is_definition(SyntaxKind k) {
   return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL;
 }
 
+// Where a definition is written: from its first significant token, so that
+// a directive before it, held as its leading trivia, lies outside.
+vemra_syntax::tree::TextRange written(const Node& n) {
+  vemra_syntax::tree::TextRange r = n.range();
+  if (std::optional<Token> first = facts::first_significant(n)) r.start = first->offset();
+  return r;
+}
+
 // Tokens of a node in order, from its first to its last.
 template <class F>
 void each_token(const Node& n, F&& f) {
@@ -221,7 +229,7 @@ void Lower::file(const Node& root) {
   if (root.kind() == K::SOURCE_FILE) {
     for (const Node& c : root.children()) {
       if (!is_item(c.kind())) continue;
-      if (is_definition(c.kind())) ranges.push_back(c.range());
+      if (is_definition(c.kind())) ranges.push_back(written(c));
       member(hir::FILE_SCOPE, c);
     }
   }
@@ -260,8 +268,9 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
   }
   const SymbolId id = declare(s0, def, nm);
   hir_.scopes[hir::index(s)].owner = id;
+  const vemra_syntax::tree::TextRange body = written(node);
   for (uint32_t o : directives_.includes)
-    if (o >= node.range().start && o < node.range().end) {
+    if (o >= body.start && o < body.end) {
       push(s, Member::Opaque{{}, include_span(node, o), hir::Kept::Include});
       break;
     }

@@ -118,6 +118,14 @@ const std::vector<Case> CASES = {
     {.name = "unread_text_is_said",
      .files = {{"m.sv", "module m; logic a; assign a = typo_name; foo bar baz qux; foo bar baz qux; endmodule\n"}},
      .err = "m.sv:1:42: warning[unchecked-scope]: names in module `m` are not all checked: text is kept as written\n"},
+    // An include written before a definition may declare what every
+    // definition of the file uses, not only the first.
+    {.name = "unread_include_before_definitions",
+     .files = {{"m.sv", "`include \"missing.svh\"\nmodule a; my_t x; endmodule\nmodule b; my_t y; endmodule\n"}},
+     .err = "m.sv:1:1: error[include-not-found]: cannot find `missing.svh`\n"
+            "m.sv:1:1: warning[unchecked-scope]: names at file level are not all checked: an included file was not "
+            "read\n",
+     .status = 1},
     {.name = "undefined_macro_is_said",
      .files = {{"m.sv", "module m; logic a; always_comb begin `UNDEF(a) a = typo_name; end endmodule\n"}},
      .err = "m.sv:1:38: error[undefined-macro]: `UNDEF is not defined\n"
