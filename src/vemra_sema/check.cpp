@@ -231,26 +231,33 @@ std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
   return "at file level";
 }
 
-// Once per scope that holds text which may declare any name, so that an
-// undeclared name there goes unreported: say so, at the first such text.
-void unchecked(const hir::Hir& h, std::vector<Diagnostic>& out) {
+// Once per scope that holds text which may declare any name, or imports a
+// package the design declares more than once, so that an undeclared name
+// there goes unreported: say so, at the first such text or import.
+void unchecked(const design::Design& d, const hir::Hir& h, std::vector<Diagnostic>& out) {
   struct First {
     Span at;
-    hir::Kept kept;
+    std::string why;
   };
   std::vector<std::optional<First>> first(h.scopes.size());
   for (uint32_t s = 0; s < h.scopes.size(); ++s)
-    for (const Member& m : h.members_of(hir::ScopeId{s}))
+    for (const Member& m : h.members_of(hir::ScopeId{s})) {
       if (const Member::Opaque* o = m.as<Member::Opaque>(); o && worth_saying(o->kept)) {
-        first[s] = First{o->span, o->kept};
+        first[s] = First{o->span, std::string(unread(o->kept))};
         break;
       }
+      // Which of the packages an import reads is not known.
+      if (const hir::Import* i = hir::import_of(h, m); i && d.duplicate_package(h[i->package])) {
+        first[s] = First{i->package_span, fmt::format("package `{}` is declared more than once", h[i->package])};
+        break;
+      }
+    }
   auto statements = [&](hir::ScopeId scope, hir::List<hir::StmtId> list) {
     for (hir::StmtId id : h[list]) {
       const hir::StmtKind::Opaque* o = h[id].kind.as<hir::StmtKind::Opaque>();
       if (!o || !worth_saying(o->kept)) continue;
       std::optional<First>& f = first[hir::index(scope)];
-      if (!f || h[id].span.start < f->at.start) f = First{h[id].span, o->kept};
+      if (!f || h[id].span.start < f->at.start) f = First{h[id].span, std::string(unread(o->kept))};
       return;
     }
   };
@@ -260,8 +267,7 @@ void unchecked(const hir::Hir& h, std::vector<Diagnostic>& out) {
     if (const auto* sub = sym.kind.as<SymbolKind::Subroutine>()) statements(sub->scope, sub->stmts);
   for (uint32_t s = 0; s < h.scopes.size(); ++s)
     if (first[s])
-      out.push_back(
-          diagnostics::unchecked_scope(scope_phrase(h, hir::ScopeId{s}), unread(first[s]->kept), first[s]->at));
+      out.push_back(diagnostics::unchecked_scope(scope_phrase(h, hir::ScopeId{s}), first[s]->why, first[s]->at));
 }
 
 }  // namespace
@@ -270,7 +276,7 @@ std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
   const hir::Hir& h = d.file(file);
   std::vector<Diagnostic> out;
   names(d, h, resolve::Resolver(d, file).run(), out);
-  unchecked(h, out);
+  unchecked(d, h, out);
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     const hir::ScopeId scope{s};
     std::optional<Built> when;

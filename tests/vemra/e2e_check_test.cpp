@@ -126,6 +126,13 @@ const std::vector<Case> CASES = {
             "m.sv:1:1: warning[unchecked-scope]: names at file level are not all checked: an included file was not "
             "read\n",
      .status = 1},
+    // Which of two packages of one name an import reads is not known.
+    {.name = "package_declared_twice_is_said",
+     .files = {{"p1.sv", "package p; int a; endpackage\n"},
+               {"p2.sv", "package p; int b; endpackage\n"},
+               {"m.sv", "module m; import p::*; int y = a + typo; endmodule\n"}},
+     .err = "m.sv:1:18: warning[unchecked-scope]: names in module `m` are not all checked: package `p` is declared "
+            "more than once\n"},
     {.name = "undefined_macro_is_said",
      .files = {{"m.sv", "module m; logic a; always_comb begin `UNDEF(a) a = typo_name; end endmodule\n"}},
      .err = "m.sv:1:38: error[undefined-macro]: `UNDEF is not defined\n"
