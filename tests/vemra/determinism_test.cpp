@@ -1,5 +1,5 @@
 // Every command prints the same bytes on both streams, and ends with the same
-// status, on one thread and on eight workers. The tree is skewed the way
+// status, on one thread and on two, three or eight workers. The tree is skewed the way
 // real ones are: a huge file first and another last, small ones between,
 // some failing, some with diagnostics, some sharing a header. The commands
 // that read a whole design stop once a file fails, so they also run on the
@@ -115,7 +115,7 @@ const std::vector<Command> COMMANDS = {
 
 class Determinism : public testing::TestWithParam<Command> {};
 
-TEST_P(Determinism, OneThreadAndEightWorkersAgree) {
+TEST_P(Determinism, OneThreadAndAnyNumberOfWorkersAgree) {
   const Command& c = GetParam();
   auto ran = [&](const char* jobs) {
     std::vector<std::string> argv = {VEMRA_EXE, "-j", jobs};
@@ -123,13 +123,16 @@ TEST_P(Determinism, OneThreadAndEightWorkersAgree) {
     argv.insert(argv.end(), {"-f", c.filelist});
     return vemra_test::run(tree().dir, argv, {"PATH=/usr/bin:/bin"});
   };
-  vemra_test::Ran one = ran("1"), eight = ran("8");
-  EXPECT_EQ(without_timings(eight.out), without_timings(one.out));
-  EXPECT_EQ(eight.err, one.err);
-  EXPECT_EQ(eight.status, one.status);
+  vemra_test::Ran one = ran("1");
   // The run reached the files (and the huge last one) rather than stopping
   // at the command line.
   EXPECT_NE(one.status, 2) << one.err;
+  for (const char* jobs : {"2", "3", "8"}) {
+    vemra_test::Ran many = ran(jobs);
+    EXPECT_EQ(without_timings(many.out), without_timings(one.out)) << "-j " << jobs;
+    EXPECT_EQ(many.err, one.err) << "-j " << jobs;
+    EXPECT_EQ(many.status, one.status) << "-j " << jobs;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Determinism, testing::ValuesIn(COMMANDS),
