@@ -28,17 +28,17 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
   std::vector<SyntaxKind> wanted{SyntaxKind::ATTRIBUTE_SPEC, SyntaxKind::VERBATIM};
   for (size_t i = 0; i < n; ++i)
     if (runs(i)) wanted.insert(wanted.end(), RULES[i].visits.begin(), RULES[i].visits.end());
-  const rule::Index index(tree.parsed.root(), wanted);
+  const rule::Gathered gathered(tree.parsed.root(), wanted);
 
   std::vector<Diagnostic> result;
-  waiver::Waivers waivers = waiver::Waivers::read(tree, index.nodes(SyntaxKind::ATTRIBUTE_SPEC), result);
+  waiver::Waivers waivers = waiver::Waivers::read(tree, gathered.nodes(SyntaxKind::ATTRIBUTE_SPEC), result);
 
   std::vector<Diagnostic> found;
   for (size_t i = 0; i < n; ++i) {
     if (!runs(i)) continue;
     found.clear();
     const Severity severity = config::severity(config.levels[i]);
-    rule::Cx cx{tree, RULES[i], found, severity, index};
+    rule::Cx cx{tree, RULES[i], found, severity, gathered};
     RULES[i].check.syntax(cx);
     for (Diagnostic& d : found) {
       if (d.span.end < d.span.start)
@@ -49,7 +49,7 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
   }
 
   // No rule and no waiver looks inside text kept as written: say so once.
-  const std::span<const rule::SyntaxNode> kept = index.nodes(SyntaxKind::VERBATIM);
+  const std::span<const rule::SyntaxNode> kept = gathered.nodes(SyntaxKind::VERBATIM);
   bool any_ran = false;
   for (size_t i = 0; i < n; ++i) any_ran = any_ran || runs(i);
   if (any_ran && !kept.empty()) {

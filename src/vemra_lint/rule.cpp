@@ -44,7 +44,7 @@ std::optional<size_t> rule_named(std::string_view name) {
   return std::nullopt;
 }
 
-Index::Index(const SyntaxNode& root, std::span<const SyntaxKind> wanted) {
+Gathered::Gathered(const SyntaxNode& root, std::span<const SyntaxKind> wanted) {
   slot_.fill(NONE);
   bool any_token = false;
   for (SyntaxKind k : wanted) {
@@ -76,13 +76,13 @@ Index::Index(const SyntaxNode& root, std::span<const SyntaxKind> wanted) {
   }
 }
 
-std::span<const SyntaxNode> Index::nodes(SyntaxKind k) const {
+std::span<const SyntaxNode> Gathered::nodes(SyntaxKind k) const {
   uint16_t s = slot_[vemra_syntax::kind::raw(k)];
   if (s == NONE || vemra_syntax::kind::is_token(k)) return {};
   return nodes_[s];
 }
 
-std::span<const SyntaxToken> Index::tokens(SyntaxKind k) const {
+std::span<const SyntaxToken> Gathered::tokens(SyntaxKind k) const {
   uint16_t s = slot_[vemra_syntax::kind::raw(k)];
   if (s == NONE || !vemra_syntax::kind::is_token(k)) return {};
   return tokens_[s];
@@ -101,12 +101,12 @@ void check_listed(const Rule& rule, SyntaxKind k) {
 
 std::span<const SyntaxNode> Cx::nodes(SyntaxKind k) const {
   check_listed(rule, k);
-  return index.nodes(k);
+  return gathered.nodes(k);
 }
 
 std::span<const SyntaxToken> Cx::tokens(SyntaxKind k) const {
   check_listed(rule, k);
-  return index.tokens(k);
+  return gathered.tokens(k);
 }
 
 TextRange Cx::range(const SyntaxNode& node) {

@@ -60,7 +60,7 @@ std::optional<Group> group_named(std::string_view name);
 
 struct Cx;
 struct DesignCx;
-class Index;
+class Gathered;
 
 enum class CheckKind : uint8_t { Syntax, Design };
 
@@ -125,7 +125,7 @@ struct Cx {
   const Rule& rule;
   std::vector<Diagnostic>& out;  // this rule's findings, empty when it starts
   Severity severity;             // warning at level warn, error at deny
-  const Index& index;            // the walk's gathering for this file
+  const Gathered& gathered;      // what the one walk of this file gathered
 
   // The nodes (or tokens) of kind k in the file, in preorder. k must stand in
   // the rule's row; any other kind is a fatal internal error.
@@ -146,11 +146,11 @@ struct Cx {
 
 // What the one walk of a file gathers: the nodes and tokens of the wanted
 // kinds, in preorder, one list per kind.
-class Index {
+class Gathered {
  public:
   // Walks `root` once; token kinds cost a walk over every token, so they
   // are only walked when some wanted kind is a token kind.
-  Index(const SyntaxNode& root, std::span<const SyntaxKind> wanted);
+  Gathered(const SyntaxNode& root, std::span<const SyntaxKind> wanted);
 
   bool wants(SyntaxKind k) const { return slot_[vemra_syntax::kind::raw(k)] != NONE; }
   // Empty when the kind was not wanted.
