@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "corpus.hpp"
-#include "vemra_lint/lib.hpp"
+#include "vemra_lint/syntax_pass.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_pipeline/file.hpp"
 

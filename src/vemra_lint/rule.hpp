@@ -1,3 +1,10 @@
+// The linter: named rules in groups, one table of both (rules.def, expanded
+// here), the lint levels of a file (config.hpp), waivers written in the
+// source (waiver.hpp), the syntax-rule pass (syntax_pass.hpp) and the
+// design-rule pass (linter.hpp). The rules live in rules/, one module per
+// topic. Nothing here prints or fails on its input: findings are
+// diagnostics whose code is the rule's name.
+//
 // The rule table and what a syntax rule is handed. RULES is the registry:
 // one row per rule, expanded from rules.def, pointing at a free function in
 // the rule's topic module under rules/. Nothing registers itself; a row

@@ -15,7 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "vemra_lint/lib.hpp"
+#include "vemra_lint/linter.hpp"
+#include "vemra_lint/syntax_pass.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_pipeline/design.hpp"
 #include "vemra_pipeline/file.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "vemra_lint/lib.hpp"
+#include "vemra_lint/syntax_pass.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_parse/tree.hpp"
 #include "vemra_pipeline/file.hpp"

@@ -6,7 +6,8 @@
 
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
-#include "vemra_lint/lib.hpp"
+#include "vemra_lint/linter.hpp"
+#include "vemra_lint/syntax_pass.hpp"
 
 namespace vemra::cmd::lint {
 

@@ -1,4 +1,4 @@
-#include "vemra_lint/lib.hpp"
+#include "vemra_lint/syntax_pass.hpp"
 
 #include <algorithm>
 

@@ -1,16 +1,11 @@
-// The linter: named rules in groups, one table of both (rules.def, read
-// through rule.hpp), the lint levels of a file (config.hpp), waivers
-// written in the source (waiver.hpp), the syntax-rule pass below and the
-// design-rule pass (linter.hpp). The rules live in rules/, one module per
-// topic.
-// Nothing here prints or fails on its input: findings are diagnostics whose
-// code is the rule's name.
+// The syntax-rule pass: each file's tree as written, checked against every
+// syntax rule its levels enable, with the file's waivers read on the way.
+// The design rules have a pass of their own (linter.hpp).
 #pragma once
 
 #include <vector>
 
 #include "vemra_lint/config.hpp"
-#include "vemra_lint/linter.hpp"
 #include "vemra_lint/rule.hpp"
 #include "vemra_lint/waiver.hpp"
 #include "vemra_parse/tree.hpp"
