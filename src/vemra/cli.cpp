@@ -227,13 +227,13 @@ constexpr Item PICKLE_ITEMS[] = {{&GROUP_SOURCES},        {nullptr, &TOP},
 constexpr Item COMPLETION_ITEMS[] = {{nullptr, &SHELL}};
 
 // Tested after all arguments are read, in this order.
-constexpr Relation FMT_RELATIONS[] = {{Rule::Conflicts, "diff", "check"},
-                                      {Rule::Conflicts, "diff", "write"},
-                                      {Rule::Conflicts, "write", "check"}};
-constexpr Relation FILES_RELATIONS[] = {{Rule::Requires, "why", "top"}};
-constexpr Relation PICKLE_RELATIONS[] = {{Rule::Requires, "prefix", "expand"},
-                                         {Rule::Requires, "suffix", "expand"},
-                                         {Rule::Requires, "exclude-rename", "expand"}};
+constexpr Relation FMT_RELATIONS[] = {{RelationKind::Conflicts, "diff", "check"},
+                                      {RelationKind::Conflicts, "diff", "write"},
+                                      {RelationKind::Conflicts, "write", "check"}};
+constexpr Relation FILES_RELATIONS[] = {{RelationKind::Requires, "why", "top"}};
+constexpr Relation PICKLE_RELATIONS[] = {{RelationKind::Requires, "prefix", "expand"},
+                                         {RelationKind::Requires, "suffix", "expand"},
+                                         {RelationKind::Requires, "exclude-rename", "expand"}};
 
 // Binding of validated values to the typed records.
 Sources bind_sources(const Matches& m) {
@@ -952,10 +952,10 @@ std::optional<CliError> Parser::check_relations() const {
   for (const Relation& rel : cmd_->relations) {
     const Raw* a = found(rel.a);
     const Raw* b = found(rel.b);
-    if (rel.rule == Rule::Conflicts && a && a->given && b && b->given)
+    if (rel.kind == RelationKind::Conflicts && a && a->given && b && b->given)
       return error(fmt::format("the argument '{}' cannot be used with '{}'", st.literal(display(*arg(rel.a))),
                                st.literal(display(*arg(rel.b)))));
-    if (rel.rule == Rule::Requires && a && a->given && !(b && b->given))
+    if (rel.kind == RelationKind::Requires && a && a->given && !(b && b->given))
       return error("the following required arguments were not provided:",
                    fmt::format("  {}\n", st.literal(display(*arg(rel.b)))));
   }

@@ -191,10 +191,12 @@ struct Item {
   const Arg* arg = nullptr;
 };
 
-enum class Rule : uint8_t { Conflicts, Requires };
+// How two arguments of a command bind each other: never given together, or
+// the first only with the second.
+enum class RelationKind : uint8_t { Conflicts, Requires };
 
 struct Relation {
-  Rule rule;
+  RelationKind kind;
   std::string_view a;  // ids
   std::string_view b;
 };

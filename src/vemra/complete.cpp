@@ -335,7 +335,7 @@ std::string describe() {
     for (size_t i = 0; i < k.relations.size(); ++i) {
       const Relation& r = k.relations[i];
       o += fmt::format("{}{{\"rule\":{},\"arg\":{},\"other\":{}}}", i ? "," : "",
-                       js(r.rule == Rule::Conflicts ? "conflicts" : "requires"), js(r.a), js(r.b));
+                       js(r.kind == RelationKind::Conflicts ? "conflicts" : "requires"), js(r.a), js(r.b));
     }
     o += "]}";
   }

@@ -18,8 +18,8 @@ using vemra_syntax::kind::raw;
 
 constexpr size_t NODE_KINDS = raw(K::LAST) - raw(K::SOURCE_FILE);
 
-constexpr std::array<Rule, NODE_KINDS> RULES = [] {
-  std::array<Rule, NODE_KINDS> t{};
+constexpr std::array<LayoutRule, NODE_KINDS> RULES = [] {
+  std::array<LayoutRule, NODE_KINDS> t{};
 #define RULE(kind, method) t[raw(K::kind) - raw(K::SOURCE_FILE)] = &Writer::method;
 #include "vemra_fmt/rules.def"
   return t;
@@ -34,7 +34,7 @@ bool is_unit(K k) {
 
 }  // namespace
 
-Rule rule_of(SyntaxKind kind) {
+LayoutRule rule_of(SyntaxKind kind) {
   if (!vemra_syntax::kind::is_node(kind))
     vemra_text::fatal::internal_error(std::string(vemra_syntax::kind::name(kind)) + " is no node kind");
   return RULES[raw(kind) - raw(K::SOURCE_FILE)];
@@ -51,7 +51,7 @@ Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_s
 }
 
 Doc Writer::layout(const SyntaxNode& node) {
-  Rule rule = rule_of(node.kind());
+  LayoutRule rule = rule_of(node.kind());
   if (!rule) return verbatim(node);
   return (this->*rule)(node);
 }

@@ -261,11 +261,11 @@ class Writer {
 };
 
 // The method that lays out nodes of one kind.
-using Rule = Doc (Writer::*)(const SyntaxNode&);
+using LayoutRule = Doc (Writer::*)(const SyntaxNode&);
 
 // The rule of a node kind from rules.def; none for the kinds printed as
 // written. A kind that is no node kind is a fatal internal error.
-Rule rule_of(SyntaxKind kind);
+LayoutRule rule_of(SyntaxKind kind);
 
 // ---- Predicates and small operations ----------------------------------------
 

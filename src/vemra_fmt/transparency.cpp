@@ -14,12 +14,9 @@ using vemra_syntax::SyntaxKind;
 
 std::string_view Refusal::message() const {
   switch (kind) {
-    case Rule::Tokens:
-      return "formatting would change the tokens here";
-    case Rule::Directive:
-      return "formatting would change what this directive covers";
-    case Rule::Define:
-      return "formatting would rewrite this `define";
+    case Difference::Tokens: return "formatting would change the tokens here";
+    case Difference::Directive: return "formatting would change what this directive covers";
+    case Difference::Define: return "formatting would rewrite this `define";
   }
   return "formatting would change the tokens here";
 }
@@ -87,7 +84,7 @@ bool same_lines(std::string_view a, std::string_view b) {
 }
 
 // The refusal for the input's significant token number n.
-Refusal at(const Side& in, uint32_t n, Rule kind) {
+Refusal at(const Side& in, uint32_t n, Difference kind) {
   return Refusal{in.input.token(in.significant(n)).start, kind};
 }
 
@@ -115,10 +112,10 @@ std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const s
     while (i < x.size() && x[i].kind == SyntaxKind::WHITESPACE) ++i;
     while (j < y.size() && y[j].kind == SyntaxKind::WHITESPACE) ++j;
     if (i == x.size() || j == y.size()) break;
-    if (x[i].kind != y[j].kind) return Refusal{x[i].start, Rule::Tokens};
+    if (x[i].kind != y[j].kind) return Refusal{x[i].start, Difference::Tokens};
     const std::string_view a = before.text(static_cast<uint32_t>(i)), b = printed_input.text(static_cast<uint32_t>(j));
     if (a != b && !(x[i].kind == SyntaxKind::BLOCK_COMMENT && same_lines(a, b)))
-      return Refusal{x[i].start, Rule::Tokens};
+      return Refusal{x[i].start, Difference::Tokens};
     names |= x[i].kind == SyntaxKind::TICK_IDENT;
   }
   // Every directive starts at a backtick name; the tokens are the same on
@@ -129,15 +126,15 @@ std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const s
   const Side out = Side::of(printed_input);
   const size_t n = std::max(in.directives.size(), out.directives.size());
   for (size_t i = 0; i < n; ++i) {
-    if (i >= in.directives.size()) return at(in, out.bounds[i].first, Rule::Directive);
+    if (i >= in.directives.size()) return at(in, out.bounds[i].first, Difference::Directive);
     const auto& r1 = in.directives[i].range;
-    if (i >= out.directives.size()) return at(in, in.bounds[i].first, Rule::Directive);
+    if (i >= out.directives.size()) return at(in, in.bounds[i].first, Difference::Directive);
     const auto& r2 = out.directives[i].range;
     uint32_t s1 = in.bounds[i].first, s2 = out.bounds[i].first;
-    if (s1 != s2 || in.bounds[i].end != out.bounds[i].end) return at(in, std::min(s1, s2), Rule::Directive);
+    if (s1 != s2 || in.bounds[i].end != out.bounds[i].end) return at(in, std::min(s1, s2), Difference::Directive);
     if (in.directives[i].kind == DirectiveType::Define &&
         in.define(r1.first, r1.end) != out.define(r2.first, r2.end))
-      return at(in, s1, Rule::Define);
+      return at(in, s1, Difference::Define);
   }
   return std::nullopt;
 }

@@ -25,7 +25,8 @@
 
 namespace vemra_fmt::transparency {
 
-enum class Rule : uint8_t {
+// What a refused text changes.
+enum class Difference : uint8_t {
   Tokens = 0,     // the tokens differ
   Directive = 1,  // a directive takes other tokens
   Define = 2,     // a define directive reads differently
@@ -36,7 +37,7 @@ struct Refusal {
   // Byte offset into the input text of the input's significant token where
   // the difference shows.
   uint32_t offset = 0;
-  Rule kind = Rule::Tokens;
+  Difference kind = Difference::Tokens;
 
   // "formatting would change the tokens here", "formatting would change what
   // this directive covers" or "formatting would rewrite this `define". The
