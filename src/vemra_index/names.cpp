@@ -297,12 +297,16 @@ std::optional<SyntaxToken> first_token(const SyntaxNode& node) {
   return std::nullopt;
 }
 
-// Uses of definitions the index does not count, found so that renaming
-// follows them: a forward class typedef, a cast's type, a type parameter's
-// value (`h #(c)`, `h #(.T(c))`, and `h` itself where the parser took
-// `h #(c)` for an expression), a name given to `type(...)` or to a system
-// function (`$bits(c)`), the head of a hierarchical name and the name after
-// `$root.`.
+// Uses of definitions written where a type or an expression may stand.
+// Type uses count as dependencies like any other: a cast's type, a type
+// parameter's value (`h #(c)`, `h #(.T(c))`, and `h` itself where the
+// parser took `h #(c)` for an expression) and a name given to `type(...)`.
+// The rest are mentions, which renaming follows but the index does not
+// count: a forward class typedef (the uses of the class that follow it
+// count), a name given to a system function (`$bits(c)`, but also
+// `$dumpvars(0, top)`), the head of a hierarchical name and the name after
+// `$root.` (an instance path: counting it would make a top's own name a use
+// of it).
 class Mentions {
  public:
   Mentions(const SyntaxNode& root, std::vector<Name>& out) : root_(root), out_(out) {}
@@ -319,19 +323,19 @@ class Mentions {
                 if (auto t = first_token(c); t && is_name(t->kind())) out_.push_back({*t, Role::mentioned()});
           break;
         case K::CAST_EXPR:
-        case K::TYPE_REFERENCE: maybe_head(first_node(n)); break;
+        case K::TYPE_REFERENCE: maybe_head(first_node(n), TYPE); break;
         case K::CALL_EXPR:
-          if (has_hash(n)) maybe_head(first_node(n));
+          if (has_hash(n)) maybe_head(first_node(n), TYPE);
           else if (system_call(n))
             for (const SyntaxNode& c : n.children())
               if (c.kind() == K::ARG_LIST)
                 for (const SyntaxNode& arg : c.children())
-                  if (arg.kind() == K::ARG) maybe_head(first_node(arg));
+                  if (arg.kind() == K::ARG) maybe_head(first_node(arg), Role::mentioned());
           break;
         case K::ARG_LIST:
           if (after_hash(n))
             for (const SyntaxNode& arg : n.children())
-              if (arg.kind() == K::ARG) maybe_head(value(arg));
+              if (arg.kind() == K::ARG) maybe_head(value(arg), TYPE);
           break;
         case K::FIELD_EXPR: field(n); break;
         default: break;
@@ -340,6 +344,8 @@ class Mentions {
   }
 
  private:
+  static constexpr Role TYPE = Role::used(ReferenceKind::Type);
+
   static bool has_hash(const SyntaxNode& n) {
     for (const SyntaxToken& t : tokens(n))
       if (t.kind() == K::HASH) return true;
@@ -380,19 +386,20 @@ class Mentions {
       if (ts.size() >= 2 && ts[0].kind() == K::DOT && is_name(ts[1].kind())) out_.push_back({ts[1], Role::mentioned()});
       return;
     }
-    maybe_head(head);
+    maybe_head(head, Role::mentioned());
   }
 
-  // A name node that may use a definition: a mention unless the definition
-  // holding it declares that name itself.
-  void maybe_head(const std::optional<SyntaxNode>& node) {
+  // A name node that may use a definition: found with the role given unless
+  // the definition holding it declares that name itself, or text kept
+  // verbatim there may (then it is unsure).
+  void maybe_head(const std::optional<SyntaxNode>& node, Role found) {
     if (!node || node->kind() != K::NAME_REF) return;
     std::optional<SyntaxToken> t = lone_name(*node);
     if (!t) return;
     const Locals& locals = locals_around(*node);
     const std::string_view key = vemra_syntax::facts::name_key(t->text());
     if (locals.declared.contains(key)) return;
-    out_.push_back({*t, locals.maybe.contains(key) ? Role::unsure() : Role::mentioned()});
+    out_.push_back({*t, locals.maybe.contains(key) ? Role::unsure() : found});
   }
 
   // The locals of the outermost definition holding the node (of the whole
@@ -472,9 +479,8 @@ std::vector<Name> names(const SyntaxNode& root) {
   declarations(root, out);
   node_references(root, out);
   scope_prefixes(root, out);
-  Mentions(root, out).run();
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Name& a, const Name& b) { return a.token.offset() < b.token.offset(); });
+  const auto by_start = [](const Name& a, const Name& b) { return a.token.offset() < b.token.offset(); };
+  std::stable_sort(out.begin(), out.end(), by_start);
   // A mention or an unsure name adds nothing to another role of its token
   // (a bind target that starts a hierarchical name, say).
   size_t kept = 0;
@@ -486,6 +492,20 @@ std::vector<Name> names(const SyntaxNode& root) {
     out[kept++] = out[i];
   }
   out.resize(kept);
+  // Neither does anything the pass over types and expressions finds on a
+  // token that already has a role, nor a second find on one token.
+  std::vector<Name> more;
+  Mentions(root, more).run();
+  std::stable_sort(more.begin(), more.end(), by_start);
+  const size_t found = out.size();
+  for (size_t i = 0; i < more.size(); ++i) {
+    const uint32_t at = more[i].token.offset();
+    if (i > 0 && more[i - 1].token.offset() == at) continue;
+    auto same = std::lower_bound(out.begin(), out.begin() + found, more[i], by_start);
+    if (same != out.begin() + found && same->token.offset() == at) continue;
+    out.push_back(more[i]);
+  }
+  std::inplace_merge(out.begin(), out.begin() + found, out.end(), by_start);
   return out;
 }
 

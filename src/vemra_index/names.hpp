@@ -28,10 +28,10 @@ using vemra_syntax::tree::SyntaxToken;
 
 // The role a name plays: declared, repeated after a definition's end
 // keyword, or used. Two roles serve renaming alone and are never indexed: a
-// mention is a use the file index does not count (a cast's type, a type
-// parameter's value, a forward class typedef, the head of a hierarchical
-// name); an unsure name may use a definition, but the scan cannot tell
-// (the head of a hierarchical name where text kept verbatim may declare it).
+// mention is a use the file index does not count (a forward class typedef,
+// a name given to a system function, the head of a hierarchical name); an
+// unsure name may use a definition, but the scan cannot tell (where text
+// kept verbatim in the definition holding it may declare it).
 struct Role {
   enum class Tag : uint8_t { Declaration = 0, EndLabel = 1, Reference = 2, Mention = 3, Unsure = 4 };
 
@@ -39,11 +39,11 @@ struct Role {
   DeclarationKind declaration = DeclarationKind::Module;  // Declaration, EndLabel
   ReferenceKind reference = ReferenceKind::Instance;      // Reference
 
-  static Role declared(DeclarationKind k) { return {Tag::Declaration, k, ReferenceKind::Instance}; }
-  static Role end_label(DeclarationKind k) { return {Tag::EndLabel, k, ReferenceKind::Instance}; }
-  static Role used(ReferenceKind k) { return {Tag::Reference, DeclarationKind::Module, k}; }
-  static Role mentioned() { return {Tag::Mention, DeclarationKind::Module, ReferenceKind::Instance}; }
-  static Role unsure() { return {Tag::Unsure, DeclarationKind::Module, ReferenceKind::Instance}; }
+  static constexpr Role declared(DeclarationKind k) { return {Tag::Declaration, k, ReferenceKind::Instance}; }
+  static constexpr Role end_label(DeclarationKind k) { return {Tag::EndLabel, k, ReferenceKind::Instance}; }
+  static constexpr Role used(ReferenceKind k) { return {Tag::Reference, DeclarationKind::Module, k}; }
+  static constexpr Role mentioned() { return {Tag::Mention, DeclarationKind::Module, ReferenceKind::Instance}; }
+  static constexpr Role unsure() { return {Tag::Unsure, DeclarationKind::Module, ReferenceKind::Instance}; }
 
   friend bool operator==(const Role&, const Role&) = default;
 };
@@ -58,8 +58,9 @@ struct Name {
 // sorted stably by token start: names on one token keep the order found,
 // declarations and end labels before references.
 //
-// A name that heads a hierarchical name, a cast's type or a type
-// parameter's value is a mention only when the definition that holds it
+// A cast's type, a type parameter's value or a name given to `type(...)`
+// is a Type reference, and the head of a hierarchical name or a name given
+// to a system function a mention, only when the definition that holds it
 // declares nothing of that name: a local name hides a definition's.
 std::vector<Name> names(const SyntaxNode& root);
 

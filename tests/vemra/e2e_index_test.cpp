@@ -92,7 +92,28 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
      "  Holder #(Base) h;\nendmodule\n"},
     // Text kept as written may declare the name a hierarchical name starts with.
     {"unsure.sv", "module top_mod; logic sig; endmodule\nmodule u2; defparam top_mod.P = 1; endmodule\n"},
+    // Classes that one module uses only as a cast's type, a type parameter's
+    // value and a name given to type(); its top reaches back to it by an
+    // instance path and passes its own name to a system function. Another
+    // module's parameter hides a class's name.
+    {"dep_top.sv", "module dep_top; logic sig; dep_user u(); initial $dumpvars(0, dep_top); endmodule\n"},
+    {"dep_user.sv", "module dep_user;\n  Holder #(Arg) h;\n  var type(Typ) v;\n  logic s;\n"
+                    "  initial v = Base'(v);\n  assign s = dep_top.sig;\nendmodule\n"},
+    {"dep_base.sv", "class Base; endclass\n"},
+    {"dep_arg.sv", "class Arg; endclass\n"},
+    {"dep_typ.sv", "class Typ; endclass\n"},
+    {"dep_holder.sv", "class Holder #(type T = int); endclass\n"},
+    {"dep_local.sv", "module dep_local #(parameter int Base = 1); Holder #(Base) h; endmodule\n"},
 };
+
+// The files above that dep_top and dep_local need, the users first.
+const std::vector<std::string> DEP_FILES = {"dep_local.sv", "dep_top.sv",  "dep_user.sv",  "dep_base.sv",
+                                            "dep_arg.sv",   "dep_typ.sv",  "dep_holder.sv"};
+
+std::vector<std::string> with_dep_files(std::vector<std::string> args) {
+  args.insert(args.end(), DEP_FILES.begin(), DEP_FILES.end());
+  return args;
+}
 
 // How many headers deep/ chains: one more than includes may nest.
 constexpr int DEEP = 202;
@@ -212,6 +233,23 @@ const std::vector<Case> CASES = {
      .err = "vemra: x/c.sv: not in the filelist\n", .status = 1},
     {.name = "files_why_unknown_top", .args = {"files", "--top", "nosuch", "--why", "a.sv", "a.sv"},
      .err = "vemra: no file declares the top `nosuch`\n", .status = 1},
+    // A class used only as a cast's type, a type parameter's value or in
+    // type() is needed all the same, and comes before its user.
+    {.name = "files_top_needs_type_uses", .args = with_dep_files({"files", "--top", "dep_top"}),
+     .out = "dep_top.sv\ndep_user.sv\ndep_base.sv\ndep_arg.sv\ndep_typ.sv\ndep_holder.sv\n"},
+    {.name = "files_top_orders_type_uses", .args = with_dep_files({"files", "--top", "dep_top", "--order"}),
+     .out = "dep_holder.sv\ndep_arg.sv\ndep_typ.sv\ndep_base.sv\ndep_user.sv\ndep_top.sv\n"},
+    {.name = "files_order_type_uses", .args = with_dep_files({"files", "--order"}),
+     .out = "dep_holder.sv\ndep_local.sv\ndep_arg.sv\ndep_typ.sv\ndep_base.sv\ndep_user.sv\ndep_top.sv\n"},
+    {.name = "files_why_cast", .args = with_dep_files({"files", "--top", "dep_top", "--why", "dep_base.sv"}),
+     .out = "dep_top.sv\ndep_user.sv: declares `dep_user`, used at dep_top.sv:1:28\n"
+            "dep_base.sv: declares `Base`, used at dep_user.sv:5:15\n"},
+    // A local name hides the class; an instance path and a system function's
+    // argument leave a top a top.
+    {.name = "files_top_local_name_no_dependency", .args = with_dep_files({"files", "--top", "dep_local", "--order"}),
+     .out = "dep_holder.sv\ndep_local.sv\n"},
+    {.name = "files_tops_with_type_uses", .args = with_dep_files({"files", "--emit", "tops"}),
+     .out = "dep_local\ndep_top\n"},
 
     // pickle as written: includes inlined, between the definitions and an undefineall.
     {.name = "pickle_inlined", .args = {"pickle", "-I", "inc", "-D", "W=3", "-D", "F", "top.sv"},
@@ -219,6 +257,11 @@ const std::vector<Case> CASES = {
      .err = "vemra: top.sv:2:13: `a` is instantiated here and declared in no file\n"},
     {.name = "pickle_top_ordered", .args = {"pickle", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"},
      .out = "module b; endmodule\n`undefineall\nmodule a; b u(); endmodule\n`undefineall\n"},
+    {.name = "pickle_top_keeps_type_uses", .args = with_dep_files({"pickle", "--top", "dep_user", "--order"}),
+     .out = "class Holder #(type T = int); endclass\n`undefineall\nclass Arg; endclass\n`undefineall\n"
+            "class Typ; endclass\n`undefineall\nclass Base; endclass\n`undefineall\n"
+            "module dep_user;\n  Holder #(Arg) h;\n  var type(Typ) v;\n  logic s;\n  initial v = Base'(v);\n"
+            "  assign s = dep_top.sig;\nendmodule\n`undefineall\n"},
     {.name = "pickle_self_include", .args = {"--diagnostics", "short", "pickle", "h.sv"},
      .out = "// h\n`include \"h.svh\" // again\n\nmodule h; endmodule\n`undefineall\n",
      .err = "h.svh:2:1: error[include-cycle]: `h.svh` is already open above this point\n"
@@ -295,6 +338,12 @@ const std::vector<Case> CASES = {
      .out = "class Base_s; endclass\nclass Holder_s #(type T = int); endclass\nmodule inner_s; logic sig; endmodule\n"
             "module outer_s #(parameter int Base = 1);\n  inner_s inner();\n  logic s;\n  assign s = inner.sig;\n"
             "  Holder_s #(Base) h;\nendmodule\n"},
+    {.name = "pickle_renamed_keeps_type_uses",
+     .args = with_dep_files({"pickle", "--expand", "--prefix", "p_", "--top", "dep_top", "--order"}),
+     .out = "class p_Holder #(type T = int); endclass\nclass p_Arg; endclass\nclass p_Typ; endclass\n"
+            "class p_Base; endclass\nmodule p_dep_user;\n  p_Holder #(p_Arg) h;\n  var type(p_Typ) v;\n  logic s;\n"
+            "  initial v = p_Base'(v);\n  assign s = p_dep_top.sig;\nendmodule\n"
+            "module p_dep_top; logic sig; p_dep_user u(); initial $dumpvars(0, p_dep_top); endmodule\n"},
     {.name = "pickle_renamed_unsure",
      .args = {"pickle", "--expand", "--prefix", "p_", "unsure.sv"},
      .out = "module p_top_mod; logic sig; endmodule\nmodule p_u2; defparam top_mod.P = 1; endmodule\n",

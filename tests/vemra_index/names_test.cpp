@@ -99,14 +99,18 @@ TEST(Names, Table) {
       {"config c; a.b u2 (y); p::q u3 (z); endconfig", "unsure a, scope p"},
       {"config c; bar #(1 u4 ( endconfig", ""},
       {"config c; bar u5 (; baz u6; endconfig", "unparsed bar"},
-      // Uses the index does not count, which renaming follows.
+      // Types written where an expression may stand: a cast's type, type
+      // parameter values, a name given to type().
+      {"module a; initial x = c'(y); endmodule", "module a, type c"},
+      {"module a; h #(c) v; h #(.T(c)) w; endmodule", "module a, type h, type c, type h, type c"},
+      {"module a; h #(h #(c)) v; endmodule", "module a, type h, type h, type c"},
+      {"module a; b #(c, 2) u(); endmodule", "module a, instance b, type c"},
+      // Uses the index does not count, which renaming follows: a forward
+      // typedef, instance paths, names given to system functions.
       {"typedef class f; typedef interface class g;", "mention f, mention g"},
-      {"module a; initial x = c'(y); endmodule", "module a, mention c"},
-      {"module a; h #(c) v; h #(.T(c)) w; endmodule", "module a, type h, mention c, type h, mention c"},
-      {"module a; h #(h #(c)) v; endmodule", "module a, type h, mention h, mention c"},
-      {"module a; b #(c, 2) u(); endmodule", "module a, instance b, mention c"},
       {"module a; assign x = top.u.s; assign y = $root.top.s; endmodule", "module a, mention top, mention top"},
-      {"module a; var type(c) v; initial x = $bits(c) + f(d); endmodule", "module a, mention c, mention c"},
+      {"module a; var type(c) v; initial x = $bits(c) + f(d); endmodule", "module a, type c, mention c"},
+      {"module a; initial $dumpvars(0, top); endmodule", "module a, mention top"},
       // ... unless a local name hides the definition's.
       {"module a #(parameter c = 1); logic top; initial x = c'(y); assign z = top.s; endmodule", "module a"},
       {"module a; top top(); h #(.T(top)) v; assign z = top.s; endmodule", "module a, instance top, type h"},
