@@ -60,8 +60,13 @@ TEST(DesignPass, LevelsChooseRulesAndSeverities) {
   EXPECT_EQ(run.lint(0, c)[0].severity, Severity::Warning);
   // Syntax rules belong to the other pass; a shorter list leaves the rest off.
   EXPECT_TRUE(run.lint(0, fixture::only({"signal-name-style", "forbid-reg"})).empty());
-  EXPECT_TRUE(run.lint(0, Config{std::vector<Level>(10, Level::Warn)}).empty());
-  EXPECT_EQ(run.lint(0, Config{std::vector<Level>(11, Level::Warn)}).size(), 2u);
+  const Config signal = fixture::only({"unused-signal"});
+  const auto through = [&](size_t end) {
+    return Config{std::vector<Level>(signal.levels.begin(), signal.levels.begin() + static_cast<std::ptrdiff_t>(end))};
+  };
+  const size_t at = *rule::rule_named("unused-signal");
+  EXPECT_TRUE(run.lint(0, through(at)).empty());
+  EXPECT_EQ(run.lint(0, through(at + 1)).size(), 2u);
 }
 
 TEST(DesignPass, WaiversCoverTheirConstruct) {
