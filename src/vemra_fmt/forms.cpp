@@ -59,8 +59,14 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   // A bracketed value breaks inside its brackets and stays on the
   // operator's line; any other breaks after the operator when what comes
   // before its own first break does not fit there.
-  if (value.is_node() && !bracketed_value(value))
-    return Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))), element(value));
+  if (value.is_node() && !bracketed_value(value)) {
+    // Comments before the value stand where the value does: a line they
+    // break starts at its indent, as the value would after the operator.
+    const SyntaxNode n = *value.as_node();
+    return Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))),
+                    Doc::indent(Doc::indent(comments.take(comments.before(n)))), layout(n),
+                    comments.take(comments.after(n)));
+  }
   return Doc::cat(Doc::space(), element(value));
 }
 
