@@ -37,31 +37,72 @@ Status design_pass(io::Stdout& out, std::vector<Designed>& files,
   const vemra_pipeline::design::Design design = vemra_pipeline::design::join(lowered);
   const Findings find = finder(design);
 
-  // The design is only read from here on.
+  // The design is only read from here on. The default pool's workers render
+  // each file's findings after what it held, inside the driver's window of
+  // files past the one written next; the main thread writes the files in
+  // order as they are done, and each file's text and origins go once it is
+  // written, so rendered findings never pile up for the whole design.
+  const size_t n = files.size();
+  auto started = start_pool(0, n);
+  if (!started.ok()) return std::move(started.error());
+  Pool& pool = *started.value();
   struct Rendered {
     uint64_t errors = 0;
     Status status;
+    std::exception_ptr thrown;
   };
-  auto rendered = vemra_pipeline::design::each_file<Rendered>(design, [&](vemra_pipeline::design::FileId id) {
-    Designed& f = files[static_cast<uint32_t>(id)];
-    auto errors = render::diagnostics(io::Writer(f.held), *f.lowered.origins, find(id));
-    if (!errors.ok()) return Rendered{0, std::move(errors.error())};
-    return Rendered{errors.value(), {}};
+  Handover<Rendered> hand(pool.workers(), n);
+  struct Finish {
+    Handover<Rendered>& hand;
+    Pool& pool;
+    ~Finish() {
+      hand.stop();
+      try {
+        pool.wait();
+      } catch (...) {
+        // Already leaving with an error or exception of the pass's own.
+      }
+    }
+  } finish{hand, pool};
+
+  pool.launch([&](size_t) {
+    while (auto taken = hand.take()) {
+      const size_t i = taken->first;
+      Rendered& r = *taken->second;
+      Designed& f = files[i];
+      try {
+        // A written file's buffer is reused where nothing is held yet, and
+        // let go otherwise, so spares do not pile up.
+        if (std::string spare = hand.buffer(); f.held.empty()) f.held.swap(spare);
+        auto errors = render::diagnostics(io::Writer(f.held), *f.lowered.origins,
+                                          find(vemra_pipeline::design::FileId{static_cast<uint32_t>(i)}));
+        if (errors.ok()) r.errors = errors.value();
+        else r.status = std::move(errors.error());
+      } catch (...) {
+        r.thrown = std::current_exception();
+      }
+      hand.done(i, f.held.size());
+    }
   });
-  if (auto* refused = std::get_if<vemra_pipeline::pool::Refused>(&rendered)) return refused_error(*refused);
 
   if (Status s = out.flush(); !s.ok()) return s;
   uint64_t with_errors = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    Rendered& r = std::get<0>(rendered)[i];
-    if (!r.status.ok()) return r.status;
-    if (!files[i].held.empty())
-      if (Status s = io::write_stderr(files[i].held); !s.ok()) return s;
-    with_errors += files[i].errors + r.errors != 0;
+  for (size_t i = 0; i < n; ++i) {
+    Rendered& r = hand.await(i);
+    if (r.thrown) std::rethrow_exception(std::exchange(r.thrown, nullptr));
+    if (!r.status.ok()) return std::move(r.status);
+    Designed& f = files[i];
+    if (!f.held.empty())
+      if (Status s = io::write_stderr(f.held); !s.ok()) return s;
+    with_errors += f.errors + r.errors != 0;
+    f.lowered.origins.reset();
+    std::string held = std::move(f.held);
+    hand.wrote(std::move(held), {});
   }
+  pool.wait();
   if (with_errors == 0) return {};
-  if (files.size() == 1) return Error::silent();
-  return Error::message(::fmt::format("{} of {} file(s) have errors", with_errors, files.size()));
+  if (n == 1) return Error::silent();
+  return Error::message(::fmt::format("{} of {} file(s) have errors", with_errors, n));
 }
 
 namespace detail {

@@ -1,14 +1,13 @@
-// The design of a run: every file lowered into its model as it is read, the
-// models joined in file order once all are read, and a pass over every file
-// of the built design on the process's default pool (`check` checks each
-// file there, `lint` runs its design rules).
+// The design of a run: every file lowered into its model as it is read, and
+// the models joined in file order once all are read. The front end then
+// checks each file of the built design (`check`), or runs the design rules
+// on it (`lint`), on the process's default pool.
 //
 //   // per file, on any worker:
 //   file::Parsed p = f.parse(file::Form::Expanded);
 //   design::Lowered l = design::lower(f, p.tree);    // f is spent
 //   // once every file is in, on the main thread:
 //   const Design d = design::join(lowered);          // file i is FileId i
-//   auto found = design::each_file<Findings>(d, [&](FileId id) { ... });
 //
 // Between the read and the join a file keeps only its model and the origins
 // table its findings are rendered against; sessions, tokens and trees are
@@ -16,14 +15,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <span>
-#include <variant>
 #include <vector>
 
 #include "vemra_parse/parse.hpp"
 #include "vemra_pipeline/file.hpp"
-#include "vemra_pipeline/pool.hpp"
 #include "vemra_sema/design.hpp"
 #include "vemra_sema/hir.hpp"
 #include "vemra_text/origins.hpp"
@@ -50,18 +46,5 @@ Lowered lower(file::File& file, const vemra_parse::Parsed& expanded);
 // The design of every file's model, in the order given: the file at
 // position i is FileId i. The models move into the design.
 Design join(std::span<Lowered* const> files);
-
-// Runs find(FileId) for every file of the design on the process's default
-// pool, whatever the run's --jobs, and returns the results in file order;
-// or why the pool could not start, having run nothing.
-template <class T, class F>
-std::variant<std::vector<T>, pool::Refused> each_file(const Design& design, const F& find) {
-  std::vector<T> out(design.files().size());
-  if (auto refused = pool::on_default_pool(out.size(), [&](size_t i) {
-        out[i] = find(FileId{static_cast<uint32_t>(i)});
-      }))
-    return *refused;
-  return out;
-}
 
 }  // namespace vemra_pipeline::design
