@@ -5,7 +5,9 @@
 namespace vemra_pipeline::design {
 
 Lowered lower(file::File& file, const vemra_parse::Parsed& expanded) {
-  Lowered out{std::make_unique<vemra_sema::hir::Hir>(vemra_sema::lower::lower(expanded)), nullptr};
+  Lowered out;
+  out.hir = std::make_unique<vemra_sema::hir::Hir>(vemra_sema::lower::lower(expanded));
+  out.scopes = std::make_unique<vemra_sema::design::Scopes>(*out.hir);
   file.session.origins.shrink();
   out.origins = std::make_unique<vemra_text::origins::Origins>(std::move(file.session.origins));
   return out;
@@ -13,12 +15,16 @@ Lowered lower(file::File& file, const vemra_parse::Parsed& expanded) {
 
 Design join(std::span<Lowered* const> files) {
   std::vector<vemra_sema::hir::Hir> hirs;
+  std::vector<vemra_sema::design::Scopes> scopes;
   hirs.reserve(files.size());
+  scopes.reserve(files.size());
   for (Lowered* f : files) {
     hirs.push_back(std::move(*f->hir));
+    scopes.push_back(std::move(*f->scopes));
     f->hir.reset();
+    f->scopes.reset();
   }
-  return Design(std::move(hirs));
+  return Design(std::move(hirs), std::move(scopes));
 }
 
 }  // namespace vemra_pipeline::design

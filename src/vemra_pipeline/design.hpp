@@ -29,22 +29,26 @@ namespace vemra_pipeline::design {
 using vemra_sema::design::Design;
 using vemra_sema::design::FileId;
 
-// One file, read and lowered. Both parts are held by pointer, so a list of
+// One file, read and lowered. The parts are held by pointer, so a list of
 // thousands stays a few words per file while it grows, and the model's room
 // is given back as soon as the design has taken it.
 struct Lowered {
   std::unique_ptr<vemra_sema::hir::Hir> hir;  // empty once joined
+  // The model's scope tables, built on the worker that lowered it rather
+  // than on the main thread once every file is in.
+  std::unique_ptr<vemra_sema::design::Scopes> scopes;  // empty once joined
   // Where the file was expanded: the design's spans in this file point
   // into it.
   std::unique_ptr<vemra_text::origins::Origins> origins;
 };
 
-// Lowers `expanded`, the file's tree as expanded, and takes the file's
-// origins table; the rest of the file is left to be dropped.
+// Lowers `expanded`, the file's tree as expanded, builds the model's scope
+// tables and takes the file's origins table; the rest of the file is left to
+// be dropped.
 Lowered lower(file::File& file, const vemra_parse::Parsed& expanded);
 
 // The design of every file's model, in the order given: the file at
-// position i is FileId i. The models move into the design.
+// position i is FileId i. The models and their tables move into the design.
 Design join(std::span<Lowered* const> files);
 
 }  // namespace vemra_pipeline::design

@@ -19,35 +19,96 @@ bool is_package(const SymbolKind::Definition& d) { return d.keyword == vemra_syn
 
 }  // namespace
 
+Scopes::Scopes(const hir::Hir& h) {
+  if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
+  names_.reserve(h.symbols.size());
+  holds_opaque_.assign(h.scopes.size(), false);
+  import_from_.reserve(h.scopes.size() + 1);
+  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+    const ScopeId scope{s};
+    import_from_.push_back(static_cast<uint32_t>(imports_.size()));
+    for (const Member& m : h.members_of(scope)) {
+      if (const Member::Import* imp = m.as<Member::Import>()) imports_.push_back(hir::index(imp->id));
+      if (const Member::Opaque* o = m.as<Member::Opaque>(); o && hir::declares_anything(o->kept))
+        holds_opaque_[s] = true;
+      const Member::Symbol* sym = m.as<Member::Symbol>();
+      if (!sym) continue;
+      std::string_view name = h.name_of(sym->id);
+      names_.insert(table::hash(name, s), Declared{scope, sym->id},
+                    [&](const Declared& d) { return d.scope == scope && h.name_of(d.symbol) == name; });
+    }
+  }
+  import_from_.push_back(static_cast<uint32_t>(imports_.size()));
+  imports_.shrink_to_fit();
+
+  // Once every scope's table is in: where each instance's definition is
+  // found without looking beyond the file.
+  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+    const ScopeId scope{s};
+    for (const Member& m : h.members_of(scope)) {
+      const Member::Symbol* sym = m.as<Member::Symbol>();
+      const SymbolKind::Instance* inst = sym ? h[sym->id].kind.as<SymbolKind::Instance>() : nullptr;
+      if (!inst) continue;
+      const hir::Str name = h[inst->definition].text;
+      Instance found{hir::enclosing_definition(h, scope), std::nullopt, name, hir::in_generate(h, scope)};
+      // File-level definitions are the design's, found across files, so
+      // that the later of two declarations wins wherever it is instantiated.
+      for (std::optional<ScopeId> at = scope; at && *at != hir::FILE_SCOPE; at = h[*at].parent) {
+        std::optional<SymbolId> id = declared(h, *at, h[name]);
+        if (!id) continue;
+        const SymbolKind::Definition* def = definition_of(h[*id]);
+        if (def && !is_package(*def)) {
+          found.local = *id;
+          break;
+        }
+      }
+      instances_.push_back(found);
+    }
+  }
+}
+
+std::optional<SymbolId> Scopes::declared(const hir::Hir& h, ScopeId scope, std::string_view name) const {
+  (void)h[scope];
+  const Declared* d = names_.find(table::hash(name, hir::index(scope)), [&](const Declared& e) {
+    return e.scope == scope && h.name_of(e.symbol) == name;
+  });
+  if (!d) return std::nullopt;
+  return d->symbol;
+}
+
+size_t Scopes::memory_bytes() const {
+  return names_.memory_bytes() + (import_from_.capacity() + imports_.capacity()) * sizeof(uint32_t) +
+         holds_opaque_.capacity() / 8 + instances_.capacity() * sizeof(Instance);
+}
+
+namespace {
+
+std::vector<Scopes> scopes_of(const std::vector<hir::Hir>& files) {
+  std::vector<Scopes> out;
+  out.reserve(files.size());
+  for (const hir::Hir& h : files) out.emplace_back(h);
+  return out;
+}
+
+}  // namespace
+
 Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
-  names_.resize(files_.size());
-  import_from_.resize(files_.size());
-  imports_.resize(files_.size());
-  holds_opaque_.resize(files_.size());
+  scopes_ = scopes_of(files_);
+  build();
+}
+
+Design::Design(std::vector<hir::Hir> files, std::vector<Scopes> scopes)
+    : files_(std::move(files)), scopes_(std::move(scopes)) {
+  build();
+}
+
+void Design::build() {
+  if (scopes_.size() != files_.size()) vemra_text::fatal::internal_error("a design's files and scopes differ in number");
   for (uint32_t f = 0; f < files_.size(); ++f) {
     const hir::Hir& h = files_[f];
     if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
-    table::Table<Declared>& names = names_[f];
-    names.reserve(h.symbols.size());
-    holds_opaque_[f].assign(h.scopes.size(), false);
-    for (uint32_t s = 0; s < h.scopes.size(); ++s) {
-      const ScopeId scope{s};
-      import_from_[f].push_back(static_cast<uint32_t>(imports_[f].size()));
-      const hir::List<Member> list = h[scope].members;
-      for (uint32_t i = 0; i < list.count; ++i) {
-        const Member& m = h.members[list.first + i];
-        if (const Member::Import* imp = m.as<Member::Import>()) imports_[f].push_back(hir::index(imp->id));
-        if (const Member::Opaque* o = m.as<Member::Opaque>(); o && hir::declares_anything(o->kept))
-          holds_opaque_[f][s] = true;
-        const Member::Symbol* sym = m.as<Member::Symbol>();
-        if (!sym) continue;
-        std::string_view name = h.name_of(sym->id);
-        names.insert(table::hash(name, s), Declared{scope, sym->id},
-                     [&](const Declared& d) { return d.scope == scope && h.name_of(d.symbol) == name; });
-      }
-    }
-    import_from_[f].push_back(static_cast<uint32_t>(imports_[f].size()));
-
+    if (scopes_[f].import_from_.size() != h.scopes.size() + 1)
+      vemra_text::fatal::internal_error("a file's scopes were built from another model");
     const FileId file{f};
     for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
       if (const Member::Opaque* o = m.as<Member::Opaque>()) {
@@ -84,15 +145,20 @@ Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
 void Design::find_conditional() {
   // Every module, interface and program gets a dense number; an edge runs
   // from the definition holding an instance to the one it instantiates.
-  std::vector<std::vector<uint32_t>> number(files_.size());
+  // Symbols are counted across files in one flat run: file f's start at
+  // first_symbol_[f].
+  first_symbol_.assign(files_.size() + 1, 0);
+  for (uint32_t f = 0; f < files_.size(); ++f)
+    first_symbol_[f + 1] = first_symbol_[f] + static_cast<uint32_t>(files_[f].symbols.size());
+  std::vector<uint32_t> number(first_symbol_.back(), UINT32_MAX);
+  auto flat = [&](SymbolRef r) { return first_symbol_[static_cast<uint32_t>(r.file)] + hir::index(r.symbol); };
   std::vector<SymbolRef> defs;
   for (uint32_t f = 0; f < files_.size(); ++f) {
     const hir::Hir& h = files_[f];
-    number[f].assign(h.symbols.size(), UINT32_MAX);
     for (uint32_t i = 0; i < h.symbols.size(); ++i) {
       const SymbolKind::Definition* def = definition_of(h.symbols[i]);
       if (!def || is_package(*def)) continue;
-      number[f][i] = static_cast<uint32_t>(defs.size());
+      number[first_symbol_[f] + i] = static_cast<uint32_t>(defs.size());
       defs.push_back({FileId{f}, SymbolId{i}});
     }
   }
@@ -105,22 +171,17 @@ void Design::find_conditional() {
   std::vector<bool> named(defs.size());
   for (uint32_t f = 0; f < files_.size(); ++f) {
     const hir::Hir& h = files_[f];
-    for (uint32_t s = 0; s < h.scopes.size(); ++s) {
-      const ScopeId scope{s};
-      for (const Member& m : h.members_of(scope)) {
-        const Member::Symbol* sym = m.as<Member::Symbol>();
-        if (!sym) continue;
-        const SymbolKind::Instance* inst = h[sym->id].kind.as<SymbolKind::Instance>();
-        if (!inst) continue;
-        std::optional<SymbolRef> target = instantiated(FileId{f}, scope, h[h[inst->definition].text]);
-        if (!target) continue;
-        std::optional<SymbolId> holder = hir::enclosing_definition(h, scope);
-        uint32_t from = holder ? number[f][hir::index(*holder)] : UINT32_MAX;
-        uint32_t to = number[static_cast<uint32_t>(target->file)][hir::index(target->symbol)];
-        edges.push_back({from, to, hir::in_generate(h, scope)});
-        named[to] = true;
-      }
+    std::vector<Scopes::Instance>& instances = scopes_[f].instances_;
+    for (const Scopes::Instance& inst : instances) {
+      std::optional<SymbolRef> target =
+          inst.local ? std::optional<SymbolRef>(SymbolRef{FileId{f}, *inst.local}) : definition(h[inst.name]);
+      if (!target) continue;
+      uint32_t from = inst.holder ? number[first_symbol_[f] + hir::index(*inst.holder)] : UINT32_MAX;
+      uint32_t to = number[flat(*target)];
+      edges.push_back({from, to, inst.generate});
+      named[to] = true;
     }
+    std::vector<Scopes::Instance>().swap(instances);
   }
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.from < b.from; });
 
@@ -144,21 +205,22 @@ void Design::find_conditional() {
       if (!it->generate) reach(it->to);
   }
 
-  conditional_.resize(files_.size());
-  for (uint32_t f = 0; f < files_.size(); ++f) conditional_[f].assign(files_[f].symbols.size(), false);
+  conditional_.assign(first_symbol_.back(), false);
   for (uint32_t d = 0; d < defs.size(); ++d)
-    if (!always[d]) conditional_[static_cast<uint32_t>(defs[d].file)][hir::index(defs[d].symbol)] = true;
+    if (!always[d]) conditional_[flat(defs[d])] = true;
 }
 
 bool Design::conditional(SymbolRef definition) const {
   (void)symbol(definition);
-  return conditional_[static_cast<uint32_t>(definition.file)][hir::index(definition.symbol)];
+  return conditional_[first_symbol_[static_cast<uint32_t>(definition.file)] + hir::index(definition.symbol)];
 }
 
-const hir::Hir& Design::file(FileId f) const {
+uint32_t Design::file_index(FileId f) const {
   if (static_cast<uint32_t>(f) >= files_.size()) vemra_text::fatal::internal_error("a FileId names no file of the design");
-  return files_[static_cast<uint32_t>(f)];
+  return static_cast<uint32_t>(f);
 }
+
+const hir::Hir& Design::file(FileId f) const { return files_[file_index(f)]; }
 
 const hir::Symbol& Design::symbol(SymbolRef r) const { return file(r.file)[r.symbol]; }
 
@@ -185,13 +247,7 @@ bool Design::opaque_name(std::string_view name) const {
 }
 
 std::optional<SymbolId> Design::declared(FileId f, ScopeId scope, std::string_view name) const {
-  const hir::Hir& h = file(f);
-  (void)h[scope];
-  const Declared* d = names_[static_cast<uint32_t>(f)].find(
-      table::hash(name, hir::index(scope)),
-      [&](const Declared& e) { return e.scope == scope && h.name_of(e.symbol) == name; });
-  if (!d) return std::nullopt;
-  return d->symbol;
+  return scopes_[static_cast<uint32_t>(file_index(f))].declared(file(f), scope, name);
 }
 
 std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::string_view name) const {
@@ -208,10 +264,11 @@ std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::stri
 }
 
 std::span<const uint32_t> Design::imports_of(FileId f, ScopeId scope) const {
-  const std::vector<uint32_t>& from = import_from_[static_cast<uint32_t>(f)];
+  const Scopes& of = scopes_[file_index(f)];
+  const std::vector<uint32_t>& from = of.import_from_;
   const uint32_t s = hir::index(scope);
   if (s + 1 >= from.size()) vemra_text::fatal::internal_error("a ScopeId names no scope of its file");
-  return std::span<const uint32_t>(imports_[static_cast<uint32_t>(f)]).subspan(from[s], from[s + 1] - from[s]);
+  return std::span<const uint32_t>(of.imports_).subspan(from[s], from[s + 1] - from[s]);
 }
 
 // The answers one lookup has already found, keyed by package and depth: the
@@ -276,7 +333,7 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
   if (std::optional<SymbolId> id = declared(p->file, def->scope, name)) return Resolution::symbol({p->file, *id});
   if (depth >= EXPORT_DEPTH) return Resolution::unknown();
 
-  bool maybe = duplicate_package(package_name) || holds_opaque_[static_cast<uint32_t>(p->file)][hir::index(def->scope)];
+  bool maybe = duplicate_package(package_name) || scopes_[file_index(p->file)].holds_opaque_[hir::index(def->scope)];
   const std::span<const uint32_t> exports = imports_of(p->file, def->scope);
   if (std::none_of(exports.begin(), exports.end(), [&](uint32_t at) { return h[hir::ImportId{at}].export_; }))
     return maybe ? Resolution::unknown() : Resolution::undeclared();
@@ -309,9 +366,7 @@ size_t Design::memory_bytes() const {
   size_t n = definitions_.memory_bytes() + packages_.memory_bytes() + duplicate_packages_.memory_bytes() +
              opaque_names_.memory_bytes();
   for (const hir::Hir& h : files_) n += h.memory_bytes();
-  for (const auto& t : names_) n += t.memory_bytes();
-  for (const auto& v : import_from_) n += v.capacity() * sizeof(uint32_t);
-  for (const auto& v : imports_) n += v.capacity() * sizeof(uint32_t);
+  for (const Scopes& s : scopes_) n += s.memory_bytes();
   return n;
 }
 

@@ -36,10 +36,51 @@ inline constexpr uint32_t EXPORT_DEPTH = 16;
 // with members the design does not hold.
 inline constexpr std::string_view BUILTIN_PACKAGE = "std";
 
+// What the design keeps of one file beside its model, worked out from that
+// file alone, so that it can be built on the worker that lowered the file
+// while other files are still read: the name table of every scope, each
+// scope's imports and exports, which scopes hold members kept only as names,
+// and the definition each instance names within the file.
+class Scopes {
+ public:
+  explicit Scopes(const hir::Hir& h);
+
+  // The first symbol of the name among the scope's own members; `h` is the
+  // Hir these tables were built from.
+  std::optional<hir::SymbolId> declared(const hir::Hir& h, hir::ScopeId scope, std::string_view name) const;
+
+  size_t memory_bytes() const;
+
+ private:
+  friend class Design;
+
+  struct Declared {  // a scope-table entry; the name is the symbol's
+    hir::ScopeId scope;
+    hir::SymbolId symbol;
+  };
+  // An instance, as far as its own file decides: the definition it names
+  // in its scope or one around it, else the name to look up across files.
+  struct Instance {
+    hir::Opt<hir::SymbolId> holder;  // the definition whose body holds it
+    hir::Opt<hir::SymbolId> local;   // the definition found in its file
+    hir::Str name;
+    bool generate = false;  // it lies in a generate construct
+  };
+
+  table::Table<Declared> names_;
+  std::vector<uint32_t> import_from_;  // per scope and one past: where its imports start
+  std::vector<uint32_t> imports_;      // indices into the file's import arena
+  std::vector<bool> holds_opaque_;     // per scope: a member is kept as names
+  std::vector<Instance> instances_;    // dropped once the design is built
+};
+
 class Design {
  public:
   // Takes every file's Hir, in file-list order.
   explicit Design(std::vector<hir::Hir> files);
+  // The same, with each file's Scopes already built from its Hir (one per
+  // file, in the same order).
+  Design(std::vector<hir::Hir> files, std::vector<Scopes> scopes);
 
   std::span<const hir::Hir> files() const { return files_; }
   const hir::Hir& file(FileId f) const;
@@ -83,10 +124,6 @@ class Design {
   size_t memory_bytes() const;
 
  private:
-  struct Declared {  // a scope-table entry; the name is the symbol's
-    hir::ScopeId scope;
-    hir::SymbolId symbol;
-  };
   struct Named {  // a text of a file's pool
     FileId file;
     hir::Str text;
@@ -101,18 +138,20 @@ class Design {
   std::string_view name_of(SymbolRef r) const;
   static std::optional<SymbolRef> find(const table::Table<SymbolRef>& t, const Design& d, std::string_view name);
 
+  // Joins the files once files_ and scopes_ are in place.
+  void build();
   void find_conditional();
+  // The file's index, checked.
+  uint32_t file_index(FileId f) const;
 
   std::vector<hir::Hir> files_;
-  std::vector<std::vector<bool>> conditional_;  // per file, per symbol
+  std::vector<uint32_t> first_symbol_;  // per file and one past: its symbols' start in the flat count
+  std::vector<bool> conditional_;       // per symbol of the flat count
   // The imports and exports of one scope, as indices into its file's import
   // arena, so that a lookup passes over nothing else.
   std::span<const uint32_t> imports_of(FileId f, hir::ScopeId scope) const;
 
-  std::vector<table::Table<Declared>> names_;  // per file
-  std::vector<std::vector<uint32_t>> import_from_;  // per file, per scope and one past: where its imports start
-  std::vector<std::vector<uint32_t>> imports_;      // per file
-  std::vector<std::vector<bool>> holds_opaque_;      // per file, per scope: a member is kept as names
+  std::vector<Scopes> scopes_;  // per file
   table::Table<SymbolRef> definitions_;
   table::Table<SymbolRef> packages_;
   table::Table<Named> duplicate_packages_;

@@ -184,4 +184,50 @@ TEST(Design, ConditionalDefinitions) {
   EXPECT_FALSE(conditional("both"));  // one instance outside every generate construct
 }
 
+// Which definitions only a generate construct builds, with the design built
+// from the files alone and from tables each file built on its own (as the
+// workers do): both find an instance's definition in its own module before
+// the file-level one of the same name.
+TEST(Design, ConditionalWithTablesBuiltPerFile) {
+  const Sources sources = {
+      {"a.sv",
+       "module outer; module inner; endmodule if (1) begin : g inner u(); end endmodule\n"
+       "module inner; endmodule\n"},
+      {"b.sv", "module user; if (1) shared s(); endmodule\nmodule plain; shared t(); endmodule\n"},
+      {"c.sv", "module shared; endmodule\nmodule lone; endmodule\n"},
+  };
+  sema_fixture::Run run(sources);
+  std::vector<hir::Hir> hirs;
+  std::vector<vemra_sema::design::Scopes> scopes;
+  for (const auto& f : run.files) {
+    hirs.push_back(f->hir);
+    scopes.emplace_back(hirs.back());
+  }
+  const Design per_file(std::move(hirs), std::move(scopes));
+  struct Row {
+    FileId file;
+    const char* name;
+    uint32_t nth;  // of the definitions of that name in the file, in symbol order
+    bool conditional;
+  };
+  for (const Design* d : std::initializer_list<const Design*>{run.design.get(), &per_file})
+    for (Row r : std::initializer_list<Row>{
+             {FileId{0}, "outer", 0, false},
+             {FileId{0}, "inner", 0, true},   // the nested one, built only in `g`
+             {FileId{0}, "inner", 1, false},  // the file-level one: nothing instantiates it
+             {FileId{1}, "user", 0, false},
+             {FileId{2}, "shared", 0, false},  // `plain` builds it outside any generate
+             {FileId{2}, "lone", 0, false},
+         }) {
+      const hir::Hir& h = d->file(r.file);
+      std::optional<SymbolRef> ref;
+      for (uint32_t i = 0, seen = 0; i < h.symbols.size() && !ref; ++i)
+        if (h.symbols[i].kind.is<hir::SymbolKind::Definition>() && h.name_of(hir::SymbolId{i}) == r.name &&
+            seen++ == r.nth)
+          ref = SymbolRef{r.file, hir::SymbolId{i}};
+      ASSERT_TRUE(ref) << r.name;
+      EXPECT_EQ(d->conditional(*ref), r.conditional) << r.name << " #" << r.nth;
+    }
+}
+
 }  // namespace
