@@ -59,12 +59,13 @@ void Linter::unchecked(FileId file, const vemra_text::origins::Origins& origins,
                        const config::Config& config, std::vector<Diagnostic>& out) const {
   // Said once per definition, under the first of the rules it silences
   // that the file enables, so that its level and its waivers apply.
+  constexpr size_t SILENCING[] = {rule::index_of("undriven-signal"), rule::index_of("unused-parameter"),
+                                  rule::index_of("unused-signal")};
   const rule::Rule* said_by = nullptr;
-  for (std::string_view name : {"undriven-signal", "unused-parameter", "unused-signal"}) {
-    const std::optional<size_t> i = rule::rule_named(name);
-    if (i && *i < config.levels.size() && config.levels[*i] != config::Level::Allow &&
-        (!said_by || *i < static_cast<size_t>(said_by - RULES.data())))
-      said_by = &RULES[*i];
+  for (size_t i : SILENCING) {
+    if (i < config.levels.size() && config.levels[i] != config::Level::Allow &&
+        (!said_by || i < static_cast<size_t>(said_by - RULES.data())))
+      said_by = &RULES[i];
   }
   if (!said_by) return;
   const hir::Hir& h = design_.file(file);

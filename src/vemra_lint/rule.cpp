@@ -32,18 +32,6 @@ bool trivia(SyntaxKind k) { return vemra_syntax::kind::is_trivia(k); }
 
 }  // namespace
 
-std::optional<Group> group_named(std::string_view name) {
-  for (size_t i = 0; i < GROUP_COUNT; ++i)
-    if (GROUPS[i].name == name) return static_cast<Group>(i);
-  return std::nullopt;
-}
-
-std::optional<size_t> rule_named(std::string_view name) {
-  for (size_t i = 0; i < RULES.size(); ++i)
-    if (RULES[i].name == name) return i;
-  return std::nullopt;
-}
-
 Gathered::Gathered(const SyntaxNode& root, std::span<const SyntaxKind> wanted) {
   slot_.fill(NONE);
   bool any_token = false;

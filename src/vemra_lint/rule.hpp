@@ -63,7 +63,11 @@ inline constexpr size_t GROUP_COUNT = GROUPS.size();
 constexpr std::string_view name(Group g) { return GROUPS[static_cast<size_t>(g)].name; }
 constexpr config::Level default_level(Group g) { return GROUPS[static_cast<size_t>(g)].default_level; }
 // The group of exactly that name (bytes and length), if any.
-std::optional<Group> group_named(std::string_view name);
+constexpr std::optional<Group> group_named(std::string_view name) {
+  for (size_t i = 0; i < GROUPS.size(); ++i)
+    if (GROUPS[i].name == name) return static_cast<Group>(i);
+  return std::nullopt;
+}
 
 struct Cx;
 struct DesignCx;
@@ -124,7 +128,18 @@ inline constexpr std::array RULES = {
 inline constexpr size_t RULE_COUNT = RULES.size();
 
 // The rule of exactly that name, if any.
-std::optional<size_t> rule_named(std::string_view name);
+constexpr std::optional<size_t> rule_named(std::string_view name) {
+  for (size_t i = 0; i < RULES.size(); ++i)
+    if (RULES[i].name == name) return i;
+  return std::nullopt;
+}
+
+// The index of the rule that code names: a name the table lacks (a rule
+// renamed or dropped) fails the build where it is written.
+consteval size_t index_of(std::string_view name) {
+  if (std::optional<size_t> i = rule_named(name)) return *i;
+  throw "no rule of this name in rules.def";
+}
 
 // The context of one call of one syntax rule.
 struct Cx {

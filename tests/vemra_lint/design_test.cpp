@@ -64,7 +64,7 @@ TEST(DesignPass, LevelsChooseRulesAndSeverities) {
   const auto through = [&](size_t end) {
     return Config{std::vector<Level>(signal.levels.begin(), signal.levels.begin() + static_cast<std::ptrdiff_t>(end))};
   };
-  const size_t at = *rule::rule_named("unused-signal");
+  const size_t at = rule::index_of("unused-signal");
   EXPECT_TRUE(run.lint(0, through(at)).empty());
   EXPECT_EQ(run.lint(0, through(at + 1)).size(), 2u);
 }

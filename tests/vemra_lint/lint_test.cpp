@@ -45,8 +45,8 @@ TEST(SyntaxPass, LevelsGiveSeveritiesAndFindingsSortByStart) {
   EXPECT_EQ(found[2].severity, Severity::Error);
   // A shorter level list leaves the later rules off: one that ends at
   // forbid-reg drops invalid-system-task-function, which comes after it.
-  const size_t end = *rule::rule_named("forbid-reg") + 1;
-  ASSERT_LT(end, *rule::rule_named("invalid-system-task-function") + 1);
+  const size_t end = rule::index_of("forbid-reg") + 1;
+  ASSERT_LT(end, rule::index_of("invalid-system-task-function") + 1);
   Config shorter{std::vector<Level>(c.levels.begin(), c.levels.begin() + static_cast<std::ptrdiff_t>(end))};
   EXPECT_EQ(fixture::shown(lint(tree, shorter)),
             (std::vector<std::string>{"invalid-waiver@18..24", "forbid-reg@41..44", "forbid-reg@73..76"}));

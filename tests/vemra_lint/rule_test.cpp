@@ -121,8 +121,8 @@ TEST(ConfigSet, ShortLevelListsTouchOnlyWhatTheyHold) {
 
   // A list that ends at always-comb (suspicious), before forbid-reg: the
   // group reaches only the rows the list holds.
-  const size_t end = *rule::rule_named("always-comb") + 1;
-  ASSERT_LT(end, *rule::rule_named("forbid-reg"));
+  const size_t end = rule::index_of("always-comb") + 1;
+  ASSERT_LT(end, rule::index_of("forbid-reg"));
   Config short_list{std::vector<Level>(end, Level::Allow)};
   EXPECT_TRUE(short_list.set("forbid-reg", Level::Deny).has_value());
   EXPECT_FALSE(short_list.set("suspicious", Level::Deny));

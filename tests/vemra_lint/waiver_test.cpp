@@ -109,8 +109,8 @@ TEST(Waivers, DesignFindingsAreTracedBackToTheFile) {
   Waivers w{"rtl//t.sv", {{{0, 24}, {"suspicious"}, 0}}};
   for (size_t i = 0; i < rule::RULE_COUNT; ++i)
     if (rule::RULES[i].group == rule::Group::Suspicious) w.entries[0].rules |= uint64_t{1} << i;
-  const rule::Rule& unused_signal = rule::RULES[*rule::rule_named("unused-signal")];
-  const rule::Rule& multiple_drivers = rule::RULES[*rule::rule_named("multiple-drivers")];
+  const rule::Rule& unused_signal = rule::RULES[rule::index_of("unused-signal")];
+  const rule::Rule& multiple_drivers = rule::RULES[rule::index_of("multiple-drivers")];
 
   EXPECT_TRUE(w.cover_span(unused_signal, origins, Span{file, 12, 14}));
   EXPECT_TRUE(w.cover_span(unused_signal, origins, origins.through(Span{body, 6, 7}, inside)));
