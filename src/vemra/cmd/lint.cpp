@@ -80,7 +80,9 @@ Status design_path(const std::vector<std::string>& files, const std::vector<Conf
     designed.push_back(std::move(r.designed));
     waivers.push_back(std::move(r.waivers));
   }
-  read.done.clear();
+  // The emptied records go too, not just their contents: they would stay
+  // for the whole design pass.
+  std::vector<Read>().swap(read.done);
 
   std::unique_ptr<const vemra_lint::Linter> linter;
   return design_pass(ctx.out, designed, [&](const vemra_pipeline::design::Design& design) -> Findings {
