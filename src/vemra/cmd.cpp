@@ -1,5 +1,7 @@
 #include "vemra/cmd.hpp"
 
+#include <sys/stat.h>
+
 #include "vemra/render.hpp"
 #include "vemra_text/utf8.hpp"
 
@@ -114,6 +116,34 @@ Status header(io::Stdout& out, std::string_view prefix, std::string_view path, b
 }
 
 }  // namespace detail
+
+std::vector<size_t> take_order(std::span<const uint64_t> sizes, size_t workers) {
+  const size_t n = sizes.size();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  uint64_t total = 0;
+  for (uint64_t s : sizes) total += s;
+  if (n == 0 || total == 0 || workers < 2) return order;
+  // Where each file is taken, in files from the start; a file's lead is
+  // counted in average files.
+  const double average = static_cast<double>(total) / static_cast<double>(n);
+  std::vector<double> start(n);
+  for (size_t i = 0; i < n; ++i) {
+    double lead = static_cast<double>(workers - 1) * (static_cast<double>(sizes[i]) / average - 1);
+    start[i] = static_cast<double>(i) - std::max(0.0, lead);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return start[a] < start[b]; });
+  return order;
+}
+
+std::vector<uint64_t> sizes_of(Pool& pool, std::span<const std::string> paths) {
+  std::vector<uint64_t> sizes(paths.size());
+  pool.run(paths.size(), [&](size_t i) {
+    struct stat st;
+    if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes[i] = static_cast<uint64_t>(st.st_size);
+  });
+  return sizes;
+}
 
 Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files) {
   auto started = Pool::start(jobs, files);

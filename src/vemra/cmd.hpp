@@ -136,7 +136,9 @@ class Window {
  public:
   Window(size_t workers, uint64_t budget) : workers_(workers), budget_(budget) {}
   // Whether the file at index `next` may be taken once `written` are written.
-  bool open(size_t next, size_t written) const { return next < written + workers_ || held_ < budget_; }
+  bool open(size_t next, size_t written) const { return next < written + workers_ || room(); }
+  // Whether any file at all may be taken.
+  bool room() const { return held_ < budget_; }
   // A file done: it holds `bytes` until written.
   void hold(uint64_t bytes) { held_ += bytes; }
   // A file written: the `bytes` it held are free.
@@ -149,6 +151,19 @@ class Window {
   uint64_t held_ = 0;
 };
 
+// The order in which workers take files, given each file's size in bytes
+// (its share of the work). Files are written in file order, so a large file
+// taken at its turn keeps one worker busy long after the others have run out
+// of files, or holds up the writing while they wait for it. Each file is
+// therefore taken as many files early as the other workers get through
+// while it is in work: (workers - 1) times its size over the average size.
+// Files of about the average size or less keep their order.
+std::vector<size_t> take_order(std::span<const uint64_t> sizes, size_t workers);
+
+// The size of each file at `paths` (0 for one that cannot be looked at),
+// looked up on the pool's workers.
+std::vector<uint64_t> sizes_of(Pool& pool, std::span<const std::string> paths);
+
 // The hand-over between the workers and the main thread in a pass on the
 // pool: which file a worker takes next and where its work goes, which are
 // done, and the spare output buffers that go back to the workers once
@@ -159,18 +174,34 @@ class Window {
 template <class Item>
 class Handover {
  public:
-  Handover(size_t workers, size_t files, uint64_t budget = HELD_BUDGET)
-      : window_(workers, budget), workers_(workers), files_(files), budget_(budget) {}
+  // Files are taken in `order` (a permutation of the file indices), or in
+  // file order when it is empty.
+  Handover(size_t workers, size_t files, std::vector<size_t> order = {}, uint64_t budget = HELD_BUDGET)
+      : window_(workers, budget),
+        workers_(workers),
+        files_(files),
+        budget_(budget),
+        order_(std::move(order)),
+        taken_(files, false) {}
 
-  // A worker's next file and its item: the first not yet taken, once the
-  // window lets it in. Nothing when all are taken or the pass has stopped.
+  // A worker's next file and its item: the next in the taking order while
+  // the window has room, else the first file not yet taken once the window
+  // lets it in (so the file to write next is never stuck behind files taken
+  // early). Nothing when all are taken or the pass has stopped.
   std::optional<std::pair<size_t, Item*>> take() {
     std::unique_lock lock(m_);
     for (;;) {
-      if (stopped_ || next_ >= files_) return std::nullopt;
-      if (window_.open(next_, written_)) {
-        queue_.emplace_back();
-        return std::pair{next_++, &queue_.back().item};
+      while (first_ < files_ && taken_[first_]) ++first_;
+      if (stopped_ || first_ >= files_) return std::nullopt;
+      size_t i = first_;
+      if (window_.room()) {
+        while (taken_[at(cursor_)]) ++cursor_;
+        i = at(cursor_);
+      }
+      if (window_.open(i, written_)) {
+        taken_[i] = true;
+        while (queue_.size() <= i - written_) queue_.emplace_back();
+        return std::pair{i, &queue_[i - written_].item};
       }
       takers_wait_ = true;
       takers_.wait(lock);
@@ -239,12 +270,16 @@ class Handover {
   Window window_;
   size_t workers_, files_;
   uint64_t budget_;
-  size_t next_ = 0;
   size_t written_ = 0;
   size_t waiting_for_ = SIZE_MAX;  // the file the main thread awaits
   bool takers_wait_ = false;
   bool stopped_ = false;
-  std::deque<Entry> queue_;  // files written_ .. next_ - 1
+  size_t at(size_t k) const { return order_.empty() ? k : order_[k]; }
+  std::vector<size_t> order_;
+  std::vector<bool> taken_;
+  size_t first_ = 0;   // no file below it is left to take
+  size_t cursor_ = 0;  // no file before it in the taking order is left to take
+  std::deque<Entry> queue_;  // files written_ up to the last taken
   std::vector<std::string> spare_;
   uint64_t spare_bytes_ = 0;
 };
@@ -297,8 +332,9 @@ auto call(const F& f, Sink& sink, std::span<const std::string> files, size_t i) 
 // Returns the outcome, or the bare I/O error of a failed write, or the
 // message of a pool that could not start.
 //
-// On the pool, workers take files in order while the main thread writes the
-// done ones in order; nothing waits for a batch to end.
+// On the pool, workers take files in order, large ones early (take_order),
+// while the main thread writes the done ones in file order; nothing waits
+// for a batch to end.
 template <class T, class F>
 Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const cli::RunArgs& run,
                         std::string_view prefix, const F& f) {
@@ -327,7 +363,7 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     std::optional<Done<T>> done;
     std::exception_ptr thrown;
   };
-  Handover<Slot> hand(pool.workers(), n);
+  Handover<Slot> hand(pool.workers(), n, take_order(sizes_of(pool, files), pool.workers()));
   // However the pass ends, no file is taken any more and every worker is
   // back before the slots go.
   struct Finish {

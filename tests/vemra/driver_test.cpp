@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -47,6 +49,46 @@ TEST(Driver, WindowIsBoundedByWhatIsHeld) {
     EXPECT_EQ(w.held(), r.held) << r.what;
     EXPECT_EQ(w.open(r.next, r.written), r.open) << r.what;
   }
+}
+
+// Large files are taken as many files early as the other workers get
+// through meanwhile; files of about the average size keep their order.
+TEST(Driver, TakeOrder) {
+  struct Row {
+    const char* what;
+    std::vector<uint64_t> sizes;
+    size_t workers;
+    std::vector<size_t> order;
+  } rows[] = {
+      {"equal sizes", {5, 5, 5, 5}, 4, {0, 1, 2, 3}},
+      {"nothing known", {0, 0, 0}, 4, {0, 1, 2}},
+      {"one worker", {1, 1, 1, 100}, 1, {0, 1, 2, 3}},
+      // Average 12.5: the last file leads by 93 / 12.5 - 1 = 6.4 files.
+      {"a large last file comes second", {1, 1, 1, 1, 1, 1, 1, 93}, 2, {0, 7, 1, 2, 3, 4, 5, 6}},
+      // Average 2: the file of 6 leads by (2 - 1) * (6 / 2 - 1) = 2 files,
+      // to file 2's turn, after it; files of the average size keep theirs.
+      {"a lead of two files", {1, 1, 1, 1, 6, 2, 2, 2}, 2, {0, 1, 2, 4, 3, 5, 6, 7}},
+      // The lead grows with the workers: (4 - 1) * (6 / 2 - 1) = 6 files.
+      {"more workers, more lead", {1, 1, 1, 1, 6, 2, 2, 2}, 4, {4, 0, 1, 2, 3, 5, 6, 7}},
+      {"no files", {}, 4, {}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(cmd::take_order(r.sizes, r.workers), r.order) << r.what;
+}
+
+// Files taken out of order never keep the file to write next from being
+// taken: once the window is full, the first file not yet taken comes next.
+TEST(Driver, FullWindowTakesTheFileToWriteNext) {
+  cmd::Handover<int> hand(1, 3, {2, 0, 1}, 1);
+  auto take = [&] { return hand.take().value().first; };
+  EXPECT_EQ(take(), 2u);
+  hand.done(2, 10);  // over the budget of 1 byte from here on
+  EXPECT_EQ(take(), 0u);
+  hand.done(0, 0);
+  hand.await(0);
+  hand.wrote({}, {});
+  EXPECT_EQ(take(), 1u);
+  hand.done(1, 0);
+  EXPECT_FALSE(hand.take().has_value());
 }
 
 TEST(Driver, Summaries) {
@@ -286,6 +328,47 @@ TEST(Driver, SlowFileDoesNotStallTheOthers) {
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.value().done.size(), files.size());
+}
+
+// A large file late in the list is taken first, and its output still comes
+// at its place.
+TEST(Driver, LargeFileTakenEarlyWrittenInOrder) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("vemra-driver-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) {
+    files.push_back((dir / fmt::format("f{}.sv", i)).string());
+    std::ofstream(files.back()) << std::string(i == 30 ? 200000 : 10, 'x');
+  }
+  for (bool quiet : {false, true}) {
+    std::atomic<int> started = 0;
+    int big_started = -1;
+    auto ran = [&](uint64_t jobs) {
+      Pass p;
+      int out_fd = ::memfd_create("stdout", 0);
+      {
+        io::Stdout out(out_fd);
+        auto r = cmd::each<int>(out, files, cli::RunArgs{jobs, quiet, cli::DiagnosticFormat::Short}, "",
+                                [&](cmd::Sink& sink, const std::string& path) -> Result<int> {
+                                  int seq = started++;
+                                  if (path == files[30]) big_started = seq;
+                                  (void)sink.out.write(fmt::format("{}\n", path));
+                                  return 0;
+                                });
+        EXPECT_TRUE(r.ok());
+        (void)out.flush();
+      }
+      p.out = Captured::read_all(out_fd);
+      ::close(out_fd);
+      return p;
+    };
+    Pass one = ran(1);
+    started = 0;
+    Pass two = ran(2);
+    EXPECT_EQ(two.out, one.out);
+    EXPECT_LT(big_started, 2) << "taken first, so one of the first two to start";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // A worker that cannot start fails the pass before any file is touched, also
