@@ -83,10 +83,10 @@ size_t Scopes::memory_bytes() const {
 
 namespace {
 
-std::vector<Scopes> scopes_of(const std::vector<hir::Hir>& files) {
-  std::vector<Scopes> out;
+std::vector<std::unique_ptr<Scopes>> scopes_of(const std::vector<hir::Hir>& files) {
+  std::vector<std::unique_ptr<Scopes>> out;
   out.reserve(files.size());
-  for (const hir::Hir& h : files) out.emplace_back(h);
+  for (const hir::Hir& h : files) out.push_back(std::make_unique<Scopes>(h));
   return out;
 }
 
@@ -97,17 +97,18 @@ Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
   build();
 }
 
-Design::Design(std::vector<hir::Hir> files, std::vector<Scopes> scopes)
+Design::Design(std::vector<hir::Hir> files, std::vector<std::unique_ptr<Scopes>> scopes)
     : files_(std::move(files)), scopes_(std::move(scopes)) {
   build();
 }
 
 void Design::build() {
-  if (scopes_.size() != files_.size()) vemra_text::fatal::internal_error("a design's files and scopes differ in number");
+  if (scopes_.size() != files_.size() || std::find(scopes_.begin(), scopes_.end(), nullptr) != scopes_.end())
+    vemra_text::fatal::internal_error("a design's files and scopes differ in number");
   for (uint32_t f = 0; f < files_.size(); ++f) {
     const hir::Hir& h = files_[f];
     if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
-    if (scopes_[f].import_from_.size() != h.scopes.size() + 1)
+    if (scopes_[f]->import_from_.size() != h.scopes.size() + 1)
       vemra_text::fatal::internal_error("a file's scopes were built from another model");
     const FileId file{f};
     for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
@@ -171,7 +172,7 @@ void Design::find_conditional() {
   std::vector<bool> named(defs.size());
   for (uint32_t f = 0; f < files_.size(); ++f) {
     const hir::Hir& h = files_[f];
-    std::vector<Scopes::Instance>& instances = scopes_[f].instances_;
+    std::vector<Scopes::Instance>& instances = scopes_[f]->instances_;
     for (const Scopes::Instance& inst : instances) {
       std::optional<SymbolRef> target =
           inst.local ? std::optional<SymbolRef>(SymbolRef{FileId{f}, *inst.local}) : definition(h[inst.name]);
@@ -247,7 +248,7 @@ bool Design::opaque_name(std::string_view name) const {
 }
 
 std::optional<SymbolId> Design::declared(FileId f, ScopeId scope, std::string_view name) const {
-  return scopes_[static_cast<uint32_t>(file_index(f))].declared(file(f), scope, name);
+  return scopes_[file_index(f)]->declared(file(f), scope, name);
 }
 
 std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::string_view name) const {
@@ -264,7 +265,7 @@ std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::stri
 }
 
 std::span<const uint32_t> Design::imports_of(FileId f, ScopeId scope) const {
-  const Scopes& of = scopes_[file_index(f)];
+  const Scopes& of = *scopes_[file_index(f)];
   const std::vector<uint32_t>& from = of.import_from_;
   const uint32_t s = hir::index(scope);
   if (s + 1 >= from.size()) vemra_text::fatal::internal_error("a ScopeId names no scope of its file");
@@ -333,7 +334,7 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
   if (std::optional<SymbolId> id = declared(p->file, def->scope, name)) return Resolution::symbol({p->file, *id});
   if (depth >= EXPORT_DEPTH) return Resolution::unknown();
 
-  bool maybe = duplicate_package(package_name) || scopes_[file_index(p->file)].holds_opaque_[hir::index(def->scope)];
+  bool maybe = duplicate_package(package_name) || scopes_[file_index(p->file)]->holds_opaque_[hir::index(def->scope)];
   const std::span<const uint32_t> exports = imports_of(p->file, def->scope);
   if (std::none_of(exports.begin(), exports.end(), [&](uint32_t at) { return h[hir::ImportId{at}].export_; }))
     return maybe ? Resolution::unknown() : Resolution::undeclared();
@@ -366,7 +367,7 @@ size_t Design::memory_bytes() const {
   size_t n = definitions_.memory_bytes() + packages_.memory_bytes() + duplicate_packages_.memory_bytes() +
              opaque_names_.memory_bytes();
   for (const hir::Hir& h : files_) n += h.memory_bytes();
-  for (const Scopes& s : scopes_) n += s.memory_bytes();
+  for (const auto& s : scopes_) n += sizeof(Scopes) + s->memory_bytes();
   return n;
 }
 

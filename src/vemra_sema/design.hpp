@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -79,8 +80,9 @@ class Design {
   // Takes every file's Hir, in file-list order.
   explicit Design(std::vector<hir::Hir> files);
   // The same, with each file's Scopes already built from its Hir (one per
-  // file, in the same order).
-  Design(std::vector<hir::Hir> files, std::vector<Scopes> scopes);
+  // file, in the same order). They are taken by pointer, as they were
+  // built, so that joining copies nothing.
+  Design(std::vector<hir::Hir> files, std::vector<std::unique_ptr<Scopes>> scopes);
 
   std::span<const hir::Hir> files() const { return files_; }
   const hir::Hir& file(FileId f) const;
@@ -151,7 +153,7 @@ class Design {
   // arena, so that a lookup passes over nothing else.
   std::span<const uint32_t> imports_of(FileId f, hir::ScopeId scope) const;
 
-  std::vector<Scopes> scopes_;  // per file
+  std::vector<std::unique_ptr<Scopes>> scopes_;  // per file
   table::Table<SymbolRef> definitions_;
   table::Table<SymbolRef> packages_;
   table::Table<Named> duplicate_packages_;

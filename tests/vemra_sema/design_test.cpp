@@ -198,10 +198,10 @@ TEST(Design, ConditionalWithTablesBuiltPerFile) {
   };
   sema_fixture::Run run(sources);
   std::vector<hir::Hir> hirs;
-  std::vector<vemra_sema::design::Scopes> scopes;
+  std::vector<std::unique_ptr<vemra_sema::design::Scopes>> scopes;
   for (const auto& f : run.files) {
     hirs.push_back(f->hir);
-    scopes.emplace_back(hirs.back());
+    scopes.push_back(std::make_unique<vemra_sema::design::Scopes>(hirs.back()));
   }
   const Design per_file(std::move(hirs), std::move(scopes));
   struct Row {
