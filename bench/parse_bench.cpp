@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "corpus.hpp"
 #include "vemra_parse/parse.hpp"
+#include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/session.hpp"
 
 namespace {
@@ -33,6 +37,60 @@ void BM_ParseAsWritten(benchmark::State& state) {
   state.counters["tree_bytes_per_input_byte"] = static_cast<double>(tree) / static_cast<double>(bytes);
 }
 BENCHMARK(BM_ParseAsWritten)->Unit(benchmark::kMillisecond);
+
+// A package header of typedefs and parameters that every file includes, as
+// register packages are in real designs: most of what a file expands to.
+const std::string& package_header() {
+  static const std::string h = [] {
+    std::string out = "`ifndef BENCH_REGS_SVH\n`define BENCH_REGS_SVH\npackage bench_regs;\n";
+    for (int r = 0; r < 300; ++r)
+      out += fmt::format(
+          "  localparam int unsigned REG_{0}_OFFSET = 32'h{1:x};\n"
+          "  typedef struct packed {{\n    logic [{2}:0] data;\n    logic valid;\n  }} reg_{0}_t;\n",
+          r, 4 * r, r % 31);
+    return out + "endpackage\n`endif\n";
+  }();
+  return h;
+}
+
+class HeaderReader final : public vemra_text::files::Reader {
+ public:
+  vemra_text::files::Read<std::string> read(const std::string& path) const override {
+    if (path == "bench_regs.svh") return package_header();
+    return vemra_text::files::ReadFailure{ENOENT, {}};
+  }
+};
+
+// What `parse --expand` does per file: a session, the expansion, the tree
+// of the expanded tokens and the check that its text is the expansion
+// written back. Every file includes the package header first.
+void BM_ParseExpanded(benchmark::State& state) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> out;
+    for (const std::string& f : files()) out.push_back("`include \"bench_regs.svh\"\n" + f);
+    return out;
+  }();
+  size_t bytes = 0, tokens = 0;
+  for (auto _ : state) {
+    bytes = tokens = 0;
+    for (const std::string& f : texts) {
+      vemra_preproc::session::Session session;
+      session.reader = std::make_unique<HeaderReader>();
+      auto id = session.add("bench.sv", f);
+      auto x = vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes,
+                                           *session.reader, id, session.macros);
+      if (!x.diagnostics.empty()) state.SkipWithError("the design has diagnostics");
+      vemra_parse::Parsed parsed = vemra_parse::parse_expanded(session.origins, x.tokens);
+      const bool same = parsed.root().text() == vemra_preproc::expand::render(session.origins, x.tokens);
+      if (!same) state.SkipWithError("a tree's text is not its expansion");
+      bytes += f.size();
+      tokens += x.tokens.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["expanded_tokens"] = static_cast<double>(tokens);
+}
+BENCHMARK(BM_ParseExpanded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,8 +35,8 @@ struct PieceInput {
 
   uint32_t count() const { return static_cast<uint32_t>(pieces.size()); }
   K kind(uint32_t i) const { return pieces[i].kind; }
-  std::string_view text_of(uint32_t i) const { return pieces[i].text; }
-  std::optional<Span> span(uint32_t i) const { return pieces[i].span; }
+  std::string_view text_of(uint32_t i) const { return pieces[i].text(); }
+  std::optional<Span> span(uint32_t i) const { return pieces[i].span(); }
 };
 
 // Trivia are mostly short: a loop beats a library call.

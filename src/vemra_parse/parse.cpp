@@ -98,15 +98,18 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   auto [tree, deep] = build::build(events, pieces);
   if (deep) diagnostics.push_back(std::move(*deep));
   SpanMap spans;
+  // Every piece but a separator has a span: room for all, never regrown.
+  spans.pieces.reserve(pieces.size());
   uint32_t offset = 0;
+  bool resets = false;
   for (const source::Piece& piece : pieces) {
-    if (piece.span) spans.pieces.emplace_back(offset, *piece.span);
-    offset += static_cast<uint32_t>(piece.text.size());
+    if (piece.spanned()) spans.pieces.emplace_back(offset, piece.span_unchecked());
+    offset += piece.len;
+    // Only these kinds can be a reset directive: the text is compared rarely.
+    if ((piece.kind == K::TICK_IDENT || piece.kind == K::DIRECTIVE_TRIVIA) && !resets)
+      resets = is_resetall(piece.kind, piece.text());
   }
   Parsed parsed{std::move(tree), std::move(diagnostics), std::move(spans)};
-  bool resets = std::any_of(pieces.begin(), pieces.end(), [](const source::Piece& p) {
-    return is_resetall(p.kind, p.text);
-  });
   if (!resets) return parsed;
   return checked(std::move(parsed));
 }

@@ -1,8 +1,13 @@
 #include "vemra_parse/source.hpp"
 
 #include "vemra_syntax/kind.hpp"
+#include "vemra_text/fatal.hpp"
 
 namespace vemra_parse::source {
+
+void Piece::refuse_length() {
+  vemra_text::fatal::internal_error("a piece's text is not as long as its span");
+}
 
 using vemra_syntax::kind::is_trivia;
 
@@ -20,8 +25,8 @@ std::vector<Piece> pieces(const vemra_text::origins::Origins& origins,
   vemra_preproc::expand::spaced(
       origins, tokens,
       [&](const vemra_preproc::expand::ExpandedToken& t, std::string_view text, std::string_view before) {
-        if (!before.empty()) out.push_back(Piece{std::nullopt, before, SyntaxKind::WHITESPACE});
-        out.push_back(Piece{t.span, text, t.kind});
+        if (!before.empty()) out.push_back(Piece::separator(before));
+        out.push_back(Piece::token(t.span, text, t.kind));
       });
   return out;
 }
@@ -48,6 +53,9 @@ Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::T
 Tokens Tokens::expanded(const std::vector<Piece>& pieces) {
   Tokens t;
   t.pieces_ = &pieces;
+  // Room for every piece: the lists never regrow.
+  t.grammar_.reserve(pieces.size());
+  t.kinds_.reserve(pieces.size());
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (is_trivia(pieces[i].kind)) continue;
     t.grammar_.push_back(static_cast<uint32_t>(i));
@@ -82,7 +90,7 @@ std::optional<uint32_t> Tokens::macro_call(uint32_t offset) const {
   if (kind(offset) != SyntaxKind::TICK_IDENT) return std::nullopt;
   if (kind(offset + 1) != SyntaxKind::L_PAREN) return 1;
   for (uint32_t i = grammar_[at] + 1; i < grammar_[at + 1]; ++i)
-    if ((*pieces_)[i].text.find('\n') != std::string_view::npos) return 1;
+    if ((*pieces_)[i].text().find('\n') != std::string_view::npos) return 1;
   if (closing_.empty()) {
     closing_.assign(kinds_.size(), UINT32_MAX);
     std::vector<uint32_t> open;
@@ -101,7 +109,7 @@ std::optional<uint32_t> Tokens::macro_call(uint32_t offset) const {
 
 std::optional<Span> Tokens::span_at(uint32_t g) const {
   if (g >= grammar_.size()) return std::nullopt;
-  if (pieces_) return (*pieces_)[grammar_[g]].span;
+  if (pieces_) return (*pieces_)[grammar_[g]].span();
   const auto& t = tokens_[grammar_[g]];
   return Span{id_, t.start, t.end};
 }
@@ -115,7 +123,7 @@ std::optional<Span> Tokens::current_span() const {
     return Span{id_, end, end};
   }
   for (size_t i = pieces_->size(); i-- > 0;)
-    if ((*pieces_)[i].span) return Span{(*pieces_)[i].span->source, (*pieces_)[i].span->end, (*pieces_)[i].span->end};
+    if (std::optional<Span> s = (*pieces_)[i].span()) return Span{s->source, s->end, s->end};
   return std::nullopt;
 }
 

@@ -29,11 +29,42 @@ using vemra_text::span::Span;
 
 // One piece of the text of an expanded parse: an expanded token, or the
 // separator white space inserted between tokens that were not adjacent.
+// A file expands to a piece per token, so a piece is kept small: a token's
+// text is the bytes its span covers, so its span is kept as a source and a
+// start, and its end is the start plus the text's length.
 struct Piece {
-  std::optional<Span> span;  // none for a separator
-  std::string_view text;
-  SyntaxKind kind;
+  static constexpr SourceId NO_SOURCE{UINT32_MAX};
+
+  const char* data = nullptr;
+  uint32_t len = 0;
+  SourceId source = NO_SOURCE;  // NO_SOURCE for a separator
+  uint32_t start = 0;
+  SyntaxKind kind = SyntaxKind::WHITESPACE;
+
+  // A token: its text must be as long as its span.
+  static Piece token(Span span, std::string_view text, SyntaxKind kind) {
+    if (text.size() != size_t{span.end} - span.start) [[unlikely]]
+      refuse_length();
+    return Piece{text.data(), static_cast<uint32_t>(text.size()), span.source, span.start, kind};
+  }
+  static Piece separator(std::string_view text) {
+    return Piece{text.data(), static_cast<uint32_t>(text.size()), NO_SOURCE, 0, SyntaxKind::WHITESPACE};
+  }
+
+  std::string_view text() const { return {data, len}; }
+  bool spanned() const { return source != NO_SOURCE; }
+  // The span of a token piece.
+  Span span_unchecked() const { return Span{source, start, start + len}; }
+  // None for a separator.
+  std::optional<Span> span() const {
+    if (!spanned()) return std::nullopt;
+    return span_unchecked();
+  }
+
+ private:
+  [[noreturn]] static void refuse_length();
 };
+static_assert(sizeof(Piece) <= 24, "a file has a piece per expanded token");
 
 struct BranchShape {
   uint32_t directive = 0;  // grammar tokens of the branch's directive line

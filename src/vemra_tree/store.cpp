@@ -1,5 +1,8 @@
 #include "vemra_tree/store.hpp"
 
+#include <cstring>
+#include <span>
+
 namespace vemra_tree::store {
 
 namespace {
@@ -72,9 +75,33 @@ Pos last_token(const Store& s, uint32_t n) { return backward(s, end_of(s, n), n)
 Pos prev_token(const Store& s, const Pos& token) { return backward(s, token, NONE); }
 
 void append_text(const Store& s, uint32_t n, std::string& out) {
-  out.reserve(out.size() + s.len(n));
-  for (Pos t = first_token(s, n); t.node != NONE; t = forward(s, after(s, t), n))
-    out += s.arena.text(s.child(t));
+  // The text is the green tokens' texts in order: a walk of the green nodes
+  // alone, which never looks at the places, writing into room made once.
+  const size_t at = out.size();
+  out.resize(at + s.len(n));
+  char* w = out.data() + at;
+  std::vector<std::span<const green::Ref>> open{s.arena.children(s.ref(n))};
+  while (!open.empty()) {
+    std::span<const green::Ref>& kids = open.back();
+    if (kids.empty()) {
+      open.pop_back();
+      continue;
+    }
+    const green::Ref c = kids.front();
+    kids = kids.subspan(1);
+    if (!green::is_token(c)) {
+      open.push_back(s.arena.children(c));
+      continue;
+    }
+    const std::string_view t = s.arena.text(c);
+    // Most tokens are a few bytes: a loop beats a call for them.
+    if (t.size() <= 8) {
+      for (size_t i = 0; i < t.size(); ++i) w[i] = t[i];
+    } else {
+      std::memcpy(w, t.data(), t.size());
+    }
+    w += t.size();
+  }
 }
 
 }  // namespace vemra_tree::store

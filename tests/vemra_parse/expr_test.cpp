@@ -460,8 +460,8 @@ TEST(Literals, DigitsJoinInPreprocessedText) {
     static uint32_t at = 0;
     uint32_t start = at;
     at += static_cast<uint32_t>(text.size());
-    if (kind == SyntaxKind::WHITESPACE) return Piece{std::nullopt, text, kind};
-    return Piece{vemra_text::span::Span{vemra_text::span::SourceId{0}, start, at}, text, kind};
+    if (kind == SyntaxKind::WHITESPACE) return Piece::separator(text);
+    return Piece::token(vemra_text::span::Span{vemra_text::span::SourceId{0}, start, at}, text, kind);
   };
   for (bool separated : {false, true}) {
     std::vector<Piece> pieces = {
