@@ -52,12 +52,13 @@ class Builder {
  public:
   explicit Builder(const Input& input) : input_(input) {}
 
-  std::pair<Tree, std::optional<Diagnostic>> run(const std::vector<event::Event>& events) {
+  std::pair<Tree, std::optional<Diagnostic>> run(std::vector<event::Event>& events) {
+    // A preceded node's forward parents are starts of their own, so the
+    // starts of the list are the nodes of the tree.
     size_t starts = 0;
     for (const event::Event& e : events) starts += e.tag == event::Event::Tag::Start;
     builder_.reserve(starts);
-    for (size_t i = 0; i < events.size(); ++i) {
-      const event::Event& e = events[i];
+    event::resolved(events, [this](const event::Event& e) {
       switch (e.tag) {
         case event::Event::Tag::Start: start(e.kind); break;
         case event::Event::Tag::Token:
@@ -65,17 +66,17 @@ class Builder {
           emit_token(e.kind);
           break;
         case event::Event::Tag::Finish:
-          if (i + 1 == events.size()) {
+          // The root's finish is the last event: everything left goes in it.
+          if (depth_ == 1 && flatten_ == 0) {
             while (pos_ < input_.count() && is_trivia(input_.kind(pos_))) place(input_.kind(pos_));
           } else {
             emit_trailing();
           }
           finish();
           break;
-        case event::Event::Tag::Tombstone:
-          internal_error("internal error: entered unreachable code: events were not resolved");
+        case event::Event::Tag::Tombstone: break;  // never visited
       }
-    }
+    });
     uint32_t left = 0;
     for (uint32_t i = pos_; i < input_.count(); ++i) left += input_.kind(i) != K::EOF_;
     if (left != 0) internal_error(fmt::format("{} tokens were never put in the tree", left));
@@ -164,7 +165,7 @@ class Builder {
 
 }  // namespace
 
-std::pair<Tree, std::optional<Diagnostic>> build(const std::vector<event::Event>& events,
+std::pair<Tree, std::optional<Diagnostic>> build(std::vector<event::Event>& events,
                                                  std::string_view text,
                                                  std::span<const vemra_syntax::lexer::Token> tokens,
                                                  vemra_text::span::SourceId id) {
@@ -172,7 +173,7 @@ std::pair<Tree, std::optional<Diagnostic>> build(const std::vector<event::Event>
   return Builder<RawInput>(input).run(events);
 }
 
-std::pair<Tree, std::optional<Diagnostic>> build(const std::vector<event::Event>& events,
+std::pair<Tree, std::optional<Diagnostic>> build(std::vector<event::Event>& events,
                                                  const std::vector<source::Piece>& pieces) {
   PieceInput input{pieces};
   return Builder<PieceInput>(input).run(events);

@@ -1,4 +1,4 @@
-// Tree building: the resolved events of a parse and the complete token list
+// Tree building: the events of a parse and the complete token list
 // of its input, trivia included, become the lossless syntax tree. Trivia on
 // the same line after a token go to the node still open there; trivia on
 // later lines go to the innermost node starting at the next token. No node
@@ -17,17 +17,20 @@
 
 namespace vemra_parse::build {
 
+// The events are those `Events::take` gives: they are resolved on the way,
+// which tombstones the forward parents in the list.
+
 inline constexpr uint32_t MAX_DEPTH = 2048;
 
 using Tree = vemra_tree::Tree<vemra_syntax::tree::SystemVerilog>;
 
 // A file's own tokens.
 std::pair<Tree, std::optional<vemra_text::diagnostic::Diagnostic>> build(
-    const std::vector<event::Event>& events, std::string_view text,
+    std::vector<event::Event>& events, std::string_view text,
     std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id);
 
 // The pieces of an expanded parse.
 std::pair<Tree, std::optional<vemra_text::diagnostic::Diagnostic>> build(
-    const std::vector<event::Event>& events, const std::vector<source::Piece>& pieces);
+    std::vector<event::Event>& events, const std::vector<source::Piece>& pieces);
 
 }  // namespace vemra_parse::build

@@ -86,47 +86,35 @@ void Events::rollback(const Checkpoint& c) {
     diagnostics_.erase(diagnostics_.begin() + c.diagnostics, diagnostics_.end());
 }
 
-std::vector<Event> Events::resolve() && {
-  if (open_ != 0) internal_error("a marker was never completed or abandoned");
-  // Every event comes out at most once: each start stands for its own start
-  // event, and the parents gathered into it are tombstoned. So the list is
-  // written through a pointer, without a capacity check per event.
-  std::vector<Event> out(events_.size());
-  Event* w = out.data();
-  std::vector<SyntaxKind> kinds;
-  for (size_t i = 0; i < events_.size(); ++i) {
-    Event e = events_[i];
-    switch (e.tag) {
-      case Event::Tag::Tombstone: break;
-      case Event::Tag::Token:
-      case Event::Tag::Finish: *w++ = e; break;
-      case Event::Tag::Start: {
-        // Most nodes were never preceded: nothing to gather.
-        if (e.forward_parent == 0) {
-          *w++ = e;
-          break;
-        }
-        kinds.clear();
-        kinds.push_back(e.kind);
-        size_t at = i;
-        uint32_t fp = e.forward_parent;
-        while (fp != 0) {
-          at += fp;
-          if (at >= events_.size() || events_[at].tag != Event::Tag::Start)
-            internal_error(fmt::format(
-                "internal error: entered unreachable code: a forward parent must be a start, not {}",
-                at < events_.size() ? debug(events_[at]) : std::string("out of range")));
-          Event parent = events_[at];
-          events_[at] = Event::tombstone();
-          kinds.push_back(parent.kind);
-          fp = parent.forward_parent;
-        }
-        for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) *w++ = Event::start(*k);
-        break;
-      }
-    }
+void gather(std::vector<Event>& events, size_t at, std::vector<SyntaxKind>& kinds) {
+  kinds.clear();
+  kinds.push_back(events[at].kind);
+  uint32_t fp = events[at].forward_parent;
+  while (fp != 0) {
+    at += fp;
+    if (at >= events.size() || events[at].tag != Event::Tag::Start)
+      internal_error(fmt::format(
+          "internal error: entered unreachable code: a forward parent must be a start, not {}",
+          at < events.size() ? debug(events[at]) : std::string("out of range")));
+    Event parent = events[at];
+    events[at] = Event::tombstone();
+    kinds.push_back(parent.kind);
+    fp = parent.forward_parent;
   }
-  out.resize(static_cast<size_t>(w - out.data()));
+}
+
+std::vector<Event> Events::take() && {
+  if (open_ != 0) internal_error("a marker was never completed or abandoned");
+  return std::move(events_);
+}
+
+std::vector<Event> Events::resolve() && {
+  std::vector<Event> events = std::move(*this).take();
+  // Every event comes out at most once: each start stands for its own start
+  // event, and the parents gathered into it are tombstoned.
+  std::vector<Event> out;
+  out.reserve(events.size());
+  resolved(events, [&](const Event& e) { out.push_back(e); });
   return out;
 }
 

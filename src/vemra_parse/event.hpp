@@ -104,6 +104,8 @@ class Events {
 
   // The plain, properly nested sequence; consumes the list.
   std::vector<Event> resolve() &&;
+  // The list as the grammar left it, for `resolved`; consumes it.
+  std::vector<Event> take() &&;
 
  private:
   friend class Marker;
@@ -113,6 +115,36 @@ class Events {
   std::vector<Diagnostic> diagnostics_;
   uint32_t open_ = 0;
 };
+
+// The kinds of the start at `at` and of its forward parents, innermost
+// first; the parents are tombstoned.
+void gather(std::vector<Event>& events, size_t at, std::vector<SyntaxKind>& kinds);
+
+// Visits the plain, properly nested sequence of a list that `take` gave, in
+// order, without building it: a start that was preceded comes out as the
+// starts of its forward parents, outermost first, then its own, and those
+// parents are tombstoned in place. Tombstones are not visited.
+template <class Visit>
+void resolved(std::vector<Event>& events, Visit&& visit) {
+  std::vector<SyntaxKind> kinds;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event e = events[i];
+    switch (e.tag) {
+      case Event::Tag::Tombstone: break;
+      case Event::Tag::Token:
+      case Event::Tag::Finish: visit(e); break;
+      case Event::Tag::Start:
+        // Most nodes were never preceded: nothing to gather.
+        if (e.forward_parent == 0) {
+          visit(e);
+          break;
+        }
+        gather(events, i, kinds);
+        for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) visit(Event::start(*k));
+        break;
+    }
+  }
+}
 
 Completed Marker::complete(Events& ev, SyntaxKind kind) && {
   armed_ = false;

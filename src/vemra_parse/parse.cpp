@@ -29,7 +29,7 @@ std::pair<std::vector<event::Event>, std::vector<Diagnostic>> run_grammar(Parser
   }
   p.complete(std::move(root), K::SOURCE_FILE);
   std::vector<Diagnostic> diagnostics = p.events.take_diagnostics();
-  return {std::move(p.events).resolve(), std::move(diagnostics)};
+  return {std::move(p.events).take(), std::move(diagnostics)};
 }
 
 bool is_design_unit(K k) {
