@@ -125,8 +125,10 @@ void Cache::rehash(size_t size) {
 }
 
 void Cache::reserve(size_t elements) {
-  // At most half full, as find keeps it.
-  size_t want = 4096;
+  // At most half full, as find keeps it. Sized to the tree: a design of
+  // thousands of small files would otherwise fill a large empty table for
+  // each of them.
+  size_t want = 64;
   while (want < elements * 2) want *= 2;
   if (want > slots_.size()) rehash(want);
 }
