@@ -119,11 +119,7 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
 
   unchecked(file, origins, waivers, config, result);
 
-  std::stable_sort(result.begin(), result.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    if (a.span.source != b.span.source) return a.span.source < b.span.source;
-    if (a.span.start != b.span.start) return a.span.start < b.span.start;
-    return a.code.text() < b.code.text();
-  });
+  vemra_text::diagnostic::sort(result);
   return result;
 }
 

@@ -69,10 +69,8 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
                                            regions, regions == 1 ? "region" : "regions")));
   }
 
-  std::stable_sort(result.begin(), result.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    if (a.span.start != b.span.start) return a.span.start < b.span.start;
-    return a.code.text() < b.code.text();
-  });
+  // Every span lies in the tree's own text, so this orders by start, then code.
+  vemra_text::diagnostic::sort(result);
   if (waivers_out) *waivers_out = std::move(waivers);
   return result;
 }

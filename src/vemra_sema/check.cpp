@@ -22,9 +22,6 @@ bool contains(const std::vector<std::string_view>& names, std::string_view n) {
   return std::find(names.begin(), names.end(), n) != names.end();
 }
 
-// Codes compare byte by byte, then by length.
-bool code_less(std::string_view a, std::string_view b) { return a < b; }
-
 // When elaboration builds a scope's instances only on a condition.
 enum class Built : uint8_t {
   Always,
@@ -295,11 +292,7 @@ std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
 }
 
 void settle(std::vector<Diagnostic>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    if (a.span.source != b.span.source) return vemra_text::span::raw(a.span.source) < vemra_text::span::raw(b.span.source);
-    if (a.span.start != b.span.start) return a.span.start < b.span.start;
-    return code_less(a.code.text(), b.code.text());
-  });
+  vemra_text::diagnostic::sort(list);
   list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 

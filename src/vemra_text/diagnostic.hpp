@@ -81,6 +81,11 @@ struct Diagnostic {
   friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
 };
 
+// The one order of a stage's findings: stably by primary span (source id,
+// then start offset), then by code byte by byte, a code that is a prefix of
+// another first. Findings with equal keys keep the order they were made in.
+void sort(std::vector<Diagnostic>& list);
+
 // The wording of one kind of finding, as a stage's table of findings holds
 // it. "{}" in the texts are placeholders, filled in order.
 struct Wording {

@@ -33,3 +33,36 @@ TEST(Diagnostic, TextForms) {
   EXPECT_TRUE(Severity::Help < Severity::Note && Severity::Note < Severity::Warning &&
               Severity::Warning < Severity::Error);
 }
+
+// Each row: findings as made (source, start, end, code, message) and the
+// messages in the order the sort leaves them.
+TEST(Diagnostic, SortOrder) {
+  struct Made {
+    uint32_t source, start, end;
+    std::string_view code, message;
+  };
+  struct Case {
+    std::string_view name;
+    std::vector<Made> made;
+    std::vector<std::string> sorted;
+  } cases[] = {
+      {"source before start", {{2, 0, 1, "c", "a"}, {1, 9, 9, "c", "b"}, {10, 0, 1, "c", "c"}}, {"b", "a", "c"}},
+      {"start before code", {{0, 5, 6, "a", "a"}, {0, 4, 9, "z", "b"}}, {"b", "a"}},
+      {"the end is no key", {{0, 4, 9, "c", "long"}, {0, 4, 5, "c", "short"}}, {"long", "short"}},
+      {"a prefix code first", {{0, 4, 5, "unused-signal", "a"}, {0, 4, 5, "unused", "b"}}, {"b", "a"}},
+      {"codes byte by byte", {{0, 4, 5, "b-a", "a"}, {0, 4, 5, "a-z", "b"}, {0, 4, 5, "a", "c"}}, {"c", "b", "a"}},
+      {"equal keys keep their order",
+       {{0, 4, 5, "c", "3"}, {0, 4, 5, "c", "1"}, {0, 1, 2, "c", "0"}, {0, 4, 5, "c", "2"}},
+       {"0", "3", "1", "2"}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Diagnostic> list;
+    for (const Made& m : c.made)
+      list.emplace_back(std::string(m.message), Code(m.code), Severity::Warning, Span{SourceId{m.source}, m.start, m.end});
+    sort(list);
+    std::vector<std::string> got;
+    for (const Diagnostic& d : list) got.push_back(d.message);
+    EXPECT_EQ(got, c.sorted) << c.name;
+  }
+}
