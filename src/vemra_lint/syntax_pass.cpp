@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "vemra_lint/diagnostics.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_lint {
@@ -14,7 +15,7 @@ using vemra_syntax::SyntaxKind;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
-constexpr vemra_text::diagnostic::Code NOT_CHECKED("not-checked");
+using NotChecked = vemra_text::diagnostic::Worded<diagnostics::wording::NOT_CHECKED>;
 
 std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const config::Config& config,
                              waiver::Waivers* waivers_out) {
@@ -62,11 +63,8 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
       end = r.end;
     }
     const rule::TextRange at = rule::Cx::range(kept.front());
-    result.push_back(Diagnostic("text kept as written is not fully checked", NOT_CHECKED, Severity::Note,
-                                {tree.source, at.start, at.end})
-                         .note(fmt::format("{} {} of this file could not be parsed: only the rules that read "
-                                           "single tokens look inside, and no waiver written there is read",
-                                           regions, regions == 1 ? "region" : "regions")));
+    result.push_back(NotChecked::at({tree.source, at.start, at.end}, NotChecked::message(), NotChecked::pointing(),
+                                    NotChecked::note(regions, regions == 1 ? "region" : "regions")));
   }
 
   // Every span lies in the tree's own text, so this orders by start, then code.

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <fmt/format.h>
-
+#include "vemra_lint/diagnostics.hpp"
 #include "vemra_text/fatal.hpp"
 #include "vemra_text/utf8.hpp"
 
@@ -14,11 +13,9 @@ namespace {
 
 using vemra_syntax::SyntaxKind;
 using vemra_syntax::kind::is_trivia;
-using vemra_text::diagnostic::Code;
-using vemra_text::diagnostic::Severity;
+using vemra_text::diagnostic::Wording;
+using vemra_text::diagnostic::Worded;
 using vemra_text::span::Span;
-
-constexpr Code INVALID_WAIVER("invalid-waiver");
 
 // The rows of the table a name covers: its rule, or every rule of its group.
 uint64_t rows_named(std::string_view name) {
@@ -30,8 +27,10 @@ uint64_t rows_named(std::string_view name) {
 }
 static_assert(rule::RULE_COUNT <= 64);
 
-Diagnostic warning(std::string message, const vemra_parse::tree::SyntaxTree& tree, TextRange at) {
-  return Diagnostic(std::move(message), INVALID_WAIVER, Severity::Warning, Span{tree.source, at.start, at.end});
+// An invalid-waiver warning of the row W, its message filled with `name`.
+template <const Wording& W>
+Diagnostic warning(std::string_view name, const vemra_parse::tree::SyntaxTree& tree, TextRange at) {
+  return Worded<W>::filled(Span{tree.source, at.start, at.end}, name);
 }
 
 // Whether the attribute instance names this attribute: its first direct token that is not
@@ -134,22 +133,19 @@ Waivers Waivers::read(const vemra_parse::tree::SyntaxTree& tree, std::span<const
     if (!fresh) {
       Reading& earlier = list[at->second];
       earlier.replaced = true;
-      out.push_back(warning(fmt::format("a later `{}` on the same construct replaces this one; list every "
-                                        "name in one string",
-                                        ATTRIBUTE),
-                            tree, earlier.attr_spec));
+      out.push_back(warning<diagnostics::wording::WAIVER_REPLACED>(ATTRIBUTE, tree, earlier.attr_spec));
       at->second = list.size();
     }
 
     Reading r{{construct->range(), {}, 0}, spec_range};
     std::optional<std::vector<Name>> names = value(attr_spec);
     if (!names || names->empty()) {
-      out.push_back(warning(fmt::format("`{}` takes a string of rule or group names", ATTRIBUTE), tree, spec_range));
+      out.push_back(warning<diagnostics::wording::WAIVER_WITHOUT_NAMES>(ATTRIBUTE, tree, spec_range));
     } else {
       for (const Name& name : *names) {
         uint64_t rows = rows_named(name.text);
         if (rows == 0)
-          out.push_back(warning(fmt::format("no lint rule or group is called `{}`", name.text), tree, name.range));
+          out.push_back(warning<diagnostics::wording::WAIVER_UNKNOWN_NAME>(name.text, tree, name.range));
         r.entry.names.emplace_back(name.text);
         r.entry.rules |= rows;
       }

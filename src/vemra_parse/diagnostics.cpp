@@ -7,15 +7,7 @@ namespace {
 using namespace wording;
 using vemra_text::diagnostic::Worded;
 
-constexpr Wording ALL[] = {
-#define DIAGNOSTIC(name, code, severity, message, pointing, note) name,
-#include "vemra_parse/diagnostics.def"
-#undef DIAGNOSTIC
-};
-
 }  // namespace
-
-std::span<const Wording> all() { return ALL; }
 
 Diagnostic not_parsed(Span first, Span last) {
   Diagnostic d = Worded<NOT_PARSED>::at(first);

@@ -17,16 +17,9 @@ using vemra_text::diagnostic::Severity;
 using vemra_text::diagnostic::Wording;
 using vemra_text::span::Span;
 
-// One constant per row of diagnostics.def.
-namespace wording {
-#define DIAGNOSTIC(name, code, severity, message, pointing, note) \
-  inline constexpr Wording name{Code(code), Severity::severity, message, pointing, note};
-#include "vemra_parse/diagnostics.def"
-#undef DIAGNOSTIC
-}  // namespace wording
-
-// Every row, in table order.
-std::span<const Wording> all();
+// wording::NAME for every row of diagnostics.def; all(), one row per code.
+#define DIAGNOSTIC_TABLE "vemra_parse/diagnostics.def"
+#include "vemra_text/diagnostic_table.hpp"
 
 // A stretch the grammar did not cover, from its first to its last grammar
 // token (labelled when they differ).

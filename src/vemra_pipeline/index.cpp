@@ -1,9 +1,8 @@
 #include "vemra_pipeline/index.hpp"
 
-#include <iterator>
-
 #include <fmt/format.h>
 
+#include "vemra_index/warnings.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_pipeline::index {
@@ -13,6 +12,8 @@ using vemra_index::index::UnknownTop;
 using vemra_index::summary::ReferenceKind;
 using vemra_index::summary::Summary;
 using vemra_text::utf8::shown;
+using vemra_index::warnings::line;
+namespace wording = vemra_index::warnings::wording;
 
 Summarized summarize(file::File& file) {
   file::Parsed parsed = file.parse(file::Form::Expanded);
@@ -26,20 +27,19 @@ Summarized summarize(file::File& file) {
 std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::string> tops) {
   const std::vector<Summary>& summaries = index.summaries();
   Kept out;
-  auto to = std::back_inserter(out.warnings);
   if (!tops.empty()) {
     auto reached = index.reachable(tops);
     if (auto* u = std::get_if<UnknownTop>(&reached)) return std::move(*u);
     out.files = std::move(std::get<0>(reached));
     for (const Summary& s : summaries)
-      if (s.encrypted) fmt::format_to(to, "vemra: {}: encrypted, so it is kept whatever the tops need\n", shown(s.path));
+      if (s.encrypted) out.warnings += line<wording::ENCRYPTED_KEPT>(shown(s.path));
   } else {
     out.files.resize(summaries.size());
     for (uint32_t f = 0; f < out.files.size(); ++f) out.files[f] = f;
   }
   for (const auto& [f, r] : index.undeclared(out.files))
-    fmt::format_to(to, "vemra: {}: `{}` is {} here and declared in no file\n", r->location, shown(r->name),
-                   r->kind == ReferenceKind::Import ? "imported" : "instantiated");
+    out.warnings += line<wording::DECLARED_IN_NO_FILE>(r->location, shown(r->name),
+                                                       r->kind == ReferenceKind::Import ? "imported" : "instantiated");
   // A declaration in a header is located in the header; the file that
   // included it is named too, since a header listed and also included, or
   // included by two files, holds both declarations at one place.
@@ -50,8 +50,8 @@ std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::str
     return fmt::format("{} (included by {})", location, shown(s.path));
   };
   for (const auto& [first, again] : index.redeclared_at())
-    fmt::format_to(to, "vemra: {}: `{}` is declared again, and this declaration is used; {} declared it first\n",
-                   at(again), shown(summaries[again.file].declarations[again.item].name), at(first));
+    out.warnings += line<wording::DECLARED_AGAIN>(at(again), shown(summaries[again.file].declarations[again.item].name),
+                                                  at(first));
   return out;
 }
 

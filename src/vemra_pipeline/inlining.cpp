@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "vemra_index/warnings.hpp"
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_preproc/scan.hpp"
 #include "vemra_preproc/session.hpp"
@@ -22,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace directive = vemra_preproc::directive;
 using vemra_syntax::SyntaxKind;
+using vemra_index::warnings::line;
+namespace wording = vemra_index::warnings::wording;
 
 bool regular_file(const std::string& path) {
   std::error_code ec;
@@ -232,13 +235,11 @@ std::optional<Failure> inline_file(const std::string& path, State& state) {
     const auto* operand = std::get_if<directive::IncludeName>(&d.operands);
     if (d.kind != directive::DirectiveType::Include || !operand) continue;
     const uint32_t start = in.token(d.range.first).start;
-    auto warn = [&](std::string_view what) {
-      ::fmt::format_to(std::back_inserter(state.warnings), "vemra: {}:{}: {}, so it is left as a directive\n",
-                       vemra_text::utf8::shown(path), session.origins.line_col(id, start), what);
-    };
+    const auto shown_path = [&] { return vemra_text::utf8::shown(path); };
+    const auto at = [&] { return session.origins.line_col(id, start); };
     auto name = header_name(in, *operand);
     if (!name) {
-      warn("a macro names this header");
+      state.warnings += line<wording::INLINE_MACRO_HEADER>(shown_path(), at());
       continue;
     }
     const auto& header = find(path, name->first, name->second, state);
@@ -258,12 +259,12 @@ std::optional<Failure> inline_file(const std::string& path, State& state) {
     }
     std::vector<std::string>& stack = state.stack;
     if (std::find(stack.begin(), stack.end(), real) != stack.end()) {
-      warn(::fmt::format("`{}` includes itself", vemra_text::utf8::shown(name->first)));
+      state.warnings += line<wording::INLINE_CYCLE>(shown_path(), at(), vemra_text::utf8::shown(name->first));
       continue;
     }
     // The same bound as expansion's, so both read the same headers.
     if (constexpr auto LIMIT = vemra_preproc::diagnostics::INCLUDE_DEPTH_LIMIT; stack.size() > LIMIT) {
-      warn(::fmt::format("`{}` would nest includes more than {} deep", vemra_text::utf8::shown(name->first), LIMIT));
+      state.warnings += line<wording::INLINE_TOO_DEEP>(shown_path(), at(), vemra_text::utf8::shown(name->first), LIMIT);
       continue;
     }
     if (auto f = copy(start)) return f;

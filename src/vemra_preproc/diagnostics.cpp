@@ -1,7 +1,5 @@
 #include "vemra_preproc/diagnostics.hpp"
 
-#include <fmt/format.h>
-
 namespace vemra_preproc::diagnostics {
 
 namespace {
@@ -9,27 +7,11 @@ namespace {
 using namespace wording;
 using vemra_text::diagnostic::Worded;
 
-constexpr Wording ALL[] = {
-#define DIAGNOSTIC(name, code, severity, message, pointing, note) name,
-#define FORM(name, row, message, pointing, note)
-#include "vemra_preproc/diagnostics.def"
-#undef FORM
-#undef DIAGNOSTIC
-};
-
-// A finding about one named thing, whose name fills the message only.
-template <const Wording& W>
-Diagnostic named(std::string_view name, Span at) {
-  return Worded<W>::at(at, Worded<W>::message(name), Worded<W>::pointing(), Worded<W>::note());
-}
-
 }  // namespace
-
-std::span<const Wording> all() { return ALL; }
 
 Diagnostic not_a_token(std::string_view text, Span at) {
   if (!text.empty() && text.front() == '"') return Worded<UNCLOSED_STRING>::at(at);
-  return named<NOT_A_TOKEN>(text, at);
+  return Worded<NOT_A_TOKEN>::filled(at, text);
 }
 
 Diagnostic malformed_line(std::string_view problem, Span at) {
@@ -45,7 +27,7 @@ Diagnostic redefined_directive(std::string_view name, Span at) {
 }
 
 Diagnostic stray_conditional(std::string_view directive, Span at) {
-  return named<STRAY_CONDITIONAL>(directive, at);
+  return Worded<STRAY_CONDITIONAL>::filled(at, directive);
 }
 
 Diagnostic conditional_without_name(Span at) { return Worded<CONDITIONAL_WITHOUT_NAME>::at(at); }
@@ -54,12 +36,12 @@ Diagnostic conditional_expression(Span at) { return Worded<CONDITIONAL_EXPRESSIO
 
 Diagnostic unclosed_conditional(Span at) { return Worded<UNCLOSED_CONDITIONAL>::at(at); }
 
-Diagnostic undefined_macro(std::string_view name, Span at) { return named<UNDEFINED_MACRO>(name, at); }
+Diagnostic undefined_macro(std::string_view name, Span at) { return Worded<UNDEFINED_MACRO>::filled(at, name); }
 
-Diagnostic recursive_macro(std::string_view name, Span at) { return named<RECURSIVE_MACRO>(name, at); }
+Diagnostic recursive_macro(std::string_view name, Span at) { return Worded<RECURSIVE_MACRO>::filled(at, name); }
 
 Diagnostic missing_argument_list(std::string_view name, Span at) {
-  return named<MISSING_ARGUMENT_LIST>(name, at);
+  return Worded<MISSING_ARGUMENT_LIST>::filled(at, name);
 }
 
 Diagnostic too_many_arguments(std::string_view name, uint64_t formals, uint64_t given, Span at) {
@@ -78,14 +60,14 @@ Diagnostic paste_without_operand(Span at) { return Worded<PASTE_WITHOUT_OPERAND>
 
 Diagnostic include_without_name(Span at) { return Worded<INCLUDE_WITHOUT_NAME>::at(at); }
 
-Diagnostic include_not_found(std::string_view name, Span at) { return named<INCLUDE_NOT_FOUND>(name, at); }
+Diagnostic include_not_found(std::string_view name, Span at) { return Worded<INCLUDE_NOT_FOUND>::filled(at, name); }
 
 Diagnostic include_unreadable(std::string_view name, std::string_view path, std::string_view why, Span at) {
   using W = Worded<INCLUDE_UNREADABLE>;
   return W::at(at, W::message(name), W::pointing(path, why), W::note());
 }
 
-Diagnostic include_cycle(std::string_view name, Span at) { return named<INCLUDE_CYCLE>(name, at); }
+Diagnostic include_cycle(std::string_view name, Span at) { return Worded<INCLUDE_CYCLE>::filled(at, name); }
 
 Diagnostic include_too_deep(std::string_view name, Span at) {
   using W = Worded<INCLUDE_TOO_DEEP>;
@@ -95,7 +77,7 @@ Diagnostic include_too_deep(std::string_view name, Span at) {
 Diagnostic unclosed_envelope(Span at) { return Worded<UNCLOSED_ENVELOPE>::at(at); }
 
 Diagnostic expansion_too_large(uint64_t limit_mib, Span at) {
-  return named<EXPANSION_TOO_LARGE>(fmt::format("{}", limit_mib), at);
+  return Worded<EXPANSION_TOO_LARGE>::filled(at, limit_mib);
 }
 
 Diagnostic expansion_too_deep(uint64_t limit, Span at) {

@@ -23,19 +23,9 @@ inline constexpr uint32_t INCLUDE_DEPTH_LIMIT = 200;
 
 using vemra_text::diagnostic::Wording;
 
-// One constant per row of diagnostics.def.
-namespace wording {
-#define DIAGNOSTIC(name, code, severity, message, pointing, note) \
-  inline constexpr Wording name{Code(code), Severity::severity, message, pointing, note};
-#define FORM(name, row, message, pointing, note) \
-  inline constexpr Wording name{row.code, row.severity, message, pointing, note};
-#include "vemra_preproc/diagnostics.def"
-#undef FORM
-#undef DIAGNOSTIC
-}  // namespace wording
-
-// One row per code (the DIAGNOSTIC rows), in table order.
-std::span<const Wording> all();
+// wording::NAME for every row of diagnostics.def; all(), one row per code.
+#define DIAGNOSTIC_TABLE "vemra_preproc/diagnostics.def"
+#include "vemra_text/diagnostic_table.hpp"
 
 // Tokens and directive lines.
 // A LEX_ERROR token; a text opening with a double quote is an unclosed string.

@@ -16,15 +16,9 @@ using vemra_text::diagnostic::Severity;
 using vemra_text::diagnostic::Wording;
 using vemra_text::span::Span;
 
-namespace wording {
-#define DIAGNOSTIC(name, code, severity, message, pointing, note) \
-  inline constexpr Wording name{vemra_text::diagnostic::Code(code), Severity::severity, message, pointing, note};
-#include "vemra_sema/diagnostics.def"
-#undef DIAGNOSTIC
-}  // namespace wording
-
-// Every row of diagnostics.def, in order.
-std::span<const Wording> all();
+// wording::NAME for every row of diagnostics.def; all(), one row per code.
+#define DIAGNOSTIC_TABLE "vemra_sema/diagnostics.def"
+#include "vemra_text/diagnostic_table.hpp"
 
 inline constexpr std::string_view GENERATE_NOTE = "in a generate construct, so an error only if elaboration builds it";
 inline constexpr std::string_view FIRST_HERE = "first here";

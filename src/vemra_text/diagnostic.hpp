@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,9 +97,10 @@ struct Wording {
   std::string_view note;
 };
 
-// Builds diagnostics of the row W of a table. Each text is filled from its
-// own arguments; a text whose placeholders do not fit its arguments does not
-// compile.
+// Builds diagnostics of the row W of a table (vemra_text/diagnostic_table.hpp
+// expands a stage's table into its rows). Each text is filled from its own
+// arguments; a text whose placeholders do not fit its arguments does not
+// compile. A row whose pointing text or note is empty gives none.
 template <const Wording& W>
 struct Worded {
   template <class... A>
@@ -111,11 +113,17 @@ struct Worded {
   // With the filled texts, the pointing text shown at `at` and the note.
   static Diagnostic at(Span at, std::string message, std::string pointing, std::string note) {
     Diagnostic d(std::move(message), W.code, W.severity, at);
-    d.pointing(pointing).note(note);
+    if (!W.pointing.empty()) d.pointing(pointing);
+    if (!W.note.empty()) d.note(note);
     return d;
   }
+  // For a row whose message alone takes arguments: `args` fill it.
+  template <class... A>
+  static Diagnostic filled(Span span, const A&... args) {
+    return at(span, message(args...), pointing(), note());
+  }
   // For a row whose texts take no arguments.
-  static Diagnostic at(Span span) { return at(span, message(), pointing(), note()); }
+  static Diagnostic at(Span span) { return filled(span); }
 };
 
 }  // namespace vemra_text::diagnostic

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vemra_index/warnings.hpp"
+#include "vemra_lint/diagnostics.hpp"
+#include "vemra_lint/rule.hpp"
 #include "vemra_parse/diagnostics.hpp"
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_sema/diagnostics.hpp"
@@ -26,13 +29,22 @@ std::vector<std::string_view> codes_of(std::span<const Wording> rows) {
   return out;
 }
 
-// Every stage that reports findings. The lint rules join as one more stage:
-// a rule's name is the code of its findings.
+// A rule's name is the code of its findings.
+std::vector<std::string_view> rule_names() {
+  std::vector<std::string_view> out;
+  for (const auto& r : vemra_lint::rule::RULES) out.push_back(r.name);
+  return out;
+}
+
+// Every table of findings and warnings.
 std::vector<Stage> stages() {
   return {
       {"preprocessor", codes_of(vemra_preproc::diagnostics::all())},
       {"parser", codes_of(vemra_parse::diagnostics::all())},
       {"design check", codes_of(vemra_sema::diagnostics::all())},
+      {"lint rules", rule_names()},
+      {"linter", codes_of(vemra_lint::diagnostics::all())},
+      {"files and pickle", codes_of(vemra_index::warnings::all())},
   };
 }
 

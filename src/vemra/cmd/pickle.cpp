@@ -9,6 +9,7 @@
 #include "vemra_pipeline/index.hpp"
 #include "vemra_pipeline/inlining.hpp"
 #include "vemra_index/index.hpp"
+#include "vemra_index/warnings.hpp"
 #include "vemra_index/names.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_text/fatal.hpp"
@@ -19,6 +20,8 @@ namespace vemra::cmd::pickle {
 namespace {
 
 using vemra_index::summary::Summary;
+using vemra_index::warnings::line;
+namespace wording = vemra_index::warnings::wording;
 
 // One kept file written as written, its includes inlined, between the
 // definitions and an "`undefineall".
@@ -96,19 +99,13 @@ Status run(const Pickle& pickle, Ctx ctx) {
       std::string warnings;
       for (uint32_t f : list)
         if (index.summaries()[f].encrypted)
-          ::fmt::format_to(std::back_inserter(warnings),
-                           "vemra: {}: encrypted, so a name it uses inside its envelope keeps its name, and "
-                           "breaks if the name is renamed\n",
-                           vemra_text::utf8::shown(index.summaries()[f].path));
+          warnings += line<wording::ENCRYPTED_NOT_RENAMED>(vemra_text::utf8::shown(index.summaries()[f].path));
       // A use the renaming cannot follow keeps its name: say where, so the
       // user can mend the few it breaks.
       for (uint32_t f : list)
         for (const auto& u : index.summaries()[f].unsure)
           if (rename.contains(u.name))
-            ::fmt::format_to(std::back_inserter(warnings),
-                             "vemra: {}: `{}` may name a renamed definition here, but text kept as written hides "
-                             "what it names, so it keeps its name\n",
-                             u.location, vemra_text::utf8::shown(u.name));
+            warnings += line<wording::UNSURE_RENAME>(u.location, vemra_text::utf8::shown(u.name));
       if (Status s = io::write_stderr(warnings); !s.ok()) return s;
     }
     auto renamed = [&](std::string_view name) -> std::optional<std::string> {
