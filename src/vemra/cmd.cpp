@@ -161,4 +161,13 @@ Status on_default_pool(size_t count, const std::function<void(size_t)>& work) {
   return {};
 }
 
+Result<Inputs> inputs(const Ctx& ctx, const cli::Sources& sources, const cli::BuildArgs& build, Writes writes) {
+  auto resolved = sources::resolve(sources, build);
+  if (!resolved.ok()) return std::move(resolved.error());
+  Inputs in{std::move(resolved.value()), {}, ctx.run, writes.prefix};
+  in.build = in.resolved.build();
+  in.run.quiet = ctx.run.quiet || !writes.output;
+  return in;
+}
+
 }  // namespace vemra::cmd

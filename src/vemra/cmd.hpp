@@ -31,6 +31,7 @@
 #include "vemra/cli.hpp"
 #include "vemra/error.hpp"
 #include "vemra/io.hpp"
+#include "vemra/sources.hpp"
 #include "vemra_pipeline/design.hpp"
 #include "vemra_pipeline/file.hpp"
 #include "vemra_pipeline/pool.hpp"
@@ -411,5 +412,36 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   pool.wait();
   return outcome;
 }
+
+// How a command's passes write each file.
+struct Writes {
+  // Whether a file's own output is written; when it is not, no file gets a
+  // header either, as under --quiet.
+  bool output = true;
+  std::string_view prefix = "";  // before "=== {path} ===" in a file's header
+};
+
+// The opening every command's `run` shares once its own options are read:
+// its sources resolved, the build settings they give, and the settings of
+// its passes of the driver over the files.
+struct Inputs {
+  sources::Resolved resolved;
+  vemra_preproc::build::Build build;  // resolved.build(): one header cache for the run
+  cli::RunArgs run;                   // the run's, quiet when no file's output is written
+  std::string_view prefix;
+
+  // One pass of the driver (`each`) over the resolved files, or over `files`.
+  template <class T, class F>
+  Result<Outcome<T>> each(io::Stdout& out, const F& f) const {
+    return cmd::each<T>(out, resolved.files, run, prefix, f);
+  }
+  template <class T, class F>
+  Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const F& f) const {
+    return cmd::each<T>(out, files, run, prefix, f);
+  }
+};
+
+// Resolves `sources` with `build` (sources::resolve), failing as it does.
+Result<Inputs> inputs(const Ctx& ctx, const cli::Sources& sources, const cli::BuildArgs& build, Writes writes = {});
 
 }  // namespace vemra::cmd

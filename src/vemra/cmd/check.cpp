@@ -23,14 +23,12 @@ Result<Designed> lowered(Sink& sink, const std::string& path, const vemra_prepro
 }
 
 Status run(const Check& check, Ctx ctx) {
-  auto resolved = sources::resolve(check.sources, check.build);
-  if (!resolved.ok()) return std::move(resolved.error());
-  const vemra_preproc::build::Build build = resolved.value().build();
-  cli::RunArgs quiet = ctx.run;
-  quiet.quiet = true;
+  auto opened = inputs(ctx, check.sources, check.build, {.output = false});
+  if (!opened.ok()) return std::move(opened.error());
+  const Inputs& in = opened.value();
 
-  auto outcome = each<Designed>(ctx.out, resolved.value().files, quiet, "",
-                                [&](Sink& sink, const std::string& path) { return lowered(sink, path, build); });
+  auto outcome =
+      in.each<Designed>(ctx.out, [&](Sink& sink, const std::string& path) { return lowered(sink, path, in.build); });
   if (!outcome.ok()) return std::move(outcome.error());
   Outcome<Designed>& files = outcome.value();
   if (files.failed != 0) return files.finish();

@@ -116,15 +116,13 @@ Status why(io::Stdout& out, const Index& index, std::span<const std::string> top
 }
 
 Status run(const Files& files, Ctx ctx) {
-  auto resolved = sources::resolve(files.sources, files.build);
-  if (!resolved.ok()) return std::move(resolved.error());
-  const sources::Resolved& r = resolved.value();
-  const vemra_preproc::build::Build build = r.build();
+  auto opened = inputs(ctx, files.sources, files.build, {.output = false});
+  if (!opened.ok()) return std::move(opened.error());
+  const Inputs& in = opened.value();
+  const sources::Resolved& r = in.resolved;
 
-  cli::RunArgs quiet = ctx.run;
-  quiet.quiet = true;
-  auto outcome = each<Summary>(ctx.out, r.files, quiet, "",
-                               [&](Sink& sink, const std::string& path) { return one(sink, path, build); });
+  auto outcome =
+      in.each<Summary>(ctx.out, [&](Sink& sink, const std::string& path) { return one(sink, path, in.build); });
   if (!outcome.ok()) return std::move(outcome.error());
   if (outcome.value().failed != 0) return outcome.value().finish();
   const uint64_t done = outcome.value().done.size(), with_errors = outcome.value().with_errors;

@@ -117,13 +117,11 @@ Status run(const Fmt& fmt, Ctx ctx) {
     return {};
   }
 
-  auto resolved = sources::resolve(sources, {});
-  if (!resolved.ok()) return std::move(resolved.error());
-  std::vector<std::string> files = std::move(resolved.value().files);
-  if (mode == Mode::Write) files = once(files);
-  cli::RunArgs run = ctx.run;
-  run.quiet = quiet;
-  auto outcome = each<bool>(ctx.out, files, run, "", [&](Sink& sink, const std::string& path) -> Result<bool> {
+  auto opened = inputs(ctx, sources, {}, {.output = mode == Mode::Print});
+  if (!opened.ok()) return std::move(opened.error());
+  Inputs& in = opened.value();
+  if (mode == Mode::Write) in.resolved.files = once(in.resolved.files);
+  auto outcome = in.each<bool>(ctx.out, [&](Sink& sink, const std::string& path) -> Result<bool> {
     // A pipe is read like a file, but writing back would put a regular file
     // in the place of the pipe.
     if (struct stat st; mode == Mode::Write && ::stat(path.c_str(), &st) == 0 &&

@@ -98,15 +98,15 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
 }
 
 Status run(const Lex& lex, Ctx ctx) {
-  auto resolved = sources::resolve(lex.sources, cli::BuildArgs{});
-  if (!resolved.ok()) return std::move(resolved.error());
-  const sources::Resolved& r = resolved.value();
-  if (!r.incdirs.empty() || !r.defines.empty())
+  auto opened = inputs(ctx, lex.sources, cli::BuildArgs{});
+  if (!opened.ok()) return std::move(opened.error());
+  const Inputs& in = opened.value();
+  if (!in.resolved.incdirs.empty() || !in.resolved.defines.empty())
     (void)io::write_stderr(::fmt::format(
         "vemra: {} answers what the bytes are, so the include path and the definitions are unused\n", "lex"));
 
   const bool quiet = ctx.run.quiet;
-  auto outcome = each<Stats>(ctx.out, r.files, ctx.run, "", [&](Sink& sink, const std::string& path) {
+  auto outcome = in.each<Stats>(ctx.out, [&](Sink& sink, const std::string& path) {
     return one(sink.out, path, lex.no_trivia, quiet);
   });
   if (!outcome.ok()) return std::move(outcome.error());

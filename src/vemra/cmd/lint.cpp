@@ -61,12 +61,9 @@ Result<Read> first(const std::string& path, const Config& levels, const vemra_pr
   return read;
 }
 
-Status design_path(const std::vector<std::string>& files, const std::vector<Config>& levels,
-                   const vemra_preproc::build::Build& build, Ctx ctx) {
-  cli::RunArgs quiet = ctx.run;
-  quiet.quiet = true;
-  auto outcome = each<Read>(ctx.out, files, quiet, "", [&](Sink&, const std::string& path, size_t i) {
-    return first(path, levels[i], build);
+Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx) {
+  auto outcome = in.each<Read>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
+    return first(path, levels[i], in.build);
   });
   if (!outcome.ok()) return std::move(outcome.error());
   Outcome<Read>& read = outcome.value();
@@ -125,9 +122,10 @@ Status run(const Lint& lint, Ctx ctx) {
   auto loaded = config::LintConfig::load(lint.config, lint.levels);
   if (!loaded.ok()) return std::move(loaded.error());
   const config::LintConfig& config = loaded.value();
-  auto resolved = sources::resolve(lint.sources, lint.build);
-  if (!resolved.ok()) return std::move(resolved.error());
-  const std::vector<std::string>& files = resolved.value().files;
+  auto opened = inputs(ctx, lint.sources, lint.build, {.output = false});
+  if (!opened.ok()) return std::move(opened.error());
+  const Inputs& in = opened.value();
+  const std::vector<std::string>& files = in.resolved.files;
 
   // Each file's levels, worked out once. One file that enables a design
   // rule takes the whole run through the design.
@@ -138,11 +136,9 @@ Status run(const Lint& lint, Ctx ctx) {
     levels.push_back(config.for_file(path));
     design = design || designs(levels.back());
   }
-  if (design) return design_path(files, levels, resolved.value().build(), ctx);
+  if (design) return design_path(in, levels, ctx);
 
-  cli::RunArgs quiet = ctx.run;
-  quiet.quiet = true;
-  auto outcome = each<Linted>(ctx.out, files, quiet, "", [&](Sink& sink, const std::string& path, size_t i) {
+  auto outcome = in.each<Linted>(ctx.out, [&](Sink& sink, const std::string& path, size_t i) {
     return one(sink, path, levels[i]);
   });
   if (!outcome.ok()) return std::move(outcome.error());

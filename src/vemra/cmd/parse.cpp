@@ -72,16 +72,15 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
 }
 
 Status run(const Parse& parse, Ctx ctx) {
-  auto resolved = sources::resolve(parse.sources, parse.build);
-  if (!resolved.ok()) return std::move(resolved.error());
-  const vemra_preproc::build::Build build = resolved.value().build();
+  auto opened = inputs(ctx, parse.sources, parse.build);
+  if (!opened.ok()) return std::move(opened.error());
+  const Inputs& in = opened.value();
   const bool quiet = ctx.run.quiet;
 
   auto start = Clock::now();
-  auto outcome = each<Stats>(ctx.out, resolved.value().files, ctx.run, "",
-                             [&](Sink& sink, const std::string& path) {
-                               return one(sink, path, build, parse.expand, quiet);
-                             });
+  auto outcome = in.each<Stats>(ctx.out, [&](Sink& sink, const std::string& path) {
+    return one(sink, path, in.build, parse.expand, quiet);
+  });
   if (!outcome.ok()) return std::move(outcome.error());
   Duration wall = since(start);
   const Outcome<Stats>& o = outcome.value();

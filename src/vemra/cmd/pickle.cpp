@@ -61,14 +61,13 @@ Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::buil
 }
 
 Status run(const Pickle& pickle, Ctx ctx) {
-  auto resolved = sources::resolve(pickle.sources, pickle.build);
-  if (!resolved.ok()) return std::move(resolved.error());
-  const sources::Resolved& r = resolved.value();
-  const vemra_preproc::build::Build build = r.build();
+  auto opened = inputs(ctx, pickle.sources, pickle.build, {.output = false});
+  if (!opened.ok()) return std::move(opened.error());
+  const Inputs& in = opened.value();
+  const sources::Resolved& r = in.resolved;
+  const vemra_preproc::build::Build& build = in.build;
 
-  cli::RunArgs quiet = ctx.run;
-  quiet.quiet = true;
-  auto outcome = each<First>(ctx.out, r.files, quiet, "", [&](Sink& sink, const std::string& path) {
+  auto outcome = in.each<First>(ctx.out, [&](Sink& sink, const std::string& path) {
     return one(sink, path, build, pickle.expand);
   });
   if (!outcome.ok()) return std::move(outcome.error());
@@ -127,7 +126,7 @@ Status run(const Pickle& pickle, Ctx ctx) {
   std::vector<std::string> paths;
   paths.reserve(list.size());
   for (uint32_t f : list) paths.push_back(r.files[f]);
-  auto written = each<bool>(ctx.out, paths, quiet, "", [&](Sink& sink, const std::string& path) -> Result<bool> {
+  auto written = in.each<bool>(ctx.out, paths, [&](Sink& sink, const std::string& path) -> Result<bool> {
     if (Status s = write_inlined(sink, path, build.includes, defines); !s.ok()) return std::move(s.error());
     return true;
   });

@@ -232,14 +232,13 @@ Result<Counts> one(Sink& sink, const std::string& path, Emit emit,
 }
 
 Status run(const Preprocess& pp, Ctx ctx) {
-  auto resolved = sources::resolve(pp.sources, pp.build);
-  if (!resolved.ok()) return std::move(resolved.error());
-  const vemra_preproc::build::Build build = resolved.value().build();
+  auto opened = inputs(ctx, pp.sources, pp.build, {.prefix = pp.emit == Emit::Text ? "// " : ""});
+  if (!opened.ok()) return std::move(opened.error());
+  const Inputs& in = opened.value();
   const bool quiet = ctx.run.quiet;
-  auto outcome = each<Counts>(ctx.out, resolved.value().files, ctx.run, pp.emit == Emit::Text ? "// " : "",
-                              [&](Sink& sink, const std::string& path) {
-                                return one(sink, path, pp.emit, build, quiet);
-                              });
+  auto outcome = in.each<Counts>(ctx.out, [&](Sink& sink, const std::string& path) {
+    return one(sink, path, pp.emit, in.build, quiet);
+  });
   if (!outcome.ok()) return std::move(outcome.error());
   const Outcome<Counts>& o = outcome.value();
   if (!o.done.empty() && (pp.emit == Emit::Tokens || pp.emit == Emit::Directives)) {
