@@ -66,3 +66,36 @@ TEST(Diagnostic, SortOrder) {
     EXPECT_EQ(got, c.sorted) << c.name;
   }
 }
+
+namespace {
+constexpr Wording FULL{Code("full-row"), Severity::Error, "`{}` is {}", "here {}", "note {}"};
+constexpr Wording BARE{Code("bare-row"), Severity::Warning, "`{}` is wrong", "", ""};
+constexpr Wording NOTED{Code("noted-row"), Severity::Note, "plain", "", "why"};
+}  // namespace
+
+// A row's empty pointing text or note is none: the renderer shows the
+// message where a pointing text is missing, and an empty one would blank it.
+TEST(Diagnostic, WordedRows) {
+  struct Case {
+    std::string_view name;
+    Diagnostic d;
+    std::string_view code, message;
+    std::optional<std::string> pointing;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"every text filled", Worded<FULL>::at(AT, Worded<FULL>::message("x", 2), Worded<FULL>::pointing("a"),
+                                             Worded<FULL>::note("b")),
+       "full-row", "`x` is 2", "here a", {"note b"}},
+      {"message alone filled", Worded<BARE>::filled(AT, "y"), "bare-row", "`y` is wrong", std::nullopt, {}},
+      {"no arguments", Worded<NOTED>::at(AT), "noted-row", "plain", std::nullopt, {"why"}},
+      {"a filled text that comes out empty stays", Worded<FULL>::at(AT, "m", Worded<FULL>::pointing("").substr(5), ""),
+       "full-row", "m", "", {""}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.d.code.text(), c.code) << c.name;
+    EXPECT_EQ(c.d.message, c.message) << c.name;
+    EXPECT_EQ(c.d.pointing_text, c.pointing) << c.name;
+    EXPECT_EQ(c.d.notes, c.notes) << c.name;
+    EXPECT_EQ(c.d.span, AT) << c.name;
+  }
+}
