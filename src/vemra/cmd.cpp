@@ -54,18 +54,7 @@ Status design_pass(io::Stdout& out, std::vector<Designed>& files,
     std::exception_ptr thrown;
   };
   Handover<Rendered> hand(pool.workers(), n);
-  struct Finish {
-    Handover<Rendered>& hand;
-    Pool& pool;
-    ~Finish() {
-      hand.stop();
-      try {
-        pool.wait();
-      } catch (...) {
-        // Already leaving with an error or exception of the pass's own.
-      }
-    }
-  } finish{hand, pool};
+  Finish<Handover<Rendered>> finish{hand, pool};
 
   pool.launch([&](size_t) {
     while (auto taken = hand.take()) {

@@ -285,6 +285,22 @@ class Handover {
   uint64_t spare_bytes_ = 0;
 };
 
+// However a pass on the pool ends, no file is taken any more and every
+// worker is back before what the workers use goes.
+template <class Hand>
+struct Finish {
+  Hand& hand;
+  Pool& pool;
+  ~Finish() {
+    hand.stop();
+    try {
+      pool.wait();
+    } catch (...) {
+      // Already leaving with an error or exception of the pass's own.
+    }
+  }
+};
+
 namespace detail {
 
 // "{prefix}=== {path} ===\n", after a "\n" unless it is the pass's first file.
@@ -365,20 +381,7 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     std::exception_ptr thrown;
   };
   Handover<Slot> hand(pool.workers(), n, take_order(sizes_of(pool, files), pool.workers()));
-  // However the pass ends, no file is taken any more and every worker is
-  // back before the slots go.
-  struct Finish {
-    Handover<Slot>& hand;
-    Pool& pool;
-    ~Finish() {
-      hand.stop();
-      try {
-        pool.wait();
-      } catch (...) {
-        // Already leaving with an error or exception of the pass's own.
-      }
-    }
-  } finish{hand, pool};
+  Finish<Handover<Slot>> finish{hand, pool};
 
   pool.launch([&](size_t) {
     for (std::optional<std::pair<size_t, Slot*>> taken; (taken = hand.take());) {
