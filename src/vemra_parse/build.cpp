@@ -52,7 +52,7 @@ class Builder {
  public:
   explicit Builder(const Input& input) : input_(input) {}
 
-  std::pair<Tree, std::optional<Diagnostic>> run(std::vector<event::Event>& events) {
+  Built run(std::vector<event::Event>& events) {
     // A preceded node's forward parents are starts of their own, so the
     // starts of the list are the nodes of the tree.
     size_t starts = 0;
@@ -82,7 +82,7 @@ class Builder {
     if (left != 0) internal_error(fmt::format("{} tokens were never put in the tree", left));
     std::optional<Diagnostic> d;
     if (deep_) d = diagnostics::nested_too_deep(*deep_, MAX_DEPTH);
-    return {builder_.finish(), std::move(d)};
+    return {builder_.finish(), std::move(d), verbatim_};
   }
 
  private:
@@ -94,6 +94,7 @@ class Builder {
     }
     if (depth_ == MAX_DEPTH - 1) {
       builder_.start_node(K::VERBATIM);
+      verbatim_ = true;
       ++depth_;
       flatten_ = 1;
       if (!deep_) {
@@ -106,6 +107,7 @@ class Builder {
       return;
     }
     builder_.start_node(kind);
+    verbatim_ |= kind == K::VERBATIM;
     ++depth_;
   }
 
@@ -161,20 +163,18 @@ class Builder {
   uint32_t depth_ = 0;
   uint32_t flatten_ = 0;
   std::optional<Span> deep_;
+  bool verbatim_ = false;
 };
 
 }  // namespace
 
-std::pair<Tree, std::optional<Diagnostic>> build(std::vector<event::Event>& events,
-                                                 std::string_view text,
-                                                 std::span<const vemra_syntax::lexer::Token> tokens,
-                                                 vemra_text::span::SourceId id) {
+Built build(std::vector<event::Event>& events, std::string_view text,
+            std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id) {
   RawInput input{text, tokens, id};
   return Builder<RawInput>(input).run(events);
 }
 
-std::pair<Tree, std::optional<Diagnostic>> build(std::vector<event::Event>& events,
-                                                 const std::vector<source::Piece>& pieces) {
+Built build(std::vector<event::Event>& events, const std::vector<source::Piece>& pieces) {
   PieceInput input{pieces};
   return Builder<PieceInput>(input).run(events);
 }

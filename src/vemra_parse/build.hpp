@@ -24,13 +24,17 @@ inline constexpr uint32_t MAX_DEPTH = 2048;
 
 using Tree = vemra_tree::Tree<vemra_syntax::tree::SystemVerilog>;
 
+struct Built {
+  Tree tree;
+  std::optional<vemra_text::diagnostic::Diagnostic> deep;  // the first node cut off too deep
+  bool verbatim = false;                                   // some VERBATIM node was made
+};
+
 // A file's own tokens.
-std::pair<Tree, std::optional<vemra_text::diagnostic::Diagnostic>> build(
-    std::vector<event::Event>& events, std::string_view text,
-    std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id);
+Built build(std::vector<event::Event>& events, std::string_view text,
+            std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id);
 
 // The pieces of an expanded parse.
-std::pair<Tree, std::optional<vemra_text::diagnostic::Diagnostic>> build(
-    std::vector<event::Event>& events, const std::vector<source::Piece>& pieces);
+Built build(std::vector<event::Event>& events, const std::vector<source::Piece>& pieces);
 
 }  // namespace vemra_parse::build

@@ -74,9 +74,9 @@ Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
   vemra_preproc::tokens::Input input = session.input(file);
   Parser p(source::seeded(input, std::move(seed)));
   auto [events, diagnostics] = run_grammar(p);
-  auto [tree, deep] = build::build(events, input.text(), input.tokens(), input.id());
+  auto [tree, deep, verbatim] = build::build(events, input.text(), input.tokens(), input.id());
   if (deep) diagnostics.push_back(std::move(*deep));
-  Parsed parsed{std::move(tree), std::move(diagnostics), SpanMap{file, {}}};
+  Parsed parsed{std::move(tree), std::move(diagnostics), SpanMap{file, {}}, verbatim};
   // The post-pass walks every token of the tree; a file without a reset
   // directive cannot need it.
   bool resets = false;
@@ -95,7 +95,7 @@ Parsed parse_expanded(const vemra_text::origins::Origins& origins,
 Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   Parser p(source::Tokens::expanded(pieces));
   auto [events, diagnostics] = run_grammar(p);
-  auto [tree, deep] = build::build(events, pieces);
+  auto [tree, deep, verbatim] = build::build(events, pieces);
   if (deep) diagnostics.push_back(std::move(*deep));
   SpanMap spans;
   // Every piece but a separator has a span: room for all, never regrown.
@@ -109,7 +109,7 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
     if ((piece.kind == K::TICK_IDENT || piece.kind == K::DIRECTIVE_TRIVIA) && !resets)
       resets = is_resetall(piece.kind, piece.text());
   }
-  Parsed parsed{std::move(tree), std::move(diagnostics), std::move(spans)};
+  Parsed parsed{std::move(tree), std::move(diagnostics), std::move(spans), verbatim};
   if (!resets) return parsed;
   return checked(std::move(parsed));
 }
@@ -125,6 +125,7 @@ std::optional<Span> Parsed::span(const Token& token) const {
 
 std::vector<Diagnostic> Parsed::unparsed() const {
   std::vector<Diagnostic> out;
+  if (!verbatim) return out;
   auto walk = root().preorder();
   for (auto ev : walk) {
     if (!ev.enter() || ev.item.kind() != K::VERBATIM) continue;

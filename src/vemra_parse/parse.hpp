@@ -38,6 +38,9 @@ struct Parsed {
   Tree tree;  // owns the nodes; `root()` is the SOURCE_FILE node
   std::vector<Diagnostic> diagnostics;
   SpanMap spans;
+  // Whether the tree may hold a VERBATIM node; when not, nothing is left
+  // unparsed and the walk for it is skipped.
+  bool verbatim = true;
 
   Node root() const { return tree.root(); }
   // The source span of a token of the tree; none for separator text.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../vemra_preproc/expand_fixture.hpp"
 #include "harness.hpp"
 #include "support/tree_notation.hpp"
 #include "vemra_preproc/session.hpp"
@@ -85,6 +86,41 @@ TEST(Parse, UnparsedRunsAreReportedOnce) {
   auto q = parse_text("begin\n");
   EXPECT_EQ(q->parsed.diagnostics.size(), 1u);
   EXPECT_TRUE(q->parsed.unparsed().empty());
+}
+
+// The not-parsed pass is skipped when the builder saw no VERBATIM node: the
+// flag must say so whenever the tree holds one, or warnings are lost.
+TEST(Parse, VerbatimFlagMatchesTheTree) {
+  std::string deep = "module m; assign x = a";
+  for (int i = 0; i < 3000; ++i) deep += " + a";
+  deep += ";\nendmodule\n";
+  struct Case {
+    const char* name;
+    std::string in;
+    bool verbatim;
+    bool warned;
+  } cases[] = {
+      {"empty", "", false, false},
+      {"clean module", "module m; assign a = b; endmodule\n", false, false},
+      {"specify block", "module m;\nspecify\nendspecify\nendmodule\n", true, true},
+      {"stray token at top", "x\n", true, true},
+      {"cut off too deep", deep, true, true},
+  };
+  auto has_verbatim = [](const Parsed& p) {
+    for (auto ev : p.root().preorder())
+      if (ev.enter() && ev.item.kind() == K::VERBATIM) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    auto raw = parse_text(c.in);
+    expand_fixture::Out x(c.in);
+    Parsed exp = parse_expanded(x.s.origins, x.x.tokens);
+    for (const Parsed* p : {&raw->parsed, &exp}) {
+      EXPECT_EQ(has_verbatim(*p), c.verbatim) << c.name;
+      EXPECT_EQ(p->verbatim, c.verbatim) << c.name;
+      EXPECT_EQ(!p->unparsed().empty(), c.warned) << c.name;
+    }
+  }
 }
 
 TEST(Parse, TreeDepthIsBounded) {
