@@ -131,11 +131,15 @@ void Cache::reserve(size_t elements) {
   size_t want = 64;
   while (want < elements * 2) want *= 2;
   if (want > slots_.size()) rehash(want);
+  // The short tokens likewise, up to the size the table starts at unsized:
+  // a large file's distinct short tokens are far fewer than its nodes.
+  if (short_.empty()) rehash_short(std::min(want, SHORT_START));
 }
 
-void Cache::grow_short() {
+void Cache::grow_short() { rehash_short(short_.empty() ? SHORT_START : short_.size() * 2); }
+
+void Cache::rehash_short(size_t size) {
   std::vector<Short> old = std::move(short_);
-  size_t size = old.empty() ? 1024 : old.size() * 2;
   short_.assign(size, Short{0, EMPTY, EMPTY});
   short_shift_ = static_cast<size_t>(64 - std::countr_zero(size));
   size_t mask = size - 1;

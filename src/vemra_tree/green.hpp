@@ -142,6 +142,8 @@ class Cache {
   }
   Ref add_short(Arena& arena, uint16_t kind, std::string_view text, uint64_t packed, uint32_t key, size_t i);
   void grow_short();
+  void rehash_short(size_t size);  // a power of two
+  static constexpr size_t SHORT_START = 1024;
   Ref long_token(Arena& arena, uint16_t kind, std::string_view text);
 
   struct Slot {

@@ -84,6 +84,34 @@ TEST(Tree, TokensOfOneTextButOtherKindsAreNotShared) {
   EXPECT_NE(a, c);
 }
 
+// The short-token table is sized to the tree the builder is told of, and
+// grows from there: whatever the sizing, equal tokens are one green token
+// and distinct ones stay apart.
+TEST(Tree, ShortTokensInternAcrossTableGrowthFromAnySize) {
+  const size_t reserved[] = {0, 1, 40, 100'000};
+  for (size_t nodes : reserved) {
+    vemra_tree::Builder<Lang> b;
+    if (nodes != 0) b.reserve(nodes);
+    b.start_node(node_kind('R'));
+    std::vector<std::string> words;
+    for (int i = 0; i < 3000; ++i) words.push_back(fmt::format("w{}", i));
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& w : words) b.token(K::WORD, w);
+    b.finish_node();
+    Tree t = b.finish();
+    std::vector<Token> tokens;
+    for (std::optional<Token> x = t.root().first_token(); x; x = x->next_token()) tokens.push_back(*x);
+    ASSERT_EQ(tokens.size(), 2 * words.size()) << nodes;
+    std::unordered_set<uint32_t> ids;
+    for (size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(tokens[i].text(), words[i]) << nodes;
+      EXPECT_EQ(tokens[i].green_id(), tokens[i + words.size()].green_id()) << nodes << " " << words[i];
+      ids.insert(tokens[i].green_id());
+    }
+    EXPECT_EQ(ids.size(), words.size()) << nodes;
+  }
+}
+
 // Every navigation of every node of one fixture with empty nodes at the
 // start, middle and end of a child list.
 TEST(Tree, NodeNavigation) {
