@@ -341,17 +341,33 @@ TEST(Driver, LargeFileTakenEarlyWrittenInOrder) {
     std::ofstream(files.back()) << std::string(i == 30 ? 200000 : 10, 'x');
   }
   for (bool quiet : {false, true}) {
-    std::atomic<int> started = 0;
+    int started = 0;
     int big_started = -1;
     auto ran = [&](uint64_t jobs) {
       Pass p;
       int out_fd = ::memfd_create("stdout", 0);
+      // Which file a worker took first is seen only when its call starts,
+      // and a busy machine may hold the worker that took the large file
+      // back while the other runs on: on two workers, a small file waits for
+      // the large one to start (for a while, so that a large file taken late
+      // fails the check below instead of hanging the test).
+      std::mutex m;
+      std::condition_variable big_in;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
       {
         io::Stdout out(out_fd);
         auto r = cmd::each<int>(out, files, cli::RunArgs{jobs, quiet, cli::DiagnosticFormat::Short}, "",
                                 [&](cmd::Sink& sink, const std::string& path) -> Result<int> {
-                                  int seq = started++;
-                                  if (path == files[30]) big_started = seq;
+                                  {
+                                    std::unique_lock lock(m);
+                                    if (path == files[30]) {
+                                      big_started = started++;
+                                      big_in.notify_all();
+                                    } else {
+                                      if (jobs > 1) big_in.wait_until(lock, until, [&] { return big_started >= 0; });
+                                      started++;
+                                    }
+                                  }
                                   (void)sink.out.write(fmt::format("{}\n", path));
                                   return 0;
                                 });
@@ -364,6 +380,7 @@ TEST(Driver, LargeFileTakenEarlyWrittenInOrder) {
     };
     Pass one = ran(1);
     started = 0;
+    big_started = -1;
     Pass two = ran(2);
     EXPECT_EQ(two.out, one.out);
     EXPECT_LT(big_started, 2) << "taken first, so one of the first two to start";
