@@ -72,16 +72,25 @@ Parsed checked(Parsed parsed) {
 Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
              vemra_preproc::macros::MacroTable seed) {
   vemra_preproc::tokens::Input input = session.input(file);
-  Parser p(source::seeded(input, std::move(seed)));
-  auto [events, diagnostics] = run_grammar(p);
-  auto [tree, deep, verbatim] = build::build(events, input.text(), input.tokens(), input.id());
-  if (deep) diagnostics.push_back(std::move(*deep));
-  Parsed parsed{std::move(tree), std::move(diagnostics), SpanMap{file, {}}, verbatim};
+  Parsed parsed{{}, {}, SpanMap{file, {}}, false};
+  {
+    // The parser's lists and the events go as soon as the tree is built.
+    Parser p(source::seeded(input, std::move(seed)));
+    auto [events, diagnostics] = run_grammar(p);
+    auto [tree, deep, verbatim] = build::build(events, input.text(), input.tokens(), input.id());
+    if (deep) diagnostics.push_back(std::move(*deep));
+    parsed.tree = std::move(tree);
+    parsed.diagnostics = std::move(diagnostics);
+    parsed.verbatim = verbatim;
+  }
   // The post-pass walks every token of the tree; a file without a reset
-  // directive cannot need it.
+  // directive cannot need it. Only two kinds can be one: the text is read
+  // for them alone.
   bool resets = false;
-  for (uint32_t i = 0; i < input.count() && !resets; ++i)
-    resets = is_resetall(input.kind(i), input.text(i));
+  for (uint32_t i = 0; i < input.count() && !resets; ++i) {
+    const K kind = input.kind(i);
+    if (kind == K::TICK_IDENT || kind == K::DIRECTIVE_TRIVIA) resets = is_resetall(kind, input.text(i));
+  }
   if (!resets) return parsed;
   return checked(std::move(parsed));
 }
@@ -93,10 +102,16 @@ Parsed parse_expanded(const vemra_text::origins::Origins& origins,
 }
 
 Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
-  Parser p(source::Tokens::expanded(pieces));
-  auto [events, diagnostics] = run_grammar(p);
-  auto [tree, deep, verbatim] = build::build(events, pieces);
-  if (deep) diagnostics.push_back(std::move(*deep));
+  build::Built built;
+  std::vector<Diagnostic> diagnostics;
+  {
+    // The parser's lists and the events go before the span map is made.
+    Parser p(source::Tokens::expanded(pieces));
+    auto [events, found] = run_grammar(p);
+    built = build::build(events, pieces);
+    diagnostics = std::move(found);
+  }
+  if (built.deep) diagnostics.push_back(std::move(*built.deep));
   SpanMap spans;
   // Every piece but a separator has a span: room for all, never regrown.
   spans.pieces.reserve(pieces.size());
@@ -109,7 +124,7 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
     if ((piece.kind == K::TICK_IDENT || piece.kind == K::DIRECTIVE_TRIVIA) && !resets)
       resets = is_resetall(piece.kind, piece.text());
   }
-  Parsed parsed{std::move(tree), std::move(diagnostics), std::move(spans), verbatim};
+  Parsed parsed{std::move(built.tree), std::move(diagnostics), std::move(spans), built.verbatim};
   if (!resets) return parsed;
   return checked(std::move(parsed));
 }
