@@ -21,7 +21,12 @@ bool is_package(const SymbolKind::Definition& d) { return d.keyword == vemra_syn
 
 Scopes::Scopes(const hir::Hir& h) {
   if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
-  names_.reserve(h.symbols.size());
+  // The table lives as long as the design: sized once to the names it
+  // holds, not to every symbol of the file.
+  size_t entries = 0;
+  for (uint32_t s = 0; s < h.scopes.size(); ++s)
+    for (const Member& m : h.members_of(ScopeId{s})) entries += m.is<Member::Symbol>();
+  names_.reserve(entries);
   holds_opaque_.assign(h.scopes.size(), false);
   import_from_.reserve(h.scopes.size() + 1);
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {

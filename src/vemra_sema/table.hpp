@@ -1,9 +1,10 @@
 // A flat hash table for the name tables of the design and of lowering: open
 // addressing with linear probing over a power-of-two number of slots. A slot
-// holds a small value and the key's hash; the key itself stays where the
-// caller keeps it (a Hir's string pool), and lookups compare through a
-// predicate on the value, so a probe with borrowed text allocates nothing.
-// Nothing iterates the slots, so no hash order can reach any output.
+// holds a small value and half of the key's hash, which also places it; the
+// key itself stays where the caller keeps it (a Hir's string pool), and
+// lookups compare through a predicate on the value, so a probe with borrowed
+// text allocates nothing. Nothing iterates the slots, so no hash order can
+// reach any output.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,7 @@ class Table {
   const V* find(uint64_t h, Eq&& is_key) const {
     if (slots_.empty()) return nullptr;
     const uint32_t tag = tag_of(h);
-    for (size_t i = static_cast<uint32_t>(h) & mask(); slots_[i].tag != 0; i = (i + 1) & mask())
+    for (size_t i = home(tag); slots_[i].tag != 0; i = (i + 1) & mask())
       if (slots_[i].tag == tag && is_key(slots_[i].value)) return &slots_[i].value;
     return nullptr;
   }
@@ -61,38 +62,50 @@ class Table {
   // returns that value or the new one, and whether it was inserted.
   template <class Eq>
   std::pair<V*, bool> insert(uint64_t h, const V& value, Eq&& is_key) {
-    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+    if (full(size_ + 1)) rehash(slots_.empty() ? MIN_SLOTS : slots_.size() * 2);
     const uint32_t tag = tag_of(h);
-    size_t i = static_cast<uint32_t>(h) & mask();
+    size_t i = home(tag);
     for (; slots_[i].tag != 0; i = (i + 1) & mask())
       if (slots_[i].tag == tag && is_key(slots_[i].value)) return {&slots_[i].value, false};
-    slots_[i] = Slot{tag, static_cast<uint32_t>(h), value};
+    slots_[i] = Slot{tag, value};
     ++size_;
     return {&slots_[i].value, true};
   }
 
   size_t size() const { return size_; }
+  // Room for `n` values in all, made at once: inserting up to `n` never
+  // moves the slots.
   void reserve(size_t n) {
-    while (n * 4 > slots_.size() * 3) grow();
+    if (!full(n)) return;
+    size_t slots = slots_.empty() ? MIN_SLOTS : slots_.size();
+    while (n * 4 > slots * 3) slots *= 2;
+    if (slots != slots_.size()) rehash(slots);
   }
+  size_t slot_count() const { return slots_.size(); }
   size_t memory_bytes() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
+  // The tag is the hash's high half with its low bit set, so 0 marks an
+  // empty slot; the bits above it place the slot. A whole hash per slot
+  // would cost a third more room in the design's per-file tables, which
+  // live for the whole run, to spare a rare comparison of keys.
   struct Slot {
-    uint32_t tag = 0;  // the hash's high half, odd; 0: empty
-    uint32_t low = 0;  // the hash's low half, which places the slot
+    uint32_t tag = 0;
     V value{};
   };
+  static constexpr size_t MIN_SLOTS = 16;
 
   static uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32) | 1u; }
+  size_t home(uint32_t tag) const { return (tag >> 1) & mask(); }
   size_t mask() const { return slots_.size() - 1; }
+  bool full(size_t n) const { return n * 4 > slots_.size() * 3; }
 
-  void grow() {
+  void rehash(size_t slots) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    slots_.assign(slots, Slot{});
     for (const Slot& s : old) {
       if (s.tag == 0) continue;
-      size_t i = s.low & mask();
+      size_t i = home(s.tag);
       while (slots_[i].tag != 0) i = (i + 1) & mask();
       slots_[i] = s;
     }
