@@ -52,11 +52,11 @@ class Builder {
  public:
   explicit Builder(const Input& input) : input_(input) {}
 
-  Built run(std::vector<event::Event>& events) {
+  Built run(event::List& events) {
     // A preceded node's forward parents are starts of their own, so the
     // starts of the list are the nodes of the tree.
     size_t starts = 0;
-    for (const event::Event& e : events) starts += e.tag == event::Event::Tag::Start;
+    for (const event::Event& e : events.events) starts += e.tag == event::Event::Tag::Start;
     builder_.reserve(starts);
     event::resolved(events, [this](const event::Event& e) {
       switch (e.tag) {
@@ -168,13 +168,13 @@ class Builder {
 
 }  // namespace
 
-Built build(std::vector<event::Event>& events, std::string_view text,
+Built build(event::List& events, std::string_view text,
             std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id) {
   RawInput input{text, tokens, id};
   return Builder<RawInput>(input).run(events);
 }
 
-Built build(std::vector<event::Event>& events, const std::vector<source::Piece>& pieces) {
+Built build(event::List& events, const std::vector<source::Piece>& pieces) {
   PieceInput input{pieces};
   return Builder<PieceInput>(input).run(events);
 }

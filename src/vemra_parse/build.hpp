@@ -31,10 +31,10 @@ struct Built {
 };
 
 // A file's own tokens.
-Built build(std::vector<event::Event>& events, std::string_view text,
+Built build(event::List& events, std::string_view text,
             std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id);
 
 // The pieces of an expanded parse.
-Built build(std::vector<event::Event>& events, const std::vector<source::Piece>& pieces);
+Built build(event::List& events, const std::vector<source::Piece>& pieces);
 
 }  // namespace vemra_parse::build

@@ -1,5 +1,6 @@
 #include "vemra_parse/event.hpp"
 
+#include <algorithm>
 #include <exception>
 
 #include <fmt/format.h>
@@ -10,12 +11,12 @@ namespace vemra_parse::event {
 
 using vemra_text::fatal::internal_error;
 
-std::string debug(const Event& e) {
+std::string debug(const Event& e, uint32_t forward_parent) {
   switch (e.tag) {
     case Event::Tag::Start:
-      if (e.forward_parent == 0)
+      if (forward_parent == 0)
         return fmt::format("Start {{ kind: {}, forward_parent: None }}", e.kind);
-      return fmt::format("Start {{ kind: {}, forward_parent: Some({}) }}", e.kind, e.forward_parent);
+      return fmt::format("Start {{ kind: {}, forward_parent: Some({}) }}", e.kind, forward_parent);
     case Event::Tag::Tombstone: return "Tombstone";
     case Event::Tag::Token: return fmt::format("Token {{ kind: {} }}", e.kind);
     case Event::Tag::Finish: return "Finish";
@@ -49,8 +50,14 @@ void Marker::abandon(Events& ev) && {
   // An abandoned wrapper must not stay the forward parent of the node it was
   // to wrap: that link would point at a removed or unrelated event.
   if (from_ != NONE && from_ < ev.events_.size() && ev.events_[from_].tag == Event::Tag::Start &&
-      ev.events_[from_].forward_parent == pos_ - from_)
-    ev.events_[from_].forward_parent = 0;
+      ev.events_[from_].preceded) {
+    // The start's forward parent is its last row in the journal.
+    for (size_t i = ev.precedes_.size(); i-- > 0;) {
+      if (ev.precedes_[i].start != from_) continue;
+      if (ev.precedes_[i].distance == pos_ - from_) ev.events_[from_].preceded = false;
+      break;
+    }
+  }
   if (pos_ + 1 == ev.events_.size()) ev.events_.pop_back();
 }
 
@@ -60,8 +67,8 @@ Marker Completed::precede(Events& ev) const {
     internal_error(fmt::format(
         "internal error: entered unreachable code: a completed node must be a start, not {}",
         pos < ev.events_.size() ? debug(ev.events_[pos]) : std::string("out of range")));
-  ev.events_[pos].forward_parent = m.pos() - pos;
-  ev.precedes_.push_back(pos);
+  ev.events_[pos].preceded = true;
+  ev.precedes_.push_back({pos, m.pos() - pos});
   m.from_ = pos;
   return m;
 }
@@ -77,19 +84,32 @@ void Events::rollback(const Checkpoint& c) {
     internal_error(fmt::format("rolling back across a marker that is still open ({} open, {} at the checkpoint)",
                                open_, c.open));
   while (precedes_.size() > c.precedes) {
-    uint32_t i = precedes_.back();
+    uint32_t i = precedes_.back().start;
     precedes_.pop_back();
-    if (i < events_.size() && events_[i].tag == Event::Tag::Start) events_[i].forward_parent = 0;
+    if (i < events_.size() && events_[i].tag == Event::Tag::Start) events_[i].preceded = false;
   }
   if (events_.size() > c.events) events_.resize(c.events);
   if (diagnostics_.size() > c.diagnostics)
     diagnostics_.erase(diagnostics_.begin() + c.diagnostics, diagnostics_.end());
 }
 
-void gather(std::vector<Event>& events, size_t at, std::vector<SyntaxKind>& kinds) {
+Parents::Parents(std::vector<Preceded>& journal) : rows_(journal) {
+  std::stable_sort(journal.begin(), journal.end(),
+                   [](const Preceded& a, const Preceded& b) { return a.start < b.start; });
+}
+
+uint32_t Parents::of(uint32_t start) const {
+  auto it = std::upper_bound(rows_.begin(), rows_.end(), start,
+                             [](uint32_t s, const Preceded& row) { return s < row.start; });
+  if (it == rows_.begin() || (it - 1)->start != start)
+    internal_error("a preceded start has no forward parent in the journal");
+  return (it - 1)->distance;
+}
+
+void gather(std::vector<Event>& events, const Parents& parents, size_t at, std::vector<SyntaxKind>& kinds) {
   kinds.clear();
   kinds.push_back(events[at].kind);
-  uint32_t fp = events[at].forward_parent;
+  uint32_t fp = events[at].preceded ? parents.of(static_cast<uint32_t>(at)) : 0;
   while (fp != 0) {
     at += fp;
     if (at >= events.size() || events[at].tag != Event::Tag::Start)
@@ -99,22 +119,22 @@ void gather(std::vector<Event>& events, size_t at, std::vector<SyntaxKind>& kind
     Event parent = events[at];
     events[at] = Event::tombstone();
     kinds.push_back(parent.kind);
-    fp = parent.forward_parent;
+    fp = parent.preceded ? parents.of(static_cast<uint32_t>(at)) : 0;
   }
 }
 
-std::vector<Event> Events::take() && {
+List Events::take() && {
   if (open_ != 0) internal_error("a marker was never completed or abandoned");
-  return std::move(events_);
+  return {std::move(events_), std::move(precedes_)};
 }
 
 std::vector<Event> Events::resolve() && {
-  std::vector<Event> events = std::move(*this).take();
+  List list = std::move(*this).take();
   // Every event comes out at most once: each start stands for its own start
   // event, and the parents gathered into it are tombstoned.
   std::vector<Event> out;
-  out.reserve(events.size());
-  resolved(events, [&](const Event& e) { out.push_back(e); });
+  out.reserve(list.events.size());
+  resolved(list, [&](const Event& e) { out.push_back(e); });
   return out;
 }
 

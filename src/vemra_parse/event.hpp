@@ -17,22 +17,43 @@ namespace vemra_parse::event {
 using vemra_syntax::SyntaxKind;
 using vemra_text::diagnostic::Diagnostic;
 
+// Four bytes, as a file has about three per grammar token: a start's
+// forward parent, which few starts have, is kept in the list's journal of
+// them, and the start only says that it has one.
 struct Event {
   enum class Tag : uint8_t { Start, Tombstone, Token, Finish };
   Tag tag = Tag::Tombstone;
+  bool preceded = false;  // a start whose forward parent is in the journal
   SyntaxKind kind = SyntaxKind::EOF_;
-  uint32_t forward_parent = 0;  // distance to the parent's Start; 0 = none
 
-  static Event start(SyntaxKind k) { return {Tag::Start, k, 0}; }
-  static Event token(SyntaxKind k) { return {Tag::Token, k, 0}; }
-  static Event finish() { return {Tag::Finish, SyntaxKind::EOF_, 0}; }
+  static Event start(SyntaxKind k) { return {Tag::Start, false, k}; }
+  static Event token(SyntaxKind k) { return {Tag::Token, false, k}; }
+  static Event finish() { return {Tag::Finish, false, SyntaxKind::EOF_}; }
   static Event tombstone() { return {}; }
 
   friend bool operator==(const Event&, const Event&) = default;
 };
+static_assert(sizeof(Event) == 4, "a file has about three events per grammar token");
 
-// The debug form used in fatal messages: Start { kind: X, forward_parent: None }.
-std::string debug(const Event& e);
+// A forward parent given: the start at `start` is to become a child of the
+// start `distance` events after it.
+struct Preceded {
+  uint32_t start = 0;
+  uint32_t distance = 0;
+};
+
+// What the grammar leaves: the events, and the journal of forward parents
+// in the order they were given. A preceded start's forward parent is the
+// last the journal gives it; journal rows of starts no longer preceded are
+// stale and read by nothing.
+struct List {
+  std::vector<Event> events;
+  std::vector<Preceded> parents;
+};
+
+// The debug form used in fatal messages: Start { kind: X, forward_parent: None },
+// with the forward parent given (0 for none).
+std::string debug(const Event& e, uint32_t forward_parent = 0);
 
 struct Checkpoint {
   uint32_t events = 0;
@@ -105,27 +126,42 @@ class Events {
   // The plain, properly nested sequence; consumes the list.
   std::vector<Event> resolve() &&;
   // The list as the grammar left it, for `resolved`; consumes it.
-  std::vector<Event> take() &&;
+  List take() &&;
 
  private:
   friend class Marker;
   friend struct Completed;
   std::vector<Event> events_;
-  std::vector<uint32_t> precedes_;
+  std::vector<Preceded> precedes_;
   std::vector<Diagnostic> diagnostics_;
   uint32_t open_ = 0;
 };
 
+// Finds the forward parents of a journal: the last row of each start,
+// by binary search over the rows sorted by start.
+class Parents {
+ public:
+  // Sorts the journal in place; its rows for one start keep their order.
+  explicit Parents(std::vector<Preceded>& journal);
+  // The forward parent of a preceded start.
+  uint32_t of(uint32_t start) const;
+
+ private:
+  const std::vector<Preceded>& rows_;
+};
+
 // The kinds of the start at `at` and of its forward parents, innermost
 // first; the parents are tombstoned.
-void gather(std::vector<Event>& events, size_t at, std::vector<SyntaxKind>& kinds);
+void gather(std::vector<Event>& events, const Parents& parents, size_t at, std::vector<SyntaxKind>& kinds);
 
 // Visits the plain, properly nested sequence of a list that `take` gave, in
 // order, without building it: a start that was preceded comes out as the
 // starts of its forward parents, outermost first, then its own, and those
 // parents are tombstoned in place. Tombstones are not visited.
 template <class Visit>
-void resolved(std::vector<Event>& events, Visit&& visit) {
+void resolved(List& list, Visit&& visit) {
+  std::vector<Event>& events = list.events;
+  const Parents parents(list.parents);
   std::vector<SyntaxKind> kinds;
   for (size_t i = 0; i < events.size(); ++i) {
     const Event e = events[i];
@@ -135,11 +171,11 @@ void resolved(std::vector<Event>& events, Visit&& visit) {
       case Event::Tag::Finish: visit(e); break;
       case Event::Tag::Start:
         // Most nodes were never preceded: nothing to gather.
-        if (e.forward_parent == 0) {
+        if (!e.preceded) {
           visit(e);
           break;
         }
-        gather(events, i, kinds);
+        gather(events, parents, i, kinds);
         for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) visit(Event::start(*k));
         break;
     }

@@ -17,7 +17,7 @@ using K = SyntaxKind;
 namespace {
 
 // The grammar over a whole source: items until EOF.
-std::pair<std::vector<event::Event>, std::vector<Diagnostic>> run_grammar(Parser& p) {
+std::pair<event::List, std::vector<Diagnostic>> run_grammar(Parser& p) {
   Marker root = p.start();
   while (!p.at_end() && !p.at(K::EOF_)) {
     uint32_t before = p.pos();

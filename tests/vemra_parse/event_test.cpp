@@ -105,6 +105,63 @@ TEST(Events, AbandonedWrapperLeavesNoForwardParent) {
   }
 }
 
+TEST(Events, ANodePrecededAgainTakesItsLastLiveWrapper) {
+  // NAME_REF(a) gets two wrappers; the one abandoned must not take the
+  // other's place, nor take the other away.
+  struct Case {
+    const char* name;
+    bool abandon_first;   // the older wrapper is abandoned, while the newer is open
+    bool abandon_second;  // the newer wrapper is abandoned before the older one ends
+    const char* shape;
+  };
+  const Case cases[] = {
+      {"older abandoned", true, false, "(SOURCE_FILE (BIN_EXPR (NAME_REF IDENT ) PLUS IDENT ) SEMICOLON )"},
+      {"newer abandoned", false, true, "(SOURCE_FILE (NAME_REF IDENT ) PLUS IDENT SEMICOLON )"},
+      {"both abandoned", true, true, "(SOURCE_FILE (NAME_REF IDENT ) PLUS IDENT SEMICOLON )"},
+  };
+  for (const Case& c : cases) {
+    Events ev;
+    Marker root = ev.start();
+    Marker a = ev.start();
+    ev.token(K::IDENT);
+    Completed ca = std::move(a).complete(ev, K::NAME_REF);
+    Marker older = ca.precede(ev);
+    Marker newer = ca.precede(ev);
+    ev.token(K::PLUS);
+    ev.token(K::IDENT);
+    if (c.abandon_first) std::move(older).abandon(ev);
+    if (c.abandon_second)
+      std::move(newer).abandon(ev);
+    else
+      std::move(newer).complete(ev, K::BIN_EXPR);
+    if (!c.abandon_first) std::move(older).abandon(ev);
+    ev.token(K::SEMICOLON);
+    std::move(root).complete(ev, K::SOURCE_FILE);
+    EXPECT_EQ(shape(std::move(ev).resolve()), c.shape) << c.name;
+  }
+}
+
+TEST(Events, RollbackLeavesAForwardParentGivenBeforeTheCheckpoint) {
+  // a + b, then an attempt to wrap the sum again that is rolled back.
+  Events ev;
+  Marker root = ev.start();
+  Marker a = ev.start();
+  ev.token(K::IDENT);
+  Completed ca = std::move(a).complete(ev, K::NAME_REF);
+  Marker bin = ca.precede(ev);
+  ev.token(K::PLUS);
+  ev.token(K::IDENT);
+  Completed sum = std::move(bin).complete(ev, K::BIN_EXPR);
+  Checkpoint cp = ev.checkpoint();
+  Marker wrap = sum.precede(ev);
+  ev.token(K::STAR);
+  std::move(wrap).complete(ev, K::BIN_EXPR);
+  ev.rollback(cp);
+  ev.token(K::SEMICOLON);
+  std::move(root).complete(ev, K::SOURCE_FILE);
+  EXPECT_EQ(shape(std::move(ev).resolve()), "(SOURCE_FILE (BIN_EXPR (NAME_REF IDENT ) PLUS IDENT ) SEMICOLON )");
+}
+
 TEST(Events, CompletingMakesEverythingSinceItsStartChildren) {
   Events ev;
   Marker outer = ev.start();
