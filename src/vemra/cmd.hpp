@@ -31,6 +31,7 @@
 #include "vemra/cli.hpp"
 #include "vemra/error.hpp"
 #include "vemra/io.hpp"
+#include "vemra/blocks.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_pipeline/design.hpp"
 #include "vemra_pipeline/file.hpp"
@@ -355,6 +356,11 @@ auto call(const F& f, Sink& sink, std::span<const std::string> files, size_t i) 
 template <class T, class F>
 Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const cli::RunArgs& run,
                         std::string_view prefix, const F& f) {
+  // What the files dropped and was kept for the next ones goes back with
+  // the pass, before the work that follows it needs memory of other shapes.
+  struct Trim {
+    ~Trim() { blocks::trim(); }
+  } trim;
   Outcome<T> outcome;
   const size_t n = files.size();
   const bool headers = n >= 2 && !run.quiet;

@@ -3,9 +3,11 @@
 // exit status.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -15,6 +17,7 @@
 #include <fmt/format.h>
 #include <mimalloc.h>
 
+#include "vemra/blocks.hpp"
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
 #include "vemra/cmd/check.hpp"
@@ -126,7 +129,73 @@ void allocator_error(int number, void*) {
   if (number == ENOMEM) out_of_memory();
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Address space for the large blocks of the whole run; pages are used only
+// as blocks need them.
+constexpr size_t REGION = size_t{16} << 30;
+
+constinit vemra::blocks::Region LARGE_BLOCKS;
+
+void* allocate(size_t bytes) {
+  if (bytes >= vemra::blocks::LARGE)
+    if (void* p = LARGE_BLOCKS.take(bytes)) return p;
+  return mi_new(bytes);
+}
+
+void* allocate_nothrow(size_t bytes) noexcept {
+  if (bytes >= vemra::blocks::LARGE)
+    if (void* p = LARGE_BLOCKS.take(bytes)) return p;
+  return mi_new_nothrow(bytes);
+}
+
+void release(void* p) noexcept {
+  if (LARGE_BLOCKS.holds(p)) LARGE_BLOCKS.give(p);
+  else mi_free(p);
+}
+
+void discard(std::byte* start, size_t bytes) { (void)::madvise(start, bytes, MADV_DONTNEED); }
+
+// The large blocks' pages, held for the run without being committed; where
+// the system will not give them, every block comes from mimalloc.
+void attach_region() {
+  void* base = ::mmap(nullptr, REGION, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (base == MAP_FAILED) return;
+  LARGE_BLOCKS.attach(static_cast<std::byte*>(base), REGION, discard);
+  vemra::blocks::install(&LARGE_BLOCKS);
+}
+#endif
+
 }  // namespace
+
+// Every C++ allocation of the program goes to mimalloc, but large blocks,
+// which come from one region shared by the threads (vemra/blocks.hpp). A
+// sanitizer build keeps its own.
+#if !defined(__SANITIZE_ADDRESS__)
+void* operator new(size_t bytes) { return allocate(bytes); }
+void* operator new[](size_t bytes) { return allocate(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return allocate_nothrow(bytes); }
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return allocate_nothrow(bytes); }
+void* operator new(size_t bytes, std::align_val_t al) { return mi_new_aligned(bytes, static_cast<size_t>(al)); }
+void* operator new[](size_t bytes, std::align_val_t al) { return mi_new_aligned(bytes, static_cast<size_t>(al)); }
+void* operator new(size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
+  return mi_new_aligned_nothrow(bytes, static_cast<size_t>(al));
+}
+void* operator new[](size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
+  return mi_new_aligned_nothrow(bytes, static_cast<size_t>(al));
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, size_t) noexcept { release(p); }
+void operator delete[](void* p, size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { mi_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { mi_free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { mi_free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { mi_free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(p); }
+#endif
 
 int main(int argc, char** argv) {
   // The largest lists of one file (the pieces and events of a file of a
@@ -145,6 +214,9 @@ int main(int argc, char** argv) {
   // what it allocates again for the next: keep freed memory committed a
   // while rather than handing it back and faulting it in afresh.
   mi_option_set(mi_option_decommit_delay, 1000);
+#if !defined(__SANITIZE_ADDRESS__)
+  attach_region();
+#endif
 
   struct Call {
     std::vector<std::string> argv;

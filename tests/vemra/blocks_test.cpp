@@ -1,0 +1,207 @@
+// The region of large blocks shared by the threads: freed pages serve the
+// next block, adjacent freed blocks merge, and trimming hands back exactly
+// the pages no block holds.
+#include "vemra/blocks.hpp"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vemra::blocks::PAGE;
+using vemra::blocks::Region;
+
+// A region over `pages` pages of fresh memory, recording what it discards.
+struct Fixture {
+  static inline std::vector<std::pair<std::byte*, size_t>>* discarded = nullptr;
+  std::unique_ptr<Region> region = std::make_unique<Region>();
+  std::byte* base = nullptr;
+  size_t bytes = 0;
+  std::vector<std::pair<std::byte*, size_t>> seen;
+
+  explicit Fixture(size_t pages) : bytes(pages * PAGE) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    EXPECT_NE(p, MAP_FAILED);
+    base = static_cast<std::byte*>(p);
+    discarded = &seen;
+    region->attach(base, bytes, [](std::byte* start, size_t n) { discarded->emplace_back(start, n); });
+  }
+  ~Fixture() {
+    discarded = nullptr;
+    ::munmap(base, bytes);
+  }
+};
+
+// Scripts of takes and frees (a block's span is its bytes plus a header,
+// in whole pages), and the pages from the start to the highest block and
+// the freed spans they leave.
+TEST(Blocks, FreedPagesServeLaterBlocks) {
+  struct Step {
+    char op;  // 't' take `bytes` as block `id`, 'g' give block `id` back
+    int id;
+    size_t bytes = 0;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Step> steps;
+    size_t extent, spans;
+  } rows[] = {
+      {"a freed block's pages go to the next that fits",
+       {{'t', 0, 8 * PAGE}, {'t', 1, PAGE}, {'g', 0}, {'t', 2, 4 * PAGE}},
+       11, 1},
+      {"adjacent freed blocks merge and hold a block as large as both",
+       {{'t', 0, 3 * PAGE}, {'t', 1, 3 * PAGE}, {'t', 2, PAGE}, {'g', 1}, {'g', 0}, {'t', 3, 7 * PAGE}},
+       10, 0},
+      {"a block freed between two freed spans joins them",
+       {{'t', 0, PAGE}, {'t', 1, PAGE}, {'t', 2, PAGE}, {'t', 3, PAGE}, {'g', 0}, {'g', 2}, {'g', 1}},
+       8, 1},
+      {"freeing the highest block lowers the extent past the free pages below it",
+       {{'t', 0, PAGE}, {'t', 1, PAGE}, {'t', 2, PAGE}, {'g', 1}, {'g', 2}},
+       2, 0},
+      {"the smallest span that fits is used, not the first",
+       {{'t', 0, 5 * PAGE}, {'t', 1, PAGE}, {'t', 2, 2 * PAGE}, {'t', 3, PAGE}, {'g', 0}, {'g', 2},
+        {'t', 4, 2 * PAGE}, {'t', 5, 5 * PAGE}},
+       13, 0},
+      {"a block too large for any span goes above the others",
+       {{'t', 0, 2 * PAGE}, {'t', 1, PAGE}, {'g', 0}, {'t', 2, 4 * PAGE}},
+       10, 1},
+  };
+  for (const Row& r : rows) {
+    Fixture f(64);
+    std::map<int, void*> blocks;
+    for (const Step& s : r.steps) {
+      if (s.op == 't') {
+        void* p = f.region->take(s.bytes);
+        ASSERT_NE(p, nullptr) << r.what;
+        EXPECT_TRUE(f.region->holds(p)) << r.what;
+        std::memset(p, s.id, s.bytes);
+        blocks[s.id] = p;
+      } else {
+        f.region->give(blocks.at(s.id));
+      }
+    }
+    EXPECT_EQ(f.region->extent(), r.extent) << r.what;
+    EXPECT_EQ(f.region->free_spans(), r.spans) << r.what;
+  }
+}
+
+// A list that grows by doubling, file after file: the later files' copies
+// fit in the pages the first one's left, as each freed copy merges with the
+// ones before it; the region grows only by what the files keep.
+TEST(Blocks, GrowthByDoublingReusesItsPages) {
+  Fixture f(4096);
+  size_t after_first = 0;
+  for (int file = 0; file < 3; ++file) {
+    void* held = nullptr;
+    void* other = f.region->take(3 * PAGE);  // something else of the file's, taken first
+    for (size_t bytes = 64 << 10; bytes <= (size_t{4} << 20); bytes *= 2) {
+      void* grown = f.region->take(bytes);
+      ASSERT_NE(grown, nullptr);
+      if (held != nullptr) f.region->give(held);
+      held = grown;
+    }
+    void* kept = f.region->take(PAGE);  // the file's result, kept for the run
+    ASSERT_NE(kept, nullptr);
+    f.region->give(held);
+    f.region->give(other);
+    if (file == 0) after_first = f.region->high_water();
+    else EXPECT_LE(f.region->high_water(), after_first + 2 * file) << "file " << file;
+  }
+}
+
+TEST(Blocks, NoRoomGivesNothing) {
+  Region unattached;
+  EXPECT_EQ(unattached.take(PAGE), nullptr);
+  EXPECT_FALSE(unattached.holds(&unattached));
+
+  Fixture f(8);
+  EXPECT_EQ(f.region->take(8 * PAGE), nullptr);  // the header needs a page more
+  EXPECT_EQ(f.region->take(SIZE_MAX), nullptr);
+  void* p = f.region->take(7 * PAGE);
+  EXPECT_NE(p, nullptr);
+  EXPECT_EQ(f.region->take(1), nullptr);
+  f.region->give(p);
+  EXPECT_NE(f.region->take(1), nullptr);
+}
+
+// Trimming discards the freed spans and the pages freed at the top, never a
+// page of a block in use; the pages are then used again.
+TEST(Blocks, TrimHandsBackOnlyFreePages) {
+  Fixture f(64);
+  void* a = f.region->take(2 * PAGE);
+  void* b = f.region->take(PAGE);
+  void* c = f.region->take(3 * PAGE);
+  void* d = f.region->take(PAGE);
+  std::memset(b, 'b', PAGE);
+  f.region->give(a);
+  f.region->give(c);
+  f.region->give(d);  // the top: extent falls to b's end
+  f.region->trim();
+  const std::vector<std::pair<std::byte*, size_t>> want = {
+      {f.base, 3 * PAGE},             // a's span
+      {f.base + 5 * PAGE, 6 * PAGE},  // c's and d's, above the extent
+  };
+  EXPECT_EQ(f.seen, want);
+  EXPECT_EQ(static_cast<char*>(b)[PAGE - 1], 'b');
+  f.seen.clear();
+  f.region->trim();  // nothing touched since: only the freed span again
+  EXPECT_EQ(f.seen.size(), 1u);
+  EXPECT_NE(f.region->take(2 * PAGE), nullptr);
+  EXPECT_EQ(f.region->extent(), 5u);
+}
+
+// More separate holes than the region tracks: the extra hole's pages are
+// handed back and its addresses are never given out again.
+TEST(Blocks, TooManyHolesDiscardsTheExtraOne) {
+  constexpr size_t holes = 4096 + 1;
+  Fixture f(2 * holes + 1);
+  std::vector<void*> blocks;
+  for (size_t i = 0; i < 2 * holes; ++i) blocks.push_back(f.region->take(1));
+  for (size_t i = 0; i < 2 * holes; i += 2) f.region->give(blocks[i]);
+  EXPECT_EQ(f.region->free_spans(), holes - 1);
+  ASSERT_EQ(f.seen.size(), 1u);
+  EXPECT_EQ(f.seen[0].first, f.base + 2 * (holes - 1) * PAGE);
+  for (size_t i = 0; i < holes - 1; ++i) {
+    void* p = f.region->take(1);
+    EXPECT_NE(static_cast<std::byte*>(p) - 16, f.seen[0].first);
+  }
+}
+
+// Threads taking and freeing at once never get overlapping blocks.
+TEST(Blocks, ThreadsNeverShareABlock) {
+  Fixture f(4096);
+  std::vector<std::thread> threads;
+  std::vector<int> bad(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      std::vector<std::pair<unsigned char*, size_t>> mine;
+      for (int i = 0; i < 2000; ++i) {
+        size_t bytes = PAGE * (1 + (i * 7 + t) % 9);
+        auto* p = static_cast<unsigned char*>(f.region->take(bytes));
+        if (p == nullptr) continue;
+        std::memset(p, t + 1, bytes);
+        mine.emplace_back(p, bytes);
+        if (mine.size() > 4) {
+          auto [q, n] = mine.front();
+          for (size_t k = 0; k < n; k += 512) bad[t] += q[k] != t + 1;
+          f.region->give(q);
+          mine.erase(mine.begin());
+        }
+      }
+      for (auto [q, n] : mine) f.region->give(q);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
+  EXPECT_EQ(f.region->extent(), 0u);
+}
+
+}  // namespace
