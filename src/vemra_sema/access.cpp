@@ -106,8 +106,9 @@ void Walk::record(SymbolRef target, Span span, Mode mode, bool whole) {
 
 void Walk::loose(hir::List<hir::Name> names) {
   for (const hir::Name& n : hir_[names]) {
-    std::optional<Resolution> r = names_.loose_at(n.span);
-    if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), n.span, UNCERTAIN, false);
+    const Span at = hir_[n.span];
+    std::optional<Resolution> r = names_.loose_at(at);
+    if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), at, UNCERTAIN, false);
   }
 }
 
@@ -161,7 +162,7 @@ void Walk::scope(hir::ScopeId s) {
 void Walk::declaration(hir::SymbolId id, ExprId value) {
   const Driver outer = driver;
   driver = Driver::declaration(id);
-  record({file_, id}, hir_[id].span, WRITE, true);
+  record({file_, id}, hir_[hir_[id].span], WRITE, true);
   part(value, READ, true);
   driver = outer;
 }
@@ -219,7 +220,7 @@ void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance
   args(inst.ports, Modes::of(ports));
   for (const resolve::Wildcard& w : names_.wildcards_of(id))
     if (w.resolution.is(Resolution::Tag::Symbol))
-      record(w.resolution.ref(), h[inst.definition].span, port_mode(design_.symbol(w.port)), true);
+      record(w.resolution.ref(), h[h[inst.definition].span], port_mode(design_.symbol(w.port)), true);
   driver = outer;
 }
 
@@ -261,7 +262,7 @@ void Walk::stmt(hir::StmtId id) {
   } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
     part(fe->array, READ, true);
     for (const Member& m : h.members_of(fe->scope))
-      if (const Member::Symbol* sym = m.as<Member::Symbol>()) record({file_, sym->id}, h[sym->id].span, WRITE, true);
+      if (const Member::Symbol* sym = m.as<Member::Symbol>()) record({file_, sym->id}, h[h[sym->id].span], WRITE, true);
     sub(fe->body);
   } else if (const auto* l = k.as<StmtKind::Loop>()) {
     read(l->cond);
@@ -291,10 +292,10 @@ void Walk::stmt(hir::StmtId id) {
 
 void Walk::name(ExprId e, Mode mode, bool whole) {
   const Resolution r = names_.at(e);
-  if (r.is(Resolution::Tag::Symbol)) record(r.ref(), hir_[e].span, mode, whole);
+  if (r.is(Resolution::Tag::Symbol)) record(r.ref(), hir_[hir_[e].span], mode, whole);
   if (const ExprKind::Scoped* s = hir_[e].kind.as<ExprKind::Scoped>()) {
     const Resolution p = names_.at(s->prefix);
-    if (p.is(Resolution::Tag::Symbol)) record(p.ref(), hir_[s->prefix].span, READ, true);
+    if (p.is(Resolution::Tag::Symbol)) record(p.ref(), hir_[hir_[s->prefix].span], READ, true);
   }
 }
 
@@ -405,8 +406,9 @@ void Walk::args(hir::List<Arg> list, const Modes& modes) {
     } else if (const Arg::Named* n = a.as<Arg::Named>()) {
       if (n->value) part(*n->value, modes.named(hir_[n->name.text]), true);
     } else if (const Arg::Implicit* i = a.as<Arg::Implicit>()) {
-      std::optional<Resolution> r = names_.loose_at(i->name.span);
-      if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), i->name.span, modes.named(hir_[i->name.text]), true);
+      const Span at = hir_[i->name.span];
+      std::optional<Resolution> r = names_.loose_at(at);
+      if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), at, modes.named(hir_[i->name.text]), true);
     }
   }
 }

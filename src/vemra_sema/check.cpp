@@ -47,7 +47,7 @@ void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, 
     // usual (a choice between alternatives); at the top of a definition
     // that only such a construct builds it is a fault wherever it is built.
     if (built == Built::InGenerate || d.opaque_name(name)) return;
-    Diagnostic f = diagnostics::unknown_definition(name, written.span);
+    Diagnostic f = diagnostics::unknown_definition(name, h[written.span]);
     if (built == Built::WithHolder) conditional_finding(f);
     out.push_back(std::move(f));
     return;
@@ -56,9 +56,9 @@ void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, 
   Instantiated takes = instantiated(d, *def);
   std::vector<Diagnostic> found;
   Takes ports{std::move(takes.ports), {}, "port", name, target.ports_known};
-  ports.given(h, h[inst.ports], h[id].span, found);
+  ports.given(h, h[inst.ports], h[h[id].span], found);
   Takes params{std::move(takes.params), std::move(takes.locals), "parameter", name, target.params_known};
-  params.given(h, h[inst.params], written.span, found);
+  params.given(h, h[inst.params], h[written.span], found);
   for (Diagnostic& f : found) {
     if (generate) conditional_finding(f);
     out.push_back(std::move(f));
@@ -72,12 +72,12 @@ void import(const design::Design& d, const hir::Hir& h, const hir::Import& i, st
     if (!i.item) return;
     const std::string_view item = h[*i.item];
     if (d.member_of(package, item, 0).is(resolve::Resolution::Tag::Undeclared))
-      out.push_back(diagnostics::not_in_package(package, item, i.item_span));
+      out.push_back(diagnostics::not_in_package(package, item, h[i.item_span]));
     return;
   }
   // The language's own package is known without a declaration.
   if (package == design::BUILTIN_PACKAGE || d.opaque_name(package)) return;
-  out.push_back(diagnostics::unknown_package(package, i.package_span));
+  out.push_back(diagnostics::unknown_package(package, h[i.package_span]));
 }
 
 // Whether elaboration builds what the scope holds only on a condition: the
@@ -111,13 +111,13 @@ void Takes::given(const hir::Hir& h, std::span<const Arg> list, Span count_at, s
     const std::string_view text = h[n->text];
     auto first = std::find_if(seen.begin(), seen.end(), [&](const First& f) { return f.name == text; });
     if (first != seen.end()) {
-      out.push_back(diagnostics::connected_twice(kind, text, n->span, first->span));
+      out.push_back(diagnostics::connected_twice(kind, text, h[n->span], first->span));
       continue;
     }
-    seen.push_back({text, n->span});
+    seen.push_back({text, h[n->span]});
     if (contains(names, text)) continue;
-    if (contains(locals, text)) out.push_back(diagnostics::local_parameter(text, definition, n->span));
-    else if (complete) out.push_back(diagnostics::unknown_connection(definition, kind, text, n->span));
+    if (contains(locals, text)) out.push_back(diagnostics::local_parameter(text, definition, h[n->span]));
+    else if (complete) out.push_back(diagnostics::unknown_connection(definition, kind, text, h[n->span]));
   }
 }
 
@@ -152,14 +152,14 @@ void names(const design::Design& d, const hir::Hir& h, const resolve::Names& nam
     const hir::Expr& e = h.exprs[i];
     if (const hir::ExprKind::Name* n = e.kind.as<hir::ExprKind::Name>()) {
       const std::string_view text = h[n->text];
-      if (prefix[i]) out.push_back(diagnostics::unknown_package(text, e.span));
-      else out.push_back(diagnostics::undeclared_name(text, e.span));
+      if (prefix[i]) out.push_back(diagnostics::unknown_package(text, h[e.span]));
+      else out.push_back(diagnostics::undeclared_name(text, h[e.span]));
     } else if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) {
       const hir::Name& member = h[s->member];
       if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>())
-        out.push_back(diagnostics::not_in_package(h[p->text], h[member.text], member.span));
+        out.push_back(diagnostics::not_in_package(h[p->text], h[member.text], h[member.span]));
       else if (h[s->prefix].kind.is<hir::ExprKind::System>())  // $unit::x
-        out.push_back(diagnostics::undeclared_name(h[member.text], member.span));
+        out.push_back(diagnostics::undeclared_name(h[member.text], h[member.span]));
     }
   }
   // What `.*` connects: a port with no signal of its name in scope.
@@ -170,7 +170,7 @@ void names(const design::Design& d, const hir::Hir& h, const resolve::Names& nam
     std::optional<Span> star;
     bool positional = false;
     for (const Arg& a : h[h[id].kind.as<SymbolKind::Instance>()->ports]) {
-      if (const Arg::Wildcard* w = a.as<Arg::Wildcard>(); w && !star) star = w->span;
+      if (const Arg::Wildcard* w = a.as<Arg::Wildcard>(); w && !star) star = h[w->span];
       positional |= a.is<Arg::Ordered>();
     }
     // Beside positional entries (which it may not be mixed with) which port
@@ -240,12 +240,12 @@ void unchecked(const design::Design& d, const hir::Hir& h, std::vector<Diagnosti
   for (uint32_t s = 0; s < h.scopes.size(); ++s)
     for (const Member& m : h.members_of(hir::ScopeId{s})) {
       if (const Member::Opaque* o = m.as<Member::Opaque>(); o && worth_saying(o->kept)) {
-        first[s] = First{o->span, std::string(unread(o->kept))};
+        first[s] = First{h[o->span], std::string(unread(o->kept))};
         break;
       }
       // Which of the packages an import reads is not known.
       if (const hir::Import* i = hir::import_of(h, m); i && d.duplicate_package(h[i->package])) {
-        first[s] = First{i->package_span, fmt::format("package `{}` is declared more than once", h[i->package])};
+        first[s] = First{h[i->package_span], fmt::format("package `{}` is declared more than once", h[i->package])};
         break;
       }
     }
@@ -254,7 +254,7 @@ void unchecked(const design::Design& d, const hir::Hir& h, std::vector<Diagnosti
       const hir::StmtKind::Opaque* o = h[id].kind.as<hir::StmtKind::Opaque>();
       if (!o || !worth_saying(o->kept)) continue;
       std::optional<First>& f = first[hir::index(scope)];
-      if (!f || h[id].span.start < f->at.start) f = First{h[id].span, std::string(unread(o->kept))};
+      if (!f || h[h[id].span].start < f->at.start) f = First{h[h[id].span], std::string(unread(o->kept))};
       return;
     }
   };

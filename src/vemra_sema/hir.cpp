@@ -29,12 +29,12 @@ size_t bytes_of(const V&... v) {
 
 void Hir::shrink() {
   shrink_all(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool);
+             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans);
 }
 
 size_t Hir::memory_bytes() const {
   return bytes_of(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool);
+                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans);
 }
 
 bool in_generate(const Hir& h, ScopeId scope) {

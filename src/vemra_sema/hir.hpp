@@ -13,7 +13,8 @@
 // the Hir's list arenas, and texts are `Str` ranges of its string pool, so
 // a finished Hir is a handful of flat vectors. Records refer to each other
 // by id only; they are read through `hir[id]`, `hir[list]` and `hir[str]`,
-// which treat an id from elsewhere as a broken invariant (fatal).
+// which treat an id from elsewhere as a broken invariant (fatal). Spans are
+// `PackedSpan`s, read as `Span`s through `hir[span]`.
 //
 // Tagged unions (`TypeKind`, `Dim`, `Timing`, `Arg`, `ExprKind`, `StmtKind`,
 // `SymbolKind`, `Member`) hold a std::variant `v` whose alternatives are
@@ -92,6 +93,27 @@ class Opt {
 // Scope 0: the file (compilation-unit) scope.
 inline constexpr ScopeId FILE_SCOPE{0};
 
+// A span in eight bytes rather than twelve: its start, and its view and
+// length packed in one word. Nearly every span of a file fits; one whose
+// view or length does not is kept whole in the Hir's `long_spans`, which
+// `start` then indexes. Read as a `Span` through `hir[span]`; `Hir::pack`
+// makes one.
+class PackedSpan {
+ public:
+  constexpr PackedSpan() = default;
+
+ private:
+  friend struct Hir;
+  constexpr PackedSpan(uint32_t start, uint32_t rest) : start_(start), rest_(rest) {}
+
+  static constexpr uint32_t LONG = UINT32_MAX;
+  static constexpr uint32_t MAX_VIEW = 0xFFFE;
+  static constexpr uint32_t MAX_LEN = 0xFFFF;
+
+  uint32_t start_ = 0;
+  uint32_t rest_ = 0;  // view << 16 | length, or LONG: start_ indexes the long spans
+};
+
 // A text of the Hir's string pool.
 struct Str {
   uint32_t start = 0;
@@ -135,7 +157,7 @@ struct List {
 // backslash and the white space that ends it) and the span of its token.
 struct Name {
   Str text;
-  Span span;
+  PackedSpan span;
 };
 
 enum class ScopeKind : uint8_t {
@@ -201,7 +223,7 @@ struct Type {
 struct Field {
   Type ty;
   Str name;
-  Span span;
+  PackedSpan span;
 };
 
 struct Event {
@@ -240,7 +262,7 @@ struct Arg {
     Name name;
   };
   struct Wildcard {  // .*
-    Span span;
+    PackedSpan span;
   };
   std::variant<Named, Ordered, Implicit, Wildcard> v;
   VEMRA_SEMA_UNION(Arg)
@@ -349,7 +371,7 @@ struct ExprKind {
 
 struct Expr {
   ExprKind kind;
-  Span span;
+  PackedSpan span;
 };
 
 // What a member or statement kept as names is, which decides the names it
@@ -462,7 +484,7 @@ struct StmtKind {
 
 struct Stmt {
   StmtKind kind;
-  Span span;
+  PackedSpan span;
 };
 
 // The payload of nets and variables.
@@ -547,15 +569,15 @@ struct SymbolKind {
 struct Symbol {
   SymbolKind kind;
   Str name;
-  Span span;  // of the declaring identifier
+  PackedSpan span;  // of the declaring identifier
 };
 
 // One item of an import or export declaration.
 struct Import {
   Str package;  // "*" for a star
-  Span package_span;
+  PackedSpan package_span;
   std::optional<Str> item;  // none for a star
-  Span item_span;
+  PackedSpan item_span;
   bool export_ = false;
 };
 
@@ -576,7 +598,7 @@ struct Member {
   };
   struct Process {  // always, initial, final
     StmtId stmt;
-    Span keyword_span;
+    PackedSpan keyword_span;
     SyntaxKind keyword;
   };
   struct IfGenerate {
@@ -596,7 +618,7 @@ struct Member {
   };
   struct Opaque {  // empty for an include directive whose file was not read
     List<Name> names;
-    Span span;  // the construct; for an include, its directive
+    PackedSpan span;  // the construct; for an include, its directive
     Kept kept = Kept::Text;
   };
   std::variant<Symbol, Import, ContinuousAssign, Process, IfGenerate, CaseGenerate, LoopGenerate, Scope,
@@ -642,6 +664,8 @@ struct Hir {
 
   // The string pool behind Str.
   std::vector<char> pool;
+  // The spans too long, or in too late a view, to pack.
+  std::vector<Span> long_spans;
 
   const Scope& operator[](ScopeId id) const { return at(scopes, index(id)); }
   const Symbol& operator[](SymbolId id) const { return at(symbols, index(id)); }
@@ -653,6 +677,17 @@ struct Hir {
   const Import& operator[](ImportId id) const { return at(imports, index(id)); }
   const Name& operator[](NameId id) const { return at(names, index(id)); }
   std::string_view operator[](Str s) const;
+  Span operator[](PackedSpan p) const {
+    if (p.rest_ == PackedSpan::LONG) return at(long_spans, p.start_);
+    return Span{vemra_text::span::SourceId{p.rest_ >> 16}, p.start_, p.start_ + (p.rest_ & 0xFFFF)};
+  }
+  // The span packed, or kept whole when it does not fit.
+  PackedSpan pack(Span s) {
+    const uint32_t view = vemra_text::span::raw(s.source);
+    if (view <= PackedSpan::MAX_VIEW && s.len() <= PackedSpan::MAX_LEN) return {s.start, view << 16 | s.len()};
+    long_spans.push_back(s);
+    return {static_cast<uint32_t>(long_spans.size() - 1), PackedSpan::LONG};
+  }
   template <class T>
   std::span<const T> operator[](List<T> l) const {
     const std::vector<T>& a = arena<T>();

@@ -142,11 +142,11 @@ ScopeId Lower::open(ScopeId parent, hir::ScopeKind kind) {
   return id;
 }
 
-ExprId Lower::expr(hir::ExprKind kind, Span span) {
+ExprId Lower::expr(hir::ExprKind kind, PackedSpan span) {
   return append<ExprId>(hir_.exprs, hir::Expr{std::move(kind), span});
 }
 
-StmtId Lower::stmt(hir::StmtKind kind, Span span) {
+StmtId Lower::stmt(hir::StmtKind kind, PackedSpan span) {
   return append<StmtId>(hir_.stmts, hir::Stmt{std::move(kind), span});
 }
 
@@ -182,9 +182,7 @@ std::optional<Span> Lower::source(const Token& t) {
   return map.pieces[piece_at_[start] - 1].second;
 }
 
-Span Lower::span(const Token& t) { return source(t).value_or(fallback_); }
-
-Span Lower::span(const Node& n) {
+Span Lower::whole(const Node& n) {
   std::optional<Token> first = n.first_token(), last = n.last_token();
   if (!first) return fallback_;
   std::optional<Span> f;
@@ -216,12 +214,12 @@ List<Name> Lower::opaque(const Node& n, std::optional<Token> skip) {
   return list(names);
 }
 
-Span Lower::include_span(const Node& within, uint32_t offset) {
+PackedSpan Lower::include_span(const Node& within, uint32_t offset) {
   std::optional<Span> at;
   each_token(within, [&](const Token& t) {
     if (!at && t.offset() == offset) at = source(t);
   });
-  return at.value_or(span(within));
+  return at ? hir_.pack(*at) : span(within);
 }
 
 void Lower::file(const Node& root) {
@@ -264,7 +262,7 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
                               [&](const Token& t) { return t.offset() >= range.start && t.offset() < range.end; });
   if (unknown != directives_.unknown.end()) {
     def.unknown_text = static_cast<uint32_t>(hir_.unknown_text.size());
-    hir_.unknown_text.push_back(span(*unknown));
+    hir_.unknown_text.push_back(source(*unknown).value_or(fallback_));
   }
   const SymbolId id = declare(s0, def, nm);
   hir_.scopes[hir::index(s)].owner = id;

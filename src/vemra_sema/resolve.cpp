@@ -488,9 +488,10 @@ void Resolver::opaque(ScopeId s, hir::List<hir::Name> names) {
 
 void Resolver::loose(const hir::Name& n, Resolution r) {
   const uint32_t at = static_cast<uint32_t>(names_.loose.size());
-  names_.loose.push_back({n.text, n.span, r});
-  auto [slot, inserted] = names_.loose_index.insert(span_hash(n.span), at,
-                                                    [&](uint32_t e) { return names_.loose[e].span == n.span; });
+  const Span span = hir_[n.span];
+  names_.loose.push_back({n.text, span, r});
+  auto [slot, inserted] = names_.loose_index.insert(span_hash(span), at,
+                                                    [&](uint32_t e) { return names_.loose[e].span == span; });
   if (!inserted) *slot = at;
 }
 

@@ -44,6 +44,22 @@ TEST(Body, LabelsAndDeclarations) {
   EXPECT_EQ(f.at(f.hir.stmts[0].span), "2:12");
 }
 
+// A statement longer than a packed span holds keeps its whole span, and
+// the spans after it still read right.
+TEST(Body, LongStatementKeepsItsSpan) {
+  std::string body;
+  for (int i = 0; i < 12000; ++i) body += "  x = 1;\n";
+  const std::string text = "module m;\ninitial begin\n" + body + "  y = 2;\nend\nendmodule\n";
+  sema_fixture::File f("top.sv", text);
+  const hir::Stmt& block = f.hir.stmts.back();
+  ASSERT_TRUE(block.kind.is<hir::StmtKind::Block>());
+  const vemra_text::span::Span whole = f.hir[block.span];
+  EXPECT_EQ(whole.start, text.find("begin"));
+  EXPECT_EQ(whole.end, text.rfind("end\nendmodule") + 3);
+  EXPECT_GT(whole.len(), 0xFFFFu);
+  EXPECT_EQ(f.at(f.hir.exprs.back().span), "12003:3");  // y = 2, the last expression made
+}
+
 TEST(Body, Statements) {
   check({
       {"initial while () x = 1;", "initial (while ?[] (x = 1))"},

@@ -27,6 +27,7 @@ struct File {
   File(const std::string& path, std::string text, Files includes = {});
   // "line:col" of a span.
   std::string at(vemra_text::span::Span s) const;
+  std::string at(vemra_sema::hir::PackedSpan s) const { return at(hir[s]); }
 };
 
 // Several files lowered and joined, in order; `files[i]` keeps its file.

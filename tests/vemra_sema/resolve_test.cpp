@@ -136,7 +136,8 @@ TEST(Resolve, LooseEntriesBySpan) {
   EXPECT_EQ(got, (std::vector<std::string>{"q@1:24=unknown", "r@1:26=unknown", "u@1:28=unknown", "p@1:31=unknown",
                                            "w@1:33=w@1:16"}));
   // The declaration's own span holds no name held as text.
-  EXPECT_FALSE(names.loose_at(run.design->file(FileId{0}).symbols[1].span));
+  const auto& h = run.design->file(FileId{0});
+  EXPECT_FALSE(names.loose_at(h[h.symbols[1].span]));
 }
 
 }  // namespace

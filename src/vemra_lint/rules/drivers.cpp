@@ -185,7 +185,7 @@ std::vector<Arm> settled_arms(const rule::DesignCx& cx, hir::StmtId root) {
   std::vector<std::pair<hir::StmtId, uint32_t>> todo{{root, NO_ARM}};  // with its enclosing arm
   auto arm = [&](hir::StmtId at, uint32_t n, std::optional<hir::StmtId> body, uint32_t parent) {
     if (!body) return;
-    arms.push_back({h[*body].span, parent, {hir::index(at), IN_PROCESS, n}});
+    arms.push_back({h[h[*body].span], parent, {hir::index(at), IN_PROCESS, n}});
     todo.emplace_back(*body, static_cast<uint32_t>(arms.size() - 1));
   };
   while (!todo.empty()) {
@@ -370,7 +370,7 @@ class Parts {
     if (k.is<K::Name>() || k.is<K::Scoped>()) {
       std::reverse(outer.begin(), outer.end());
       Part part{known, known ? std::move(outer) : std::vector<Part::Piece>{}};
-      auto [at, fresh] = out.try_emplace(key(h[e].span), part);
+      auto [at, fresh] = out.try_emplace(key(h[h[e].span]), part);
       if (!fresh && !(at->second == part)) at->second = Part{false, {}};
     } else if (const auto* m = k.as<K::Member>()) {
       outer.push_back({h[h[m->name].text], 0});
@@ -560,8 +560,8 @@ void undriven_signal(rule::DesignCx& cx) {
     const bool output = s.kind.is<SymbolKind::Port>();
     if (!output && !read[i]) continue;  // nothing reads it either: unused-signal's
     const std::string_view name = h[s.name];
-    if (cx.expanded(s.span) || cx.linter.maybe_used(cx.file, name)) continue;
-    cx.report(s.span, output ? fmt::format("output `{}` is never driven", name)
+    if (cx.expanded(h[s.span]) || cx.linter.maybe_used(cx.file, name)) continue;
+    cx.report(h[s.span], output ? fmt::format("output `{}` is never driven", name)
                              : fmt::format("signal `{}` is read and never written", name));
   }
 }
@@ -631,7 +631,7 @@ void multiple_drivers(rule::DesignCx& cx) {
 
   for (const Target& t : targets) {
     const hir::Symbol& s = h[t.symbol];
-    if (cx.expanded(s.span)) continue;
+    if (cx.expanded(h[s.span])) continue;
     [&] {
       for (size_t b = 0; b < t.drivers.size(); ++b) {
         const Driving& second = t.drivers[b];

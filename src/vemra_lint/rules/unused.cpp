@@ -70,8 +70,8 @@ void never_read(rule::DesignCx& cx, bool (*keep)(const hir::Symbol&), bool param
     if (read[hir::index(r.symbol)] || excused(cx, r.symbol)) continue;
     const hir::Symbol& s = h[r.symbol];
     const std::string_view name = h[s.name];
-    if (parameters) cx.report(s.span, fmt::format("parameter `{}` is never used", name));
-    else cx.report(s.span, fmt::format("{} `{}` is never read", s.kind.is<SymbolKind::Port>() ? "input" : "signal", name));
+    if (parameters) cx.report(h[s.span], fmt::format("parameter `{}` is never used", name));
+    else cx.report(h[s.span], fmt::format("{} `{}` is never read", s.kind.is<SymbolKind::Port>() ? "input" : "signal", name));
   }
 }
 
@@ -106,7 +106,7 @@ bool excused(const rule::DesignCx& cx, hir::SymbolId symbol) {
   for (char& c : folded)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (folded.find("unused") != std::string::npos) return true;
-  if (cx.expanded(s.span)) return true;
+  if (cx.expanded(cx.hir()[s.span])) return true;
   return cx.linter.maybe_used(cx.file, name);
 }
 
@@ -169,14 +169,14 @@ void unused_import(rule::DesignCx& cx) {
       if (std::any_of(inside.begin(), inside.end(), [](const Member& x) { return x.is<Member::Opaque>(); })) continue;
 
       if (import->item) {
-        if (cx.expanded(import->item_span)) continue;
+        if (cx.expanded(h[import->item_span])) continue;
         const std::string_view item = h[*import->item];
         if (!used.contains({package, item}))
-          cx.report(import->item_span, fmt::format("`{}::{}` is imported and never used", package, item));
+          cx.report(h[import->item_span], fmt::format("`{}::{}` is imported and never used", package, item));
       } else {
-        if (cx.expanded(import->package_span)) continue;
+        if (cx.expanded(h[import->package_span])) continue;
         if (!used_packages.contains(package))
-          cx.report(import->package_span, fmt::format("nothing imported from `{}` is used", package));
+          cx.report(h[import->package_span], fmt::format("nothing imported from `{}` is used", package));
       }
     }
   }

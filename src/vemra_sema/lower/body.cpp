@@ -48,7 +48,7 @@ std::optional<StmtId> Lower::body(ScopeId s, const Node& item) {
 }
 
 std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
-  const Span at = span(item);
+  const PackedSpan at = span(item);
   auto sub = [&](size_t n) -> std::optional<StmtId> {
     std::optional<Node> c = nth_item(item, n);
     if (!c) return std::nullopt;
@@ -170,7 +170,7 @@ std::optional<StmtId> Lower::labeled_stmt(ScopeId s, const Node& node) {
   return r;
 }
 
-StmtId Lower::foreach_stmt(ScopeId s, const Node& node, Span at) {
+StmtId Lower::foreach_stmt(ScopeId s, const Node& node, PackedSpan at) {
   std::optional<ast::ForeachHeader> header = view<ast::ForeachStmt>(node).header();
   std::optional<ast::Expr> array;
   if (header) array = header->array();
@@ -229,7 +229,7 @@ void Lower::bind_patterns(std::optional<ScopeId>& b, ScopeId s, const Node& with
 }
 
 StmtId Lower::block(ScopeId s, const Node& node, std::optional<Token> label) {
-  const Span at = span(node);
+  const PackedSpan at = span(node);
   const ScopeId b = open(s, hir::ScopeKind::Block);
   if (!label) label = block_label(node);
   if (label) hir_.scopes[hir::index(b)].owner = declare(s, hir::SymbolKind::Block{b}, name(*label));
@@ -251,7 +251,7 @@ ExprId Lower::assignment(ScopeId s, const Node& node, hir::Opt<hir::TimingId> ou
       token(node, facts::STATEMENT_ASSIGNMENT_OPERATORS);
   std::optional<Node> rhs = nth_expr(node, 1);
   if (!lhs || !op || !rhs) return opaque_expr(node);
-  const Span at = span(node);
+  const PackedSpan at = span(node);
   std::optional<Timing> own =
       timing(s, child(node, K::DELAY_CONTROL), child(node, K::EVENT_CONTROL), child(node, K::REPEAT_CONTROL));
   const ExprId l = expr_of(s, *lhs);

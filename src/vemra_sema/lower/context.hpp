@@ -23,6 +23,7 @@ namespace vemra_sema::lower {
 using hir::ExprId;
 using hir::List;
 using hir::Name;
+using hir::PackedSpan;
 using hir::ScopeId;
 using hir::StmtId;
 using hir::SymbolId;
@@ -107,8 +108,8 @@ class Lower {
   // A Loop scope under `parent`.
   ScopeId scope(ScopeId parent) { return open(parent, hir::ScopeKind::Loop); }
   ScopeId open(ScopeId parent, hir::ScopeKind kind);
-  ExprId expr(hir::ExprKind kind, Span span);
-  StmtId stmt(hir::StmtKind kind, Span span);
+  ExprId expr(hir::ExprKind kind, PackedSpan span);
+  StmtId stmt(hir::StmtKind kind, PackedSpan span);
   hir::TypeId type(hir::Type ty);
   // Records kept by id in arenas of their own.
   hir::TimingId hold(hir::Timing t);
@@ -116,8 +117,10 @@ class Lower {
   hir::ImportId hold(hir::Import i);
   hir::NameId hold(Name n);
   Name name(const Token& t);
-  Span span(const Node& n);
-  Span span(const Token& t);
+  // Where a node or token is written, packed into the Hir.
+  PackedSpan span(const Node& n) { return hir_.pack(whole(n)); }
+  PackedSpan span(const Token& t) { return hir_.pack(source(t).value_or(fallback_)); }
+  Span whole(const Node& n);
   // The token's source span, as Parsed::span gives it.
   std::optional<Span> source(const Token& t);
   // The names written inside a node, `skip` left out.
@@ -129,7 +132,7 @@ class Lower {
   }
   void file(const Node& root);
   // Where the include directive at a tree offset inside `within` is written.
-  Span include_span(const Node& within, uint32_t offset);
+  PackedSpan include_span(const Node& within, uint32_t offset);
   void definition(ScopeId s0, const Node& node, std::optional<Token> keyword, std::optional<Token> name,
                   std::optional<Node> params, std::optional<Node> ports);
 
@@ -197,7 +200,7 @@ class Lower {
  private:
   std::optional<StmtId> statement(ScopeId s, const Node& item);
   std::optional<StmtId> labeled_stmt(ScopeId s, const Node& node);
-  StmtId foreach_stmt(ScopeId s, const Node& node, Span at);
+  StmtId foreach_stmt(ScopeId s, const Node& node, PackedSpan at);
   hir::StmtKind case_stmt(ScopeId s, const Node& node);
   // The case selector, and a condition in parentheses.
   ExprId selector(ScopeId s, const Node& paren);
@@ -205,7 +208,7 @@ class Lower {
   // for declarations in a definition or subroutine scope.
   std::optional<SymbolId> header_port(ScopeId s, std::string_view name);
   hir::Type named_type(ScopeId s, const Node& type_ref);
-  ExprId expr_kind_of(ScopeId s, const Node& node, Span at);
+  ExprId expr_kind_of(ScopeId s, const Node& node, PackedSpan at);
 
   hir::Hir hir_;
   std::vector<std::vector<hir::Member>> members_;  // per scope, until `finish`

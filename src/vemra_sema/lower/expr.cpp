@@ -44,11 +44,11 @@ namespace {
 // One lowering per expression kind: the record of a node of that kind, or an
 // opaque expression when the node lacks a part the record needs. `at` is the
 // node's span.
-using Form = ExprId (*)(Lower& lo, ScopeId s, const Node& node, Span at);
+using Form = ExprId (*)(Lower& lo, ScopeId s, const Node& node, PackedSpan at);
 
-ExprId opaque_at(Lower& lo, const Node& node, Span at) { return lo.expr(ExprKind::Opaque{lo.opaque(node)}, at); }
+ExprId opaque_at(Lower& lo, const Node& node, PackedSpan at) { return lo.expr(ExprKind::Opaque{lo.opaque(node)}, at); }
 
-ExprId literal(Lower& lo, ScopeId, const Node& node, Span at) {
+ExprId literal(Lower& lo, ScopeId, const Node& node, PackedSpan at) {
   if (child(node, K::MACRO_CALL)) return opaque_at(lo, node, at);
   std::string text;
   for (std::optional<Token> t = node.first_token(), last = node.last_token(); t; t = t->next_token()) {
@@ -58,7 +58,7 @@ ExprId literal(Lower& lo, ScopeId, const Node& node, Span at) {
   return lo.expr(ExprKind::Literal{lo.intern(text)}, at);
 }
 
-ExprId name_ref(Lower& lo, ScopeId, const Node& node, Span at) {
+ExprId name_ref(Lower& lo, ScopeId, const Node& node, PackedSpan at) {
   std::optional<Token> t = token(node, facts::REFERENCE_TOKENS);
   if (!t) return opaque_at(lo, node, at);
   if (is_name(t->kind())) return lo.expr(ExprKind::Name{lo.name(*t).text}, at);
@@ -66,21 +66,21 @@ ExprId name_ref(Lower& lo, ScopeId, const Node& node, Span at) {
   return lo.expr(ExprKind::Keyword{t->kind()}, at);
 }
 
-ExprId unary(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId unary(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Token> op = token(node, facts::UNARY_OPERATORS);
   std::optional<Node> operand = nth_expr(node, 0);
   if (!op || !operand) return opaque_at(lo, node, at);
   return lo.expr(ExprKind::Unary{lo.expr_of(s, *operand), op->kind()}, at);
 }
 
-ExprId postfix(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId postfix(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Token> op = token(node, {K::PLUS_PLUS, K::MINUS_MINUS});
   std::optional<Node> operand = nth_expr(node, 0);
   if (!op || !operand) return opaque_at(lo, node, at);
   return lo.expr(ExprKind::Postfix{lo.expr_of(s, *operand), op->kind()}, at);
 }
 
-ExprId binary(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId binary(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> lhs = nth_expr(node, 0), rhs = nth_expr(node, 1);
   std::optional<Token> op = token(node, BINARY_OPS);
   if (!lhs || !op || !rhs) return opaque_at(lo, node, at);
@@ -89,7 +89,7 @@ ExprId binary(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Binary{l, r, op->kind()}, at);
 }
 
-ExprId ternary(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId ternary(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> c = nth_expr(node, 0), a = nth_expr(node, 1), b = nth_expr(node, 2);
   if (!c || !a || !b) return opaque_at(lo, node, at);
   const ExprId cond = lo.expr_of(s, *c);
@@ -98,7 +98,7 @@ ExprId ternary(Lower& lo, ScopeId s, const Node& node, Span at) {
 }
 
 // A member after `.` (FIELD_EXPR) or `::` (SCOPE_EXPR).
-ExprId member(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId member(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> base = nth_expr(node, 0);
   std::optional<Token> member = token(node, MEMBER_TOKENS);
   if (!base || !member) return opaque_at(lo, node, at);
@@ -108,7 +108,7 @@ ExprId member(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Scoped{lo.hold(n), b}, at);
 }
 
-ExprId select(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId select(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> base = nth_expr(node, 0), index = nth_expr(node, 1);
   if (!base || !index) return opaque_at(lo, node, at);
   const ExprId b = lo.expr_of(s, *base);
@@ -119,7 +119,7 @@ ExprId select(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Select{b, i, std::nullopt, K::COLON}, at);
 }
 
-ExprId call(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId call(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> callee = nth_expr(node, 0);
   if (child(node, K::WITH_CLAUSE) || !callee) return opaque_at(lo, node, at);
   const ExprId c = lo.expr_of(s, *callee);
@@ -128,7 +128,7 @@ ExprId call(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Call{a, c}, at);
 }
 
-ExprId cast(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId cast(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> target = nth_node_if(node, 0, is_expr);
   std::optional<Node> paren = nth_node_if(node, 1, [](SyntaxKind k) { return k == K::PAREN_EXPR; });
   if (!target || !paren) return opaque_at(lo, node, at);
@@ -138,14 +138,14 @@ ExprId cast(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Cast{t, *operand}, at);
 }
 
-ExprId concat(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId concat(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::vector<ExprId> items;
   for (const Node& c : node.children())
     if (is_expr(c.kind())) items.push_back(lo.expr_of(s, c));
   return lo.expr(ExprKind::Concat{lo.list(items)}, at);
 }
 
-ExprId replication(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId replication(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> count = nth_node_if(node, 0, is_expr);
   std::optional<Node> operand = nth_node_if(node, 1, [](SyntaxKind k) { return k == K::CONCAT_EXPR; });
   if (!count || !operand) return opaque_at(lo, node, at);
@@ -153,7 +153,7 @@ ExprId replication(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Replication{c, lo.expr_of(s, *operand)}, at);
 }
 
-ExprId stream(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId stream(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   auto view = ast::StreamExpr::cast(node);
   std::optional<Token> dir = token(node, {K::LT_LT, K::GT_GT});
   std::optional<ast::ConcatExpr> concat = view->concat();
@@ -164,7 +164,7 @@ ExprId stream(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Stream{size, operand, dir->kind()}, at);
 }
 
-ExprId pattern(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId pattern(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<ExprId> ty;
   if (std::optional<Node> t = nth_expr(node, 0)) ty = lo.expr_of(s, *t);
   std::vector<hir::PatternItem> items;
@@ -179,7 +179,7 @@ ExprId pattern(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Pattern{lo.list(items), ty}, at);
 }
 
-ExprId inside(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId inside(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> e = nth_expr(node, 0);
   if (!e) return opaque_at(lo, node, at);
   const ExprId x = lo.expr_of(s, *e);
@@ -190,7 +190,7 @@ ExprId inside(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Inside{x, lo.list(set)}, at);
 }
 
-ExprId tagged(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId tagged(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Token> member = token(node, facts::NAME_TOKENS);
   if (!member) return opaque_at(lo, node, at);
   const Name n = lo.name(*member);
@@ -199,7 +199,7 @@ ExprId tagged(Lower& lo, ScopeId s, const Node& node, Span at) {
   return lo.expr(ExprKind::Tagged{lo.hold(n), value}, at);
 }
 
-ExprId type_reference(Lower& lo, ScopeId s, const Node& node, Span at) {
+ExprId type_reference(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   return lo.expr(ExprKind::Type{lo.type(lo.data_type(s, node))}, at);
 }
 
@@ -234,7 +234,7 @@ constexpr auto FORM_OF = [] {
 
 }  // namespace
 
-ExprId Lower::expr_kind_of(ScopeId s, const Node& node, Span at) {
+ExprId Lower::expr_kind_of(ScopeId s, const Node& node, PackedSpan at) {
   if (Form form = FORM_OF[vemra_syntax::kind::raw(node.kind())]) return form(*this, s, node, at);
   return opaque_at(*this, node, at);
 }
@@ -265,7 +265,7 @@ std::optional<ExprId> Lower::paren_inner(ScopeId s, const Node& paren) {
 
 ExprId Lower::type_or_expr(ScopeId s, const Node& node) {
   if (is_expr(node.kind())) return expr_of(s, node);
-  const Span at = span(node);
+  const PackedSpan at = span(node);
   return expr(ExprKind::Type{type(data_type(s, node))}, at);
 }
 

@@ -81,7 +81,7 @@ void Lower::procedure(ScopeId s, const Node& node) {
   const auto v = view<ast::ProceduralBlock>(node);
   std::optional<Token> keyword = v.keyword();
   if (!keyword) return opaque_member(s, node);
-  const Span at = span(node);
+  const PackedSpan at = span(node);
   std::optional<StmtId> st;
   if (std::optional<ast::Item> item = v.body()) st = body(s, item->syntax());
   if (!st) st = stmt(hir::StmtKind::Empty{}, at);
@@ -242,7 +242,7 @@ void Lower::gate(ScopeId s, const Node& node) {
     else if (depth == 0 && before != K::HASH) instances.push_back(name(tokens[i]));
     else terminals.push_back(name(tokens[i]));
   }
-  const Span at = span(node);
+  const PackedSpan at = span(node);
   push(s, Member::Opaque{list(instances), at, hir::Kept::Gate});
   if (!terminals.empty()) push(s, Member::Opaque{list(terminals), at, hir::Kept::Terminal});
   if (!paths.empty()) push(s, Member::Opaque{list(paths), at, hir::Kept::Silent});

@@ -63,7 +63,7 @@ Type Lower::named_type(ScopeId s, const Node& type_ref) {
       if (k == K::DIMENSION) {
         dims.push_back(dim(s, *n));
       } else if (k == K::ARG_LIST && built) {
-        const Span at = hir_[*built].span;
+        const PackedSpan at = hir_[*built].span;
         List<hir::Arg> a = args(s, *n);
         built = expr(ExprKind::Call{a, *built}, at);
       } else {
