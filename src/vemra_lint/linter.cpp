@@ -16,11 +16,10 @@ using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
 Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
-  const auto files = design.files();
-  package_of_.resize(files.size());
-  for (uint32_t f = 0; f < files.size(); ++f) {
-    const hir::Hir& h = files[f];
+  package_of_.resize(design.file_count());
+  for (uint32_t f = 0; f < design.file_count(); ++f) {
     const FileId file{f};
+    const hir::Hir& h = design.file(file);
     auto names = [&](hir::List<hir::Name> list) {
       for (const hir::Name& n : h[list]) held_as_text(file, h[n.text]);
     };
@@ -98,7 +97,7 @@ std::optional<std::string_view> Linter::package_of(SymbolRef symbol) const {
 
 std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Origins& origins,
                                      const waiver::Waivers& waivers, const config::Config& config) const {
-  if (static_cast<size_t>(file) >= design_.files().size())
+  if (static_cast<size_t>(file) >= design_.file_count())
     vemra_text::fatal::internal_error(fmt::format("no file {} in the design", static_cast<uint32_t>(file)));
   const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
   vemra_sema::access::Walk walk(design_, file, names);

@@ -14,14 +14,13 @@ Lowered lower(file::File& file, const vemra_parse::Parsed& expanded) {
 }
 
 Design join(std::span<Lowered* const> files) {
-  std::vector<vemra_sema::hir::Hir> hirs;
+  std::vector<std::unique_ptr<vemra_sema::hir::Hir>> hirs;
   std::vector<std::unique_ptr<vemra_sema::design::Scopes>> scopes;
   hirs.reserve(files.size());
   scopes.reserve(files.size());
   for (Lowered* f : files) {
-    hirs.push_back(std::move(*f->hir));
+    hirs.push_back(std::move(f->hir));
     scopes.push_back(std::move(f->scopes));
-    f->hir.reset();
   }
   return Design(std::move(hirs), std::move(scopes));
 }

@@ -30,8 +30,9 @@ using vemra_sema::design::Design;
 using vemra_sema::design::FileId;
 
 // One file, read and lowered. The parts are held by pointer, so a list of
-// thousands stays a few words per file while it grows, and the model's room
-// is given back as soon as the design has taken it.
+// thousands stays a few words per file while it grows, and the design takes
+// each model over where it lies instead of moving it into a list of its own
+// (which held every model's record twice while the design was joined).
 struct Lowered {
   std::unique_ptr<vemra_sema::hir::Hir> hir;  // empty once joined
   // The model's scope tables, built on the worker that lowered it rather

@@ -88,30 +88,38 @@ size_t Scopes::memory_bytes() const {
 
 namespace {
 
-std::vector<std::unique_ptr<Scopes>> scopes_of(const std::vector<hir::Hir>& files) {
+std::vector<std::unique_ptr<hir::Hir>> owned(std::vector<hir::Hir> files) {
+  std::vector<std::unique_ptr<hir::Hir>> out;
+  out.reserve(files.size());
+  for (hir::Hir& h : files) out.push_back(std::make_unique<hir::Hir>(std::move(h)));
+  return out;
+}
+
+std::vector<std::unique_ptr<Scopes>> scopes_of(const std::vector<std::unique_ptr<hir::Hir>>& files) {
   std::vector<std::unique_ptr<Scopes>> out;
   out.reserve(files.size());
-  for (const hir::Hir& h : files) out.push_back(std::make_unique<Scopes>(h));
+  for (const auto& h : files) out.push_back(std::make_unique<Scopes>(*h));
   return out;
 }
 
 }  // namespace
 
-Design::Design(std::vector<hir::Hir> files) : files_(std::move(files)) {
+Design::Design(std::vector<hir::Hir> files) : files_(owned(std::move(files))) {
   scopes_ = scopes_of(files_);
   build();
 }
 
-Design::Design(std::vector<hir::Hir> files, std::vector<std::unique_ptr<Scopes>> scopes)
+Design::Design(std::vector<std::unique_ptr<hir::Hir>> files, std::vector<std::unique_ptr<Scopes>> scopes)
     : files_(std::move(files)), scopes_(std::move(scopes)) {
   build();
 }
 
 void Design::build() {
-  if (scopes_.size() != files_.size() || std::find(scopes_.begin(), scopes_.end(), nullptr) != scopes_.end())
+  if (scopes_.size() != files_.size() || std::find(scopes_.begin(), scopes_.end(), nullptr) != scopes_.end() ||
+      std::find(files_.begin(), files_.end(), nullptr) != files_.end())
     vemra_text::fatal::internal_error("a design's files and scopes differ in number");
   for (uint32_t f = 0; f < files_.size(); ++f) {
-    const hir::Hir& h = files_[f];
+    const hir::Hir& h = *files_[f];
     if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
     if (scopes_[f]->import_from_.size() != h.scopes.size() + 1)
       vemra_text::fatal::internal_error("a file's scopes were built from another model");
@@ -155,12 +163,12 @@ void Design::find_conditional() {
   // first_symbol_[f].
   first_symbol_.assign(files_.size() + 1, 0);
   for (uint32_t f = 0; f < files_.size(); ++f)
-    first_symbol_[f + 1] = first_symbol_[f] + static_cast<uint32_t>(files_[f].symbols.size());
+    first_symbol_[f + 1] = first_symbol_[f] + static_cast<uint32_t>(files_[f]->symbols.size());
   std::vector<uint32_t> number(first_symbol_.back(), UINT32_MAX);
   auto flat = [&](SymbolRef r) { return first_symbol_[static_cast<uint32_t>(r.file)] + hir::index(r.symbol); };
   std::vector<SymbolRef> defs;
   for (uint32_t f = 0; f < files_.size(); ++f) {
-    const hir::Hir& h = files_[f];
+    const hir::Hir& h = *files_[f];
     for (uint32_t i = 0; i < h.symbols.size(); ++i) {
       const SymbolKind::Definition* def = definition_of(h.symbols[i]);
       if (!def || is_package(*def)) continue;
@@ -176,7 +184,7 @@ void Design::find_conditional() {
   std::vector<Edge> edges;
   std::vector<bool> named(defs.size());
   for (uint32_t f = 0; f < files_.size(); ++f) {
-    const hir::Hir& h = files_[f];
+    const hir::Hir& h = *files_[f];
     std::vector<Scopes::Instance>& instances = scopes_[f]->instances_;
     for (const Scopes::Instance& inst : instances) {
       std::optional<SymbolRef> target =
@@ -226,7 +234,7 @@ uint32_t Design::file_index(FileId f) const {
   return static_cast<uint32_t>(f);
 }
 
-const hir::Hir& Design::file(FileId f) const { return files_[file_index(f)]; }
+const hir::Hir& Design::file(FileId f) const { return *files_[file_index(f)]; }
 
 const hir::Symbol& Design::symbol(SymbolRef r) const { return file(r.file)[r.symbol]; }
 
@@ -371,7 +379,7 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
 size_t Design::memory_bytes() const {
   size_t n = definitions_.memory_bytes() + packages_.memory_bytes() + duplicate_packages_.memory_bytes() +
              opaque_names_.memory_bytes();
-  for (const hir::Hir& h : files_) n += h.memory_bytes();
+  for (const auto& h : files_) n += sizeof(hir::Hir) + h->memory_bytes();
   for (const auto& s : scopes_) n += sizeof(Scopes) + s->memory_bytes();
   return n;
 }

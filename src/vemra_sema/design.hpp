@@ -80,11 +80,12 @@ class Design {
   // Takes every file's Hir, in file-list order.
   explicit Design(std::vector<hir::Hir> files);
   // The same, with each file's Scopes already built from its Hir (one per
-  // file, in the same order). They are taken by pointer, as they were
-  // built, so that joining copies nothing.
-  Design(std::vector<hir::Hir> files, std::vector<std::unique_ptr<Scopes>> scopes);
+  // file, in the same order). Both are taken by pointer, as they were
+  // built, so that joining copies nothing and never holds a file's model
+  // twice.
+  Design(std::vector<std::unique_ptr<hir::Hir>> files, std::vector<std::unique_ptr<Scopes>> scopes);
 
-  std::span<const hir::Hir> files() const { return files_; }
+  size_t file_count() const { return files_.size(); }
   const hir::Hir& file(FileId f) const;
   const hir::Symbol& symbol(SymbolRef r) const;
 
@@ -146,7 +147,7 @@ class Design {
   // The file's index, checked.
   uint32_t file_index(FileId f) const;
 
-  std::vector<hir::Hir> files_;
+  std::vector<std::unique_ptr<hir::Hir>> files_;  // none null
   std::vector<uint32_t> first_symbol_;  // per file and one past: its symbols' start in the flat count
   std::vector<bool> conditional_;       // per symbol of the flat count
   // The imports and exports of one scope, as indices into its file's import

@@ -197,11 +197,11 @@ TEST(Design, ConditionalWithTablesBuiltPerFile) {
       {"c.sv", "module shared; endmodule\nmodule lone; endmodule\n"},
   };
   sema_fixture::Run run(sources);
-  std::vector<hir::Hir> hirs;
+  std::vector<std::unique_ptr<hir::Hir>> hirs;
   std::vector<std::unique_ptr<vemra_sema::design::Scopes>> scopes;
   for (const auto& f : run.files) {
-    hirs.push_back(f->hir);
-    scopes.push_back(std::make_unique<vemra_sema::design::Scopes>(hirs.back()));
+    hirs.push_back(std::make_unique<hir::Hir>(f->hir));
+    scopes.push_back(std::make_unique<vemra_sema::design::Scopes>(*hirs.back()));
   }
   const Design per_file(std::move(hirs), std::move(scopes));
   struct Row {
