@@ -7,6 +7,7 @@
 
 #include "corpus.hpp"
 #include "vemra_parse/parse.hpp"
+#include "vemra_pipeline/file.hpp"
 #include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/session.hpp"
 
@@ -70,21 +71,19 @@ void BM_ParseExpanded(benchmark::State& state) {
     for (const std::string& f : files()) out.push_back("`include \"bench_regs.svh\"\n" + f);
     return out;
   }();
+  const vemra_preproc::build::Build build;
   size_t bytes = 0, tokens = 0;
   for (auto _ : state) {
     bytes = tokens = 0;
     for (const std::string& f : texts) {
-      vemra_preproc::session::Session session;
-      session.reader = std::make_unique<HeaderReader>();
-      auto id = session.add("bench.sv", f);
-      auto x = vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes,
-                                           *session.reader, id, session.macros);
-      if (!x.diagnostics.empty()) state.SkipWithError("the design has diagnostics");
-      vemra_parse::Parsed parsed = vemra_parse::parse_expanded(session.origins, x.tokens);
-      const bool same = parsed.root().text() == vemra_preproc::expand::render(session.origins, x.tokens);
-      if (!same) state.SkipWithError("a tree's text is not its expansion");
+      vemra_pipeline::file::File file =
+          vemra_pipeline::file::of_text("bench.sv", f, build, std::make_unique<HeaderReader>());
+      vemra_pipeline::file::Parsed parsed =
+          file.parse(vemra_pipeline::file::Form::Expanded, vemra_pipeline::file::Check::RoundTrip);
+      if (!file.diagnostics.empty()) state.SkipWithError("the design has diagnostics");
+      if (!file.round_trips(parsed)) state.SkipWithError("a tree's text is not its expansion");
       bytes += f.size();
-      tokens += x.tokens.size();
+      tokens += parsed.tokens;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));

@@ -1,5 +1,9 @@
 #include "vemra_pipeline/file.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 #include "vemra_preproc/scan.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -12,6 +16,53 @@ using Clock = std::chrono::steady_clock;
 Duration since(Clock::time_point start) {
   auto d = Clock::now() - start;
   return d < Clock::duration::zero() ? Duration{} : std::chrono::duration_cast<Duration>(d);
+}
+
+// Whether the tree's text is `text`.
+bool same_text(const vemra_parse::Node& root, std::string_view text) {
+  size_t at = 0;
+  const bool whole = root.each_text([&](std::string_view t) {
+    if (t.size() > text.size() - at || t != text.substr(at, t.size())) return false;
+    at += t.size();
+    return true;
+  });
+  return whole && at == text.size();
+}
+
+// Whether the tree's text is the pieces' texts joined. The builder places
+// one piece per token, so a token most often is the next piece whole; any
+// other cut is compared byte by byte all the same.
+bool same_text(const vemra_parse::Node& root, std::span<const vemra_parse::source::Piece> pieces) {
+  size_t i = 0;    // the piece being compared
+  uint32_t in = 0;  // bytes of it already matched
+  const bool whole = root.each_text([&](std::string_view t) {
+    if (in == 0 && i < pieces.size() && pieces[i].len == t.size()) {
+      const char* p = pieces[i++].data;
+      // Most tokens are a few bytes: a loop beats a call for them.
+      if (t.size() > 8) return std::memcmp(p, t.data(), t.size()) == 0;
+      bool same = true;
+      for (size_t k = 0; k < t.size(); ++k) same &= p[k] == t[k];
+      return same;
+    }
+    while (!t.empty()) {
+      if (i == pieces.size()) return false;
+      const std::string_view rest = pieces[i].text().substr(in);
+      const size_t n = std::min(rest.size(), t.size());
+      if (rest.substr(0, n) != t.substr(0, n)) return false;
+      t.remove_prefix(n);
+      in += static_cast<uint32_t>(n);
+      if (in == pieces[i].len) {
+        ++i;
+        in = 0;
+      }
+    }
+    return true;
+  });
+  if (!whole) return false;
+  // What is left must be empty pieces.
+  for (; i < pieces.size(); ++i, in = 0)
+    if (pieces[i].len != in) return false;
+  return true;
 }
 
 }  // namespace
@@ -46,7 +97,7 @@ vemra_preproc::expand::Expanded File::expand() {
   return e;
 }
 
-Parsed File::parse(Form form) {
+Parsed File::parse(Form form, Check check) {
   Parsed out;
   out.form = form;
   const auto& build = session.build;
@@ -57,7 +108,10 @@ Parsed File::parse(Form form) {
   }
   auto start = Clock::now();
   if (form == Form::Expanded) {
-    out.tree = vemra_parse::parse_expanded(session.origins, out.expansion->tokens);
+    std::vector<vemra_parse::source::Piece> cut =
+        vemra_parse::source::pieces(session.origins, out.expansion->tokens);
+    out.tree = vemra_parse::parse_pieces(cut);
+    if (check == Check::RoundTrip) out.pieces = std::move(cut);
     out.tokens = out.expansion->tokens.size();
   } else {
     vemra_preproc::macros::MacroTable seed;
@@ -80,9 +134,12 @@ vemra_parse::tree::SyntaxTree File::syntax(const vemra_parse::Parsed& written) c
 }
 
 bool File::round_trips(const Parsed& parsed) const {
-  const std::string text = parsed.tree.root().text();
-  if (parsed.form == Form::Written) return text == session.origins.text(source);
-  return text == vemra_preproc::expand::render(session.origins, parsed.expansion->tokens);
+  const vemra_parse::Node root = parsed.tree.root();
+  if (parsed.form == Form::Written) return same_text(root, session.origins.text(source));
+  if (!parsed.pieces.empty()) return same_text(root, parsed.pieces);
+  // Pieces were not kept: cut them again (an expansion with no text has
+  // none to keep, and cuts to none again).
+  return same_text(root, vemra_parse::source::pieces(session.origins, parsed.expansion->tokens));
 }
 
 }  // namespace vemra_pipeline::file

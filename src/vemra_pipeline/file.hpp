@@ -46,6 +46,14 @@ enum class Form : uint8_t {
   Expanded,
 };
 
+// Whether the caller will ask `round_trips` of the tree `parse` builds.
+enum class Check : uint8_t {
+  None,
+  // Keep the pieces an expanded tree was built from, so the round trip
+  // compares with them rather than cutting the expansion again.
+  RoundTrip,
+};
+
 // One file's tree and what building it took.
 struct Parsed {
   Form form = Form::Written;
@@ -59,6 +67,10 @@ struct Parsed {
   uint64_t tokens = 0;
   Duration expand_time{};  // zero when no expansion ran
   Duration parse_time{};
+  // The text an expanded tree was built from, piece by piece, when the parse
+  // was asked for Check::RoundTrip; empty otherwise. Its texts are owned by
+  // the file's session. Clear it once the round trip is checked.
+  std::vector<vemra_parse::source::Piece> pieces;
 };
 
 struct File {
@@ -83,7 +95,7 @@ struct File {
   // expansion ends with, else against an empty table. Never fails: problems
   // are in `diagnostics` (the expansion's, or without one what the lexer and
   // the directive scan find) and in the tree's own list.
-  Parsed parse(Form form);
+  Parsed parse(Form form, Check check = Check::None);
 
   // The tree as written with its directives scanned against an empty table,
   // whatever the build defines, and nothing added to `diagnostics`: what
@@ -93,7 +105,9 @@ struct File {
   vemra_parse::tree::SyntaxTree syntax(const vemra_parse::Parsed& written) const;
 
   // Whether the tree's text is exactly what it was built from: the file's
-  // own text, or for Expanded the expansion written back as text.
+  // own text, or for Expanded the expansion written back as text (the kept
+  // pieces when there are any). Compared as the tree is walked: neither text
+  // is built.
   bool round_trips(const Parsed& parsed) const;
 };
 

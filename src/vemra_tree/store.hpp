@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,12 @@ Pos last_token(const Store& s, uint32_t n);
 Pos prev_token(const Store& s, const Pos& token);
 
 void append_text(const Store& s, uint32_t n, std::string& out);
+
+// Calls `f(text)`, which returns whether to go on, with the text of each
+// token of n's subtree in order: the text of n read without copying it.
+// Whether every call returned true.
+template <typename F>
+bool each_text(const Store& s, uint32_t n, F&& f);
 
 // Preorder over the nodes of one subtree.
 class NodeWalk {
@@ -271,6 +278,39 @@ inline void ElementWalk::skip_subtree() {
   if (entered_ == NONE) return;
   at_ = end_of(*s_, entered_);
   entered_ = NONE;
+}
+
+template <typename F>
+bool each_text(const Store& s, uint32_t n, F&& f) {
+  // A walk of the green nodes alone, which never looks at the places. The
+  // children being read stay in locals; a node's siblings after it wait on
+  // the stack while its own children are read.
+  struct Run {
+    const green::Ref* at;
+    const green::Ref* end;
+  };
+  std::vector<Run> open;
+  std::span<const green::Ref> kids = s.arena.children(s.ref(n));
+  const green::Ref* at = kids.data();
+  const green::Ref* end = at + kids.size();
+  for (;;) {
+    if (at == end) {
+      if (open.empty()) return true;
+      at = open.back().at;
+      end = open.back().end;
+      open.pop_back();
+      continue;
+    }
+    const green::Ref c = *at++;
+    if (!green::is_token(c)) {
+      if (at != end) open.push_back({at, end});
+      kids = s.arena.children(c);
+      at = kids.data();
+      end = at + kids.size();
+      continue;
+    }
+    if (!f(s.arena.text(c))) return false;
+  }
 }
 
 }  // namespace vemra_tree::store

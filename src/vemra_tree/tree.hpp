@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "vemra_text/fatal.hpp"
@@ -210,6 +211,12 @@ class Node {
     return out;
   }
   void append_text(std::string& out) const { store::append_text(*s_, id_, out); }
+  // Calls `f(text)` with each token's text in order until it returns false,
+  // copying nothing; whether it ran to the end.
+  template <typename F>
+  bool each_text(F&& f) const {
+    return store::each_text(*s_, id_, std::forward<F>(f));
+  }
 
   // Index among the parent's children, tokens included; 0 for the root.
   uint32_t index() const { return s_->places[id_].index; }

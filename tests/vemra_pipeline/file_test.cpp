@@ -105,6 +105,89 @@ TEST_F(File, WrittenTreeScansAgainstTheExpansionsTable) {
   EXPECT_EQ(first_call(define), "`M");
 }
 
+// A tree made of the given texts as trivia pieces, so its tokens may be cut
+// anywhere: the round trip compares text, not how it is cut.
+vemra_parse::Parsed tree_of(const std::vector<std::string>& texts) {
+  std::vector<vemra_parse::source::Piece> pieces;
+  for (const std::string& t : texts) pieces.push_back(vemra_parse::source::Piece::separator(t));
+  return vemra_parse::parse_pieces(pieces);
+}
+
+TEST_F(File, RoundTripComparesTheTreesTextWithWhatItWasBuiltFrom) {
+  // The expansion inlines a header (whose EOF stays among the tokens),
+  // replaces a usage and keeps a directive line as trivia.
+  write("h.svh", "localparam int P = 1;\n");
+  const std::string written = "module m; wire w; endmodule\n";
+  const std::string expanded =
+      "`define W wire\n`timescale 1ns/1ps\nmodule m;\n`include \"h.svh\"\n `W w; endmodule\n";
+  const vemra_preproc::build::Build build = vemra_preproc::build::Build().include_dir(dir_.string());
+
+  // How the tree's text is cut into tokens, from the text it must have.
+  struct Cut {
+    const char* name;
+    std::vector<std::string> (*cut)(const std::string&);
+    bool same;
+  } cuts[] = {
+      {"one token", [](const std::string& t) { return std::vector<std::string>{t}; }, true},
+      {"a token per byte",
+       [](const std::string& t) {
+         std::vector<std::string> out;
+         for (char c : t) out.emplace_back(1, c);
+         return out;
+       },
+       true},
+      {"cut in three, empty tokens between",
+       [](const std::string& t) {
+         return std::vector<std::string>{"", t.substr(0, 5), "", t.substr(5, 9), t.substr(14), ""};
+       },
+       true},
+      {"a byte changed",
+       [](const std::string& t) {
+         std::string x = t;
+         x[x.size() / 2] ^= 1;
+         return std::vector<std::string>{x.substr(0, 7), x.substr(7)};
+       },
+       false},
+      {"the last byte missing",
+       [](const std::string& t) { return std::vector<std::string>{t.substr(0, 3), t.substr(3, t.size() - 4)}; },
+       false},
+      {"a byte more", [](const std::string& t) { return std::vector<std::string>{t, "\n"}; }, false},
+      {"a byte more inside",
+       [](const std::string& t) { return std::vector<std::string>{t.substr(0, 4), " ", t.substr(4)}; }, false},
+      {"empty", [](const std::string&) { return std::vector<std::string>{""}; }, false},
+  };
+  struct Row {
+    const char* name;
+    const std::string& text;
+    Form form;
+    file::Check check;
+  } rows[] = {
+      {"as written", written, Form::Written, file::Check::None},
+      {"as written, asked to check", written, Form::Written, file::Check::RoundTrip},
+      {"expanded", expanded, Form::Expanded, file::Check::None},
+      {"expanded, pieces kept", expanded, Form::Expanded, file::Check::RoundTrip},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string path = write("a.sv", r.text);
+    auto opened = file::open(path, build);
+    ASSERT_TRUE(opened.ok());
+    file::File& file = opened.value();
+    file::Parsed p = file.parse(r.form, r.check);
+    EXPECT_EQ(p.pieces.empty(), r.form == Form::Written || r.check == file::Check::None);
+    EXPECT_TRUE(file.round_trips(p));
+    const std::string want = r.form == Form::Written
+                                 ? r.text
+                                 : vemra_preproc::expand::render(file.session.origins, p.expansion->tokens);
+    ASSERT_GT(want.size(), 14u);
+    for (const Cut& c : cuts) {
+      SCOPED_TRACE(c.name);
+      p.tree = tree_of(c.cut(want));
+      EXPECT_EQ(file.round_trips(p), c.same);
+    }
+  }
+}
+
 TEST_F(File, UnreadableFileFailsWithTheReason) {
   auto opened = file::open((dir_ / "missing.sv").string(), {});
   ASSERT_FALSE(opened.ok());

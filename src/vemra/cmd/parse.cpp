@@ -38,13 +38,15 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   stats.load_time = since(t0);
   stats.bytes = file.session.origins.text(file.source).size();
 
-  vemra_pipeline::file::Parsed parsed = file.parse(expand ? Form::Expanded : Form::Written);
+  vemra_pipeline::file::Parsed parsed =
+      file.parse(expand ? Form::Expanded : Form::Written, vemra_pipeline::file::Check::RoundTrip);
   stats.tokens = parsed.tokens;
   stats.expand_time = parsed.expand_time;
   // The text to compare with is part of what parsing makes ready.
   auto t1 = Clock::now();
   const bool round_trips = file.round_trips(parsed);
   stats.parse_time = parsed.parse_time + since(t1);
+  parsed.pieces = {};
 
   const vemra_parse::Node root = parsed.tree.root();
   if (!quiet) {
