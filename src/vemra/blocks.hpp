@@ -24,7 +24,7 @@
 namespace vemra::blocks {
 
 // Requests below this size never come here.
-inline constexpr size_t LARGE = size_t{64} << 10;
+inline constexpr size_t LARGE = size_t{16} << 10;
 
 inline constexpr size_t PAGE = 4096;
 
