@@ -106,6 +106,16 @@ Status header(io::Stdout& out, std::string_view prefix, std::string_view path, b
 
 }  // namespace detail
 
+Flight::Flight(std::span<const uint64_t> sizes, size_t workers) : cap_(UINT64_MAX) {
+  if (sizes.empty()) return;
+  uint64_t largest = 0, total = 0;
+  for (uint64_t s : sizes) {
+    largest = std::max(largest, s);
+    total += s;
+  }
+  cap_ = std::max(2 * largest, 2 * workers * (total / sizes.size()));
+}
+
 std::vector<size_t> take_order(std::span<const uint64_t> sizes, size_t workers) {
   const size_t n = sizes.size();
   std::vector<size_t> order(n);

@@ -153,6 +153,27 @@ class Window {
   uint64_t held_ = 0;
 };
 
+// How much input the files in work may hold between them. A file's lists
+// (text, tokens, events, nodes) grow with its size, so a pass on one thread
+// needs room for its largest file; on many workers the largest files would
+// all be in work at once, each needing that room. Two of the largest files
+// may be in work together, or as many files of the average size as two per
+// worker, whichever is more; a file that would go past that waits, while
+// smaller ones are taken, unless nothing is in work.
+class Flight {
+ public:
+  // No sizes: no bound.
+  Flight(std::span<const uint64_t> sizes, size_t workers);
+  bool fits(uint64_t size) const { return in_work_ == 0 || in_work_ + size <= cap_; }
+  void start(uint64_t size) { in_work_ += size; }
+  void end(uint64_t size) { in_work_ -= size; }
+  uint64_t cap() const { return cap_; }
+
+ private:
+  uint64_t cap_;
+  uint64_t in_work_ = 0;
+};
+
 // The order in which workers take files, given each file's size in bytes
 // (its share of the work). Files are written in file order, so a large file
 // taken at its turn keeps one worker busy long after the others have run out
@@ -177,33 +198,50 @@ template <class Item>
 class Handover {
  public:
   // Files are taken in `order` (a permutation of the file indices), or in
-  // file order when it is empty.
-  Handover(size_t workers, size_t files, std::vector<size_t> order = {}, uint64_t budget = HELD_BUDGET)
+  // file order when it is empty, within the bound of `sizes` (each file's
+  // size in bytes; none: no bound).
+  Handover(size_t workers, size_t files, std::vector<size_t> order = {}, uint64_t budget = HELD_BUDGET,
+           std::vector<uint64_t> sizes = {})
       : window_(workers, budget),
+        flight_(sizes, workers),
         workers_(workers),
         files_(files),
         budget_(budget),
         order_(std::move(order)),
+        sizes_(std::move(sizes)),
         taken_(files, false) {}
 
-  // A worker's next file and its item: the next in the taking order while
-  // the window has room, else the first file not yet taken once the window
-  // lets it in (so the file to write next is never stuck behind files taken
-  // early). Nothing when all are taken or the pass has stopped.
+  // A worker's next file and its item: while the window has room, the next
+  // in the taking order that fits in the bound of files in work (looking a
+  // few files ahead past one that does not); else the first file not yet
+  // taken once the window lets it in and it fits (so the file to write next
+  // is never stuck behind files taken early). Nothing when all are taken or
+  // the pass has stopped.
   std::optional<std::pair<size_t, Item*>> take() {
     std::unique_lock lock(m_);
     for (;;) {
       while (first_ < files_ && taken_[first_]) ++first_;
       if (stopped_ || first_ >= files_) return std::nullopt;
-      size_t i = first_;
+      size_t pick = files_;
       if (window_.room()) {
         while (taken_[at(cursor_)]) ++cursor_;
-        i = at(cursor_);
+        for (size_t k = cursor_, looked = 0; k < files_ && looked < LOOK_AHEAD; ++k) {
+          const size_t i = at(k);
+          if (taken_[i]) continue;
+          ++looked;
+          if (flight_.fits(size(i))) {
+            pick = i;
+            break;
+          }
+        }
+      } else if (window_.open(first_, written_) && flight_.fits(size(first_))) {
+        pick = first_;
       }
-      if (window_.open(i, written_)) {
-        taken_[i] = true;
-        while (queue_.size() <= i - written_) queue_.emplace_back();
-        return std::pair{i, &queue_[i - written_].item};
+      if (pick < files_) {
+        taken_[pick] = true;
+        flight_.start(size(pick));
+        while (queue_.size() <= pick - written_) queue_.emplace_back();
+        return std::pair{pick, &queue_[pick - written_].item};
       }
       takers_wait_ = true;
       takers_.wait(lock);
@@ -216,7 +254,12 @@ class Handover {
     e.ready = true;
     e.bytes = bytes + sizeof(Entry);
     window_.hold(e.bytes);
+    flight_.end(size(i));
     if (waiting_for_ == i) awaiting_.notify_one();
+    if (takers_wait_) {
+      takers_wait_ = false;
+      takers_.notify_all();
+    }
   }
   // The main thread: blocks until file i, the next to write, is done.
   Item& await(size_t i) {
@@ -267,9 +310,12 @@ class Handover {
     uint64_t bytes = 0;
     bool ready = false;
   };
+  // Files looked at past one that does not fit in the bound.
+  static constexpr size_t LOOK_AHEAD = 64;
   std::mutex m_;
   std::condition_variable takers_, awaiting_;
   Window window_;
+  Flight flight_;
   size_t workers_, files_;
   uint64_t budget_;
   size_t written_ = 0;
@@ -277,7 +323,9 @@ class Handover {
   bool takers_wait_ = false;
   bool stopped_ = false;
   size_t at(size_t k) const { return order_.empty() ? k : order_[k]; }
+  uint64_t size(size_t i) const { return sizes_.empty() ? 0 : sizes_[i]; }
   std::vector<size_t> order_;
+  std::vector<uint64_t> sizes_;
   std::vector<bool> taken_;
   size_t first_ = 0;   // no file below it is left to take
   size_t cursor_ = 0;  // no file before it in the taking order is left to take
@@ -386,7 +434,9 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     std::optional<Done<T>> done;
     std::exception_ptr thrown;
   };
-  Handover<Slot> hand(pool.workers(), n, take_order(sizes_of(pool, files), pool.workers()));
+  std::vector<uint64_t> sizes = sizes_of(pool, files);
+  std::vector<size_t> order = take_order(sizes, pool.workers());
+  Handover<Slot> hand(pool.workers(), n, std::move(order), HELD_BUDGET, std::move(sizes));
   Finish<Handover<Slot>> finish{hand, pool};
 
   pool.launch([&](size_t) {

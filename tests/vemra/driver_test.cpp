@@ -91,6 +91,51 @@ TEST(Driver, FullWindowTakesTheFileToWriteNext) {
   EXPECT_FALSE(hand.take().has_value());
 }
 
+// The input the files in work may hold between them: two of the largest
+// files, or two files of the average size per worker, whichever is more;
+// nothing in work always lets a file in.
+TEST(Driver, FlightBoundsWhatIsInWork) {
+  const std::vector<uint64_t> one_large = {100, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // average 10
+  struct Row {
+    const char* what;
+    std::vector<uint64_t> sizes;
+    size_t workers;
+    std::vector<uint64_t> in_work;
+    uint64_t next;
+    uint64_t cap;
+    bool fits;
+  } rows[] = {
+      {"no sizes: no bound", {}, 4, {1u << 30, 1u << 30}, 1u << 30, UINT64_MAX, true},
+      {"two of the largest fit", one_large, 2, {100}, 100, 200, true},
+      {"a third waits", one_large, 2, {100, 100}, 1, 200, false},
+      {"past the bound with nothing in work", one_large, 2, {}, 1000, 200, true},
+      {"equal sizes: two per worker", {10, 10, 10, 10, 10, 10, 10, 10}, 4, {10, 10, 10, 10, 10, 10, 10}, 10, 80, true},
+      {"more workers, room for more average files", one_large, 16, {100, 100, 100}, 20, 320, true},
+  };
+  for (const Row& r : rows) {
+    cmd::Flight f(r.sizes, r.workers);
+    for (uint64_t s : r.in_work) f.start(s);
+    f.start(7);
+    f.end(7);
+    EXPECT_EQ(f.cap(), r.cap) << r.what;
+    EXPECT_EQ(f.fits(r.next), r.fits) << r.what;
+  }
+}
+
+// A large file that does not fit beside those in work is passed over for
+// the smaller ones after it, and taken as soon as it fits.
+TEST(Driver, LargeFileWaitsForRoomWhileSmallOnesAreTaken) {
+  // Average 60: two of the largest (200) is less than two per worker (240).
+  cmd::Handover<int> hand(2, 5, {}, cmd::HELD_BUDGET, {100, 100, 100, 1, 1});
+  auto take = [&] { return hand.take().value().first; };
+  EXPECT_EQ(take(), 0u);
+  EXPECT_EQ(take(), 1u);
+  EXPECT_EQ(take(), 3u);  // 300 would be in work with file 2
+  hand.done(0, 0);
+  EXPECT_EQ(take(), 2u);
+  EXPECT_EQ(take(), 4u);
+}
+
 TEST(Driver, Summaries) {
   struct Row {
     uint64_t done, failed, with_errors;
