@@ -160,6 +160,9 @@ void discard(std::byte* start, size_t bytes) { (void)::madvise(start, bytes, MAD
 void attach_region() {
   void* base = ::mmap(nullptr, REGION, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) return;
+  // Large blocks are written whole: in pages of 2 MiB, where the system
+  // offers them, a file's lists take a few faults instead of thousands.
+  (void)::madvise(base, REGION, MADV_HUGEPAGE);
   LARGE_BLOCKS.attach(static_cast<std::byte*>(base), REGION, discard);
   vemra::blocks::install(&LARGE_BLOCKS);
 }
