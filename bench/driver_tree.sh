@@ -4,8 +4,9 @@
 # at -j 1, 2 and 8. For each, the best wall time of RUNS runs, the user and
 # system CPU time of that run, the speed-up over -j 1, the CPU time (user plus
 # system) against -j 1's, and the peak resident memory of all runs, also
-# against -j 1's. Other work on the machine makes the times noisy (the CPU
-# time too: cores share caches), so each row also says how many cores other
+# against -j 1's, and the minor page faults of the best run (pages faulted
+# in afresh). Other work on the machine makes the times noisy (the CPU time
+# too: cores share caches), so each row also says how many cores other
 # processes kept busy on average while it ran.
 #
 # Usage: bench/driver_tree.sh [VEMRA] [TREE] [RUNS]
@@ -31,42 +32,43 @@ fi
 files=$(wc -l <"$tree/files.f")
 bytes=$(xargs cat <"$tree/files.f" | wc -c)
 echo "tree: $files files, $bytes bytes; $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-16s %4s %8s %8s %7s %8s %7s %9s %6s %6s\n' command jobs wall user sys speed-up cpu-x peak-MiB peak-x others
+printf '%-16s %4s %8s %8s %7s %8s %7s %9s %6s %8s %6s\n' command jobs wall user sys speed-up cpu-x peak-MiB peak-x faults others
 
 stats=$(mktemp)
 busy() {  # CPU seconds the whole machine has spent busy since boot
   awk -v hz="$(getconf CLK_TCK)" '$1 == "cpu" { print ($2 + $3 + $4 + $7 + $8 + $9) / hz; exit }' /proc/stat
 }
 
-# jobs args... -> "wall user sys peak_kib others" (best wall, its user and
-# system time, max peak, cores busy with other work)
+# jobs args... -> "wall user sys peak_kib faults others" (best wall, its user
+# and system time, max peak, the best run's minor faults, cores busy with
+# other work)
 cell() {
-  local jobs=$1 best="" user="" sys="" peak=0 ours=0 total=0 b0 b1 w u s m
+  local jobs=$1 best="" user="" sys="" faults="" peak=0 ours=0 total=0 b0 b1 w u s m f
   shift
   b0=$(busy)
   for ((r = 0; r < runs; r++)); do
-    /usr/bin/time -o "$stats" -f '%e %U %S %M' "$vemra" -q -j "$jobs" "$@" >/dev/null 2>&1 || true
-    read -r w u s m < <(tail -n 1 "$stats")  # after any "exited with" line: check and lint fail on errors
-    if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$w; user=$u; sys=$s; fi
+    /usr/bin/time -o "$stats" -f '%e %U %S %M %R' "$vemra" -q -j "$jobs" "$@" >/dev/null 2>&1 || true
+    read -r w u s m f < <(tail -n 1 "$stats")  # after any "exited with" line: check and lint fail on errors
+    if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$w; user=$u; sys=$s; faults=$f; fi
     ((m > peak)) && peak=$m
     ours=$(awk -v a="$ours" -v u="$u" -v s="$s" 'BEGIN { print a + u + s }')
     total=$(awk -v a="$total" -v w="$w" 'BEGIN { print a + w }')
   done
   b1=$(busy)
-  echo "$best $user $sys $peak $(awk -v b="$b1" -v a="$b0" -v o="$ours" -v t="$total" 'BEGIN {
+  echo "$best $user $sys $peak $faults $(awk -v b="$b1" -v a="$b0" -v o="$ours" -v t="$total" 'BEGIN {
     x = t > 0 ? (b - a - o) / t : 0; print (x < 0 ? 0 : x) }')"
 }
 
 row() {  # name args...
-  local name=$1 one="" one_cpu="" one_peak="" jobs w u s m o
+  local name=$1 one="" one_cpu="" one_peak="" jobs w u s m f o
   shift
   for jobs in 1 2 8; do
-    read -r w u s m o < <(cell "$jobs" "$@")
+    read -r w u s m f o < <(cell "$jobs" "$@")
     if [ -z "$one" ]; then one=$w; one_cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { print u + s }'); one_peak=$m; fi
     awk -v n="$name" -v j="$jobs" -v w="$w" -v u="$u" -v s="$s" -v o="$one" -v oc="$one_cpu" -v m="$m" \
-        -v om="$one_peak" -v x="$o" 'BEGIN {
-      printf("%-16s %4d %7.2fs %7.2fs %6.2fs %7.2fx %6.2fx %9.1f %5.2fx %6.1f\n", n, j, w, u, s,
-             (w > 0 ? o / w : 0), (oc > 0 ? (u + s) / oc : 0), m / 1024, (om > 0 ? m / om : 0), x);
+        -v om="$one_peak" -v f="$f" -v x="$o" 'BEGIN {
+      printf("%-16s %4d %7.2fs %7.2fs %6.2fs %7.2fx %6.2fx %9.1f %5.2fx %8d %6.1f\n", n, j, w, u, s,
+             (w > 0 ? o / w : 0), (oc > 0 ? (u + s) / oc : 0), m / 1024, (om > 0 ? m / om : 0), f, x);
     }'
   done
 }
