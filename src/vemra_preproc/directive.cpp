@@ -16,6 +16,16 @@ namespace {
 
 enum class Reads : uint8_t { Define, Name, Include, Bare, Text };
 
+// Whether white space holds a line feed. Most white space inside a line is
+// a byte or two (a define's body is read token by token to its line's end),
+// too short to be worth a call to memchr.
+bool has_line_feed(const char* p, size_t n) {
+  if (n > 16) return std::memchr(p, '\n', n) != nullptr;
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] == '\n') return true;
+  return false;
+}
+
 struct Row {
   std::string_view name;
   std::string_view text;
@@ -120,6 +130,8 @@ uint32_t read_formals(const Input& in, uint32_t from, uint32_t eol, std::vector<
     std::optional<uint32_t> default_from;
   };
   std::optional<Pending> pending;
+  // Room for the usual few formals at once, not regrown formal by formal.
+  out.reserve(4);
   auto complete = [&](uint32_t end) {
     if (!pending) return;
     Formal f{std::nullopt, in.at(pending->name)};
@@ -226,7 +238,7 @@ bool ends_line(const Input& in, uint32_t t) {
   if (k == K::EOF_) return true;
   if (k != K::WHITESPACE) return false;
   std::string_view text = in.text(t);
-  if (std::memchr(text.data(), '\n', text.size())) return true;
+  if (has_line_feed(text.data(), text.size())) return true;
   uint32_t after = t + 1;
   while (after < in.count() && in.kind(after) == K::EOF_) ++after;
   return after == in.count();
@@ -240,7 +252,7 @@ uint32_t end_of_line(const Input& in, uint32_t start) {
     const Token& tok = toks[t];
     if (tok.kind == K::EOF_) return t;
     if (tok.kind != K::WHITESPACE) continue;
-    if (std::memchr(text.data() + tok.start, '\n', tok.end - tok.start)) return t;
+    if (has_line_feed(text.data() + tok.start, tok.end - tok.start)) return t;
     uint32_t after = t + 1;
     while (after < count && toks[after].kind == K::EOF_) ++after;
     if (after == count) return t;

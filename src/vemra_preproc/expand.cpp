@@ -255,7 +255,9 @@ uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind)
   const Input& in = w.in;
   directive::Directive d = directive::parse(kind, in, pos);
   const uint32_t next = std::min(w.end, std::max(pos + 1, d.range.end));
-  macros_.apply(in, d);
+  // What is read of `d` below is its name and body: the formals go to the
+  // table.
+  macros_.apply(in, std::move(d));
 
   switch (kind) {
     case DirectiveType::Define:

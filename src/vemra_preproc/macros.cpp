@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "vemra_text/utf8.hpp"
 
@@ -143,17 +144,28 @@ void MacroTable::apply(const Input& in, const Directive& d) {
   }
 }
 
+void MacroTable::apply(const Input& in, Directive&& d) {
+  if (d.kind == directive::DirectiveType::Define)
+    if (auto* ops = std::get_if<directive::Define>(&d.operands)) return define(in, std::move(*ops));
+  apply(in, std::as_const(d));
+}
+
 void MacroTable::define(const Input& in, const directive::Define& d) {
+  directive::Define copy = d;
+  define(in, std::move(copy));
+}
+
+void MacroTable::define(const Input& in, directive::Define&& d) {
   std::string_view k = key(in.text(d.name.index));
   Shape shape = d.formals ? Shape{Function{d.formals->size()}} : Shape{Object{}};
   auto it = map.find(k);
   if (it == map.end()) {
-    map.emplace(std::string(k), Entry{shape, d.formals, d.name, d.line, d.body});
+    map.emplace(std::string(k), Entry{shape, std::move(d.formals), d.name, d.line, d.body});
     return;
   }
   Entry& e = it->second;
   if (e.shape != shape) e.shape = Conflicting{};
-  e.formals = d.formals;
+  e.formals = std::move(d.formals);
   e.name = d.name;
   e.definition = d.line;
   e.body = d.body;
@@ -185,6 +197,7 @@ std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input
     return std::nullopt;
   };
   std::vector<TokenSpan> args;
+  args.reserve(4);  // the usual few arguments in one allocation
   auto push = [&](uint32_t from, uint32_t to) {
     auto [f, e] = trim(in.tokens(), from, to);
     args.push_back(in.span(f, e));

@@ -84,8 +84,12 @@ class MacroTable {
   // Applies a define, undef or undefineall; every other directive, and
   // those missing their operand, change nothing.
   void apply(const Input& input, const Directive& d);
+  // The same, taking a define's formals over instead of copying them (they
+  // are left empty); the rest of `d` is left as it was.
+  void apply(const Input& input, Directive&& d);
   // Enters or updates the entry of a define.
   void define(const Input& input, const directive::Define& d);
+  void define(const Input& input, directive::Define&& d);
   size_t size() const { return map.size(); }
   bool empty() const { return map.empty(); }
 

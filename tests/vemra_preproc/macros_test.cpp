@@ -104,6 +104,37 @@ TEST(Macros, ApplyIgnoresOtherDirectives) {
   EXPECT_TRUE(table.empty());
 }
 
+// The expander hands its directives over (their formals move to the table);
+// the scan keeps them and copies. Both must leave the same table, and the
+// handed-over directive keeps what the expander reads of it afterwards.
+TEST(Macros, ApplyTakingFormalsOverAgreesWithCopying) {
+  const std::string cases[] = {
+      "`define F(a, b=2, c=) a\n",
+      "`define F(a) 1\n`define F(a, b) 2\n`define F 3\n",
+      "`define F 1\n`define F(x=(1,2), y) 2\n`undef F\n`define F(a,b,c,d,e,f) 3\n",
+      "`define F() 1\n`define G(a) `F\n`undefineall\n`define H(p, q) p q\n",
+      "`define\n`undef\n`define F(a\n",
+  };
+  for (const std::string& src : cases) {
+    Src t(src);
+    MacroTable copied;
+    MacroTable taken;
+    const auto scan = scan_seeded(t.in(), {});
+    for (const auto& d : scan.directives()) {
+      copied.apply(t.in(), d);
+      vemra_preproc::directive::Directive handed = d;
+      taken.apply(t.in(), std::move(handed));
+      EXPECT_EQ(handed.range, d.range) << src;
+      if (const auto* def = std::get_if<vemra_preproc::directive::Define>(&d.operands)) {
+        const auto& left = std::get<vemra_preproc::directive::Define>(handed.operands);
+        EXPECT_EQ(left.name, def->name) << src;
+        EXPECT_EQ(left.body, def->body) << src;
+      }
+      EXPECT_EQ(taken, copied) << src;
+    }
+  }
+}
+
 TEST(Macros, Usages) {
   struct Case {
     std::string src;
