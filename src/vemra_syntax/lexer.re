@@ -87,7 +87,14 @@ std::vector<Token> Lexer::tokenize() const {
         goto emit;
       }
 
-      "//" [^\r\n]* {
+      "//" {
+        // The comment runs to the line's end, found by memchr rather than
+        // by the machine a byte at a time: comments are much of many files.
+        const uchar* end = static_cast<const uchar*>(std::memchr(cur, '\n', static_cast<size_t>(lim - cur)));
+        if (!end) end = lim;
+        if (const void* cr = std::memchr(cur, '\r', static_cast<size_t>(end - cur)))
+          end = static_cast<const uchar*>(cr);
+        cur = end;
         // On a define line, a trailing backslash continues the definition:
         // split it off so the next line stays part of the body.
         if (define_line && cur - tok >= 3 && cur[-1] == '\\') {

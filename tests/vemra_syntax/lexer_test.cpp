@@ -83,6 +83,12 @@ TEST(Lexer, Forms) {
       {"/* a */x/*/ y", "BLOCK_COMMENT /* a */ | IDENT x | SLASH / | STAR * | SLASH / | WHITESPACE   | IDENT y"},
       {"/*/*/", "BLOCK_COMMENT /*/*/"},
       {"// c\r\nx", "LINE_COMMENT // c | WHITESPACE \r\n | IDENT x"},
+      // A line comment ends before a lone carriage return too, runs over NUL
+      // and non-ASCII bytes, and may end the text.
+      {"// c\rx", "LINE_COMMENT // c | WHITESPACE \r | IDENT x"},
+      {std::string("//a") + '\0' + "b\xc3\xa9\nx",
+       std::string("LINE_COMMENT //a") + '\0' + "b\xc3\xa9 | WHITESPACE \n | IDENT x"},
+      {"x//", "IDENT x | LINE_COMMENT //"},
       // A colon before a comment stays a colon; before an unclosed "/*" it
       // is still the dist weight.
       {"a://c", "IDENT a | COLON : | LINE_COMMENT //c"},
