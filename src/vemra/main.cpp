@@ -201,10 +201,11 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 #endif
 
 int main(int argc, char** argv) {
-  // The largest lists of one file (the pieces and events of a file of a
-  // million expanded tokens) are too large for the allocator's segments:
-  // each gets one of its own, which goes back to the system when freed and
-  // is faulted in afresh for the next such file. Taken from one region held
+  // Where the region of large blocks cannot be had, the largest lists of
+  // one file (the pieces and events of a file of a million expanded tokens)
+  // come from mimalloc, and are too large for its segments: each gets one
+  // of its own, which goes back to the system when freed and is faulted in
+  // afresh for the next such file. Taken from one region of mimalloc's held
   // for the run instead, they are used again. Only address space is taken
   // up front; where the system will not give it, memory comes as before,
   // so a failure here is no error (and comes before the error handler).
