@@ -49,6 +49,9 @@ Expanded Expander::finish(SourceId file) && {
   if (output_.empty() || output_.back().kind != K::EOF_ || output_.back().span != at)
     output_.push_back(ExpandedToken{at, K::EOF_});
   active_.clear();
+  // The output is held while the file is parsed, next to what the parser
+  // builds from it: room left over from its last doubling goes first.
+  if (output_.capacity() - output_.size() > output_.size() / 8) output_.shrink_to_fit();
   return Expanded{std::move(output_), std::move(diagnostics_), std::move(macros_)};
 }
 

@@ -175,3 +175,23 @@ TEST(Lexer, RandomBytesAreCoveredExactly) {
     expect_covers(text);
   }
 }
+
+TEST(Lexer, ListIsHeldAtItsSize) {
+  // A file's tokens are held while it is in work, a header's for the run:
+  // dense or sparse, the list keeps no more than an eighth of it spare.
+  const std::string dense(30000, '+');                       // a token a byte
+  const std::string words = [] {
+    std::string s;
+    for (int k = 0; k < 3000; ++k) s += "ab cd ";           // about a token per two bytes
+    return s;
+  }();
+  const std::string comments = [] {
+    std::string s;
+    for (int k = 0; k < 3000; ++k) s += "// a long comment, two tokens a line\n";
+    return s;
+  }();
+  for (const std::string& text : {dense, words, comments, std::string()}) {
+    const auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
+    EXPECT_LE(tokens.capacity() - tokens.size(), tokens.size() / 8) << text.substr(0, 20);
+  }
+}
