@@ -38,9 +38,12 @@ Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::T
   t.tokens_ = tokens;
   t.id_ = id;
   t.shapes_ = std::move(shapes);
-  // Room for every token: the lists never regrow.
-  t.grammar_.reserve(tokens.size());
-  t.kinds_.reserve(tokens.size());
+  // Room for exactly the grammar tokens, about half of all: the lists never
+  // regrow, and hold nothing unused.
+  size_t grammar = 0;
+  for (const vemra_syntax::lexer::Token& token : tokens) grammar += !is_trivia(token.kind);
+  t.grammar_.reserve(grammar);
+  t.kinds_.reserve(grammar);
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (is_trivia(tokens[i].kind)) continue;
     t.grammar_.push_back(static_cast<uint32_t>(i));
@@ -53,9 +56,12 @@ Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::T
 Tokens Tokens::expanded(const std::vector<Piece>& pieces) {
   Tokens t;
   t.pieces_ = &pieces;
-  // Room for every piece: the lists never regrow.
-  t.grammar_.reserve(pieces.size());
-  t.kinds_.reserve(pieces.size());
+  // Room for exactly the grammar tokens: the lists never regrow, and hold
+  // nothing unused.
+  size_t grammar = 0;
+  for (const Piece& piece : pieces) grammar += !is_trivia(piece.kind);
+  t.grammar_.reserve(grammar);
+  t.kinds_.reserve(grammar);
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (is_trivia(pieces[i].kind)) continue;
     t.grammar_.push_back(static_cast<uint32_t>(i));

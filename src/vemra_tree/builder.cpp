@@ -47,10 +47,12 @@ void Builder::finish_node() {
 std::unique_ptr<store::Store> Builder::finish() {
   if (!store_ || !open_.empty() || store_->places.empty())
     internal_error("a tree was finished without exactly one closed root node");
-  store_->arena.shrink();
-  store_->places.shrink_to_fit();
+  // The working tables go before the arena is trimmed, which may copy it.
   cache_ = green::Cache();
   children_ = {};
+  open_ = {};
+  store_->arena.shrink();
+  store_->places.shrink_to_fit();
   return std::move(store_);
 }
 

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -72,7 +73,12 @@ class Arena {
   void grow(size_t n);
   void reallocate(size_t capacity);
 
-  std::unique_ptr<uint32_t[]> words_;
+  // Held through malloc, so that growing and trimming may happen in place
+  // (realloc) rather than by a copy while both blocks are held.
+  struct Free {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint32_t[], Free> words_;
   size_t used_ = 0;
   size_t capacity_ = 0;
 };
