@@ -113,7 +113,7 @@ Flight::Flight(std::span<const uint64_t> sizes, size_t workers) : cap_(UINT64_MA
     largest = std::max(largest, s);
     total += s;
   }
-  cap_ = std::max(2 * largest, 2 * workers * (total / sizes.size()));
+  cap_ = 2 * largest + workers * (total / sizes.size());
 }
 
 std::vector<size_t> take_order(std::span<const uint64_t> sizes, size_t workers) {

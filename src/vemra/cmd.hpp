@@ -156,10 +156,11 @@ class Window {
 // How much input the files in work may hold between them. A file's lists
 // (text, tokens, events, nodes) grow with its size, so a pass on one thread
 // needs room for its largest file; on many workers the largest files would
-// all be in work at once, each needing that room. Two of the largest files
-// may be in work together, or as many files of the average size as two per
-// worker, whichever is more; a file that would go past that waits, while
-// smaller ones are taken, unless nothing is in work.
+// all be in work at once, each needing that room. The files in work may
+// hold two of the largest files and a file of the average size per worker
+// (so small files in work do not keep the second large one waiting); a file
+// that would go past that waits, while smaller ones are taken, unless
+// nothing is in work.
 class Flight {
  public:
   // No sizes: no bound.

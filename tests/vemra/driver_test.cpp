@@ -92,8 +92,8 @@ TEST(Driver, FullWindowTakesTheFileToWriteNext) {
 }
 
 // The input the files in work may hold between them: two of the largest
-// files, or two files of the average size per worker, whichever is more;
-// nothing in work always lets a file in.
+// files and a file of the average size per worker; nothing in work always
+// lets a file in.
 TEST(Driver, FlightBoundsWhatIsInWork) {
   const std::vector<uint64_t> one_large = {100, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // average 10
   struct Row {
@@ -106,11 +106,12 @@ TEST(Driver, FlightBoundsWhatIsInWork) {
     bool fits;
   } rows[] = {
       {"no sizes: no bound", {}, 4, {1u << 30, 1u << 30}, 1u << 30, UINT64_MAX, true},
-      {"two of the largest fit", one_large, 2, {100}, 100, 200, true},
-      {"a third waits", one_large, 2, {100, 100}, 1, 200, false},
-      {"past the bound with nothing in work", one_large, 2, {}, 1000, 200, true},
-      {"equal sizes: two per worker", {10, 10, 10, 10, 10, 10, 10, 10}, 4, {10, 10, 10, 10, 10, 10, 10}, 10, 80, true},
-      {"more workers, room for more average files", one_large, 16, {100, 100, 100}, 20, 320, true},
+      {"two of the largest and average files fit", one_large, 2, {100, 10, 10}, 100, 220, true},
+      {"a third of the largest waits", one_large, 2, {100, 100}, 100, 220, false},
+      {"so do average files past the bound", one_large, 2, {100, 100, 10, 10}, 1, 220, false},
+      {"past the bound with nothing in work", one_large, 2, {}, 1000, 220, true},
+      {"equal sizes: every worker's file fits", {10, 10, 10, 10, 10, 10, 10, 10}, 4, {10, 10, 10}, 10, 60, true},
+      {"more workers, room for more average files", one_large, 16, {100, 100, 100}, 20, 360, true},
   };
   for (const Row& r : rows) {
     cmd::Flight f(r.sizes, r.workers);
@@ -125,8 +126,10 @@ TEST(Driver, FlightBoundsWhatIsInWork) {
 // A large file that does not fit beside those in work is passed over for
 // the smaller ones after it, and taken as soon as it fits.
 TEST(Driver, LargeFileWaitsForRoomWhileSmallOnesAreTaken) {
-  // Average 60: two of the largest (200) is less than two per worker (240).
-  cmd::Handover<int> hand(2, 5, {}, cmd::HELD_BUDGET, {100, 100, 100, 1, 1});
+  // Average 13: room for 200 + 2 * 13 = 226.
+  std::vector<uint64_t> sizes = {100, 100, 100};
+  sizes.resize(23, 1);
+  cmd::Handover<int> hand(2, sizes.size(), {}, cmd::HELD_BUDGET, sizes);
   auto take = [&] { return hand.take().value().first; };
   EXPECT_EQ(take(), 0u);
   EXPECT_EQ(take(), 1u);
@@ -373,6 +376,65 @@ TEST(Driver, SlowFileDoesNotStallTheOthers) {
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(waited);
   EXPECT_EQ(r.value().done.size(), files.size());
+}
+
+// Large files among small ones on disk: two of the large files are in work
+// together, never more than the bound of input (here less than three of
+// them), every file is done, and the output is what one thread writes.
+TEST(Driver, InputInWorkStaysWithinTheBound) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / fmt::format("vemra-flight-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> files;
+  std::vector<uint64_t> sizes;
+  for (int i = 0; i < 64; ++i) {
+    files.push_back((dir / fmt::format("f{}.sv", i)).string());
+    sizes.push_back(i % 16 == 5 ? 100000 : 100);
+    std::ofstream(files.back()) << std::string(sizes.back(), 'x');
+  }
+  const uint64_t cap = cmd::Flight(sizes, 4).cap();
+  ASSERT_EQ(cap, 200000u + 4 * (406000u / 64));
+  auto ran = [&](uint64_t jobs, uint64_t& most) {
+    std::mutex m;
+    std::condition_variable second_in;
+    uint64_t in_work = 0;
+    int large = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int out_fd = ::memfd_create("stdout", 0);
+    {
+      io::Stdout out(out_fd);
+      auto r = cmd::each<int>(out, files, cli::RunArgs{jobs, false, cli::DiagnosticFormat::Short}, "",
+                              [&](cmd::Sink& sink, const std::string& path) -> Result<int> {
+                                const uint64_t size = std::filesystem::file_size(path);
+                                {
+                                  // On many workers the first large file waits for a second (for a
+                                  // while: a bound that kept them apart fails below, not hangs).
+                                  std::unique_lock lock(m);
+                                  in_work += size;
+                                  most = std::max(most, in_work);
+                                  if (size > 1000 && ++large == 2) second_in.notify_all();
+                                  if (size > 1000 && jobs > 1)
+                                    second_in.wait_until(lock, until, [&] { return large >= 2; });
+                                }
+                                (void)sink.out.write(fmt::format("{} {}\n", path, size));
+                                std::lock_guard lock(m);
+                                in_work -= size;
+                                return 0;
+                              });
+      EXPECT_TRUE(r.ok());
+      EXPECT_EQ(r.value().done.size(), files.size());
+      (void)out.flush();
+    }
+    std::string text = Captured::read_all(out_fd);
+    ::close(out_fd);
+    return text;
+  };
+  uint64_t most_one = 0, most_four = 0;
+  const std::string one = ran(1, most_one);
+  EXPECT_EQ(ran(4, most_four), one);
+  EXPECT_LE(most_four, cap);
+  EXPECT_GE(most_four, 200000u);
+  std::filesystem::remove_all(dir);
 }
 
 // A large file late in the list is taken first, and its output still comes
