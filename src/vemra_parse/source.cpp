@@ -31,6 +31,29 @@ std::vector<Piece> pieces(const vemra_text::origins::Origins& origins,
   return out;
 }
 
+template <typename T, typename KindOf>
+void Tokens::keep_grammar(std::span<const T> all, KindOf kind_of) {
+  // Room for exactly the grammar tokens, about half of all (and one more for
+  // the write past the last), so the lists hold nothing unused; then every
+  // token written and kept only when it is no trivia: no branch per token.
+  size_t grammar = 0;
+  for (const T& t : all) grammar += !is_trivia(kind_of(t));
+  grammar_.resize(grammar + 1);
+  kinds_.resize(grammar + 1);
+  uint32_t* g = grammar_.data();
+  SyntaxKind* k = kinds_.data();
+  size_t n = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const SyntaxKind kind = kind_of(all[i]);
+    g[n] = static_cast<uint32_t>(i);
+    k[n] = kind;
+    n += !is_trivia(kind);
+  }
+  grammar_.resize(n);
+  kinds_.resize(n);
+  visible_ = n;
+}
+
 Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
                    SourceId id, Shapes shapes) {
   Tokens t;
@@ -38,36 +61,14 @@ Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::T
   t.tokens_ = tokens;
   t.id_ = id;
   t.shapes_ = std::move(shapes);
-  // Room for exactly the grammar tokens, about half of all: the lists never
-  // regrow, and hold nothing unused.
-  size_t grammar = 0;
-  for (const vemra_syntax::lexer::Token& token : tokens) grammar += !is_trivia(token.kind);
-  t.grammar_.reserve(grammar);
-  t.kinds_.reserve(grammar);
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (is_trivia(tokens[i].kind)) continue;
-    t.grammar_.push_back(static_cast<uint32_t>(i));
-    t.kinds_.push_back(tokens[i].kind);
-  }
-  t.visible_ = t.kinds_.size();
+  t.keep_grammar(tokens, [](const vemra_syntax::lexer::Token& k) { return k.kind; });
   return t;
 }
 
 Tokens Tokens::expanded(const std::vector<Piece>& pieces) {
   Tokens t;
   t.pieces_ = &pieces;
-  // Room for exactly the grammar tokens: the lists never regrow, and hold
-  // nothing unused.
-  size_t grammar = 0;
-  for (const Piece& piece : pieces) grammar += !is_trivia(piece.kind);
-  t.grammar_.reserve(grammar);
-  t.kinds_.reserve(grammar);
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (is_trivia(pieces[i].kind)) continue;
-    t.grammar_.push_back(static_cast<uint32_t>(i));
-    t.kinds_.push_back(pieces[i].kind);
-  }
-  t.visible_ = t.kinds_.size();
+  t.keep_grammar(std::span<const Piece>(pieces), [](const Piece& p) { return p.kind; });
   return t;
 }
 

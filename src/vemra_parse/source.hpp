@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <new>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -102,6 +105,27 @@ std::vector<Piece> pieces(const vemra_text::origins::Origins& origins,
 // The indices whose kind is above the trivia, in order.
 std::vector<uint32_t> grammar_tokens(const std::vector<SyntaxKind>& kinds);
 
+// An allocator whose vectors grow by `resize` without writing the new
+// elements, for lists filled right after.
+template <typename T>
+struct Unfilled : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <typename U>
+  Unfilled(const Unfilled<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    std::allocator_traits<std::allocator<T>>::construct(*this, p, std::forward<Args>(args)...);
+  }
+};
+
 class Tokens {
  public:
   // A file as written: its text, its tokens (ending with EOF), its id, and
@@ -164,12 +188,16 @@ class Tokens {
   // Index, among all tokens or pieces, of grammar token g.
   uint32_t token_index(uint32_t g) const { return grammar_[g]; }
   // Those indices for every grammar token, ascending.
-  const std::vector<uint32_t>& grammar() const { return grammar_; }
+  std::span<const uint32_t> grammar() const { return grammar_; }
   void set_shapes(Shapes shapes) { shapes_ = std::move(shapes); }
 
  private:
-  std::vector<uint32_t> grammar_;
-  std::vector<SyntaxKind> kinds_;
+  // Fills grammar_ and kinds_ with the tokens of `all` that are no trivia.
+  template <typename T, typename KindOf>
+  void keep_grammar(std::span<const T> all, KindOf kind_of);
+
+  std::vector<uint32_t, Unfilled<uint32_t>> grammar_;
+  std::vector<SyntaxKind, Unfilled<SyntaxKind>> kinds_;
   uint32_t pos_ = 0;
   uint32_t limit_ = UINT32_MAX;
   size_t visible_ = 0;  // min(kinds_.size(), limit_)

@@ -18,6 +18,25 @@ Duration since(Clock::time_point start) {
   return d < Clock::duration::zero() ? Duration{} : std::chrono::duration_cast<Duration>(d);
 }
 
+// Whether the n bytes at `a` are `b`. Most tokens are a few bytes: they are
+// compared a word at a time, as two overlapping words from 4 bytes on,
+// without reading past either.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, std::string_view b) {
+  const size_t n = b.size();
+  if (n > 8) return std::memcmp(a, b.data(), n) == 0;
+  if (n >= 4) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b.data(), 4);
+    std::memcpy(&b1, b.data() + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n == 0) return true;
+  // One to three bytes: the first, middle and last cover them all.
+  return ((a[0] ^ b[0]) | (a[n / 2] ^ b[n / 2]) | (a[n - 1] ^ b[n - 1])) == 0;
+}
+
 // Whether the tree's text is `text`.
 bool same_text(const vemra_parse::Node& root, std::string_view text) {
   size_t at = 0;
@@ -33,26 +52,20 @@ bool same_text(const vemra_parse::Node& root, std::string_view text) {
 // one piece per token, so a token most often is the next piece whole; any
 // other cut is compared byte by byte all the same.
 bool same_text(const vemra_parse::Node& root, std::span<const vemra_parse::source::Piece> pieces) {
-  size_t i = 0;    // the piece being compared
+  const vemra_parse::source::Piece* at = pieces.data();  // the piece being compared
+  const vemra_parse::source::Piece* const end = at + pieces.size();
   uint32_t in = 0;  // bytes of it already matched
   const bool whole = root.each_text([&](std::string_view t) {
-    if (in == 0 && i < pieces.size() && pieces[i].len == t.size()) {
-      const char* p = pieces[i++].data;
-      // Most tokens are a few bytes: a loop beats a call for them.
-      if (t.size() > 8) return std::memcmp(p, t.data(), t.size()) == 0;
-      bool same = true;
-      for (size_t k = 0; k < t.size(); ++k) same &= p[k] == t[k];
-      return same;
-    }
+    if (in == 0 && at != end && at->len == t.size()) return same_bytes((at++)->data, t);
     while (!t.empty()) {
-      if (i == pieces.size()) return false;
-      const std::string_view rest = pieces[i].text().substr(in);
+      if (at == end) return false;
+      const std::string_view rest = at->text().substr(in);
       const size_t n = std::min(rest.size(), t.size());
       if (rest.substr(0, n) != t.substr(0, n)) return false;
       t.remove_prefix(n);
       in += static_cast<uint32_t>(n);
-      if (in == pieces[i].len) {
-        ++i;
+      if (in == at->len) {
+        ++at;
         in = 0;
       }
     }
@@ -60,8 +73,8 @@ bool same_text(const vemra_parse::Node& root, std::span<const vemra_parse::sourc
   });
   if (!whole) return false;
   // What is left must be empty pieces.
-  for (; i < pieces.size(); ++i, in = 0)
-    if (pieces[i].len != in) return false;
+  for (; at != end; ++at, in = 0)
+    if (at->len != in) return false;
   return true;
 }
 
