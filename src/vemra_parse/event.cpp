@@ -106,10 +106,20 @@ uint32_t Parents::of(uint32_t start) const {
   return (it - 1)->distance;
 }
 
-void gather(std::vector<Event>& events, const Parents& parents, size_t at, std::vector<SyntaxKind>& kinds) {
+uint32_t Parents::next(uint32_t start) {
+  while (at_ < rows_.size() && rows_[at_].start < start) ++at_;
+  // The last of the start's rows.
+  while (at_ < rows_.size() && rows_[at_].start == start) ++at_;
+  if (at_ == 0 || rows_[at_ - 1].start != start)
+    internal_error("a preceded start has no forward parent in the journal");
+  return rows_[at_ - 1].distance;
+}
+
+void gather(std::vector<Event>& events, Parents& parents, size_t at, std::vector<SyntaxKind>& kinds) {
   kinds.clear();
   kinds.push_back(events[at].kind);
-  uint32_t fp = events[at].preceded ? parents.of(static_cast<uint32_t>(at)) : 0;
+  // The walk asks for its starts in order; the parents lie ahead of it.
+  uint32_t fp = events[at].preceded ? parents.next(static_cast<uint32_t>(at)) : 0;
   while (fp != 0) {
     at += fp;
     if (at >= events.size() || events[at].tag != Event::Tag::Start)

@@ -145,14 +145,18 @@ class Parents {
   explicit Parents(std::vector<Preceded>& journal);
   // The forward parent of a preceded start.
   uint32_t of(uint32_t start) const;
+  // The same for starts asked in ascending order, as the list is walked:
+  // a step along the rows instead of a search.
+  uint32_t next(uint32_t start);
 
  private:
   const std::vector<Preceded>& rows_;
+  size_t at_ = 0;  // the first row whose start `next` was not asked past
 };
 
 // The kinds of the start at `at` and of its forward parents, innermost
 // first; the parents are tombstoned.
-void gather(std::vector<Event>& events, const Parents& parents, size_t at, std::vector<SyntaxKind>& kinds);
+void gather(std::vector<Event>& events, Parents& parents, size_t at, std::vector<SyntaxKind>& kinds);
 
 // Visits the plain, properly nested sequence of a list that `take` gave, in
 // order, without building it: a start that was preceded comes out as the
@@ -161,7 +165,7 @@ void gather(std::vector<Event>& events, const Parents& parents, size_t at, std::
 template <class Visit>
 void resolved(List& list, Visit&& visit) {
   std::vector<Event>& events = list.events;
-  const Parents parents(list.parents);
+  Parents parents(list.parents);
   std::vector<SyntaxKind> kinds;
   for (size_t i = 0; i < events.size(); ++i) {
     const Event e = events[i];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
 
 #include "vemra_text/fatal.hpp"
 
@@ -73,16 +72,9 @@ void Arena::shrink() {
 }
 
 void Arena::reallocate(size_t capacity) {
-  // The words in use are kept: capacity is never below used_.
-  void* words;
-  // As operator new does: the new-handler, if any, is asked for room.
-  while (!(words = std::realloc(words_.get(), std::max<size_t>(capacity, 1) * sizeof(uint32_t)))) {
-    std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-  (void)words_.release();
-  words_.reset(static_cast<uint32_t*>(words));
+  std::unique_ptr<uint32_t[]> words(new uint32_t[capacity]);
+  if (used_ != 0) std::memcpy(words.get(), words_.get(), used_ * sizeof(uint32_t));
+  words_ = std::move(words);
   capacity_ = capacity;
 }
 

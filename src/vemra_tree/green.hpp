@@ -7,7 +7,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -73,12 +72,7 @@ class Arena {
   void grow(size_t n);
   void reallocate(size_t capacity);
 
-  // Held through malloc, so that growing and trimming may happen in place
-  // (realloc) rather than by a copy while both blocks are held.
-  struct Free {
-    void operator()(uint32_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<uint32_t[], Free> words_;
+  std::unique_ptr<uint32_t[]> words_;
   size_t used_ = 0;
   size_t capacity_ = 0;
 };
