@@ -50,8 +50,11 @@ Expanded Expander::finish(SourceId file) && {
     output_.push_back(ExpandedToken{at, K::EOF_});
   active_.clear();
   // The output is held while the file is parsed, next to what the parser
-  // builds from it: room left over from its last doubling goes first.
-  if (output_.capacity() - output_.size() > output_.size() / 8) output_.shrink_to_fit();
+  // builds from it: a large room left over from its last doubling goes
+  // first. A small one is not worth the copy.
+  if (const size_t spare = output_.capacity() - output_.size();
+      spare > output_.size() / 8 && spare * sizeof(ExpandedToken) >= (16u << 10))
+    output_.shrink_to_fit();
   return Expanded{std::move(output_), std::move(diagnostics_), std::move(macros_)};
 }
 

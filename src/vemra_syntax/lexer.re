@@ -78,9 +78,12 @@ std::vector<Token> Lexer::tokenize() const {
       $ {
         push(lim, lim, K::EOF_);
         // A text's tokens are held as long as the text (a file's while it is
-        // in work, a header's for the run): a list that outgrew its guess,
-        // or fell far short of it, is held at its size.
-        if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
+        // in work, a header's for the run): a large list that outgrew its
+        // guess, or fell far short of it, is held at its size. A small one
+        // is not worth the copy.
+        if (const size_t spare = out.capacity() - out.size();
+            spare > out.size() / 8 && spare * sizeof(Token) >= (16u << 10))
+          out.shrink_to_fit();
         return out;
       }
 

@@ -144,7 +144,7 @@ TEST(ExpandLimits, PasteChainsAndCopies) {
 
 TEST(ExpandLimits, OutputIsHeldAtItsSize) {
   // The output is held while the file is parsed: whatever the file's own
-  // tokens suggested and however often the output grew, no more than an
+  // tokens suggested and however often a large output grew, no more than an
   // eighth of it is room left over.
   std::string body = "`define M(a) a + a * (a - 1)\n";
   std::string many = body, few = body, none;

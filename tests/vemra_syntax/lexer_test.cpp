@@ -178,7 +178,7 @@ TEST(Lexer, RandomBytesAreCoveredExactly) {
 
 TEST(Lexer, ListIsHeldAtItsSize) {
   // A file's tokens are held while it is in work, a header's for the run:
-  // dense or sparse, the list keeps no more than an eighth of it spare.
+  // dense or sparse, a large list keeps no more than an eighth of it spare.
   const std::string dense(30000, '+');                       // a token a byte
   const std::string words = [] {
     std::string s;
