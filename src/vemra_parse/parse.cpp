@@ -116,15 +116,17 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   // Every piece but a separator has a span: room for all, never regrown.
   spans.pieces.reserve(pieces.size());
   uint32_t offset = 0;
-  bool resets = false;
+  bool resets = false, directives = false;
   for (const source::Piece& piece : pieces) {
     if (piece.spanned()) spans.pieces.emplace_back(offset, piece.span_unchecked());
     offset += piece.len;
     // Only these kinds can be a reset directive: the text is compared rarely.
-    if ((piece.kind == K::TICK_IDENT || piece.kind == K::DIRECTIVE_TRIVIA) && !resets)
-      resets = is_resetall(piece.kind, piece.text());
+    if (piece.kind == K::TICK_IDENT || piece.kind == K::DIRECTIVE_TRIVIA) {
+      directives = true;
+      if (!resets) resets = is_resetall(piece.kind, piece.text());
+    }
   }
-  Parsed parsed{std::move(built.tree), std::move(diagnostics), std::move(spans), built.verbatim};
+  Parsed parsed{std::move(built.tree), std::move(diagnostics), std::move(spans), built.verbatim, directives};
   if (!resets) return parsed;
   return checked(std::move(parsed));
 }

@@ -41,6 +41,9 @@ struct Parsed {
   // Whether the tree may hold a VERBATIM node; when not, nothing is left
   // unparsed and the walk for it is skipped.
   bool verbatim = true;
+  // Whether the tree may hold a directive or a macro usage token
+  // (DIRECTIVE_TRIVIA, TICK_IDENT); when not, the scans for them are skipped.
+  bool directives = true;
 
   Node root() const { return tree.root(); }
   // The source span of a token of the tree; none for separator text.

@@ -97,7 +97,7 @@ hir::Hir lower(const vemra_parse::Parsed& parsed) {
     empty.scopes.push_back(hir::Scope{});
     return empty;
   }
-  Lower cx(parsed, *fallback, directives(root));
+  Lower cx(parsed, *fallback, parsed.directives ? directives(root) : Directives{});
   cx.file(root);
   return std::move(cx).finish();
 }
