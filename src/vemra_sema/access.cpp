@@ -328,7 +328,7 @@ void Walk::part(ExprId e, Mode mode, bool whole) {
       [&](const ExprKind::Select& x) {
         part(x.base, mode, false);
         part(x.index, READ, true);
-        if (x.bound) part(*x.bound, READ, true);
+        if (x.range) part(h[*x.range].bound, READ, true);
       },
       [&](const ExprKind::Member& x) { part(x.base, mode, false); },
       [&](const ExprKind::Call& x) { call(x); },
@@ -354,7 +354,7 @@ void Walk::part(ExprId e, Mode mode, bool whole) {
         const bool plain = x.op == SyntaxKind::EQ || x.op == SyntaxKind::LT_EQ;
         part(x.lhs, plain ? WRITE : READ_WRITE, true);
         part(x.rhs, READ, true);
-        if (x.timing) timing(h[*x.timing]);
+        if (x.timed) timing(h[*h.timing_of(e)]);
       },
       [&](const ExprKind::Tagged& x) {
         if (x.value) part(*x.value, READ, true);

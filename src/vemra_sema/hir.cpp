@@ -11,6 +11,13 @@ std::string_view Hir::operator[](Str s) const {
   return {pool.data() + s.start, s.len};
 }
 
+Opt<TimingId> Hir::timing_of(ExprId assignment) const {
+  auto it = std::lower_bound(assignment_timings.begin(), assignment_timings.end(), assignment,
+                             [](const Timed& t, ExprId e) { return index(t.assignment) < index(e); });
+  if (it == assignment_timings.end() || it->assignment != assignment) return std::nullopt;
+  return it->timing;
+}
+
 void Hir::out_of_range() { vemra_text::fatal::internal_error("an id or range indexes no element of its Hir"); }
 
 namespace {
@@ -29,12 +36,12 @@ size_t bytes_of(const V&... v) {
 
 void Hir::shrink() {
   shrink_all(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans);
+             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans, ranges, assignment_timings);
 }
 
 size_t Hir::memory_bytes() const {
   return bytes_of(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans);
+                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans, ranges, assignment_timings);
 }
 
 bool in_generate(const Hir& h, ScopeId scope) {

@@ -51,8 +51,9 @@ enum class ExprId : uint32_t {};
 enum class TypeId : uint32_t {};
 // Records held by pointer, so that the rare large one does not size every
 // expression, member or symbol: a timing control in an assignment or a net
-// declaration, a loop header, an import.
+// declaration, a loop header, an import, the second bound of a select.
 enum class TimingId : uint32_t {};
+enum class RangeId : uint32_t {};
 enum class ForId : uint32_t {};
 enum class ImportId : uint32_t {};
 // One name of the names arena: the member named by `.name`, `::name` or a
@@ -268,6 +269,12 @@ struct Arg {
   VEMRA_SEMA_UNION(Arg)
 };
 
+// The second bound of a ranged select and how it reads.
+struct Range {
+  ExprId bound;   // the second bound, or the width
+  SyntaxKind op;  // COLON, PLUS_COLON or MINUS_COLON
+};
+
 struct PatternItem {
   Opt<ExprId> key;  // none for a positional item
   ExprId value;
@@ -307,8 +314,7 @@ struct ExprKind {
   struct Select {  // base[index], base[index op bound]
     ExprId base;
     ExprId index;
-    Opt<ExprId> bound;  // the second bound or the width of a range
-    SyntaxKind op;      // with a bound: COLON, PLUS_COLON or MINUS_COLON
+    Opt<RangeId> range;  // none for a bit-select
   };
   struct Member {  // base.name
     NameId name;
@@ -347,10 +353,10 @@ struct ExprKind {
     List<ExprId> set;
   };
   struct Assignment {
-    Opt<TimingId> timing;
     ExprId lhs;
     ExprId rhs;
-    SyntaxKind op;  // EQ, LT_EQ or a compound operator
+    SyntaxKind op;       // EQ, LT_EQ or a compound operator
+    bool timed = false;  // it has a timing control: `Hir::timing_of` the expression
   };
   struct Tagged {
     NameId member;
@@ -645,6 +651,15 @@ struct Hir {
   std::vector<Timing> timings;
   std::vector<For> fors;
   std::vector<Import> imports;
+  std::vector<Range> ranges;
+  // The timing control of each assignment that has one, by the
+  // assignment's expression, in expression order; few have one, so an
+  // expression does not hold room for it.
+  struct Timed {
+    ExprId assignment;
+    TimingId timing;
+  };
+  std::vector<Timed> assignment_timings;
 
   // The arenas behind List<T>.
   std::vector<Member> members;
@@ -675,6 +690,9 @@ struct Hir {
   const Timing& operator[](TimingId id) const { return at(timings, index(id)); }
   const For& operator[](ForId id) const { return at(fors, index(id)); }
   const Import& operator[](ImportId id) const { return at(imports, index(id)); }
+  const Range& operator[](RangeId id) const { return at(ranges, index(id)); }
+  // The timing control of an assignment expression; none when it has none.
+  Opt<TimingId> timing_of(ExprId assignment) const;
   const Name& operator[](NameId id) const { return at(names, index(id)); }
   std::string_view operator[](Str s) const;
   Span operator[](PackedSpan p) const {

@@ -160,6 +160,8 @@ hir::NameId Lower::hold(Name n) { return append<hir::NameId>(hir_.names, n); }
 
 hir::ImportId Lower::hold(hir::Import i) { return append<hir::ImportId>(hir_.imports, i); }
 
+hir::RangeId Lower::hold(hir::Range r) { return append<hir::RangeId>(hir_.ranges, r); }
+
 hir::Str Lower::intern(std::string_view text) {
   const uint64_t h = table::hash(text);
   if (const hir::Str* s = strings_.find(h, [&](const hir::Str& e) { return hir_[e] == text; })) return *s;

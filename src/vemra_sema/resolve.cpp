@@ -352,7 +352,7 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
       [&](const ExprKind::Select& x) {
         expr(s, x.base, tolerant);
         expr(s, x.index);
-        if (x.bound) expr(s, *x.bound);
+        if (x.range) expr(s, h[*x.range].bound);
       },
       [&](const ExprKind::Member& x) { expr(s, x.base, true); },
       [&](const ExprKind::Scoped& x) { scoped(s, e, x); },
@@ -382,7 +382,7 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
       [&](const ExprKind::Assignment& x) {
         expr(s, x.lhs);
         expr(s, x.rhs);
-        if (x.timing) timing(s, h[*x.timing]);
+        if (x.timed) timing(s, h[*h.timing_of(e)]);
       },
       [&](const ExprKind::Tagged& x) {
         if (x.value) expr(s, *x.value);

@@ -168,7 +168,7 @@ std::string expr(const Hir& h, hir::ExprId id) {
         else if constexpr (std::is_same_v<T, ExprKind::Conditional>)
           return fmt::format("({} ? {} : {})", expr(h, k.cond), expr(h, k.then), expr(h, k.else_));
         else if constexpr (std::is_same_v<T, ExprKind::Select>) {
-          std::string r = k.bound ? kw(k.op) + expr(h, *k.bound) : "";
+          std::string r = k.range ? kw(h[*k.range].op) + expr(h, h[*k.range].bound) : "";
           return fmt::format("{}[{}{}]", expr(h, k.base), expr(h, k.index), r);
         } else if constexpr (std::is_same_v<T, ExprKind::Member>)
           return fmt::format("{}.{}", expr(h, k.base), h[h[k.name].text]);
@@ -193,7 +193,7 @@ std::string expr(const Hir& h, hir::ExprId id) {
           return fmt::format("({} inside {{{}}})", expr(h, k.expr),
                              joined(h[k.set], [&](hir::ExprId x) { return expr(h, x); }));
         else if constexpr (std::is_same_v<T, ExprKind::Assignment>)
-          return fmt::format("({} {} {}{})", expr(h, k.lhs), kw(k.op), k.timing ? timing(h, h[*k.timing]) + " " : "",
+          return fmt::format("({} {} {}{})", expr(h, k.lhs), kw(k.op), k.timed ? timing(h, h[*h.timing_of(id)]) + " " : "",
                              expr(h, k.rhs));
         else if constexpr (std::is_same_v<T, ExprKind::Tagged>)
           return fmt::format("tagged {}{}", h[h[k.member].text], k.value ? " " + expr(h, *k.value) : "");

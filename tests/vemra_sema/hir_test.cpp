@@ -58,6 +58,9 @@ TEST(Hir, PackedSpanReadsAsTheSpan) {
   // Read back once all are made: a long span's place stays valid as others are added.
   for (size_t i = 0; i < packed.size(); ++i) EXPECT_EQ(h[packed[i]], cases[i].span) << i;
   static_assert(sizeof(vemra_sema::hir::PackedSpan) == 8);
+  // Expressions are most of a model: the rare large parts are held by id so
+  // that one stays this small.
+  static_assert(sizeof(vemra_sema::hir::Expr) <= 24);
 }
 
 }  // namespace

@@ -207,11 +207,6 @@ bool Reader::exclusive(const Fact& a, const Fact& b) const {
 bool Reader::same(hir::ExprId a, hir::ExprId b) const {
   const hir::Hir& h = cx_.hir();
   std::vector<std::pair<hir::ExprId, hir::ExprId>> todo{{a, b}};
-  auto both = [&](hir::Opt<hir::ExprId> x, hir::Opt<hir::ExprId> y) {
-    if (x.has_value() != y.has_value()) return false;
-    if (x) todo.emplace_back(*x, *y);
-    return true;
-  };
   while (!todo.empty()) {
     const auto [x, y] = todo.back();
     todo.pop_back();
@@ -231,7 +226,12 @@ bool Reader::same(hir::ExprId a, hir::ExprId b) const {
       todo.emplace_back(m->base, n->base);
     } else if (const auto* s = p.as<K::Select>()) {
       const auto* t = q.as<K::Select>();
-      if (s->op != t->op || !both(s->bound, t->bound)) return false;
+      if (s->range.has_value() != t->range.has_value()) return false;
+      if (s->range) {
+        const hir::Range &a = h[*s->range], &b = h[*t->range];
+        if (a.op != b.op) return false;
+        todo.emplace_back(a.bound, b.bound);
+      }
       todo.emplace_back(s->base, t->base);
       todo.emplace_back(s->index, t->index);
     } else if (p.is<K::Literal>()) {

@@ -125,7 +125,7 @@ bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
         },
         [&](const K::Select& sel) {
           todo.insert(todo.end(), {sel.base, sel.index});
-          if (sel.bound) todo.push_back(*sel.bound);
+          if (sel.range) todo.push_back(h[*sel.range].bound);
         },
         [&](const K::Cast& cast) {
           todo.insert(todo.end(), {cast.target, cast.operand});
@@ -377,7 +377,7 @@ class Parts {
       target(m->base, std::move(outer), known, out);
     } else if (const auto* s = k.as<K::Select>()) {
       std::optional<int64_t> at;
-      if (const auto* l = h[s->index].kind.as<K::Literal>(); l && !s->bound) at = conditions::literal_value(h[l->text]);
+      if (const auto* l = h[s->index].kind.as<K::Literal>(); l && !s->range) at = conditions::literal_value(h[l->text]);
       if (at) outer.push_back({{}, *at});
       target(s->base, std::move(outer), known && at.has_value(), out);
     } else if (const auto* c = k.as<K::Concat>()) {

@@ -256,7 +256,10 @@ ExprId Lower::assignment(ScopeId s, const Node& node, hir::Opt<hir::TimingId> ou
       timing(s, child(node, K::DELAY_CONTROL), child(node, K::EVENT_CONTROL), child(node, K::REPEAT_CONTROL));
   const ExprId l = expr_of(s, *lhs);
   const ExprId r = expr_of(s, *rhs);
-  return expr(ExprKind::Assignment{own ? hold(*own) : outer, l, r, op->kind()}, at);
+  const hir::Opt<hir::TimingId> timing = own ? hold(*own) : outer;
+  const ExprId id = expr(ExprKind::Assignment{l, r, op->kind(), timing.has_value()}, at);
+  if (timing) hir_.assignment_timings.push_back({id, *timing});
+  return id;
 }
 
 std::pair<hir::For, ScopeId> Lower::for_header(ScopeId s, const Node& paren) {

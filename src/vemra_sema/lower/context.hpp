@@ -115,6 +115,7 @@ class Lower {
   hir::TimingId hold(hir::Timing t);
   hir::ForId hold(hir::For f);
   hir::ImportId hold(hir::Import i);
+  hir::RangeId hold(hir::Range r);
   hir::NameId hold(Name n);
   Name name(const Token& t);
   // Where a node or token is written, packed into the Hir.

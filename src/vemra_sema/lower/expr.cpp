@@ -115,8 +115,11 @@ ExprId select(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   const ExprId i = lo.expr_of(s, *index);
   std::optional<Token> op = token(node, {K::COLON, K::PLUS_COLON, K::MINUS_COLON});
   std::optional<Node> bound = nth_expr(node, 2);
-  if (op && bound) return lo.expr(ExprKind::Select{b, i, lo.expr_of(s, *bound), op->kind()}, at);
-  return lo.expr(ExprKind::Select{b, i, std::nullopt, K::COLON}, at);
+  if (op && bound) {
+    const ExprId second = lo.expr_of(s, *bound);
+    return lo.expr(ExprKind::Select{b, i, lo.hold(hir::Range{second, op->kind()})}, at);
+  }
+  return lo.expr(ExprKind::Select{b, i, std::nullopt}, at);
 }
 
 ExprId call(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
