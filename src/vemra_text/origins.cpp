@@ -11,6 +11,10 @@ namespace vemra_text::origins {
 
 using fatal::internal_error;
 
+// A table keeps a buffer per text made by expansion, for the whole run in
+// `check` and `lint`: keep the record small.
+static_assert(sizeof(Buffer) <= 4 * sizeof(void*));
+
 const View& Origins::checked_view(SourceId id) const {
   if (span::raw(id) >= views_.size())
     internal_error(fmt::format("source id {} was not issued by this origins table", span::raw(id)));
@@ -31,15 +35,11 @@ SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
 SourceId Origins::add(std::optional<FileOrigin> file, std::shared_ptr<const text::Text> text) {
   if (text->bytes.size() > UINT32_MAX - 1u) internal_error("a text of 4 GiB or more cannot be registered");
   if (views_.size() >= UINT32_MAX) internal_error("too many source views");
-  auto owned = std::make_unique<Buffer>();
-  Buffer& b = *owned;
-  b.content = std::move(text);
-  b.file = std::move(file);
-  b.id = SourceId{static_cast<uint32_t>(views_.size())};
+  const SourceId id{static_cast<uint32_t>(views_.size())};
   views_.push_back(View{false, 0, static_cast<uint32_t>(buffers_.size())});
   earlier_in_row_.push_back(NO_VIEW);
-  buffers_.push_back(std::move(owned));
-  return b.id;
+  buffers_.push_back(Buffer{std::move(text), file ? std::make_unique<const FileOrigin>(std::move(*file)) : nullptr, id});
+  return id;
 }
 
 uint32_t Origins::expand(const Expansion& e) {
@@ -53,7 +53,7 @@ uint32_t Origins::expand(const Expansion& e) {
 Span Origins::through(Span s, std::optional<uint32_t> row) {
   check_span(s);
   uint32_t buf = checked_view(s.source).buffer;
-  if (!row) return Span{buffers_[buf]->id, s.start, s.end};
+  if (!row) return Span{buffers_[buf].id, s.start, s.end};
   if (*row >= rows_.size()) internal_error(fmt::format("expansion row {} was not issued", *row));
   Row& r = rows_[*row];
   for (uint32_t v = r.last_view; v != NO_VIEW; v = earlier_in_row_[v])
@@ -65,7 +65,7 @@ Span Origins::through(Span s, std::optional<uint32_t> row) {
   return Span{SourceId{id}, s.start, s.end};
 }
 
-const Buffer& Origins::buffer(SourceId id) const { return *buffers_[checked_view(id).buffer]; }
+const Buffer& Origins::buffer(SourceId id) const { return buffers_[checked_view(id).buffer]; }
 
 const View& Origins::view(SourceId id) const { return checked_view(id); }
 
@@ -155,7 +155,7 @@ LineCol Origins::line_col(SourceId id, uint32_t offset) const {
 std::vector<SourceId> Origins::files() const {
   std::vector<SourceId> out;
   out.reserve(buffers_.size());
-  for (const auto& b : buffers_) out.push_back(b->id);
+  for (const Buffer& b : buffers_) out.push_back(b.id);
   return out;
 }
 

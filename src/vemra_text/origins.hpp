@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +37,11 @@ struct Buffer {
   // The text and its line index, shared with every other table that loaded
   // the same header.
   std::shared_ptr<const text::Text> content;
-  std::optional<FileOrigin> file;  // absent for texts made by expansion
-  SourceId id;                     // the buffer's own plain view
+  // Null for texts made by expansion, which are most of a table's buffers:
+  // held apart, a made text's record stays a few words while the table is
+  // kept for the rest of the run.
+  std::unique_ptr<const FileOrigin> file;
+  SourceId id;  // the buffer's own plain view
 
   const std::string& text() const { return content->bytes; }
 };
@@ -116,7 +120,7 @@ class Origins {
   const View& checked_view(SourceId id) const;
   void check_span(Span s) const;
 
-  std::vector<std::unique_ptr<Buffer>> buffers_;  // by pointer: buffers never move once added
+  std::deque<Buffer> buffers_;  // buffers never move once added
   std::vector<View> views_;
   // Per view: the view made before it through the same row, or NO_VIEW; the
   // views of one row form a list from its `last_view`.

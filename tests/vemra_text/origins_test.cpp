@@ -160,10 +160,24 @@ TEST(OriginsDeath, BadIdsAndOffsetsAreFatal) {
 TEST(Origins, TextsKeepTheirAddressesAsTheTableGrows) {
   Origins o;
   SourceId first = o.add(std::nullopt, "first text");
+  SourceId file = o.add(FileOrigin{"top.sv", Span{first, 0, 5}}, "module m;\nendmodule\n");
   std::string_view view = o.text(first);
+  // Buffers are walked by reference (include chains) while others are added.
+  const Buffer* made = &o.buffer(first);
+  const Buffer* read = &o.buffer(file);
   for (int i = 0; i < 1000; ++i) o.add(std::nullopt, std::string(100, 'x'));
+  for (int i = 0; i < 1000; ++i) o.add(FileOrigin{"inc" + std::to_string(i) + ".svh", {}}, "wire w;\n");
   EXPECT_EQ(view.data(), o.text(first).data());
   EXPECT_EQ(view, "first text");
-  EXPECT_EQ(o.files().size(), 1001u);
-  EXPECT_EQ(raw(o.files().back()), 1000u);
+  EXPECT_EQ(made, &o.buffer(first));
+  EXPECT_EQ(read, &o.buffer(file));
+  EXPECT_EQ(o.path(first), nullptr);
+  ASSERT_NE(o.path(file), nullptr);
+  EXPECT_EQ(*o.path(file), "top.sv");
+  EXPECT_EQ(o.include_trace(file), (std::vector<Span>{Span{first, 0, 5}}));
+  EXPECT_EQ(*o.path(o.files().back()), "inc999.svh");
+  o.shrink();
+  EXPECT_EQ(read, &o.buffer(file));
+  EXPECT_EQ(o.files().size(), 2002u);
+  EXPECT_EQ(raw(o.files().back()), 2001u);
 }
