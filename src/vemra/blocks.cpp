@@ -12,6 +12,7 @@ namespace {
 constexpr size_t HEADER = 16;
 
 std::atomic<Region*> INSTALLED = nullptr;
+std::atomic<void (*)()> KEEP = nullptr;
 
 }  // namespace
 
@@ -124,6 +125,12 @@ void install(Region* r) { INSTALLED.store(r, std::memory_order_release); }
 
 void trim() {
   if (Region* r = INSTALLED.load(std::memory_order_acquire)) r->trim();
+}
+
+void on_keep(void (*backing)()) { KEEP.store(backing, std::memory_order_release); }
+
+void keep() {
+  if (auto* backing = KEEP.load(std::memory_order_acquire)) backing();
 }
 
 }  // namespace vemra::blocks

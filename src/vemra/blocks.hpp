@@ -84,4 +84,15 @@ void install(Region* r);
 // Trims the installed region, if any.
 void trim();
 
+// A run that keeps most of what it allocates to its end (the models of a
+// design) touches hundreds of megabytes once each: in pages of 4 KiB that
+// is a fault per page, which costs many times more while every worker
+// faults at once. The program installs what backs the allocator's memory
+// with large pages from then on, which a command calls (`keep`) before it
+// reads the files it keeps; a run that drops each file after it is done
+// stays in small pages, where its few live pages are all it holds.
+void on_keep(void (*backing)());
+// Runs what `on_keep` installed, if anything.
+void keep();
+
 }  // namespace vemra::blocks

@@ -129,6 +129,16 @@ void allocator_error(int number, void*) {
   if (number == ENOMEM) out_of_memory();
 }
 
+// The allocator's region held for the run (see main).
+void* ALLOCATOR_REGION = nullptr;
+size_t ALLOCATOR_REGION_BYTES = 0;
+
+// From here on the allocator's region faults in pages of 2 MiB where the
+// system offers them; what was already touched stays as it is.
+void large_pages() {
+  if (ALLOCATOR_REGION != nullptr) (void)::madvise(ALLOCATOR_REGION, ALLOCATOR_REGION_BYTES, MADV_HUGEPAGE);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Address space for the large blocks of the whole run; pages are used only
 // as blocks need them.
@@ -209,7 +219,10 @@ int main(int argc, char** argv) {
   // for the run instead, they are used again. Only address space is taken
   // up front; where the system will not give it, memory comes as before,
   // so a failure here is no error (and comes before the error handler).
-  (void)mi_reserve_os_memory(RESERVED_REGION, true, false);
+  if (mi_arena_id_t arena; mi_reserve_os_memory_ex(RESERVED_REGION, true, false, false, &arena) == 0) {
+    ALLOCATOR_REGION = mi_arena_area(arena, &ALLOCATOR_REGION_BYTES);
+    vemra::blocks::on_keep(large_pages);
+  }
   std::set_new_handler(out_of_memory);
   mi_register_error(allocator_error, nullptr);
   // A write to a closed pipe must fail with EPIPE, not end the process.

@@ -1,5 +1,6 @@
 #include "vemra/cmd/check.hpp"
 
+#include "vemra/blocks.hpp"
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_sema/check.hpp"
@@ -27,6 +28,8 @@ Status run(const Check& check, Ctx ctx) {
   if (!opened.ok()) return std::move(opened.error());
   const Inputs& in = opened.value();
 
+  // Every file's model is kept for the design pass.
+  blocks::keep();
   auto outcome =
       in.each<Designed>(ctx.out, [&](Sink& sink, const std::string& path) { return lowered(sink, path, in.build); });
   if (!outcome.ok()) return std::move(outcome.error());

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "vemra/blocks.hpp"
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_lint/linter.hpp"
@@ -62,6 +63,8 @@ Result<Read> first(const std::string& path, const Config& levels, const vemra_pr
 }
 
 Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx) {
+  // Every file's model is kept for the design rules.
+  blocks::keep();
   auto outcome = in.each<Read>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
     return first(path, levels[i], in.build);
   });
