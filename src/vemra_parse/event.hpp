@@ -158,6 +158,13 @@ class Parents {
 // first; the parents are tombstoned.
 void gather(std::vector<Event>& events, Parents& parents, size_t at, std::vector<SyntaxKind>& kinds);
 
+// The starts of a preceded start's forward parents, outermost first, then
+// its own: few starts have parents, so this stays out of the walk's loop.
+template <class Visit>
+[[gnu::noinline]] void visit_gathered(const std::vector<SyntaxKind>& kinds, Visit& visit) {
+  for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) visit(Event::start(*k));
+}
+
 // Visits the plain, properly nested sequence of a list that `take` gave, in
 // order, without building it: a start that was preceded comes out as the
 // starts of its forward parents, outermost first, then its own, and those
@@ -180,7 +187,7 @@ void resolved(List& list, Visit&& visit) {
           break;
         }
         gather(events, parents, i, kinds);
-        for (auto k = kinds.rbegin(); k != kinds.rend(); ++k) visit(Event::start(*k));
+        visit_gathered(kinds, visit);
         break;
     }
   }
