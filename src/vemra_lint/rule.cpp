@@ -47,20 +47,17 @@ Gathered::Gathered(const SyntaxNode& root, std::span<const SyntaxKind> wanted) {
       nodes_.emplace_back();
     }
   }
+  auto on_node = [&](const SyntaxNode& n) {
+    if (uint16_t s = slot_[vemra_syntax::kind::raw(n.kind())]; s != NONE) nodes_[s].push_back(n);
+  };
+  // Only what a walk enters is kept, so neither walk steps through leave
+  // events, and without token kinds the tokens are not visited at all.
   if (any_token) {
-    // Token to token in text order, apart from the walk over the nodes: no
-    // enter and leave events to step through.
-    for (std::optional<SyntaxToken> t = root.first_token(); t; t = t->next_token()) {
-      uint16_t s = slot_[vemra_syntax::kind::raw(t->kind())];
-      if (s != NONE) tokens_[s].push_back(*t);
-    }
-  }
-  if (!nodes_.empty()) {
-    for (const auto& e : root.preorder()) {
-      if (!e.enter()) continue;
-      uint16_t s = slot_[vemra_syntax::kind::raw(e.item.kind())];
-      if (s != NONE) nodes_[s].push_back(e.item);
-    }
+    root.each_entered(on_node, [&](const SyntaxToken& t) {
+      if (uint16_t s = slot_[vemra_syntax::kind::raw(t.kind())]; s != NONE) tokens_[s].push_back(t);
+    });
+  } else if (!nodes_.empty()) {
+    root.each_node(on_node);
   }
 }
 

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -250,6 +251,18 @@ class Node {
 
   Preorder<L> preorder() const { return {s_, id_}; }
   PreorderWithTokens<L> preorder_with_tokens() const { return {s_, id_}; }
+  // What the walks above enter, for a caller that needs no leave events and
+  // skips no subtree, at a fraction of their cost: each_node calls
+  // `on_node(Node)` for every node of the subtree in preorder, this one
+  // first (a run over the node table); each_entered also calls
+  // `on_token(Token)` for every token, in the order preorder_with_tokens
+  // enters nodes and tokens. Neither allocates nor recurses.
+  template <typename N>
+  void each_node(N&& on_node) const {
+    for (uint32_t p = id_, end = s_->end(id_); p < end; ++p) on_node(Node(s_, p));
+  }
+  template <typename N, typename T>
+  void each_entered(N&& on_node, T&& on_token) const;
 
   // The nodes and the tokens of the subtree, this node among the nodes: what
   // preorder_with_tokens would enter, counted from the node table alone.
@@ -378,6 +391,41 @@ class Element {
  private:
   std::variant<Node<L>, Token<L>> v_;
 };
+
+template <Language L>
+template <typename N, typename T>
+void Node<L>::each_entered(N&& on_node, T&& on_token) const {
+  // The point walked stays in locals: the node, its children, the index
+  // and offset of the next child, and the first node place past the point.
+  // Places run in preorder, so when a node's children are done that place
+  // is the one just past its subtree.
+  const store::Store& s = *s_;
+  uint32_t n = id_;
+  on_node(Node(s_, n));
+  std::span<const green::Ref> kids = s.arena.children(s.ref(n));
+  uint32_t i = 0, offset = s.places[n].offset, next = n + 1;
+  for (;;) {
+    if (i < kids.size()) {
+      const green::Ref c = kids[i];
+      if (green::is_token(c)) {
+        on_token(Token<L>(s_, store::Pos{n, i, offset, next}));
+        offset += s.arena.len(c);
+        ++i;
+        continue;
+      }
+      n = next++;
+      on_node(Node(s_, n));
+      kids = s.arena.children(c);
+      i = 0;
+      continue;
+    }
+    if (n == id_) return;
+    const store::Place& up = s.places[n];
+    n = up.parent;
+    i = up.index + 1;
+    kids = s.arena.children(s.ref(n));
+  }
+}
 
 template <Language L>
 class Builder;

@@ -386,6 +386,23 @@ TEST(Tree, EveryCursorAgreesWithAPointerModelOnRandomTrees) {
       EXPECT_EQ(n.last_token() ? std::optional<Element>(*n.last_token()) : std::nullopt, last);
       EXPECT_EQ(n.subtree_nodes(), nodes);
       EXPECT_EQ(n.subtree_tokens(), tokens);
+      // The walks without leave events enter what the full walk enters, in
+      // its order, tokens with their places and offsets.
+      std::vector<Element> entered, want_nodes, got_entered, got_nodes_only;
+      for (auto ev : n.preorder_with_tokens())
+        if (ev.enter()) entered.push_back(ev.item);
+      for (const Element& x : entered)
+        if (x.is_node()) want_nodes.push_back(x);
+      n.each_entered([&](Node x) { got_entered.push_back(x); }, [&](Token x) { got_entered.push_back(x); });
+      n.each_node([&](Node x) { got_nodes_only.push_back(x); });
+      EXPECT_EQ(got_entered, entered);
+      EXPECT_EQ(got_nodes_only, want_nodes);
+      for (size_t k = 0; k < std::min(got_entered.size(), entered.size()); ++k) {
+        EXPECT_EQ(got_entered[k].range(), entered[k].range());
+        if (auto t = got_entered[k].as_token()) {
+          EXPECT_TRUE(t->next_token() == entered[k].as_token()->next_token()) << k;
+        }
+      }
     }
   }
 }
@@ -426,6 +443,10 @@ TEST(Tree, DeepTreesBuildWalkAndDropWithoutRecursion) {
       uint32_t enters = 0;
       for (auto ev : root.preorder_with_tokens()) enters += ev.enter();
       EXPECT_EQ(enters, depth + 2 * depth + 1);
+      uint32_t nodes = 0, tokens = 0;
+      root.each_entered([&](Node) { ++nodes; }, [&](Token) { ++tokens; });
+      EXPECT_EQ(nodes, depth);
+      EXPECT_EQ(tokens, 2 * depth + 1);
       uint32_t forward = 0, backward = 0;
       for (auto k = root.first_token(); k; k = k->next_token()) ++forward;
       for (auto k = root.last_token(); k; k = k->prev_token()) ++backward;
