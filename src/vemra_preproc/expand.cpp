@@ -102,6 +102,7 @@ Span Expander::placed(const Walk& w, TokenSpan range) const {
 }
 
 void Expander::over(const Walk& w, uint32_t at) {
+  spoil();
   if (stopped_) return;
   stopped_ = true;
   at = std::min(at, w.in.count() - 1);
@@ -111,8 +112,11 @@ void Expander::over(const Walk& w, uint32_t at) {
 bool Expander::enter(const Walk* w, TokenSpan range, const Context& ctx) {
   if (nesting_ < DEPTH_LIMIT) {
     ++nesting_;
+    if (recording_) [[unlikely]]
+      recording_->nesting = std::max(recording_->nesting, nesting_);
     return true;
   }
+  spoil();
   if (!too_deep_) {
     too_deep_ = true;
     Span at;
@@ -261,6 +265,8 @@ uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind)
   const Input& in = w.in;
   directive::Directive d = directive::parse(kind, in, pos);
   const uint32_t next = std::min(w.end, std::max(pos + 1, d.range.end));
+  if (recording_) [[unlikely]]
+    changed(in, d);
   // What is read of `d` below is its name and body: the formals go to the
   // table.
   macros_.apply(in, std::move(d));
@@ -376,9 +382,15 @@ uint32_t Expander::region(const Walk& w, uint32_t pos) {
         [&](const auto& test) {
           using T = std::decay_t<decltype(test)>;
           if constexpr (std::is_same_v<T, conditional::Defined>) {
-            return macros_.get(w.in.text(test.name.index)) != nullptr;
+            const bool defined = macros_.get(w.in.text(test.name.index)) != nullptr;
+            if (recording_) [[unlikely]]
+              asked(w.in.text(test.name.index), defined);
+            return defined;
           } else if constexpr (std::is_same_v<T, conditional::NotDefined>) {
-            return macros_.get(w.in.text(test.name.index)) == nullptr;
+            const bool defined = macros_.get(w.in.text(test.name.index)) != nullptr;
+            if (recording_) [[unlikely]]
+              asked(w.in.text(test.name.index), defined);
+            return !defined;
           } else if constexpr (std::is_same_v<T, conditional::Always>) {
             return true;
           } else {
@@ -394,6 +406,9 @@ uint32_t Expander::region(const Walk& w, uint32_t pos) {
   return std::max(pos + 1, r.range.end);
 }
 
-SourceId Expander::made(std::string text) { return origins_.add(std::nullopt, std::move(text)); }
+SourceId Expander::made(std::string text) {
+  spoil();
+  return origins_.add(std::nullopt, std::move(text));
+}
 
 }  // namespace vemra_preproc::expand

@@ -58,6 +58,8 @@ bool protects(const Input& in, uint32_t index, std::string_view keyword) {
 }
 
 void Expander::on_include(const Walk& w, const directive::Directive& d) {
+  // A header that includes another reads more than its own text.
+  spoil();
   const Input& in = w.in;
   const Span site = placed(w, d.range);
   const auto* operand = std::get_if<directive::IncludeName>(&d.operands);
@@ -136,10 +138,129 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
         }
       }
       if (cache_.find(got.id) == cache_.end()) same_path.push_back(got.id);
-      const uint32_t count = static_cast<uint32_t>(lex(got.id)->size());
-      expand_range(TokenSpan{got.id, 0, count}, Context{});
+      lex(got.id);
+      include_header(got.id, through && through->last() ? through->last().get() : nullptr);
       return;
     }
+  }
+}
+
+namespace {
+
+// The directive with every token id moved to the text `id`.
+void rebase(directive::Directive& d, SourceId id) {
+  d.range.id = id;
+  if (auto* def = std::get_if<directive::Define>(&d.operands)) {
+    def->name.id = def->line.id = def->body.id = id;
+    if (def->formals)
+      for (directive::Formal& f : *def->formals) {
+        f.name.id = id;
+        if (f.default_) f.default_->id = id;
+      }
+  } else if (auto* n = std::get_if<directive::Name>(&d.operands)) {
+    n->name.id = id;
+  }
+}
+
+}  // namespace
+
+void Expander::include_header(SourceId id, const headers::Header* header) {
+  const TokenSpan whole{id, 0, static_cast<uint32_t>(tokens(id)->size())};
+  // An include inside a recorded header spoiled that record already; this
+  // one is a header of its own.
+  Recording* const outer = recording_;
+  recording_ = nullptr;
+  int kept = 0;
+  if (header && !stopped_) {
+    for (const headers::Replay* r = header->replays(); r; r = r->next, ++kept)
+      if (replay(id, *r)) {
+        recording_ = outer;
+        return;
+      }
+  }
+  if (!header || stopped_ || header->unreplayable() || kept >= headers::Header::MAX_REPLAYS) {
+    expand_range(whole, Context{});
+    recording_ = outer;
+    return;
+  }
+  Recording rec{id, std::make_unique<headers::Replay>(), {}, false, false, nesting_};
+  const size_t out_from = output_.size();
+  const size_t reported = diagnostics_.size();
+  const size_t views = origins_.view_count();
+  const uint64_t size_from = size_;
+  const uint32_t nesting_from = nesting_;
+  recording_ = &rec;
+  expand_range(whole, Context{});
+  recording_ = outer;
+  bool pure = !rec.spoiled && !stopped_ && diagnostics_.size() == reported && origins_.view_count() == views;
+  for (size_t i = out_from; pure && i < output_.size(); ++i) pure = output_[i].span.source == id;
+  if (!pure) {
+    header->give_up();
+    return;
+  }
+  headers::Replay& r = *rec.replay;
+  r.tokens.reserve(output_.size() - out_from);
+  for (size_t i = out_from; i < output_.size(); ++i)
+    r.tokens.push_back(Token{output_[i].span.start, output_[i].span.end, output_[i].kind});
+  r.charge = size_ - size_from;
+  r.depth = rec.nesting - nesting_from;
+  header->keep(std::move(rec.replay));
+}
+
+bool Expander::replay(SourceId id, const headers::Replay& r) {
+  // The walk would have stopped at a bound, or taken another branch.
+  if (size_ + r.charge > limit_ || nesting_ + r.depth > DEPTH_LIMIT) return false;
+  for (const auto& [name, defined] : r.asked)
+    if ((macros_.map.find(name) != macros_.map.end()) != defined) return false;
+  for (const Token& t : r.tokens) output_.push_back(ExpandedToken{Span{id, t.start, t.end}, t.kind});
+  size_ += r.charge;
+  if (!r.effects.empty()) {
+    const Input in(origins_.text(id), *tokens(id), id);
+    for (const directive::Directive& e : r.effects) {
+      directive::Directive d = e;
+      rebase(d, id);
+      macros_.apply(in, std::move(d));
+    }
+  }
+  return true;
+}
+
+void Expander::asked(std::string_view name, bool defined) {
+  Recording& rec = *recording_;
+  const std::string_view k = macros::key(name);
+  // What the header set itself it answers the same way wherever it is
+  // included.
+  if (rec.cleared || rec.touched.contains(k)) return;
+  for (const auto& a : rec.replay->asked)
+    if (a.first == k) return;
+  rec.replay->asked.emplace_back(std::string(k), defined);
+}
+
+void Expander::changed(const Input& in, const directive::Directive& d) {
+  Recording& rec = *recording_;
+  if (d.range.id != rec.id) {
+    rec.spoiled = true;
+    return;
+  }
+  switch (d.kind) {
+    case DirectiveType::Define:
+      if (const auto* def = std::get_if<directive::Define>(&d.operands)) {
+        rec.touched.insert(macros::key(in.text(def->name.index)));
+        rec.replay->effects.push_back(d);
+      }
+      break;
+    case DirectiveType::Undef:
+      if (const auto* n = std::get_if<directive::Name>(&d.operands)) {
+        rec.touched.insert(macros::key(in.text(n->name.index)));
+        rec.replay->effects.push_back(d);
+      }
+      break;
+    case DirectiveType::UndefineAll:
+      rec.cleared = true;
+      rec.replay->effects.push_back(d);
+      break;
+    default:
+      break;
   }
 }
 

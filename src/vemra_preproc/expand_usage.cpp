@@ -33,6 +33,8 @@ std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> Expander::list_after(
 }
 
 uint32_t Expander::usage(const Walk& w, uint32_t pos) {
+  // What a usage makes depends on the definition in force.
+  spoil();
   const Input& in = w.in;
   const std::string_view name = in.text(pos);
   const macros::Entry* e = macros_.get(name);

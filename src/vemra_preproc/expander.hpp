@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "vemra_preproc/conditional.hpp"
 #include "vemra_preproc/directive.hpp"
 #include "vemra_preproc/expand.hpp"
+#include "vemra_preproc/headers.hpp"
 #include "vemra_syntax/facts.hpp"
 
 namespace vemra_preproc::expand {
@@ -130,6 +132,12 @@ class Expander {
   // with its closer, into one comment seen through `row`.
   void pasted_comments(size_t from, uint32_t row);
   void on_include(const Walk& w, const directive::Directive& d);
+  // Expands an included header `id` (its text and tokens `header`, when the
+  // run's headers gave it) in place of its include: from a record of an
+  // earlier expansion when one fits, else by walking it, recording that
+  // walk when it reads nothing but the header.
+  void include_header(SourceId id, const headers::Header* header);
+  bool replay(SourceId id, const headers::Replay& r);
   void builtin(const Walk& w, const directive::Directive& d);
   uint32_t envelope(const Walk& w, uint32_t pos);
 
@@ -159,6 +167,26 @@ class Expander {
   }
   // Enters one level of nesting; false (after reporting once) when too deep.
   bool enter(const Walk* w, TokenSpan range, const Context& ctx);
+
+  // A header expansion being recorded: what it asked of the macro table and
+  // changed in it, and whether it read anything beyond the header.
+  struct Recording {
+    SourceId id;
+    std::unique_ptr<headers::Replay> replay;
+    std::unordered_set<std::string_view> touched;  // names it defined or removed
+    bool cleared = false;              // it met an undefineall
+    bool spoiled = false;
+    uint32_t nesting = 0;  // the deepest nesting reached
+  };
+  Recording* recording_ = nullptr;
+  void spoil() {
+    if (recording_) [[unlikely]]
+      recording_->spoiled = true;
+  }
+  // Notes a defined-or-not test of `name` made while recording.
+  void asked(std::string_view name, bool defined);
+  // Notes a define, undef or undefineall met while recording.
+  void changed(const Input& in, const directive::Directive& d);
 
   std::vector<ExpandedToken> output_;
   std::vector<Diagnostic> diagnostics_;

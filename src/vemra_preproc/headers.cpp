@@ -37,6 +37,28 @@ bool settled(const vemra_text::files::ReadFailure& why) {
 
 }  // namespace
 
+Header::~Header() {
+  for (const Replay* r = replays_.load(std::memory_order_acquire); r;) {
+    const Replay* next = r->next;
+    delete r;
+    r = next;
+  }
+}
+
+void Header::keep(std::unique_ptr<Replay> r) const {
+  const Replay* head = replays_.load(std::memory_order_acquire);
+  for (;;) {
+    int n = 0;
+    for (const Replay* p = head; p; p = p->next) ++n;
+    if (n >= MAX_REPLAYS) return;
+    r->next = head;
+    if (replays_.compare_exchange_weak(head, r.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+      r.release();
+      return;
+    }
+  }
+}
+
 Read<std::shared_ptr<const Header>> Headers::load(const Reader& from, const std::string& path) const {
   {
     std::shared_lock lock(m_);

@@ -11,11 +11,14 @@
 // run. Thread-safe.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
+#include "vemra_preproc/directive.hpp"
 #include "vemra_preproc/tokens.hpp"
 #include "vemra_text/files.hpp"
 
@@ -24,10 +27,50 @@ namespace vemra_preproc::headers {
 using vemra_text::files::Read;
 using vemra_text::files::Reader;
 
+// One expansion of a header that read nothing but its own text: no macro
+// usage, no include, nothing reported. A later include of the header that
+// would take the same branches expands it to the same tokens and changes the
+// macro table the same way, so it takes this record instead of walking the
+// header again.
+struct Replay {
+  // The names its conditional regions tested before the header defined or
+  // removed them itself, each with whether it was defined.
+  std::vector<std::pair<std::string, bool>> asked;
+  // The output, all in the header's own text: offsets and kinds.
+  std::vector<tokens::Token> tokens;
+  // The defines, undefs and undefineall it met, in order; their token ids
+  // name the text of the file that recorded them and are moved to the
+  // includer's text of the header when replayed.
+  std::vector<directive::Directive> effects;
+  uint64_t charge = 0;  // what it added to the size of the expansion
+  uint32_t depth = 0;   // the deepest nesting it reached below the include
+  const Replay* next = nullptr;
+};
+
 // One header as read: its text with its line index, and the text's tokens.
 struct Header {
   std::shared_ptr<const vemra_text::text::Text> text;
   tokens::SharedTokens tokens;  // ending with EOF
+
+  Header() = default;
+  Header(const Header&) = delete;
+  Header& operator=(const Header&) = delete;
+  ~Header();
+
+  // The recorded expansions, newest first (at most MAX_REPLAYS), shared by
+  // every worker: a record is never changed once it is in the list.
+  static constexpr int MAX_REPLAYS = 4;
+  const Replay* replays() const { return replays_.load(std::memory_order_acquire); }
+  // Adds a record, unless the list is full.
+  void keep(std::unique_ptr<Replay> r) const;
+  // Whether an expansion read more than the header (then none is recorded
+  // again: such a header most often does so wherever it is included).
+  bool unreplayable() const { return unreplayable_.load(std::memory_order_relaxed); }
+  void give_up() const { unreplayable_.store(true, std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<const Replay*> replays_{nullptr};
+  mutable std::atomic<bool> unreplayable_{false};
 };
 
 class Headers {

@@ -153,3 +153,146 @@ TEST(Headers, ExpansionsThroughThemAreUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an expansion gives a caller, with ids replaced by where they point:
+// each token's kind, text, buffer and reported place; each diagnostic; and
+// the macro table, entry by entry, with the places its tokens name.
+struct Seen {
+  std::vector<std::string> tokens, diagnostics, table;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+Seen seen(const vemra_text::origins::Origins& o, const Expanded& x) {
+  auto place = [&](SourceId id, uint32_t index) {
+    const std::string* path = o.path(id);
+    return fmt::format("{}#{}", path ? *path : "<made>", index);
+  };
+  auto where = [&](Span sp) {
+    Span at = o.reported_at(sp);
+    auto lc = o.line_col(at.source, at.start);
+    const std::string* path = o.path(at.source);
+    return fmt::format("{}:{}:{}", path ? *path : "<made>", lc.line, lc.col);
+  };
+  Seen out;
+  for (const ExpandedToken& t : x.tokens)
+    out.tokens.push_back(fmt::format("{} {:?} {}..{} {}", t.kind, std::string(o.slice(t.span)),
+                                     t.span.start, t.span.end, where(t.span)));
+  for (const auto& d : x.diagnostics)
+    out.diagnostics.push_back(fmt::format("{}@{} {}", d.code, where(d.span), d.message));
+  for (const auto& [name, e] : x.macros.map) {
+    std::string formals = "-";
+    if (e.formals) {
+      formals.clear();
+      for (const auto& f : *e.formals)
+        formals += fmt::format("{}={} ", place(f.name.id, f.name.index),
+                               f.default_ ? place(f.default_->id, f.default_->first) : "none");
+    }
+    out.table.push_back(fmt::format("{} shape {} name {} line {}..{} body {}..{} formals {}", name,
+                                    e.shape.index(), place(e.name.id, e.name.index),
+                                    place(e.definition.id, e.definition.first), e.definition.end,
+                                    place(e.body.id, e.body.first), e.body.end, formals));
+  }
+  std::sort(out.table.begin(), out.table.end());
+  return out;
+}
+
+// Files expanded one after another with one run's headers: a header whose
+// earlier expansion fits is taken from its record. Each must read exactly as
+// the file expanded on its own, tokens, places, diagnostics and macro table
+// alike, whichever branch the header takes and whatever it reads.
+TEST(Headers, RecordedExpansionsReadAsWalkedOnes) {
+  struct Case {
+    std::string name;
+    Files files;
+    std::vector<std::string> tops;
+    bool replayed;  // whether a later file takes a header from its record
+  };
+  const Case cases[] = {
+      {"guarded header, included once and twice per file",
+       {{"inc/g.svh", "`ifndef G\n`define G\n`define W 8\n`define F(a, b = 1) a+b // sum\nwire g;\n`endif\n"}},
+       {"`include \"g.svh\"\nwire [`W:0] t = `F(1);\n", "`include \"g.svh\"\n`include \"g.svh\"\n",
+        "`define M 1\nwire [`M:0] m;\n`include \"g.svh\"\nwire [`W:0] u = `F(2, 3);\n"},
+       true},
+      {"branches on a name the includer defines or not",
+       {{"inc/b.svh", "`ifdef WIDE\nwire [63:0] b;\n`elsif NARROW\nwire b;\n`else\nwire [7:0] b;\n`endif\n"}},
+       {"`include \"b.svh\"\n", "`define WIDE\n`include \"b.svh\"\n", "`define NARROW\n`include \"b.svh\"\n",
+        "`define WIDE\n`define NARROW\n`include \"b.svh\"\n", "`include \"b.svh\"\n"},
+       true},
+      {"defines what the includer defined with another shape, undefines, clears",
+       {{"inc/d.svh", "`define F(x) x\n`undef U\n`define N 1\n"},
+        {"inc/all.svh", "`define K 1\n`undefineall\n`ifdef K\nwire k;\n`endif\n`define L 2\n"}},
+       {"`define F 0\n`define U 1\n`include \"d.svh\"\n`F(3)\n", "`U `F `include \"d.svh\"\n`U `F(4)\n",
+        "`define F(x, y) 0\n`include \"d.svh\"\n`define Z\n`include \"all.svh\"\n`L `Z\n",
+        "`include \"all.svh\"\n"},
+       true},
+      {"tests a name after setting it itself",
+       {{"inc/s.svh", "`undef S\n`ifdef S\nwire s1;\n`endif\n`define S\n`ifdef S\nwire s2;\n`endif\n"}},
+       {"`define S\n`include \"s.svh\"\n", "`include \"s.svh\"\n"},
+       true},
+      {"reads more than itself: a usage, an include, a built-in, a finding",
+       {{"inc/u.svh", "`ifndef U\n`define U\n`endif\nwire [`W:0] u;\n"},
+        {"inc/i.svh", "`include \"u.svh\"\n"},
+        {"inc/f.svh", "wire `__LINE__;\n"},
+        {"inc/e.svh", "`else\n"}},
+       {"`define W 1\n`include \"u.svh\"\n`include \"i.svh\"\n`include \"f.svh\"\n`include \"e.svh\"\n",
+        "`define W 2\n`include \"i.svh\"\n`include \"f.svh\"\n`include \"e.svh\"\n"},
+       false},
+      {"kept directive lines",
+       {{"inc/k.svh", "`timescale 1ns/1ps\n`default_nettype none\n"}},
+       {"`include \"k.svh\"\n", "`include \"k.svh\"\nwire w;\n"},
+       true},
+  };
+  for (const Case& c : cases) {
+    auto run = std::make_shared<const Headers>();
+    Counting from(c.files);
+    for (const std::string& top : c.tops) {
+      Out alone(top, c.files, {}, {"inc"});
+      build::Build b;
+      b.includes.quoted = {"inc"};
+      b.includes.headers = run;
+      session::Session s = session::Session().building(std::move(b));
+      SourceId id = s.add("top.sv", top);
+      Expanded x = expand::file(s.origins, s.tokens, s.build.includes, from, id, s.macros);
+      EXPECT_EQ(seen(s.origins, x), seen(alone.s.origins, alone.x)) << c.name << ": " << top;
+    }
+    bool replayed = false;
+    for (const auto& [path, text] : c.files) replayed |= run->load(from, path).value()->replays() != nullptr;
+    EXPECT_EQ(replayed, c.replayed) << c.name;
+  }
+}
+
+// Workers recording and replaying the same headers at once each read what
+// the file reads on its own.
+TEST(Headers, WorkersShareRecords) {
+  const Files files = {{"inc/h.svh", "`ifndef H\n`define H\n`ifdef A\nwire a;\n`else\n`define B(x) x\n`endif\n`endif\n"}};
+  const std::string tops[] = {"`include \"h.svh\"\n`B(1)\n", "`define A\n`include \"h.svh\"\n",
+                              "`include \"h.svh\"\n`include \"h.svh\"\n"};
+  std::vector<Seen> expected;
+  for (const std::string& top : tops) {
+    Out alone(top, files, {}, {"inc"});
+    expected.push_back(seen(alone.s.origins, alone.x));
+  }
+  auto run = std::make_shared<const Headers>();
+  Counting from(files);
+  std::atomic<int> wrong = 0;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 8; ++w)
+    workers.emplace_back([&, w] {
+      for (int round = 0; round < 30; ++round) {
+        const size_t t = static_cast<size_t>(w + round) % std::size(tops);
+        build::Build b;
+        b.includes.quoted = {"inc"};
+        b.includes.headers = run;
+        session::Session s = session::Session().building(std::move(b));
+        SourceId id = s.add("top.sv", tops[t]);
+        Expanded x = expand::file(s.origins, s.tokens, s.build.includes, from, id, s.macros);
+        if (seen(s.origins, x) != expected[t]) ++wrong;
+      }
+    });
+  for (auto& t : workers) t.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
