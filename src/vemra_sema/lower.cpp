@@ -185,20 +185,23 @@ std::optional<Span> Lower::source(const Token& t) {
 }
 
 Span Lower::whole(const Node& n) {
-  std::optional<Token> first = n.first_token(), last = n.last_token();
+  std::optional<Token> first = n.first_token();
   if (!first) return fallback_;
+  const uint32_t end = n.range().end;
   std::optional<Span> f;
   std::optional<Token> at;
-  for (std::optional<Token> t = first; t; t = t->next_token()) {
+  for (std::optional<Token> t = first; t && t->offset() < end; t = t->next_token()) {
     if (!is_trivia(t->kind()))
       if ((f = source(*t))) {
         at = t;
         break;
       }
-    if (*t == *last) break;
   }
   if (!f) return fallback_;
-  for (std::optional<Token> t = last; t && !(*t == *at); t = t->prev_token()) {
+  // A node whose first token with a span is its last token: most names and
+  // literals.
+  if (at->offset() + at->text_len() == end) return *f;
+  for (std::optional<Token> t = n.last_token(); t && !(*t == *at); t = t->prev_token()) {
     if (is_trivia(t->kind())) continue;
     std::optional<Span> e = source(*t);
     if (!e) continue;

@@ -154,6 +154,36 @@ TEST(Body, Expressions) {
   }
 }
 
+// An expression's span runs from its first token with a span to its last,
+// comments and white space inside the expression's node left out at both
+// ends; when the two lie in different texts, it is the first token's.
+TEST(Body, ExpressionSpans) {
+  struct Span {
+    const char* rhs;
+    const char* spans;  // the text the right-hand side's span covers
+  };
+  for (Span c : std::initializer_list<Span>{
+           {"b", "b"},
+           {"  b  /* c */", "b"},
+           {"b // c", "b"},
+           {"8'h /* c */ ff", "8'h /* c */ ff"},
+           {"(a + b) * c", "(a + b) * c"},
+           {"a /* c */ + b /* d */", "a /* c */ + b"},
+           {"f(a,\n  b)", "f(a,\n  b)"},
+           {"a + `ONE", "a"},
+       }) {
+    const std::string text = std::string("`define ONE 1\nmodule m; initial x = ") + c.rhs + "\n;\nendmodule\n";
+    sema_fixture::File f("top.sv", text);
+    ASSERT_FALSE(f.hir.exprs.empty()) << c.rhs;
+    const hir::Expr& assign = f.hir.exprs.back();
+    const auto* a = assign.kind.as<hir::ExprKind::Assignment>();
+    ASSERT_NE(a, nullptr) << c.rhs;
+    const vemra_text::span::Span lhs = f.hir[f.hir[a->lhs].span], rhs = f.hir[f.hir[a->rhs].span];
+    ASSERT_EQ(rhs.source, lhs.source) << c.rhs;
+    EXPECT_EQ(text.substr(rhs.start, rhs.len()), c.spans) << c.rhs;
+  }
+}
+
 // Every expression comes after its operands, every statement after its parts.
 TEST(Body, ArenaOrder) {
   sema_fixture::File f("top.sv", "module m; initial begin if (a + b) x = f(c[1], {d, e}); end endmodule\n");

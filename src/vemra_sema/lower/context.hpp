@@ -64,6 +64,10 @@ using vemra_syntax::kind::is_trivia;
 
 namespace ast = vemra_syntax::ast;
 
+// A declarator's name: the token its view's `name` gives, read straight
+// from its children, which every declaration of a file asks for.
+inline std::optional<Token> name_of(const ast::Declarator& d) { return token(d.syntax(), facts::NAME_TOKENS); }
+
 // The view of a node whose kind the caller has tested.
 template <class V>
 V view(const Node& n) {

@@ -83,7 +83,7 @@ bool Lower::declaration(ScopeId s, const Node& item) {
       Type ty = data_type(s, node_of(td.type()));
       std::optional<ast::Declarator> decl = td.declarator();
       std::optional<Token> t;
-      if (decl) t = decl->name();
+      if (decl) t = name_of(*decl);
       if (!t) {
         opaque_member(s, item);
         return true;
@@ -109,7 +109,7 @@ bool Lower::declaration(ScopeId s, const Node& item) {
       return true;
     case K::NETTYPE_DECL: {
       std::optional<Token> t;
-      if (std::optional<ast::Declarator> decl = view<ast::NettypeDecl>(item).declarator()) t = decl->name();
+      if (std::optional<ast::Declarator> decl = view<ast::NettypeDecl>(item).declarator()) t = name_of(*decl);
       other(s, item, t);
       return true;
     }
@@ -176,7 +176,7 @@ ParamStyle Lower::param_decl(ScopeId s, const Node& node, bool in_list, std::opt
 }
 
 std::optional<Declared> Lower::declarator(ScopeId s, const ast::Declarator& decl, const Type& ty) {
-  std::optional<Token> t = decl.name();
+  std::optional<Token> t = name_of(decl);
   if (!t) {
     opaque_member(s, decl.syntax());
     return std::nullopt;
@@ -198,7 +198,7 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
     std::optional<ast::Declarator> decl;
     std::optional<Token> t;
     if (port.kind() == K::PORT) decl = view<ast::Port>(port).declarator();
-    if (decl) t = decl->name();
+    if (decl) t = name_of(*decl);
     if (!t) {
       opaque_member(s, port);
       complete = false;

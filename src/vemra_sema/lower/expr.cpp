@@ -50,12 +50,23 @@ ExprId opaque_at(Lower& lo, const Node& node, PackedSpan at) { return lo.expr(Ex
 
 ExprId literal(Lower& lo, ScopeId, const Node& node, PackedSpan at) {
   if (child(node, K::MACRO_CALL)) return opaque_at(lo, node, at);
-  std::string text;
-  for (std::optional<Token> t = node.first_token(), last = node.last_token(); t; t = t->next_token()) {
-    if (!is_trivia(t->kind())) text += t->text();
-    if (*t == *last) break;
+  // Most literals are one token, whose text is taken as it lies; only a
+  // literal of several tokens is joined into a copy.
+  const uint32_t end = node.range().end;
+  std::string_view one;
+  std::string joined;
+  uint32_t count = 0;
+  for (std::optional<Token> t = node.first_token(); t && t->offset() < end; t = t->next_token()) {
+    if (is_trivia(t->kind())) continue;
+    if (count == 0) {
+      one = t->text();
+    } else {
+      if (count == 1) joined.assign(one);
+      joined += t->text();
+    }
+    ++count;
   }
-  return lo.expr(ExprKind::Literal{lo.intern(text)}, at);
+  return lo.expr(ExprKind::Literal{lo.intern(count > 1 ? std::string_view(joined) : one)}, at);
 }
 
 ExprId name_ref(Lower& lo, ScopeId, const Node& node, PackedSpan at) {
