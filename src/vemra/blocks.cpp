@@ -16,11 +16,12 @@ std::atomic<void (*)()> KEEP = nullptr;
 
 }  // namespace
 
-void Region::attach(std::byte* base, size_t bytes, void (*discard)(std::byte*, size_t)) {
+void Region::attach(std::byte* base, size_t bytes, void (*discard)(std::byte*, size_t), size_t unit) {
   std::lock_guard lock(m_);
   base_ = base;
   pages_ = std::min<size_t>(bytes / PAGE, UINT32_MAX);
   discard_ = discard;
+  unit_ = static_cast<uint32_t>(std::clamp<size_t>(unit, 1, pages_ == 0 ? 1 : pages_));
 }
 
 void* Region::take(size_t bytes) {
@@ -97,9 +98,20 @@ void Region::give(void* block) {
 
 void Region::trim() {
   std::lock_guard lock(m_);
-  for (size_t i = 0; i < nfree_; ++i) discard_span(free_[i]);
-  if (high_ > top_) discard_span(Span{top_, high_ - top_});
-  high_ = top_;
+  for (size_t i = 0; i < nfree_; ++i) discard_units(free_[i]);
+  // Above the highest block nothing is held: the unit it ends in stays.
+  const uint32_t kept = std::min(high_, round_up(top_));
+  if (high_ > kept) discard_span(Span{kept, high_ - kept});
+  high_ = std::max(top_, kept);
+}
+
+uint32_t Region::round_up(uint32_t page) const {
+  return static_cast<uint32_t>(std::min<size_t>((size_t{page} + unit_ - 1) / unit_ * unit_, pages_));
+}
+
+void Region::discard_units(Span s) const {
+  const uint32_t from = round_up(s.start), to = (s.start + s.pages) / unit_ * unit_;
+  if (from < to) discard_span(Span{from, to - from});
 }
 
 void Region::discard_span(Span s) const {

@@ -38,8 +38,12 @@ class Region {
 
   // Gives the region the pages [base, base + bytes) to cut blocks from, and
   // what hands a span of them back to the system (their contents may go;
-  // their addresses stay usable). Called once, before any `take`.
-  void attach(std::byte* base, size_t bytes, void (*discard)(std::byte* start, size_t bytes));
+  // their addresses stay usable). Called once, before any `take`. Where the
+  // system maps the pages in units larger than a page, `unit` is the pages
+  // of one (a power of two; `base` aligned to it): `trim` then hands back
+  // only whole units, as handing back part of one makes the system split
+  // it, which costs more than the pages saved.
+  void attach(std::byte* base, size_t bytes, void (*discard)(std::byte* start, size_t bytes), size_t unit = 1);
 
   // A block of at least `bytes`, aligned to 16: the smallest freed span it
   // fits in, else pages above every block taken so far. Null when the
@@ -52,7 +56,7 @@ class Region {
   }
   // Frees a block `take` gave. Its pages stay in place for later blocks.
   void give(void* block);
-  // Hands the pages of every freed span back to the system.
+  // Hands the pages of every freed span back to the system, in whole units.
   void trim();
 
   // Pages from the start up to the end of the highest block.
@@ -68,11 +72,16 @@ class Region {
   };
   static constexpr size_t MAX_SPANS = 4096;
   void discard_span(Span s) const;
+  // The whole units within the span.
+  void discard_units(Span s) const;
+  // The first page of a unit at or after `page`.
+  uint32_t round_up(uint32_t page) const;
 
   mutable std::mutex m_;
   std::byte* base_ = nullptr;
   size_t pages_ = 0;
   void (*discard_)(std::byte*, size_t) = nullptr;
+  uint32_t unit_ = 1;  // pages the system maps at once
   uint32_t top_ = 0;   // no block at or above this page
   uint32_t high_ = 0;  // pages touched since the last trim lie below this one
   size_t nfree_ = 0;

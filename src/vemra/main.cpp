@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -168,12 +169,15 @@ void discard(std::byte* start, size_t bytes) { (void)::madvise(start, bytes, MAD
 // The large blocks' pages, held for the run without being committed; where
 // the system will not give them, every block comes from mimalloc.
 void attach_region() {
-  void* base = ::mmap(nullptr, REGION, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (base == MAP_FAILED) return;
+  constexpr size_t LARGE_PAGE = size_t{2} << 20;
+  void* mapped = ::mmap(nullptr, REGION + LARGE_PAGE, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) return;
+  auto* base = reinterpret_cast<std::byte*>((reinterpret_cast<uintptr_t>(mapped) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1));
   // Large blocks are written whole: in pages of 2 MiB, where the system
   // offers them, a file's lists take a few faults instead of thousands.
   (void)::madvise(base, REGION, MADV_HUGEPAGE);
-  LARGE_BLOCKS.attach(static_cast<std::byte*>(base), REGION, discard);
+  LARGE_BLOCKS.attach(base, REGION, discard, LARGE_PAGE / vemra::blocks::PAGE);
   vemra::blocks::install(&LARGE_BLOCKS);
 }
 #endif

@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -28,12 +29,12 @@ struct Fixture {
   size_t bytes = 0;
   std::vector<std::pair<std::byte*, size_t>> seen;
 
-  explicit Fixture(size_t pages) : bytes(pages * PAGE) {
+  explicit Fixture(size_t pages, size_t unit = 1) : bytes(pages * PAGE) {
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     EXPECT_NE(p, MAP_FAILED);
     base = static_cast<std::byte*>(p);
     discarded = &seen;
-    region->attach(base, bytes, [](std::byte* start, size_t n) { discarded->emplace_back(start, n); });
+    region->attach(base, bytes, [](std::byte* start, size_t n) { discarded->emplace_back(start, n); }, unit);
   }
   ~Fixture() {
     discarded = nullptr;
@@ -157,6 +158,73 @@ TEST(Blocks, TrimHandsBackOnlyFreePages) {
   EXPECT_EQ(f.seen.size(), 1u);
   EXPECT_NE(f.region->take(2 * PAGE), nullptr);
   EXPECT_EQ(f.region->extent(), 5u);
+}
+
+// Where the system maps the region in units of several pages, trimming
+// hands back only the whole units of each freed span and above the highest
+// block (pages from the region's start, as [first, past)), never a page of
+// a unit a block still uses; a later trim hands back the rest of a unit once
+// its blocks are gone.
+TEST(Blocks, TrimHandsBackWholeUnits) {
+  struct Step {
+    char op;  // 't' take `pages` pages (header included) as block `id`, 'g' give block `id` back
+    int id;
+    size_t pages = 0;
+  };
+  using Pages = std::vector<std::pair<size_t, size_t>>;
+  struct Row {
+    const char* what;
+    std::vector<Step> steps;
+    Pages first, second;  // what the first trim hands back, and a second after giving back `later`
+    std::vector<int> later = {};
+  } rows[] = {
+      {"a span within one unit is kept until the unit is free",
+       {{'t', 0, 1}, {'t', 1, 2}, {'t', 2, 1}, {'t', 3, 4}, {'g', 1}},
+       {}, {{0, 4}}, {0, 2}},
+      {"a span over units hands back only the whole ones",
+       {{'t', 0, 3}, {'t', 1, 10}, {'t', 2, 3}, {'g', 1}},
+       {{4, 12}}, {}},
+      {"above the highest block, from the end of its unit",
+       {{'t', 0, 5}, {'t', 1, 9}, {'g', 1}},
+       {{8, 14}}, {}},
+      {"a block ending at a unit's end keeps no unit above it",
+       {{'t', 0, 8}, {'t', 1, 8}, {'g', 1}},
+       {{8, 16}}, {}},
+      {"the highest block gone, its unit goes with the pages touched above",
+       {{'t', 0, 5}, {'t', 1, 2}, {'g', 1}},
+       {}, {{0, 7}}, {0}},
+  };
+  for (const Row& r : rows) {
+    Fixture f(64, 4);
+    std::map<int, void*> blocks;
+    for (const Step& s : r.steps) {
+      if (s.op == 't') {
+        void* p = f.region->take(s.pages * PAGE - 16);
+        ASSERT_NE(p, nullptr) << r.what;
+        std::memset(p, 'x', s.pages * PAGE - 16);
+        blocks[s.id] = p;
+      } else {
+        f.region->give(blocks.at(s.id));
+        blocks.erase(s.id);
+      }
+    }
+    auto handed = [&] {
+      Pages out;
+      for (auto [start, n] : f.seen)
+        out.emplace_back((start - f.base) / PAGE, (start - f.base + static_cast<ptrdiff_t>(n)) / PAGE);
+      f.seen.clear();
+      return out;
+    };
+    f.region->trim();
+    EXPECT_EQ(handed(), r.first) << r.what;
+    for (auto [id, p] : blocks) EXPECT_EQ(static_cast<char*>(p)[0], 'x') << r.what << ": block " << id;
+    for (int id : r.later) f.region->give(blocks.at(id));
+    f.region->trim();
+    Pages second;
+    for (auto [from, to] : handed())
+      if (std::find(r.first.begin(), r.first.end(), std::pair{from, to}) == r.first.end()) second.emplace_back(from, to);
+    EXPECT_EQ(second, r.second) << r.what;
+  }
 }
 
 // More separate holes than the region tracks: the extra hole's pages are
