@@ -46,6 +46,24 @@ Scopes::Scopes(const hir::Hir& h) {
   import_from_.push_back(static_cast<uint32_t>(imports_.size()));
   imports_.shrink_to_fit();
 
+  for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
+    if (const Member::Opaque* o = m.as<Member::Opaque>()) {
+      for (const hir::Name& n : hir::may_declare(h, *o))
+        top_.push_back(Top{Top::Kind::Opaque, {}, n.text, table::hash(h[n.text])});
+      continue;
+    }
+    const Member::Symbol* sym = m.as<Member::Symbol>();
+    const SymbolKind::Definition* def = sym ? definition_of(h[sym->id]) : nullptr;
+    if (!def) continue;
+    const hir::Str name = h[sym->id].name;
+    top_.push_back(Top{is_package(*def) ? Top::Kind::Package : Top::Kind::Definition, sym->id, name,
+                       table::hash(h[name])});
+  }
+  for (uint32_t i = 0; i < h.symbols.size(); ++i) {
+    const SymbolKind::Definition* def = definition_of(h.symbols[i]);
+    if (def && !is_package(*def)) definitions_.push_back(SymbolId{i});
+  }
+
   // Once every scope's table is in: where each instance's definition is
   // found without looking beyond the file.
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
@@ -83,7 +101,8 @@ std::optional<SymbolId> Scopes::declared(const hir::Hir& h, ScopeId scope, std::
 
 size_t Scopes::memory_bytes() const {
   return names_.memory_bytes() + (import_from_.capacity() + imports_.capacity()) * sizeof(uint32_t) +
-         holds_opaque_.capacity() / 8 + instances_.capacity() * sizeof(Instance);
+         holds_opaque_.capacity() / 8 + instances_.capacity() * sizeof(Instance) + top_.capacity() * sizeof(Top) +
+         definitions_.capacity() * sizeof(SymbolId);
 }
 
 namespace {
@@ -124,34 +143,26 @@ void Design::build() {
     if (scopes_[f]->import_from_.size() != h.scopes.size() + 1)
       vemra_text::fatal::internal_error("a file's scopes were built from another model");
     const FileId file{f};
-    for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
-      if (const Member::Opaque* o = m.as<Member::Opaque>()) {
-        for (const hir::Name& n : hir::may_declare(h, *o)) {
-          std::string_view text = h[n.text];
-          opaque_names_.insert(table::hash(text), Named{file, n.text},
-                               [&](const Named& e) { return this->text(e) == text; });
-        }
+    for (const Scopes::Top& top : scopes_[f]->top_) {
+      const std::string_view name = h[top.name];
+      if (top.kind == Scopes::Top::Kind::Opaque) {
+        opaque_names_.insert(top.hash, Named{file, top.name}, [&](const Named& e) { return text(e) == name; });
         continue;
       }
-      const Member::Symbol* sym = m.as<Member::Symbol>();
-      if (!sym) continue;
-      const SymbolKind::Definition* def = definition_of(h[sym->id]);
-      if (!def) continue;
-      std::string_view name = h.name_of(sym->id);
-      const SymbolRef ref{file, sym->id};
+      const SymbolRef ref{file, top.symbol};
       auto same = [&](const SymbolRef& r) { return name_of(r) == name; };
-      if (is_package(*def)) {
-        auto [at, inserted] = packages_.insert(table::hash(name), ref, same);
+      if (top.kind == Scopes::Top::Kind::Package) {
+        auto [at, inserted] = packages_.insert(top.hash, ref, same);
         if (!inserted) {
           *at = ref;
-          duplicate_packages_.insert(table::hash(name), Named{file, h[sym->id].name},
-                                     [&](const Named& e) { return text(e) == name; });
+          duplicate_packages_.insert(top.hash, Named{file, top.name}, [&](const Named& e) { return text(e) == name; });
         }
       } else {
-        auto [at, inserted] = definitions_.insert(table::hash(name), ref, same);
+        auto [at, inserted] = definitions_.insert(top.hash, ref, same);
         if (!inserted) *at = ref;
       }
     }
+    std::vector<Scopes::Top>().swap(scopes_[f]->top_);
   }
   find_conditional();
 }
@@ -164,18 +175,22 @@ void Design::find_conditional() {
   first_symbol_.assign(files_.size() + 1, 0);
   for (uint32_t f = 0; f < files_.size(); ++f)
     first_symbol_[f + 1] = first_symbol_[f] + static_cast<uint32_t>(files_[f]->symbols.size());
-  std::vector<uint32_t> number(first_symbol_.back(), UINT32_MAX);
   auto flat = [&](SymbolRef r) { return first_symbol_[static_cast<uint32_t>(r.file)] + hir::index(r.symbol); };
+  // A file's definitions are numbered from first_def[f], in the order of
+  // their ids.
+  std::vector<uint32_t> first_def(files_.size() + 1, 0);
+  for (uint32_t f = 0; f < files_.size(); ++f)
+    first_def[f + 1] = first_def[f] + static_cast<uint32_t>(scopes_[f]->definitions_.size());
+  auto number = [&](uint32_t f, SymbolId id) {
+    const std::vector<SymbolId>& of = scopes_[f]->definitions_;
+    auto it = std::lower_bound(of.begin(), of.end(), id,
+                               [](SymbolId a, SymbolId b) { return hir::index(a) < hir::index(b); });
+    return it != of.end() && *it == id ? first_def[f] + static_cast<uint32_t>(it - of.begin()) : UINT32_MAX;
+  };
   std::vector<SymbolRef> defs;
-  for (uint32_t f = 0; f < files_.size(); ++f) {
-    const hir::Hir& h = *files_[f];
-    for (uint32_t i = 0; i < h.symbols.size(); ++i) {
-      const SymbolKind::Definition* def = definition_of(h.symbols[i]);
-      if (!def || is_package(*def)) continue;
-      number[first_symbol_[f] + i] = static_cast<uint32_t>(defs.size());
-      defs.push_back({FileId{f}, SymbolId{i}});
-    }
-  }
+  defs.reserve(first_def.back());
+  for (uint32_t f = 0; f < files_.size(); ++f)
+    for (SymbolId id : scopes_[f]->definitions_) defs.push_back({FileId{f}, id});
   struct Edge {
     uint32_t from;  // UINT32_MAX: outside every definition
     uint32_t to;
@@ -190,8 +205,8 @@ void Design::find_conditional() {
       std::optional<SymbolRef> target =
           inst.local ? std::optional<SymbolRef>(SymbolRef{FileId{f}, *inst.local}) : definition(h[inst.name]);
       if (!target) continue;
-      uint32_t from = inst.holder ? number[first_symbol_[f] + hir::index(*inst.holder)] : UINT32_MAX;
-      uint32_t to = number[flat(*target)];
+      uint32_t from = inst.holder ? number(f, *inst.holder) : UINT32_MAX;
+      uint32_t to = number(static_cast<uint32_t>(target->file), target->symbol);
       edges.push_back({from, to, inst.generate});
       named[to] = true;
     }
@@ -222,6 +237,7 @@ void Design::find_conditional() {
   conditional_.assign(first_symbol_.back(), false);
   for (uint32_t d = 0; d < defs.size(); ++d)
     if (!always[d]) conditional_[flat(defs[d])] = true;
+  for (const auto& s : scopes_) std::vector<SymbolId>().swap(s->definitions_);
 }
 
 bool Design::conditional(SymbolRef definition) const {

@@ -68,11 +68,27 @@ class Scopes {
     bool generate = false;  // it lies in a generate construct
   };
 
+  // A file-level member the design's name tables take, in member order:
+  // a package or other definition, or a name that a member kept only as
+  // names may declare. Found here with the file, so that joining thousands
+  // of files reads these short lists rather than every file's model again.
+  struct Top {
+    enum class Kind : uint8_t { Definition, Package, Opaque };
+    Kind kind = Kind::Definition;
+    hir::SymbolId symbol{};  // for Definition and Package
+    hir::Str name;
+    uint64_t hash = 0;  // of the name
+  };
+
   table::Table<Declared> names_;
   std::vector<uint32_t> import_from_;  // per scope and one past: where its imports start
   std::vector<uint32_t> imports_;      // indices into the file's import arena
   std::vector<bool> holds_opaque_;     // per scope: a member is kept as names
   std::vector<Instance> instances_;    // dropped once the design is built
+  std::vector<Top> top_;               // dropped once the design is built
+  // Every module, interface and program of the file, at any depth, by
+  // increasing id; dropped once the design is built.
+  std::vector<hir::SymbolId> definitions_;
 };
 
 class Design {
