@@ -221,10 +221,12 @@ struct Type {
   TypeKind kind;
 };
 
+// A named member of a struct or union: its type alone. Nothing looks a
+// member up by name in its type (a member select keeps the name it is
+// written with), so a model of many structs does not keep their members'
+// names and places.
 struct Field {
   Type ty;
-  Str name;
-  PackedSpan span;
 };
 
 struct Event {

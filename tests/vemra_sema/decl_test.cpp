@@ -35,8 +35,8 @@ TEST(Decl, DataTypes) {
            {"pkg::word_t [3:0]", "named pkg::word_t[3:0]"},
            {"bus_if.master", "named bus_if.master"},
            {"type(x)", "type(x)"},
-           {"struct packed {logic [3:0] a, b[2]; int;} [1:0]", "struct{logic[3:0] a; logic[3:0][2] b}[1:0]"},
-           {"union {int i; real r;}", "union{int i; real r}"},
+           {"struct packed {logic [3:0] a, b[2]; int;} [1:0]", "struct{logic[3:0]; logic[3:0][2]}[1:0]"},
+           {"union {int i; real r;}", "union{int; real}"},
        }) {
     sema_fixture::File f("top.sv", std::string("module m; typedef ") + c.type + " t; endmodule\n");
     EXPECT_EQ(sema_fixture::members(f.hir, vemra_sema::hir::ScopeId{1}), std::string("typedef t: ") + c.lowered)

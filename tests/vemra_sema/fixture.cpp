@@ -217,7 +217,7 @@ std::string type(const Hir& h, const hir::Type& t) {
                              joined(h[k.members], [&](hir::SymbolId s) { return std::string(h.name_of(s)); }));
         else if constexpr (std::is_same_v<T, TypeKind::Aggregate>)
           return fmt::format("{}{{{}}}", kw(k.keyword), joined(h[k.fields], [&](const hir::Field& f) {
-                               return fmt::format("{} {}", type(h, f.ty), h[f.name]);
+                               return type(h, f.ty);
                              }, "; "));
         else if constexpr (std::is_same_v<T, TypeKind::TypeOf>) return "type(" + expr(h, k.expr) + ")";
         else return names(h, k.names);

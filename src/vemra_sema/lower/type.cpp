@@ -111,12 +111,8 @@ List<hir::Field> Lower::fields(ScopeId s, std::optional<Node> first) {
     if (m->kind() != K::STRUCT_MEMBER) continue;
     const auto member = view<ast::StructMember>(*m);
     const Type ty = data_type(s, node_of(member.type()));
-    for (const ast::Declarator d : member.declarators()) {
-      std::optional<Token> t = name_of(d);
-      if (!t) continue;
-      const Name n = name(*t);
-      out.push_back(hir::Field{with_unpacked(s, ty, d.syntax()), n.text, n.span});
-    }
+    for (const ast::Declarator d : member.declarators())
+      if (name_of(d)) out.push_back(hir::Field{with_unpacked(s, ty, d.syntax())});
   }
   return list(out);
 }
