@@ -320,6 +320,8 @@ struct Design::Visits {
 };
 
 Resolution Design::imported(FileId f, ScopeId scope, std::string_view name, uint32_t depth, uint64_t* walks) const {
+  // Most scopes import nothing, and every name looked up passes them.
+  if (imports_of(f, scope).empty()) return Resolution::undeclared();
   Visits v;
   Resolution r = imported(f, scope, name, depth, v);
   if (walks) *walks += v.walks;

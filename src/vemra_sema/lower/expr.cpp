@@ -72,7 +72,8 @@ ExprId literal(Lower& lo, ScopeId, const Node& node, PackedSpan at) {
 ExprId name_ref(Lower& lo, ScopeId, const Node& node, PackedSpan at) {
   std::optional<Token> t = token(node, facts::REFERENCE_TOKENS);
   if (!t) return opaque_at(lo, node, at);
-  if (is_name(t->kind())) return lo.expr(ExprKind::Name{lo.name(*t).text}, at);
+  // The name's own span is the expression's: only its text is kept.
+  if (is_name(t->kind())) return lo.expr(ExprKind::Name{lo.intern(facts::name_key(t->text()))}, at);
   if (t->kind() == K::SYSTEM_IDENT) return lo.expr(ExprKind::System{lo.intern(t->text())}, at);
   return lo.expr(ExprKind::Keyword{t->kind()}, at);
 }

@@ -118,10 +118,12 @@ List<hir::Field> Lower::fields(ScopeId s, std::optional<Node> first) {
 }
 
 Dim Lower::dim(ScopeId s, const Node& dimension) {
-  std::optional<Node> a = child_if(dimension, is_type_or_expr);
-  std::optional<Node> b = child_if(dimension, is_type_or_expr, 1);
-  if (child_if(dimension, is_type_or_expr, 2))
-    return Dim::Size{expr(ExprKind::Opaque{opaque(dimension)}, span(dimension))};
+  std::optional<Node> a, b;
+  for (const Node& c : dimension.children()) {
+    if (!is_type_or_expr(c.kind())) continue;
+    if (b) return Dim::Size{expr(ExprKind::Opaque{opaque(dimension)}, span(dimension))};
+    (a ? b : a) = c;
+  }
   if (!a) return Dim::Unsized{};
   if (!b) return Dim::Size{type_or_expr(s, *a)};
   const ExprId left = type_or_expr(s, *a);
