@@ -292,8 +292,22 @@ std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
 }
 
 void settle(std::vector<Diagnostic>& list) {
-  vemra_text::diagnostic::sort(list);
-  list.erase(std::unique(list.begin(), list.end()), list.end());
+  // A finding is a large record: the sort orders positions, and each
+  // finding moves once, into its place.
+  std::vector<uint32_t> order(list.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    const Diagnostic& a = list[x];
+    const Diagnostic& b = list[y];
+    if (a.span.source != b.span.source) return vemra_text::span::raw(a.span.source) < vemra_text::span::raw(b.span.source);
+    if (a.span.start != b.span.start) return a.span.start < b.span.start;
+    return a.code.text() < b.code.text();
+  });
+  std::vector<Diagnostic> settled;
+  settled.reserve(list.size());
+  for (uint32_t i : order)
+    if (settled.empty() || !(settled.back() == list[i])) settled.push_back(std::move(list[i]));
+  list = std::move(settled);
 }
 
 }  // namespace vemra_sema::check
