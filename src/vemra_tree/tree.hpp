@@ -133,21 +133,33 @@ class Children : public Pull<Children<L>, Node<L>> {
   uint32_t end_;
 };
 
+// The children stay at hand as a run of green refs, so a step reads one ref
+// and the length (and for a node the size of its subtree) behind it.
 template <Language L>
 class ChildrenWithTokens : public Pull<ChildrenWithTokens<L>, Element<L>> {
  public:
   ChildrenWithTokens(const store::Store* s, uint32_t parent)
-      : s_(s), at_{parent, 0, s->places[parent].offset, parent + 1} {}
+      : s_(s), at_{parent, 0, s->places[parent].offset, parent + 1} {
+    std::span<const green::Ref> kids = s->arena.children(s->ref(parent));
+    kid_ = kids.data();
+    end_ = kid_ + kids.size();
+  }
   std::optional<Element<L>> next() {
-    store::Elem e = store::element_at(*s_, at_);
-    if (!e.present()) return std::nullopt;
-    at_ = store::after(*s_, at_);
-    return Element<L>::from(s_, e);
+    if (kid_ == end_) return std::nullopt;
+    const green::Ref c = *kid_++;
+    const store::Pos at = at_;
+    ++at_.index;
+    at_.offset += s_->arena.len(c);
+    if (green::is_token(c)) return Element<L>(Token<L>(s_, at));
+    at_.next = at.next + 1 + s_->arena.nodes_below(c);
+    return Element<L>(Node<L>(s_, at.next));
   }
 
  private:
   const store::Store* s_;
   store::Pos at_;
+  const green::Ref* kid_;
+  const green::Ref* end_;
 };
 
 // Preorder over a node's subtree, nodes only: Enter then Leave of each node.
