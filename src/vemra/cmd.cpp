@@ -32,7 +32,7 @@ std::string files_phrase(uint64_t done, uint64_t failed) {
 }
 
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
-                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder) {
+                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder, Workers& workers) {
   std::vector<vemra_pipeline::design::Lowered*> lowered;
   lowered.reserve(files.size());
   for (Designed& f : files) lowered.push_back(&f.lowered);
@@ -45,7 +45,7 @@ Status design_pass(io::Stdout& out, std::vector<Designed>& files,
   // order as they are done, and each file's text and origins go once it is
   // written, so rendered findings never pile up for the whole design.
   const size_t n = files.size();
-  auto started = start_pool(0, n);
+  auto started = workers.pool(0, n);
   if (!started.ok()) return std::move(started.error());
   Pool& pool = *started.value();
   struct Rendered {
@@ -163,8 +163,8 @@ Status on_default_pool(size_t count, const std::function<void(size_t)>& work) {
 Result<Inputs> inputs(const Ctx& ctx, const cli::Sources& sources, const cli::BuildArgs& build, Writes writes) {
   auto resolved = sources::resolve(sources, build);
   if (!resolved.ok()) return std::move(resolved.error());
-  Inputs in{std::move(resolved.value()), {}, ctx.run, writes.prefix};
-  in.build = in.resolved.build();
+  vemra_preproc::build::Build settings = resolved.value().build();
+  Inputs in{std::move(resolved.value()), std::move(settings), ctx.run, writes.prefix};
   in.run.quiet = ctx.run.quiet || !writes.output;
   return in;
 }

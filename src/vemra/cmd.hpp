@@ -101,6 +101,8 @@ struct Designed {
   uint64_t errors = 0;  // errors among the file's own diagnostics, written or held
 };
 
+class Workers;
+
 // One file's design findings, found on any worker of the default pool.
 using Findings = std::function<std::vector<vemra_text::diagnostic::Diagnostic>(vemra_pipeline::design::FileId)>;
 
@@ -113,13 +115,37 @@ using Findings = std::function<std::vector<vemra_text::diagnostic::Diagnostic>(v
 // with the summary of the files with errors (a file counts once, for its own
 // diagnostics or its findings), or with a failed write.
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
-                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder);
+                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder,
+                   Workers& workers);
 
 using vemra_pipeline::pool::Pool;
 
 // A pool of `jobs` workers for one pass over `files` files; fails with the
 // message "could not start {jobs} thread(s): {reason}".
 Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files);
+
+// The workers of a run, kept from one pass to the next: a later pass on as
+// many workers (check's design pass after its read at -j as many as there
+// are cores) takes the same threads, and what their allocator kept of the
+// files before, instead of starting threads that fault in memory afresh.
+class Workers {
+ public:
+  // A pool of `jobs` workers for a pass over `files` files (start_pool):
+  // the kept one when it has that many workers, else a new one, kept in
+  // its place. Valid until the next call.
+  Result<Pool*> pool(uint64_t jobs, size_t files) {
+    if (!kept_ || kept_->workers() != Pool::wanted(jobs, files)) {
+      kept_.reset();
+      auto started = start_pool(jobs, files);
+      if (!started.ok()) return std::move(started.error());
+      kept_ = std::move(started.value());
+    }
+    return kept_.get();
+  }
+
+ private:
+  std::unique_ptr<Pool> kept_;
+};
 Error refused_error(const vemra_pipeline::pool::Refused& refused);
 
 // vemra_pipeline::pool::on_default_pool, failing with the message of a pool
@@ -404,7 +430,7 @@ auto call(const F& f, Sink& sink, std::span<const std::string> files, size_t i) 
 // for a batch to end.
 template <class T, class F>
 Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const cli::RunArgs& run,
-                        std::string_view prefix, const F& f) {
+                        std::string_view prefix, const F& f, Workers* workers = nullptr) {
   // What the files dropped and was kept for the next ones goes back with
   // the pass, before the work that follows it needs memory of other shapes.
   struct Trim {
@@ -428,7 +454,8 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     return outcome;
   }
 
-  auto started = start_pool(run.jobs, n);
+  Workers own;
+  auto started = (workers != nullptr ? *workers : own).pool(run.jobs, n);
   if (!started.ok()) return std::move(started.error());
   Pool& pool = *started.value();
   struct Slot {
@@ -489,15 +516,17 @@ struct Inputs {
   vemra_preproc::build::Build build;  // resolved.build(): one header cache for the run
   cli::RunArgs run;                   // the run's, quiet when no file's output is written
   std::string_view prefix;
+  // The passes' workers, kept from one pass to the next.
+  mutable std::unique_ptr<Workers> workers = std::make_unique<Workers>();
 
   // One pass of the driver (`each`) over the resolved files, or over `files`.
   template <class T, class F>
   Result<Outcome<T>> each(io::Stdout& out, const F& f) const {
-    return cmd::each<T>(out, resolved.files, run, prefix, f);
+    return cmd::each<T>(out, resolved.files, run, prefix, f, workers.get());
   }
   template <class T, class F>
   Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const F& f) const {
-    return cmd::each<T>(out, files, run, prefix, f);
+    return cmd::each<T>(out, files, run, prefix, f, workers.get());
   }
 };
 

@@ -82,8 +82,12 @@ size_t available_cores() {
 Pool::Pool(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Pool::~Pool() { impl_->join(); }
 
+size_t Pool::wanted(uint64_t jobs, size_t files) {
+  return static_cast<size_t>(std::min<uint64_t>(jobs == 0 ? available_cores() : jobs, std::max<size_t>(files, 1)));
+}
+
 std::variant<std::unique_ptr<Pool>, Refused> Pool::start(uint64_t jobs, size_t files) {
-  const uint64_t want = std::min<uint64_t>(jobs == 0 ? available_cores() : jobs, std::max<size_t>(files, 1));
+  const uint64_t want = wanted(jobs, files);
   auto impl = std::make_unique<Impl>();
   impl->starts.resize(want);
   impl->threads.reserve(want);

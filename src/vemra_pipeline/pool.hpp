@@ -30,6 +30,8 @@ class Pool {
  public:
   // `jobs` workers (0 = one per available core), never more than `files`.
   static std::variant<std::unique_ptr<Pool>, Refused> start(uint64_t jobs, size_t files);
+  // The workers `start` starts for these.
+  static size_t wanted(uint64_t jobs, size_t files);
   // Waits for the job in hand, then ends and joins the workers.
   ~Pool();
 

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <stdexcept>
 
@@ -565,6 +566,52 @@ TEST(Driver, PoolRunsEveryIndexOnce) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().to_string(), "could not start 0 thread(s): Resource temporarily unavailable (os error 11)");
   EXPECT_EQ(again, hits);
+}
+
+// A run's passes keep their workers: a pass on as many workers as the one
+// before takes the same threads; a pass on another number starts new ones;
+// a pool that cannot start fails that pass and keeps nothing.
+TEST(Driver, PassesReuseTheirWorkers) {
+  struct Row {
+    const char* what;
+    uint64_t first, second;  // jobs of each pass, over 50 files
+    bool same;
+  } rows[] = {
+      {"as many workers: the same threads", 3, 3, true},
+      {"fewer workers: new threads", 3, 2, false},
+      {"more workers: new threads", 2, 4, false},
+  };
+  for (const Row& r : rows) {
+    cmd::Workers workers;
+    auto threads = [&](uint64_t jobs) {
+      std::set<std::thread::id> ids;
+      std::mutex m;
+      auto pool = workers.pool(jobs, 50);
+      EXPECT_TRUE(pool.ok()) << r.what;
+      if (!pool.ok()) return ids;
+      // Every worker runs a launched job once.
+      pool.value()->launch([&](size_t) {
+        std::lock_guard lock(m);
+        ids.insert(std::this_thread::get_id());
+      });
+      pool.value()->wait();
+      EXPECT_EQ(ids.size(), jobs) << r.what;
+      return ids;
+    };
+    std::set<std::thread::id> first = threads(r.first), second = threads(r.second);
+    EXPECT_EQ(first == second, r.same) << r.what;
+  }
+
+  cmd::Workers workers;
+  ASSERT_TRUE(workers.pool(2, 50).ok());
+  vemra_pipeline::pool::detail::refuse_start = [](size_t) { return EAGAIN; };
+  auto refused = workers.pool(3, 50);
+  vemra_pipeline::pool::detail::refuse_start = nullptr;
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().to_string(), "could not start 3 thread(s): Resource temporarily unavailable (os error 11)");
+  auto again = workers.pool(3, 50);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value()->workers(), 3u);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ Status run(const Check& check, Ctx ctx) {
 
   return design_pass(ctx.out, files.done, [](const vemra_pipeline::design::Design& design) -> Findings {
     return [&design](vemra_pipeline::design::FileId id) { return vemra_sema::check::check(design, id); };
-  });
+  }, *in.workers);
 }
 
 }  // namespace vemra::cmd::check

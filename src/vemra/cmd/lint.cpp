@@ -91,7 +91,7 @@ Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx)
       const size_t i = static_cast<uint32_t>(id);
       return linter->lint(id, *designed[i].lowered.origins, waivers[i], levels[i]);
     };
-  });
+  }, *in.workers);
 }
 
 }  // namespace
