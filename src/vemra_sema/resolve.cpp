@@ -78,6 +78,7 @@ Resolver::Resolver(const Design& design, FileId file) : design_(design), hir_(de
 
 Names Resolver::run() && {
   implicit_nets();
+  settled_ = true;
   scope(hir::FILE_SCOPE);
   return std::move(names_);
 }
@@ -99,15 +100,45 @@ bool Resolver::excused(ScopeId s, std::string_view name) const {
 Resolution Resolver::lookup(ScopeId scope, std::string_view name) const {
   bool maybe = false;
   for (std::optional<ScopeId> s = scope; s; s = hir_[*s].parent) {
-    if (std::optional<SymbolId> id = design_.declared(file_, *s, name)) return Resolution::symbol({file_, *id});
-    if (std::optional<ExprId> net = local(*s, name)) return Resolution::local(*net);
-    Resolution r = design_.imported(file_, *s, name, 0);
-    if (r.is(Tag::Symbol)) return r;
-    maybe |= r.is(Tag::Unknown) || opaque_[hir::index(*s)] || excused(*s, name);
+    if (settled_ && *s != scope) {
+      const Resolution up = outward(*s, name);
+      return maybe && up.is(Tag::Undeclared) ? Resolution::unknown() : up;
+    }
+    if (std::optional<Resolution> r = at(*s, name, maybe)) return *r;
   }
+  return beyond(name, maybe);
+}
+
+std::optional<Resolution> Resolver::at(ScopeId s, std::string_view name, bool& maybe) const {
+  if (std::optional<SymbolId> id = design_.declared(file_, s, name)) return Resolution::symbol({file_, *id});
+  if (std::optional<ExprId> net = local(s, name)) return Resolution::local(*net);
+  Resolution r = design_.imported(file_, s, name, 0);
+  if (r.is(Tag::Symbol)) return r;
+  maybe |= r.is(Tag::Unknown) || opaque_[hir::index(s)] || excused(s, name);
+  return std::nullopt;
+}
+
+Resolution Resolver::beyond(std::string_view name, bool maybe) const {
   if (std::optional<SymbolRef> def = design_.definition(name)) return Resolution::symbol(*def);
   if (maybe || builtin(name) || design_.opaque_name(name)) return Resolution::unknown();
   return Resolution::undeclared();
+}
+
+Resolution Resolver::outward(ScopeId s, std::string_view name) const {
+  const uint64_t h = table::hash(name, hir::index(s));
+  auto same = [&](const Outward& e) { return e.scope == s && e.name == name; };
+  if (const Outward* e = outward_.find(h, same)) return e->resolution;
+  bool maybe = false;
+  Resolution r = Resolution::undeclared();
+  if (std::optional<Resolution> here = at(s, name, maybe)) {
+    r = *here;
+  } else {
+    const std::optional<ScopeId> parent = hir_[s].parent;
+    r = parent ? outward(*parent, name) : beyond(name, false);
+    if (maybe && r.is(Tag::Undeclared)) r = Resolution::unknown();
+  }
+  outward_.insert(h, Outward{s, name, r}, [](const Outward&) { return false; });
+  return r;
 }
 
 bool Resolver::implicit_allowed(ScopeId s) const {

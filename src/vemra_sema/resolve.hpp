@@ -122,9 +122,29 @@ class Resolver {
   };
   bool excused(ScopeId s, std::string_view name) const;
 
+  // One scope's own answer for a name: its declaration, implicit net or
+  // import; none when the lookup goes on outwards, with `maybe` set when the
+  // scope may declare the name unseen.
+  std::optional<Resolution> at(ScopeId s, std::string_view name, bool& maybe) const;
+  // The answer past the file scope: a definition of the design, else
+  // unknown or undeclared.
+  Resolution beyond(std::string_view name, bool maybe) const;
+  // The answer from a scope outwards, kept: the lookups from every block of
+  // a definition pass through the definition and the file scope alike.
+  // Used once implicit nets are known, since they change the answers.
+  Resolution outward(ScopeId s, std::string_view name) const;
+
+  struct Outward {
+    ScopeId scope;
+    std::string_view name;  // in a Hir of the design, which outlives the walk
+    Resolution resolution = Resolution::absent();
+  };
+
   const Design& design_;
   const hir::Hir& hir_;
   FileId file_;
+  bool settled_ = false;  // implicit nets are known
+  mutable table::Table<Outward> outward_;
   std::vector<bool> opaque_;  // per scope: it may declare names the model does not hold
   table::Table<Local> locals_;
   table::Table<Excused> excused_;

@@ -94,6 +94,15 @@ TEST(Resolve, TolerantPlaces) {
        "foo=undeclared foo=undeclared foo=unknown"},
       {{{"a.sv", "module m; bind q r u(); endmodule\n"}}, " ~q=unknown ~r=unknown ~u=unknown"},
       {{{"a.sv", "module m; sub u2(.p); endmodule\n"}}, " ~p=undeclared"},
+      // Text kept as written in one block makes a name unknown there only,
+      // whichever of the blocks that share the outer scopes is read first.
+      {{{"a.sv", "module m; initial begin x = 1; `nope; end initial begin x = 2; end\n"
+                 "initial begin `nope; x = 3; end initial x = 4; endmodule\n"}},
+       "x=unknown x=undeclared x=unknown x=undeclared"},
+      {{{"p.sv", "package p; int v; endpackage\n"},
+        {"a.sv", "import p::*; module m; initial begin v = 1; w = 1; `nope; end initial begin v = 2; w = 2; end\n"
+                 "endmodule\n"}},
+       "v=v@1:16 w=unknown v=v@1:16 w=undeclared"},
   });
 }
 
