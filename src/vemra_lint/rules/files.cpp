@@ -42,16 +42,18 @@ bool scoped(const SyntaxNode& n) {
 
 void explicit_lifetime(Cx& cx, SyntaxKind kind, std::string_view word) {
   for (const SyntaxNode& n : cx.nodes(kind)) {
-    // Methods are automatic, wherever their body is written.
-    if (inside(n, SyntaxKind::CLASS_DECL) || scoped(n)) continue;
-    // An imported or exported DPI subroutine cannot take a lifetime.
-    if (ast::support::token(n, {SyntaxKind::IMPORT_KW, SyntaxKind::EXPORT_KW})) continue;
+    // The lifetime first: most subroutines write one, and it is two tokens
+    // away, while the tests below read the whole header or more.
     Tokens tokens(n);
     auto keyword = tokens.next();
     if (!keyword) continue;
     auto lifetime = tokens.next();
     if (lifetime && (lifetime->kind() == SyntaxKind::AUTOMATIC_KW || lifetime->kind() == SyntaxKind::STATIC_KW))
       continue;
+    // Methods are automatic, wherever their body is written.
+    if (inside(n, SyntaxKind::CLASS_DECL) || scoped(n)) continue;
+    // An imported or exported DPI subroutine cannot take a lifetime.
+    if (ast::support::token(n, {SyntaxKind::IMPORT_KW, SyntaxKind::EXPORT_KW})) continue;
     cx.report(cx.finding(fmt::format("a {} without `automatic` or `static`", word), keyword->range())
                   .pointing(fmt::format("write `{} automatic`", word)));
   }

@@ -22,11 +22,24 @@ struct Write {
   std::optional<SyntaxNode> target;
 };
 
+// The keyword of a process. It is nearly always the process's first token,
+// which is found without reading the children one by one.
+std::optional<SyntaxToken> keyword_of(const SyntaxNode& process) {
+  static constexpr vemra_syntax::kind::KindSet KEYWORDS{ALWAYS_KW,       ALWAYS_COMB_KW, ALWAYS_FF_KW,
+                                                        ALWAYS_LATCH_KW, INITIAL_KW,     FINAL_KW};
+  for (auto t = process.first_token(); t && t->parent() == process; t = t->next_token()) {
+    if (vemra_syntax::kind::is_trivia(t->kind())) continue;
+    if (KEYWORDS.has(t->kind())) return t;
+    break;
+  }
+  return ast::ProceduralBlock::cast(process)->keyword();
+}
+
 // The processes opened by the keyword, in preorder.
 template <typename F>
 void blocks(Cx& cx, SyntaxKind keyword, F&& each) {
   for (const SyntaxNode& n : cx.nodes(PROCEDURAL_BLOCK)) {
-    auto kw = ast::ProceduralBlock::cast(n)->keyword();
+    auto kw = keyword_of(n);
     if (kw && kw->kind() == keyword) each(n);
   }
 }
@@ -62,9 +75,10 @@ std::optional<Write> write_of(const SyntaxNode& stmt) {
 // The writes of the expression statements inside the node, in preorder.
 template <typename F>
 void writes(const SyntaxNode& node, F&& each) {
-  for (const auto& e : node.preorder())
-    if (e.enter() && e.item.kind() == EXPR_STMT)
-      if (auto w = write_of(e.item)) each(*w);
+  node.each_node([&](const SyntaxNode& n) {
+    if (n.kind() == EXPR_STMT)
+      if (auto w = write_of(n)) each(*w);
+  });
 }
 
 // The name a NAME_REF refers by.
@@ -77,9 +91,10 @@ using Names = std::unordered_set<std::string_view>;
 // Every name declared anywhere inside the node.
 Names declared(const SyntaxNode& node) {
   Names names;
-  for (const auto& e : node.preorder())
-    if (e.enter() && e.item.kind() == DECLARATOR)
-      if (auto name = ast::Declarator::cast(e.item)->name()) names.insert(name->text());
+  node.each_node([&](const SyntaxNode& n) {
+    if (n.kind() == DECLARATOR)
+      if (auto name = ast::Declarator::cast(n)->name()) names.insert(name->text());
+  });
   return names;
 }
 
@@ -150,10 +165,13 @@ void always_comb_blocking(Cx& cx) {
 
 void always_ff_non_blocking(Cx& cx) {
   blocks(cx, ALWAYS_FF_KW, [&](const SyntaxNode& process) {
-    const Names names = declared(process);
+    // The names are gathered at the first blocking write, which most
+    // processes never make.
+    std::optional<Names> names;
     writes(process, [&](const Write& w) {
       if (w.op.kind() == LT_EQ) return;
-      if (w.target && local(*w.target, names)) return;
+      if (!names) names = declared(process);
+      if (w.target && local(*w.target, *names)) return;
       cx.report(cx.finding("blocking assignment in `always_ff`", w.op.range())
                     .pointing("use `<=`")
                     .note("another process reading this variable sees the old or the new value, depending on the "
