@@ -32,22 +32,23 @@ std::string files_phrase(uint64_t done, uint64_t failed) {
 }
 
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
-                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder, Workers& workers) {
+                   const std::function<Findings(const vemra_pipeline::design::Design&, Pool&)>& finder,
+                   Workers& workers) {
+  const size_t n = files.size();
+  auto started = workers.pool(0, n);
+  if (!started.ok()) return std::move(started.error());
+  Pool& pool = *started.value();
   std::vector<vemra_pipeline::design::Lowered*> lowered;
-  lowered.reserve(files.size());
+  lowered.reserve(n);
   for (Designed& f : files) lowered.push_back(&f.lowered);
   const vemra_pipeline::design::Design design = vemra_pipeline::design::join(lowered);
-  const Findings find = finder(design);
+  const Findings find = finder(design, pool);
 
   // The design is only read from here on. The default pool's workers render
   // each file's findings after what it held, inside the driver's window of
   // files past the one written next; the main thread writes the files in
   // order as they are done, and each file's text and origins go once it is
   // written, so rendered findings never pile up for the whole design.
-  const size_t n = files.size();
-  auto started = workers.pool(0, n);
-  if (!started.ok()) return std::move(started.error());
-  Pool& pool = *started.value();
   struct Rendered {
     uint64_t errors = 0;
     Status status;

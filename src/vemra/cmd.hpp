@@ -102,20 +102,22 @@ struct Designed {
 };
 
 class Workers;
+using vemra_pipeline::pool::Pool;
 
 // One file's design findings, found on any worker of the default pool.
 using Findings = std::function<std::vector<vemra_text::diagnostic::Diagnostic>(vemra_pipeline::design::FileId)>;
 
 // The end of `check` and of `lint` with design rules, once every file is read
 // without failure: the design is built from the files' models in file order;
-// `finder` (given the design, on the main thread) gives what finds one file's
+// `finder` (given the design and the pool, on the main thread, which may
+// run work of its own on the pool before it returns) gives what finds one file's
 // findings, which runs for every file on the default pool and is rendered
 // there after what the file held; then standard output is flushed and each
 // file's text written to standard error in file order. Succeeds, or fails
 // with the summary of the files with errors (a file counts once, for its own
 // diagnostics or its findings), or with a failed write.
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
-                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder,
+                   const std::function<Findings(const vemra_pipeline::design::Design&, Pool&)>& finder,
                    Workers& workers);
 
 using vemra_pipeline::pool::Pool;

@@ -15,19 +15,26 @@ using vemra_syntax::SyntaxKind;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
-Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
-  package_of_.resize(design.file_count());
-  for (uint32_t f = 0; f < design.file_count(); ++f) {
-    const FileId file{f};
+Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : design_(design) {
+  const size_t files = design.file_count();
+  package_of_.resize(files);
+  // Each file's names, each once, found apart from the other files'.
+  struct Names {
+    std::vector<std::string_view> members, held;
+  };
+  std::vector<Names> found(files);
+  auto gather = [&](size_t i) {
+    const FileId file{static_cast<uint32_t>(i)};
     const hir::Hir& h = design.file(file);
+    Names& out = found[i];
     auto names = [&](hir::List<hir::Name> list) {
-      for (const hir::Name& n : h[list]) held_as_text(file, h[n.text]);
+      for (const hir::Name& n : h[list]) out.held.push_back(h[n.text]);
     };
     for (uint32_t s = 0; s < h.symbols.size(); ++s) {
       const hir::SymbolKind& k = h.symbols[s].kind;
       if (const auto* def = k.as<hir::SymbolKind::Definition>()) {
         if (def->keyword != SyntaxKind::PACKAGE_KW) continue;
-        std::vector<uint32_t>& of = package_of_[f];
+        std::vector<uint32_t>& of = package_of_[i];
         if (of.empty()) of.assign(h.symbols.size(), NONE);
         for (const hir::Member& m : h.members_of(def->scope))
           if (const auto* sym = m.as<hir::Member::Symbol>()) of[hir::index(sym->id)] = s;
@@ -38,20 +45,29 @@ Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
       }
     }
     for (const hir::Expr& e : h.exprs) {
-      if (const auto* m = e.kind.as<hir::ExprKind::Member>()) member_names_.insert(h[h[m->name].text]);
+      if (const auto* m = e.kind.as<hir::ExprKind::Member>()) out.members.push_back(h[h[m->name].text]);
       else if (const auto* o = e.kind.as<hir::ExprKind::Opaque>()) names(o->names);
     }
     for (const hir::Member& m : h.members)
       if (const auto* o = m.as<hir::Member::Opaque>()) names(o->names);
     for (const hir::Stmt& st : h.stmts)
       if (const auto* o = st.kind.as<hir::StmtKind::Opaque>()) names(o->names);
+    for (std::vector<std::string_view>* v : {&out.members, &out.held}) {
+      std::sort(v->begin(), v->end());
+      v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+  };
+  if (each) {
+    each(files, gather);
+  } else {
+    for (size_t i = 0; i < files; ++i) gather(i);
   }
-}
-
-void Linter::held_as_text(FileId file, std::string_view name) {
-  // Files come in order, so each list stays ascending and without repeats.
-  std::vector<uint32_t>& files = opaque_names_[name];
-  if (files.empty() || files.back() != static_cast<uint32_t>(file)) files.push_back(static_cast<uint32_t>(file));
+  // In file order, so each name's list of files comes out ascending.
+  for (size_t i = 0; i < files; ++i) {
+    for (std::string_view name : found[i].members) member_names_.insert(name);
+    for (std::string_view name : found[i].held) opaque_names_[name].push_back(static_cast<uint32_t>(i));
+    found[i] = Names();  // its room goes as soon as it is joined
+  }
 }
 
 void Linter::unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,

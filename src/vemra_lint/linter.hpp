@@ -6,7 +6,7 @@
 // file's levels enable, drops what the file's waivers cover and sorts the
 // rest by source, start offset and code.
 //
-//   const Linter linter(design);                          // main thread, once
+//   const Linter linter(design);                          // once
 //   auto found = linter.lint(file, origins, waivers, levels);  // any worker
 //
 // The Linter borrows the design, which must outlive it; both are only read
@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +39,13 @@ using vemra_sema::design::SymbolRef;
 
 class Linter {
  public:
-  explicit Linter(const vemra_sema::design::Design& design);
+  // Runs work(0) .. work(count - 1), on any threads, and returns once all
+  // are done.
+  using Each = std::function<void(size_t count, const std::function<void(size_t)>& work)>;
+
+  // The facts are gathered file by file through `each` when given (on a
+  // pool's workers, say), and joined in file order on the calling thread.
+  explicit Linter(const vemra_sema::design::Design& design, const Each& each = nullptr);
 
   // One file's design findings, sorted stably by (source, start, code).
   // The origins are the table the file was expanded in; the waivers were
@@ -61,7 +68,6 @@ class Linter {
   const vemra_sema::design::Design& design() const { return design_; }
 
  private:
-  void held_as_text(FileId file, std::string_view name);
   // One note per definition of the file whose text is not fully known,
   // which the undriven and unused rules pass over, saying so.
   void unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,

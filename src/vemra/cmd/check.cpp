@@ -36,7 +36,7 @@ Status run(const Check& check, Ctx ctx) {
   Outcome<Designed>& files = outcome.value();
   if (files.failed != 0) return files.finish();
 
-  return design_pass(ctx.out, files.done, [](const vemra_pipeline::design::Design& design) -> Findings {
+  return design_pass(ctx.out, files.done, [](const vemra_pipeline::design::Design& design, Pool&) -> Findings {
     return [&design](vemra_pipeline::design::FileId id) { return vemra_sema::check::check(design, id); };
   }, *in.workers);
 }

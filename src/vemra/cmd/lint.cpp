@@ -85,8 +85,9 @@ Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx)
   std::vector<Read>().swap(read.done);
 
   std::unique_ptr<const vemra_lint::Linter> linter;
-  return design_pass(ctx.out, designed, [&](const vemra_pipeline::design::Design& design) -> Findings {
-    linter = std::make_unique<const vemra_lint::Linter>(design);
+  return design_pass(ctx.out, designed, [&](const vemra_pipeline::design::Design& design, Pool& pool) -> Findings {
+    linter = std::make_unique<const vemra_lint::Linter>(
+        design, [&](size_t count, const std::function<void(size_t)>& work) { pool.run(count, work); });
     return [&](vemra_pipeline::design::FileId id) {
       const size_t i = static_cast<uint32_t>(id);
       return linter->lint(id, *designed[i].lowered.origins, waivers[i], levels[i]);
