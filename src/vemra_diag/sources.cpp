@@ -1,6 +1,7 @@
 #include "vemra_diag/sources.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "vemra_text/utf8.hpp"
 
@@ -9,24 +10,56 @@ namespace vemra_diag::sources {
 using vemra_text::utf8::is_boundary;
 using vemra_text::utf8::starts_char;
 
+namespace {
+
+constexpr uint64_t ONES = 0x0101'0101'0101'0101ull, LOW = 0x7F7F'7F7F'7F7F'7F7Full, TOP = ~LOW;
+
+// The number of bytes whose top bit is set in a word where only top bits
+// may be set: summed across the word by one multiplication.
+uint32_t tops(uint64_t w) { return static_cast<uint32_t>(((w >> 7) * ONES) >> 56); }
+
+}  // namespace
+
 LineIndex::LineIndex(std::string_view text) : text(text) {
-  Line line;
-  uint32_t chars = 0;
-  for (uint32_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\n') {
-      line.byte_end = i;
-      line.char_len = chars - line.char_start;
-      lines.push_back(line);
-      ++chars;
-      line = Line{i + 1, 0, chars, 0};
-      continue;
+  // Eight bytes at a time. A line's characters are its bytes less their
+  // continuation bytes (10xxxxxx: the top bit set, the one below clear);
+  // the line feed is a character of its own. In a word, the line feeds are
+  // the bytes whose xor with '\n' is zero, marked exactly by their top bits
+  // and taken lowest first.
+  const char* p = text.data();
+  const size_t size = text.size();
+  uint32_t start = 0, chars = 0, continued = 0;
+  auto line_ends = [&](uint32_t end) {
+    const uint32_t len = end - start - continued;
+    lines.push_back(Line{start, end, chars, len});
+    chars += len + 1;
+    start = end + 1;
+    continued = 0;
+  };
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t cont = w & ~(w << 1) & TOP;
+    const uint64_t x = w ^ (ONES * '\n');
+    uint64_t feeds = ~(((x & LOW) + LOW) | x | LOW);
+    uint64_t counted = 0;  // the bits of `cont` already counted
+    while (feeds != 0) {
+      const int bit = __builtin_ctzll(feeds);  // the top bit of a line feed
+      const uint64_t below = (uint64_t{1} << bit) - 1;
+      continued += tops(cont & below & ~counted);
+      counted = below | (uint64_t{1} << bit);
+      line_ends(static_cast<uint32_t>(i) + static_cast<uint32_t>(bit) / 8);
+      feeds &= feeds - 1;
     }
-    if (starts_char(c)) ++chars;
+    continued += tops(cont & ~counted);
   }
-  line.byte_end = static_cast<uint32_t>(text.size());
-  line.char_len = chars - line.char_start;
-  lines.push_back(line);
+  for (; i < size; ++i) {
+    if (p[i] == '\n') line_ends(static_cast<uint32_t>(i));
+    else continued += !starts_char(p[i]);
+  }
+  const uint32_t end = static_cast<uint32_t>(size);
+  lines.push_back(Line{start, end, chars, end - start - continued});
 }
 
 std::optional<uint32_t> LineIndex::char_offset(uint32_t byte) const {

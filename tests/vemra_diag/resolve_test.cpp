@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "vemra_diag/sources.hpp"
+#include "vemra_text/utf8.hpp"
 
 using namespace vemra_diag::resolve;
 using vemra_text::diagnostic::Code;
@@ -148,6 +149,58 @@ TEST(ResolveAll, DropsOnlyNeighbouringRepeats) {
       {"three in a row", {error(at), error(at), error(at)}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(place_all(o, c.in).size(), c.kept) << c.name;
+}
+
+// The lines of a text as the index must find them: byte by byte.
+std::vector<vemra_diag::sources::Line> lines_by_bytes(std::string_view text) {
+  std::vector<vemra_diag::sources::Line> out;
+  vemra_diag::sources::Line line;
+  uint32_t chars = 0;
+  for (uint32_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      line.byte_end = i;
+      line.char_len = chars - line.char_start;
+      out.push_back(line);
+      ++chars;
+      line = {i + 1, 0, chars, 0};
+      continue;
+    }
+    if (vemra_text::utf8::starts_char(text[i])) ++chars;
+  }
+  line.byte_end = static_cast<uint32_t>(text.size());
+  line.char_len = chars - line.char_start;
+  out.push_back(line);
+  return out;
+}
+
+TEST(Sources, LineIndexCountsCharactersAcrossWordsAndLines) {
+  const std::string long_ascii(37, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"one line feed", "\n"},
+      {"no final line feed", "ab\ncd"},
+      {"empty lines", "\n\n\nx\n\n"},
+      {"carriage returns stay in the line", "a\r\nb\r\n"},
+      {"long ascii lines", long_ascii + "\n" + long_ascii + long_ascii},
+      {"two-byte characters astride eight-byte words", "abcdef\xc3\xa9gh\xc3\xa9" + long_ascii + "\xc3\xa9\n\xc3\xa9"},
+      {"four-byte characters", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80xxxxxxx\xf0\x9f\x98\x80\n\xf0\x9f\x98\x80"},
+      {"stray continuation and invalid bytes", "\x80\x80\xff\xfe abcdefgh\xbf\n\xc3"},
+      {"character cut by a line feed", "ab\xc3\n\xa9" "cd"},
+  };
+  for (const Case& c : cases) {
+    const vemra_diag::sources::LineIndex index(c.text);
+    const auto want = lines_by_bytes(c.text);
+    ASSERT_EQ(index.lines.size(), want.size()) << c.name;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(index.lines[i].byte_start, want[i].byte_start) << c.name << " line " << i;
+      EXPECT_EQ(index.lines[i].byte_end, want[i].byte_end) << c.name << " line " << i;
+      EXPECT_EQ(index.lines[i].char_start, want[i].char_start) << c.name << " line " << i;
+      EXPECT_EQ(index.lines[i].char_len, want[i].char_len) << c.name << " line " << i;
+    }
+  }
 }
 
 TEST(Sources, NamesAndLineIndex) {
