@@ -6,11 +6,6 @@
 
 namespace vemra_sema::hir {
 
-std::string_view Hir::operator[](Str s) const {
-  if (s.start > pool.size() || s.len > pool.size() - s.start) out_of_range();
-  return {pool.data() + s.start, s.len};
-}
-
 Opt<TimingId> Hir::timing_of(ExprId assignment) const {
   auto it = std::lower_bound(assignment_timings.begin(), assignment_timings.end(), assignment,
                              [](const Timed& t, ExprId e) { return index(t.assignment) < index(e); });

@@ -696,7 +696,11 @@ struct Hir {
   // The timing control of an assignment expression; none when it has none.
   Opt<TimingId> timing_of(ExprId assignment) const;
   const Name& operator[](NameId id) const { return at(names, index(id)); }
-  std::string_view operator[](Str s) const;
+  std::string_view operator[](Str s) const {
+    if (s.start > pool.size() || s.len > pool.size() - s.start) [[unlikely]]
+      out_of_range();
+    return {pool.data() + s.start, s.len};
+  }
   Span operator[](PackedSpan p) const {
     if (p.rest_ == PackedSpan::LONG) return at(long_spans, p.start_);
     return Span{vemra_text::span::SourceId{p.rest_ >> 16}, p.start_, p.start_ + (p.rest_ & 0xFFFF)};

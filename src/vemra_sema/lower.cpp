@@ -163,14 +163,14 @@ hir::ImportId Lower::hold(hir::Import i) { return append<hir::ImportId>(hir_.imp
 hir::RangeId Lower::hold(hir::Range r) { return append<hir::RangeId>(hir_.ranges, r); }
 
 hir::Str Lower::intern(std::string_view text) {
-  const uint64_t h = table::hash(text);
-  if (const hir::Str* s = strings_.find(h, [&](const hir::Str& e) { return hir_[e] == text; })) return *s;
   if (hir_.pool.size() + text.size() > UINT32_MAX)
     vemra_text::fatal::internal_error("a file's names pass 4 GiB");
-  hir::Str s{static_cast<uint32_t>(hir_.pool.size()), static_cast<uint32_t>(text.size())};
-  hir_.pool.insert(hir_.pool.end(), text.begin(), text.end());
-  strings_.insert(h, s, [](const hir::Str&) { return false; });
-  return s;
+  // One probe finds the text or files it: the pool only grows when it was
+  // not there.
+  const hir::Str fresh{static_cast<uint32_t>(hir_.pool.size()), static_cast<uint32_t>(text.size())};
+  const auto [at, added] = strings_.insert(table::hash(text), fresh, [&](const hir::Str& e) { return hir_[e] == text; });
+  if (added) hir_.pool.insert(hir_.pool.end(), text.begin(), text.end());
+  return *at;
 }
 
 Name Lower::name(const Token& t) { return Name{intern(vemra_syntax::facts::name_key(t.text())), span(t)}; }
