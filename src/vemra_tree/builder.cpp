@@ -1,5 +1,7 @@
 #include "vemra_tree/builder.hpp"
 
+#include <algorithm>
+
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_tree::builder {
@@ -17,31 +19,19 @@ void Builder::refuse_token() const {
   internal_error("a syntax tree's text outgrew 4 GiB");
 }
 
+void Builder::refuse_finish() const { internal_error("a node was finished that was never started"); }
+
+// A tree of at most this many nodes is small.
+constexpr size_t SMALL_TREE = 4096;
+
 void Builder::reserve(size_t nodes) {
   if (!store_) return;
   store_->places.reserve(nodes);
-  // Equal subtrees are common, so the distinct nodes are a fraction of all;
-  // a node takes about four arena words, its tokens' share included.
-  cache_.reserve(nodes / 2);
+  // Equal subtrees are common in a large tree, so its distinct nodes are a
+  // fraction of all; a small tree repeats little, and growing its table
+  // costs more than the room.
+  cache_.reserve(nodes <= SMALL_TREE ? nodes : std::max(SMALL_TREE, nodes / 2), nodes / 2);
   store_->arena.reserve(nodes * 4);
-}
-
-void Builder::finish_node() {
-  if (open_.empty()) internal_error("a node was finished that was never started");
-  Open o = open_.back();
-  open_.pop_back();
-  auto& places = store_->places;
-  uint32_t below = static_cast<uint32_t>(places.size()) - o.place - 1;
-  std::span<const green::Ref> kids(children_.data() + o.first, children_.size() - o.first);
-  green::Ref ref = cache_.node(store_->arena, o.kind, offset_ - places[o.place].offset, below, kids);
-  places[o.place].green = static_cast<uint32_t>(ref);
-  // The node's children give way to the node itself, in place.
-  if (o.first < children_.size()) {
-    children_[o.first] = ref;
-    children_.resize(o.first + 1);
-  } else {
-    children_.push_back(ref);
-  }
 }
 
 std::unique_ptr<store::Store> Builder::finish() {

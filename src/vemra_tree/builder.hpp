@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,19 +19,20 @@ namespace vemra_tree::builder {
 // inline; the failures of broken invariants are not.
 class Builder {
  public:
-  void start_node(uint16_t kind) {
+  [[gnu::always_inline]] void start_node(uint16_t kind) {
     if (!store_ || (open_.empty() && !store_->places.empty()) ||
         store_->places.size() >= store::NONE - 1) [[unlikely]]
       refuse_start();
     auto& places = store_->places;
+    uint32_t place = static_cast<uint32_t>(places.size());
+    uint32_t size = static_cast<uint32_t>(children_.size());
     uint32_t parent = store::NONE;
     uint32_t index = 0;
-    uint32_t size = static_cast<uint32_t>(children_.size());
     if (!open_.empty()) {
       parent = open_.back().place;
       index = size - open_.back().first;
     }
-    open_.push_back({kind, size, static_cast<uint32_t>(places.size())});
+    open_.push_back({kind, size, place});
     places.push_back({0, parent, offset_, index});
   }
 
@@ -41,7 +43,24 @@ class Builder {
     offset_ += static_cast<uint32_t>(text.size());
   }
 
-  void finish_node();
+  [[gnu::always_inline]] void finish_node() {
+    if (open_.empty()) [[unlikely]]
+      refuse_finish();
+    Open o = open_.back();
+    open_.pop_back();
+    auto& places = store_->places;
+    uint32_t below = static_cast<uint32_t>(places.size()) - o.place - 1;
+    std::span<const green::Ref> kids(children_.data() + o.first, children_.size() - o.first);
+    green::Ref ref = cache_.node(store_->arena, o.kind, offset_ - places[o.place].offset, below, kids);
+    places[o.place].green = static_cast<uint32_t>(ref);
+    // The node's children give way to the node itself, in place.
+    if (o.first < children_.size()) {
+      children_[o.first] = ref;
+      children_.resize(o.first + 1);
+    } else {
+      children_.push_back(ref);
+    }
+  }
 
   // A hint: the tree will have about this many nodes. Exact, it spares
   // the copies of regrowth and of the final trim.
@@ -60,6 +79,7 @@ class Builder {
 
   [[noreturn]] void refuse_start() const;
   [[noreturn]] void refuse_token() const;
+  [[noreturn]] void refuse_finish() const;
 
   std::unique_ptr<store::Store> store_ = std::make_unique<store::Store>();
   green::Cache cache_;

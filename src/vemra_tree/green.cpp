@@ -124,16 +124,20 @@ void Cache::rehash(size_t size) {
   }
 }
 
-void Cache::reserve(size_t elements) {
+void Cache::reserve(size_t elements, size_t shorts) {
   // At most half full, as find keeps it. Sized to the tree: a design of
   // thousands of small files would otherwise fill a large empty table for
   // each of them.
-  size_t want = 64;
-  while (want < elements * 2) want *= 2;
+  auto room = [](size_t n) {
+    size_t want = 64;
+    while (want < n * 2) want *= 2;
+    return want;
+  };
+  size_t want = room(elements);
   if (want > slots_.size()) rehash(want);
   // The short tokens likewise, up to the size the table starts at unsized:
   // a large file's distinct short tokens are far fewer than its nodes.
-  if (short_.empty()) rehash_short(std::min(want, SHORT_START));
+  if (short_.empty()) rehash_short(std::min(room(shorts), SHORT_START));
 }
 
 void Cache::grow_short() { rehash_short(short_.empty() ? SHORT_START : short_.size() * 2); }

@@ -112,8 +112,9 @@ class Cache {
         return static_cast<Ref>(s.ref);
     }
   }
-  // Room for this many distinct elements before the tables grow.
-  void reserve(size_t elements);
+  // Room for this many distinct nodes and long tokens, and this many
+  // distinct short tokens, before the tables grow.
+  void reserve(size_t elements, size_t shorts);
 
  private:
   struct Short {

@@ -473,7 +473,7 @@ class Builder {
   // Once per node or token of every tree: inline into the caller's loop.
   [[gnu::always_inline]] void start_node(Kind kind) { b_.start_node(L::kind_to_raw(kind)); }
   [[gnu::always_inline]] void token(Kind kind, std::string_view text) { b_.token(L::kind_to_raw(kind), text); }
-  void finish_node() { b_.finish_node(); }
+  [[gnu::always_inline]] void finish_node() { b_.finish_node(); }
   // A hint: the tree will have about this many nodes.
   void reserve(size_t nodes) { b_.reserve(nodes); }
   Tree<L> finish() { return Tree<L>(b_.finish()); }

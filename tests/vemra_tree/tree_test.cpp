@@ -112,6 +112,41 @@ TEST(Tree, ShortTokensInternAcrossTableGrowthFromAnySize) {
   }
 }
 
+// The node table is sized to the tree the builder is told of, small trees
+// more generously than large ones, and grows from there: whatever the sizing,
+// equal subtrees are one green node and distinct ones stay apart.
+TEST(Tree, NodesInternAcrossTableGrowthFromAnySize) {
+  const size_t reserved[] = {0, 1, 40, 5'000, 100'000};
+  for (size_t nodes : reserved) {
+    vemra_tree::Builder<Lang> b;
+    if (nodes != 0) b.reserve(nodes);
+    b.start_node(node_kind('R'));
+    const int distinct = 3000;
+    for (int round = 0; round < 2; ++round)
+      for (int i = 0; i < distinct; ++i) {
+        // Two levels, so that the outer node's child is an interned node.
+        b.start_node(node_kind('S'));
+        b.start_node(node_kind('X'));
+        b.token(K::WORD, fmt::format("{}", i % 100));
+        b.finish_node();
+        b.token(K::WORD, fmt::format("{}", i / 100));
+        b.finish_node();
+      }
+    b.finish_node();
+    Tree t = b.finish();
+    std::vector<Node> s;
+    for (const Node& n : t.root().children()) s.push_back(n);
+    ASSERT_EQ(s.size(), 2u * distinct) << nodes;
+    std::unordered_set<uint32_t> ids;
+    for (int i = 0; i < distinct; ++i) {
+      EXPECT_EQ(s[i].text(), fmt::format("{}{}", i % 100, i / 100)) << nodes;
+      EXPECT_EQ(s[i].green_id(), s[i + distinct].green_id()) << nodes << " " << i;
+      ids.insert(s[i].green_id());
+    }
+    EXPECT_EQ(ids.size(), size_t{distinct}) << nodes;
+  }
+}
+
 // Every navigation of every node of one fixture with empty nodes at the
 // start, middle and end of a child list.
 TEST(Tree, NodeNavigation) {
