@@ -12,14 +12,17 @@ using hir::ExprKind;
 
 namespace {
 
-constexpr std::initializer_list<SyntaxKind> BINARY_OPS = {
+// Sets rather than lists: a kind is one bit test, not a search of the list
+// for every token of the node.
+constexpr vemra_syntax::kind::KindSet BINARY_OPS{
     K::PLUS,    K::MINUS,      K::STAR,   K::SLASH,  K::PERCENT,        K::STAR_STAR,        K::EQ_EQ,
     K::BANG_EQ, K::EQ_EQ_EQ,   K::BANG_EQ_EQ,        K::EQ_EQ_QUESTION, K::BANG_EQ_QUESTION, K::AMP_AMP,
     K::PIPE_PIPE, K::MINUS_GT, K::LT_MINUS_GT,       K::LT,             K::LT_EQ,            K::GT,
     K::GT_EQ,   K::AMP,        K::PIPE,   K::CARET,  K::CARET_TILDE,    K::TILDE_CARET,      K::GT_GT,
     K::LT_LT,   K::GT_GT_GT,   K::LT_LT_LT,          K::MATCHES_KW,     K::AMP_AMP_AMP};
 
-constexpr std::initializer_list<SyntaxKind> MEMBER_TOKENS = {K::IDENT, K::ESCAPED_IDENT, K::NEW_KW};
+constexpr vemra_syntax::kind::KindSet MEMBER_TOKENS{K::IDENT, K::ESCAPED_IDENT, K::NEW_KW};
+constexpr vemra_syntax::kind::KindSet RANGE_OPS{K::COLON, K::PLUS_COLON, K::MINUS_COLON};
 
 // The n-th child node of any kind, when `ok` accepts its kind.
 template <class Pred>
@@ -125,7 +128,7 @@ ExprId select(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   if (!base || !index) return opaque_at(lo, node, at);
   const ExprId b = lo.expr_of(s, *base);
   const ExprId i = lo.expr_of(s, *index);
-  std::optional<Token> op = token(node, {K::COLON, K::PLUS_COLON, K::MINUS_COLON});
+  std::optional<Token> op = token(node, RANGE_OPS);
   std::optional<Node> bound = nth_expr(node, 2);
   if (op && bound) {
     const ExprId second = lo.expr_of(s, *bound);
