@@ -149,20 +149,27 @@ class Occurrences {
 // without white space, string literals kept whole.
 std::string spelled(const SyntaxNode& expr) {
   std::string key;
-  for (const auto& e : expr.preorder_with_tokens()) {
-    auto t = e.enter() ? e.item.as_token() : std::nullopt;
-    if (!t || vemra_syntax::kind::is_trivia(t->kind())) continue;
-    std::string_view text = t->text();
-    if (t->kind() == STRING_LITERAL) {
-      key += text;
-      continue;
-    }
-    for (size_t i = 0; i < text.size();) {
-      auto d = vemra_text::utf8::decode(text, i);
-      if (!vemra_text::utf8::is_white_space(d.c)) key.append(text.substr(i, d.len));
-      i += d.len;
-    }
-  }
+  expr.each_entered([](const SyntaxNode&) {},
+                    [&](const SyntaxToken& t) {
+                      if (vemra_syntax::kind::is_trivia(t.kind())) return;
+                      std::string_view text = t.text();
+                      if (t.kind() == STRING_LITERAL) {
+                        key += text;
+                        return;
+                      }
+                      // An ASCII byte is a character of its own; only others are decoded.
+                      for (size_t i = 0; i < text.size();) {
+                        const unsigned char b = static_cast<unsigned char>(text[i]);
+                        if (b < 0x80) {
+                          if (!vemra_text::utf8::is_white_space(b)) key.push_back(static_cast<char>(b));
+                          ++i;
+                          continue;
+                        }
+                        auto d = vemra_text::utf8::decode(text, i);
+                        if (!vemra_text::utf8::is_white_space(d.c)) key.append(text.substr(i, d.len));
+                        i += d.len;
+                      }
+                    });
   return key;
 }
 

@@ -28,13 +28,6 @@ std::optional<SyntaxKind> definition_keyword(const hir::Hir& h, hir::ScopeId sco
   return h[*def].kind.as<SymbolKind::Definition>()->keyword;
 }
 
-// Whether the definition whose body holds the scope has text that is not
-// fully known: what it holds may use or drive anything.
-bool text_unknown(const hir::Hir& h, hir::ScopeId scope) {
-  std::optional<hir::SymbolId> def = hir::enclosing_definition(h, scope);
-  return def && h[*def].kind.as<SymbolKind::Definition>()->unknown_text != UINT32_MAX;
-}
-
 bool design_element(std::optional<SyntaxKind> keyword) {
   return keyword == SyntaxKind::MODULE_KW || keyword == SyntaxKind::INTERFACE_KW || keyword == SyntaxKind::PROGRAM_KW;
 }
@@ -89,7 +82,12 @@ std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const hir
   std::vector<SymbolRef> out;
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     const hir::ScopeId scope{s};
-    if (!design_element(definition_keyword(h, scope)) || bodiless(h, scope) || text_unknown(h, scope)) continue;
+    // Only scopes in the body of a design element, and not of one whose
+    // text is not fully known: what it holds may use or drive anything.
+    const std::optional<hir::SymbolId> def = hir::enclosing_definition(h, scope);
+    if (!def) continue;
+    const auto& element = *h[*def].kind.as<SymbolKind::Definition>();
+    if (!design_element(element.keyword) || element.unknown_text != UINT32_MAX || bodiless(h, scope)) continue;
     for (const Member& m : h.members_of(scope))
       if (const auto* sym = m.as<Member::Symbol>())
         if (keep(h[sym->id])) out.push_back({cx.file, sym->id});
