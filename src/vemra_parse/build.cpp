@@ -94,29 +94,36 @@ class Builder {
     }
   }
 
-  void start(K kind) {
+  // Once per node: inline, the nodes nested too deep aside.
+  [[gnu::always_inline]] void start(K kind) {
     emit_trailing();
-    if (flatten_ > 0) {
-      ++flatten_;
-      return;
-    }
-    if (depth_ == MAX_DEPTH - 1) {
-      builder_.start_node(K::VERBATIM);
-      verbatim_ = true;
-      ++depth_;
-      flatten_ = 1;
-      if (!deep_) {
-        for (uint32_t i = pos_; i < input_.count(); ++i)
-          if (!is_trivia(input_.kind(i))) {
-            deep_ = input_.span(i);
-            break;
-          }
-      }
+    if (flatten_ > 0 || depth_ == MAX_DEPTH - 1) [[unlikely]] {
+      start_deep();
       return;
     }
     builder_.start_node(kind);
     verbatim_ |= kind == K::VERBATIM;
     ++depth_;
+  }
+
+  // Below the deepest level a node may open, starts open nothing; at it, a
+  // VERBATIM node takes everything until its level closes.
+  [[gnu::noinline]] void start_deep() {
+    if (flatten_ > 0) {
+      ++flatten_;
+      return;
+    }
+    builder_.start_node(K::VERBATIM);
+    verbatim_ = true;
+    ++depth_;
+    flatten_ = 1;
+    if (!deep_) {
+      for (uint32_t i = pos_; i < input_.count(); ++i)
+        if (!is_trivia(input_.kind(i))) {
+          deep_ = input_.span(i);
+          break;
+        }
+    }
   }
 
   void finish() {
