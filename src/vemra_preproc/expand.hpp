@@ -116,22 +116,32 @@ void spaced(const Origins& origins, std::span<const ExpandedToken> tokens, Step&
     const char* text = nullptr;
   };
   std::array<Last, 16> last{};
-  SourceId prev_buffer{};
+  // The view of the token before, most often the view of this one too: its
+  // buffer and text are then at hand without a look in the table.
+  SourceId view{UINT32_MAX};
+  SourceId buffer{};
+  const char* text = nullptr;
   uint32_t prev_end = 0;
   std::string_view prev_text;
   bool first = true;
   for (const ExpandedToken& t : tokens) {
     if (t.kind == SyntaxKind::EOF_) continue;
-    Last& l = last[vemra_text::span::raw(t.span.source) % last.size()];
-    if (l.view != t.span.source) {
-      const vemra_text::origins::Buffer& b = origins.buffer(t.span.source);
-      l = Last{t.span.source, b.id, b.text().data()};
+    bool same_buffer = true;
+    if (t.span.source != view) [[unlikely]] {
+      Last& l = last[vemra_text::span::raw(t.span.source) % last.size()];
+      if (l.view != t.span.source) {
+        const vemra_text::origins::Buffer& b = origins.buffer(t.span.source);
+        l = Last{t.span.source, b.id, b.text().data()};
+      }
+      same_buffer = l.buffer == buffer;
+      view = t.span.source;
+      buffer = l.buffer;
+      text = l.text;
     }
-    const std::string_view here(l.text + t.span.start, t.span.len());
-    const bool joined = first || (prev_buffer == l.buffer && prev_end == t.span.start);
+    const std::string_view here(text + t.span.start, t.span.len());
+    const bool joined = first || (same_buffer && prev_end == t.span.start);
     step(t, here, joined ? std::string_view() : separator(prev_text, here));
     first = false;
-    prev_buffer = l.buffer;
     prev_end = t.span.end;
     prev_text = here;
   }

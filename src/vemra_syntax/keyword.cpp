@@ -29,49 +29,45 @@ static_assert(std::size(ROWS) == 248);
 
 constexpr size_t MAX_LEN = 19;  // "pulsestyle_ondetect"
 
-// Rows bucketed by length and first letter: a lookup compares against the
-// one to six keywords of that bucket, with no hashing at all.
-struct Index {
-  struct Bucket {
-    uint8_t first = 0, count = 0;  // a run of rows, which are sorted by text
-  };
-  Bucket bucket[MAX_LEN + 1][26] = {};
-  uint8_t order[248] = {};  // row indices grouped by bucket
-  Index() {
-    uint8_t n = 0;
-    for (size_t len = 0; len <= MAX_LEN; ++len)
-      for (int c = 0; c < 26; ++c) {
-        bucket[len][c].first = n;
-        for (size_t r = 0; r < std::size(ROWS); ++r)
-          if (ROWS[r].text.size() == len && ROWS[r].text[0] == 'a' + c) order[n++] = uint8_t(r);
-        bucket[len][c].count = uint8_t(n - bucket[len][c].first);
-      }
-  }
-};
+// An open-addressed table of the rows, a quarter full: a lookup hashes the
+// length and three bytes, and most often compares against one row or none.
+constexpr size_t SLOTS = 1024;
 
-const Index& index() {
-  static const Index idx;  // built once; concurrent first callers wait for it
-  return idx;
+constexpr size_t hash(std::string_view t) {
+  const size_t n = t.size();
+  return (n * 0x9E37u + static_cast<unsigned char>(t[0]) * 0x2F1u +
+          static_cast<unsigned char>(t[1]) * 0x65u + static_cast<unsigned char>(t[n - 1]) * 0x1Bu) %
+         SLOTS;
 }
+
+// Each slot holds a row number plus one, or 0 when free.
+constexpr auto TABLE = [] {
+  std::array<uint8_t, SLOTS> slots{};
+  for (size_t r = 0; r < std::size(ROWS); ++r) {
+    size_t h = hash(ROWS[r].text);
+    while (slots[h] != 0) h = (h + 1) % SLOTS;
+    slots[h] = static_cast<uint8_t>(r + 1);
+  }
+  return slots;
+}();
 
 }  // namespace
 
 std::span<const Keyword> INDEX_1800_2023() { return ROWS; }
 
 std::optional<SyntaxKind> lookup(std::string_view text) {
-  if (text.size() < 2 || text.size() > MAX_LEN) return std::nullopt;
-  unsigned c = static_cast<unsigned char>(text[0]) - 'a';
-  if (c >= 26) return std::nullopt;
-  const Index& idx = index();
-  const Index::Bucket& b = idx.bucket[text.size()][c];
-  for (uint8_t i = 0; i < b.count; ++i) {
-    const Keyword& k = ROWS[idx.order[b.first + i]];
+  const size_t n = text.size();
+  if (n < 2 || n > MAX_LEN) return std::nullopt;
+  for (size_t h = hash(text);; h = (h + 1) % SLOTS) {
+    const uint8_t slot = TABLE[h];
+    if (slot == 0) return std::nullopt;
+    const Keyword& k = ROWS[slot - 1];
     // Inline comparison: keywords are too short for a call to memcmp to pay.
-    size_t j = 1;
-    while (j < text.size() && k.text[j] == text[j]) ++j;
-    if (j == text.size()) return k.kind;
+    if (k.text.size() != n) continue;
+    size_t j = 0;
+    while (j < n && k.text[j] == text[j]) ++j;
+    if (j == n) return k.kind;
   }
-  return std::nullopt;
 }
 
 }  // namespace vemra_syntax::keyword

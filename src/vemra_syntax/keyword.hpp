@@ -18,8 +18,8 @@ struct Keyword {
 // The 248 rows, in the order of their texts (and of their kinds).
 std::span<const Keyword> INDEX_1800_2023();
 
-// The keyword with exactly this text (case-sensitive), or none. The index
-// behind it is built once, on first use, and shared by all threads.
+// The keyword with exactly this text (case-sensitive), or none. The table
+// behind it is made at compile time.
 std::optional<SyntaxKind> lookup(std::string_view text);
 
 }  // namespace vemra_syntax::keyword

@@ -168,30 +168,57 @@ void Origins::shrink() {
 
 namespace {
 
-std::vector<std::string_view> components(std::string_view p) {
-  std::vector<std::string_view> out;
-  if (!p.empty() && p[0] == '/') out.push_back("/");
-  bool first = true;
-  size_t i = 0;
-  while (i <= p.size()) {
-    size_t j = p.find('/', i);
-    if (j == std::string_view::npos) j = p.size();
-    std::string_view c = p.substr(i, j - i);
-    i = j + 1;
-    if (c.empty()) continue;
-    // A leading "." of a relative path is kept; any other "." is ignored.
-    if (c == "." && !(first && out.empty())) {
-      first = false;
-      continue;
+// The components of a path one at a time, with no list built: a leading
+// "/" is one, runs of separators part them, and "." counts only as the
+// first component of a relative path.
+class Components {
+ public:
+  explicit Components(std::string_view p) : p_(p), root_(!p.empty() && p[0] == '/') {}
+  // The next component, or false at the end.
+  bool next(std::string_view& c) {
+    if (root_) {
+      root_ = false;
+      emitted_ = true;
+      c = "/";
+      return true;
     }
-    first = false;
-    out.push_back(c);
+    while (i_ <= p_.size()) {
+      size_t j = p_.find('/', i_);
+      if (j == std::string_view::npos) j = p_.size();
+      std::string_view part = p_.substr(i_, j - i_);
+      i_ = j + 1;
+      if (part.empty()) continue;
+      const bool leading = first_ && !emitted_;
+      first_ = false;
+      if (part == "." && !leading) continue;
+      emitted_ = true;
+      c = part;
+      return true;
+    }
+    return false;
   }
-  return out;
-}
+
+ private:
+  std::string_view p_;
+  size_t i_ = 0;
+  bool root_;
+  bool first_ = true;
+  bool emitted_ = false;
+};
 
 }  // namespace
 
-bool same_path(std::string_view a, std::string_view b) { return components(a) == components(b); }
+bool same_path(std::string_view a, std::string_view b) {
+  // Checked at every include against each file on the chain above it.
+  if (a == b) return true;
+  Components x(a), y(b);
+  for (;;) {
+    std::string_view cx, cy;
+    const bool more_x = x.next(cx), more_y = y.next(cy);
+    if (more_x != more_y) return false;
+    if (!more_x) return true;
+    if (cx != cy) return false;
+  }
+}
 
 }  // namespace vemra_text::origins

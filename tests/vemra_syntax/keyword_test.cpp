@@ -1,5 +1,7 @@
 #include "vemra_syntax/keyword.hpp"
 
+#include <set>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,23 @@ TEST(Keyword, RowsAreContiguousAndSorted) {
       EXPECT_LT(rows[i - 1].text, rows[i].text);
     }
     EXPECT_EQ(lookup(rows[i].text), rows[i].kind);
+  }
+}
+
+// Texts a byte away from a keyword, which fall in the same places of the
+// table as the keyword or next to them, are no keywords.
+TEST(Keyword, NearMissesAreIdentifiers) {
+  std::set<std::string_view> words;
+  for (const Keyword& k : INDEX_1800_2023()) words.insert(k.text);
+  for (const Keyword& k : INDEX_1800_2023()) {
+    const std::string t(k.text);
+    const std::string near[] = {t + "_", t.substr(0, t.size() - 1), "_" + t, t.substr(1),
+                                t.substr(0, t.size() - 1) + "_", std::string(1, 'A') + t.substr(1),
+                                t.substr(0, t.size() / 2) + "x" + t.substr(t.size() / 2 + 1)};
+    for (const std::string& n : near)
+      if (!words.contains(n)) {
+        EXPECT_EQ(lookup(n), std::nullopt) << n << " near " << t;
+      }
   }
 }
 

@@ -131,12 +131,34 @@ TEST(Origins, IncludesAndCycles) {
 }
 
 TEST(Origins, SamePath) {
-  EXPECT_TRUE(same_path("inc//a.svh", "inc/a.svh"));
-  EXPECT_TRUE(same_path("inc/a.svh/", "inc/a.svh"));
-  EXPECT_TRUE(same_path("inc/./a.svh", "inc/a.svh"));
-  EXPECT_FALSE(same_path("./a.svh", "a.svh"));
-  EXPECT_FALSE(same_path("inc/../a.svh", "a.svh"));
-  EXPECT_FALSE(same_path("/a.svh", "a.svh"));
+  struct Case {
+    std::string_view a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"inc//a.svh", "inc/a.svh", true},
+      {"inc/a.svh/", "inc/a.svh", true},
+      {"inc/./a.svh", "inc/a.svh", true},
+      {"./a.svh", "a.svh", false},
+      {"inc/../a.svh", "a.svh", false},
+      {"/a.svh", "a.svh", false},
+      // One path running on past the other's end.
+      {"inc/a", "inc/a/b", false},
+      {"inc/a/b", "inc/a", false},
+      {"inc/a", "inc/ab", false},
+      // A "." counts only as a relative path's first component.
+      {"././a.svh", "./a.svh", true},
+      {".//a.svh", "./a.svh", true},
+      {"/./a.svh", "/a.svh", true},
+      {"inc/.", "inc", true},
+      {".", "", false},
+      {"//", "/", true},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_path(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    EXPECT_EQ(same_path(c.b, c.a), c.same) << c.b << " vs " << c.a;
+  }
 }
 
 TEST(OriginsDeath, BadIdsAndOffsetsAreFatal) {
