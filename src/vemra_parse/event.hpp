@@ -174,8 +174,12 @@ void resolved(List& list, Visit&& visit) {
   std::vector<Event>& events = list.events;
   Parents parents(list.parents);
   std::vector<SyntaxKind> kinds;
-  for (size_t i = 0; i < events.size(); ++i) {
-    const Event e = events[i];
+  // The list never moves or changes length on the way: gather only writes
+  // tombstones ahead, in place.
+  const Event* at = events.data();
+  const size_t n = events.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Event e = at[i];
     switch (e.tag) {
       case Event::Tag::Tombstone: break;
       case Event::Tag::Token:

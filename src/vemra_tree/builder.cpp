@@ -31,7 +31,9 @@ void Builder::reserve(size_t nodes) {
   // fraction of all; a small tree repeats little, and growing its table
   // costs more than the room.
   cache_.reserve(nodes <= SMALL_TREE ? nodes : std::max(SMALL_TREE, nodes / 2), nodes / 2);
-  store_->arena.reserve(nodes * 4);
+  // A node takes about four arena words in a large tree, its tokens' share
+  // included, and about seven in a small one, which repeats little.
+  store_->arena.reserve(nodes * (nodes <= SMALL_TREE ? 7 : 4));
 }
 
 std::unique_ptr<store::Store> Builder::finish() {
