@@ -359,7 +359,28 @@ Read<std::shared_ptr<const text::Text>> Reader::read_shared(const std::string& p
 
 Read<std::string> Disk::read(const std::string& path) const { return read_text(path); }
 
+namespace {
+
+// Whether `clean` gives the path back as it is: no empty, "." or ".."
+// component and no trailing separator, the root alone aside. Most paths an
+// include search makes are, and are then copied without being rebuilt.
+bool is_clean(std::string_view p) {
+  if (p.empty() || p == "/") return true;
+  size_t i = p[0] == '/' ? 1 : 0;
+  for (;;) {
+    size_t j = p.find('/', i);
+    if (j == std::string_view::npos) j = p.size();
+    const std::string_view c = p.substr(i, j - i);
+    if (c.empty() || c == "." || c == "..") return false;
+    if (j == p.size()) return true;
+    i = j + 1;
+  }
+}
+
+}  // namespace
+
 std::string clean(std::string_view path) {
+  if (is_clean(path)) return std::string(path);
   std::string out;
   size_t i = 0;
   if (!path.empty() && path[0] == '/') {

@@ -20,6 +20,10 @@ TEST(Clean, Table) {
       {"../a/..", ".."},     {"a/../../b", "../b"}, {"../../x", "../../x"}, {"/..", "/"},
       {"/../a", "/a"},       {"", ""},              {"/", "/"},          {"//a//", "/a"},
       {"a/b/../../..", ".."}, {"./x", "x"},
+      // Paths that are clean already, and ones a byte away from it.
+      {"/work/inc/a.svh", "/work/inc/a.svh"}, {"a/b", "a/b"}, {"a", "a"}, {"..", ".."},
+      {"a/.b", "a/.b"}, {"a/..b", "a/..b"}, {"a/b.", "a/b."}, {"..a/b", "..a/b"},
+      {"a/.", "a"}, {"a/b/", "a/b"}, {"/a/", "/a"}, {"/a/./b", "/a/b"}, {"a//", "a"}, {"//", "/"},
   };
   for (const Case& c : cases) EXPECT_EQ(files::clean(c.in), c.out) << c.in;
 }
