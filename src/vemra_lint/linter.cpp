@@ -120,13 +120,14 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
   walk.scope(hir::FILE_SCOPE);
 
   std::vector<Diagnostic> result, found;
+  std::optional<std::vector<hir::ScopeId>> weighed_scopes;
   const size_t n = std::min(config.levels.size(), RULES.size());
   for (size_t i = 0; i < n; ++i) {
     const config::Level level = config.levels[i];
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
-    rule::DesignCx cx{*this,   origins, names, walk.accesses, RULES[i], found, file,
-                      config::severity(level)};
+    rule::DesignCx cx{*this, origins, names, walk.accesses, RULES[i], found, file, config::severity(level),
+                      weighed_scopes};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)
       if (!waivers.cover_span(RULES[i], origins, d.span)) result.push_back(std::move(d));

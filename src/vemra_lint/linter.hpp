@@ -98,6 +98,9 @@ struct DesignCx {
   std::vector<Diagnostic>& out;  // this rule's findings, empty when it starts
   FileId file;
   Severity severity;
+  // The scopes whose declarations the unused and undriven rules weigh
+  // (rules/unused.hpp), found by the first of them to run on the file.
+  std::optional<std::vector<vemra_sema::hir::ScopeId>>& weighed_scopes;
 
   const vemra_sema::hir::Hir& hir() const { return linter.design().file(file); }
   // Whether the span lies in text seen through a macro expansion.

@@ -79,15 +79,22 @@ struct PairHash {
 
 std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const hir::Symbol&)) {
   const hir::Hir& h = cx.hir();
-  std::vector<SymbolRef> out;
-  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
-    const hir::ScopeId scope{s};
+  if (!cx.weighed_scopes) {
     // Only scopes in the body of a design element, and not of one whose
     // text is not fully known: what it holds may use or drive anything.
-    const std::optional<hir::SymbolId> def = hir::enclosing_definition(h, scope);
-    if (!def) continue;
-    const auto& element = *h[*def].kind.as<SymbolKind::Definition>();
-    if (!design_element(element.keyword) || element.unknown_text != UINT32_MAX || bodiless(h, scope)) continue;
+    // The same for each rule that asks, so worked out once per file.
+    std::vector<hir::ScopeId>& weighed = cx.weighed_scopes.emplace();
+    for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+      const hir::ScopeId scope{s};
+      const std::optional<hir::SymbolId> def = hir::enclosing_definition(h, scope);
+      if (!def) continue;
+      const auto& element = *h[*def].kind.as<SymbolKind::Definition>();
+      if (design_element(element.keyword) && element.unknown_text == UINT32_MAX && !bodiless(h, scope))
+        weighed.push_back(scope);
+    }
+  }
+  std::vector<SymbolRef> out;
+  for (const hir::ScopeId scope : *cx.weighed_scopes) {
     for (const Member& m : h.members_of(scope))
       if (const auto* sym = m.as<Member::Symbol>())
         if (keep(h[sym->id])) out.push_back({cx.file, sym->id});
