@@ -154,6 +154,15 @@ class Builder {
     // that start or finish together ask at the same place again: a place
     // where nothing was taken takes nothing the next time either.
     if (pos_ >= input_.count() || !is_trivia(input_.kind(pos_)) || pos_ == bare_) return;
+    // Next most often the line ends right there: white space that starts a
+    // new line ends the run before anything is taken.
+    if (input_.kind(pos_) == K::WHITESPACE) {
+      std::string_view t = input_.text_of(pos_);
+      if (!t.empty() && t[0] == '\n') {
+        bare_ = pos_;
+        return;
+      }
+    }
     emit_trailing_trivia();
   }
 
