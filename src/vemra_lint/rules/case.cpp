@@ -21,6 +21,13 @@ using enum vemra_syntax::kind::SyntaxKind;
 
 constexpr uint32_t NONE = UINT32_MAX;
 
+// A `case`'s qualifier and keyword and an item's `default`: the first child
+// token of these kinds, as the views' accessors find them, without their
+// generic search.
+constexpr vemra_syntax::kind::KindSet QUALIFIERS{UNIQUE_KW, UNIQUE0_KW, PRIORITY_KW};
+constexpr vemra_syntax::kind::KindSet CASE_KEYWORDS{CASE_KW, CASEX_KW, CASEZ_KW, RANDCASE_KW};
+constexpr vemra_syntax::kind::KindSet DEFAULT{DEFAULT_KW};
+
 // An `ifdef branch standing in a `case`: the region it is a branch of, and
 // the branch that region stands in (0, the `case` itself, when none).
 struct Branch {
@@ -178,7 +185,7 @@ std::string spelled(const SyntaxNode& expr) {
 void duplicate_case_item(Cx& cx) {
   std::string_view text = cx.tree.session.origins.text(cx.source());
   for (const SyntaxNode& stmt : cx.nodes(CASE_STMT)) {
-    auto keyword = ast::CaseStmt::cast(stmt)->keyword();
+    auto keyword = ast::support::token(stmt, CASE_KEYWORDS);
     if (keyword && keyword->kind() == RANDCASE_KW) continue;
     const Arms found = arms(stmt);
     std::unordered_map<std::string, uint32_t> keys;
@@ -200,15 +207,14 @@ void duplicate_case_item(Cx& cx) {
 
 void case_missing_default(Cx& cx) {
   for (const SyntaxNode& stmt : cx.nodes(CASE_STMT)) {
-    auto view = *ast::CaseStmt::cast(stmt);
-    auto qualifier = view.qualifier();
+    auto qualifier = ast::support::token(stmt, QUALIFIERS);
     if (qualifier && (qualifier->kind() == UNIQUE_KW || qualifier->kind() == UNIQUE0_KW)) continue;
-    auto keyword = view.keyword();
+    auto keyword = ast::support::token(stmt, CASE_KEYWORDS);
     if (!keyword || keyword->kind() == RANDCASE_KW) continue;
     const Arms found = arms(stmt);
     if (found.opaque) continue;
     bool has_default = false;
-    for (const Item& item : found.items) has_default = has_default || ast::CaseItem::cast(item.item)->default_kw();
+    for (const Item& item : found.items) has_default = has_default || ast::support::token(item.item, DEFAULT);
     if (has_default) continue;
     cx.report(cx.finding("`case` without a `default` item", keyword->range())
                   .pointing("add `default:`, or make it `unique case` if no other value occurs")
