@@ -1,9 +1,10 @@
 // The headers of one run: each included file's text read once and lexed
 // once, then shared read-only by the session of every file the run expands,
 // on every worker. Files that include the same headers (an assertion-macro
-// header, a register package) neither read nor lex them again; each file
-// still expands them itself, since what a header means depends on the macros
-// defined where it is included.
+// header, a register package) neither read nor lex them again. What a header
+// means depends on the macros defined where it is included, so each file
+// expands it itself, unless a recorded expansion (Replay) read nothing but
+// the header and met the same macros defined or not.
 //
 // Entries are keyed by canonical path (symbolic links resolved), so a file
 // reached through two spellings is one entry, and every spelling asked for
