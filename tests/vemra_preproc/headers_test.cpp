@@ -45,6 +45,26 @@ class Counting final : public vemra_text::files::Reader {
   mutable std::map<std::string, int> reads_;
 };
 
+// A top file expanded as a run expands it: its includes searched in "inc",
+// through the run's shared headers.
+struct Shared {
+  session::Session s;
+  Expanded x;
+  Shared(const std::string& top, const vemra_text::files::Reader& from, std::shared_ptr<const Headers> run)
+      : s(session(std::move(run))) {
+    SourceId id = s.add("top.sv", top);
+    x = expand::file(s.origins, s.tokens, s.build.includes, from, id, s.macros);
+  }
+
+ private:
+  static session::Session session(std::shared_ptr<const Headers> run) {
+    build::Build b;
+    b.includes.quoted = {"inc"};
+    b.includes.headers = std::move(run);
+    return session::Session().building(std::move(b));
+  }
+};
+
 TEST(Headers, ReadAndLexedOnce) {
   Counting from(Files{{"a.svh", "`define A 1\nwire a;\n"}});
   Headers run;
@@ -129,12 +149,9 @@ TEST(Headers, ExpansionsThroughThemAreUnchanged) {
   Counting from(files);
   for (const std::string& top : tops) {
     Out alone(top, files, {}, {"inc"});
-    build::Build b;
-    b.includes.quoted = {"inc"};
-    b.includes.headers = run;
-    session::Session s = session::Session().building(std::move(b));
-    SourceId id = s.add("top.sv", top);
-    Expanded x = expand::file(s.origins, s.tokens, s.build.includes, from, id, s.macros);
+    Shared expanded(top, from, run);
+    const session::Session& s = expanded.s;
+    const Expanded& x = expanded.x;
     EXPECT_EQ(expand::render(s.origins, x.tokens), alone.text()) << top;
     ASSERT_EQ(x.diagnostics.size(), alone.x.diagnostics.size()) << top;
     for (size_t i = 0; i < x.diagnostics.size(); ++i)
@@ -249,13 +266,8 @@ TEST(Headers, RecordedExpansionsReadAsWalkedOnes) {
     Counting from(c.files);
     for (const std::string& top : c.tops) {
       Out alone(top, c.files, {}, {"inc"});
-      build::Build b;
-      b.includes.quoted = {"inc"};
-      b.includes.headers = run;
-      session::Session s = session::Session().building(std::move(b));
-      SourceId id = s.add("top.sv", top);
-      Expanded x = expand::file(s.origins, s.tokens, s.build.includes, from, id, s.macros);
-      EXPECT_EQ(seen(s.origins, x), seen(alone.s.origins, alone.x)) << c.name << ": " << top;
+      Shared shared(top, from, run);
+      EXPECT_EQ(seen(shared.s.origins, shared.x), seen(alone.s.origins, alone.x)) << c.name << ": " << top;
     }
     bool replayed = false;
     for (const auto& [path, text] : c.files) replayed |= run->load(from, path).value()->replays() != nullptr;
@@ -282,13 +294,8 @@ TEST(Headers, WorkersShareRecords) {
     workers.emplace_back([&, w] {
       for (int round = 0; round < 30; ++round) {
         const size_t t = static_cast<size_t>(w + round) % std::size(tops);
-        build::Build b;
-        b.includes.quoted = {"inc"};
-        b.includes.headers = run;
-        session::Session s = session::Session().building(std::move(b));
-        SourceId id = s.add("top.sv", tops[t]);
-        Expanded x = expand::file(s.origins, s.tokens, s.build.includes, from, id, s.macros);
-        if (seen(s.origins, x) != expected[t]) ++wrong;
+        Shared shared(tops[t], from, run);
+        if (seen(shared.s.origins, shared.x) != expected[t]) ++wrong;
       }
     });
   for (auto& t : workers) t.join();
