@@ -34,6 +34,7 @@
 #include "vemra/blocks.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_pipeline/design.hpp"
+#include "vemra_sema/check.hpp"
 #include "vemra_pipeline/file.hpp"
 #include "vemra_pipeline/pool.hpp"
 #include "vemra_preproc/build.hpp"
@@ -97,6 +98,8 @@ inline constexpr uint64_t HELD_BUDGET = 64ull << 20;
 // the design, and what it holds back to be written with its design findings.
 struct Designed {
   vemra_pipeline::design::Lowered lowered;
+  // `check`'s first step, made before the model was cut to its outline.
+  std::unique_ptr<vemra_sema::check::Prepared> prepared;
   std::string held;     // rendered diagnostics, written just before the findings
   uint64_t errors = 0;  // errors among the file's own diagnostics, written or held
 };

@@ -8,6 +8,7 @@
 
 #include "vemra_sema/diagnostics.hpp"
 #include "vemra_sema/resolve.hpp"
+#include "vemra_text/fatal.hpp"
 
 namespace vemra_sema::check {
 
@@ -35,30 +36,30 @@ void conditional_finding(Diagnostic& f) {
 }
 
 void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, hir::SymbolId id, Built built,
-              std::vector<Diagnostic>& out) {
+              const Prepared& p, const Prepared::Instance& inst, std::vector<Diagnostic>& out) {
   const bool generate = built != Built::Always;
   const hir::Hir& h = d.file(file);
-  const SymbolKind::Instance& inst = *h[id].kind.as<SymbolKind::Instance>();
-  const hir::Name& written = h[inst.definition];
-  const std::string_view name = h[written.text];
+  const std::string_view name = h[inst.definition];
   std::optional<design::SymbolRef> def = d.instantiated(file, scope, name);
   if (!def) {
     // Inside a generate construct an instance of a missing definition is
     // usual (a choice between alternatives); at the top of a definition
     // that only such a construct builds it is a fault wherever it is built.
     if (built == Built::InGenerate || d.opaque_name(name)) return;
-    Diagnostic f = diagnostics::unknown_definition(name, h[written.span]);
+    Diagnostic f = diagnostics::unknown_definition(name, inst.written);
     if (built == Built::WithHolder) conditional_finding(f);
     out.push_back(std::move(f));
     return;
   }
   const SymbolKind::Definition& target = *d.symbol(*def).kind.as<SymbolKind::Definition>();
   Instantiated takes = instantiated(d, *def);
+  const std::span<const Connection> connections = p.connections;
   std::vector<Diagnostic> found;
   Takes ports{std::move(takes.ports), {}, "port", name, target.ports_known};
-  ports.given(h, h[inst.ports], h[h[id].span], found);
+  ports.given(h, inst.positional_ports, connections.subspan(inst.ports_from, inst.ports_count), h[h[id].span], found);
   Takes params{std::move(takes.params), std::move(takes.locals), "parameter", name, target.params_known};
-  params.given(h, h[inst.params], h[written.span], found);
+  params.given(h, inst.positional_params, connections.subspan(inst.params_from, inst.params_count), inst.written,
+               found);
   for (Diagnostic& f : found) {
     if (generate) conditional_finding(f);
     out.push_back(std::move(f));
@@ -92,9 +93,8 @@ Built built(const design::Design& d, design::FileId file, hir::ScopeId scope) {
 
 }  // namespace
 
-void Takes::given(const hir::Hir& h, std::span<const Arg> list, Span count_at, std::vector<Diagnostic>& out) const {
-  uint64_t positional = 0;
-  for (const Arg& a : list) positional += a.is<Arg::Ordered>();
+void Takes::given(const hir::Hir& h, uint64_t positional, std::span<const Connection> named, Span count_at,
+                  std::vector<Diagnostic>& out) const {
   if (complete && positional > names.size())
     out.push_back(diagnostics::too_many(positional, kind, definition, names.size(), count_at));
 
@@ -103,21 +103,17 @@ void Takes::given(const hir::Hir& h, std::span<const Arg> list, Span count_at, s
     Span span;
   };
   std::vector<First> seen;
-  for (const Arg& a : list) {
-    const hir::Name* n = nullptr;
-    if (const Arg::Named* named = a.as<Arg::Named>()) n = &named->name;
-    else if (const Arg::Implicit* implicit = a.as<Arg::Implicit>()) n = &implicit->name;
-    if (!n) continue;
-    const std::string_view text = h[n->text];
+  for (const Connection& c : named) {
+    const std::string_view text = h[c.name];
     auto first = std::find_if(seen.begin(), seen.end(), [&](const First& f) { return f.name == text; });
     if (first != seen.end()) {
-      out.push_back(diagnostics::connected_twice(kind, text, h[n->span], first->span));
+      out.push_back(diagnostics::connected_twice(kind, text, c.span, first->span));
       continue;
     }
-    seen.push_back({text, h[n->span]});
+    seen.push_back({text, c.span});
     if (contains(names, text)) continue;
-    if (contains(locals, text)) out.push_back(diagnostics::local_parameter(text, definition, h[n->span]));
-    else if (complete) out.push_back(diagnostics::unknown_connection(definition, kind, text, h[n->span]));
+    if (contains(locals, text)) out.push_back(diagnostics::local_parameter(text, definition, c.span));
+    else if (complete) out.push_back(diagnostics::unknown_connection(definition, kind, text, c.span));
   }
 }
 
@@ -141,53 +137,166 @@ Instantiated instantiated(const design::Design& d, design::SymbolRef definition)
 
 namespace {
 
-// The names that resolve to no declaration: a name, a package prefix, a
-// package member, or an implicit `.p` connection.
-void names(const design::Design& d, const hir::Hir& h, const resolve::Names& names, std::vector<Diagnostic>& out) {
+constexpr uint32_t NONE = UINT32_MAX;
+
+// A connection list's connections by name, appended to `out`; returns how
+// many entries are positional.
+uint64_t connections(const hir::Hir& h, std::span<const Arg> list, std::vector<Connection>& out) {
+  uint64_t positional = 0;
+  for (const Arg& a : list) {
+    positional += a.is<Arg::Ordered>();
+    if (const Arg::Named* named = a.as<Arg::Named>()) out.push_back({named->name.text, h[named->name.span]});
+    else if (const Arg::Implicit* implicit = a.as<Arg::Implicit>())
+      out.push_back({implicit->name.text, h[implicit->name.span]});
+  }
+  return positional;
+}
+
+// The names that may resolve to no declaration, in the order their
+// findings are made: names and `p::n` by expression, then the ports `.*`
+// connects, then the names held only as text.
+void names(const hir::Hir& h, const resolve::Names& names, Prepared& p) {
+  using Entry = Prepared::Entry;
   std::vector<bool> prefix(h.exprs.size());
   for (const hir::Expr& e : h.exprs)
     if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) prefix[hir::index(s->prefix)] = true;
+  // A `p::n` left open speaks for its prefix and its member.
+  std::vector<uint32_t> open(p.open.scoped.empty() ? 0 : h.exprs.size(), NONE);
+  for (const resolve::Open::Scoped& o : p.open.scoped) {
+    const hir::ExprKind::Scoped& s = *h[o.expr].kind.as<hir::ExprKind::Scoped>();
+    const hir::Name& member = h[s.member];
+    open[hir::index(s.prefix)] = open[hir::index(o.expr)] = static_cast<uint32_t>(p.scoped.size());
+    p.scoped.push_back({h[s.prefix].kind.as<hir::ExprKind::Name>()->text, member.text, h[h[s.prefix].span],
+                        h[member.span], o.prefix});
+  }
+  auto found = [&](Diagnostic f) {
+    p.entries.push_back({Entry::Kind::Found, static_cast<uint32_t>(p.found.size()), {}, {}});
+    p.found.push_back(std::move(f));
+  };
   for (uint32_t i = 0; i < h.exprs.size(); ++i) {
-    if (!names.resolutions[i].is(resolve::Resolution::Tag::Undeclared)) continue;
     const hir::Expr& e = h.exprs[i];
+    if (!open.empty() && open[i] != NONE) {
+      const bool member = e.kind.is<hir::ExprKind::Scoped>();
+      p.entries.push_back({member ? Entry::Kind::Member : Entry::Kind::Prefix, open[i], {}, {}});
+      continue;
+    }
+    const resolve::Resolution r = names.resolutions[i];
+    if (r.is(resolve::Resolution::Tag::Pending)) {
+      const hir::ExprKind::Name* n = e.kind.as<hir::ExprKind::Name>();
+      if (!n) vemra_text::fatal::internal_error("a first pass left open what is not a name");
+      p.entries.push_back({prefix[i] ? Entry::Kind::Package : Entry::Kind::Name, r.question(), n->text, h[e.span]});
+      continue;
+    }
+    if (!r.is(resolve::Resolution::Tag::Undeclared)) continue;
     if (const hir::ExprKind::Name* n = e.kind.as<hir::ExprKind::Name>()) {
       const std::string_view text = h[n->text];
-      if (prefix[i]) out.push_back(diagnostics::unknown_package(text, h[e.span]));
-      else out.push_back(diagnostics::undeclared_name(text, h[e.span]));
+      if (prefix[i]) found(diagnostics::unknown_package(text, h[e.span]));
+      else found(diagnostics::undeclared_name(text, h[e.span]));
     } else if (const hir::ExprKind::Scoped* s = e.kind.as<hir::ExprKind::Scoped>()) {
       const hir::Name& member = h[s->member];
-      if (const hir::ExprKind::Name* p = h[s->prefix].kind.as<hir::ExprKind::Name>())
-        out.push_back(diagnostics::not_in_package(h[p->text], h[member.text], h[member.span]));
+      if (const hir::ExprKind::Name* pn = h[s->prefix].kind.as<hir::ExprKind::Name>())
+        found(diagnostics::not_in_package(h[pn->text], h[member.text], h[member.span]));
       else if (h[s->prefix].kind.is<hir::ExprKind::System>())  // $unit::x
-        out.push_back(diagnostics::undeclared_name(h[member.text], h[member.span]));
+        found(diagnostics::undeclared_name(h[member.text], h[member.span]));
     }
   }
-  // What `.*` connects: a port with no signal of its name in scope.
-  for (uint32_t i = 0; i < h.symbols.size(); ++i) {
-    const hir::SymbolId id{i};
-    const std::span<const resolve::Wildcard> reached = names.wildcards_of(id);
-    if (reached.empty()) continue;
+  // What `.*` connects: a port with no signal of its name in scope, once
+  // the design names the definition. By instance, each once.
+  std::vector<resolve::Open::Wildcards> stars = p.open.wildcards;
+  std::stable_sort(stars.begin(), stars.end(),
+                   [](const auto& a, const auto& b) { return hir::index(a.instance) < hir::index(b.instance); });
+  for (size_t i = 0; i < stars.size(); ++i) {
+    if (i + 1 < stars.size() && stars[i + 1].instance == stars[i].instance) continue;
+    const SymbolKind::Instance& inst = *h[stars[i].instance].kind.as<SymbolKind::Instance>();
     std::optional<Span> star;
     bool positional = false;
-    for (const Arg& a : h[h[id].kind.as<SymbolKind::Instance>()->ports]) {
+    for (const Arg& a : h[inst.ports]) {
       if (const Arg::Wildcard* w = a.as<Arg::Wildcard>(); w && !star) star = h[w->span];
       positional |= a.is<Arg::Ordered>();
     }
     // Beside positional entries (which it may not be mixed with) which port
     // `.*` reaches is not known.
     if (positional || !star) continue;
-    for (const resolve::Wildcard& w : reached)
-      if (w.resolution.is(resolve::Resolution::Tag::Undeclared))
-        out.push_back(diagnostics::undeclared_name(d.file(w.port.file).name_of(w.port.symbol), *star)
-                          .note(diagnostics::WILDCARD_NOTE));
+    Prepared::Wildcard w{stars[i].scope, h[inst.definition].text, *star, static_cast<uint32_t>(p.connections.size())};
+    connections(h, h[inst.ports], p.connections);
+    w.named_count = static_cast<uint32_t>(p.connections.size()) - w.named_from;
+    p.entries.push_back({Entry::Kind::Wildcard, static_cast<uint32_t>(p.wildcards.size()), {}, {}});
+    p.wildcards.push_back(w);
   }
-  for (const resolve::Loose& l : names.loose)
-    if (l.resolution.is(resolve::Resolution::Tag::Undeclared)) out.push_back(diagnostics::undeclared_name(h[l.name], l.span));
+  for (const resolve::Loose& l : names.loose) {
+    if (l.resolution.is(resolve::Resolution::Tag::Pending))
+      p.entries.push_back({Entry::Kind::Name, l.resolution.question(), l.name, l.span});
+    else if (l.resolution.is(resolve::Resolution::Tag::Undeclared))
+      found(diagnostics::undeclared_name(h[l.name], l.span));
+  }
+}
+
+// The names left open, decided on the design.
+void names(const design::Design& d, design::FileId file, Prepared& p, std::vector<Diagnostic>& out) {
+  using Entry = Prepared::Entry;
+  using Tag = resolve::Resolution::Tag;
+  const hir::Hir& h = d.file(file);
+  resolve::Resolver answers(d, file, std::move(p.open.env));
+  std::vector<resolve::Resolution> answered(p.open.questions.size(), resolve::Resolution::absent());
+  auto answer = [&](uint32_t q) {
+    resolve::Resolution& r = answered.at(q);
+    if (r.is(Tag::Absent)) r = answers.lookup(p.open.questions[q].scope, h[p.open.questions[q].name]);
+    return r;
+  };
+  // Whether `p` of a `p::n` names something of its scope rather than a
+  // package, and the package it names.
+  auto declared_here = [&](const Prepared::Scoped& sc) {
+    const resolve::Resolution r = sc.prefix.is(Tag::Pending) ? answer(sc.prefix.question()) : sc.prefix;
+    return r.is(Tag::Symbol) && !d.symbol(r.ref()).kind.is<SymbolKind::Definition>();
+  };
+  for (const Entry& e : p.entries) {
+    switch (e.kind) {
+      case Entry::Kind::Found: out.push_back(std::move(p.found[e.at])); break;
+      case Entry::Kind::Name:
+        if (answer(e.at).is(Tag::Undeclared)) out.push_back(diagnostics::undeclared_name(h[e.text], e.span));
+        break;
+      case Entry::Kind::Package:
+        if (answer(e.at).is(Tag::Undeclared)) out.push_back(diagnostics::unknown_package(h[e.text], e.span));
+        break;
+      case Entry::Kind::Prefix: {
+        const Prepared::Scoped& sc = p.scoped[e.at];
+        const std::string_view package = h[sc.package];
+        if (declared_here(sc) || d.package(package) || package == design::BUILTIN_PACKAGE) break;
+        if (sc.prefix.is(Tag::Pending) && answer(sc.prefix.question()).is(Tag::Undeclared))
+          out.push_back(diagnostics::unknown_package(package, sc.package_span));
+        break;
+      }
+      case Entry::Kind::Member: {
+        const Prepared::Scoped& sc = p.scoped[e.at];
+        const std::string_view package = h[sc.package];
+        if (declared_here(sc) || !d.package(package)) break;
+        if (d.member_of(package, h[sc.member], 0).is(Tag::Undeclared))
+          out.push_back(diagnostics::not_in_package(package, h[sc.member], sc.member_span));
+        break;
+      }
+      case Entry::Kind::Wildcard: {
+        const Prepared::Wildcard& w = p.wildcards[e.at];
+        std::optional<design::SymbolRef> def = d.instantiated(file, w.scope, h[w.definition]);
+        if (!def) break;
+        const hir::Hir& dh = d.file(def->file);
+        const std::span<const Connection> named =
+            std::span<const Connection>(p.connections).subspan(w.named_from, w.named_count);
+        for (hir::SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
+          const std::string_view name = dh.name_of(port);
+          if (std::any_of(named.begin(), named.end(), [&](const Connection& c) { return h[c.name] == name; }))
+            continue;
+          if (answers.lookup(w.scope, name).is(Tag::Undeclared))
+            out.push_back(diagnostics::undeclared_name(name, w.star).note(diagnostics::WILDCARD_NOTE));
+        }
+        break;
+      }
+    }
+  }
 }
 
 // What a construct that may declare any name is, as the reason a scope
 // holding it is not fully checked.
-std::string_view unread(hir::Kept k) {
+std::string_view why_unread(hir::Kept k) {
   switch (k) {
     case hir::Kept::Text: return "text is kept as written";
     case hir::Kept::Macro: return "a macro used here is not defined";
@@ -231,7 +340,8 @@ std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
 // Once per scope that holds text which may declare any name, or imports a
 // package the design declares more than once, so that an undeclared name
 // there goes unreported: say so, at the first such text or import.
-void unchecked(const design::Design& d, const hir::Hir& h, std::vector<Diagnostic>& out) {
+void unchecked(const design::Design& d, const hir::Hir& h, std::span<const Prepared::Unread> unread,
+               std::vector<Diagnostic>& out) {
   struct First {
     Span at;
     std::string why;
@@ -240,7 +350,7 @@ void unchecked(const design::Design& d, const hir::Hir& h, std::vector<Diagnosti
   for (uint32_t s = 0; s < h.scopes.size(); ++s)
     for (const Member& m : h.members_of(hir::ScopeId{s})) {
       if (const Member::Opaque* o = m.as<Member::Opaque>(); o && worth_saying(o->kept)) {
-        first[s] = First{h[o->span], std::string(unread(o->kept))};
+        first[s] = First{h[o->span], std::string(why_unread(o->kept))};
         break;
       }
       // Which of the packages an import reads is not known.
@@ -249,12 +359,26 @@ void unchecked(const design::Design& d, const hir::Hir& h, std::vector<Diagnosti
         break;
       }
     }
+  for (const Prepared::Unread& u : unread) {
+    std::optional<First>& f = first[hir::index(u.scope)];
+    if (!f || u.at.start < f->at.start) f = First{u.at, std::string(why_unread(u.kept))};
+  }
+  for (uint32_t s = 0; s < h.scopes.size(); ++s)
+    if (first[s])
+      out.push_back(diagnostics::unchecked_scope(scope_phrase(h, hir::ScopeId{s}), first[s]->why, first[s]->at));
+}
+
+}  // namespace
+
+Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
+  Prepared p;
+  names(h, resolve::Resolver(h, scopes, p.open).run(), p);
+  // The first statement held as text of each block and subroutine body.
   auto statements = [&](hir::ScopeId scope, hir::List<hir::StmtId> list) {
     for (hir::StmtId id : h[list]) {
       const hir::StmtKind::Opaque* o = h[id].kind.as<hir::StmtKind::Opaque>();
       if (!o || !worth_saying(o->kept)) continue;
-      std::optional<First>& f = first[hir::index(scope)];
-      if (!f || h[h[id].span].start < f->at.start) f = First{h[h[id].span], std::string(unread(o->kept))};
+      p.unread.push_back({scope, h[h[id].span], o->kept});
       return;
     }
   };
@@ -263,25 +387,39 @@ void unchecked(const design::Design& d, const hir::Hir& h, std::vector<Diagnosti
   for (const hir::Symbol& sym : h.symbols)
     if (const auto* sub = sym.kind.as<SymbolKind::Subroutine>()) statements(sub->scope, sub->stmts);
   for (uint32_t s = 0; s < h.scopes.size(); ++s)
-    if (first[s])
-      out.push_back(diagnostics::unchecked_scope(scope_phrase(h, hir::ScopeId{s}), first[s]->why, first[s]->at));
+    for (const Member& m : h.members_of(hir::ScopeId{s})) {
+      const Member::Symbol* sym = m.as<Member::Symbol>();
+      const SymbolKind::Instance* inst = sym ? h[sym->id].kind.as<SymbolKind::Instance>() : nullptr;
+      if (!inst) continue;
+      const hir::Name& written = h[inst->definition];
+      Prepared::Instance i{written.text, h[written.span]};
+      i.ports_from = static_cast<uint32_t>(p.connections.size());
+      i.positional_ports = connections(h, h[inst->ports], p.connections);
+      i.ports_count = static_cast<uint32_t>(p.connections.size()) - i.ports_from;
+      i.params_from = static_cast<uint32_t>(p.connections.size());
+      i.positional_params = connections(h, h[inst->params], p.connections);
+      i.params_count = static_cast<uint32_t>(p.connections.size()) - i.params_from;
+      p.instances.push_back(i);
+    }
+  return p;
 }
 
-}  // namespace
-
-std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
+std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Prepared&& prepared) {
+  Prepared p = std::move(prepared);
   const hir::Hir& h = d.file(file);
   std::vector<Diagnostic> out;
-  names(d, h, resolve::Resolver(d, file).run(), out);
-  unchecked(d, h, out);
+  names(d, file, p, out);
+  unchecked(d, h, p.unread, out);
+  size_t next = 0;
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     const hir::ScopeId scope{s};
     std::optional<Built> when;
     for (const Member& m : h.members_of(scope)) {
       if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
         if (!h[sym->id].kind.is<SymbolKind::Instance>()) continue;
+        if (next >= p.instances.size()) vemra_text::fatal::internal_error("a file has more instances than prepared");
         if (!when) when = built(d, file, scope);
-        instance(d, file, scope, sym->id, *when, out);
+        instance(d, file, scope, sym->id, *when, p, p.instances[next++], out);
       } else if (const hir::Import* i = hir::import_of(h, m)) {
         import(d, h, *i, out);
       }
@@ -289,6 +427,10 @@ std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
   }
   settle(out);
   return out;
+}
+
+std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
+  return finish(d, file, prepare(d.file(file), d.scopes(file)));
 }
 
 void settle(std::vector<Diagnostic>& list) {

@@ -99,6 +99,12 @@ std::optional<SymbolId> Scopes::declared(const hir::Hir& h, ScopeId scope, std::
   return d->symbol;
 }
 
+std::span<const uint32_t> Scopes::imports(ScopeId scope) const {
+  const uint32_t s = hir::index(scope);
+  if (s + 1 >= import_from_.size()) vemra_text::fatal::internal_error("a ScopeId names no scope of its file");
+  return std::span<const uint32_t>(imports_).subspan(import_from_[s], import_from_[s + 1] - import_from_[s]);
+}
+
 size_t Scopes::memory_bytes() const {
   return names_.memory_bytes() + (import_from_.capacity() + imports_.capacity()) * sizeof(uint32_t) +
          holds_opaque_.capacity() / 8 + instances_.capacity() * sizeof(Instance) + top_.capacity() * sizeof(Top) +
@@ -294,12 +300,10 @@ std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::stri
 }
 
 std::span<const uint32_t> Design::imports_of(FileId f, ScopeId scope) const {
-  const Scopes& of = *scopes_[file_index(f)];
-  const std::vector<uint32_t>& from = of.import_from_;
-  const uint32_t s = hir::index(scope);
-  if (s + 1 >= from.size()) vemra_text::fatal::internal_error("a ScopeId names no scope of its file");
-  return std::span<const uint32_t>(of.imports_).subspan(from[s], from[s + 1] - from[s]);
+  return scopes_[file_index(f)]->imports(scope);
 }
+
+const Scopes& Design::scopes(FileId f) const { return *scopes_[file_index(f)]; }
 
 // The answers one lookup has already found, keyed by package and depth: the
 // answer of a package at a depth depends on nothing else, so a package met

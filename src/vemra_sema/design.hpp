@@ -50,6 +50,10 @@ class Scopes {
   // Hir these tables were built from.
   std::optional<hir::SymbolId> declared(const hir::Hir& h, hir::ScopeId scope, std::string_view name) const;
 
+  // The indices into the file's import arena of the scope's own imports
+  // and exports.
+  std::span<const uint32_t> imports(hir::ScopeId scope) const;
+
   size_t memory_bytes() const;
 
  private:
@@ -104,6 +108,7 @@ class Design {
   size_t file_count() const { return files_.size(); }
   const hir::Hir& file(FileId f) const;
   const hir::Symbol& symbol(SymbolRef r) const;
+  const Scopes& scopes(FileId f) const;
 
   // The module, interface or program declared at file level under the name;
   // of two, the later in file order, then member order.

@@ -34,6 +34,12 @@ void Hir::shrink() {
              expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans, ranges, assignment_timings);
 }
 
+void Hir::outline() {
+  auto drop = [](auto&... v) { ((v = std::remove_reference_t<decltype(v)>()), ...); };
+  drop(stmts, exprs, types, timings, fors, ranges, assignment_timings, stmt_lists, expr_lists, names, args, dims,
+       fields, events, case_items, arms, pattern_items);
+}
+
 size_t Hir::memory_bytes() const {
   return bytes_of(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
                   expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans, ranges, assignment_timings);

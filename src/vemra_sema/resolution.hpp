@@ -42,6 +42,7 @@ class Resolution {
     Local = 1,       // an implicit net of the file, by the expression of its first use
     Unknown = 2,     // the design cannot decide; never reported
     Undeclared = 3,  // nothing in the design can supply the name
+    Pending = 4,     // a first pass could not decide without the design: a question of its file
     Absent = 0xFFFF'FFFFu,
   };
 
@@ -52,6 +53,7 @@ class Resolution {
   static constexpr Resolution unknown() { return {Tag::Unknown, 0, 0}; }
   static constexpr Resolution undeclared() { return {Tag::Undeclared, 0, 0}; }
   static constexpr Resolution absent() { return {Tag::Absent, 0, 0}; }
+  static constexpr Resolution pending(uint32_t question) { return {Tag::Pending, question, 0}; }
 
   constexpr Tag tag() const { return tag_; }
   constexpr bool is(Tag t) const { return tag_ == t; }
@@ -61,6 +63,8 @@ class Resolution {
   }
   // Meaningful for Local.
   constexpr hir::ExprId expr() const { return static_cast<hir::ExprId>(a_); }
+  // Meaningful for Pending: the index of its question.
+  constexpr uint32_t question() const { return a_; }
 
   friend constexpr bool operator==(const Resolution&, const Resolution&) = default;
 

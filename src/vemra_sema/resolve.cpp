@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vemra_text/fatal.hpp"
+
 namespace vemra_sema::resolve {
 
 using hir::Arg;
@@ -47,46 +49,126 @@ std::span<const Wildcard> Names::wildcards_of(SymbolId instance) const {
   return it->second;
 }
 
-Resolver::Resolver(const Design& design, FileId file) : design_(design), hir_(design.file(file)), file_(file) {
+Resolver::Resolver(const Design& design, FileId file)
+    : design_(&design), hir_(design.file(file)), scopes_(design.scopes(file)), file_(file) {
+  Env env = environment();
+  std::vector<Candidate> candidates = std::move(env.candidates);
+  take(std::move(env));
+  implicit_nets(candidates);
+  names_.resolutions.assign(hir_.exprs.size(), Resolution::absent());
+}
+
+Resolver::Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open)
+    : design_(nullptr), hir_(h), scopes_(scopes), file_(FileId{0}), open_(&open) {
+  Env env = environment();
+  std::vector<Candidate> candidates = std::move(env.candidates);
+  open.env.opaque = env.opaque;
+  open.env.excused = env.excused;
+  take(std::move(env));
+  // A candidate the file itself declares stays a symbol whatever the design
+  // holds; the others are decided once it is built, in the same order.
+  for (const Candidate& c : candidates) {
+    if (first_lookup(c.scope, h[c.name]).is(Tag::Symbol)) continue;
+    open.env.candidates.push_back(c);
+    locals_.insert(table::hash(h[c.name], hir::index(c.scope)), Local{c.scope, c.name, c.expr},
+                   [](const Local&) { return false; });
+  }
+  names_.resolutions.assign(h.exprs.size(), Resolution::absent());
+}
+
+Resolver::Resolver(const Design& design, FileId file, Env env)
+    : design_(&design), hir_(design.file(file)), scopes_(design.scopes(file)), file_(file) {
+  std::vector<Candidate> candidates = std::move(env.candidates);
+  take(std::move(env));
+  implicit_nets(candidates);
+  settled_ = true;
+}
+
+Env Resolver::environment() const {
   const hir::Hir& h = hir_;
-  opaque_.assign(h.scopes.size(), false);
+  Env env;
+  env.opaque.assign(h.scopes.size(), false);
   for (uint32_t s = 0; s < h.scopes.size(); ++s) {
     for (const Member& m : h.members_of(ScopeId{s})) {
       const Member::Opaque* o = m.as<Member::Opaque>();
       if (!o) continue;
       if (hir::declares_anything(o->kept)) {
-        opaque_[s] = true;
+        env.opaque[s] = true;
         continue;
       }
       if (strict(ScopeId{s}, *o)) continue;
       // A construct that declares only some names excuses only those.
-      for (const hir::Name& n : hir::may_declare(h, *o)) {
-        const std::string_view text = h[n.text];
-        excused_.insert(table::hash(text, s), Excused{ScopeId{s}, n.text},
-                        [&](const Excused& e) { return e.scope == ScopeId{s} && h[e.name] == text; });
-      }
+      for (const hir::Name& n : hir::may_declare(h, *o)) env.excused.push_back(Excused{ScopeId{s}, n.text});
     }
   }
   for (const hir::Stmt& st : h.stmts)
     if (const StmtKind::Block* b = st.kind.as<StmtKind::Block>(); b && holds_opaque(h, b->stmts))
-      opaque_[hir::index(b->scope)] = true;
+      env.opaque[hir::index(b->scope)] = true;
   for (const hir::Symbol& sym : h.symbols)
     if (const SymbolKind::Subroutine* sub = sym.kind.as<SymbolKind::Subroutine>(); sub && holds_opaque(h, sub->stmts))
-      opaque_[hir::index(sub->scope)] = true;
-  names_.resolutions.assign(h.exprs.size(), Resolution::absent());
+      env.opaque[hir::index(sub->scope)] = true;
+
+  for (uint32_t i = 0; i < h.scopes.size(); ++i) {
+    const ScopeId s{i};
+    if (!implicit_allowed(s)) continue;
+    auto consider = [&](std::optional<ExprId> e) {
+      if (!e) return;
+      if (const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>()) env.candidates.push_back(Candidate{s, n->text, *e});
+    };
+    // A concatenation on the left of a continuous assignment declares each
+    // plain name in it, at any depth of concatenation.
+    auto target = [&](ExprId e, auto& self) -> void {
+      if (const ExprKind::Concat* c = h[e].kind.as<ExprKind::Concat>()) {
+        for (ExprId item : h[c->items]) self(item, self);
+        return;
+      }
+      consider(e);
+    };
+    for (const Member& m : h.members_of(s)) {
+      if (const Member::ContinuousAssign* c = m.as<Member::ContinuousAssign>()) {
+        for (ExprId a : h[c->assigns])
+          if (const ExprKind::Assignment* as = h[a].kind.as<ExprKind::Assignment>()) target(as->lhs, target);
+      } else if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
+        const SymbolKind::Instance* inst = h[sym->id].kind.as<SymbolKind::Instance>();
+        if (!inst) continue;
+        for (const Arg& a : h[inst->ports]) {
+          if (const Arg::Named* named = a.as<Arg::Named>()) consider(named->value);
+          else if (const Arg::Ordered* ordered = a.as<Arg::Ordered>()) consider(ordered->value);
+        }
+      }
+    }
+  }
+  return env;
+}
+
+void Resolver::take(Env env) {
+  const hir::Hir& h = hir_;
+  opaque_ = std::move(env.opaque);
+  for (const Excused& x : env.excused) {
+    const std::string_view text = h[x.name];
+    excused_.insert(table::hash(text, hir::index(x.scope)), x,
+                    [&](const Excused& e) { return e.scope == x.scope && h[e.name] == text; });
+  }
+}
+
+void Resolver::implicit_nets(const std::vector<Candidate>& candidates) {
+  for (const Candidate& c : candidates) {
+    const std::string_view text = hir_[c.name];
+    if (!lookup(c.scope, text).is(Tag::Undeclared)) continue;
+    locals_.insert(table::hash(text, hir::index(c.scope)), Local{c.scope, c.name, c.expr},
+                   [](const Local&) { return false; });
+  }
 }
 
 Names Resolver::run() && {
-  implicit_nets();
-  settled_ = true;
+  settled_ = design_ != nullptr;
   scope(hir::FILE_SCOPE);
   return std::move(names_);
 }
 
 std::optional<ExprId> Resolver::local(ScopeId s, std::string_view name) const {
-  const Local* l = locals_.find(table::hash(name, hir::index(s)), [&](const Local& e) {
-    return e.scope == s && hir_[hir_[e.expr].kind.as<ExprKind::Name>()->text] == name;
-  });
+  const Local* l = locals_.find(table::hash(name, hir::index(s)),
+                                [&](const Local& e) { return e.scope == s && hir_[e.name] == name; });
   if (!l) return std::nullopt;
   return l->expr;
 }
@@ -98,6 +180,7 @@ bool Resolver::excused(ScopeId s, std::string_view name) const {
 }
 
 Resolution Resolver::lookup(ScopeId scope, std::string_view name) const {
+  if (!design_) return first_lookup(scope, name);
   bool maybe = false;
   for (std::optional<ScopeId> s = scope; s; s = hir_[*s].parent) {
     if (settled_ && *s != scope) {
@@ -109,18 +192,46 @@ Resolution Resolver::lookup(ScopeId scope, std::string_view name) const {
   return beyond(name, maybe);
 }
 
+Resolution Resolver::first_lookup(ScopeId scope, std::string_view name) const {
+  // Only a declaration of the file settles a name before the design is
+  // built: an undecided implicit net, an import or the design's
+  // definitions may all answer it.
+  for (std::optional<ScopeId> s = scope; s; s = hir_[*s].parent) {
+    if (std::optional<SymbolId> id = scopes_.declared(hir_, *s, name)) return Resolution::symbol({file_, *id});
+    if (local(*s, name) || !scopes_.imports(*s).empty()) return ask(scope, name);
+  }
+  return ask(scope, name);
+}
+
+Resolution Resolver::ask(ScopeId scope, std::string_view name) const {
+  std::vector<Question>& questions = open_->questions;
+  const uint32_t next = static_cast<uint32_t>(questions.size());
+  auto [q, inserted] = asked_.insert(table::hash(name, hir::index(scope)), next, [&](uint32_t e) {
+    return questions[e].scope == scope && hir_[questions[e].name] == name;
+  });
+  if (inserted) {
+    // The name is a text of the file's pool: find which.
+    const char* base = hir_.pool.data();
+    if (name.data() < base || name.data() + name.size() > base + hir_.pool.size())
+      vemra_text::fatal::internal_error("a first pass looked up a name from outside its file");
+    questions.push_back(Question{scope, hir::Str{static_cast<uint32_t>(name.data() - base),
+                                                  static_cast<uint32_t>(name.size())}});
+  }
+  return Resolution::pending(*q);
+}
+
 std::optional<Resolution> Resolver::at(ScopeId s, std::string_view name, bool& maybe) const {
-  if (std::optional<SymbolId> id = design_.declared(file_, s, name)) return Resolution::symbol({file_, *id});
+  if (std::optional<SymbolId> id = scopes_.declared(hir_, s, name)) return Resolution::symbol({file_, *id});
   if (std::optional<ExprId> net = local(s, name)) return Resolution::local(*net);
-  Resolution r = design_.imported(file_, s, name, 0);
+  Resolution r = design_->imported(file_, s, name, 0);
   if (r.is(Tag::Symbol)) return r;
   maybe |= r.is(Tag::Unknown) || opaque_[hir::index(s)] || excused(s, name);
   return std::nullopt;
 }
 
 Resolution Resolver::beyond(std::string_view name, bool maybe) const {
-  if (std::optional<SymbolRef> def = design_.definition(name)) return Resolution::symbol(*def);
-  if (maybe || builtin(name) || design_.opaque_name(name)) return Resolution::unknown();
+  if (std::optional<SymbolRef> def = design_->definition(name)) return Resolution::symbol(*def);
+  if (maybe || builtin(name) || design_->opaque_name(name)) return Resolution::unknown();
   return Resolution::undeclared();
 }
 
@@ -148,44 +259,6 @@ bool Resolver::implicit_allowed(ScopeId s) const {
 
 bool Resolver::strict(ScopeId s, const Member::Opaque& o) const {
   return o.kept == hir::Kept::Terminal && !implicit_allowed(s);
-}
-
-void Resolver::implicit_nets() {
-  const hir::Hir& h = hir_;
-  for (uint32_t i = 0; i < h.scopes.size(); ++i) {
-    const ScopeId s{i};
-    if (!implicit_allowed(s)) continue;
-    auto consider = [&](std::optional<ExprId> e) {
-      if (!e) return;
-      const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>();
-      if (!n) return;
-      const std::string_view text = h[n->text];
-      if (!lookup(s, text).is(Tag::Undeclared)) return;
-      locals_.insert(table::hash(text, i), Local{s, *e}, [](const Local&) { return false; });
-    };
-    // A concatenation on the left of a continuous assignment declares each
-    // plain name in it, at any depth of concatenation.
-    auto target = [&](ExprId e, auto& self) -> void {
-      if (const ExprKind::Concat* c = h[e].kind.as<ExprKind::Concat>()) {
-        for (ExprId item : h[c->items]) self(item, self);
-        return;
-      }
-      consider(e);
-    };
-    for (const Member& m : h.members_of(s)) {
-      if (const Member::ContinuousAssign* c = m.as<Member::ContinuousAssign>()) {
-        for (ExprId a : h[c->assigns])
-          if (const ExprKind::Assignment* as = h[a].kind.as<ExprKind::Assignment>()) target(as->lhs, target);
-      } else if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
-        const SymbolKind::Instance* inst = h[sym->id].kind.as<SymbolKind::Instance>();
-        if (!inst) continue;
-        for (const Arg& a : h[inst->ports]) {
-          if (const Arg::Named* named = a.as<Arg::Named>()) consider(named->value);
-          else if (const Arg::Ordered* ordered = a.as<Arg::Ordered>()) consider(ordered->value);
-        }
-      }
-    }
-  }
 }
 
 void Resolver::scope(ScopeId s) {
@@ -270,9 +343,13 @@ void Resolver::wildcards(ScopeId s, SymbolId instance, const SymbolKind::Instanc
   const hir::Hir& h = hir_;
   auto ports = h[inst.ports];
   if (std::none_of(ports.begin(), ports.end(), [](const Arg& a) { return a.is<Arg::Wildcard>(); })) return;
-  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[h[inst.definition].text]);
+  if (!design_) {
+    open_->wildcards.push_back({instance, s});
+    return;
+  }
+  std::optional<SymbolRef> def = design_->instantiated(file_, s, h[h[inst.definition].text]);
   if (!def) return;
-  const hir::Hir& dh = design_.file(def->file);
+  const hir::Hir& dh = design_->file(def->file);
   std::vector<Wildcard> reached;
   for (SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
     const std::string_view name = dh.name_of(port);
@@ -352,7 +429,7 @@ void Resolver::exprs(ScopeId s, hir::List<ExprId> list) {
 
 void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
   Resolution r = lookup(s, hir_[hir_[e].kind.as<ExprKind::Name>()->text]);
-  if (tolerant && r.is(Tag::Undeclared)) r = Resolution::unknown();
+  if (tolerant && (r.is(Tag::Undeclared) || r.is(Tag::Pending))) r = Resolution::unknown();
   names_.resolutions[hir::index(e)] = r;
 }
 
@@ -429,17 +506,24 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
   const std::string_view member = h[h[k.member].text];
   Resolution whole = Resolution::unknown();
   if (const ExprKind::System* sys = h[k.prefix].kind.as<ExprKind::System>(); sys && h[sys->text] == "$unit") {
-    if (std::optional<SymbolId> id = design_.declared(file_, hir::FILE_SCOPE, member)) whole = Resolution::symbol({file_, *id});
+    if (std::optional<SymbolId> id = scopes_.declared(h, hir::FILE_SCOPE, member)) whole = Resolution::symbol({file_, *id});
     else if (!opaque_[hir::index(hir::FILE_SCOPE)]) whole = Resolution::undeclared();
   } else if (const ExprKind::Name* p = h[k.prefix].kind.as<ExprKind::Name>()) {
     const std::string_view package = h[p->text];
     Resolution r = lookup(s, package);
-    const bool declared_here = r.is(Tag::Symbol) && !design_.symbol(r.ref()).kind.is<SymbolKind::Definition>();
+    if (!design_ && !(r.is(Tag::Symbol) && !h[r.ref().symbol].kind.is<SymbolKind::Definition>())) {
+      // Whether the prefix names a package is the design's to say.
+      open_->scoped.push_back({e, r.is(Tag::Pending) ? r : Resolution::unknown()});
+      names_.resolutions[hir::index(k.prefix)] = r.is(Tag::Pending) ? r : Resolution::unknown();
+      names_.resolutions[hir::index(e)] = Resolution::unknown();
+      return;
+    }
+    const bool declared_here = r.is(Tag::Symbol) && !design_->symbol(r.ref()).kind.is<SymbolKind::Definition>();
     if (declared_here) {
       name(s, k.prefix, false);
-    } else if (std::optional<SymbolRef> pkg = design_.package(package)) {
+    } else if (std::optional<SymbolRef> pkg = design_->package(package)) {
       names_.resolutions[hir::index(k.prefix)] = Resolution::symbol(*pkg);
-      whole = design_.member_of(package, member, 0);
+      whole = design_->member_of(package, member, 0);
     } else if (package == design::BUILTIN_PACKAGE) {
       // The language's own package: known, its members not held.
       names_.resolutions[hir::index(k.prefix)] = Resolution::unknown();
@@ -513,7 +597,7 @@ void Resolver::dims(ScopeId s, hir::List<hir::Dim> list) {
 void Resolver::opaque(ScopeId s, hir::List<hir::Name> names) {
   for (const hir::Name& n : hir_[names]) {
     Resolution r = lookup(s, hir_[n.text]);
-    loose(n, r.is(Tag::Undeclared) ? Resolution::unknown() : r);
+    loose(n, r.is(Tag::Undeclared) || r.is(Tag::Pending) ? Resolution::unknown() : r);
   }
 }
 

@@ -78,18 +78,86 @@ struct Names {
   table::Table<uint32_t> loose_index;  // span -> the last entry of `loose` there
 };
 
+// A lookup a first pass could not finish without the design: the name as
+// seen from a scope of the file.
+struct Question {
+  ScopeId scope;
+  hir::Str name;  // in the file's Hir
+};
+
+// A name that a continuous assignment or a port connection may declare as
+// an implicit net, in the order such names are met.
+struct Candidate {
+  ScopeId scope;
+  hir::Str name;
+  ExprId expr;
+};
+
+// A name that a construct kept as names may declare in its scope.
+struct Excused {
+  ScopeId scope;
+  hir::Str name;
+};
+
+// What a file's lookups need of its body: the scopes that may declare names
+// the model does not hold, the names excused per scope, and the candidates
+// for implicit nets. Small, so it outlives the body it was read from.
+struct Env {
+  std::vector<bool> opaque;  // per scope
+  std::vector<Excused> excused;
+  std::vector<Candidate> candidates;
+};
+
+// What a first pass leaves open for the design to decide.
+struct Open {
+  Env env;
+  std::vector<Question> questions;  // a Pending resolution's index
+  // A `p::n` whose prefix may name a package of the design: the prefix as
+  // looked up in its scope (a definition of the file, or Pending).
+  struct Scoped {
+    ExprId expr;
+    Resolution prefix;
+  };
+  std::vector<Scoped> scoped;
+  // An instance connecting `.*`, whose definition only the design finds.
+  struct Wildcards {
+    SymbolId instance;
+    ScopeId scope;
+  };
+  std::vector<Wildcards> wildcards;
+};
+
 class Resolver {
  public:
+  // Resolves a file of a built design.
   Resolver(const Design& design, FileId file);
+  // The first pass over a file alone, while other files are still read:
+  // every lookup the file decides by itself is made, and one that needs the
+  // design is Pending, its question in `open`, as are `p::n` names that may
+  // name a package and `.*` connections. Of the loose names only those that
+  // could be undeclared are kept; a name that could only be unknown is
+  // Unknown. Its symbols are given as of FileId 0: a first pass is read for
+  // what it leaves open.
+  Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open);
+  // Answers a first pass's questions once the design is built; the file's
+  // model may be its outline.
+  Resolver(const Design& design, FileId file, Env env);
 
-  // Resolves the whole file.
+  // Resolves the whole file (not for answering).
   Names run() &&;
 
   // What the name stands for, looked up from the scope outwards.
   Resolution lookup(ScopeId scope, std::string_view name) const;
 
  private:
-  void implicit_nets();
+  // The opaque scopes, excused names and candidates of the file's body.
+  Env environment() const;
+  void take(Env env);
+  // Makes each candidate that nothing declares an implicit net, in order.
+  void implicit_nets(const std::vector<Candidate>& candidates);
+  // A first pass's lookup: a symbol declared in the file, else Pending.
+  Resolution first_lookup(ScopeId scope, std::string_view name) const;
+  Resolution ask(ScopeId scope, std::string_view name) const;
   void scope(ScopeId s);
   void symbol(ScopeId s, SymbolId id);
   void stmt(ScopeId s, hir::StmtId id);
@@ -111,15 +179,12 @@ class Resolver {
   // where implicit nets are not allowed.
   bool strict(ScopeId s, const hir::Member::Opaque& o) const;
 
-  struct Local {  // an implicit net: its scope and first occurrence
+  struct Local {  // an implicit net: its scope, name and first occurrence
     ScopeId scope;
+    hir::Str name;
     ExprId expr;
   };
 
-  struct Excused {  // a name a construct kept as names may declare in its scope
-    ScopeId scope;
-    hir::Str name;
-  };
   bool excused(ScopeId s, std::string_view name) const;
 
   // One scope's own answer for a name: its declaration, implicit net or
@@ -140,14 +205,17 @@ class Resolver {
     Resolution resolution = Resolution::absent();
   };
 
-  const Design& design_;
+  const Design* design_;  // none in a first pass
   const hir::Hir& hir_;
+  const design::Scopes& scopes_;
   FileId file_;
   bool settled_ = false;  // implicit nets are known
   mutable table::Table<Outward> outward_;
   std::vector<bool> opaque_;  // per scope: it may declare names the model does not hold
-  table::Table<Local> locals_;
+  table::Table<Local> locals_;  // in a first pass: the candidates left undecided
   table::Table<Excused> excused_;
+  Open* open_ = nullptr;  // in a first pass
+  mutable table::Table<uint32_t> asked_;  // (scope, name) -> its question
   Names names_;
 };
 

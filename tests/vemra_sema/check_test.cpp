@@ -14,13 +14,37 @@ namespace {
 using Sources = std::vector<std::pair<std::string, std::string>>;
 using vemra_sema::design::FileId;
 
+// The findings of every file in two steps, as the check command makes
+// them: each file prepared on its own model, which is then cut to its
+// outline before the design is joined.
+std::vector<std::vector<vemra_sema::check::Diagnostic>> in_two_steps(const sema_fixture::Run& run) {
+  std::vector<std::unique_ptr<vemra_sema::hir::Hir>> outlines;
+  std::vector<std::unique_ptr<vemra_sema::design::Scopes>> scopes;
+  std::vector<vemra_sema::check::Prepared> prepared;
+  for (const auto& f : run.files) {
+    outlines.push_back(std::make_unique<vemra_sema::hir::Hir>(f->hir));
+    scopes.push_back(std::make_unique<vemra_sema::design::Scopes>(*outlines.back()));
+    prepared.push_back(vemra_sema::check::prepare(*outlines.back(), *scopes.back()));
+    outlines.back()->outline();
+  }
+  const vemra_sema::design::Design design(std::move(outlines), std::move(scopes));
+  std::vector<std::vector<vemra_sema::check::Diagnostic>> out;
+  for (uint32_t i = 0; i < prepared.size(); ++i)
+    out.push_back(vemra_sema::check::finish(design, FileId{i}, std::move(prepared[i])));
+  return out;
+}
+
 // Each finding of every file: "file:line:col severity[code] message", then
-// " | note" per note and " | label@line:col text" per label.
+// " | note" per note and " | label@line:col text" per label. The check in two
+// steps must find the same.
 std::vector<std::string> findings(const Sources& sources) {
   sema_fixture::Run run(sources);
+  const auto stepped = in_two_steps(run);
   std::vector<std::string> out;
   for (uint32_t i = 0; i < run.files.size(); ++i) {
-    for (const auto& d : vemra_sema::check::check(*run.design, FileId{i})) {
+    const auto found = vemra_sema::check::check(*run.design, FileId{i});
+    EXPECT_TRUE(found == stepped[i]) << sources[i].second;
+    for (const auto& d : found) {
       std::string s = fmt::format("{}:{} {}[{}] {}", sources[i].first, run.files[i]->at(d.span), d.severity, d.code,
                                   d.message);
       for (const auto& n : d.notes) s += " | " + n;

@@ -20,7 +20,12 @@ Result<Designed> lowered(Sink& sink, const std::string& path, const vemra_prepro
   auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, own);
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
-  return Designed{vemra_pipeline::design::lower(file, parsed.tree), {}, errors.value()};
+  Designed d{vemra_pipeline::design::lower(file, parsed.tree), nullptr, {}, errors.value()};
+  // What the file decides alone is decided here, so the design need only
+  // hold its outline.
+  d.prepared = std::make_unique<vemra_sema::check::Prepared>(vemra_sema::check::prepare(*d.lowered.hir, *d.lowered.scopes));
+  d.lowered.hir->outline();
+  return d;
 }
 
 Status run(const Check& check, Ctx ctx) {
@@ -28,7 +33,7 @@ Status run(const Check& check, Ctx ctx) {
   if (!opened.ok()) return std::move(opened.error());
   const Inputs& in = opened.value();
 
-  // Every file's model is kept for the design pass.
+  // Every file's outline is kept for the design pass.
   blocks::keep();
   auto outcome =
       in.each<Designed>(ctx.out, [&](Sink& sink, const std::string& path) { return lowered(sink, path, in.build); });
@@ -36,8 +41,12 @@ Status run(const Check& check, Ctx ctx) {
   Outcome<Designed>& files = outcome.value();
   if (files.failed != 0) return files.finish();
 
-  return design_pass(ctx.out, files.done, [](const vemra_pipeline::design::Design& design, Pool&) -> Findings {
-    return [&design](vemra_pipeline::design::FileId id) { return vemra_sema::check::check(design, id); };
+  std::vector<Designed>& done = files.done;
+  return design_pass(ctx.out, done, [&done](const vemra_pipeline::design::Design& design, Pool&) -> Findings {
+    return [&design, &done](vemra_pipeline::design::FileId id) {
+      std::unique_ptr<vemra_sema::check::Prepared> p = std::move(done[static_cast<uint32_t>(id)].prepared);
+      return vemra_sema::check::finish(design, id, std::move(*p));
+    };
   }, *in.workers);
 }
 
