@@ -401,6 +401,11 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
       i.params_count = static_cast<uint32_t>(p.connections.size()) - i.params_from;
       p.instances.push_back(i);
     }
+  // Kept for the whole read of the design: sized to what it holds.
+  auto fit = [](auto&... v) { (v.shrink_to_fit(), ...); };
+  fit(p.open.env.opaque, p.open.env.excused, p.open.env.candidates, p.open.questions, p.open.scoped, p.entries,
+      p.found, p.scoped, p.wildcards, p.unread, p.instances, p.connections);
+  std::vector<resolve::Open::Wildcards>().swap(p.open.wildcards);
   return p;
 }
 

@@ -20,6 +20,11 @@ uint64_t span_hash(Span s) {
   return table::hash({}, vemra_text::span::raw(s.source) * 0x9E3779B9u ^ s.start ^ (s.end << 16) ^ (s.end >> 16));
 }
 
+// A Pending lookup whose question is asked only if its answer is kept:
+// most names of a first pass that wait for the design are read where an
+// undeclared name is let pass.
+constexpr uint32_t UNASKED = UINT32_MAX;
+
 bool builtin(std::string_view name) {
   return std::find(std::begin(BUILTIN_NAMES), std::end(BUILTIN_NAMES), name) != std::end(BUILTIN_NAMES);
 }
@@ -198,9 +203,13 @@ Resolution Resolver::first_lookup(ScopeId scope, std::string_view name) const {
   // definitions may all answer it.
   for (std::optional<ScopeId> s = scope; s; s = hir_[*s].parent) {
     if (std::optional<SymbolId> id = scopes_.declared(hir_, *s, name)) return Resolution::symbol({file_, *id});
-    if (local(*s, name) || !scopes_.imports(*s).empty()) return ask(scope, name);
+    if (local(*s, name) || !scopes_.imports(*s).empty()) return Resolution::pending(UNASKED);
   }
-  return ask(scope, name);
+  return Resolution::pending(UNASKED);
+}
+
+Resolution Resolver::kept(ScopeId scope, std::string_view name, Resolution r) const {
+  return r.is(Tag::Pending) && r.question() == UNASKED ? ask(scope, name) : r;
 }
 
 Resolution Resolver::ask(ScopeId scope, std::string_view name) const {
@@ -295,7 +304,7 @@ void Resolver::scope(ScopeId s) {
         opaque(s, o->names);
         continue;
       }
-      for (const hir::Name& n : h[o->names]) loose(n, lookup(s, h[n.text]));
+      for (const hir::Name& n : h[o->names]) loose(n, kept(s, h[n.text], lookup(s, h[n.text])));
     }
   }
 }
@@ -428,9 +437,10 @@ void Resolver::exprs(ScopeId s, hir::List<ExprId> list) {
 }
 
 void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
-  Resolution r = lookup(s, hir_[hir_[e].kind.as<ExprKind::Name>()->text]);
+  const std::string_view text = hir_[hir_[e].kind.as<ExprKind::Name>()->text];
+  Resolution r = lookup(s, text);
   if (tolerant && (r.is(Tag::Undeclared) || r.is(Tag::Pending))) r = Resolution::unknown();
-  names_.resolutions[hir::index(e)] = r;
+  names_.resolutions[hir::index(e)] = kept(s, text, r);
 }
 
 void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
@@ -510,7 +520,7 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
     else if (!opaque_[hir::index(hir::FILE_SCOPE)]) whole = Resolution::undeclared();
   } else if (const ExprKind::Name* p = h[k.prefix].kind.as<ExprKind::Name>()) {
     const std::string_view package = h[p->text];
-    Resolution r = lookup(s, package);
+    Resolution r = kept(s, package, lookup(s, package));
     if (!design_ && !(r.is(Tag::Symbol) && !h[r.ref().symbol].kind.is<SymbolKind::Definition>())) {
       // Whether the prefix names a package is the design's to say.
       open_->scoped.push_back({e, r.is(Tag::Pending) ? r : Resolution::unknown()});
@@ -543,7 +553,7 @@ void Resolver::args(ScopeId s, hir::List<Arg> list) {
     } else if (const Arg::Ordered* o = a.as<Arg::Ordered>()) {
       if (o->value) expr(s, *o->value);
     } else if (const Arg::Implicit* i = a.as<Arg::Implicit>()) {
-      loose(i->name, lookup(s, hir_[i->name.text]));
+      loose(i->name, kept(s, hir_[i->name.text], lookup(s, hir_[i->name.text])));
     }
   }
 }

@@ -157,7 +157,11 @@ class Resolver {
   void implicit_nets(const std::vector<Candidate>& candidates);
   // A first pass's lookup: a symbol declared in the file, else Pending.
   Resolution first_lookup(ScopeId scope, std::string_view name) const;
+  // The question of a first pass's lookup, asked once per scope and name.
   Resolution ask(ScopeId scope, std::string_view name) const;
+  // `r` as the lookup of the name from the scope, its question asked when
+  // it is Pending: for an answer that is kept.
+  Resolution kept(ScopeId scope, std::string_view name, Resolution r) const;
   void scope(ScopeId s);
   void symbol(ScopeId s, SymbolId id);
   void stmt(ScopeId s, hir::StmtId id);
