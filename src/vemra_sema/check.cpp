@@ -23,6 +23,30 @@ bool contains(const std::vector<std::string_view>& names, std::string_view n) {
   return std::find(names.begin(), names.end(), n) != names.end();
 }
 
+bool is_package(const hir::Symbol& s) {
+  const SymbolKind::Definition* def = s.kind.as<SymbolKind::Definition>();
+  return def && def->keyword == vemra_syntax::SyntaxKind::PACKAGE_KW;
+}
+
+// The module, interface or program an instance in the scope names that its
+// own file declares in that scope or one around it (below file level,
+// whose definitions are the design's).
+hir::Opt<hir::SymbolId> local_definition(const hir::Hir& h, const design::Scopes& scopes, hir::ScopeId scope,
+                                         std::string_view name) {
+  for (std::optional<hir::ScopeId> s = scope; s && *s != hir::FILE_SCOPE; s = h[*s].parent) {
+    std::optional<hir::SymbolId> id = scopes.declared(h, *s, name);
+    if (id && h[*id].kind.is<SymbolKind::Definition>() && !is_package(h[*id])) return *id;
+  }
+  return std::nullopt;
+}
+
+// What `Design::instantiated` finds, from what the first step found in the file.
+std::optional<design::SymbolRef> instantiated_by(const design::Design& d, design::FileId file,
+                                                 hir::Opt<hir::SymbolId> local, std::string_view name) {
+  if (local) return design::SymbolRef{file, *local};
+  return d.definition(name);
+}
+
 // When elaboration builds a scope's instances only on a condition.
 enum class Built : uint8_t {
   Always,
@@ -35,12 +59,12 @@ void conditional_finding(Diagnostic& f) {
   f.note(diagnostics::GENERATE_NOTE);
 }
 
-void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, hir::SymbolId id, Built built,
-              const Prepared& p, const Prepared::Instance& inst, std::vector<Diagnostic>& out) {
+void instance(const design::Design& d, design::FileId file, Built built, const Prepared& p,
+              const Prepared::Instance& inst, std::vector<Diagnostic>& out) {
   const bool generate = built != Built::Always;
   const hir::Hir& h = d.file(file);
   const std::string_view name = h[inst.definition];
-  std::optional<design::SymbolRef> def = d.instantiated(file, scope, name);
+  std::optional<design::SymbolRef> def = instantiated_by(d, file, inst.local, name);
   if (!def) {
     // Inside a generate construct an instance of a missing definition is
     // usual (a choice between alternatives); at the top of a definition
@@ -56,7 +80,7 @@ void instance(const design::Design& d, design::FileId file, hir::ScopeId scope, 
   const std::span<const Connection> connections = p.connections;
   std::vector<Diagnostic> found;
   Takes ports{std::move(takes.ports), {}, "port", name, target.ports_known};
-  ports.given(h, inst.positional_ports, connections.subspan(inst.ports_from, inst.ports_count), h[h[id].span], found);
+  ports.given(h, inst.positional_ports, connections.subspan(inst.ports_from, inst.ports_count), inst.whole, found);
   Takes params{std::move(takes.params), std::move(takes.locals), "parameter", name, target.params_known};
   params.given(h, inst.positional_params, connections.subspan(inst.params_from, inst.params_count), inst.written,
                found);
@@ -139,6 +163,7 @@ namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
 
+
 // A connection list's connections by name, appended to `out`; returns how
 // many entries are positional.
 uint64_t connections(const hir::Hir& h, std::span<const Arg> list, std::vector<Connection>& out) {
@@ -155,7 +180,7 @@ uint64_t connections(const hir::Hir& h, std::span<const Arg> list, std::vector<C
 // The names that may resolve to no declaration, in the order their
 // findings are made: names and `p::n` by expression, then the ports `.*`
 // connects, then the names held only as text.
-void names(const hir::Hir& h, const resolve::Names& names, Prepared& p) {
+void names(const hir::Hir& h, const design::Scopes& scopes, const resolve::Names& names, Prepared& p) {
   using Entry = Prepared::Entry;
   std::vector<bool> prefix(h.exprs.size());
   for (const hir::Expr& e : h.exprs)
@@ -217,7 +242,9 @@ void names(const hir::Hir& h, const resolve::Names& names, Prepared& p) {
     // Beside positional entries (which it may not be mixed with) which port
     // `.*` reaches is not known.
     if (positional || !star) continue;
-    Prepared::Wildcard w{stars[i].scope, h[inst.definition].text, *star, static_cast<uint32_t>(p.connections.size())};
+    const hir::Str definition = h[inst.definition].text;
+    Prepared::Wildcard w{stars[i].scope, definition, local_definition(h, scopes, stars[i].scope, h[definition]), *star,
+                         static_cast<uint32_t>(p.connections.size())};
     connections(h, h[inst.ports], p.connections);
     w.named_count = static_cast<uint32_t>(p.connections.size()) - w.named_from;
     p.entries.push_back({Entry::Kind::Wildcard, static_cast<uint32_t>(p.wildcards.size()), {}, {}});
@@ -236,11 +263,11 @@ void names(const design::Design& d, design::FileId file, Prepared& p, std::vecto
   using Entry = Prepared::Entry;
   using Tag = resolve::Resolution::Tag;
   const hir::Hir& h = d.file(file);
-  resolve::Resolver answers(d, file, std::move(p.open.env));
   std::vector<resolve::Resolution> answered(p.open.questions.size(), resolve::Resolution::absent());
+  const resolve::Resolver answers(d, file, std::move(p.open));
   auto answer = [&](uint32_t q) {
     resolve::Resolution& r = answered.at(q);
-    if (r.is(Tag::Absent)) r = answers.lookup(p.open.questions[q].scope, h[p.open.questions[q].name]);
+    if (r.is(Tag::Absent)) r = answers.answer(q);
     return r;
   };
   // Whether `p` of a `p::n` names something of its scope rather than a
@@ -276,7 +303,7 @@ void names(const design::Design& d, design::FileId file, Prepared& p, std::vecto
       }
       case Entry::Kind::Wildcard: {
         const Prepared::Wildcard& w = p.wildcards[e.at];
-        std::optional<design::SymbolRef> def = d.instantiated(file, w.scope, h[w.definition]);
+        std::optional<design::SymbolRef> def = instantiated_by(d, file, w.local, h[w.definition]);
         if (!def) break;
         const hir::Hir& dh = d.file(def->file);
         const std::span<const Connection> named =
@@ -340,26 +367,23 @@ std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
 // Once per scope that holds text which may declare any name, or imports a
 // package the design declares more than once, so that an undeclared name
 // there goes unreported: say so, at the first such text or import.
-void unchecked(const design::Design& d, const hir::Hir& h, std::span<const Prepared::Unread> unread,
-               std::vector<Diagnostic>& out) {
+void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, std::vector<Diagnostic>& out) {
   struct First {
     Span at;
     std::string why;
   };
   std::vector<std::optional<First>> first(h.scopes.size());
-  for (uint32_t s = 0; s < h.scopes.size(); ++s)
-    for (const Member& m : h.members_of(hir::ScopeId{s})) {
-      if (const Member::Opaque* o = m.as<Member::Opaque>(); o && worth_saying(o->kept)) {
-        first[s] = First{h[o->span], std::string(why_unread(o->kept))};
-        break;
-      }
-      // Which of the packages an import reads is not known.
-      if (const hir::Import* i = hir::import_of(h, m); i && d.duplicate_package(h[i->package])) {
-        first[s] = First{h[i->package_span], fmt::format("package `{}` is declared more than once", h[i->package])};
-        break;
-      }
+  for (const Prepared::Members& m : p.members) {
+    std::optional<First>& f = first[hir::index(m.scope)];
+    // Which of the packages an import reads is not known.
+    for (uint32_t k = m.imports_from; k < m.imports_from + m.imports_count && !f; ++k) {
+      const hir::Import& i = h[p.imports[k]];
+      if (d.duplicate_package(h[i.package]))
+        f = First{h[i.package_span], fmt::format("package `{}` is declared more than once", h[i.package])};
     }
-  for (const Prepared::Unread& u : unread) {
+    if (!f && m.opaque) f = First{m.at, std::string(why_unread(m.kept))};
+  }
+  for (const Prepared::Unread& u : p.unread) {
     std::optional<First>& f = first[hir::index(u.scope)];
     if (!f || u.at.start < f->at.start) f = First{u.at, std::string(why_unread(u.kept))};
   }
@@ -372,7 +396,7 @@ void unchecked(const design::Design& d, const hir::Hir& h, std::span<const Prepa
 
 Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
   Prepared p;
-  names(h, resolve::Resolver(h, scopes, p.open).run(), p);
+  names(h, scopes, resolve::Resolver(h, scopes, p.open).run(), p);
   // The first statement held as text of each block and subroutine body.
   auto statements = [&](hir::ScopeId scope, hir::List<hir::StmtId> list) {
     for (hir::StmtId id : h[list]) {
@@ -386,13 +410,33 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
     if (const auto* b = st.kind.as<hir::StmtKind::Block>()) statements(b->scope, b->stmts);
   for (const hir::Symbol& sym : h.symbols)
     if (const auto* sub = sym.kind.as<SymbolKind::Subroutine>()) statements(sub->scope, sub->stmts);
-  for (uint32_t s = 0; s < h.scopes.size(); ++s)
-    for (const Member& m : h.members_of(hir::ScopeId{s})) {
+  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+    const hir::ScopeId scope{s};
+    Prepared::Members said{scope, static_cast<uint32_t>(p.imports.size()), 0, false, {}, hir::Kept::Silent};
+    for (const Member& m : h.members_of(scope)) {
+      if (const Member::Opaque* o = m.as<Member::Opaque>(); o && worth_saying(o->kept)) {
+        said.opaque = true;
+        said.at = h[o->span];
+        said.kept = o->kept;
+        break;
+      }
+      if (const Member::Import* i = m.as<Member::Import>()) p.imports.push_back(i->id);
+    }
+    said.imports_count = static_cast<uint32_t>(p.imports.size()) - said.imports_from;
+    if (said.opaque || said.imports_count != 0) p.members.push_back(said);
+
+    for (const Member& m : h.members_of(scope)) {
+      if (const Member::Import* imp = m.as<Member::Import>()) {
+        p.items.push_back({scope, hir::index(imp->id), false});
+        continue;
+      }
       const Member::Symbol* sym = m.as<Member::Symbol>();
       const SymbolKind::Instance* inst = sym ? h[sym->id].kind.as<SymbolKind::Instance>() : nullptr;
       if (!inst) continue;
       const hir::Name& written = h[inst->definition];
-      Prepared::Instance i{written.text, h[written.span]};
+      p.items.push_back({scope, static_cast<uint32_t>(p.instances.size()), true});
+      Prepared::Instance i{written.text, local_definition(h, scopes, scope, h[written.text]), h[written.span],
+                           h[h[sym->id].span]};
       i.ports_from = static_cast<uint32_t>(p.connections.size());
       i.positional_ports = connections(h, h[inst->ports], p.connections);
       i.ports_count = static_cast<uint32_t>(p.connections.size()) - i.ports_from;
@@ -401,10 +445,12 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
       i.params_count = static_cast<uint32_t>(p.connections.size()) - i.params_from;
       p.instances.push_back(i);
     }
+  }
   // Kept for the whole read of the design: sized to what it holds.
   auto fit = [](auto&... v) { (v.shrink_to_fit(), ...); };
-  fit(p.open.env.opaque, p.open.env.excused, p.open.env.candidates, p.open.questions, p.open.scoped, p.entries,
-      p.found, p.scoped, p.wildcards, p.unread, p.instances, p.connections);
+  fit(p.open.env.opaque, p.open.env.excused, p.open.env.candidates, p.open.env.steps, p.open.questions,
+      p.open.scoped, p.entries, p.found, p.scoped, p.wildcards, p.unread, p.members, p.imports, p.items, p.instances,
+      p.connections);
   std::vector<resolve::Open::Wildcards>().swap(p.open.wildcards);
   return p;
 }
@@ -414,24 +460,33 @@ std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Pre
   const hir::Hir& h = d.file(file);
   std::vector<Diagnostic> out;
   names(d, file, p, out);
-  unchecked(d, h, p.unread, out);
-  size_t next = 0;
-  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
-    const hir::ScopeId scope{s};
-    std::optional<Built> when;
-    for (const Member& m : h.members_of(scope)) {
-      if (const Member::Symbol* sym = m.as<Member::Symbol>()) {
-        if (!h[sym->id].kind.is<SymbolKind::Instance>()) continue;
-        if (next >= p.instances.size()) vemra_text::fatal::internal_error("a file has more instances than prepared");
-        if (!when) when = built(d, file, scope);
-        instance(d, file, scope, sym->id, *when, p, p.instances[next++], out);
-      } else if (const hir::Import* i = hir::import_of(h, m)) {
-        import(d, h, *i, out);
-      }
+  unchecked(d, h, p, out);
+  std::optional<hir::ScopeId> in;
+  Built when = Built::Always;
+  for (const Prepared::Item& item : p.items) {
+    if (!item.instance) {
+      import(d, h, h[hir::ImportId{item.at}], out);
+      continue;
     }
+    if (in != item.scope) {
+      in = item.scope;
+      when = built(d, file, item.scope);
+    }
+    instance(d, file, when, p, p.instances.at(item.at), out);
   }
   settle(out);
   return out;
+}
+
+void outline(hir::Hir& h, design::Scopes& scopes, const Prepared& p) {
+  std::vector<bool> keep(h.scopes.size());
+  for (const hir::Symbol& sym : h.symbols)
+    if (is_package(sym)) keep[hir::index(sym.kind.as<SymbolKind::Definition>()->scope)] = true;
+  // The ports `.*` connects are looked up from the instance outwards.
+  for (const Prepared::Wildcard& w : p.wildcards)
+    for (std::optional<hir::ScopeId> s = w.scope; s; s = h[*s].parent) keep[hir::index(*s)] = true;
+  scopes.keep_names(h, keep);
+  h.outline();
 }
 
 std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {

@@ -89,6 +89,7 @@ struct Prepared {
   struct Wildcard {  // an instance connecting `.*` without positional entries
     hir::ScopeId scope;
     hir::Str definition;
+    hir::Opt<hir::SymbolId> local;  // as for Instance
     Span star;
     uint32_t named_from = 0;  // its connections by name, in `connections`
     uint32_t named_count = 0;
@@ -99,9 +100,27 @@ struct Prepared {
     Span at;
     hir::Kept kept;
   };
-  struct Instance {  // in scope and member order
+  // A scope whose members may leave names in it unchecked: the imports
+  // before its first member kept as text, and that member.
+  struct Members {
+    hir::ScopeId scope;
+    uint32_t imports_from = 0;  // in `imports`
+    uint32_t imports_count = 0;
+    bool opaque = false;  // it holds such a member
+    Span at;
+    hir::Kept kept = hir::Kept::Silent;
+  };
+  // An instance or an import, in scope and member order.
+  struct Item {
+    hir::ScopeId scope;
+    uint32_t at;  // in `instances`, or an ImportId
+    bool instance;
+  };
+  struct Instance {
     hir::Str definition;
+    hir::Opt<hir::SymbolId> local;  // the definition its own file declares around it
     Span written;
+    Span whole;  // of the instance's name: where port counts go
     uint64_t positional_ports = 0;
     uint64_t positional_params = 0;
     uint32_t ports_from = 0;  // in `connections`
@@ -116,13 +135,20 @@ struct Prepared {
   std::vector<Scoped> scoped;
   std::vector<Wildcard> wildcards;
   std::vector<Unread> unread;
+  std::vector<Members> members;
+  std::vector<hir::ImportId> imports;
+  std::vector<Item> items;
   std::vector<Instance> instances;
   std::vector<Connection> connections;
 };
 
 // The first step, on the file's model and scope tables alone.
 Prepared prepare(const hir::Hir& h, const design::Scopes& scopes);
-// The second, on the built design, whose model of the file may be the
+// Cuts the file's model and scope tables, once prepared, to what `finish`
+// and other files' checks read: the model to its outline, the scope tables
+// to those of packages and of the scopes around an instance connecting `.*`.
+void outline(hir::Hir& h, design::Scopes& scopes, const Prepared& p);
+// The second step, on the built design, whose model of the file may be the
 // outline of the one prepared.
 std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Prepared&& prepared);
 

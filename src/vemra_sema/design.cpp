@@ -105,6 +105,27 @@ std::span<const uint32_t> Scopes::imports(ScopeId scope) const {
   return std::span<const uint32_t>(imports_).subspan(import_from_[s], import_from_[s + 1] - import_from_[s]);
 }
 
+void Scopes::keep_names(const hir::Hir& h, const std::vector<bool>& keep) {
+  size_t entries = 0;
+  for (uint32_t s = 0; s < h.scopes.size(); ++s)
+    if (keep.at(s))
+      for (const Member& m : h.members_of(ScopeId{s})) entries += m.is<Member::Symbol>();
+  table::Table<Declared> kept;
+  kept.reserve(entries);
+  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+    if (!keep[s]) continue;
+    const ScopeId scope{s};
+    for (const Member& m : h.members_of(scope)) {
+      const Member::Symbol* sym = m.as<Member::Symbol>();
+      if (!sym) continue;
+      std::string_view name = h.name_of(sym->id);
+      kept.insert(table::hash(name, s), Declared{scope, sym->id},
+                  [&](const Declared& d) { return d.scope == scope && h.name_of(d.symbol) == name; });
+    }
+  }
+  names_ = std::move(kept);
+}
+
 size_t Scopes::memory_bytes() const {
   return names_.memory_bytes() + (import_from_.capacity() + imports_.capacity()) * sizeof(uint32_t) +
          holds_opaque_.capacity() / 8 + instances_.capacity() * sizeof(Instance) + top_.capacity() * sizeof(Top) +

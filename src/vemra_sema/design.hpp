@@ -50,6 +50,11 @@ class Scopes {
   // Hir these tables were built from.
   std::optional<hir::SymbolId> declared(const hir::Hir& h, hir::ScopeId scope, std::string_view name) const;
 
+  // Drops the name tables of the scopes `keep` does not mark (one flag per
+  // scope of `h`, the Hir these tables were built from): `declared` then
+  // finds nothing there.
+  void keep_names(const hir::Hir& h, const std::vector<bool>& keep);
+
   // The indices into the file's import arena of the scope's own imports
   // and exports.
   std::span<const uint32_t> imports(hir::ScopeId scope) const;

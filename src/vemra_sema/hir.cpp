@@ -38,6 +38,21 @@ void Hir::outline() {
   auto drop = [](auto&... v) { ((v = std::remove_reference_t<decltype(v)>()), ...); };
   drop(stmts, exprs, types, timings, fors, ranges, assignment_timings, stmt_lists, expr_lists, names, args, dims,
        fields, events, case_items, arms, pattern_items);
+  // An instance's parameters are checked against its definition's local
+  // parameters: the only members another file reads.
+  std::vector<Member> kept;
+  for (Scope& s : scopes) {
+    const uint32_t first = static_cast<uint32_t>(kept.size());
+    if (s.kind == ScopeKind::Definition)
+      for (const Member& m : (*this)[s.members]) {
+        const Member::Symbol* sym = m.as<Member::Symbol>();
+        const SymbolKind::Parameter* param = sym ? (*this)[sym->id].kind.as<SymbolKind::Parameter>() : nullptr;
+        if (param && param->local) kept.push_back(m);
+      }
+    s.members = List<Member>{first, static_cast<uint32_t>(kept.size()) - first};
+  }
+  kept.shrink_to_fit();
+  members = std::move(kept);
 }
 
 size_t Hir::memory_bytes() const {

@@ -75,18 +75,74 @@ Resolver::Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open)
   for (const Candidate& c : candidates) {
     if (first_lookup(c.scope, h[c.name]).is(Tag::Symbol)) continue;
     open.env.candidates.push_back(c);
+    open.env.candidates.back().plan = plan(c.scope, h[c.name]);
     locals_.insert(table::hash(h[c.name], hir::index(c.scope)), Local{c.scope, c.name, c.expr},
                    [](const Local&) { return false; });
   }
   names_.resolutions.assign(h.exprs.size(), Resolution::absent());
 }
 
-Resolver::Resolver(const Design& design, FileId file, Env env)
+Resolver::Resolver(const Design& design, FileId file, Open open)
     : design_(&design), hir_(design.file(file)), scopes_(design.scopes(file)), file_(file) {
-  std::vector<Candidate> candidates = std::move(env.candidates);
-  take(std::move(env));
-  implicit_nets(candidates);
+  std::vector<Candidate> candidates = std::move(open.env.candidates);
+  steps_ = std::move(open.env.steps);
+  questions_ = std::move(open.questions);
+  take(std::move(open.env));
+  for (const Candidate& c : candidates) {
+    const std::string_view text = hir_[c.name];
+    if (!follow(c.plan, text).is(Tag::Undeclared)) continue;
+    locals_.insert(table::hash(text, hir::index(c.scope)), Local{c.scope, c.name, c.expr},
+                   [](const Local&) { return false; });
+  }
   settled_ = true;
+}
+
+Resolution Resolver::answer(uint32_t question) const {
+  const Question& q = questions_.at(question);
+  return follow(q.plan, hir_[q.name]);
+}
+
+Plan Resolver::plan(ScopeId scope, std::string_view name) const {
+  std::vector<Step>& steps = open_->env.steps;
+  Plan p{static_cast<uint32_t>(steps.size())};
+  bool open = false;  // a scope passed may answer what the file cannot
+  for (std::optional<ScopeId> s = scope; s; s = hir_[*s].parent) {
+    if (std::optional<SymbolId> id = scopes_.declared(hir_, *s, name)) {
+      steps.push_back(Step{*s, *id, Step::DECLARED});
+      break;
+    }
+    uint8_t what = 0;
+    if (local(*s, name)) what |= Step::LOCAL;
+    if (!scopes_.imports(*s).empty()) what |= Step::IMPORTS;
+    const bool maybe = opaque_[hir::index(*s)] || excused(*s, name);
+    open = open || what != 0;
+    if (!open) {
+      p.maybe = p.maybe || maybe;
+      continue;
+    }
+    if (maybe) what |= Step::MAYBE;
+    if (what != 0) steps.push_back(Step{*s, std::nullopt, what});
+  }
+  p.count = static_cast<uint32_t>(steps.size()) - p.first;
+  return p;
+}
+
+Resolution Resolver::follow(const Plan& plan, std::string_view name) const {
+  // As `lookup` walks, but over the scopes the first pass left open.
+  bool maybe = plan.maybe;
+  for (uint32_t i = plan.first; i < plan.first + plan.count; ++i) {
+    const Step& step = steps_.at(i);
+    if (step.what & Step::DECLARED) return Resolution::symbol({file_, *step.declared});
+    if (step.what & Step::LOCAL)
+      if (std::optional<ExprId> net = local(step.scope, name)) return Resolution::local(*net);
+    if (step.what & Step::IMPORTS) {
+      const Resolution r = design_->imported(file_, step.scope, name, 0);
+      if (r.is(Tag::Symbol)) return r;
+      maybe = maybe || r.is(Tag::Unknown);
+    }
+    maybe = maybe || (step.what & Step::MAYBE) != 0;
+  }
+  return beyond(name, maybe);
 }
 
 Env Resolver::environment() const {
@@ -118,7 +174,7 @@ Env Resolver::environment() const {
     if (!implicit_allowed(s)) continue;
     auto consider = [&](std::optional<ExprId> e) {
       if (!e) return;
-      if (const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>()) env.candidates.push_back(Candidate{s, n->text, *e});
+      if (const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>()) env.candidates.push_back(Candidate{s, n->text, *e, {}});
     };
     // A concatenation on the left of a continuous assignment declares each
     // plain name in it, at any depth of concatenation.
@@ -223,8 +279,9 @@ Resolution Resolver::ask(ScopeId scope, std::string_view name) const {
     const char* base = hir_.pool.data();
     if (name.data() < base || name.data() + name.size() > base + hir_.pool.size())
       vemra_text::fatal::internal_error("a first pass looked up a name from outside its file");
-    questions.push_back(Question{scope, hir::Str{static_cast<uint32_t>(name.data() - base),
-                                                  static_cast<uint32_t>(name.size())}});
+    questions.push_back(Question{scope,
+                                 hir::Str{static_cast<uint32_t>(name.data() - base), static_cast<uint32_t>(name.size())},
+                                 plan(scope, name)});
   }
   return Resolution::pending(*q);
 }

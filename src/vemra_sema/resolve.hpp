@@ -78,11 +78,33 @@ struct Names {
   table::Table<uint32_t> loose_index;  // span -> the last entry of `loose` there
 };
 
+// How a lookup a first pass left open goes on from the first scope whose
+// answer needs the design: one step per scope further out that may answer
+// it, so that answering reads no name table of the file.
+struct Step {
+  enum : uint8_t {
+    LOCAL = 1,     // an undecided implicit net of the name is declared here
+    IMPORTS = 2,   // the scope imports packages
+    MAYBE = 4,     // a construct kept as names here may declare the name
+    DECLARED = 8,  // the scope declares the name: the lookup ends here
+  };
+  ScopeId scope;
+  hir::Opt<SymbolId> declared;  // with DECLARED
+  uint8_t what = 0;
+};
+
+struct Plan {
+  uint32_t first = 0;  // in Env::steps
+  uint32_t count = 0;
+  bool maybe = false;  // a scope before the first step may declare the name unseen
+};
+
 // A lookup a first pass could not finish without the design: the name as
 // seen from a scope of the file.
 struct Question {
   ScopeId scope;
   hir::Str name;  // in the file's Hir
+  Plan plan;
 };
 
 // A name that a continuous assignment or a port connection may declare as
@@ -91,6 +113,7 @@ struct Candidate {
   ScopeId scope;
   hir::Str name;
   ExprId expr;
+  Plan plan;  // after a first pass: how its lookup goes on
 };
 
 // A name that a construct kept as names may declare in its scope.
@@ -106,6 +129,7 @@ struct Env {
   std::vector<bool> opaque;  // per scope
   std::vector<Excused> excused;
   std::vector<Candidate> candidates;
+  std::vector<Step> steps;  // of the plans of a first pass
 };
 
 // What a first pass leaves open for the design to decide.
@@ -140,14 +164,17 @@ class Resolver {
   // what it leaves open.
   Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open);
   // Answers a first pass's questions once the design is built; the file's
-  // model may be its outline.
-  Resolver(const Design& design, FileId file, Env env);
+  // model may be its outline, which keeps the name tables of the scopes
+  // from which `lookup` is called.
+  Resolver(const Design& design, FileId file, Open open);
 
   // Resolves the whole file (not for answering).
   Names run() &&;
 
   // What the name stands for, looked up from the scope outwards.
   Resolution lookup(ScopeId scope, std::string_view name) const;
+  // When answering: the answer to a first pass's question.
+  Resolution answer(uint32_t question) const;
 
  private:
   // The opaque scopes, excused names and candidates of the file's body.
@@ -157,6 +184,10 @@ class Resolver {
   void implicit_nets(const std::vector<Candidate>& candidates);
   // A first pass's lookup: a symbol declared in the file, else Pending.
   Resolution first_lookup(ScopeId scope, std::string_view name) const;
+  // How a first pass's lookup goes on where it needs the design.
+  Plan plan(ScopeId scope, std::string_view name) const;
+  // The lookup a plan describes, on the design.
+  Resolution follow(const Plan& plan, std::string_view name) const;
   // The question of a first pass's lookup, asked once per scope and name.
   Resolution ask(ScopeId scope, std::string_view name) const;
   // `r` as the lookup of the name from the scope, its question asked when
@@ -219,6 +250,8 @@ class Resolver {
   table::Table<Local> locals_;  // in a first pass: the candidates left undecided
   table::Table<Excused> excused_;
   Open* open_ = nullptr;  // in a first pass
+  std::vector<Question> questions_;  // when answering
+  std::vector<Step> steps_;          // when answering
   mutable table::Table<uint32_t> asked_;  // (scope, name) -> its question
   Names names_;
 };

@@ -25,7 +25,7 @@ std::vector<std::vector<vemra_sema::check::Diagnostic>> in_two_steps(const sema_
     outlines.push_back(std::make_unique<vemra_sema::hir::Hir>(f->hir));
     scopes.push_back(std::make_unique<vemra_sema::design::Scopes>(*outlines.back()));
     prepared.push_back(vemra_sema::check::prepare(*outlines.back(), *scopes.back()));
-    outlines.back()->outline();
+    vemra_sema::check::outline(*outlines.back(), *scopes.back(), prepared.back());
   }
   const vemra_sema::design::Design design(std::move(outlines), std::move(scopes));
   std::vector<std::vector<vemra_sema::check::Diagnostic>> out;
@@ -205,6 +205,36 @@ TEST(Check, Names) {
   auto found = vemra_sema::check::check(*run.design, FileId{0});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].pointing_text, "declared nowhere in scope");
+}
+
+// Names a file cannot settle alone, decided once the design is built: a
+// package a scope imports, a declaration further out, an implicit net, a
+// definition named like a package.
+TEST(Check, NamesTheDesignDecides) {
+  const std::string p = "package p; int k; endpackage\n";
+  auto undeclared = [](std::string_view at, std::string_view name) {
+    return fmt::format("a.sv:{} error[undeclared-name] `{}` is not declared", at, name);
+  };
+  check({
+      {{{"a.sv", "int g; module a; import p::*; initial begin : b g = k; h = 1; end endmodule\n"}, {"p.sv", p}},
+       {undeclared("1:56", "h")}},
+      // What a package supplies is no implicit net; what nothing declares is
+      // one, in its own scope only.
+      {{{"a.sv", "module a; import p::*; assign k = 1; assign n = k; if (1) begin : g assign z = n; end "
+                 "initial z = m; endmodule\n"},
+        {"p.sv", p}},
+       {undeclared("1:95", "z"), undeclared("1:99", "m")}},
+      {{{"a.sv", "module a; b u(.y(w)); initial w = v; endmodule\n"}, {"b.sv", "module b(input y); endmodule\n"}},
+       {undeclared("1:35", "v")}},
+      // A module named like the prefix of a `p::n` is no package, nor undeclared.
+      {{{"a.sv", "module q; endmodule\nmodule a; initial q::x = 1; endmodule\n"}}, {}},
+      // The ports `.*` reaches, looked up from the instance outwards.
+      {{{"a.sv", "module a; import p::*; logic y; b u(.*); endmodule\n"},
+        {"b.sv", "module b(input k, y, zz); endmodule\n"},
+        {"p.sv", p}},
+       {"a.sv:1:38 error[undeclared-name] `zz` is not declared | `.*` connects each port not named to the signal of "
+        "its name"}},
+  });
 }
 
 TEST(Check, SortedAndFreeOfRepeats) {

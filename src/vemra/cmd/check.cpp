@@ -24,7 +24,7 @@ Result<Designed> lowered(Sink& sink, const std::string& path, const vemra_prepro
   // What the file decides alone is decided here, so the design need only
   // hold its outline.
   d.prepared = std::make_unique<vemra_sema::check::Prepared>(vemra_sema::check::prepare(*d.lowered.hir, *d.lowered.scopes));
-  d.lowered.hir->outline();
+  vemra_sema::check::outline(*d.lowered.hir, *d.lowered.scopes, *d.prepared);
   return d;
 }
 
