@@ -141,7 +141,8 @@ void trim() {
 
 void on_keep(void (*backing)()) { KEEP.store(backing, std::memory_order_release); }
 
-void keep() {
+void keep(uint64_t input_bytes) {
+  if (input_bytes < KEEP_FROM) return;
   if (auto* backing = KEEP.load(std::memory_order_acquire)) backing();
 }
 

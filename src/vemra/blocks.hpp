@@ -97,11 +97,16 @@ void trim();
 // design) touches hundreds of megabytes once each: in pages of 4 KiB that
 // is a fault per page, which costs many times more while every worker
 // faults at once. The program installs what backs the allocator's memory
-// with large pages from then on, which a command calls (`keep`) before it
-// reads the files it keeps; a run that drops each file after it is done
-// stays in small pages, where its few live pages are all it holds.
+// with large pages from then on, which a command calls (`keep`) with the
+// bytes of the files it reads and keeps, before reading them. A run that
+// drops each file after it is done stays in small pages, where its few live
+// pages are all it holds, and so does a run of less input than `KEEP_FROM`:
+// what it keeps costs few faults, and large pages, each filled only in part,
+// would hold several times that.
+inline constexpr uint64_t KEEP_FROM = uint64_t{16} << 20;
 void on_keep(void (*backing)());
-// Runs what `on_keep` installed, if anything.
-void keep();
+// Runs what `on_keep` installed, if anything, for a run reading
+// `input_bytes` of files.
+void keep(uint64_t input_bytes);
 
 }  // namespace vemra::blocks

@@ -145,6 +145,15 @@ std::vector<uint64_t> sizes_of(Pool& pool, std::span<const std::string> paths) {
   return sizes;
 }
 
+uint64_t total_size(std::span<const std::string> paths) {
+  uint64_t total = 0;
+  for (const std::string& path : paths) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += static_cast<uint64_t>(st.st_size);
+  }
+  return total;
+}
+
 Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files) {
   auto started = Pool::start(jobs, files);
   if (auto* refused = std::get_if<vemra_pipeline::pool::Refused>(&started)) return refused_error(*refused);

@@ -218,6 +218,8 @@ std::vector<size_t> take_order(std::span<const uint64_t> sizes, size_t workers);
 // The size of each file at `paths` (0 for one that cannot be looked at),
 // looked up on the pool's workers.
 std::vector<uint64_t> sizes_of(Pool& pool, std::span<const std::string> paths);
+// The sizes of the files together, as sizes_of finds them, on this thread.
+uint64_t total_size(std::span<const std::string> paths);
 
 // The hand-over between the workers and the main thread in a pass on the
 // pool: which file a worker takes next and where its work goes, which are

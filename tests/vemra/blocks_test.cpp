@@ -272,4 +272,18 @@ TEST(Blocks, ThreadsNeverShareABlock) {
   EXPECT_EQ(f.region->extent(), 0u);
 }
 
+// Large pages back a run only from KEEP_FROM bytes of input.
+int backed = 0;
+
+TEST(Blocks, KeepBacksOnlyALargeRun) {
+  vemra::blocks::on_keep([] { ++backed; });
+  for (const auto& [bytes, want] : std::vector<std::pair<uint64_t, int>>{
+           {0, 0}, {vemra::blocks::KEEP_FROM - 1, 0}, {vemra::blocks::KEEP_FROM, 1}, {uint64_t{1} << 40, 1}}) {
+    backed = 0;
+    vemra::blocks::keep(bytes);
+    EXPECT_EQ(backed, want) << bytes;
+  }
+  vemra::blocks::on_keep(nullptr);
+}
+
 }  // namespace
