@@ -59,9 +59,11 @@ class Builder {
 
   Built run(event::List& events) {
     // A preceded node's forward parents are starts of their own, so the
-    // starts of the list are the nodes of the tree.
-    size_t starts = 0;
-    for (const event::Event& e : events.events) starts += e.tag == event::Event::Tag::Start;
+    // starts of the list are the nodes of the tree. The grammar counted
+    // them; a list made by hand is counted here.
+    size_t starts = events.starts;
+    if (starts == 0)
+      for (const event::Event& e : events.events) starts += e.tag == event::Event::Tag::Start;
     builder_.reserve(starts);
     event::resolved(events, [this](const event::Event& e) __attribute__((always_inline)) { on(e); });
     uint32_t left = 0;

@@ -74,7 +74,7 @@ Marker Completed::precede(Events& ev) const {
 }
 
 Checkpoint Events::checkpoint() const {
-  return Checkpoint{static_cast<uint32_t>(events_.size()), open_,
+  return Checkpoint{static_cast<uint32_t>(events_.size()), open_, starts_,
                     static_cast<uint32_t>(precedes_.size()),
                     static_cast<uint32_t>(diagnostics_.size())};
 }
@@ -89,13 +89,19 @@ void Events::rollback(const Checkpoint& c) {
     if (i < events_.size() && events_[i].tag == Event::Tag::Start) events_[i].preceded = false;
   }
   if (events_.size() > c.events) events_.resize(c.events);
+  // A node completed since the checkpoint was opened after it (as many are
+  // open as then), so its start went with the events cut off.
+  starts_ = c.starts;
   if (diagnostics_.size() > c.diagnostics)
     diagnostics_.erase(diagnostics_.begin() + c.diagnostics, diagnostics_.end());
 }
 
 Parents::Parents(std::vector<Preceded>& journal) : rows_(journal) {
-  std::stable_sort(journal.begin(), journal.end(),
-                   [](const Preceded& a, const Preceded& b) { return a.start < b.start; });
+  auto by_start = [](const Preceded& a, const Preceded& b) { return a.start < b.start; };
+  // Wrappers are mostly given in the order of their starts: a journal in
+  // order already is spared the sort's buffer and merges.
+  if (!std::is_sorted(journal.begin(), journal.end(), by_start))
+    std::stable_sort(journal.begin(), journal.end(), by_start);
 }
 
 uint32_t Parents::of(uint32_t start) const {
@@ -135,7 +141,7 @@ void gather(std::vector<Event>& events, Parents& parents, size_t at, std::vector
 
 List Events::take() && {
   if (open_ != 0) internal_error("a marker was never completed or abandoned");
-  return {std::move(events_), std::move(precedes_)};
+  return {std::move(events_), std::move(precedes_), starts_};
 }
 
 std::vector<Event> Events::resolve() && {

@@ -49,6 +49,10 @@ struct Preceded {
 struct List {
   std::vector<Event> events;
   std::vector<Preceded> parents;
+  // The start events among them, known as they were made: the nodes of the
+  // tree to build, counted without a pass over the list. Zero when not
+  // known (a list made by hand).
+  uint32_t starts = 0;
 };
 
 // The debug form used in fatal messages: Start { kind: X, forward_parent: None },
@@ -58,6 +62,7 @@ std::string debug(const Event& e, uint32_t forward_parent = 0);
 struct Checkpoint {
   uint32_t events = 0;
   uint32_t open = 0;
+  uint32_t starts = 0;
   uint32_t precedes = 0;
   uint32_t diagnostics = 0;
 };
@@ -135,6 +140,7 @@ class Events {
   std::vector<Preceded> precedes_;
   std::vector<Diagnostic> diagnostics_;
   uint32_t open_ = 0;
+  uint32_t starts_ = 0;  // start events in events_
 };
 
 // Finds the forward parents of a journal: the last row of each start,
@@ -204,6 +210,7 @@ Completed Marker::complete(Events& ev, SyntaxKind kind) && {
   ev.events_[pos_] = Event::start(kind);
   ev.events_.push_back(Event::finish());
   --ev.open_;
+  ++ev.starts_;
   return Completed{pos_};
 }
 

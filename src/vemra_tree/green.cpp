@@ -113,8 +113,8 @@ Cache::Slot& Cache::find(uint32_t hash, Equal&& equal) {
 void Cache::grow() { rehash(slots_.empty() ? 4096 : slots_.size() * 2); }
 
 void Cache::rehash(size_t size) {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(size, Slot{0, EMPTY});
+  FreeSlots<Slot> old = std::move(slots_);
+  slots_.reset(size, Slot{0, EMPTY});
   size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.ref == EMPTY) continue;
@@ -143,8 +143,8 @@ void Cache::reserve(size_t elements, size_t shorts) {
 void Cache::grow_short() { rehash_short(short_.empty() ? SHORT_START : short_.size() * 2); }
 
 void Cache::rehash_short(size_t size) {
-  std::vector<Short> old = std::move(short_);
-  short_.assign(size, Short{0, EMPTY, EMPTY});
+  FreeSlots<Short> old = std::move(short_);
+  short_.reset(size, Short{0, EMPTY, EMPTY});
   short_shift_ = static_cast<size_t>(64 - std::countr_zero(size));
   size_t mask = size - 1;
   for (const Short& s : old) {

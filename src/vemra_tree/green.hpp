@@ -11,6 +11,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vemra_tree::green {
@@ -75,6 +77,56 @@ class Arena {
   std::unique_ptr<uint32_t[]> words_;
   size_t used_ = 0;
   size_t capacity_ = 0;
+};
+
+// An open-addressing table's slots. A tree's tables are made afresh for
+// every file, most of them small: the free slots are written sixteen bytes
+// at a store rather than one slot at a time.
+template <typename Slot>
+class FreeSlots {
+ public:
+  FreeSlots() = default;
+  FreeSlots(FreeSlots&& o) noexcept : slots_(std::move(o.slots_)), size_(std::exchange(o.size_, 0)) {}
+  FreeSlots& operator=(FreeSlots&& o) noexcept {
+    slots_ = std::move(o.slots_);
+    size_ = std::exchange(o.size_, 0);
+    return *this;
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Slot& operator[](size_t i) { return slots_[i]; }
+  const Slot& operator[](size_t i) const { return slots_[i]; }
+  const Slot* begin() const { return slots_.get(); }
+  const Slot* end() const { return slots_.get() + size_; }
+
+  // n slots, each `free`.
+  void reset(size_t n, const Slot& free) {
+    static_assert(std::is_trivially_copyable_v<Slot> && 16 % sizeof(Slot) == 0);
+    constexpr size_t PER_BLOCK = 16 / sizeof(Slot);
+    slots_.reset(new Slot[n]);
+    size_ = n;
+    Slot pattern[PER_BLOCK];
+    for (Slot& p : pattern) p = free;
+    using Block = uint32_t __attribute__((vector_size(16)));
+    Block block;
+    std::memcpy(&block, pattern, sizeof block);
+    char* to = reinterpret_cast<char*>(slots_.get());
+    size_t i = 0;
+    for (; i + 4 * PER_BLOCK <= n; i += 4 * PER_BLOCK) {
+      char* at = to + i * sizeof(Slot);
+      std::memcpy(at, &block, 16);
+      std::memcpy(at + 16, &block, 16);
+      std::memcpy(at + 32, &block, 16);
+      std::memcpy(at + 48, &block, 16);
+    }
+    for (; i + PER_BLOCK <= n; i += PER_BLOCK) std::memcpy(to + i * sizeof(Slot), &block, sizeof block);
+    for (; i < n; ++i) slots_[i] = free;
+  }
+
+ private:
+  std::unique_ptr<Slot[]> slots_;
+  size_t size_ = 0;
 };
 
 // Interns tokens by (kind, text) and nodes by (kind, children). Children are
@@ -179,9 +231,9 @@ class Cache {
   void grow();
   void rehash(size_t size);
 
-  std::vector<Slot> slots_;
+  FreeSlots<Slot> slots_;
   size_t used_ = 0;
-  std::vector<Short> short_;
+  FreeSlots<Short> short_;
   size_t short_used_ = 0;
   size_t short_shift_ = 64;  // 64 - log2(short_.size())
 };

@@ -175,6 +175,68 @@ TEST(Events, CompletingMakesEverythingSinceItsStartChildren) {
   EXPECT_TRUE(Events().resolve().empty());
 }
 
+TEST(Events, TheListCountsItsStarts) {
+  // The tree builder sizes its tables by the count the list carries: it
+  // must be the list's start events after abandons, wrappers and rollbacks.
+  struct Case {
+    const char* name;
+    void (*grammar)(Events&);
+  };
+  const Case cases[] = {
+      {"nested", [](Events& ev) {
+         Marker m = ev.start();
+         ev.token(K::IDENT);
+         std::move(m).complete(ev, K::NAME_REF);
+       }},
+      {"abandoned", [](Events& ev) {
+         Marker m = ev.start();
+         ev.token(K::IDENT);
+         std::move(m).abandon(ev);
+         std::move(ev.start()).abandon(ev);
+       }},
+      {"wrapped twice", [](Events& ev) {
+         Marker a = ev.start();
+         ev.token(K::IDENT);
+         Completed ca = std::move(a).complete(ev, K::NAME_REF);
+         Marker bin = ca.precede(ev);
+         ev.token(K::PLUS);
+         Completed sum = std::move(bin).complete(ev, K::BIN_EXPR);
+         std::move(sum.precede(ev)).complete(ev, K::PAREN_EXPR);
+       }},
+      {"wrapper abandoned", [](Events& ev) {
+         Marker a = ev.start();
+         ev.token(K::IDENT);
+         Completed ca = std::move(a).complete(ev, K::NAME_REF);
+         std::move(ca.precede(ev)).abandon(ev);
+       }},
+      {"rolled back", [](Events& ev) {
+         Marker a = ev.start();
+         ev.token(K::IDENT);
+         Completed ca = std::move(a).complete(ev, K::NAME_REF);
+         Checkpoint cp = ev.checkpoint();
+         Marker wrap = ca.precede(ev);
+         Marker b = ev.start();
+         ev.token(K::IDENT);
+         std::move(b).complete(ev, K::NAME_REF);
+         std::move(wrap).complete(ev, K::BIN_EXPR);
+         ev.rollback(cp);
+         Marker c = ev.start();
+         ev.token(K::SEMICOLON);
+         std::move(c).complete(ev, K::EXPR_STMT);
+       }},
+  };
+  for (const Case& c : cases) {
+    Events ev;
+    Marker root = ev.start();
+    c.grammar(ev);
+    std::move(root).complete(ev, K::SOURCE_FILE);
+    List list = std::move(ev).take();
+    size_t starts = 0;
+    for (const Event& e : list.events) starts += e.tag == Event::Tag::Start;
+    EXPECT_EQ(list.starts, starts) << c.name;
+  }
+}
+
 TEST(EventsDeath, BrokenInvariantsAreFatal) {
   auto status = ::testing::ExitedWithCode(vemra_text::fatal::STATUS);
   EXPECT_EXIT(({ Events ev; Marker m = ev.start(); }), status,
