@@ -137,9 +137,28 @@ class Cache {
   // Most tokens are at most 8 bytes long: they are interned in a table of
   // their own whose key is the text packed in one word, so finding one is
   // one hash and one comparison, inline. Longer ones go to the main table.
+  //
+  // A token of one byte (punctuation, a space, a line feed, a digit) is most
+  // often of the kind that byte last came with: a table by the byte holds
+  // that kind and its token, a look-up with no hash.
   [[gnu::always_inline]] Ref token(Arena& arena, uint16_t kind, std::string_view text) {
     size_t n = text.size();
+    if (n == 1) {
+      if (one_.empty()) [[unlikely]]
+        start_one();
+      One& o = one_[static_cast<unsigned char>(text[0])];
+      if (o.kind == kind) return static_cast<Ref>(o.ref);
+      Ref r = short_token(arena, kind, text);
+      o = {kind, static_cast<uint32_t>(r)};
+      return r;
+    }
     if (n > 8) return long_token(arena, kind, text);
+    return short_token(arena, kind, text);
+  }
+
+ private:
+  [[gnu::always_inline]] Ref short_token(Arena& arena, uint16_t kind, std::string_view text) {
+    size_t n = text.size();
     uint64_t packed = pack(text.data(), n);
     uint32_t key = kind | static_cast<uint32_t>(n) << 16;
     if (short_.empty()) grow_short();
@@ -150,6 +169,8 @@ class Cache {
       if (s.ref == EMPTY) return add_short(arena, kind, text, packed, key, i);
     }
   }
+
+ public:
   // Runs once per node of every tree built: the hash and the probe are
   // inline, adding a new node is not.
   [[gnu::always_inline]] Ref node(Arena& arena, uint16_t kind, uint32_t len, uint32_t nodes_below,
@@ -234,6 +255,12 @@ class Cache {
   FreeSlots<Slot> slots_;
   size_t used_ = 0;
   FreeSlots<Short> short_;
+  struct One {
+    uint32_t kind;  // EMPTY when free
+    uint32_t ref;
+  };
+  FreeSlots<One> one_;  // by the byte of a one-byte token
+  void start_one();
   size_t short_used_ = 0;
   size_t short_shift_ = 64;  // 64 - log2(short_.size())
 };

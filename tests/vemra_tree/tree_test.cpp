@@ -84,6 +84,34 @@ TEST(Tree, TokensOfOneTextButOtherKindsAreNotShared) {
   EXPECT_NE(a, c);
 }
 
+// One-byte tokens are found by their byte: every byte value, each under two
+// kinds taken in turn, is one green token per byte and kind.
+TEST(Tree, OneByteTokensInternByByteAndKind) {
+  const K kinds[] = {K::WORD, K::PUNCT, K::WORD, K::PUNCT};
+  vemra_tree::Builder<Lang> b;
+  b.start_node(node_kind('R'));
+  std::vector<std::string> bytes;
+  for (int c = 0; c < 256; ++c) bytes.emplace_back(1, static_cast<char>(c));
+  for (K k : kinds)
+    for (const std::string& x : bytes) b.token(k, x);
+  b.finish_node();
+  Tree t = b.finish();
+  std::vector<Token> tokens;
+  for (std::optional<Token> x = t.root().first_token(); x; x = x->next_token()) tokens.push_back(*x);
+  ASSERT_EQ(tokens.size(), std::size(kinds) * bytes.size());
+  std::unordered_set<uint32_t> ids;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const size_t round = i / bytes.size(), c = i % bytes.size();
+    EXPECT_EQ(tokens[i].text(), bytes[c]) << c;
+    EXPECT_EQ(tokens[i].kind(), kinds[round]) << c;
+    if (round >= 2) {
+      EXPECT_EQ(tokens[i].green_id(), tokens[i - 2 * bytes.size()].green_id()) << c;
+    }
+    ids.insert(tokens[i].green_id());
+  }
+  EXPECT_EQ(ids.size(), 2 * bytes.size());
+}
+
 // The short-token table is sized to the tree the builder is told of, and
 // grows from there: whatever the sizing, equal tokens are one green token
 // and distinct ones stay apart.
