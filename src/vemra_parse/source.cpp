@@ -26,7 +26,8 @@ std::vector<Piece> pieces(const vemra_text::origins::Origins& origins,
       origins, tokens,
       [&](const vemra_preproc::expand::ExpandedToken& t, std::string_view text, std::string_view before) {
         if (!before.empty()) out.push_back(Piece::separator(before));
-        out.push_back(Piece::token(t.span, text, t.kind));
+        // The walk cut the text by the span: no length to check.
+        out.push_back(Piece{text.data(), static_cast<uint32_t>(text.size()), t.span.source, t.span.start, t.kind});
       });
   return out;
 }

@@ -32,8 +32,10 @@ Duration since(Clock::time_point start) {
     std::memcpy(&b1, b.data() + n - 4, 4);
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
+  // One byte, the most common token: punctuation, a space, a line feed.
+  if (n == 1) return a[0] == b[0];
   if (n == 0) return true;
-  // One to three bytes: the first, middle and last cover them all.
+  // Two or three bytes: the first, middle and last cover them all.
   return ((a[0] ^ b[0]) | (a[n / 2] ^ b[n / 2]) | (a[n - 1] ^ b[n - 1])) == 0;
 }
 

@@ -289,21 +289,27 @@ bool each_text(const Store& s, uint32_t n, F&& f) {
     const green::Ref* at;
     const green::Ref* end;
   };
-  std::vector<Run> open;
+  // The stack grows by doubling, checked against its size kept at hand.
+  std::vector<Run> open(32);
+  size_t depth = 0;
   std::span<const green::Ref> kids = s.arena.children(s.ref(n));
   const green::Ref* at = kids.data();
   const green::Ref* end = at + kids.size();
   for (;;) {
     if (at == end) {
-      if (open.empty()) return true;
-      at = open.back().at;
-      end = open.back().end;
-      open.pop_back();
+      if (depth == 0) return true;
+      --depth;
+      at = open[depth].at;
+      end = open[depth].end;
       continue;
     }
     const green::Ref c = *at++;
     if (!green::is_token(c)) {
-      if (at != end) open.push_back({at, end});
+      if (at != end) {
+        if (depth == open.size()) [[unlikely]]
+          open.resize(2 * depth);
+        open[depth++] = {at, end};
+      }
       kids = s.arena.children(c);
       at = kids.data();
       end = at + kids.size();
