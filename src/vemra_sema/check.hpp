@@ -1,8 +1,8 @@
 // The design check of one file: names that nothing declares, packages and
 // package members that do not exist (named, imported or exported), and
 // instances whose definitions the design does not hold or do not take what
-// they are given (ports and parameters by position and by name). Findings come back sorted by (source, start
-// offset, code), exact repeats dropped. The instance findings of an instance
+// they are given (ports and parameters by position and by name). Findings
+// come back sorted by (source, start offset, code), exact repeats dropped. The instance findings of an instance
 // inside a generate construct are warnings, since elaboration may never
 // build it; everything else is an error.
 //
@@ -10,9 +10,9 @@
 // of files of one design may be checked at once. The check also runs in two
 // steps, so that a run need not keep every file's body until the design is
 // built: `prepare` reads the file alone, on the worker that lowered it, after
-// which the file's model may be cut to its outline (`Hir::outline`); `finish`
-// decides what was left open once the design is built. Both ways give the
-// same findings.
+// which `outline` may cut the file's model and scope tables to what the
+// design reads; `finish` decides what was left open once the design is
+// built. Both ways give the same findings.
 #pragma once
 
 #include <span>

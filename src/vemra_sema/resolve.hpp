@@ -12,6 +12,13 @@
 // continuous assignment or a port connection declares by first use, are
 // recognised before anything else is resolved.
 //
+// A file can also be resolved in two steps, for a check that does not keep
+// the file's body until the design is built: a first pass over the file
+// alone decides what the file's own declarations settle and leaves the rest
+// as questions, each with the plan of how its lookup goes on (`Open`); once
+// the design is built, a Resolver made from that record answers them
+// exactly as one walk over the whole design would.
+//
 // A Resolver belongs to one thread; the design it reads is shared. The walk
 // recurses along the model, which the parser's nesting limit bounds.
 #pragma once
