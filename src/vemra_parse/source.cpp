@@ -37,8 +37,17 @@ void Tokens::keep_grammar(std::span<const T> all, KindOf kind_of) {
   // Room for exactly the grammar tokens, about half of all (and one more for
   // the write past the last), so the lists hold nothing unused; then every
   // token written and kept only when it is no trivia: no branch per token.
-  size_t grammar = 0;
-  for (const T& t : all) grammar += !is_trivia(kind_of(t));
+  // The count takes four tokens a step, in four sums, so the adds do not
+  // wait on each other.
+  size_t g0 = 0, g1 = 0, g2 = 0, g3 = 0, c = 0;
+  for (; c + 4 <= all.size(); c += 4) {
+    g0 += !is_trivia(kind_of(all[c]));
+    g1 += !is_trivia(kind_of(all[c + 1]));
+    g2 += !is_trivia(kind_of(all[c + 2]));
+    g3 += !is_trivia(kind_of(all[c + 3]));
+  }
+  for (; c < all.size(); ++c) g0 += !is_trivia(kind_of(all[c]));
+  const size_t grammar = g0 + g1 + g2 + g3;
   grammar_.resize(grammar + 1);
   kinds_.resize(grammar + 1);
   uint32_t* g = grammar_.data();

@@ -40,7 +40,7 @@ std::unique_ptr<store::Store> Builder::finish() {
   if (!store_ || !open_.empty() || store_->places.empty())
     internal_error("a tree was finished without exactly one closed root node");
   // The working tables go before the arena is trimmed, which may copy it.
-  cache_ = green::Cache();
+  cache_.release();
   children_ = {};
   open_ = {};
   store_->arena.shrink();

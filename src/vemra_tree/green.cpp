@@ -140,8 +140,6 @@ void Cache::reserve(size_t elements, size_t shorts) {
   if (short_.empty()) rehash_short(std::min(room(shorts), SHORT_START));
 }
 
-void Cache::start_one() { one_.reset(256, One{EMPTY, EMPTY}); }
-
 void Cache::grow_short() { rehash_short(short_.empty() ? SHORT_START : short_.size() * 2); }
 
 void Cache::rehash_short(size_t size) {

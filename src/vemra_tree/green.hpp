@@ -134,6 +134,12 @@ class FreeSlots {
 // compares in one pass over its child refs.
 class Cache {
  public:
+  Cache() { one_.reset(256, One{EMPTY, EMPTY}); }
+  Cache(Cache&&) noexcept = default;
+  Cache& operator=(Cache&&) noexcept = default;
+  // Gives back every table; nothing may be interned after.
+  void release() { *this = Cache(Released{}); }
+
   // Most tokens are at most 8 bytes long: they are interned in a table of
   // their own whose key is the text packed in one word, so finding one is
   // one hash and one comparison, inline. Longer ones go to the main table.
@@ -144,8 +150,6 @@ class Cache {
   [[gnu::always_inline]] Ref token(Arena& arena, uint16_t kind, std::string_view text) {
     size_t n = text.size();
     if (n == 1) {
-      if (one_.empty()) [[unlikely]]
-        start_one();
       One& o = one_[static_cast<unsigned char>(text[0])];
       if (o.kind == kind) return static_cast<Ref>(o.ref);
       Ref r = short_token(arena, kind, text);
@@ -259,8 +263,9 @@ class Cache {
     uint32_t kind;  // EMPTY when free
     uint32_t ref;
   };
-  FreeSlots<One> one_;  // by the byte of a one-byte token
-  void start_one();
+  FreeSlots<One> one_;  // by the byte of a one-byte token, made with the cache
+  struct Released {};
+  explicit Cache(Released) {}
   size_t short_used_ = 0;
   size_t short_shift_ = 64;  // 64 - log2(short_.size())
 };
