@@ -117,11 +117,16 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   spans.pieces.reserve(pieces.size());
   uint32_t offset = 0;
   bool resets = false, directives = false;
+  // Only these kinds can be a reset directive: the text is compared rarely.
+  // Both are below 64, so one test of a mask tells them.
+  static_assert(vemra_syntax::kind::raw(K::TICK_IDENT) < 64 && vemra_syntax::kind::raw(K::DIRECTIVE_TRIVIA) < 64);
+  constexpr uint64_t DIRECTIVE_KINDS =
+      uint64_t{1} << vemra_syntax::kind::raw(K::TICK_IDENT) | uint64_t{1} << vemra_syntax::kind::raw(K::DIRECTIVE_TRIVIA);
   for (const source::Piece& piece : pieces) {
-    if (piece.spanned()) spans.pieces.emplace_back(offset, piece.span_unchecked());
+    if (piece.spanned()) spans.pieces.push_back({offset, Span{piece.source, piece.start, piece.start + piece.len}});
     offset += piece.len;
-    // Only these kinds can be a reset directive: the text is compared rarely.
-    if (piece.kind == K::TICK_IDENT || piece.kind == K::DIRECTIVE_TRIVIA) {
+    const uint32_t kind = vemra_syntax::kind::raw(piece.kind);
+    if (kind < 64 && (DIRECTIVE_KINDS >> kind & 1)) [[unlikely]] {
       directives = true;
       if (!resets) resets = is_resetall(piece.kind, piece.text());
     }
