@@ -141,8 +141,9 @@ void trim() {
 
 void on_keep(void (*backing)()) { KEEP.store(backing, std::memory_order_release); }
 
-void keep(uint64_t input_bytes) {
-  if (input_bytes < KEEP_FROM) return;
+void keep(uint64_t input_bytes, uint64_t files) {
+  const uint64_t kept = 8 * input_bytes + (files << 13);
+  if (kept < KEEP_FROM) return;
   if (auto* backing = KEEP.load(std::memory_order_acquire)) backing();
 }
 

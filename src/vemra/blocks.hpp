@@ -98,15 +98,16 @@ void trim();
 // is a fault per page, which costs many times more while every worker
 // faults at once. The program installs what backs the allocator's memory
 // with large pages from then on, which a command calls (`keep`) with the
-// bytes of the files it reads and keeps, before reading them. A run that
+// files it reads and keeps and their bytes, before reading them. A run that
 // drops each file after it is done stays in small pages, where its few live
-// pages are all it holds, and so does a run of less input than `KEEP_FROM`:
-// what it keeps costs few faults, and large pages, each filled only in part,
-// would hold several times that.
-inline constexpr uint64_t KEEP_FROM = uint64_t{16} << 20;
+// pages are all it holds, and so does a run expected to keep less than
+// `KEEP_FROM`: its faults cost little, and large pages, each filled only in
+// part, would hold twice what it keeps. A run keeps about eight times its
+// input and eight KiB a file (measured on `check` and `lint`).
+inline constexpr uint64_t KEEP_FROM = uint64_t{32} << 20;
 void on_keep(void (*backing)());
-// Runs what `on_keep` installed, if anything, for a run reading
-// `input_bytes` of files.
-void keep(uint64_t input_bytes);
+// Runs what `on_keep` installed, if anything, for a run reading `files`
+// files of `input_bytes` bytes in all.
+void keep(uint64_t input_bytes, uint64_t files);
 
 }  // namespace vemra::blocks

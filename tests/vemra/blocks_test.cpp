@@ -272,16 +272,27 @@ TEST(Blocks, ThreadsNeverShareABlock) {
   EXPECT_EQ(f.region->extent(), 0u);
 }
 
-// Large pages back a run only from KEEP_FROM bytes of input.
+// Large pages back a run only where it is expected to keep KEEP_FROM bytes:
+// by its input, by its number of files, or both.
 int backed = 0;
 
 TEST(Blocks, KeepBacksOnlyALargeRun) {
+  using vemra::blocks::KEEP_FROM;
   vemra::blocks::on_keep([] { ++backed; });
-  for (const auto& [bytes, want] : std::vector<std::pair<uint64_t, int>>{
-           {0, 0}, {vemra::blocks::KEEP_FROM - 1, 0}, {vemra::blocks::KEEP_FROM, 1}, {uint64_t{1} << 40, 1}}) {
+  struct Case {
+    uint64_t bytes, files;
+    int backed;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, 0},
+                                         {KEEP_FROM / 8 - 1, 0, 0},
+                                         {KEEP_FROM / 8, 0, 1},
+                                         {0, (KEEP_FROM >> 13) - 1, 0},
+                                         {0, KEEP_FROM >> 13, 1},
+                                         {KEEP_FROM / 16, KEEP_FROM >> 14, 1},
+                                         {uint64_t{1} << 40, 1, 1}}) {
     backed = 0;
-    vemra::blocks::keep(bytes);
-    EXPECT_EQ(backed, want) << bytes;
+    vemra::blocks::keep(c.bytes, c.files);
+    EXPECT_EQ(backed, c.backed) << c.bytes << " bytes, " << c.files << " files";
   }
   vemra::blocks::on_keep(nullptr);
 }

@@ -34,7 +34,7 @@ Status run(const Check& check, Ctx ctx) {
   const Inputs& in = opened.value();
 
   // Every file's outline is kept for the design pass.
-  blocks::keep(total_size(in.resolved.files));
+  blocks::keep(total_size(in.resolved.files), in.resolved.files.size());
   auto outcome =
       in.each<Designed>(ctx.out, [&](Sink& sink, const std::string& path) { return lowered(sink, path, in.build); });
   if (!outcome.ok()) return std::move(outcome.error());

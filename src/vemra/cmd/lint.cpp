@@ -64,7 +64,7 @@ Result<Read> first(const std::string& path, const Config& levels, const vemra_pr
 
 Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx) {
   // Every file's model is kept for the design rules.
-  blocks::keep(total_size(in.resolved.files));
+  blocks::keep(total_size(in.resolved.files), in.resolved.files.size());
   auto outcome = in.each<Read>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
     return first(path, levels[i], in.build);
   });
