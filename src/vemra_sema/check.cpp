@@ -28,18 +28,6 @@ bool is_package(const hir::Symbol& s) {
   return def && def->keyword == vemra_syntax::SyntaxKind::PACKAGE_KW;
 }
 
-// The module, interface or program an instance in the scope names that its
-// own file declares in that scope or one around it (below file level,
-// whose definitions are the design's).
-hir::Opt<hir::SymbolId> local_definition(const hir::Hir& h, const design::Scopes& scopes, hir::ScopeId scope,
-                                         std::string_view name) {
-  for (std::optional<hir::ScopeId> s = scope; s && *s != hir::FILE_SCOPE; s = h[*s].parent) {
-    std::optional<hir::SymbolId> id = scopes.declared(h, *s, name);
-    if (id && h[*id].kind.is<SymbolKind::Definition>() && !is_package(h[*id])) return *id;
-  }
-  return std::nullopt;
-}
-
 // What `Design::instantiated` finds, from what the first step found in the file.
 std::optional<design::SymbolRef> instantiated_by(const design::Design& d, design::FileId file,
                                                  hir::Opt<hir::SymbolId> local, std::string_view name) {
@@ -227,7 +215,7 @@ void names(const hir::Hir& h, const design::Scopes& scopes, const resolve::Names
   }
   // What `.*` connects: a port with no signal of its name in scope, once
   // the design names the definition. By instance, each once.
-  std::vector<resolve::Open::Wildcards> stars = p.open.wildcards;
+  std::vector<resolve::Open::Wildcards> stars = std::move(p.open.wildcards);
   std::stable_sort(stars.begin(), stars.end(),
                    [](const auto& a, const auto& b) { return hir::index(a.instance) < hir::index(b.instance); });
   for (size_t i = 0; i < stars.size(); ++i) {
@@ -243,7 +231,7 @@ void names(const hir::Hir& h, const design::Scopes& scopes, const resolve::Names
     // `.*` reaches is not known.
     if (positional || !star) continue;
     const hir::Str definition = h[inst.definition].text;
-    Prepared::Wildcard w{stars[i].scope, definition, local_definition(h, scopes, stars[i].scope, h[definition]), *star,
+    Prepared::Wildcard w{stars[i].scope, definition, scopes.local_definition(h, stars[i].scope, h[definition]), *star,
                          static_cast<uint32_t>(p.connections.size())};
     connections(h, h[inst.ports], p.connections);
     w.named_count = static_cast<uint32_t>(p.connections.size()) - w.named_from;
@@ -271,7 +259,7 @@ void names(const design::Design& d, design::FileId file, Prepared& p, std::vecto
     return r;
   };
   // Whether `p` of a `p::n` names something of its scope rather than a
-  // package, and the package it names.
+  // package.
   auto declared_here = [&](const Prepared::Scoped& sc) {
     const resolve::Resolution r = sc.prefix.is(Tag::Pending) ? answer(sc.prefix.question()) : sc.prefix;
     return r.is(Tag::Symbol) && !d.symbol(r.ref()).kind.is<SymbolKind::Definition>();
@@ -435,7 +423,7 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
       if (!inst) continue;
       const hir::Name& written = h[inst->definition];
       p.items.push_back({scope, static_cast<uint32_t>(p.instances.size()), true});
-      Prepared::Instance i{written.text, local_definition(h, scopes, scope, h[written.text]), h[written.span],
+      Prepared::Instance i{written.text, scopes.local_definition(h, scope, h[written.text]), h[written.span],
                            h[h[sym->id].span]};
       i.ports_from = static_cast<uint32_t>(p.connections.size());
       i.positional_ports = connections(h, h[inst->ports], p.connections);
@@ -451,7 +439,6 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
   fit(p.open.env.opaque, p.open.env.excused, p.open.env.candidates, p.open.env.steps, p.open.questions,
       p.open.scoped, p.entries, p.found, p.scoped, p.wildcards, p.unread, p.members, p.imports, p.items, p.instances,
       p.connections);
-  std::vector<resolve::Open::Wildcards>().swap(p.open.wildcards);
   return p;
 }
 

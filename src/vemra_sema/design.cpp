@@ -73,21 +73,22 @@ Scopes::Scopes(const hir::Hir& h) {
       const SymbolKind::Instance* inst = sym ? h[sym->id].kind.as<SymbolKind::Instance>() : nullptr;
       if (!inst) continue;
       const hir::Str name = h[inst->definition].text;
-      Instance found{hir::enclosing_definition(h, scope), std::nullopt, name, hir::in_generate(h, scope)};
-      // File-level definitions are the design's, found across files, so
-      // that the later of two declarations wins wherever it is instantiated.
-      for (std::optional<ScopeId> at = scope; at && *at != hir::FILE_SCOPE; at = h[*at].parent) {
-        std::optional<SymbolId> id = declared(h, *at, h[name]);
-        if (!id) continue;
-        const SymbolKind::Definition* def = definition_of(h[*id]);
-        if (def && !is_package(*def)) {
-          found.local = *id;
-          break;
-        }
-      }
-      instances_.push_back(found);
+      instances_.push_back(Instance{hir::enclosing_definition(h, scope), local_definition(h, scope, h[name]), name,
+                                    hir::in_generate(h, scope)});
     }
   }
+}
+
+std::optional<SymbolId> Scopes::local_definition(const hir::Hir& h, ScopeId scope, std::string_view name) const {
+  // File-level definitions are the design's, found across files, so that
+  // the later of two declarations wins wherever it is instantiated.
+  for (std::optional<ScopeId> at = scope; at && *at != hir::FILE_SCOPE; at = h[*at].parent) {
+    std::optional<SymbolId> id = declared(h, *at, name);
+    if (!id) continue;
+    const SymbolKind::Definition* def = definition_of(h[*id]);
+    if (def && !is_package(*def)) return id;
+  }
+  return std::nullopt;
 }
 
 std::optional<SymbolId> Scopes::declared(const hir::Hir& h, ScopeId scope, std::string_view name) const {
@@ -308,15 +309,7 @@ std::optional<SymbolId> Design::declared(FileId f, ScopeId scope, std::string_vi
 }
 
 std::optional<SymbolRef> Design::instantiated(FileId f, ScopeId scope, std::string_view name) const {
-  const hir::Hir& h = file(f);
-  // File-level definitions are the design's, found by the table below, so
-  // that the later of two declarations wins wherever it is instantiated.
-  for (std::optional<ScopeId> s = scope; s && *s != hir::FILE_SCOPE; s = h[*s].parent) {
-    std::optional<SymbolId> id = declared(f, *s, name);
-    if (!id) continue;
-    const SymbolKind::Definition* def = definition_of(h[*id]);
-    if (def && !is_package(*def)) return SymbolRef{f, *id};
-  }
+  if (std::optional<SymbolId> local = scopes(f).local_definition(file(f), scope, name)) return SymbolRef{f, *local};
   return definition(name);
 }
 

@@ -49,6 +49,10 @@ class Scopes {
   // The first symbol of the name among the scope's own members; `h` is the
   // Hir these tables were built from.
   std::optional<hir::SymbolId> declared(const hir::Hir& h, hir::ScopeId scope, std::string_view name) const;
+  // The module, interface or program of the name that the scope or one
+  // around it declares, below file level (whose definitions are the
+  // design's, found across files).
+  std::optional<hir::SymbolId> local_definition(const hir::Hir& h, hir::ScopeId scope, std::string_view name) const;
 
   // Drops the name tables of the scopes `keep` does not mark (one flag per
   // scope of `h`, the Hir these tables were built from): `declared` then
