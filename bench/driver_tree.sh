@@ -9,11 +9,14 @@
 # too: cores share caches), so each row also says how many cores other
 # processes kept busy on average while it ran.
 #
-# Usage: bench/driver_tree.sh [VEMRA] [TREE] [RUNS]
-#   VEMRA  the executable (default: build/src/vemra/vemra)
-#   TREE   a tree from bench/gen_tree.sh (default: a fresh one of 4000 files
-#          in a temporary directory, removed afterwards)
-#   RUNS   runs per cell (default: 5)
+# Usage: bench/driver_tree.sh [VEMRA] [TREE | FILELIST] [RUNS]
+#   VEMRA     the executable (default: build/src/vemra/vemra)
+#   TREE      a tree from bench/gen_tree.sh (default: a fresh one of 4000
+#             files in a temporary directory, removed afterwards)
+#   FILELIST  instead of a tree, a filelist of any design (a real one, with
+#             its include directories, definitions and comments), given to
+#             every command; variables it names come from the environment
+#   RUNS      runs per cell (default: 5)
 set -euo pipefail
 
 vemra=${1:-build/src/vemra/vemra}
@@ -27,11 +30,24 @@ if [ -z "$tree" ]; then
   trap 'rm -rf "$(dirname "$tree")"' EXIT
   "$(dirname "$0")/gen_tree.sh" "$tree" 4000
 fi
-[ -f "$tree/files.f" ] && [ -f "$tree/all.f" ] || { echo "driver_tree.sh: $tree is no generated tree" >&2; exit 1; }
+if [ -f "$tree" ]; then
+  # A filelist: lex and parse read the files as written and let its include
+  # directories and definitions pass; the others use them.
+  plain=$tree
+  expanded=$tree
+  list=$(mktemp)
+  "$vemra" -q files --emit files -f "$tree" >"$list" 2>/dev/null || true
+else
+  [ -f "$tree/files.f" ] && [ -f "$tree/all.f" ] || { echo "driver_tree.sh: $tree is no generated tree" >&2; exit 1; }
+  plain=$tree/files.f
+  expanded=$tree/all.f
+  list=$plain
+fi
 
-files=$(wc -l <"$tree/files.f")
-bytes=$(xargs cat <"$tree/files.f" | wc -c)
-echo "tree: $files files, $bytes bytes; $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+files=$(wc -l <"$list")
+bytes=$(tr '\n' '\0' <"$list" | xargs -0 cat | wc -c)
+[ "$list" = "$plain" ] || rm -f "$list"
+echo "$tree: $files files, $bytes bytes; $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-16s %4s %8s %8s %7s %8s %7s %9s %6s %8s %6s\n' command jobs wall user sys speed-up cpu-x peak-MiB peak-x faults others
 
 stats=$(mktemp)
@@ -73,10 +89,10 @@ row() {  # name args...
   done
 }
 
-row "lex" lex -f "$tree/files.f"
-row "parse" parse -f "$tree/files.f"
-row "parse --expand" parse --expand -f "$tree/all.f"
-row "check" check -f "$tree/all.f"
-row "lint" lint -f "$tree/all.f"
+row "lex" lex -f "$plain"
+row "parse" parse -f "$plain"
+row "parse --expand" parse --expand -f "$expanded"
+row "check" check -f "$expanded"
+row "lint" lint -f "$expanded"
 rm -f "$stats"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
