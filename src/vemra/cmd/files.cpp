@@ -63,17 +63,16 @@ Error refused(std::string_view what, std::string_view text, std::string_view why
 
 }  // namespace
 
-Result<Summary> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build) {
+Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::string& path,
+                                                     const vemra_preproc::build::Build& build) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
   vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
   auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
   if (!errors.ok()) return std::move(errors.error());
-  // A file with errors (a header not found, say) is listed all the same, but
-  // fails the run: what is written may not mean what the design means.
   sink.errors += errors.value();
-  return std::move(s.summary);
+  return s;
 }
 
 std::vector<std::string> used(std::span<const std::string> incdirs, const Index& index,
@@ -122,7 +121,11 @@ Status run(const Files& files, Ctx ctx) {
   const sources::Resolved& r = in.resolved;
 
   auto outcome =
-      in.each<Summary>(ctx.out, [&](Sink& sink, const std::string& path) { return one(sink, path, in.build); });
+      in.each<Summary>(ctx.out, [&](Sink& sink, const std::string& path) -> Result<Summary> {
+        auto s = summarized(sink, path, in.build);
+        if (!s.ok()) return std::move(s.error());
+        return std::move(s.value().summary);
+      });
   if (!outcome.ok()) return std::move(outcome.error());
   if (outcome.value().failed != 0) return outcome.value().finish();
   const uint64_t done = outcome.value().done.size(), with_errors = outcome.value().with_errors;

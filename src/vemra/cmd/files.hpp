@@ -15,16 +15,20 @@
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
 #include "vemra_index/index.hpp"
+#include "vemra_pipeline/index.hpp"
 #include "vemra_preproc/build.hpp"
 
 namespace vemra::cmd::files {
 
 Status run(const Files& files, Ctx ctx);
 
-// Opens, expands, parses and summarises one file; its diagnostics go to the
-// sink and their errors count in it.
-Result<vemra_index::summary::Summary> one(Sink& sink, const std::string& path,
-                                          const vemra_preproc::build::Build& build);
+// Opens, expands, parses and summarises one file, with its tree as
+// expanded; its diagnostics go to the sink and their errors count in it.
+// A file with errors (a header not found, say) is summarised all the same,
+// and the errors fail the run: what is written from it may not mean what
+// the design means.
+Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::string& path,
+                                                     const vemra_preproc::build::Build& build);
 
 // The include directories, in their order, under which some file that the
 // kept files read lies; compared lexically, component by component.

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "vemra/render.hpp"
+#include "vemra/cmd/files.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_pipeline/index.hpp"
 #include "vemra_pipeline/inlining.hpp"
@@ -46,17 +46,10 @@ Status write_inlined(Sink& sink, const std::string& path, const vemra_preproc::i
 }  // namespace
 
 Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand) {
-  auto opened = open(path, build);
-  if (!opened.ok()) return std::move(opened.error());
-  File& file = opened.value();
-  vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
-  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
-  if (!errors.ok()) return std::move(errors.error());
-  // The file is written all the same, but an error (a header not found,
-  // say) fails the run: the output may lack what the design needs.
-  sink.errors += errors.value();
-  First first{std::move(s.summary), std::nullopt};
-  if (expand) first.tree = std::move(s.tree);
+  auto s = files::summarized(sink, path, build);
+  if (!s.ok()) return std::move(s.error());
+  First first{std::move(s.value().summary), std::nullopt};
+  if (expand) first.tree = std::move(s.value().tree);
   return first;
 }
 
