@@ -115,6 +115,7 @@ vemra_preproc::expand::Expanded File::expand() {
 Parsed File::parse(Form form, Check check) {
   Parsed out;
   out.form = form;
+  out.check = check;
   const auto& build = session.build;
   if (form == Form::Expanded || !build.includes.quoted.empty() || !build.defines.empty()) {
     auto start = Clock::now();
@@ -125,9 +126,10 @@ Parsed File::parse(Form form, Check check) {
   if (form == Form::Expanded) {
     std::vector<vemra_parse::source::Piece> cut =
         vemra_parse::source::pieces(session.origins, out.expansion->tokens);
+    out.tokens = out.expansion->tokens.size();
+    std::vector<vemra_preproc::expand::ExpandedToken>().swap(out.expansion->tokens);
     out.tree = vemra_parse::parse_pieces(cut);
     if (check == Check::RoundTrip) out.pieces = std::move(cut);
-    out.tokens = out.expansion->tokens.size();
   } else {
     vemra_preproc::macros::MacroTable seed;
     if (out.expansion) seed = out.expansion->macros;
@@ -151,10 +153,9 @@ vemra_parse::tree::SyntaxTree File::syntax(const vemra_parse::Parsed& written) c
 bool File::round_trips(const Parsed& parsed) const {
   const vemra_parse::Node root = parsed.tree.root();
   if (parsed.form == Form::Written) return same_text(root, session.origins.text(source));
-  if (!parsed.pieces.empty()) return same_text(root, parsed.pieces);
-  // Pieces were not kept: cut them again (an expansion with no text has
-  // none to keep, and cuts to none again).
-  return same_text(root, vemra_parse::source::pieces(session.origins, parsed.expansion->tokens));
+  if (parsed.check != Check::RoundTrip)
+    vemra_text::fatal::internal_error("the round trip of an expanded tree needs the pieces it was built from");
+  return same_text(root, parsed.pieces);
 }
 
 }  // namespace vemra_pipeline::file

@@ -49,8 +49,8 @@ enum class Form : uint8_t {
 // Whether the caller will ask `round_trips` of the tree `parse` builds.
 enum class Check : uint8_t {
   None,
-  // Keep the pieces an expanded tree was built from, so the round trip
-  // compares with them rather than cutting the expansion again.
+  // Keep the pieces an expanded tree was built from, for the round trip to
+  // compare with.
   RoundTrip,
 };
 
@@ -60,11 +60,14 @@ struct Parsed {
   vemra_parse::Parsed tree;
   // The expansion, when one ran (its diagnostics have moved to the file's
   // list): always for Expanded; for Written when the build names include
-  // directories or definitions.
+  // directories or definitions. For Expanded its token list is let go once
+  // cut into pieces, before the grammar runs: the pieces hold all it reads,
+  // and a large file is at its largest while it is parsed.
   std::optional<vemra_preproc::expand::Expanded> expansion;
   // The tokens the grammar read from: the file's own (trivia and EOF
   // included), or the expanded ones.
   uint64_t tokens = 0;
+  Check check = Check::None;
   Duration expand_time{};  // zero when no expansion ran
   Duration parse_time{};
   // The text an expanded tree was built from, piece by piece, when the parse
@@ -105,9 +108,10 @@ struct File {
   vemra_parse::tree::SyntaxTree syntax(const vemra_parse::Parsed& written) const;
 
   // Whether the tree's text is exactly what it was built from: the file's
-  // own text, or for Expanded the expansion written back as text (the kept
-  // pieces when there are any). Compared as the tree is walked: neither text
-  // is built.
+  // own text, or for Expanded the expansion written back as text, as the
+  // pieces kept by Check::RoundTrip hold it (asking of an expanded tree
+  // parsed without it is a fatal internal error). Compared as the tree is
+  // walked: neither text is built.
   bool round_trips(const Parsed& parsed) const;
 };
 

@@ -49,12 +49,10 @@ Expanded Expander::finish(SourceId file) && {
   if (output_.empty() || output_.back().kind != K::EOF_ || output_.back().span != at)
     output_.push_back(ExpandedToken{at, K::EOF_});
   active_.clear();
-  // The output is held while the file is parsed, next to what the parser
-  // builds from it: a large room left over from its last doubling goes
-  // first. A small one is not worth the copy.
-  if (const size_t spare = output_.capacity() - output_.size();
-      spare > output_.size() / 8 && spare * sizeof(ExpandedToken) >= (16u << 10))
-    output_.shrink_to_fit();
+  // The room left over from the output's last doubling is kept: cutting it
+  // off would copy the list while the original is still held, which for a
+  // large file raises the most it holds by the list's size, and every user
+  // lets the list go soon after (a parse once it is cut into pieces).
   return Expanded{std::move(output_), std::move(diagnostics_), std::move(macros_)};
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vemra_text/fatal.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +64,7 @@ TEST_F(File, ExpandsWhenAsked) {
     auto opened = file::open(path, r.build);
     ASSERT_TRUE(opened.ok());
     file::File& file = opened.value();
-    file::Parsed p = file.parse(r.form);
+    file::Parsed p = file.parse(r.form, file::Check::RoundTrip);
     EXPECT_EQ(p.expansion.has_value(), r.expanded);
     // The expansion's findings join the opened file's list, never the tree's.
     std::vector<std::string> want;
@@ -79,7 +81,9 @@ TEST_F(File, ExpandsWhenAsked) {
       EXPECT_EQ(tree_text, text);
       EXPECT_EQ(p.tokens, file.session.input(file.source).count());
     } else {
-      EXPECT_EQ(p.tokens, p.expansion->tokens.size());
+      // The count outlives the token list, let go before the grammar ran.
+      EXPECT_TRUE(p.expansion->tokens.empty());
+      EXPECT_EQ(p.tokens, file.expand().tokens.size());
       EXPECT_EQ(tree_text.find("wire w;") != std::string::npos, !r.build.defines.empty());
     }
   }
@@ -164,7 +168,6 @@ TEST_F(File, RoundTripComparesTheTreesTextWithWhatItWasBuiltFrom) {
   } rows[] = {
       {"as written", written, Form::Written, file::Check::None},
       {"as written, asked to check", written, Form::Written, file::Check::RoundTrip},
-      {"expanded", expanded, Form::Expanded, file::Check::None},
       {"expanded, pieces kept", expanded, Form::Expanded, file::Check::RoundTrip},
   };
   for (const Row& r : rows) {
@@ -178,7 +181,7 @@ TEST_F(File, RoundTripComparesTheTreesTextWithWhatItWasBuiltFrom) {
     EXPECT_TRUE(file.round_trips(p));
     const std::string want = r.form == Form::Written
                                  ? r.text
-                                 : vemra_preproc::expand::render(file.session.origins, p.expansion->tokens);
+                                 : vemra_preproc::expand::render(file.session.origins, file.expand().tokens);
     ASSERT_GT(want.size(), 14u);
     for (const Cut& c : cuts) {
       SCOPED_TRACE(c.name);
@@ -186,6 +189,12 @@ TEST_F(File, RoundTripComparesTheTreesTextWithWhatItWasBuiltFrom) {
       EXPECT_EQ(file.round_trips(p), c.same);
     }
   }
+  // Without the pieces there is nothing left to compare an expanded tree with.
+  auto opened = file::open(write("b.sv", expanded), build);
+  ASSERT_TRUE(opened.ok());
+  file::File& file = opened.value();
+  const file::Parsed p = file.parse(Form::Expanded);
+  EXPECT_EXIT(file.round_trips(p), ::testing::ExitedWithCode(vemra_text::fatal::STATUS), "needs the pieces");
 }
 
 TEST_F(File, UnreadableFileFailsWithTheReason) {

@@ -141,19 +141,3 @@ TEST(ExpandLimits, PasteChainsAndCopies) {
   EXPECT_EQ(r.diags(), (Strings{"expansion-too-large@2:1"}));
   expect_ends_with_eof(r);
 }
-
-TEST(ExpandLimits, OutputIsHeldAtItsSize) {
-  // The output is held while the file is parsed: whatever the file's own
-  // tokens suggested and however often a large output grew, no more than an
-  // eighth of it is room left over.
-  std::string body = "`define M(a) a + a * (a - 1)\n";
-  std::string many = body, few = body, none;
-  for (int k = 0; k < 3000; ++k) many += "`M(x)\n";   // grows far past the file's own tokens
-  for (int k = 0; k < 3000; ++k) few += "y = z;\n";   // the file's own tokens, a define aside
-  for (int k = 0; k < 3000; ++k) none += "// a comment and no code\n";
-  for (const std::string& src : {many, few, none}) {
-    Out r(src);
-    const auto& t = r.x.tokens;
-    EXPECT_LE(t.capacity() - t.size(), t.size() / 8) << src.substr(0, 40);
-  }
-}
