@@ -67,7 +67,7 @@ struct Parsed {
   // The tokens the grammar read from: the file's own (trivia and EOF
   // included), or the expanded ones.
   uint64_t tokens = 0;
-  Check check = Check::None;
+  Check check = Check::None;  // as `parse` was asked
   Duration expand_time{};  // zero when no expansion ran
   Duration parse_time{};
   // The text an expanded tree was built from, piece by piece, when the parse
