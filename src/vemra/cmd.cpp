@@ -114,7 +114,8 @@ Flight::Flight(std::span<const uint64_t> sizes, size_t workers) : cap_(UINT64_MA
     largest = std::max(largest, s);
     total += s;
   }
-  cap_ = 2 * largest + workers * (total / sizes.size());
+  const uint64_t large = workers > 4 ? 2 : 1;
+  cap_ = large * largest + workers * (total / sizes.size());
 }
 
 std::vector<size_t> take_order(std::span<const uint64_t> sizes, size_t workers) {

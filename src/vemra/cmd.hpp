@@ -188,10 +188,13 @@ class Window {
 // (text, tokens, events, nodes) grow with its size, so a pass on one thread
 // needs room for its largest file; on many workers the largest files would
 // all be in work at once, each needing that room. The files in work may
-// hold two of the largest files and a file of the average size per worker
-// (so small files in work do not keep the second large one waiting); a file
-// that would go past that waits, while smaller ones are taken, unless
-// nothing is in work.
+// hold the largest file and a file of the average size per worker, and on
+// more than four workers a second of the largest (so small files in work do
+// not keep it waiting, and the large files, taken early, do not finish one
+// after another at the end); a file that would go past that waits, while
+// smaller ones are taken, unless nothing is in work. On four workers or
+// fewer a second large file saves no time: it leaves the small files fewer
+// workers, and its lists compete with the first's for the shared cache.
 class Flight {
  public:
   // No sizes: no bound.

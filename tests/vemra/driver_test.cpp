@@ -92,9 +92,9 @@ TEST(Driver, FullWindowTakesTheFileToWriteNext) {
   EXPECT_FALSE(hand.take().has_value());
 }
 
-// The input the files in work may hold between them: two of the largest
-// files and a file of the average size per worker; nothing in work always
-// lets a file in.
+// The input the files in work may hold between them: the largest file (two
+// of them on more than four workers) and a file of the average size per
+// worker; nothing in work always lets a file in.
 TEST(Driver, FlightBoundsWhatIsInWork) {
   const std::vector<uint64_t> one_large = {100, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // average 10
   struct Row {
@@ -107,11 +107,14 @@ TEST(Driver, FlightBoundsWhatIsInWork) {
     bool fits;
   } rows[] = {
       {"no sizes: no bound", {}, 4, {1u << 30, 1u << 30}, 1u << 30, UINT64_MAX, true},
-      {"two of the largest and average files fit", one_large, 2, {100, 10, 10}, 100, 220, true},
-      {"a third of the largest waits", one_large, 2, {100, 100}, 100, 220, false},
-      {"so do average files past the bound", one_large, 2, {100, 100, 10, 10}, 1, 220, false},
-      {"past the bound with nothing in work", one_large, 2, {}, 1000, 220, true},
-      {"equal sizes: every worker's file fits", {10, 10, 10, 10, 10, 10, 10, 10}, 4, {10, 10, 10}, 10, 60, true},
+      {"the largest and average files fit", one_large, 4, {100, 10, 10}, 10, 140, true},
+      {"on four workers a second of the largest waits", one_large, 4, {100}, 100, 140, false},
+      {"on more, two of the largest and average files fit", one_large, 8, {100, 10, 10}, 100, 280, true},
+      {"a third of the largest waits", one_large, 8, {100, 100}, 100, 280, false},
+      {"so do average files past the bound", one_large, 8, {100, 100, 10, 10, 10, 10, 10, 10, 10, 10}, 1, 280,
+       false},
+      {"past the bound with nothing in work", one_large, 2, {}, 1000, 120, true},
+      {"equal sizes: every worker's file fits", {10, 10, 10, 10, 10, 10, 10, 10}, 4, {10, 10, 10}, 10, 50, true},
       {"more workers, room for more average files", one_large, 16, {100, 100, 100}, 20, 360, true},
   };
   for (const Row& r : rows) {
@@ -127,16 +130,15 @@ TEST(Driver, FlightBoundsWhatIsInWork) {
 // A large file that does not fit beside those in work is passed over for
 // the smaller ones after it, and taken as soon as it fits.
 TEST(Driver, LargeFileWaitsForRoomWhileSmallOnesAreTaken) {
-  // Average 13: room for 200 + 2 * 13 = 226.
+  // Average 13 on two workers: room for 100 + 2 * 13 = 126.
   std::vector<uint64_t> sizes = {100, 100, 100};
   sizes.resize(23, 1);
   cmd::Handover<int> hand(2, sizes.size(), {}, cmd::HELD_BUDGET, sizes);
   auto take = [&] { return hand.take().value().first; };
   EXPECT_EQ(take(), 0u);
-  EXPECT_EQ(take(), 1u);
-  EXPECT_EQ(take(), 3u);  // 300 would be in work with file 2
+  EXPECT_EQ(take(), 3u);  // 200 would be in work with file 1
   hand.done(0, 0);
-  EXPECT_EQ(take(), 2u);
+  EXPECT_EQ(take(), 1u);
   EXPECT_EQ(take(), 4u);
 }
 
@@ -393,8 +395,10 @@ TEST(Driver, InputInWorkStaysWithinTheBound) {
     sizes.push_back(i % 16 == 5 ? 100000 : 100);
     std::ofstream(files.back()) << std::string(sizes.back(), 'x');
   }
-  const uint64_t cap = cmd::Flight(sizes, 4).cap();
-  ASSERT_EQ(cap, 200000u + 4 * (406000u / 64));
+  // One large file at a time on two workers, two on eight.
+  const uint64_t cap_two = cmd::Flight(sizes, 2).cap(), cap_eight = cmd::Flight(sizes, 8).cap();
+  ASSERT_EQ(cap_two, 100000u + 2 * (406000u / 64));
+  ASSERT_EQ(cap_eight, 200000u + 8 * (406000u / 64));
   auto ran = [&](uint64_t jobs, uint64_t& most) {
     std::mutex m;
     std::condition_variable second_in;
@@ -408,13 +412,14 @@ TEST(Driver, InputInWorkStaysWithinTheBound) {
                               [&](cmd::Sink& sink, const std::string& path) -> Result<int> {
                                 const uint64_t size = std::filesystem::file_size(path);
                                 {
-                                  // On many workers the first large file waits for a second (for a
-                                  // while: a bound that kept them apart fails below, not hangs).
+                                  // On more than four workers the first large file waits for a
+                                  // second (for a while: a bound that kept them apart fails
+                                  // below, not hangs).
                                   std::unique_lock lock(m);
                                   in_work += size;
                                   most = std::max(most, in_work);
                                   if (size > 1000 && ++large == 2) second_in.notify_all();
-                                  if (size > 1000 && jobs > 1)
+                                  if (size > 1000 && jobs > 4)
                                     second_in.wait_until(lock, until, [&] { return large >= 2; });
                                 }
                                 (void)sink.out.write(fmt::format("{} {}\n", path, size));
@@ -430,11 +435,13 @@ TEST(Driver, InputInWorkStaysWithinTheBound) {
     ::close(out_fd);
     return text;
   };
-  uint64_t most_one = 0, most_four = 0;
+  uint64_t most_one = 0, most_two = 0, most_eight = 0;
   const std::string one = ran(1, most_one);
-  EXPECT_EQ(ran(4, most_four), one);
-  EXPECT_LE(most_four, cap);
-  EXPECT_GE(most_four, 200000u);
+  EXPECT_EQ(ran(2, most_two), one);
+  EXPECT_LE(most_two, cap_two);
+  EXPECT_EQ(ran(8, most_eight), one);
+  EXPECT_LE(most_eight, cap_eight);
+  EXPECT_GE(most_eight, 200000u);
   std::filesystem::remove_all(dir);
 }
 
