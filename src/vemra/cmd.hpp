@@ -438,9 +438,13 @@ auto call(const F& f, Sink& sink, std::span<const std::string> files, size_t i) 
 // On the pool, workers take files in order, large ones early (take_order),
 // while the main thread writes the done ones in file order; nothing waits
 // for a batch to end.
+//
+// A pass whose results are all `kept` for the rest of the run first tells
+// the allocator what it is expected to keep (blocks::keep), from the same
+// sizes the pool's taking order is made of.
 template <class T, class F>
 Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const cli::RunArgs& run,
-                        std::string_view prefix, const F& f, Workers* workers = nullptr) {
+                        std::string_view prefix, const F& f, Workers* workers = nullptr, bool kept = false) {
   // What the files dropped and was kept for the next ones goes back with
   // the pass, before the work that follows it needs memory of other shapes.
   struct Trim {
@@ -451,6 +455,7 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   const bool headers = n >= 2 && !run.quiet;
 
   if (n < 2 || run.jobs == 1) {
+    if (kept) blocks::keep(total_size(files), n);
     std::string diagnostics;
     for (size_t i = 0; i < n; ++i) {
       if (headers)
@@ -473,6 +478,11 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     std::exception_ptr thrown;
   };
   std::vector<uint64_t> sizes = sizes_of(pool, files);
+  if (kept) {
+    uint64_t total = 0;
+    for (uint64_t size : sizes) total += size;
+    blocks::keep(total, n);
+  }
   std::vector<size_t> order = take_order(sizes, pool.workers());
   Handover<Slot> hand(pool.workers(), n, std::move(order), HELD_BUDGET, std::move(sizes));
   Finish<Handover<Slot>> finish{hand, pool};
@@ -537,6 +547,12 @@ struct Inputs {
   template <class T, class F>
   Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, const F& f) const {
     return cmd::each<T>(out, files, run, prefix, f, workers.get());
+  }
+  // The same over the resolved files, for a pass that keeps every file's
+  // result for the rest of the run.
+  template <class T, class F>
+  Result<Outcome<T>> each_kept(io::Stdout& out, const F& f) const {
+    return cmd::each<T>(out, resolved.files, run, prefix, f, workers.get(), true);
   }
 };
 

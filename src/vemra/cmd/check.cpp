@@ -1,6 +1,5 @@
 #include "vemra/cmd/check.hpp"
 
-#include "vemra/blocks.hpp"
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_sema/check.hpp"
@@ -34,9 +33,8 @@ Status run(const Check& check, Ctx ctx) {
   const Inputs& in = opened.value();
 
   // Every file's outline is kept for the design pass.
-  blocks::keep(total_size(in.resolved.files), in.resolved.files.size());
-  auto outcome =
-      in.each<Designed>(ctx.out, [&](Sink& sink, const std::string& path) { return lowered(sink, path, in.build); });
+  auto outcome = in.each_kept<Designed>(ctx.out,
+                                        [&](Sink& sink, const std::string& path) { return lowered(sink, path, in.build); });
   if (!outcome.ok()) return std::move(outcome.error());
   Outcome<Designed>& files = outcome.value();
   if (files.failed != 0) return files.finish();

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "vemra/blocks.hpp"
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_lint/linter.hpp"
@@ -64,8 +63,7 @@ Result<Read> first(const std::string& path, const Config& levels, const vemra_pr
 
 Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx) {
   // Every file's model is kept for the design rules.
-  blocks::keep(total_size(in.resolved.files), in.resolved.files.size());
-  auto outcome = in.each<Read>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
+  auto outcome = in.each_kept<Read>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
     return first(path, levels[i], in.build);
   });
   if (!outcome.ok()) return std::move(outcome.error());
