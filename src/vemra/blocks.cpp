@@ -11,7 +11,7 @@ namespace {
 // aligned as operator new's blocks are.
 constexpr size_t HEADER = 16;
 
-std::atomic<Region*> INSTALLED = nullptr;
+std::atomic<Recent*> INSTALLED = nullptr;
 std::atomic<void (*)()> KEEP = nullptr;
 
 }  // namespace
@@ -24,9 +24,28 @@ void Region::attach(std::byte* base, size_t bytes, void (*discard)(std::byte*, s
   unit_ = static_cast<uint32_t>(std::clamp<size_t>(unit, 1, pages_ == 0 ? 1 : pages_));
 }
 
-void* Region::take(size_t bytes) {
+size_t Region::pages_for(size_t bytes) { return (bytes + HEADER + PAGE - 1) / PAGE; }
+
+void* Region::split(void* block, size_t pages) {
+  std::byte* at = static_cast<std::byte*>(block) - HEADER;
+  const uint64_t whole = *reinterpret_cast<uint64_t*>(at);
+  *reinterpret_cast<uint64_t*>(at) = pages;
+  std::byte* rest = at + pages * PAGE;
+  *reinterpret_cast<uint64_t*>(rest) = whole - pages;
+  return rest + HEADER;
+}
+
+size_t Region::pages_of(const void* block) {
+  return static_cast<size_t>(*reinterpret_cast<const uint64_t*>(static_cast<const std::byte*>(block) - HEADER));
+}
+
+void* Region::take(size_t bytes) { return take(bytes, true); }
+
+void* Region::take_freed(size_t bytes) { return take(bytes, false); }
+
+void* Region::take(size_t bytes, bool grow) {
   if (bytes > pages_ * PAGE) return nullptr;
-  const size_t pages = (bytes + HEADER + PAGE - 1) / PAGE;
+  const size_t pages = pages_for(bytes);
   uint32_t start = 0;
   {
     std::lock_guard lock(m_);
@@ -44,7 +63,7 @@ void* Region::take(size_t bytes) {
         s.pages -= pages;
       }
     } else {
-      if (pages > pages_ - top_) return nullptr;
+      if (!grow || pages > pages_ - top_) return nullptr;
       start = top_;
       top_ += pages;
       high_ = std::max(high_, top_);
@@ -133,10 +152,104 @@ size_t Region::free_spans() const {
   return nfree_;
 }
 
-void install(Region* r) { INSTALLED.store(r, std::memory_order_release); }
+namespace {
+
+std::atomic<uint32_t> THREADS{0};
+thread_local uint32_t THREAD = THREADS.fetch_add(1, std::memory_order_relaxed);
+
+}  // namespace
+
+Recent::List& Recent::mine() { return lists_[THREAD % LISTS]; }
+
+void* Recent::take(size_t bytes) {
+  const size_t pages = Region::pages_for(bytes);
+  if (pages <= BLOCK_PAGES) {
+    List& k = mine();
+    if (k.count.load(std::memory_order_relaxed) != 0) {
+      std::lock_guard lock(k.m);
+      // The newest that fits in no more than twice its size.
+      for (uint32_t i = k.count.load(std::memory_order_relaxed); i-- > 0;) {
+        if (k.sizes[i] < pages || k.sizes[i] > 2 * pages) continue;
+        void* block = k.blocks[i];
+        const uint32_t size = k.sizes[i];
+        const uint32_t n = k.count.load(std::memory_order_relaxed);
+        k.pages -= size;
+        std::copy(k.blocks.begin() + i + 1, k.blocks.begin() + n, k.blocks.begin() + i);
+        std::copy(k.sizes.begin() + i + 1, k.sizes.begin() + n, k.sizes.begin() + i);
+        k.count.store(n - 1, std::memory_order_relaxed);
+        // What the block does not need goes back at once: a list the run
+        // keeps would hold it to the end.
+        if (size > pages) region_.give(Region::split(block, pages));
+        return block;
+      }
+    }
+  }
+  if (void* block = region_.take_freed(bytes)) return block;
+  // The region would grow: what threads keep goes back to it first.
+  if (drain())
+    if (void* block = region_.take_freed(bytes)) return block;
+  return region_.take(bytes);
+}
+
+void Recent::give(void* block) {
+  const size_t pages = Region::pages_of(block);
+  if (pages > BLOCK_PAGES) return region_.give(block);
+  std::array<void*, SLOTS> out;
+  size_t evicted = 0;
+  {
+    List& k = mine();
+    std::lock_guard lock(k.m);
+    uint32_t n = k.count.load(std::memory_order_relaxed);
+    // The oldest go back to the region to make room.
+    while (n == SLOTS || (n != 0 && k.pages + pages > KEPT_PAGES)) {
+      out[evicted++] = k.blocks[0];
+      k.pages -= k.sizes[0];
+      std::copy(k.blocks.begin() + 1, k.blocks.begin() + n, k.blocks.begin());
+      std::copy(k.sizes.begin() + 1, k.sizes.begin() + n, k.sizes.begin());
+      --n;
+    }
+    k.blocks[n] = block;
+    k.sizes[n] = static_cast<uint32_t>(pages);
+    k.pages += static_cast<uint32_t>(pages);
+    k.count.store(n + 1, std::memory_order_relaxed);
+  }
+  for (size_t i = 0; i < evicted; ++i) region_.give(out[i]);
+}
+
+bool Recent::drain() {
+  bool any = false;
+  for (List& k : lists_) {
+    if (k.count.load(std::memory_order_relaxed) == 0) continue;
+    std::array<void*, SLOTS> out;
+    uint32_t n = 0;
+    {
+      std::lock_guard lock(k.m);
+      n = k.count.load(std::memory_order_relaxed);
+      std::copy(k.blocks.begin(), k.blocks.begin() + n, out.begin());
+      k.count.store(0, std::memory_order_relaxed);
+      k.pages = 0;
+    }
+    for (uint32_t i = 0; i < n; ++i) region_.give(out[i]);
+    any = any || n != 0;
+  }
+  return any;
+}
+
+void Recent::trim() {
+  drain();
+  region_.trim();
+}
+
+size_t Recent::kept() const {
+  size_t n = 0;
+  for (const List& k : lists_) n += k.count.load(std::memory_order_relaxed);
+  return n;
+}
+
+void install(Recent* r) { INSTALLED.store(r, std::memory_order_release); }
 
 void trim() {
-  if (Region* r = INSTALLED.load(std::memory_order_acquire)) r->trim();
+  if (Recent* r = INSTALLED.load(std::memory_order_acquire)) r->trim();
 }
 
 void on_keep(void (*backing)()) { KEEP.store(backing, std::memory_order_release); }

@@ -9,14 +9,16 @@
 // whole process: a freed block's pages go to the next block asked for, by
 // any thread, without being handed back to the system and faulted in again;
 // adjacent freed blocks merge, so a list that grows by doubling fits where
-// its smaller copies were. The driver hands the pages of freed blocks back
-// to the system at the end of each pass over the files.
+// its smaller copies were. A worker first takes back what it freed itself
+// last (`Recent`), which its core still holds. The driver hands the pages
+// of freed blocks back to the system at the end of each pass over the files.
 //
 // Libraries and tests allocate as usual: a region is used only once
 // installed, and a request it has no room for goes to the allocator.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -49,6 +51,8 @@ class Region {
   // fits in, else pages above every block taken so far. Null when the
   // region has no room, or no pages yet.
   void* take(size_t bytes);
+  // The same from freed spans only: null where none fits.
+  void* take_freed(size_t bytes);
   // Whether `p` points into the region: then it is a block `take` gave.
   bool holds(const void* p) const {
     return base_ != nullptr && static_cast<const std::byte*>(p) >= base_ &&
@@ -58,6 +62,13 @@ class Region {
   void give(void* block);
   // Hands the pages of every freed span back to the system, in whole units.
   void trim();
+
+  // The pages a block of `bytes` takes, and those of a block `take` gave.
+  static size_t pages_for(size_t bytes);
+  static size_t pages_of(const void* block);
+  // Cuts a block to its first `pages` (fewer than it has): the rest is a
+  // block of its own, handed back, to give.
+  static void* split(void* block, size_t pages);
 
   // Pages from the start up to the end of the highest block.
   size_t extent() const;
@@ -72,6 +83,7 @@ class Region {
   };
   static constexpr size_t MAX_SPANS = 4096;
   void discard_span(Span s) const;
+  void* take(size_t bytes, bool grow);
   // The whole units within the span.
   void discard_units(Span s) const;
   // The first page of a unit at or after `page`.
@@ -88,9 +100,64 @@ class Region {
   std::array<Span, MAX_SPANS> free_{};  // freed spans below top_, by address, none adjacent
 };
 
-// Makes `r` the process's region, which `trim` trims.
-void install(Region* r);
-// Trims the installed region, if any.
+// A region's blocks, each thread taking again those it gave back last.
+//
+// A worker makes the lists of one file, drops them, and makes them again
+// for its next file. Best fit in the region hands it a block some other
+// worker freed, whose lines sit in that core's cache or in none, and every
+// write to the new list fetches them first: on eight workers that was a
+// sixth of the time of a pass. So each thread keeps the last few blocks of
+// up to `BLOCK_PAGES` it gave back, `KEPT_PAGES` in all, and takes a block
+// from them when one is at most twice the size asked for (the rest goes
+// back to the region, as a kept list would hold it to the end of the run).
+// Kept blocks are still the run's: the region takes them all back before
+// it grows, and when it is trimmed.
+class Recent {
+ public:
+  // A block no larger than this is kept for its thread ...
+  static constexpr size_t BLOCK_PAGES = 128;
+  // ... up to this much per thread.
+  static constexpr size_t KEPT_PAGES = 512;
+
+  constexpr explicit Recent(Region& region) : region_(region) {}
+  Recent(const Recent&) = delete;
+  Recent& operator=(const Recent&) = delete;
+
+  // As Region's: a block of the thread's own, else the region's.
+  void* take(size_t bytes);
+  bool holds(const void* p) const { return region_.holds(p); }
+  void give(void* block);
+  // Every thread's kept blocks go back to the region, which is trimmed.
+  void trim();
+
+  // Blocks kept by all threads.
+  size_t kept() const;
+
+ private:
+  static constexpr size_t SLOTS = 16;
+  // One thread's blocks, newest last. Threads past the number of lists
+  // share one; the lock is only contended then, or when a thread takes
+  // back every list before the region grows.
+  struct alignas(64) List {
+    mutable std::mutex m;
+    std::atomic<uint32_t> count{0};
+    uint32_t pages = 0;
+    std::array<void*, SLOTS> blocks{};
+    std::array<uint32_t, SLOTS> sizes{};
+  };
+  static constexpr size_t LISTS = 64;
+
+  List& mine();
+  // Hands every kept block back to the region; whether there were any.
+  bool drain();
+
+  Region& region_;
+  std::array<List, LISTS> lists_{};
+};
+
+// Makes `r` the process's blocks, which `trim` trims.
+void install(Recent* r);
+// Trims the installed blocks, if any.
 void trim();
 
 // A run that keeps most of what it allocates to its end (the models of a

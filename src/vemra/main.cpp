@@ -145,7 +145,8 @@ void large_pages() {
 // as blocks need them.
 constexpr size_t REGION = size_t{16} << 30;
 
-constinit vemra::blocks::Region LARGE_BLOCKS;
+constinit vemra::blocks::Region LARGE_REGION;
+constinit vemra::blocks::Recent LARGE_BLOCKS(LARGE_REGION);
 
 void* allocate(size_t bytes) {
   if (bytes >= vemra::blocks::LARGE)
@@ -177,7 +178,7 @@ void attach_region() {
   // Large blocks are written whole: in pages of 2 MiB, where the system
   // offers them, a file's lists take a few faults instead of thousands.
   (void)::madvise(base, REGION, MADV_HUGEPAGE);
-  LARGE_BLOCKS.attach(base, REGION, discard, LARGE_PAGE / vemra::blocks::PAGE);
+  LARGE_REGION.attach(base, REGION, discard, LARGE_PAGE / vemra::blocks::PAGE);
   vemra::blocks::install(&LARGE_BLOCKS);
 }
 #endif

@@ -19,6 +19,7 @@
 namespace {
 
 using vemra::blocks::PAGE;
+using vemra::blocks::Recent;
 using vemra::blocks::Region;
 
 // A region over `pages` pages of fresh memory, recording what it discards.
@@ -244,32 +245,107 @@ TEST(Blocks, TooManyHolesDiscardsTheExtraOne) {
   }
 }
 
-// Threads taking and freeing at once never get overlapping blocks.
+// Threads taking and freeing at once never get overlapping blocks, from the
+// region or through what each thread keeps.
 TEST(Blocks, ThreadsNeverShareABlock) {
-  Fixture f(4096);
-  std::vector<std::thread> threads;
-  std::vector<int> bad(8, 0);
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&, t] {
-      std::vector<std::pair<unsigned char*, size_t>> mine;
-      for (int i = 0; i < 2000; ++i) {
-        size_t bytes = PAGE * (1 + (i * 7 + t) % 9);
-        auto* p = static_cast<unsigned char*>(f.region->take(bytes));
-        if (p == nullptr) continue;
-        std::memset(p, t + 1, bytes);
-        mine.emplace_back(p, bytes);
-        if (mine.size() > 4) {
-          auto [q, n] = mine.front();
-          for (size_t k = 0; k < n; k += 512) bad[t] += q[k] != t + 1;
-          f.region->give(q);
-          mine.erase(mine.begin());
+  for (bool recent : {false, true}) {
+    Fixture f(4096);
+    Recent kept(*f.region);
+    auto take = [&](size_t bytes) { return recent ? kept.take(bytes) : f.region->take(bytes); };
+    auto give = [&](void* p) { recent ? kept.give(p) : f.region->give(p); };
+    std::vector<std::thread> threads;
+    std::vector<int> bad(8, 0);
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&, t] {
+        std::vector<std::pair<unsigned char*, size_t>> mine;
+        for (int i = 0; i < 2000; ++i) {
+          size_t bytes = PAGE * (1 + (i * 7 + t) % 9);
+          auto* p = static_cast<unsigned char*>(take(bytes));
+          if (p == nullptr) continue;
+          std::memset(p, t + 1, bytes);
+          mine.emplace_back(p, bytes);
+          if (mine.size() > 4) {
+            auto [q, n] = mine.front();
+            for (size_t k = 0; k < n; k += 512) bad[t] += q[k] != t + 1;
+            give(q);
+            mine.erase(mine.begin());
+          }
         }
-      }
-      for (auto [q, n] : mine) f.region->give(q);
-    });
-  for (std::thread& t : threads) t.join();
-  for (int t = 0; t < 8; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
+        for (auto [q, n] : mine) give(q);
+      });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t << (recent ? ", kept blocks" : "");
+    kept.trim();
+    EXPECT_EQ(kept.kept(), 0u);
+    EXPECT_EQ(f.region->extent(), 0u);
+  }
+}
+
+// Bytes whose block spans exactly `pages` pages, header included.
+size_t spanning(size_t pages) { return pages * PAGE - 16; }
+
+// A thread takes again the blocks it gave back last: the newest that is at
+// most twice the size asked for, cut to size, the rest going back to the
+// region; larger blocks, and those past what a thread keeps, go straight
+// back to the region.
+TEST(Blocks, AThreadTakesBackWhatItGaveLast) {
+  Fixture f(4096);
+  Recent kept(*f.region);
+  void* a = kept.take(spanning(8));
+  void* b = kept.take(spanning(8));
+  kept.give(a);
+  kept.give(b);
+  EXPECT_EQ(kept.kept(), 2u);
+  EXPECT_EQ(kept.take(spanning(8)), b);  // the newest first
+  EXPECT_EQ(kept.take(spanning(5)), a);  // cut to five pages ...
+  EXPECT_EQ(f.region->free_spans(), 1u);
+  EXPECT_EQ(f.region->take_freed(spanning(3)), static_cast<std::byte*>(a) + 5 * PAGE);  // ... its rest is free
+  EXPECT_EQ(kept.kept(), 0u);
+
+  void* d = f.region->take(spanning(3));
+  void* c = kept.take(spanning(8));
+  f.region->give(d);
+  kept.give(c);
+  EXPECT_EQ(kept.take(spanning(3)), d);  // c is more than twice the size: the region's
+  EXPECT_EQ(kept.kept(), 1u);
+
+  void* large = kept.take(spanning(Recent::BLOCK_PAGES + 1));
+  const size_t before = kept.kept();
+  kept.give(large);
+  EXPECT_EQ(kept.kept(), before);  // too large to keep
+
+  Fixture g(4096);
+  Recent bounded(*g.region);
+  std::vector<void*> blocks;
+  for (size_t i = 0; i < 40; ++i) blocks.push_back(bounded.take(spanning(2)));
+  for (void* p : blocks) bounded.give(p);
+  EXPECT_EQ(bounded.kept(), 16u);  // as many as a thread's list holds
+  blocks.clear();
+  for (size_t i = 0; i < 16; ++i) bounded.take(spanning(2));
+  for (size_t i = 0; i < Recent::KEPT_PAGES / 100 + 2; ++i) blocks.push_back(bounded.take(spanning(100)));
+  for (void* p : blocks) bounded.give(p);
+  EXPECT_EQ(bounded.kept(), Recent::KEPT_PAGES / 100);  // no more pages than a thread keeps
+}
+
+// What threads keep goes back to the region before it grows, and when it is
+// trimmed: keeping never takes the run pages the region did not need.
+TEST(Blocks, KeptBlocksGoBackBeforeTheRegionGrows) {
+  Fixture f(4096);
+  Recent kept(*f.region);
+  void* mine = kept.take(spanning(10));
+  kept.give(mine);
+  void* theirs = nullptr;
+  std::thread([&] { theirs = kept.take(spanning(10)); }).join();
+  EXPECT_EQ(theirs, mine);
+  EXPECT_EQ(f.region->extent(), 10u);
+
+  kept.give(theirs);
+  ASSERT_EQ(kept.kept(), 1u);
+  kept.trim();
+  EXPECT_EQ(kept.kept(), 0u);
   EXPECT_EQ(f.region->extent(), 0u);
+  ASSERT_FALSE(f.seen.empty());
+  EXPECT_EQ(f.seen.back().first, f.base);  // its pages were handed back
 }
 
 // Large pages back a run only where it is expected to keep KEEP_FROM bytes:
