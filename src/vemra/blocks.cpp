@@ -161,22 +161,27 @@ thread_local uint32_t THREAD = THREADS.fetch_add(1, std::memory_order_relaxed);
 
 Recent::List& Recent::mine() { return lists_[THREAD % LISTS]; }
 
+void* Recent::List::remove(uint32_t i) {
+  const uint32_t n = count.load(std::memory_order_relaxed);
+  void* block = blocks[i];
+  pages -= sizes[i];
+  std::copy(blocks.begin() + i + 1, blocks.begin() + n, blocks.begin() + i);
+  std::copy(sizes.begin() + i + 1, sizes.begin() + n, sizes.begin() + i);
+  count.store(n - 1, std::memory_order_relaxed);
+  return block;
+}
+
 void* Recent::take(size_t bytes) {
   const size_t pages = Region::pages_for(bytes);
   if (pages <= BLOCK_PAGES) {
-    List& k = mine();
-    if (k.count.load(std::memory_order_relaxed) != 0) {
-      std::lock_guard lock(k.m);
+    List& list = mine();
+    if (list.count.load(std::memory_order_relaxed) != 0) {
+      std::lock_guard lock(list.m);
       // The newest that fits in no more than twice its size.
-      for (uint32_t i = k.count.load(std::memory_order_relaxed); i-- > 0;) {
-        if (k.sizes[i] < pages || k.sizes[i] > 2 * pages) continue;
-        void* block = k.blocks[i];
-        const uint32_t size = k.sizes[i];
-        const uint32_t n = k.count.load(std::memory_order_relaxed);
-        k.pages -= size;
-        std::copy(k.blocks.begin() + i + 1, k.blocks.begin() + n, k.blocks.begin() + i);
-        std::copy(k.sizes.begin() + i + 1, k.sizes.begin() + n, k.sizes.begin() + i);
-        k.count.store(n - 1, std::memory_order_relaxed);
+      for (uint32_t i = list.count.load(std::memory_order_relaxed); i-- > 0;) {
+        const uint32_t size = list.sizes[i];
+        if (size < pages || size > 2 * pages) continue;
+        void* block = list.remove(i);
         // What the block does not need goes back at once: a list the run
         // keeps would hold it to the end.
         if (size > pages) region_.give(Region::split(block, pages));
@@ -197,37 +202,33 @@ void Recent::give(void* block) {
   std::array<void*, SLOTS> out;
   size_t evicted = 0;
   {
-    List& k = mine();
-    std::lock_guard lock(k.m);
-    uint32_t n = k.count.load(std::memory_order_relaxed);
+    List& list = mine();
+    std::lock_guard lock(list.m);
     // The oldest go back to the region to make room.
-    while (n == SLOTS || (n != 0 && k.pages + pages > KEPT_PAGES)) {
-      out[evicted++] = k.blocks[0];
-      k.pages -= k.sizes[0];
-      std::copy(k.blocks.begin() + 1, k.blocks.begin() + n, k.blocks.begin());
-      std::copy(k.sizes.begin() + 1, k.sizes.begin() + n, k.sizes.begin());
-      --n;
-    }
-    k.blocks[n] = block;
-    k.sizes[n] = static_cast<uint32_t>(pages);
-    k.pages += static_cast<uint32_t>(pages);
-    k.count.store(n + 1, std::memory_order_relaxed);
+    for (uint32_t n = list.count.load(std::memory_order_relaxed);
+         n == SLOTS || (n != 0 && list.pages + pages > KEPT_PAGES); --n)
+      out[evicted++] = list.remove(0);
+    const uint32_t n = list.count.load(std::memory_order_relaxed);
+    list.blocks[n] = block;
+    list.sizes[n] = static_cast<uint32_t>(pages);
+    list.pages += static_cast<uint32_t>(pages);
+    list.count.store(n + 1, std::memory_order_relaxed);
   }
   for (size_t i = 0; i < evicted; ++i) region_.give(out[i]);
 }
 
 bool Recent::drain() {
   bool any = false;
-  for (List& k : lists_) {
-    if (k.count.load(std::memory_order_relaxed) == 0) continue;
+  for (List& list : lists_) {
+    if (list.count.load(std::memory_order_relaxed) == 0) continue;
     std::array<void*, SLOTS> out;
     uint32_t n = 0;
     {
-      std::lock_guard lock(k.m);
-      n = k.count.load(std::memory_order_relaxed);
-      std::copy(k.blocks.begin(), k.blocks.begin() + n, out.begin());
-      k.count.store(0, std::memory_order_relaxed);
-      k.pages = 0;
+      std::lock_guard lock(list.m);
+      n = list.count.load(std::memory_order_relaxed);
+      std::copy(list.blocks.begin(), list.blocks.begin() + n, out.begin());
+      list.count.store(0, std::memory_order_relaxed);
+      list.pages = 0;
     }
     for (uint32_t i = 0; i < n; ++i) region_.give(out[i]);
     any = any || n != 0;
@@ -242,7 +243,7 @@ void Recent::trim() {
 
 size_t Recent::kept() const {
   size_t n = 0;
-  for (const List& k : lists_) n += k.count.load(std::memory_order_relaxed);
+  for (const List& list : lists_) n += list.count.load(std::memory_order_relaxed);
   return n;
 }
 

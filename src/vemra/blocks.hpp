@@ -144,6 +144,8 @@ class Recent {
     uint32_t pages = 0;
     std::array<void*, SLOTS> blocks{};
     std::array<uint32_t, SLOTS> sizes{};
+    // Takes the block at `i` out, the others keeping their order.
+    void* remove(uint32_t i);
   };
   static constexpr size_t LISTS = 64;
 
