@@ -585,7 +585,9 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
       names_.resolutions[hir::index(e)] = Resolution::unknown();
       return;
     }
-    const bool declared_here = r.is(Tag::Symbol) && !design_->symbol(r.ref()).kind.is<SymbolKind::Definition>();
+    // A first pass gets this far only for a prefix its own file declares.
+    const bool declared_here =
+        !design_ || (r.is(Tag::Symbol) && !design_->symbol(r.ref()).kind.is<SymbolKind::Definition>());
     if (declared_here) {
       name(s, k.prefix, false);
     } else if (std::optional<SymbolRef> pkg = design_->package(package)) {

@@ -228,6 +228,10 @@ TEST(Check, NamesTheDesignDecides) {
        {undeclared("1:35", "v")}},
       // A module named like the prefix of a `p::n` is no package, nor undeclared.
       {{{"a.sv", "module q; endmodule\nmodule a; initial q::x = 1; endmodule\n"}}, {}},
+      // Nor is a prefix the file itself declares: a class, a type, a variable.
+      {{{"a.sv", "class c; static int k; endclass\nmodule a; typedef int t; int v; "
+                 "initial begin c::k = 1; t::x = 2; v::w = 3; u = c::k; end endmodule\n"}},
+       {undeclared("2:77", "u")}},
       // The ports `.*` reaches, looked up from the instance outwards.
       {{{"a.sv", "module a; import p::*; logic y; b u(.*); endmodule\n"},
         {"b.sv", "module b(input k, y, zz); endmodule\n"},
