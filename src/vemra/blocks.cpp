@@ -173,7 +173,7 @@ void* Recent::List::remove(uint32_t i) {
 
 void* Recent::take(size_t bytes) {
   const size_t pages = Region::pages_for(bytes);
-  if (pages <= BLOCK_PAGES) {
+  if (pages <= BLOCK_PAGES && !alone_.load(std::memory_order_relaxed)) {
     List& list = mine();
     if (list.count.load(std::memory_order_relaxed) != 0) {
       std::lock_guard lock(list.m);
@@ -198,7 +198,7 @@ void* Recent::take(size_t bytes) {
 
 void Recent::give(void* block) {
   const size_t pages = Region::pages_of(block);
-  if (pages > BLOCK_PAGES) return region_.give(block);
+  if (pages > BLOCK_PAGES || alone_.load(std::memory_order_relaxed)) return region_.give(block);
   std::array<void*, SLOTS> out;
   size_t evicted = 0;
   {
@@ -241,6 +241,11 @@ void Recent::trim() {
   region_.trim();
 }
 
+void Recent::alone(bool alone) {
+  alone_.store(alone, std::memory_order_relaxed);
+  if (alone) drain();
+}
+
 size_t Recent::kept() const {
   size_t n = 0;
   for (const List& list : lists_) n += list.count.load(std::memory_order_relaxed);
@@ -251,6 +256,10 @@ void install(Recent* r) { INSTALLED.store(r, std::memory_order_release); }
 
 void trim() {
   if (Recent* r = INSTALLED.load(std::memory_order_acquire)) r->trim();
+}
+
+void alone(bool alone) {
+  if (Recent* r = INSTALLED.load(std::memory_order_acquire)) r->alone(alone);
 }
 
 void on_keep(void (*backing)()) { KEEP.store(backing, std::memory_order_release); }

@@ -129,6 +129,10 @@ class Recent {
   void give(void* block);
   // Every thread's kept blocks go back to the region, which is trimmed.
   void trim();
+  // While one thread alone takes blocks, it keeps none: no other thread
+  // would take them from it, and best fit in the region packs what the run
+  // keeps more tightly than the newest block that fits.
+  void alone(bool alone);
 
   // Blocks kept by all threads.
   size_t kept() const;
@@ -154,6 +158,7 @@ class Recent {
   bool drain();
 
   Region& region_;
+  std::atomic<bool> alone_{false};
   std::array<List, LISTS> lists_{};
 };
 
@@ -161,6 +166,9 @@ class Recent {
 void install(Recent* r);
 // Trims the installed blocks, if any.
 void trim();
+// Tells the installed blocks, if any, that one thread alone takes blocks
+// from now on (a pass on the main thread), or no longer.
+void alone(bool alone);
 
 // A run that keeps most of what it allocates to its end (the models of a
 // design) touches hundreds of megabytes once each: in pages of 4 KiB that

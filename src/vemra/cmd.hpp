@@ -455,6 +455,10 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   const bool headers = n >= 2 && !run.quiet;
 
   if (n < 2 || run.jobs == 1) {
+    struct Alone {
+      Alone() { blocks::alone(true); }
+      ~Alone() { blocks::alone(false); }
+    } alone;
     if (kept) blocks::keep(total_size(files), n);
     std::string diagnostics;
     for (size_t i = 0; i < n; ++i) {

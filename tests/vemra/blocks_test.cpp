@@ -314,6 +314,13 @@ TEST(Blocks, AThreadTakesBackWhatItGaveLast) {
   kept.give(large);
   EXPECT_EQ(kept.kept(), before);  // too large to keep
 
+  kept.alone(true);  // one thread alone keeps nothing, and what it kept goes back
+  EXPECT_EQ(kept.kept(), 0u);
+  void* e = kept.take(spanning(8));
+  kept.give(e);
+  EXPECT_EQ(kept.kept(), 0u);
+  kept.alone(false);
+
   Fixture g(4096);
   Recent bounded(*g.region);
   std::vector<void*> blocks;
