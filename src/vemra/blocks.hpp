@@ -143,7 +143,7 @@ class Recent {
   // share one; the lock is only contended then, or when a thread takes
   // back every list before the region grows.
   struct alignas(64) List {
-    mutable std::mutex m;
+    std::mutex m;
     std::atomic<uint32_t> count{0};
     uint32_t pages = 0;
     std::array<void*, SLOTS> blocks{};

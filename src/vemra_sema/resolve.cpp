@@ -578,16 +578,17 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
   } else if (const ExprKind::Name* p = h[k.prefix].kind.as<ExprKind::Name>()) {
     const std::string_view package = h[p->text];
     Resolution r = kept(s, package, lookup(s, package));
-    if (!design_ && !(r.is(Tag::Symbol) && !h[r.ref().symbol].kind.is<SymbolKind::Definition>())) {
+    // A first pass's symbols are all of its own file, which it reads alone.
+    const bool declared_here =
+        r.is(Tag::Symbol) &&
+        !(design_ ? design_->symbol(r.ref()) : h[r.ref().symbol]).kind.is<SymbolKind::Definition>();
+    if (!design_ && !declared_here) {
       // Whether the prefix names a package is the design's to say.
       open_->scoped.push_back({e, r.is(Tag::Pending) ? r : Resolution::unknown()});
       names_.resolutions[hir::index(k.prefix)] = r.is(Tag::Pending) ? r : Resolution::unknown();
       names_.resolutions[hir::index(e)] = Resolution::unknown();
       return;
     }
-    // A first pass gets this far only for a prefix its own file declares.
-    const bool declared_here =
-        !design_ || (r.is(Tag::Symbol) && !design_->symbol(r.ref()).kind.is<SymbolKind::Definition>());
     if (declared_here) {
       name(s, k.prefix, false);
     } else if (std::optional<SymbolRef> pkg = design_->package(package)) {
