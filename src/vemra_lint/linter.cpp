@@ -118,6 +118,15 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
   const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
   vemra_sema::access::Walk walk(design_, file, names);
   walk.scope(hir::FILE_SCOPE);
+  std::vector<vemra_sema::access::Recorded> recorded;
+  recorded.reserve(walk.accesses.size());
+  for (const vemra_sema::access::Access& a : walk.accesses)
+    recorded.push_back({a.driver, vemra_sema::resolve::Resolution::symbol(a.target), a.span,
+                        vemra_sema::access::Mode{a.read, a.write, a.certain}, vemra_sema::access::Recorded::DECIDED,
+                        a.whole, false});
+  const rule::PrepareCx pcx{design_.file(file), names, recorded, origins, config, file};
+  Prepared prepared{rules::unused::prepare(pcx), rules::drivers::prepare(pcx)};
+  const vemra_sema::resolve::Answers answers;
 
   std::vector<Diagnostic> result, found;
   std::optional<std::vector<hir::ScopeId>> weighed_scopes;
@@ -127,7 +136,7 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
     rule::DesignCx cx{*this, origins, names, walk.accesses, RULES[i], found, file, config::severity(level),
-                      weighed_scopes};
+                      weighed_scopes, prepared, answers};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)
       if (!waivers.cover_span(RULES[i], origins, d.span)) result.push_back(std::move(d));
@@ -142,6 +151,12 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
 }  // namespace vemra_lint
 
 namespace vemra_lint::rule {
+
+bool PrepareCx::enabled(std::string_view rule) const {
+  for (size_t i = 0; i < RULES.size() && i < config.levels.size(); ++i)
+    if (RULES[i].name == rule) return config.levels[i] != config::Level::Allow;
+  return false;
+}
 
 Diagnostic& DesignCx::report(vemra_text::span::Span at, std::string message) {
   return out.emplace_back(std::move(message), vemra_text::diagnostic::Code(rule.name), severity, at);

@@ -25,6 +25,8 @@
 
 #include "vemra_lint/config.hpp"
 #include "vemra_lint/rule.hpp"
+#include "vemra_lint/rules/drivers_record.hpp"
+#include "vemra_lint/rules/unused_record.hpp"
 #include "vemra_lint/waiver.hpp"
 #include "vemra_sema/access.hpp"
 #include "vemra_sema/design.hpp"
@@ -36,6 +38,13 @@ namespace vemra_lint {
 
 using vemra_sema::design::FileId;
 using vemra_sema::design::SymbolRef;
+
+// What the design rules read of one file's body, recorded before the
+// design is built, so the run need not keep the body until it is.
+struct Prepared {
+  rules::unused::Record unused;
+  rules::drivers::Record drivers;
+};
 
 class Linter {
  public:
@@ -88,6 +97,23 @@ class Linter {
 
 namespace vemra_lint::rule {
 
+// The context of the design rules' first step on one file: its whole model
+// and its names as a first pass over the file alone resolves them, Pending
+// where the design decides (resolve.hpp), read on the worker that lowered
+// it before the design is built.
+struct PrepareCx {
+  const vemra_sema::hir::Hir& hir;
+  const vemra_sema::resolve::Names& names;
+  std::span<const vemra_sema::access::Recorded> accesses;  // in walk order
+  const vemra_text::origins::Origins& origins;
+  const config::Config& config;
+  FileId file;  // the file's symbols are SymbolRefs of this file
+
+  // Whether the file's levels enable the rule.
+  bool enabled(std::string_view rule) const;
+  bool expanded(vemra_text::span::Span span) const { return origins.view(span.source).through; }
+};
+
 // The context of one call of one design rule on one file.
 struct DesignCx {
   const Linter& linter;
@@ -101,6 +127,10 @@ struct DesignCx {
   // The scopes whose declarations the unused and undriven rules weigh
   // (rules/unused.hpp), found by the first of them to run on the file.
   std::optional<std::vector<vemra_sema::hir::ScopeId>>& weighed_scopes;
+  // What the first step recorded of the file, and the final values of
+  // the Pending resolutions it holds.
+  const Prepared& prepared;
+  const vemra_sema::resolve::Answers& answers;
 
   const vemra_sema::hir::Hir& hir() const { return linter.design().file(file); }
   // Whether the span lies in text seen through a macro expansion.

@@ -87,6 +87,31 @@ struct Access {
   friend bool operator==(const Access&, const Access&) = default;
 };
 
+// An access as a walk over the file alone records it, before the design is
+// built (`Walk::Record`): its target may be Pending (resolve.hpp), and the
+// mode of a connection or an argument may wait for the ports the design
+// finds (`deferred`). A record with `wildcards` stands for the `.*`
+// connections of the instance that drives it, one access each once the
+// design is built, all at `span`. Once built, `settle` turns the records
+// into the accesses a walk over the built design gives, in the same order:
+// a record whose target is not a symbol then records nothing.
+struct Recorded {
+  static constexpr uint32_t DECIDED = UINT32_MAX;
+
+  Driver driver;
+  resolve::Resolution target;  // Symbol (of any file) or Pending
+  Span span;
+  Mode mode;                       // unless deferred
+  uint32_t deferred = DECIDED;     // else: which of the file's deferred modes decides it
+  bool whole = false;
+  bool wildcards = false;
+
+  // Whether, once the design is built, the access may write its target
+  // (and be certain to).
+  bool may_write() const { return wildcards || deferred != DECIDED || mode.write; }
+  bool may_be_certain() const { return wildcards || deferred != DECIDED || mode.certain; }
+};
+
 // A port list as the walk uses it: each port's name and the mode of its
 // direction, in port order.
 using Ports = std::vector<std::pair<std::string_view, Mode>>;

@@ -53,7 +53,8 @@ class Resolution {
   static constexpr Resolution unknown() { return {Tag::Unknown, 0, 0}; }
   static constexpr Resolution undeclared() { return {Tag::Undeclared, 0, 0}; }
   static constexpr Resolution absent() { return {Tag::Absent, 0, 0}; }
-  static constexpr Resolution pending(uint32_t question) { return {Tag::Pending, question, 0}; }
+  // `how` says what the design's answer becomes (resolve.hpp, `Pending`).
+  static constexpr Resolution pending(uint32_t question, uint32_t how = 0) { return {Tag::Pending, question, how}; }
 
   constexpr Tag tag() const { return tag_; }
   constexpr bool is(Tag t) const { return tag_ == t; }
@@ -63,8 +64,10 @@ class Resolution {
   }
   // Meaningful for Local.
   constexpr hir::ExprId expr() const { return static_cast<hir::ExprId>(a_); }
-  // Meaningful for Pending: the index of its question.
+  // Meaningful for Pending: the index of its question, and how its answer
+  // is taken.
   constexpr uint32_t question() const { return a_; }
+  constexpr uint32_t how() const { return b_; }
 
   friend constexpr bool operator==(const Resolution&, const Resolution&) = default;
 

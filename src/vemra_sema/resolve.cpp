@@ -54,6 +54,59 @@ std::span<const Wildcard> Names::wildcards_of(SymbolId instance) const {
   return it->second;
 }
 
+Answers::Answers() = default;
+Answers::Answers(Answers&&) noexcept = default;
+Answers& Answers::operator=(Answers&&) noexcept = default;
+Answers::~Answers() = default;
+
+Answers::Answers(const Design& design, FileId file, Open open) : scoped_(std::move(open.scoped)) {
+  scoped_answers_.assign(scoped_.size(), {Resolution::absent(), Resolution::absent()});
+  resolver_ = std::make_unique<Resolver>(design, file, std::move(open));
+}
+
+Resolution Answers::operator()(Resolution r) const {
+  if (!r.is(Tag::Pending)) return r;
+  if (!resolver_) vemra_text::fatal::internal_error("a Pending resolution without the answers of its first pass");
+  if (r.how() & (Pending::PREFIX | Pending::WHOLE)) {
+    auto& [prefix, whole] = scoped_answers_.at(r.question());
+    if (prefix.is(Tag::Absent)) {
+      // As the walk over the built design resolves a `p::n` whose prefix
+      // its file does not declare as something other than a definition.
+      const Open::Scoped& sc = scoped_[r.question()];
+      const Design& d = *resolver_->design_;
+      const std::string_view package = resolver_->hir_[sc.package];
+      whole = Resolution::unknown();
+      if (std::optional<SymbolRef> pkg = d.package(package)) {
+        prefix = Resolution::symbol(*pkg);
+        whole = d.member_of(package, resolver_->hir_[sc.member], 0);
+      } else if (package == design::BUILTIN_PACKAGE) {
+        prefix = Resolution::unknown();
+      } else {
+        prefix = (*this)(sc.prefix);
+      }
+    }
+    return r.how() & Pending::WHOLE ? whole : prefix;
+  }
+  const Resolution a = resolver_->answer(r.question());
+  return (r.how() & Pending::TOLERANT) && a.is(Tag::Undeclared) ? Resolution::unknown() : a;
+}
+
+std::vector<Wildcard> Answers::wildcards(ScopeId scope, std::string_view definition, hir::Opt<SymbolId> local,
+                                         std::span<const std::string_view> connected) const {
+  const Design& d = *resolver_->design_;
+  const FileId file = resolver_->file_;
+  std::optional<SymbolRef> def = local ? std::optional<SymbolRef>(SymbolRef{file, *local}) : d.definition(definition);
+  std::vector<Wildcard> reached;
+  if (!def) return reached;
+  const hir::Hir& dh = d.file(def->file);
+  for (SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
+    const std::string_view name = dh.name_of(port);
+    if (std::find(connected.begin(), connected.end(), name) == connected.end())
+      reached.push_back({{def->file, port}, resolver_->lookup(scope, name)});
+  }
+  return reached;
+}
+
 Resolver::Resolver(const Design& design, FileId file)
     : design_(&design), hir_(design.file(file)), scopes_(design.scopes(file)), file_(file) {
   Env env = environment();
@@ -80,6 +133,12 @@ Resolver::Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open)
                    [](const Local&) { return false; });
   }
   names_.resolutions.assign(h.exprs.size(), Resolution::absent());
+}
+
+Resolver::Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open, FileId file, KeepAll)
+    : Resolver(h, scopes, open) {
+  file_ = file;
+  keep_all_ = true;
 }
 
 Resolver::Resolver(const Design& design, FileId file, Open open)
@@ -496,7 +555,8 @@ void Resolver::exprs(ScopeId s, hir::List<ExprId> list) {
 void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
   const std::string_view text = hir_[hir_[e].kind.as<ExprKind::Name>()->text];
   Resolution r = lookup(s, text);
-  if (tolerant && (r.is(Tag::Undeclared) || r.is(Tag::Pending))) r = Resolution::unknown();
+  if (tolerant && keep_all_ && r.is(Tag::Pending)) r = Resolution::pending(ask(s, text).question(), Pending::TOLERANT);
+  else if (tolerant && (r.is(Tag::Undeclared) || r.is(Tag::Pending))) r = Resolution::unknown();
   names_.resolutions[hir::index(e)] = kept(s, text, r);
 }
 
@@ -584,9 +644,11 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
         !(design_ ? design_->symbol(r.ref()) : h[r.ref().symbol]).kind.is<SymbolKind::Definition>();
     if (!design_ && !declared_here) {
       // Whether the prefix names a package is the design's to say.
-      open_->scoped.push_back({e, r.is(Tag::Pending) ? r : Resolution::unknown()});
-      names_.resolutions[hir::index(k.prefix)] = r.is(Tag::Pending) ? r : Resolution::unknown();
-      names_.resolutions[hir::index(e)] = Resolution::unknown();
+      const uint32_t at = static_cast<uint32_t>(open_->scoped.size());
+      const Resolution prefix = r.is(Tag::Pending) || keep_all_ ? r : Resolution::unknown();
+      open_->scoped.push_back({e, prefix, p->text, h[k.member].text});
+      names_.resolutions[hir::index(k.prefix)] = keep_all_ ? Resolution::pending(at, Pending::PREFIX) : prefix;
+      names_.resolutions[hir::index(e)] = keep_all_ ? Resolution::pending(at, Pending::WHOLE) : Resolution::unknown();
       return;
     }
     if (declared_here) {
@@ -667,7 +729,9 @@ void Resolver::dims(ScopeId s, hir::List<hir::Dim> list) {
 void Resolver::opaque(ScopeId s, hir::List<hir::Name> names) {
   for (const hir::Name& n : hir_[names]) {
     Resolution r = lookup(s, hir_[n.text]);
-    loose(n, r.is(Tag::Undeclared) || r.is(Tag::Pending) ? Resolution::unknown() : r);
+    if (keep_all_ && r.is(Tag::Pending)) r = Resolution::pending(ask(s, hir_[n.text]).question(), Pending::TOLERANT);
+    else if (r.is(Tag::Undeclared) || r.is(Tag::Pending)) r = Resolution::unknown();
+    loose(n, r);
   }
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -139,6 +140,18 @@ struct Env {
   std::vector<Step> steps;  // of the plans of a first pass
 };
 
+// How a Pending resolution of a first pass that keeps every answer is
+// answered: its `question()` indexes `Open::questions`, or with PREFIX or
+// WHOLE `Open::scoped`; with TOLERANT an undeclared answer is Unknown, as
+// for a name read where an undeclared one is let pass.
+struct Pending {
+  enum : uint32_t {
+    TOLERANT = 1,
+    PREFIX = 2,  // the prefix of a `p::n`
+    WHOLE = 4,   // a `p::n` as a whole
+  };
+};
+
 // What a first pass leaves open for the design to decide.
 struct Open {
   Env env;
@@ -148,6 +161,8 @@ struct Open {
   struct Scoped {
     ExprId expr;
     Resolution prefix;
+    hir::Str package;  // the prefix's text
+    hir::Str member;
   };
   std::vector<Scoped> scoped;
   // An instance connecting `.*`, whose definition only the design finds.
@@ -156,6 +171,39 @@ struct Open {
     ScopeId scope;
   };
   std::vector<Wildcards> wildcards;
+};
+
+class Resolver;
+
+// The final values of the resolutions a first pass kept, once the design is
+// built: what one walk over the whole design gives each name. Answers read
+// the file's model only where its outline keeps it.
+class Answers {
+ public:
+  // For names a walk over the built design resolved: nothing is Pending.
+  Answers();
+  // For the resolutions a first pass that keeps every answer left in
+  // `open`.
+  Answers(const Design& design, FileId file, Open open);
+  Answers(Answers&&) noexcept;
+  Answers& operator=(Answers&&) noexcept;
+  ~Answers();
+
+  // `r` itself unless it is Pending; else its answer.
+  Resolution operator()(Resolution r) const;
+  // The `.*` ports of an instance in `scope` of the file instantiating
+  // `definition` (its own nested definition `local`, if the file declares
+  // one around it) whose names `connected` does not hold, each with what
+  // its name resolves to in the scope; none when the design holds no such
+  // definition.
+  std::vector<Wildcard> wildcards(ScopeId scope, std::string_view definition, hir::Opt<SymbolId> local,
+                                  std::span<const std::string_view> connected) const;
+
+ private:
+  std::unique_ptr<Resolver> resolver_;
+  std::vector<Open::Scoped> scoped_;
+  // Per entry of `scoped_`: the answers of its prefix and of the whole.
+  mutable std::vector<std::pair<Resolution, Resolution>> scoped_answers_;
 };
 
 class Resolver {
@@ -170,6 +218,14 @@ class Resolver {
   // Unknown. Its symbols are given as of FileId 0: a first pass is read for
   // what it leaves open.
   Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open);
+  // A first pass that keeps every answer, for a walk that records what
+  // each name stands for before the design is built: every lookup that
+  // needs the design is Pending with its question asked (tolerant ones
+  // too), every loose name is kept, and every `p::n` whose prefix may name
+  // a package is Pending (`Pending::PREFIX` and `Pending::WHOLE`). Its
+  // symbols are given as of `file`.
+  struct KeepAll {};
+  Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open, FileId file, KeepAll);
   // Answers a first pass's questions once the design is built; the file's
   // model may be its outline, which keeps the name tables of the scopes
   // from which `lookup` is called.
@@ -247,6 +303,8 @@ class Resolver {
     Resolution resolution = Resolution::absent();
   };
 
+  friend class Answers;
+
   const Design* design_;  // none in a first pass
   const hir::Hir& hir_;
   const design::Scopes& scopes_;
@@ -257,6 +315,7 @@ class Resolver {
   table::Table<Local> locals_;  // in a first pass: the candidates left undecided
   table::Table<Excused> excused_;
   Open* open_ = nullptr;  // in a first pass
+  bool keep_all_ = false;  // a first pass that keeps every answer
   std::vector<Question> questions_;  // when answering
   std::vector<Step> steps_;          // when answering
   mutable table::Table<uint32_t> asked_;  // (scope, name) -> its question

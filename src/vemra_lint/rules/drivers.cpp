@@ -660,3 +660,9 @@ void multiple_drivers(rule::DesignCx& cx) {
 }
 
 }  // namespace vemra_lint::rules::drivers
+
+namespace vemra_lint::rules::drivers {
+
+Record prepare(const rule::PrepareCx&) { return {}; }
+
+}  // namespace vemra_lint::rules::drivers

@@ -188,3 +188,9 @@ void unused_import(rule::DesignCx& cx) {
 }
 
 }  // namespace vemra_lint::rules::unused
+
+namespace vemra_lint::rules::unused {
+
+Record prepare(const rule::PrepareCx&) { return {}; }
+
+}  // namespace vemra_lint::rules::unused
