@@ -21,6 +21,7 @@ Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : des
   // Each file's names, each once, found apart from the other files'.
   struct Names {
     std::vector<std::string_view> members, held;
+    std::vector<hir::SymbolId> opaque_packages;
   };
   std::vector<Names> found(files);
   auto gather = [&](size_t i) {
@@ -36,8 +37,12 @@ Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : des
         if (def->keyword != SyntaxKind::PACKAGE_KW) continue;
         std::vector<uint32_t>& of = package_of_[i];
         if (of.empty()) of.assign(h.symbols.size(), NONE);
-        for (const hir::Member& m : h.members_of(def->scope))
+        bool opaque = false;
+        for (const hir::Member& m : h.members_of(def->scope)) {
           if (const auto* sym = m.as<hir::Member::Symbol>()) of[hir::index(sym->id)] = s;
+          opaque = opaque || m.is<hir::Member::Opaque>();
+        }
+        if (opaque) out.opaque_packages.push_back(hir::SymbolId{s});
       } else if (const auto* c = k.as<hir::SymbolKind::Class>()) {
         names(c->names);
       } else if (const auto* o = k.as<hir::SymbolKind::Other>()) {
@@ -66,6 +71,7 @@ Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : des
   for (size_t i = 0; i < files; ++i) {
     for (std::string_view name : found[i].members) member_names_.insert(name);
     for (std::string_view name : found[i].held) opaque_names_[name].push_back(static_cast<uint32_t>(i));
+    for (hir::SymbolId p : found[i].opaque_packages) opaque_packages_.insert({FileId{static_cast<uint32_t>(i)}, p});
     found[i] = Names();  // its room goes as soon as it is joined
   }
 }

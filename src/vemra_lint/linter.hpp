@@ -73,6 +73,9 @@ class Linter {
 
   // The name of the package whose body declares the symbol directly.
   std::optional<std::string_view> package_of(SymbolRef symbol) const;
+  // Whether the package's body holds a member kept as text, which may
+  // declare anything.
+  bool opaque_package(SymbolRef package) const { return opaque_packages_.contains(package); }
 
   const vemra_sema::design::Design& design() const { return design_; }
 
@@ -91,6 +94,7 @@ class Linter {
   // Per file, per symbol: the package whose body declares it, as a symbol
   // of the same file; empty for a file without packages.
   std::vector<std::vector<uint32_t>> package_of_;
+  std::unordered_set<SymbolRef> opaque_packages_;
 };
 
 }  // namespace vemra_lint
