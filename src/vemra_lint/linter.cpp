@@ -121,18 +121,19 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
                                      const waiver::Waivers& waivers, const config::Config& config) const {
   if (static_cast<size_t>(file) >= design_.file_count())
     vemra_text::fatal::internal_error(fmt::format("no file {} in the design", static_cast<uint32_t>(file)));
-  const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
-  vemra_sema::access::Walk walk(design_, file, names);
+  const hir::Hir& h = design_.file(file);
+  vemra_sema::resolve::Open open;
+  const vemra_sema::resolve::Names first =
+      vemra_sema::resolve::Resolver(h, design_.scopes(file), open, file, vemra_sema::resolve::Resolver::KeepAll{}).run();
+  vemra_sema::access::Walk walk(h, design_.scopes(file), file, first);
   walk.scope(hir::FILE_SCOPE);
-  std::vector<vemra_sema::access::Recorded> recorded;
-  recorded.reserve(walk.accesses.size());
-  for (const vemra_sema::access::Access& a : walk.accesses)
-    recorded.push_back({a.driver, vemra_sema::resolve::Resolution::symbol(a.target), a.span,
-                        vemra_sema::access::Mode{a.read, a.write, a.certain}, vemra_sema::access::Recorded::DECIDED,
-                        a.whole, false});
-  const rule::PrepareCx pcx{design_.file(file), names, recorded, origins, config, file};
+  const rule::PrepareCx pcx{h, first, walk.recording.accesses, origins, config, file};
   Prepared prepared{rules::unused::prepare(pcx), rules::drivers::prepare(pcx)};
-  const vemra_sema::resolve::Answers answers;
+  const vemra_sema::resolve::Answers answers(design_, file, std::move(open));
+  const std::vector<vemra_sema::access::Access> accesses =
+      vemra_sema::access::settle(design_, file, walk.recording, answers);
+  // What the rules that still read the body look up.
+  const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
 
   std::vector<Diagnostic> result, found;
   std::optional<std::vector<hir::ScopeId>> weighed_scopes;
@@ -141,7 +142,7 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
     const config::Level level = config.levels[i];
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
-    rule::DesignCx cx{*this, origins, names, walk.accesses, RULES[i], found, file, config::severity(level),
+    rule::DesignCx cx{*this, origins, names, accesses, RULES[i], found, file, config::severity(level),
                       weighed_scopes, prepared, answers};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)

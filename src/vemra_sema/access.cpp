@@ -65,50 +65,56 @@ Mode method_mode(std::string_view name, uint32_t position) {
 
 }  // namespace
 
-Mode Walk::Modes::at(uint32_t position) const {
-  switch (from) {
-    case From::Ports:
-      return position < ports->size() ? (*ports)[position].second : UNCERTAIN;
-    case From::Read:
+Walk::Walk(const hir::Hir& h, const design::Scopes& scopes, FileId file, const resolve::Names& names)
+    : hir_(h), scopes_(scopes), file_(file), names_(names) {}
+
+uint32_t Walk::defer(Source source) {
+  recording.sources.push_back(source);
+  return static_cast<uint32_t>(recording.sources.size() - 1);
+}
+
+Mode Walk::at(const Modes& m, uint32_t position) {
+  switch (m.from) {
+    case Modes::From::Ports:
+      return position < m.ports->size() ? (*m.ports)[position].second : UNCERTAIN;
+    case Modes::From::Read:
       return READ;
-    case From::Uncertain:
+    case Modes::From::Uncertain:
       return UNCERTAIN;
-    case From::System:
-      return system_writes(system, position) ? READ_WRITE : READ;
-    case From::Method:
-      return method_mode(system, position);
+    case Modes::From::System:
+      return system_writes(m.system, position) ? READ_WRITE : READ;
+    case Modes::From::Method:
+      return method_mode(m.system, position);
+    case Modes::From::Deferred:
+      recording.deferred.push_back({m.source, position});
+      return Mode{.deferred = static_cast<uint32_t>(recording.deferred.size() - 1)};
   }
   return UNCERTAIN;
 }
 
-Mode Walk::Modes::named(std::string_view name) const {
-  if (from == From::System || from == From::Method) return at(0);
-  if (from != From::Ports) return at(0);
-  for (const auto& [port, mode] : *ports)
-    if (port == name) return mode;
+Mode Walk::named(const Modes& m, hir::Str name) {
+  if (m.from == Modes::From::Deferred) {
+    recording.deferred.push_back({m.source, 0, name, true});
+    return Mode{.deferred = static_cast<uint32_t>(recording.deferred.size() - 1)};
+  }
+  if (m.from != Modes::From::Ports) return at(m, 0);
+  const std::string_view text = hir_[name];
+  for (const auto& [port, mode] : *m.ports)
+    if (port == text) return mode;
   return UNCERTAIN;
 }
 
-std::optional<Ports> subroutine_ports(const Design& design, const resolve::Names& names, ExprId callee) {
-  Resolution r = names.at(callee);
-  if (!r.is(Resolution::Tag::Symbol)) return std::nullopt;
-  const SymbolKind::Subroutine* sub = design.symbol(r.ref()).kind.as<SymbolKind::Subroutine>();
-  if (!sub) return std::nullopt;
-  return ports_of(design.file(r.ref().file), sub->ports);
-}
-
-Walk::Walk(const Design& design, FileId file, const resolve::Names& names)
-    : design_(design), hir_(design.file(file)), file_(file), names_(names) {}
-
-void Walk::record(SymbolRef target, Span span, Mode mode, bool whole) {
-  accesses.push_back({driver, target, span, mode.read, mode.write, whole, mode.certain});
+void Walk::record(resolve::Resolution target, Span span, Mode mode, bool whole) {
+  if (!target.is(Resolution::Tag::Symbol) && !target.is(Resolution::Tag::Pending)) return;
+  const uint32_t deferred = mode.deferred;
+  mode.deferred = Mode::DECIDED;
+  recording.accesses.push_back({driver, target, span, mode, deferred, whole, false});
 }
 
 void Walk::loose(hir::List<hir::Name> names) {
   for (const hir::Name& n : hir_[names]) {
     const Span at = hir_[n.span];
-    std::optional<Resolution> r = names_.loose_at(at);
-    if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), at, UNCERTAIN, false);
+    if (std::optional<Resolution> r = names_.loose_at(at)) record(*r, at, UNCERTAIN, false);
   }
 }
 
@@ -162,7 +168,7 @@ void Walk::scope(hir::ScopeId s) {
 void Walk::declaration(hir::SymbolId id, ExprId value) {
   const Driver outer = driver;
   driver = Driver::declaration(id);
-  record({file_, id}, hir_[hir_[id].span], WRITE, true);
+  record(Resolution::symbol({file_, id}), hir_[hir_[id].span], WRITE, true);
   part(value, READ, true);
   driver = outer;
 }
@@ -210,17 +216,29 @@ void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance
   const hir::Hir& h = hir_;
   args(inst.params, Modes::reads());
   dims(inst.dims);
+  // A definition the file declares around the instance gives its ports
+  // now; any other is the design's to find.
+  const hir::Str definition = h[inst.definition].text;
+  const std::optional<hir::SymbolId> local = scopes_.local_definition(h, s, h[definition]);
   Ports ports;
-  std::optional<SymbolRef> def = design_.instantiated(file_, s, h[h[inst.definition].text]);
-  const hir::Hir* dh = def ? &design_.file(def->file) : nullptr;
-  if (def) ports = ports_of(*dh, (*dh)[def->symbol].kind.as<SymbolKind::Definition>()->ports);
+  if (local) ports = ports_of(h, h[*local].kind.as<SymbolKind::Definition>()->ports);
+  const Modes modes = local ? Modes::of(ports) : Modes::deferred(defer({Source::From::Definition, definition}));
 
   const Driver outer = driver;
   driver = Driver::instance(id);
-  args(inst.ports, Modes::of(ports));
-  for (const resolve::Wildcard& w : names_.wildcards_of(id))
-    if (w.resolution.is(Resolution::Tag::Symbol))
-      record(w.resolution.ref(), h[h[inst.definition].span], port_mode(design_.symbol(w.port)), true);
+  args(inst.ports, modes);
+  const std::span<const Arg> list = h[inst.ports];
+  if (std::any_of(list.begin(), list.end(), [](const Arg& a) { return a.is<Arg::Wildcard>(); })) {
+    Star star{s, definition, local, {}};
+    for (const Arg& a : list) {
+      if (const Arg::Named* n = a.as<Arg::Named>()) star.connected.push_back(n->name.text);
+      else if (const Arg::Implicit* i = a.as<Arg::Implicit>()) star.connected.push_back(i->name.text);
+    }
+    recording.stars.push_back(std::move(star));
+    Recorded r{driver, Resolution::absent(), h[h[inst.definition].span], {}, Recorded::DECIDED, true, true};
+    r.star = static_cast<uint32_t>(recording.stars.size() - 1);
+    recording.accesses.push_back(r);
+  }
   driver = outer;
 }
 
@@ -262,7 +280,8 @@ void Walk::stmt(hir::StmtId id) {
   } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
     part(fe->array, READ, true);
     for (const Member& m : h.members_of(fe->scope))
-      if (const Member::Symbol* sym = m.as<Member::Symbol>()) record({file_, sym->id}, h[h[sym->id].span], WRITE, true);
+      if (const Member::Symbol* sym = m.as<Member::Symbol>())
+        record(Resolution::symbol({file_, sym->id}), h[h[sym->id].span], WRITE, true);
     sub(fe->body);
   } else if (const auto* l = k.as<StmtKind::Loop>()) {
     read(l->cond);
@@ -291,12 +310,9 @@ void Walk::stmt(hir::StmtId id) {
 }
 
 void Walk::name(ExprId e, Mode mode, bool whole) {
-  const Resolution r = names_.at(e);
-  if (r.is(Resolution::Tag::Symbol)) record(r.ref(), hir_[hir_[e].span], mode, whole);
-  if (const ExprKind::Scoped* s = hir_[e].kind.as<ExprKind::Scoped>()) {
-    const Resolution p = names_.at(s->prefix);
-    if (p.is(Resolution::Tag::Symbol)) record(p.ref(), hir_[hir_[s->prefix].span], READ, true);
-  }
+  record(names_.at(e), hir_[hir_[e].span], mode, whole);
+  if (const ExprKind::Scoped* s = hir_[e].kind.as<ExprKind::Scoped>())
+    record(names_.at(s->prefix), hir_[hir_[s->prefix].span], READ, true);
 }
 
 void Walk::part(ExprId e, Mode mode, bool whole) {
@@ -373,27 +389,30 @@ void Walk::call(const ExprKind::Call& c) {
   } else if (const ExprKind::Member* method = callee.as<ExprKind::Member>()) {
     part(method->base, UNCERTAIN, false);
     // A task or function of the module or interface instance it is called
-    // on takes the modes its ports give.
-    const std::string_view name = h[h[method->name].text];
+    // on takes the modes its ports give, once the design finds them.
+    const hir::Str name = h[method->name].text;
     const Resolution r = names_.at(method->base);
     const SymbolKind::Instance* inst =
-        r.is(Resolution::Tag::Symbol) ? design_.symbol(r.ref()).kind.as<SymbolKind::Instance>() : nullptr;
-    std::optional<SymbolRef> def;
-    if (inst) def = design_.definition(design_.file(r.ref().file)[design_.file(r.ref().file)[inst->definition].text]);
-    const SymbolKind::Definition* body = def ? design_.symbol(*def).kind.as<SymbolKind::Definition>() : nullptr;
-    std::optional<hir::SymbolId> sub = body ? design_.declared(def->file, body->scope, name) : std::nullopt;
-    const SymbolKind::Subroutine* s = sub ? design_.file(def->file)[*sub].kind.as<SymbolKind::Subroutine>() : nullptr;
-    if (s) {
-      const Ports ports = ports_of(design_.file(def->file), s->ports);
-      args(c.args, Modes::of(ports));
-    } else {
-      args(c.args, Modes::of_method(name));
-    }
+        r.is(Resolution::Tag::Symbol) ? h[r.ref().symbol].kind.as<SymbolKind::Instance>() : nullptr;
+    if (inst)
+      args(c.args, Modes::deferred(defer({Source::From::Method, h[inst->definition].text, name})));
+    else if (r.is(Resolution::Tag::Pending))
+      args(c.args, Modes::deferred(defer({Source::From::Method, {}, name, r})));
+    else
+      args(c.args, Modes::of_method(h[name]));
   } else {
     part(c.callee, READ, true);
-    std::optional<Ports> ports = subroutine_ports(design_, names_, c.callee);
-    if (ports) args(c.args, Modes::of(*ports));
-    else args(c.args, Modes::uncertain());
+    const Resolution r = names_.at(c.callee);
+    const SymbolKind::Subroutine* sub =
+        r.is(Resolution::Tag::Symbol) ? h[r.ref().symbol].kind.as<SymbolKind::Subroutine>() : nullptr;
+    if (sub) {
+      const Ports ports = ports_of(h, sub->ports);
+      args(c.args, Modes::of(ports));
+    } else if (r.is(Resolution::Tag::Pending)) {
+      args(c.args, Modes::deferred(defer({Source::From::Subroutine, {}, {}, r})));
+    } else {
+      args(c.args, Modes::uncertain());
+    }
   }
 }
 
@@ -401,14 +420,13 @@ void Walk::args(hir::List<Arg> list, const Modes& modes) {
   uint32_t position = 0;
   for (const Arg& a : hir_[list]) {
     if (const Arg::Ordered* o = a.as<Arg::Ordered>()) {
-      if (o->value) part(*o->value, modes.at(position), true);
+      if (o->value) part(*o->value, at(modes, position), true);
       ++position;
     } else if (const Arg::Named* n = a.as<Arg::Named>()) {
-      if (n->value) part(*n->value, modes.named(hir_[n->name.text]), true);
+      if (n->value) part(*n->value, named(modes, n->name.text), true);
     } else if (const Arg::Implicit* i = a.as<Arg::Implicit>()) {
-      const Span at = hir_[i->name.span];
-      std::optional<Resolution> r = names_.loose_at(at);
-      if (r && r->is(Resolution::Tag::Symbol)) record(r->ref(), at, modes.named(hir_[i->name.text]), true);
+      const Span span = hir_[i->name.span];
+      if (std::optional<Resolution> r = names_.loose_at(span)) record(*r, span, named(modes, i->name.text), true);
     }
   }
 }
@@ -456,6 +474,110 @@ void Walk::events(hir::List<hir::Event> list) {
     part(ev.expr, READ, true);
     if (ev.iff) part(*ev.iff, READ, true);
   }
+}
+
+namespace {
+
+// What a deferred mode's source comes to on the built design.
+struct Found {
+  enum class Kind : uint8_t { Ports, Uncertain, Method } kind = Kind::Uncertain;
+  Ports ports;
+  std::string_view method;
+};
+
+Found found(const Design& design, FileId file, const Source& source, const resolve::Answers& answers) {
+  const hir::Hir& h = design.file(file);
+  switch (source.from) {
+    case Source::From::Definition: {
+      std::optional<SymbolRef> def = design.definition(h[source.name]);
+      if (!def) return {Found::Kind::Ports, {}, {}};
+      return {Found::Kind::Ports, ports_of(design.file(def->file), design.symbol(*def).kind.as<SymbolKind::Definition>()->ports), {}};
+    }
+    case Source::From::Subroutine: {
+      const Resolution r = answers(source.callee);
+      const SymbolKind::Subroutine* sub =
+          r.is(Resolution::Tag::Symbol) ? design.symbol(r.ref()).kind.as<SymbolKind::Subroutine>() : nullptr;
+      if (!sub) return {};
+      return {Found::Kind::Ports, ports_of(design.file(r.ref().file), sub->ports), {}};
+    }
+    case Source::From::Method: {
+      const std::string_view method = h[source.method];
+      std::optional<std::string_view> instantiates;
+      if (source.callee.is(Resolution::Tag::Absent)) {
+        instantiates = h[source.name];
+      } else if (const Resolution r = answers(source.callee); r.is(Resolution::Tag::Symbol)) {
+        if (const SymbolKind::Instance* inst = design.symbol(r.ref()).kind.as<SymbolKind::Instance>()) {
+          const hir::Hir& ih = design.file(r.ref().file);
+          instantiates = ih[ih[inst->definition].text];
+        }
+      }
+      std::optional<SymbolRef> def;
+      if (instantiates) def = design.definition(*instantiates);
+      const SymbolKind::Definition* body = def ? design.symbol(*def).kind.as<SymbolKind::Definition>() : nullptr;
+      std::optional<hir::SymbolId> sub = body ? design.declared(def->file, body->scope, method) : std::nullopt;
+      const SymbolKind::Subroutine* s = sub ? design.file(def->file)[*sub].kind.as<SymbolKind::Subroutine>() : nullptr;
+      if (s) return {Found::Kind::Ports, ports_of(design.file(def->file), s->ports), {}};
+      return {Found::Kind::Method, {}, method};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<Access> settle(const Design& design, FileId file, const Recording& recording,
+                           const resolve::Answers& answers) {
+  const hir::Hir& h = design.file(file);
+  std::vector<std::optional<Found>> sources(recording.sources.size());
+  auto mode = [&](const Recorded& r) -> Mode {
+    if (r.deferred == Recorded::DECIDED) return r.mode;
+    const Deferred& d = recording.deferred.at(r.deferred);
+    std::optional<Found>& f = sources.at(d.source);
+    if (!f) f = found(design, file, recording.sources[d.source], answers);
+    switch (f->kind) {
+      case Found::Kind::Uncertain:
+        return UNCERTAIN;
+      case Found::Kind::Method:
+        return method_mode(f->method, d.named ? 0 : d.position);
+      case Found::Kind::Ports:
+        if (!d.named) return d.position < f->ports.size() ? f->ports[d.position].second : UNCERTAIN;
+        for (const auto& [port, m] : f->ports)
+          if (port == h[d.name]) return m;
+        return UNCERTAIN;
+    }
+    return UNCERTAIN;
+  };
+  std::vector<Access> out;
+  out.reserve(recording.accesses.size());
+  for (const Recorded& r : recording.accesses) {
+    if (r.wildcards) {
+      const Star& star = recording.stars.at(r.star);
+      std::vector<std::string_view> connected;
+      for (hir::Str c : star.connected) connected.push_back(h[c]);
+      for (const resolve::Wildcard& w : answers.wildcards(star.scope, h[star.definition], star.local, connected))
+        if (w.resolution.is(Resolution::Tag::Symbol)) {
+          const Mode m = port_mode(design.symbol(w.port));
+          out.push_back({r.driver, w.resolution.ref(), r.span, m.read, m.write, true, m.certain});
+        }
+      continue;
+    }
+    const Resolution target = answers(r.target);
+    if (!target.is(Resolution::Tag::Symbol)) continue;
+    const Mode m = mode(r);
+    out.push_back({r.driver, target.ref(), r.span, m.read, m.write, r.whole, m.certain});
+  }
+  return out;
+}
+
+std::vector<Access> accesses(const Design& design, FileId file) {
+  const hir::Hir& h = design.file(file);
+  resolve::Open open;
+  const resolve::Names names =
+      resolve::Resolver(h, design.scopes(file), open, file, resolve::Resolver::KeepAll{}).run();
+  Walk walk(h, design.scopes(file), file, names);
+  walk.scope(hir::FILE_SCOPE);
+  const resolve::Answers answers(design, file, std::move(open));
+  return settle(design, file, walk.recording, answers);
 }
 
 }  // namespace vemra_sema::access

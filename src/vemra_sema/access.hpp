@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,11 +33,14 @@ using design::FileId;
 using design::SymbolRef;
 using vemra_text::span::Span;
 
-// How an expression is used.
+// How an expression is used. A walk over the file alone may not know yet:
+// then `deferred` says which of its deferred modes the design decides.
 struct Mode {
+  static constexpr uint32_t DECIDED = UINT32_MAX;
   bool read = false;
   bool write = false;
   bool certain = false;
+  uint32_t deferred = DECIDED;
   friend bool operator==(const Mode&, const Mode&) = default;
 };
 inline constexpr Mode READ{true, false, true};
@@ -88,23 +92,24 @@ struct Access {
 };
 
 // An access as a walk over the file alone records it, before the design is
-// built (`Walk::Record`): its target may be Pending (resolve.hpp), and the
-// mode of a connection or an argument may wait for the ports the design
-// finds (`deferred`). A record with `wildcards` stands for the `.*`
-// connections of the instance that drives it, one access each once the
-// design is built, all at `span`. Once built, `settle` turns the records
-// into the accesses a walk over the built design gives, in the same order:
-// a record whose target is not a symbol then records nothing.
+// built: its target may be Pending (resolve.hpp), and the mode of a
+// connection or an argument may wait for the ports the design finds
+// (`deferred`). A record with `wildcards` stands for the `.*` connections
+// of the instance that drives it, one access each once the design is
+// built, all at `span`. `settle` turns the records into the accesses a walk
+// over the built design gives, in the same order: a record whose target is
+// then not a symbol gives none.
 struct Recorded {
-  static constexpr uint32_t DECIDED = UINT32_MAX;
+  static constexpr uint32_t DECIDED = Mode::DECIDED;
 
   Driver driver;
-  resolve::Resolution target;  // Symbol (of any file) or Pending
+  resolve::Resolution target;  // Symbol (of the file) or Pending; Absent with `wildcards`
   Span span;
-  Mode mode;                       // unless deferred
-  uint32_t deferred = DECIDED;     // else: which of the file's deferred modes decides it
+  Mode mode;                    // unless deferred
+  uint32_t deferred = DECIDED;  // else: its entry in `Recording::deferred`
   bool whole = false;
   bool wildcards = false;
+  uint32_t star = 0;  // with `wildcards`: its entry in `Recording::stars`
 
   // Whether, once the design is built, the access may write its target
   // (and be certain to).
@@ -112,17 +117,52 @@ struct Recorded {
   bool may_be_certain() const { return wildcards || deferred != DECIDED || mode.certain; }
 };
 
+// Where a deferred mode's ports come from.
+struct Source {
+  enum class From : uint8_t {
+    Definition,  // the design's definition named `name`: an instance's connections
+    Subroutine,  // what `callee` resolves to, if a function or task: a call's arguments
+    Method,      // the function or task `method` of the definition an instance `base` instantiates
+  } from;
+  hir::Str name{};    // Definition: the definition's name; Method: the instance's definition's, when known
+  hir::Str method{};  // Method
+  resolve::Resolution callee = resolve::Resolution::absent();  // Subroutine; Method: the instance
+};
+
+// One argument or connection whose mode a Source decides: by its position,
+// or by the name it connects.
+struct Deferred {
+  uint32_t source;
+  uint32_t position = 0;
+  hir::Str name{};
+  bool named = false;
+};
+
+// The `.*` connections of an instance, to be found once the design is.
+struct Star {
+  hir::ScopeId scope;
+  hir::Str definition;
+  hir::Opt<hir::SymbolId> local;  // the definition the file declares around the instance
+  std::vector<hir::Str> connected;  // the ports connected by name
+};
+
+// What a walk over one file alone records.
+struct Recording {
+  std::vector<Recorded> accesses;  // in walk order
+  std::vector<Source> sources;
+  std::vector<Deferred> deferred;
+  std::vector<Star> stars;
+};
+
 // A port list as the walk uses it: each port's name and the mode of its
 // direction, in port order.
 using Ports = std::vector<std::pair<std::string_view, Mode>>;
 
-// The ports of the function or task a call's callee resolved to; none when
-// it is not a known subroutine.
-std::optional<Ports> subroutine_ports(const Design& design, const resolve::Names& names, hir::ExprId callee);
-
+// The walk over one file alone, with the names of a first pass that keeps
+// every answer: its model and scope tables are whole.
 class Walk {
  public:
-  Walk(const Design& design, FileId file, const resolve::Names& names);
+  Walk(const hir::Hir& h, const design::Scopes& scopes, FileId file, const resolve::Names& names);
 
   void scope(hir::ScopeId s);
   void stmt(hir::StmtId s);
@@ -133,25 +173,28 @@ class Walk {
   void timing(const hir::Timing& t);
   void events(hir::List<hir::Event> list);
 
-  std::vector<Access> accesses;  // in the order recorded
+  Recording recording;
   Driver driver = Driver::other();
 
  private:
   // Where the modes of an argument list come from.
   struct Modes {
-    enum class From : uint8_t { Ports, Read, Uncertain, System, Method } from;
+    enum class From : uint8_t { Ports, Read, Uncertain, System, Method, Deferred } from;
     const Ports* ports = nullptr;  // for Ports
     std::string_view system{};     // for System: the task's name; for Method: the method's
+    uint32_t source = 0;           // for Deferred: in `recording.sources`
 
     static Modes of(const Ports& p) { return {From::Ports, &p}; }
     static Modes reads() { return {From::Read}; }
     static Modes uncertain() { return {From::Uncertain}; }
     static Modes of_system(std::string_view name) { return {From::System, nullptr, name}; }
     static Modes of_method(std::string_view name) { return {From::Method, nullptr, name}; }
-    // The mode of an argument by its position, or by its name.
-    Mode at(uint32_t position) const;
-    Mode named(std::string_view name) const;
+    static Modes deferred(uint32_t source) { return {From::Deferred, nullptr, {}, source}; }
   };
+  // The mode of an argument by its position, or by its name.
+  Mode at(const Modes& m, uint32_t position);
+  Mode named(const Modes& m, hir::Str name);
+  uint32_t defer(Source source);
 
   void symbol(hir::ScopeId s, hir::SymbolId id);
   void instance(hir::ScopeId s, hir::SymbolId id, const hir::SymbolKind::Instance& inst);
@@ -162,13 +205,22 @@ class Walk {
   void loose(hir::List<hir::Name> names);
   void reads(hir::List<hir::ExprId> list);
   void dims(hir::List<hir::Dim> list);
-  void record(SymbolRef target, Span span, Mode mode, bool whole);
+  void record(resolve::Resolution target, Span span, Mode mode, bool whole);
 
-  const Design& design_;
   const hir::Hir& hir_;
+  const design::Scopes& scopes_;
   FileId file_;
   const resolve::Names& names_;
 };
+
+// The accesses a walk over the built design gives the file, from what the
+// walk over it alone recorded and the answers of its first pass. Reads the
+// design's models only where outlines keep them.
+std::vector<Access> settle(const Design& design, FileId file, const Recording& recording,
+                           const resolve::Answers& answers);
+
+// Both steps at once, over a file of a built design whose models are whole.
+std::vector<Access> accesses(const Design& design, FileId file);
 
 }  // namespace vemra_sema::access
 

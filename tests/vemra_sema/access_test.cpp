@@ -39,12 +39,9 @@ std::string walked(const Sources& sources) {
   sema_fixture::Run run(sources);
   const FileId last{static_cast<uint32_t>(sources.size() - 1)};
   const hir::Hir& h = run.design->file(last);
-  const auto names = vemra_sema::resolve::Resolver(*run.design, last).run();
-  vemra_sema::access::Walk walk(*run.design, last, names);
-  walk.scope(hir::FILE_SCOPE);
   std::string out;
   std::optional<Driver> current;
-  for (const Access& a : walk.accesses) {
+  for (const Access& a : vemra_sema::access::accesses(*run.design, last)) {
     if (!current || !(*current == a.driver)) {
       out += (out.empty() ? "" : " ") + std::string("[") + driver(h, a.driver) + "]";
       current = a.driver;

@@ -69,9 +69,7 @@ TEST(Deep, NestingAsDeepAsTheParserAllows) {
     on_worker_stack([&] {
       sema_fixture::Run run(Sources{{"top.sv", c.src}});
       const vemra_sema::design::FileId f{0};
-      const auto names = vemra_sema::resolve::Resolver(*run.design, f).run();
-      vemra_sema::access::Walk walk(*run.design, f, names);
-      walk.scope(hir::FILE_SCOPE);
+      (void)vemra_sema::access::accesses(*run.design, f);
       got = c.count(run.design->file(f));
     });
     EXPECT_GE(got, c.at_least) << c.what;

@@ -31,6 +31,20 @@ std::string resolved(const Sources& sources) {
     out += sema_fixture::expr(h, hir::ExprId{i}) + "=" + shown(run, r);
   }
   for (const auto& l : names.loose) out += fmt::format(" ~{}={}", h[l.name], shown(run, l.resolution));
+
+  // A first pass over the file alone that keeps every answer, answered
+  // once the design is built, must give every name the same value.
+  vemra_sema::resolve::Open open;
+  const auto first = vemra_sema::resolve::Resolver(h, run.design->scopes(last), open, last,
+                                                   vemra_sema::resolve::Resolver::KeepAll{})
+                         .run();
+  const vemra_sema::resolve::Answers answers(*run.design, last, std::move(open));
+  for (uint32_t i = 0; i < h.exprs.size(); ++i)
+    EXPECT_EQ(shown(run, answers(first.at(hir::ExprId{i})), true), shown(run, names.at(hir::ExprId{i}), true))
+        << sema_fixture::expr(h, hir::ExprId{i});
+  EXPECT_EQ(first.loose.size(), names.loose.size());
+  for (size_t i = 0; i < first.loose.size() && i < names.loose.size(); ++i)
+    EXPECT_EQ(shown(run, answers(first.loose[i].resolution), true), shown(run, names.loose[i].resolution, true)) << h[first.loose[i].name];
   return out;
 }
 
