@@ -15,65 +15,109 @@ using vemra_syntax::SyntaxKind;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
+namespace {
+
+Facts gather(const hir::Hir& h) {
+  Facts out;
+  auto names = [&](hir::List<hir::Name> list) {
+    for (const hir::Name& n : h[list]) out.held.push_back(h[n.text]);
+  };
+  for (uint32_t s = 0; s < h.symbols.size(); ++s) {
+    const hir::SymbolKind& k = h.symbols[s].kind;
+    if (const auto* def = k.as<hir::SymbolKind::Definition>()) {
+      if (def->keyword != SyntaxKind::PACKAGE_KW) continue;
+      if (out.package_of.empty()) out.package_of.assign(h.symbols.size(), UINT32_MAX);
+      bool opaque = false;
+      for (const hir::Member& m : h.members_of(def->scope)) {
+        if (const auto* sym = m.as<hir::Member::Symbol>()) out.package_of[hir::index(sym->id)] = s;
+        opaque = opaque || m.is<hir::Member::Opaque>();
+      }
+      if (opaque) out.opaque_packages.push_back(hir::SymbolId{s});
+    } else if (const auto* c = k.as<hir::SymbolKind::Class>()) {
+      names(c->names);
+    } else if (const auto* o = k.as<hir::SymbolKind::Other>()) {
+      names(o->names);
+    }
+  }
+  for (const hir::Expr& e : h.exprs) {
+    if (const auto* m = e.kind.as<hir::ExprKind::Member>()) out.members.push_back(h[h[m->name].text]);
+    else if (const auto* o = e.kind.as<hir::ExprKind::Opaque>()) names(o->names);
+  }
+  for (const hir::Member& m : h.members)
+    if (const auto* o = m.as<hir::Member::Opaque>()) names(o->names);
+  for (const hir::Stmt& st : h.stmts)
+    if (const auto* o = st.kind.as<hir::StmtKind::Opaque>()) names(o->names);
+  for (std::vector<std::string_view>* v : {&out.members, &out.held}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  return out;
+}
+
+}  // namespace
+
+void Linter::join(size_t file, Facts&& facts) {
+  for (std::string_view name : facts.members) member_names_.insert(name);
+  for (std::string_view name : facts.held) opaque_names_[name].push_back(static_cast<uint32_t>(file));
+  for (hir::SymbolId p : facts.opaque_packages) opaque_packages_.insert({FileId{static_cast<uint32_t>(file)}, p});
+  package_of_[file] = std::move(facts.package_of);
+  facts = Facts();
+}
+
+Linter::Linter(const vemra_sema::design::Design& design, std::span<Prepared* const> prepared) : design_(design) {
+  if (prepared.size() != design.file_count())
+    vemra_text::fatal::internal_error("a linter over a design of other files than those prepared");
+  package_of_.resize(prepared.size());
+  // In file order, so each name's list of files comes out ascending.
+  for (size_t i = 0; i < prepared.size(); ++i) join(i, std::move(prepared[i]->facts));
+}
+
 Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : design_(design) {
   const size_t files = design.file_count();
   package_of_.resize(files);
-  // Each file's names, each once, found apart from the other files'.
-  struct Names {
-    std::vector<std::string_view> members, held;
-    std::vector<hir::SymbolId> opaque_packages;
-  };
-  std::vector<Names> found(files);
-  auto gather = [&](size_t i) {
-    const FileId file{static_cast<uint32_t>(i)};
-    const hir::Hir& h = design.file(file);
-    Names& out = found[i];
-    auto names = [&](hir::List<hir::Name> list) {
-      for (const hir::Name& n : h[list]) out.held.push_back(h[n.text]);
-    };
-    for (uint32_t s = 0; s < h.symbols.size(); ++s) {
-      const hir::SymbolKind& k = h.symbols[s].kind;
-      if (const auto* def = k.as<hir::SymbolKind::Definition>()) {
-        if (def->keyword != SyntaxKind::PACKAGE_KW) continue;
-        std::vector<uint32_t>& of = package_of_[i];
-        if (of.empty()) of.assign(h.symbols.size(), NONE);
-        bool opaque = false;
-        for (const hir::Member& m : h.members_of(def->scope)) {
-          if (const auto* sym = m.as<hir::Member::Symbol>()) of[hir::index(sym->id)] = s;
-          opaque = opaque || m.is<hir::Member::Opaque>();
-        }
-        if (opaque) out.opaque_packages.push_back(hir::SymbolId{s});
-      } else if (const auto* c = k.as<hir::SymbolKind::Class>()) {
-        names(c->names);
-      } else if (const auto* o = k.as<hir::SymbolKind::Other>()) {
-        names(o->names);
-      }
-    }
-    for (const hir::Expr& e : h.exprs) {
-      if (const auto* m = e.kind.as<hir::ExprKind::Member>()) out.members.push_back(h[h[m->name].text]);
-      else if (const auto* o = e.kind.as<hir::ExprKind::Opaque>()) names(o->names);
-    }
-    for (const hir::Member& m : h.members)
-      if (const auto* o = m.as<hir::Member::Opaque>()) names(o->names);
-    for (const hir::Stmt& st : h.stmts)
-      if (const auto* o = st.kind.as<hir::StmtKind::Opaque>()) names(o->names);
-    for (std::vector<std::string_view>* v : {&out.members, &out.held}) {
-      std::sort(v->begin(), v->end());
-      v->erase(std::unique(v->begin(), v->end()), v->end());
-    }
-  };
+  // Each file's facts, found apart from the other files'.
+  std::vector<Facts> found(files);
+  auto one = [&](size_t i) { found[i] = gather(design.file(FileId{static_cast<uint32_t>(i)})); };
   if (each) {
-    each(files, gather);
+    each(files, one);
   } else {
-    for (size_t i = 0; i < files; ++i) gather(i);
+    for (size_t i = 0; i < files; ++i) one(i);
   }
-  // In file order, so each name's list of files comes out ascending.
-  for (size_t i = 0; i < files; ++i) {
-    for (std::string_view name : found[i].members) member_names_.insert(name);
-    for (std::string_view name : found[i].held) opaque_names_[name].push_back(static_cast<uint32_t>(i));
-    for (hir::SymbolId p : found[i].opaque_packages) opaque_packages_.insert({FileId{static_cast<uint32_t>(i)}, p});
-    found[i] = Names();  // its room goes as soon as it is joined
+  for (size_t i = 0; i < files; ++i) join(i, std::move(found[i]));
+}
+
+Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& scopes, FileId file,
+                         const vemra_text::origins::Origins& origins, const config::Config& config) {
+  Prepared p;
+  const vemra_sema::resolve::Names names =
+      vemra_sema::resolve::Resolver(h, scopes, p.open, file, vemra_sema::resolve::Resolver::KeepAll{}).run();
+  vemra_sema::access::Walk walk(h, scopes, file, names);
+  walk.scope(hir::FILE_SCOPE);
+  p.recording = std::move(walk.recording);
+  p.facts = gather(h);
+  const rule::PrepareCx cx{h, names, p.recording.accesses, origins, config, file};
+  p.unused = rules::unused::prepare(cx);
+  p.drivers = rules::drivers::prepare(cx);
+  return p;
+}
+
+void Linter::outline(hir::Hir& h, vemra_sema::design::Scopes& scopes, const Prepared& prepared) {
+  std::vector<bool> keep(h.scopes.size());
+  for (const hir::Symbol& sym : h.symbols) {
+    const auto* def = sym.kind.as<hir::SymbolKind::Definition>();
+    if (!def) continue;
+    // Packages are looked into by name; so are the bodies of definitions
+    // whose functions and tasks are called on their instances.
+    bool keeps = def->keyword == SyntaxKind::PACKAGE_KW;
+    for (const hir::Member& m : keeps ? std::span<const hir::Member>() : h.members_of(def->scope))
+      if (const auto* s = m.as<hir::Member::Symbol>(); s && h[s->id].kind.is<hir::SymbolKind::Subroutine>()) keeps = true;
+    if (keeps) keep[hir::index(def->scope)] = true;
   }
+  // The ports `.*` connects are looked up from the instance outwards.
+  for (const vemra_sema::access::Star& star : prepared.recording.stars)
+    for (std::optional<hir::ScopeId> s = star.scope; s; s = h[*s].parent) keep[hir::index(*s)] = true;
+  scopes.keep_names(h, keep);
+  h.outline();
 }
 
 void Linter::unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,
@@ -121,17 +165,17 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
                                      const waiver::Waivers& waivers, const config::Config& config) const {
   if (static_cast<size_t>(file) >= design_.file_count())
     vemra_text::fatal::internal_error(fmt::format("no file {} in the design", static_cast<uint32_t>(file)));
-  const hir::Hir& h = design_.file(file);
-  vemra_sema::resolve::Open open;
-  const vemra_sema::resolve::Names first =
-      vemra_sema::resolve::Resolver(h, design_.scopes(file), open, file, vemra_sema::resolve::Resolver::KeepAll{}).run();
-  vemra_sema::access::Walk walk(h, design_.scopes(file), file, first);
-  walk.scope(hir::FILE_SCOPE);
-  const rule::PrepareCx pcx{h, first, walk.recording.accesses, origins, config, file};
-  Prepared prepared{rules::unused::prepare(pcx), rules::drivers::prepare(pcx)};
-  const vemra_sema::resolve::Answers answers(design_, file, std::move(open));
+  return finish(file, prepare(design_.file(file), design_.scopes(file), file, origins, config), origins, waivers,
+                config);
+}
+
+std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const vemra_text::origins::Origins& origins,
+                                       const waiver::Waivers& waivers, const config::Config& config) const {
+  if (static_cast<size_t>(file) >= design_.file_count())
+    vemra_text::fatal::internal_error(fmt::format("no file {} in the design", static_cast<uint32_t>(file)));
+  const vemra_sema::resolve::Answers answers(design_, file, std::move(prepared.open));
   const std::vector<vemra_sema::access::Access> accesses =
-      vemra_sema::access::settle(design_, file, walk.recording, answers);
+      vemra_sema::access::settle(design_, file, prepared.recording, answers);
   // What the rules that still read the body look up.
   const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
 
@@ -142,7 +186,7 @@ std::vector<Diagnostic> Linter::lint(FileId file, const vemra_text::origins::Ori
     const config::Level level = config.levels[i];
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
-    rule::DesignCx cx{*this, origins, names, accesses, RULES[i], found, file, config::severity(level),
+    rule::DesignCx cx{*this,         origins, names, accesses, RULES[i], found, file, config::severity(level),
                       weighed_scopes, prepared, answers};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)

@@ -39,9 +39,25 @@ namespace vemra_lint {
 using vemra_sema::design::FileId;
 using vemra_sema::design::SymbolRef;
 
-// What the design rules read of one file's body, recorded before the
-// design is built, so the run need not keep the body until it is.
+// What other files' design rules read of one file's body: the names it
+// writes after a dot and holds as text (sorted, each once; texts of the
+// file's model), per symbol the package whose body declares it directly
+// (empty for a file without packages), and the packages whose bodies hold
+// a member kept as text.
+struct Facts {
+  std::vector<std::string_view> members;
+  std::vector<std::string_view> held;
+  std::vector<uint32_t> package_of;
+  std::vector<vemra_sema::hir::SymbolId> opaque_packages;
+};
+
+// What the design-rule pass keeps of one file from its first step, so the
+// run need not keep the file's body until the design is built: what its
+// names and accesses leave to the design, and what each rule recorded.
 struct Prepared {
+  vemra_sema::resolve::Open open;
+  vemra_sema::access::Recording recording;
+  Facts facts;  // taken by the Linter
   rules::unused::Record unused;
   rules::drivers::Record drivers;
 };
@@ -52,13 +68,30 @@ class Linter {
   // are done.
   using Each = std::function<void(size_t count, const std::function<void(size_t)>& work)>;
 
-  // The facts are gathered file by file through `each` when given (on a
-  // pool's workers, say), and joined in file order on the calling thread.
+  // The first step on one file, on its whole model and scope tables, on
+  // the worker that lowered it: `file` is the FileId it will have in the
+  // design, and the config its levels.
+  static Prepared prepare(const vemra_sema::hir::Hir& h, const vemra_sema::design::Scopes& scopes, FileId file,
+                          const vemra_text::origins::Origins& origins, const config::Config& config);
+  // Cuts the file's model and scope tables, once prepared, to what
+  // `finish` and other files' rules read.
+  static void outline(vemra_sema::hir::Hir& h, vemra_sema::design::Scopes& scopes, const Prepared& prepared);
+
+  // Over a design whose files were prepared, in file order: their facts
+  // are taken from the records, which go on to `finish`.
+  Linter(const vemra_sema::design::Design& design, std::span<Prepared* const> prepared);
+  // Over a design of whole models: the facts are gathered file by file
+  // through `each` when given (on a pool's workers, say).
   explicit Linter(const vemra_sema::design::Design& design, const Each& each = nullptr);
 
-  // One file's design findings, sorted stably by (source, start, code).
-  // The origins are the table the file was expanded in; the waivers were
-  // read from the file as written.
+  // One file's design findings, sorted stably by (source, start, code),
+  // from its first step. The origins are the table the file was expanded
+  // in; the waivers were read from the file as written.
+  std::vector<vemra_text::diagnostic::Diagnostic> finish(FileId file, Prepared&& prepared,
+                                                         const vemra_text::origins::Origins& origins,
+                                                         const waiver::Waivers& waivers,
+                                                         const config::Config& config) const;
+  // Both steps at once, over a design of whole models.
   std::vector<vemra_text::diagnostic::Diagnostic> lint(FileId file, const vemra_text::origins::Origins& origins,
                                                        const waiver::Waivers& waivers,
                                                        const config::Config& config) const;
@@ -86,6 +119,9 @@ class Linter {
                  const config::Config& config, std::vector<vemra_text::diagnostic::Diagnostic>& out) const;
 
   static constexpr uint32_t NONE = UINT32_MAX;
+
+  // Joins one file's facts; its lists go as they are joined.
+  void join(size_t file, Facts&& facts);
 
   const vemra_sema::design::Design& design_;
   // Texts borrow the design's string pools.

@@ -35,9 +35,18 @@ void Hir::shrink() {
 }
 
 void Hir::outline() {
+  // An instance keeps the name of what it instantiates, which a call of a
+  // function or task on it from another file looks up.
+  std::vector<Name> instantiated;
+  for (Symbol& sym : symbols)
+    if (auto* inst = sym.kind.as<SymbolKind::Instance>()) {
+      instantiated.push_back((*this)[inst->definition]);
+      inst->definition = NameId{static_cast<uint32_t>(instantiated.size() - 1)};
+    }
   auto drop = [](auto&... v) { ((v = std::remove_reference_t<decltype(v)>()), ...); };
   drop(stmts, exprs, types, timings, fors, ranges, assignment_timings, stmt_lists, expr_lists, names, args, dims,
        fields, events, case_items, arms, pattern_items);
+  names = std::move(instantiated);
   // An instance's parameters are checked against its definition's local
   // parameters: the only members another file reads.
   std::vector<Member> kept;

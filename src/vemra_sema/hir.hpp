@@ -735,8 +735,9 @@ struct Hir {
   // Gives back the room the arenas do not use.
   void shrink();
   // Cuts the model to its outline: what other files' lookups read of it
-  // (scopes, symbols, imports, symbol lists, texts and long spans, and of
-  // the members, the local parameters of definitions). Procedural code,
+  // (scopes, symbols, imports, symbol lists, texts and long spans, of the
+  // members the local parameters of definitions, and the names instances
+  // instantiate). Procedural code,
   // expressions, types, the other members and the lists only they use are
   // dropped, and ids into them dangle: only the design's lookups and the
   // second step of the check may read an outline.

@@ -45,7 +45,8 @@ Result<Linted> one(Sink& sink, const std::string& path, const Config& levels) {
 // findings rendered and held back with the waivers the syntax pass read,
 // then the same text expanded and lowered. Nothing goes to the sink; what
 // expansion and the expanded parse find is not this command's to report.
-Result<Read> first(const std::string& path, const Config& levels, const vemra_preproc::build::Build& build) {
+Result<Read> first(const std::string& path, size_t index, const Config& levels,
+                   const vemra_preproc::build::Build& build) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
@@ -57,14 +58,19 @@ Result<Read> first(const std::string& path, const Config& levels, const vemra_pr
     if (!errors.ok()) return std::move(errors.error());
     read.designed.errors = errors.value();
   }
-  read.designed.lowered = vemra_pipeline::design::lower(file, file.parse(Form::Expanded).tree);
+  vemra_pipeline::design::Lowered& lowered = read.designed.lowered;
+  lowered = vemra_pipeline::design::lower(file, file.parse(Form::Expanded).tree);
+  // What the design rules read of the body is read here, on the worker.
+  read.prepared = std::make_unique<vemra_lint::Prepared>(vemra_lint::Linter::prepare(
+      *lowered.hir, *lowered.scopes, vemra_pipeline::design::FileId{static_cast<uint32_t>(index)}, *lowered.origins,
+      levels));
   return read;
 }
 
 Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx) {
   // Every file's model is kept for the design rules.
   auto outcome = in.each_kept<Read>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
-    return first(path, levels[i], in.build);
+    return first(path, i, levels[i], in.build);
   });
   if (!outcome.ok()) return std::move(outcome.error());
   Outcome<Read>& read = outcome.value();
@@ -72,23 +78,29 @@ Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx)
 
   std::vector<Designed> designed;
   std::vector<vemra_lint::waiver::Waivers> waivers;
+  std::vector<std::unique_ptr<vemra_lint::Prepared>> prepared;
   designed.reserve(read.done.size());
   waivers.reserve(read.done.size());
+  prepared.reserve(read.done.size());
   for (Read& r : read.done) {
     designed.push_back(std::move(r.designed));
     waivers.push_back(std::move(r.waivers));
+    prepared.push_back(std::move(r.prepared));
   }
   // The emptied records go too, not just their contents: they would stay
   // for the whole design pass.
   std::vector<Read>().swap(read.done);
 
   std::unique_ptr<const vemra_lint::Linter> linter;
-  return design_pass(ctx.out, designed, [&](const vemra_pipeline::design::Design& design, Pool& pool) -> Findings {
-    linter = std::make_unique<const vemra_lint::Linter>(
-        design, [&](size_t count, const std::function<void(size_t)>& work) { pool.run(count, work); });
+  return design_pass(ctx.out, designed, [&](const vemra_pipeline::design::Design& design, Pool&) -> Findings {
+    std::vector<vemra_lint::Prepared*> records;
+    records.reserve(prepared.size());
+    for (auto& p : prepared) records.push_back(p.get());
+    linter = std::make_unique<const vemra_lint::Linter>(design, records);
     return [&](vemra_pipeline::design::FileId id) {
       const size_t i = static_cast<uint32_t>(id);
-      return linter->lint(id, *designed[i].lowered.origins, waivers[i], levels[i]);
+      std::unique_ptr<vemra_lint::Prepared> p = std::move(prepared[i]);
+      return linter->finish(id, std::move(*p), *designed[i].lowered.origins, waivers[i], levels[i]);
     };
   }, *in.workers);
 }

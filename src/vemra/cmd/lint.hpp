@@ -11,6 +11,7 @@
 // being written.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "vemra/cmd.hpp"
 #include "vemra/config.hpp"
 #include "vemra_lint/config.hpp"
+#include "vemra_lint/linter.hpp"
 #include "vemra_lint/waiver.hpp"
 #include "vemra_parse/tree.hpp"
 #include "vemra_text/diagnostic.hpp"
@@ -41,6 +43,7 @@ std::vector<vemra_text::diagnostic::Diagnostic> linted(const vemra_parse::tree::
 struct Read {
   Designed designed;
   vemra_lint::waiver::Waivers waivers;
+  std::unique_ptr<vemra_lint::Prepared> prepared;  // the design rules' first step
 };
 
 }  // namespace vemra::cmd::lint
