@@ -1,6 +1,7 @@
 #include "vemra_lint/linter.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -16,6 +17,12 @@ using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
 namespace {
+
+// Whether the driver is one whose writes count as driving what it writes.
+bool counted(vemra_sema::access::Driver d) {
+  using Tag = vemra_sema::access::Driver::Tag;
+  return d.tag() == Tag::Process || d.tag() == Tag::ContinuousAssign || d.tag() == Tag::Instance;
+}
 
 Facts gather(const hir::Hir& h) {
   Facts out;
@@ -98,6 +105,36 @@ Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& sc
   const rule::PrepareCx cx{h, names, p.recording.accesses, origins, config, file};
   p.unused = rules::unused::prepare(cx);
   p.drivers = rules::drivers::prepare(cx);
+
+  // Only the accesses that may drive their targets, or whose modes the
+  // design decides, stay records; of the rest only what they read and
+  // write is kept.
+  using vemra_sema::access::Recorded;
+  using vemra_sema::resolve::Resolution;
+  p.uses.assign(h.symbols.size(), 0);
+  std::vector<Recorded> kept;
+  auto bits = [](const Recorded& r) {
+    return static_cast<uint8_t>((r.mode.read ? Prepared::READ : 0) | (r.mode.write ? Prepared::WRITTEN : 0));
+  };
+  for (const Recorded& r : p.recording.accesses) {
+    if (r.deferred != Recorded::DECIDED || r.wildcards || (r.mode.write && counted(r.driver))) {
+      kept.push_back(r);
+    } else if (r.target.is(Resolution::Tag::Symbol)) {
+      p.uses[hir::index(r.target.ref().symbol)] |= bits(r);
+    } else {
+      p.pending_uses.emplace_back(r.target, bits(r));
+    }
+  }
+  std::sort(p.pending_uses.begin(), p.pending_uses.end(), [](const auto& a, const auto& b) {
+    const auto key = [](const auto& x) {
+      return std::tuple(static_cast<uint32_t>(x.first.tag()), x.first.question(), x.first.how(), x.second);
+    };
+    return key(a) < key(b);
+  });
+  p.pending_uses.erase(std::unique(p.pending_uses.begin(), p.pending_uses.end()), p.pending_uses.end());
+  p.pending_uses.shrink_to_fit();
+  kept.shrink_to_fit();
+  p.recording.accesses = std::move(kept);
   return p;
 }
 
@@ -174,8 +211,24 @@ std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const v
   if (static_cast<size_t>(file) >= design_.file_count())
     vemra_text::fatal::internal_error(fmt::format("no file {} in the design", static_cast<uint32_t>(file)));
   const vemra_sema::resolve::Answers answers(design_, file, std::move(prepared.open));
-  const std::vector<vemra_sema::access::Access> accesses =
+  std::vector<vemra_sema::access::Access> accesses =
       vemra_sema::access::settle(design_, file, prepared.recording, answers);
+  // What the file's own symbols are read and written by.
+  const size_t symbols = prepared.uses.size();
+  std::vector<bool> read(symbols), written(symbols);
+  auto use = [&](vemra_sema::resolve::Resolution r, uint8_t bits) {
+    if (!r.is(vemra_sema::resolve::Resolution::Tag::Symbol) || r.ref().file != file) return;
+    const uint32_t i = hir::index(r.ref().symbol);
+    if (bits & Prepared::READ) read[i] = true;
+    if (bits & Prepared::WRITTEN) written[i] = true;
+  };
+  for (uint32_t i = 0; i < symbols; ++i) use(vemra_sema::resolve::Resolution::symbol({file, hir::SymbolId{i}}), prepared.uses[i]);
+  for (const auto& [r, bits] : prepared.pending_uses) use(answers(r), bits);
+  std::erase_if(accesses, [&](const vemra_sema::access::Access& a) {
+    use(vemra_sema::resolve::Resolution::symbol(a.target),
+        static_cast<uint8_t>((a.read ? Prepared::READ : 0) | (a.write ? Prepared::WRITTEN : 0)));
+    return a.target.file != file;
+  });
   // What the rules that still read the body look up.
   const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
 
@@ -186,8 +239,8 @@ std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const v
     const config::Level level = config.levels[i];
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
-    rule::DesignCx cx{*this,         origins, names, accesses, RULES[i], found, file, config::severity(level),
-                      weighed_scopes, prepared, answers};
+    rule::DesignCx cx{*this,    origins,        names,    accesses, read,   written, RULES[i],
+                      found,    file,           config::severity(level), weighed_scopes, prepared, answers};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)
       if (!waivers.cover_span(RULES[i], origins, d.span)) result.push_back(std::move(d));

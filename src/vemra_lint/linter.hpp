@@ -56,7 +56,15 @@ struct Facts {
 // names and accesses leave to the design, and what each rule recorded.
 struct Prepared {
   vemra_sema::resolve::Open open;
+  // The accesses that may drive what they reach (a process, continuous
+  // assignment or instance that writes) or whose modes the design decides,
+  // in walk order; the others only say what is read and written.
   vemra_sema::access::Recording recording;
+  // Per symbol of the file: READ and WRITTEN by an access not kept above.
+  std::vector<uint8_t> uses;
+  // The same for targets the design decides, each (target, bits) once.
+  std::vector<std::pair<vemra_sema::resolve::Resolution, uint8_t>> pending_uses;
+  static constexpr uint8_t READ = 1, WRITTEN = 2;
   Facts facts;  // taken by the Linter
   rules::unused::Record unused;
   rules::drivers::Record drivers;
@@ -159,7 +167,13 @@ struct DesignCx {
   const Linter& linter;
   const vemra_text::origins::Origins& origins;  // where the file was expanded
   const vemra_sema::resolve::Names& names;
-  std::span<const vemra_sema::access::Access> accesses;  // in walk order
+  // The accesses of the file's own symbols that may drive them (by a
+  // process, a continuous assignment or an instance, that write) or whose
+  // modes the design decided, in walk order.
+  std::span<const vemra_sema::access::Access> accesses;
+  // Per symbol of the file: whether any access reads it, and writes it.
+  const std::vector<bool>& read;
+  const std::vector<bool>& written;
   const Rule& rule;
   std::vector<Diagnostic>& out;  // this rule's findings, empty when it starts
   FileId file;

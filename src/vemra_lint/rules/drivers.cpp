@@ -539,12 +539,8 @@ bool inside(const hir::Hir& h, uint32_t scope, hir::ScopeId outer) {
 
 void undriven_signal(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
-  std::vector<bool> read(h.symbols.size(), false), written(h.symbols.size(), false);
-  for (const Access& a : cx.accesses) {
-    if (a.target.file != cx.file) continue;
-    if (a.read) read[hir::index(a.target.symbol)] = true;
-    if (a.write) written[hir::index(a.target.symbol)] = true;
-  }
+  const std::vector<bool>& read = cx.read;
+  const std::vector<bool>& written = cx.written;
   auto candidate = [](const hir::Symbol& s) {
     if (s.kind.is<SymbolKind::Variable>()) return true;
     if (const auto* n = s.kind.as<SymbolKind::Net>())

@@ -47,18 +47,10 @@ bool bodiless(const hir::Hir& h, hir::ScopeId scope) {
   return true;
 }
 
-// Per symbol of the file: whether some access reads it.
-std::vector<bool> read_set(const rule::DesignCx& cx) {
-  std::vector<bool> read(cx.hir().symbols.size(), false);
-  for (const auto& a : cx.accesses)
-    if (a.read && a.target.file == cx.file) read[hir::index(a.target.symbol)] = true;
-  return read;
-}
-
 // Reports each candidate nothing reads.
 void never_read(rule::DesignCx& cx, bool (*keep)(const hir::Symbol&), bool parameters) {
   const hir::Hir& h = cx.hir();
-  const std::vector<bool> read = read_set(cx);
+  const std::vector<bool>& read = cx.read;
   for (const SymbolRef& r : declared(cx, keep)) {
     if (read[hir::index(r.symbol)] || excused(cx, r.symbol)) continue;
     const hir::Symbol& s = h[r.symbol];
