@@ -117,7 +117,11 @@ Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& sc
     return static_cast<uint8_t>((r.mode.read ? Prepared::READ : 0) | (r.mode.write ? Prepared::WRITTEN : 0));
   };
   for (const Recorded& r : p.recording.accesses) {
-    if (r.deferred != Recorded::DECIDED || r.wildcards || (r.mode.write && counted(r.driver))) {
+    // Only variables and ports may have one driver too many: a net
+    // written by a counted driver is only written.
+    const hir::SymbolKind* k = r.target.is(Resolution::Tag::Symbol) ? &h[r.target.ref().symbol].kind : nullptr;
+    const bool one_driver = !k || k->is<hir::SymbolKind::Variable>() || k->is<hir::SymbolKind::Port>();
+    if (r.deferred != Recorded::DECIDED || r.wildcards || (r.mode.write && counted(r.driver) && one_driver)) {
       kept.push_back(r);
     } else if (r.target.is(Resolution::Tag::Symbol)) {
       p.uses[hir::index(r.target.ref().symbol)] |= bits(r);
