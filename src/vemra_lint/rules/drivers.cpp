@@ -541,15 +541,7 @@ void undriven_signal(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
   const std::vector<bool>& read = cx.read;
   const std::vector<bool>& written = cx.written;
-  auto candidate = [](const hir::Symbol& s) {
-    if (s.kind.is<SymbolKind::Variable>()) return true;
-    if (const auto* n = s.kind.as<SymbolKind::Net>())
-      return n->keyword != SyntaxKind::SUPPLY0_KW && n->keyword != SyntaxKind::SUPPLY1_KW &&
-             n->keyword != SyntaxKind::TRI0_KW && n->keyword != SyntaxKind::TRI1_KW;
-    const auto* p = s.kind.as<SymbolKind::Port>();
-    return p && p->direction == SyntaxKind::OUTPUT_KW;
-  };
-  for (const SymbolRef& r : unused::declared(cx, candidate)) {
+  for (const SymbolRef& r : unused::declared(cx, unused::undriven_candidate)) {
     const uint32_t i = hir::index(r.symbol);
     if (written[i]) continue;
     const hir::Symbol& s = h[r.symbol];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -20,13 +21,6 @@ using vemra_sema::resolve::Resolution;
 using vemra_syntax::SyntaxKind;
 
 namespace {
-
-// The keyword of the definition whose body holds the scope, if any.
-std::optional<SyntaxKind> definition_keyword(const hir::Hir& h, hir::ScopeId scope) {
-  std::optional<hir::SymbolId> def = hir::enclosing_definition(h, scope);
-  if (!def) return std::nullopt;
-  return h[*def].kind.as<SymbolKind::Definition>()->keyword;
-}
 
 bool design_element(std::optional<SyntaxKind> keyword) {
   return keyword == SyntaxKind::MODULE_KW || keyword == SyntaxKind::INTERFACE_KW || keyword == SyntaxKind::PROGRAM_KW;
@@ -46,6 +40,15 @@ bool bodiless(const hir::Hir& h, hir::ScopeId scope) {
   }
   return true;
 }
+
+// What unused-signal weighs: nets, variables and inputs.
+bool unread_signal(const hir::Symbol& s) {
+  if (s.kind.is<SymbolKind::Net>() || s.kind.is<SymbolKind::Variable>()) return true;
+  const auto* p = s.kind.as<SymbolKind::Port>();
+  return p && p->direction == SyntaxKind::INPUT_KW;
+}
+
+bool unused_parameter_candidate(const hir::Symbol& s) { return s.kind.is<SymbolKind::Parameter>(); }
 
 // Reports each candidate nothing reads.
 void never_read(rule::DesignCx& cx, bool (*keep)(const hir::Symbol&), bool parameters) {
@@ -71,27 +74,19 @@ struct PairHash {
 
 std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const hir::Symbol&)) {
   const hir::Hir& h = cx.hir();
-  if (!cx.weighed_scopes) {
-    // Only scopes in the body of a design element, and not of one whose
-    // text is not fully known: what it holds may use or drive anything.
-    // The same for each rule that asks, so worked out once per file.
-    std::vector<hir::ScopeId>& weighed = cx.weighed_scopes.emplace();
-    for (uint32_t s = 0; s < h.scopes.size(); ++s) {
-      const hir::ScopeId scope{s};
-      const std::optional<hir::SymbolId> def = hir::enclosing_definition(h, scope);
-      if (!def) continue;
-      const auto& element = *h[*def].kind.as<SymbolKind::Definition>();
-      if (design_element(element.keyword) && element.unknown_text == UINT32_MAX && !bodiless(h, scope))
-        weighed.push_back(scope);
-    }
-  }
   std::vector<SymbolRef> out;
-  for (const hir::ScopeId scope : *cx.weighed_scopes) {
-    for (const Member& m : h.members_of(scope))
-      if (const auto* sym = m.as<Member::Symbol>())
-        if (keep(h[sym->id])) out.push_back({cx.file, sym->id});
-  }
+  for (const hir::SymbolId s : cx.prepared.unused.declared)
+    if (keep(h[s])) out.push_back({cx.file, s});
   return out;
+}
+
+bool undriven_candidate(const hir::Symbol& s) {
+  if (s.kind.is<SymbolKind::Variable>()) return true;
+  if (const auto* n = s.kind.as<SymbolKind::Net>())
+    return n->keyword != SyntaxKind::SUPPLY0_KW && n->keyword != SyntaxKind::SUPPLY1_KW &&
+           n->keyword != SyntaxKind::TRI0_KW && n->keyword != SyntaxKind::TRI1_KW;
+  const auto* p = s.kind.as<SymbolKind::Port>();
+  return p && p->direction == SyntaxKind::OUTPUT_KW;
 }
 
 bool excused(const rule::DesignCx& cx, hir::SymbolId symbol) {
@@ -107,74 +102,43 @@ bool excused(const rule::DesignCx& cx, hir::SymbolId symbol) {
   return cx.linter.maybe_used(cx.file, name);
 }
 
-void unused_signal(rule::DesignCx& cx) {
-  never_read(
-      cx,
-      [](const hir::Symbol& s) {
-        if (s.kind.is<SymbolKind::Net>() || s.kind.is<SymbolKind::Variable>()) return true;
-        const auto* p = s.kind.as<SymbolKind::Port>();
-        return p && p->direction == SyntaxKind::INPUT_KW;
-      },
-      false);
-}
+void unused_signal(rule::DesignCx& cx) { never_read(cx, unread_signal, false); }
 
-void unused_parameter(rule::DesignCx& cx) {
-  never_read(cx, [](const hir::Symbol& s) { return s.kind.is<SymbolKind::Parameter>(); }, true);
-}
+void unused_parameter(rule::DesignCx& cx) { never_read(cx, unused_parameter_candidate, true); }
 
 void unused_import(rule::DesignCx& cx) {
+  const Record& record = cx.prepared.unused;
+  if (record.imports.empty()) return;
   const hir::Hir& h = cx.hir();
   const auto& design = cx.linter.design();
-  if (std::none_of(h.members.begin(), h.members.end(), [](const Member& m) { return m.is<Member::Import>(); })) return;
 
   // What the file uses from packages through imports: (package, member)
   // pairs, and the packages named by any of them.
   std::unordered_set<std::pair<std::string_view, std::string_view>, PairHash> used;
   std::unordered_set<std::string_view> used_packages;
-  auto use = [&](Resolution r) {
-    if (!r.is(Resolution::Tag::Symbol)) return;
+  for (const Resolution u : record.uses) {
+    const Resolution r = cx.answers(u);
+    if (!r.is(Resolution::Tag::Symbol)) continue;
     std::optional<std::string_view> package = cx.linter.package_of(r.ref());
-    if (!package) return;
+    if (!package) continue;
     used.emplace(*package, design.file(r.ref().file).name_of(r.ref().symbol));
     used_packages.insert(*package);
-  };
-  for (uint32_t e = 0; e < h.exprs.size(); ++e)
-    if (h.exprs[e].kind.is<hir::ExprKind::Name>()) use(cx.names.at(hir::ExprId{e}));
-  for (const auto& l : cx.names.loose) use(l.resolution);
+  }
 
-  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
-    const hir::ScopeId scope{s};
-    const std::optional<SyntaxKind> keyword = definition_keyword(h, scope);
-    if (!design_element(keyword) && keyword != SyntaxKind::PACKAGE_KW) continue;
-    const std::span<const Member> members = h.members_of(scope);
-    for (const Member& m : members) {
-      const hir::Import* import = hir::import_of(h, m);
-      if (!import || import->export_) continue;
-      const std::string_view package = h[import->package];
-      // Passed on by an export of the same scope.
-      const bool exported = std::any_of(members.begin(), members.end(), [&](const Member& other) {
-        const hir::Import* e = hir::import_of(h, other);
-        return e && e->export_ && (h[e->package] == package || h[e->package] == "*");
-      });
-      if (exported) continue;
-      // Packages the design cannot see whole.
-      std::optional<SymbolRef> def = design.package(package);
-      if (!def || design.duplicate_package(package)) continue;
-      const auto* body = design.symbol(*def).kind.as<SymbolKind::Definition>();
-      if (!body) continue;
-      const auto inside = design.file(def->file).members_of(body->scope);
-      if (std::any_of(inside.begin(), inside.end(), [](const Member& x) { return x.is<Member::Opaque>(); })) continue;
+  for (const hir::ImportId id : record.imports) {
+    const hir::Import& import = h[id];
+    const std::string_view package = h[import.package];
+    // Packages the design cannot see whole.
+    std::optional<SymbolRef> def = design.package(package);
+    if (!def || design.duplicate_package(package)) continue;
+    if (!design.symbol(*def).kind.is<SymbolKind::Definition>() || cx.linter.opaque_package(*def)) continue;
 
-      if (import->item) {
-        if (cx.expanded(h[import->item_span])) continue;
-        const std::string_view item = h[*import->item];
-        if (!used.contains({package, item}))
-          cx.report(h[import->item_span], fmt::format("`{}::{}` is imported and never used", package, item));
-      } else {
-        if (cx.expanded(h[import->package_span])) continue;
-        if (!used_packages.contains(package))
-          cx.report(h[import->package_span], fmt::format("nothing imported from `{}` is used", package));
-      }
+    if (import.item) {
+      const std::string_view item = h[*import.item];
+      if (!used.contains({package, item}))
+        cx.report(h[import.item_span], fmt::format("`{}::{}` is imported and never used", package, item));
+    } else if (!used_packages.contains(package)) {
+      cx.report(h[import.package_span], fmt::format("nothing imported from `{}` is used", package));
     }
   }
 }
@@ -183,6 +147,81 @@ void unused_import(rule::DesignCx& cx) {
 
 namespace vemra_lint::rules::unused {
 
-Record prepare(const rule::PrepareCx&) { return {}; }
+Record prepare(const rule::PrepareCx& cx) {
+  const bool signals = cx.enabled("unused-signal"), parameters = cx.enabled("unused-parameter"),
+             undriven = cx.enabled("undriven-signal"), imports = cx.enabled("unused-import");
+  Record out;
+  if (!signals && !parameters && !undriven && !imports) return out;
+  const hir::Hir& h = cx.hir;
+
+  for (uint32_t s = 0; s < h.scopes.size(); ++s) {
+    const hir::ScopeId scope{s};
+    const std::optional<hir::SymbolId> def = hir::enclosing_definition(h, scope);
+    if (!def) continue;
+    const auto& element = *h[*def].kind.as<SymbolKind::Definition>();
+    const std::span<const Member> members = h.members_of(scope);
+    // Only scopes in the body of a design element, and not of one whose
+    // text is not fully known: what it holds may use or drive anything.
+    if ((signals || parameters || undriven) && design_element(element.keyword) &&
+        element.unknown_text == UINT32_MAX && !bodiless(h, scope)) {
+      for (const Member& m : members) {
+        const auto* sym = m.as<Member::Symbol>();
+        if (!sym) continue;
+        const hir::Symbol& symbol = h[sym->id];
+        if ((parameters && unused_parameter_candidate(symbol)) || (signals && unread_signal(symbol)) ||
+            (undriven && undriven_candidate(symbol)))
+          out.declared.push_back(sym->id);
+      }
+    }
+    if (imports && (design_element(element.keyword) || element.keyword == SyntaxKind::PACKAGE_KW)) {
+      for (const Member& m : members) {
+        const hir::Import* import = hir::import_of(h, m);
+        if (!import || import->export_) continue;
+        const std::string_view package = h[import->package];
+        // Passed on by an export of the same scope.
+        const bool exported = std::any_of(members.begin(), members.end(), [&](const Member& other) {
+          const hir::Import* e = hir::import_of(h, other);
+          return e && e->export_ && (h[e->package] == package || h[e->package] == "*");
+        });
+        if (exported || cx.expanded(h[import->item ? import->item_span : import->package_span])) continue;
+        out.imports.push_back(m.as<Member::Import>()->id);
+      }
+    }
+  }
+  if (out.imports.empty()) return out;
+
+  // A symbol of this file is a package's member only when a package of
+  // this file declares it; most names stand for the file's own signals.
+  std::vector<bool> in_package;
+  for (const hir::Symbol& s : h.symbols) {
+    const auto* def = s.kind.as<SymbolKind::Definition>();
+    if (!def || def->keyword != SyntaxKind::PACKAGE_KW) continue;
+    if (in_package.empty()) in_package.assign(h.symbols.size(), false);
+    for (const Member& m : h.members_of(def->scope))
+      if (const auto* sym = m.as<Member::Symbol>()) in_package[hir::index(sym->id)] = true;
+  }
+  auto use = [&](Resolution r) {
+    if (r.is(Resolution::Tag::Symbol)) {
+      if (r.ref().file == cx.file && (in_package.empty() || !in_package[hir::index(r.ref().symbol)])) return;
+    } else if (!r.is(Resolution::Tag::Pending)) {
+      return;
+    }
+    out.uses.push_back(r);
+  };
+  for (uint32_t e = 0; e < h.exprs.size(); ++e)
+    if (h.exprs[e].kind.is<hir::ExprKind::Name>()) use(cx.names.at(hir::ExprId{e}));
+  for (const auto& l : cx.names.loose) use(l.resolution);
+  // Each once: a file names the same few things over and over.
+  auto key = [](Resolution r) {
+    return r.is(Resolution::Tag::Symbol)
+               ? std::tuple(r.tag(), static_cast<uint32_t>(r.ref().file), hir::index(r.ref().symbol))
+               : std::tuple(r.tag(), r.question(), r.how());
+  };
+  std::sort(out.uses.begin(), out.uses.end(), [&](Resolution a, Resolution b) { return key(a) < key(b); });
+  out.uses.erase(std::unique(out.uses.begin(), out.uses.end()), out.uses.end());
+  out.uses.shrink_to_fit();
+  return out;
+}
+
 
 }  // namespace vemra_lint::rules::unused

@@ -15,8 +15,14 @@ namespace vemra_lint::rules::unused {
 // order, then member order. Packages and the file scope give nothing, nor
 // do the ports of a function or task with no body (a DPI import), nor a
 // definition whose text is not fully known (an include not read, a macro
-// not defined), which may use or drive anything.
+// not defined), which may use or drive anything. Read from what the first
+// step recorded (unused_record.hpp), which holds the kinds of every rule the
+// file enables: `keep` accepts no more than its rule's.
 std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const vemra_sema::hir::Symbol&));
+
+// What undriven-signal weighs: variables, nets that something must drive,
+// and outputs.
+bool undriven_candidate(const vemra_sema::hir::Symbol& s);
 
 // Whether the symbol is never reported as unused: its name says "unused" in
 // any letter case, it is declared in text a macro expansion made, or another
