@@ -73,6 +73,22 @@ TEST(UnusedImport, Rows) {
        {pkgs[0], {"p2.sv", "package p; int x; endpackage\n"}}},
       {"unused-import", "module m; import p::*; endmodule\n",
        {{"p.sv", "package p; int x; `include \"missing.svh\"\nendpackage\n"}}},
+      // Used only by a name held as text: an implicit connection, an
+      // assertion.
+      {"unused-import", "module m; import p::x; import p::\u00aby\u00bb; s u(.x); endmodule\n",
+       {pkgs[0], {"s.sv", "module s(input int x); endmodule\n"}}},
+      {"unused-import", "module m; import p::*; import q::z; assert property (x == z); endmodule\n", pkgs},
+      // Used from a function and a generate block inside the importing
+      // scope.
+      {"unused-import", "module m(output int o); import p::x; import p::y; import \u00abq\u00bb::*;\n"
+                        "  function automatic int f(); return x; endfunction\n"
+                        "  if (1) begin : g assign o = f() + y; end endmodule\n",
+       pkgs},
+      // A package of the same file: its members are the file's own symbols.
+      {"unused-import", "package r; int w, v; endpackage\n"
+                        "module m(output int o); import r::w; import r::\u00abv\u00bb; assign o = w; endmodule\n"
+                        "module n(output int o); import r::*; import \u00abp\u00bb::*; assign o = w; endmodule\n",
+       pkgs},
   });
 }
 
