@@ -1,7 +1,10 @@
 // The driver rules over small designs: variables driven twice, signals read
 // and never written, outputs never driven.
+#include <algorithm>
+
 #include "design_fixture.hpp"
 #include "vemra_lint/rules/conditions.hpp"
+#include "vemra_sema/resolve.hpp"
 
 namespace vemra_lint {
 namespace {
@@ -61,66 +64,174 @@ TEST(MultipleDrivers, Rows) {
 // provably are: the arms of one if or case, `C` beside `!C`, and one
 // expression compared with constants that cannot meet, in generate
 // constructs or in ifs and cases of a process that the parameters settle.
-TEST(MultipleDrivers, Conditions) {
-  struct Pair {
-    std::string_view first, second;  // the second holds the marked finding, if any
-  };
-  const Pair pairs[] = {
-      // Excluding: no finding.
-      {"if (P) begin : g_a assign q = d; end else begin : g_b assign q = !d; end", ""},
-      {"if (P) begin : g_a assign q = d; end", "if (!P) begin : g_b assign q = !d; end"},
-      {"if (!C.a) begin : g_a assign q = d; end", "always_comb if (C.a && $bits(d) == 1) q = d;"},
-      {"if (W == 1) begin : g_a assign q = d; end", "if (W != 1) begin : g_b assign q = !d; end"},
-      {"if (W == 1) begin : g_a assign q = d; end", "case (W) 2, 3: begin : g_b assign q = !d; end endcase"},
-      {"case (W) 1: begin : g_a assign q = d; end 2: begin : g_b assign q = !d; end endcase", ""},
-      {"case (W) 1: begin : g_a assign q = d; end default: begin : g_b assign q = !d; end endcase", ""},
-      {"case (W) 1: begin : g_a assign q = d; end endcase", "case (W) 2: begin : g_b assign q = !d; end endcase"},
-      {"if (k::E) begin : g_a assign q = d; end", "always_ff @(posedge c) case (k::E) 1'b0: q <= d; default: ; endcase"},
-      {"if (P) begin : g_a end else if (Q) begin : g_b assign q = d; end", "if (P) begin : g_c assign q = !d; end"},
-      {"if (P || Q) begin : g_a end else begin : g_b assign q = d; end", "if (Q) begin : g_c assign q = !d; end"},
-      {"if (P) begin : g_a always_comb q = d; end", "always_comb if (!P) q = !d;"},
-      // Agreeing, or not proven apart: a finding.
-      {"always_comb if (P) q = d;", "always_comb if (P) \u00abq\u00bb = !d;"},
-      {"always_comb if (P) q = d;", "if (P) begin : g assign \u00abq\u00bb = 1'b0; end"},
-      {"if (P) begin : g_a always_comb q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = 1'b0; end"},
-      {"if (P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
-      {"if (P) begin : g_a assign q = d; end", "case (P) 1: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
-      {"if (P) begin : g_a assign q = d; end", "if (Q) begin : g_b assign \u00abq\u00bb = !d; end"},
-      {"if (W == 1) begin : g_a assign q = d; end", "case (W) 1, 2: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
-      {"if (P && Q) begin : g_a assign q = d; end", "if (!P || Q) begin : g_b assign \u00abq\u00bb = !d; end"},
-      // Only `!` turns a condition over: `~P` is not 0 for P = 2'b01.
-      {"if (~P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
-      // One arm of a settled if is exclusive with the generate arm, the other is not.
-      {"if (!C.a) begin : g_a assign q = d; end",
-       "always_ff @(posedge c) if (C.b) \u00abq\u00bb <= '0; else if (d) begin if (C.a) q <= d; end"},
-      // A whole variable, or one fixed part of it, written in every
-      // iteration of a generate loop is driven once per iteration.
-      {"for (genvar i = 0; i < W; i++) begin : g assign \u00abq\u00bb = d; end", ""},
-      {"for (genvar i = 0; i < 4; i++) begin : g always_comb \u00abs\u00bb.a = d; end", ""},
-      {"for (genvar i = 0; i < 1; i++) begin : g assign q = d; end", ""},
-      {"for (genvar i = 0; i < W; i++) begin : g assign v[i] = d; end", ""},
-      {"for (genvar i = 0; i < W; i++) begin : g logic x; assign x = d; end", ""},
-      {"for (genvar i = 0; i < W; i++) begin : g if (i == 0) begin : h assign q = d; end end", ""},
-      {"for (genvar i = 0; i < W; i++) begin : g always q = d; end", ""},
-      // Parts: one field from two processes, a field and the whole, one
-      // constant bit twice; different fields or bits do not meet.
-      {"always_comb s.a = d;", "always_comb \u00abs\u00bb.a = !d;"},
-      {"always_comb s = '0;", "assign \u00abs\u00bb.b = d;"},
-      {"assign v[0] = d;", "assign \u00abv\u00bb[0] = !d;"},
-      {"always_comb s.a = d;", "always_comb s.b = d;"},
-      {"assign v[0] = d;", "assign v[1] = d;"},
-      {"assign v[d] = d;", "assign v[0] = d;"},
-  };
+struct Pair {
+  std::string_view first, second;  // the second holds the marked finding, if any
+};
+
+const Pair CONDITION_PAIRS[] = {
+    // Excluding: no finding.
+    {"if (P) begin : g_a assign q = d; end else begin : g_b assign q = !d; end", ""},
+    {"if (P) begin : g_a assign q = d; end", "if (!P) begin : g_b assign q = !d; end"},
+    {"if (!C.a) begin : g_a assign q = d; end", "always_comb if (C.a && $bits(d) == 1) q = d;"},
+    {"if (W == 1) begin : g_a assign q = d; end", "if (W != 1) begin : g_b assign q = !d; end"},
+    {"if (W == 1) begin : g_a assign q = d; end", "case (W) 2, 3: begin : g_b assign q = !d; end endcase"},
+    {"case (W) 1: begin : g_a assign q = d; end 2: begin : g_b assign q = !d; end endcase", ""},
+    {"case (W) 1: begin : g_a assign q = d; end default: begin : g_b assign q = !d; end endcase", ""},
+    {"case (W) 1: begin : g_a assign q = d; end endcase", "case (W) 2: begin : g_b assign q = !d; end endcase"},
+    {"if (k::E) begin : g_a assign q = d; end", "always_ff @(posedge c) case (k::E) 1'b0: q <= d; default: ; endcase"},
+    {"if (P) begin : g_a end else if (Q) begin : g_b assign q = d; end", "if (P) begin : g_c assign q = !d; end"},
+    {"if (P || Q) begin : g_a end else begin : g_b assign q = d; end", "if (Q) begin : g_c assign q = !d; end"},
+    {"if (P) begin : g_a always_comb q = d; end", "always_comb if (!P) q = !d;"},
+    // Agreeing, or not proven apart: a finding.
+    {"always_comb if (P) q = d;", "always_comb if (P) \u00abq\u00bb = !d;"},
+    {"always_comb if (P) q = d;", "if (P) begin : g assign \u00abq\u00bb = 1'b0; end"},
+    {"if (P) begin : g_a always_comb q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = 1'b0; end"},
+    {"if (P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
+    {"if (P) begin : g_a assign q = d; end", "case (P) 1: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
+    {"if (P) begin : g_a assign q = d; end", "if (Q) begin : g_b assign \u00abq\u00bb = !d; end"},
+    {"if (W == 1) begin : g_a assign q = d; end", "case (W) 1, 2: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
+    {"if (P && Q) begin : g_a assign q = d; end", "if (!P || Q) begin : g_b assign \u00abq\u00bb = !d; end"},
+    // Only `!` turns a condition over: `~P` is not 0 for P = 2'b01.
+    {"if (~P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
+    // One arm of a settled if is exclusive with the generate arm, the other is not.
+    {"if (!C.a) begin : g_a assign q = d; end",
+     "always_ff @(posedge c) if (C.b) \u00abq\u00bb <= '0; else if (d) begin if (C.a) q <= d; end"},
+    // A whole variable, or one fixed part of it, written in every
+    // iteration of a generate loop is driven once per iteration.
+    {"for (genvar i = 0; i < W; i++) begin : g assign \u00abq\u00bb = d; end", ""},
+    {"for (genvar i = 0; i < 4; i++) begin : g always_comb \u00abs\u00bb.a = d; end", ""},
+    {"for (genvar i = 0; i < 1; i++) begin : g assign q = d; end", ""},
+    {"for (genvar i = 0; i < W; i++) begin : g assign v[i] = d; end", ""},
+    {"for (genvar i = 0; i < W; i++) begin : g logic x; assign x = d; end", ""},
+    {"for (genvar i = 0; i < W; i++) begin : g if (i == 0) begin : h assign q = d; end end", ""},
+    {"for (genvar i = 0; i < W; i++) begin : g always q = d; end", ""},
+    // Parts: one field from two processes, a field and the whole, one
+    // constant bit twice; different fields or bits do not meet.
+    {"always_comb s.a = d;", "always_comb \u00abs\u00bb.a = !d;"},
+    {"always_comb s = '0;", "assign \u00abs\u00bb.b = d;"},
+    {"assign v[0] = d;", "assign \u00abv\u00bb[0] = !d;"},
+    {"always_comb s.a = d;", "always_comb s.b = d;"},
+    {"assign v[0] = d;", "assign v[1] = d;"},
+    {"assign v[d] = d;", "assign v[0] = d;"},
+};
+
+std::vector<std::string> condition_texts() {
   std::vector<std::string> texts;
-  for (const Pair& p : pairs)
+  for (const Pair& p : CONDITION_PAIRS)
     texts.push_back("package k; parameter bit E = 1; endpackage\n"
                     "module m #(parameter bit P = 1, Q = 0, parameter int W = 2,\n"
                     "  parameter struct packed { bit a, b; } C = '0) (input logic c, d);\n"
                     "  logic q; struct packed { logic a, b; } s; logic [3:0] v;\n  " +
                     std::string(p.first) + "\n  " + std::string(p.second) + "\nendmodule\n");
+  return texts;
+}
+
+// The same over names that only the design decides: a package of another
+// file, its members imported or named through `p::n`, and names that read
+// alike but stand for different symbols.
+const std::string_view OTHER_PACKAGE = "package k; parameter bit E = 1; parameter int N = 2; logic V; endpackage\n";
+
+const Pair OTHER_FILE_PAIRS[] = {
+    // A process's if settled by a parameter of the other file, imported on
+    // one side and named through `k::` on the other.
+    {"if (E) begin : g_a assign q = d; end", "always_comb if (!k::E) q = !d;"},
+    {"if (k::N == 1) begin : g_a assign q = d; end", "if (N != 1) begin : g_b assign q = !d; end"},
+    {"if (P) begin : g_a assign q = d; end", "always_comb if (!P && k::E) q = !d;"},
+    {"if (E) begin : g_a assign q = d; end", "always_comb if (k::E) \u00abq\u00bb = !d;"},
+    // A variable of the other file settles nothing.
+    {"if (P) begin : g_a assign q = d; end", "always_comb if (!P && k::V) \u00abq\u00bb = !d;"},
+    // Another `P`, declared nearer, is not the module's.
+    {"if (P) begin : g_a assign q = d; end",
+     "begin : g_b localparam bit P = 0; if (!P) begin : g_c assign \u00abq\u00bb = !d; end end"},
+    // A genvar declared apart, set by the loop's header.
+    {"genvar i; for (i = 0; i < 1; i++) begin : g assign q = d; end", ""},
+    {"genvar i; for (i = 0; i <= 1; i++) begin : g assign \u00abq\u00bb = d; end", ""},
+};
+
+std::vector<std::string> other_file_texts() {
+  std::vector<std::string> texts;
+  for (const Pair& p : OTHER_FILE_PAIRS)
+    texts.push_back("module m #(parameter bit P = 1) (input logic c, d); import k::*;\n  logic q;\n  " +
+                    std::string(p.first) + "\n  " + std::string(p.second) + "\nendmodule\n");
+  return texts;
+}
+
+TEST(MultipleDrivers, Conditions) {
   std::vector<design_fixture::Row> rows;
+  const std::vector<std::string> texts = condition_texts();
   for (const std::string& t : texts) rows.push_back({"multiple-drivers", t, {}, {"unused-signal", "unused-parameter"}});
   design_fixture::expect_rows(rows);
+}
+
+TEST(MultipleDrivers, OtherFiles) {
+  std::vector<design_fixture::Row> rows;
+  const std::vector<std::string> texts = other_file_texts();
+  for (const std::string& t : texts)
+    rows.push_back({"multiple-drivers", t, {{"k.sv", std::string(OTHER_PACKAGE)}},
+                    {"unused-signal", "unused-parameter", "unused-import"}});
+  design_fixture::expect_rows(rows);
+}
+
+// The rule's findings on the last file when its second step runs with the
+// file cut to its outline, as a run leaves it once the first step has read
+// it: "start..end message", sorted. The run's design keeps that outline.
+std::vector<std::string> with_outline(const design_fixture::Analysed& run) {
+  namespace sema = vemra_sema;
+  const sema::design::FileId file{static_cast<uint32_t>(run.files.size() - 1)};
+  const sema::design::Design& design = *run.design;
+  const vemra_text::origins::Origins& origins = *run.files.back().lowered.origins;
+  const config::Config config = fixture::only({"multiple-drivers"});
+  Prepared prepared = Linter::prepare(design.file(file), design.scopes(file), file, origins, config);
+  // A read of the body now fails.
+  Linter::outline(const_cast<sema::hir::Hir&>(design.file(file)),
+                  const_cast<sema::design::Scopes&>(design.scopes(file)), prepared);
+  const sema::resolve::Answers answers(design, file, std::move(prepared.open));
+  std::vector<sema::access::Access> accesses = sema::access::settle(design, file, prepared.recording, answers);
+  std::erase_if(accesses, [&](const sema::access::Access& a) { return a.target.file != file; });
+  const sema::resolve::Names names;       // the rule reads none
+  const std::vector<bool> read, written;  // nor these
+  const rule::Rule& r = rule::RULES[rule::index_of("multiple-drivers")];
+  std::vector<vemra_text::diagnostic::Diagnostic> found;
+  std::optional<std::vector<sema::hir::ScopeId>> weighed;
+  rule::DesignCx cx{*run.linter, origins, names,    accesses, read, written, r, found, file,
+                    config::severity(config::Level::Warn), weighed, prepared, answers};
+  r.check.design(cx);
+  std::vector<std::string> out;
+  for (const vemra_text::diagnostic::Diagnostic& d : found)
+    out.push_back(std::to_string(d.span.start) + ".." + std::to_string(d.span.end) + " " + d.message);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The rule's second step reads nothing of the file's body: with the file
+// cut to its outline it finds what it finds over the whole model.
+TEST(MultipleDrivers, Outline) {
+  // Instances, parts, a declaration a macro made, a loop, beside the
+  // conditions.
+  std::vector<design_fixture::Sources> designs{
+      {{"s.sv", "module s(output logic y); assign y = 1'b1; endmodule\n"},
+       {"t.sv", "module m(input logic d, output logic o); logic q; always_comb q = d;\n"
+                "  s u(.y(q)); s v(q); n w(.y(q)); assign o = q; endmodule\n"}},
+      {{"t.sv", "module m(input logic d); struct packed { logic [1:0] a, b; } s; logic [3:0] v;\n"
+                "  always_comb s.a[1] = d; always_comb s.a = 0; assign v[1] = d; assign v[2] = d;\n"
+                "  always_comb begin v[3] = d; v[d] = d; end assign v[3] = d; endmodule\n"}},
+      {{"t.sv", "`define DECL logic q;\nmodule m(input logic d, output logic o); `DECL logic r;\n"
+                "  assign q = d; assign q = !d; assign r = d; assign r = !d; assign o = q; endmodule\n"}},
+      {{"t.sv", "module m(input logic d); logic q, r; for (genvar i = 0; i < 2; i++) begin : g\n"
+                "  always_comb q = d; if (i == 1) begin : h assign r = d; end end endmodule\n"}},
+  };
+  for (const std::string& t : condition_texts()) designs.push_back({{"t.sv", fixture::marked(t).text}});
+  for (const std::string& t : other_file_texts())
+    designs.push_back({{"k.sv", std::string(OTHER_PACKAGE)}, {"t.sv", fixture::marked(t).text}});
+  for (const design_fixture::Sources& sources : designs) {
+    SCOPED_TRACE(sources.back().second);
+    const design_fixture::Analysed run(sources);
+    std::vector<std::string> want;
+    for (const auto& d : run.lint(sources.size() - 1, fixture::only({"multiple-drivers"})))
+      want.push_back(std::to_string(d.span.start) + ".." + std::to_string(d.span.end) + " " + d.message);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(with_outline(run), want);
+  }
 }
 
 TEST(MultipleDrivers, LiteralValues) {

@@ -86,14 +86,58 @@ std::optional<int64_t> literal_value(std::string_view text) {
 }
 
 std::optional<int64_t> Reader::constant(hir::ExprId e) const {
-  const hir::Hir& h = cx_.hir();
-  if (const auto* l = h[e].kind.as<K::Literal>()) return literal_value(h[l->text]);
+  if (const auto* l = h_[e].kind.as<K::Literal>()) return literal_value(h_[l->text]);
   return std::nullopt;
 }
 
-void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) const {
-  const hir::Hir& h = cx_.hir();
-  const hir::ExprKind& k = h[cond].kind;
+uint32_t Reader::node(hir::ExprId e) {
+  if (auto at = seen_.find(hir::index(e)); at != seen_.end()) return at->second;
+  Node n;
+  const hir::ExprKind& k = h_[e].kind;
+  if (k.is<K::Name>() || k.is<K::Scoped>()) {
+    n.kind = Node::Kind::Name;
+    n.name = names_.at(e);
+  } else if (const auto* m = k.as<K::Member>()) {
+    n.kind = Node::Kind::Member;
+    n.member = h_[m->name].text;
+    n.kids[0] = node(m->base);
+  } else if (const auto* s = k.as<K::Select>()) {
+    n.kind = Node::Kind::Select;
+    n.kids[0] = node(s->base);
+    n.kids[1] = node(s->index);
+    if (s->range) {
+      const hir::Range& r = h_[*s->range];
+      n.ranged = true;
+      n.op = r.op;
+      n.kids[2] = node(r.bound);
+    }
+  } else if (k.is<K::Literal>()) {
+    n.kind = Node::Kind::Literal;
+    n.value = constant(e);
+  } else if (const auto* u = k.as<K::Unary>()) {
+    n.kind = Node::Kind::Unary;
+    n.op = u->op;
+    n.kids[0] = node(u->operand);
+  } else if (const auto* b = k.as<K::Binary>()) {
+    n.kind = Node::Kind::Binary;
+    n.op = b->op;
+    n.kids[0] = node(b->lhs);
+    n.kids[1] = node(b->rhs);
+  } else if (const auto* c = k.as<K::Conditional>()) {
+    n.kind = Node::Kind::Conditional;
+    n.kids[0] = node(c->cond);
+    n.kids[1] = node(c->then);
+    n.kids[2] = node(c->else_);
+  }
+  // Calls, casts and the rest are not compared: Other.
+  const uint32_t at = static_cast<uint32_t>(nodes_.size());
+  nodes_.push_back(n);
+  seen_.emplace(hir::index(e), at);
+  return at;
+}
+
+void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
+  const hir::ExprKind& k = h_[cond].kind;
   if (const auto* u = k.as<K::Unary>(); u && u->op == SyntaxKind::BANG) return facts(u->operand, !holds, out);
   if (const auto* b = k.as<K::Binary>()) {
     switch (b->op) {
@@ -140,7 +184,7 @@ void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) const {
             case SyntaxKind::GT: order = {{1, HIGHEST}}; break;
             default: order = {{0, HIGHEST}}; break;
           }
-          return out.push_back({b->lhs, holds ? std::move(order) : complement(order), b->rhs});
+          return out.push_back({node(b->lhs), holds ? std::move(order) : complement(order), node(b->rhs)});
         }
         // Bounds one past a literal stay inside the range: literals are below HIGHEST.
         std::vector<Range> r;
@@ -152,22 +196,21 @@ void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) const {
           case SyntaxKind::GT: r = {{*k + 1, HIGHEST}}; break;
           default: r = {{*k, HIGHEST}}; break;
         }
-        return out.push_back({subject, holds ? std::move(r) : complement(r)});
+        return out.push_back({node(subject), holds ? std::move(r) : complement(r)});
       }
       default:
         break;
     }
   }
-  out.push_back({cond, holds ? complement(point(0)) : point(0)});
+  out.push_back({node(cond), holds ? complement(point(0)) : point(0)});
 }
 
 void Reader::case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
-                        std::vector<Fact>& out) const {
-  const hir::Hir& h = cx_.hir();
+                        std::vector<Fact>& out) {
   // The known values of an item's labels, and whether every label is known.
   auto labels = [&](hir::List<hir::ExprId> l, std::vector<int64_t>& into) {
     bool all = true;
-    for (hir::ExprId e : h[l]) {
+    for (hir::ExprId e : h_[l]) {
       if (std::optional<int64_t> v = constant(e)) into.push_back(*v);
       else all = false;
     }
@@ -175,15 +218,15 @@ void Reader::case_facts(hir::ExprId selector, const std::vector<hir::List<hir::E
   };
   const bool is_default = items[item].empty();
   std::vector<int64_t> own, before;
-  if (!is_default && labels(items[item], own)) out.push_back({selector, points(std::move(own))});
+  if (!is_default && labels(items[item], own)) out.push_back({node(selector), points(std::move(own))});
   // An item is taken when no earlier one matched; the default when none did.
   for (size_t j = 0; j < items.size(); ++j)
     if (j != item && (is_default || j < item)) labels(items[j], before);
-  if (!before.empty()) out.push_back({selector, complement(points(std::move(before)))});
+  if (!before.empty()) out.push_back({node(selector), complement(points(std::move(before)))});
 }
 
-bool Reader::exclusive(const Fact& a, const Fact& b) const {
-  if (a.other.has_value() != b.other.has_value()) return false;
+bool Judge::exclusive(const Fact& a, const Fact& b) const {
+  if ((a.other == Node::NONE) != (b.other == Node::NONE)) return false;
   // Whether the ranges meet, walking both in order.
   auto meet = [](const std::vector<Range>& p, const std::vector<Range>& q) {
     size_t i = 0, j = 0;
@@ -194,9 +237,9 @@ bool Reader::exclusive(const Fact& a, const Fact& b) const {
     }
     return false;
   };
-  if (!a.other) return !meet(a.values, b.values) && same(a.subject, b.subject);
-  if (same(a.subject, b.subject) && same(*a.other, *b.other)) return !meet(a.values, b.values);
-  if (!same(a.subject, *b.other) || !same(*a.other, b.subject)) return false;
+  if (a.other == Node::NONE) return !meet(a.values, b.values) && same(a.subject, b.subject);
+  if (same(a.subject, b.subject) && same(a.other, b.other)) return !meet(a.values, b.values);
+  if (!same(a.subject, b.other) || !same(a.other, b.subject)) return false;
   // Y - X is the negation of X - Y.
   auto negated = [](int64_t v) { return v == LOWEST ? HIGHEST : v == HIGHEST ? LOWEST : -v; };
   std::vector<Range> turned;
@@ -204,54 +247,54 @@ bool Reader::exclusive(const Fact& a, const Fact& b) const {
   return !meet(a.values, turned);
 }
 
-bool Reader::same(hir::ExprId a, hir::ExprId b) const {
-  const hir::Hir& h = cx_.hir();
-  std::vector<std::pair<hir::ExprId, hir::ExprId>> todo{{a, b}};
+bool Judge::same(uint32_t a, uint32_t b) const {
+  using Kind = Node::Kind;
+  std::vector<std::pair<uint32_t, uint32_t>> todo{{a, b}};
   while (!todo.empty()) {
     const auto [x, y] = todo.back();
     todo.pop_back();
     if (x == y) continue;
-    const hir::ExprKind& p = h[x].kind;
-    const hir::ExprKind& q = h[y].kind;
-    // A name, plain or scoped, stands for the symbol it resolves to.
-    if ((p.is<K::Name>() || p.is<K::Scoped>()) && (q.is<K::Name>() || q.is<K::Scoped>())) {
-      const Resolution r = cx_.names.at(x);
-      if (!r.is(Resolution::Tag::Symbol) || !(r == cx_.names.at(y))) return false;
-      continue;
-    }
-    if (p.index() != q.index()) return false;
-    if (const auto* m = p.as<K::Member>()) {
-      const auto* n = q.as<K::Member>();
-      if (h[h[m->name].text] != h[h[n->name].text]) return false;
-      todo.emplace_back(m->base, n->base);
-    } else if (const auto* s = p.as<K::Select>()) {
-      const auto* t = q.as<K::Select>();
-      if (s->range.has_value() != t->range.has_value()) return false;
-      if (s->range) {
-        const hir::Range &a = h[*s->range], &b = h[*t->range];
-        if (a.op != b.op) return false;
-        todo.emplace_back(a.bound, b.bound);
+    const Node& p = nodes_[x];
+    const Node& q = nodes_[y];
+    if (p.kind != q.kind) return false;
+    switch (p.kind) {
+      case Kind::Name: {
+        // A name, plain or scoped, stands for the symbol it resolves to.
+        const Resolution r = answers_(p.name);
+        if (!r.is(Resolution::Tag::Symbol) || !(r == answers_(q.name))) return false;
+        break;
       }
-      todo.emplace_back(s->base, t->base);
-      todo.emplace_back(s->index, t->index);
-    } else if (p.is<K::Literal>()) {
-      const std::optional<int64_t> v = constant(x);
-      if (!v || v != constant(y)) return false;
-    } else if (const auto* u = p.as<K::Unary>()) {
-      const auto* w = q.as<K::Unary>();
-      if (u->op != w->op) return false;
-      todo.emplace_back(u->operand, w->operand);
-    } else if (const auto* c = p.as<K::Binary>()) {
-      const auto* d = q.as<K::Binary>();
-      if (c->op != d->op) return false;
-      todo.emplace_back(c->lhs, d->lhs);
-      todo.emplace_back(c->rhs, d->rhs);
-    } else if (const auto* c = p.as<K::Conditional>()) {
-      const auto* d = q.as<K::Conditional>();
-      todo.insert(todo.end(), {{c->cond, d->cond}, {c->then, d->then}, {c->else_, d->else_}});
-    } else {
-      // Calls, casts and the rest are not compared: not proven alike.
-      return false;
+      case Kind::Member:
+        if (h_[p.member] != h_[q.member]) return false;
+        todo.emplace_back(p.kids[0], q.kids[0]);
+        break;
+      case Kind::Select:
+        if (p.ranged != q.ranged) return false;
+        if (p.ranged) {
+          if (p.op != q.op) return false;
+          todo.emplace_back(p.kids[2], q.kids[2]);
+        }
+        todo.emplace_back(p.kids[0], q.kids[0]);
+        todo.emplace_back(p.kids[1], q.kids[1]);
+        break;
+      case Kind::Literal:
+        if (!p.value || p.value != q.value) return false;
+        break;
+      case Kind::Unary:
+        if (p.op != q.op) return false;
+        todo.emplace_back(p.kids[0], q.kids[0]);
+        break;
+      case Kind::Binary:
+        if (p.op != q.op) return false;
+        todo.emplace_back(p.kids[0], q.kids[0]);
+        todo.emplace_back(p.kids[1], q.kids[1]);
+        break;
+      case Kind::Conditional:
+        todo.insert(todo.end(), {{p.kids[0], q.kids[0]}, {p.kids[1], q.kids[1]}, {p.kids[2], q.kids[2]}});
+        break;
+      case Kind::Other:
+        // Calls, casts and the rest are not compared: not proven alike.
+        return false;
     }
   }
   return true;

@@ -18,10 +18,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "vemra_lint/linter.hpp"
+#include "vemra_sema/hir.hpp"
+#include "vemra_sema/resolve.hpp"
 
 namespace vemra_lint::rules::conditions {
 
@@ -34,12 +37,31 @@ struct Range {
 };
 inline constexpr int64_t LOWEST = INT64_MIN, HIGHEST = INT64_MAX;
 
+// An expression a fact is about, kept apart from the file's body: as much
+// of its shape as comparing two of them reads, with each name as what it
+// resolves to (possibly Pending until the design is built). One expression
+// is one node, so that it is the same as itself whatever it holds.
+struct Node {
+  static constexpr uint32_t NONE = UINT32_MAX;
+  enum class Kind : uint8_t { Name, Member, Select, Literal, Unary, Binary, Conditional, Other };
+  Kind kind = Kind::Other;
+  bool ranged = false;            // a select with a second bound
+  vemra_syntax::SyntaxKind op{};  // of a unary or binary operator, or of a select's second bound
+  // Member: the base; Select: the base, the index and the second bound;
+  // Unary: the operand; Binary: both sides; Conditional: its three parts.
+  uint32_t kids[3] = {NONE, NONE, NONE};
+  // Name: what it resolves to.
+  vemra_sema::resolve::Resolution name = vemra_sema::resolve::Resolution::absent();
+  hir::Str member{};             // Member: the member's name
+  std::optional<int64_t> value;  // Literal: its value, if it has one
+};
+
 struct Fact {
-  hir::ExprId subject;
+  uint32_t subject;           // a node
   std::vector<Range> values;  // what the subject may be when the fact holds
-  // With another expression, the values are those of subject - other,
-  // which only tell their order: below 0, 0 or above 0.
-  hir::Opt<hir::ExprId> other = std::nullopt;
+  // With another node, the values are those of subject - other, which only
+  // tell their order: below 0, 0 or above 0.
+  uint32_t other = Node::NONE;
 };
 
 // The value of an integer literal as written ("12", "4'b1010", "'0",
@@ -47,24 +69,47 @@ struct Fact {
 // unbased all-ones "'1", a real number, or one past 63 bits.
 std::optional<int64_t> literal_value(std::string_view text);
 
+// Reads conditions of a file's body into facts, their expressions into
+// `nodes`.
 class Reader {
  public:
-  explicit Reader(const rule::DesignCx& cx) : cx_(cx) {}
+  Reader(const hir::Hir& h, const vemra_sema::resolve::Names& names, std::vector<Node>& nodes)
+      : h_(h), names_(names), nodes_(nodes) {}
 
   // The facts `cond` gives when it holds (or fails).
-  void facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) const;
+  void facts(hir::ExprId cond, bool holds, std::vector<Fact>& out);
   // The facts of case item `item` of a case on `selector`, the items in
   // order (a default item has no labels).
   void case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
-                  std::vector<Fact>& out) const;
-  // Whether the two facts cannot both hold.
-  bool exclusive(const Fact& a, const Fact& b) const;
-  // Whether two expressions are written alike over the same symbols.
-  bool same(hir::ExprId a, hir::ExprId b) const;
+                  std::vector<Fact>& out);
 
  private:
   std::optional<int64_t> constant(hir::ExprId e) const;
-  const rule::DesignCx& cx_;
+  uint32_t node(hir::ExprId e);
+
+  const hir::Hir& h_;
+  const vemra_sema::resolve::Names& names_;
+  std::vector<Node>& nodes_;
+  std::unordered_map<uint32_t, uint32_t> seen_;  // expression -> its node
+};
+
+// Judges facts once the design is built, each name by its final answer.
+class Judge {
+ public:
+  // `h` is the file's model (its outline will do): member names are read
+  // from its texts.
+  Judge(std::span<const Node> nodes, const hir::Hir& h, const vemra_sema::resolve::Answers& answers)
+      : nodes_(nodes), h_(h), answers_(answers) {}
+
+  // Whether the two facts cannot both hold.
+  bool exclusive(const Fact& a, const Fact& b) const;
+  // Whether two expressions are written alike over the same symbols.
+  bool same(uint32_t a, uint32_t b) const;
+
+ private:
+  std::span<const Node> nodes_;
+  const hir::Hir& h_;
+  const vemra_sema::resolve::Answers& answers_;
 };
 
 }  // namespace vemra_lint::rules::conditions

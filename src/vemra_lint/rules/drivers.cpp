@@ -7,7 +7,12 @@
 // writes can be built together: only arms whose conditions provably
 // exclude each other keep two writes apart (conditions.hpp), and a write in
 // the body of a loop generate is built once per iteration.
+//
+// What multiple-drivers needs of the file's body is read by `prepare` while
+// the body is there (drivers_record.hpp); the rule itself reads that record,
+// the final accesses and the answers of the names the record kept.
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "vemra_lint/rules/conditions.hpp"
 #include "vemra_lint/rules/unused.hpp"
 #include "vemra_syntax/kind.hpp"
+#include "vemra_text/fatal.hpp"
 
 namespace vemra_lint::rules::drivers {
 
@@ -24,26 +30,37 @@ using hir::Member;
 using hir::SymbolKind;
 using vemra_sema::access::Access;
 using vemra_sema::access::Driver;
+using vemra_sema::access::Recorded;
+using vemra_sema::resolve::Resolution;
 using vemra_syntax::SyntaxKind;
 using vemra_text::span::Span;
 
 namespace {
 
-// One step on the way to a write: into an arm of a generate construct (the
-// construct's position among its scope's members, that scope and the arm's
-// position), into the body of a loop generate (its position, its scope and
-// LOOP), or into an arm of an if or case inside a process whose choice is
-// settled when the design is built (the statement, IN_PROCESS and the arm's
-// position).
-struct Step {
-  uint32_t at;
-  uint32_t scope;
-  uint32_t arm;
-  friend bool operator==(const Step&, const Step&) = default;
-};
-constexpr uint32_t IN_PROCESS = UINT32_MAX;
-constexpr uint32_t LOOP = UINT32_MAX;
 using Path = std::vector<Step>;
+
+// A variable, or an output declared as one: the symbols one driver at most
+// may write.
+bool single_driver(const hir::Symbol& s) {
+  if (s.kind.is<SymbolKind::Variable>()) return true;
+  const auto* p = s.kind.as<SymbolKind::Port>();
+  return p && p->direction == SyntaxKind::OUTPUT_KW && (!p->net || *p->net == SyntaxKind::VAR_KW) &&
+         !p->ty.kind.is<hir::TypeKind::Implicit>();
+}
+
+bool counted(Driver d) {
+  return d.tag() == Driver::Tag::Process || d.tag() == Driver::Tag::ContinuousAssign ||
+         d.tag() == Driver::Tag::Instance;
+}
+
+// Drivers in the order the record keeps them.
+uint64_t order(Driver d) { return uint64_t{static_cast<uint32_t>(d.tag())} << 32 | d.payload(); }
+
+// Where a name is written: its view and start. Names that a macro
+// expansion writes share the place of the macro's argument.
+uint64_t place_of(const Span& s) { return uint64_t{vemra_text::span::raw(s.source)} << 32 | s.start; }
+
+// The first step: reading the body.
 
 struct Placement {
   Path path;                          // the enclosing generate arms and loops, outermost first
@@ -83,12 +100,15 @@ void place(const hir::Hir& h, hir::ScopeId scope, Path& path, Placements& out) {
   }
 }
 
-// Whether the expression's value is settled when the design is built:
+// Whether the expression's value may be settled when the design is built:
 // literals, parameters, genvars and enum constants, and what operators,
-// selects, member accesses and constant system functions make of them.
-bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
+// selects, member accesses and constant system functions make of them. It
+// is when each name it reads stands for a parameter, a genvar or an enum
+// constant: the file decides that of its own symbols here, and the names it
+// cannot decide are added to `names`, once each.
+bool elaboration_constant(const rule::PrepareCx& cx, hir::ExprId root, std::vector<Resolution>& names) {
   using K = hir::ExprKind;
-  const hir::Hir& h = cx.hir();
+  const hir::Hir& h = cx.hir;
   std::vector<hir::ExprId> todo{root};
   auto push_args = [&](hir::List<hir::Arg> args) {
     for (const hir::Arg& a : h[args]) {
@@ -106,10 +126,15 @@ bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
     const hir::ExprId e = todo.back();
     todo.pop_back();
     auto named = [&] {
-      const auto r = cx.names.at(e);
-      if (!r.is(vemra_sema::resolve::Resolution::Tag::Symbol)) return no(e);
-      const SymbolKind& sk = cx.linter.design().symbol(r.ref()).kind;
-      if (!sk.is<SymbolKind::Parameter>() && !sk.is<SymbolKind::Genvar>() && !sk.is<SymbolKind::EnumMember>()) no(e);
+      const Resolution r = cx.names.at(e);
+      if (r.is(Resolution::Tag::Symbol) && r.ref().file == cx.file) {
+        const SymbolKind& sk = h[r.ref().symbol].kind;
+        if (!sk.is<SymbolKind::Parameter>() && !sk.is<SymbolKind::Genvar>() && !sk.is<SymbolKind::EnumMember>()) no(e);
+      } else if (r.is(Resolution::Tag::Symbol) || r.is(Resolution::Tag::Pending)) {
+        if (std::find(names.begin(), names.end(), r) == names.end()) names.push_back(r);
+      } else {
+        no(e);
+      }
     };
     const hir::Cases cases{
         hir::Skip<K::Literal, K::Type>{},
@@ -168,25 +193,23 @@ bool elaboration_constant(const rule::DesignCx& cx, hir::ExprId root) {
   return constant;
 }
 
-// An arm of an if or case inside a process whose choice is settled when the
-// design is built: the text of the arm and the arm enclosing it, if any.
-struct Arm {
-  Span span;
-  uint32_t parent;  // NO_ARM at the outermost
-  Step step;
-};
-constexpr uint32_t NO_ARM = UINT32_MAX;
-
-// The settled arms of a process's statement.
-std::vector<Arm> settled_arms(const rule::DesignCx& cx, hir::StmtId root) {
+// Records the arms of a process's ifs and cases whose choice the design's
+// build may settle, in the order met, each with the nearest enclosing one.
+void settled_arms(const rule::PrepareCx& cx, hir::StmtId root, Record& out) {
   using K = hir::StmtKind;
-  const hir::Hir& h = cx.hir();
-  std::vector<Arm> arms;
-  std::vector<std::pair<hir::StmtId, uint32_t>> todo{{root, NO_ARM}};  // with its enclosing arm
-  auto arm = [&](hir::StmtId at, uint32_t n, std::optional<hir::StmtId> body, uint32_t parent) {
+  const hir::Hir& h = cx.hir;
+  const uint32_t first = static_cast<uint32_t>(out.arms.size());
+  std::vector<std::pair<hir::StmtId, uint32_t>> todo{{root, NONE}};  // with its enclosing arm
+  std::vector<Resolution> names;
+  auto condition = [&] {
+    out.conditions.push_back({static_cast<uint32_t>(out.names.size()), static_cast<uint32_t>(names.size())});
+    out.names.insert(out.names.end(), names.begin(), names.end());
+    return static_cast<uint32_t>(out.conditions.size() - 1);
+  };
+  auto arm = [&](hir::StmtId at, uint32_t n, std::optional<hir::StmtId> body, uint32_t parent, uint32_t c) {
     if (!body) return;
-    arms.push_back({h[h[*body].span], parent, {hir::index(at), IN_PROCESS, n}});
-    todo.emplace_back(*body, static_cast<uint32_t>(arms.size() - 1));
+    out.arms.push_back({h[h[*body].span], parent, {hir::index(at), IN_PROCESS, n}, c});
+    todo.emplace_back(*body, static_cast<uint32_t>(out.arms.size() - 1 - first));
   };
   while (!todo.empty()) {
     const auto [s, in] = todo.back();
@@ -196,20 +219,24 @@ std::vector<Arm> settled_arms(const rule::DesignCx& cx, hir::StmtId root) {
       if (body) todo.emplace_back(*body, in);
     };
     if (const auto* i = k.as<K::If>()) {
-      if (elaboration_constant(cx, i->cond)) {
-        arm(s, 0, i->then, in);
-        arm(s, 1, i->else_, in);
+      names.clear();
+      if (elaboration_constant(cx, i->cond, names)) {
+        const uint32_t c = condition();
+        arm(s, 0, i->then, in, c);
+        arm(s, 1, i->else_, in, c);
       } else {
         visit(i->then);
         visit(i->else_);
       }
     } else if (const auto* c = k.as<K::Case>()) {
       const std::span<const hir::CaseItem> items = h[c->items];
-      bool settled = c->selector && elaboration_constant(cx, *c->selector);
+      names.clear();
+      bool settled = c->selector && elaboration_constant(cx, *c->selector, names);
       for (const hir::CaseItem& item : items)
-        for (hir::ExprId e : h[item.exprs]) settled = settled && elaboration_constant(cx, e);
+        for (hir::ExprId e : h[item.exprs]) settled = settled && elaboration_constant(cx, e, names);
+      const uint32_t at = settled ? condition() : NONE;
       for (uint32_t n = 0; n < items.size(); ++n)
-        if (settled) arm(s, n, items[n].stmt, in);
+        if (settled) arm(s, n, items[n].stmt, in, at);
         else visit(items[n].stmt);
     } else if (const auto* b = k.as<K::Block>()) {
       for (hir::StmtId x : h[b->stmts]) todo.emplace_back(x, in);
@@ -228,113 +255,68 @@ std::vector<Arm> settled_arms(const rule::DesignCx& cx, hir::StmtId root) {
       visit(a->fail);
     }
   }
-  return arms;
+  const uint32_t count = static_cast<uint32_t>(out.arms.size()) - first;
+  if (count > 0) out.processes.push_back({hir::index(root), first, count});
 }
 
-bool within(const Span& inner, const Span& outer) {
-  return inner.source == outer.source && outer.start <= inner.start && inner.end <= outer.end;
-}
-
-// The settled arms a write lies in, outermost first. Arms that hold the
-// write nest, so the innermost is the one that starts last.
-Path arms_of(const std::vector<Arm>& arms, const Span& write) {
-  uint32_t at = NO_ARM;
-  for (uint32_t i = 0; i < arms.size(); ++i)
-    if (within(write, arms[i].span) &&
-        (at == NO_ARM || arms[i].span.start > arms[at].span.start ||
-         (arms[i].span.start == arms[at].span.start && arms[i].span.end < arms[at].span.end)))
-      at = i;
-  Path path;
-  for (; at != NO_ARM; at = arms[at].parent) path.push_back(arms[at].step);
-  std::reverse(path.begin(), path.end());
-  return path;
-}
-
-// The driver as a message names it.
-std::string what(const hir::Hir& h, const Placements& placements, Driver d) {
-  switch (d.tag()) {
-    case Driver::Tag::Process: {
-      auto at = placements.find(d);
-      if (at != placements.end() && at->second.keyword)
-        return fmt::format("an `{}`", vemra_syntax::kind::text(*at->second.keyword));
-      return "a process";
+// What holds in the arm a step enters.
+void holds(const hir::Hir& h, conditions::Reader& reader, const Step& step, std::vector<conditions::Fact>& out) {
+  if (step.arm == LOOP) return;
+  if (step.scope == IN_PROCESS) {
+    const hir::StmtKind& k = h[hir::StmtId{step.at}].kind;
+    if (const auto* i = k.as<hir::StmtKind::If>()) {
+      reader.facts(i->cond, step.arm == 0, out);
+    } else if (const auto* c = k.as<hir::StmtKind::Case>(); c && c->selector) {
+      std::vector<hir::List<hir::ExprId>> items;
+      for (const hir::CaseItem& item : h[c->items]) items.push_back(item.exprs);
+      reader.case_facts(*c->selector, items, step.arm, out);
     }
-    case Driver::Tag::ContinuousAssign:
-      return "a continuous assignment";
-    case Driver::Tag::Instance:
-      return fmt::format("instance `{}`", h.name_of(hir::SymbolId{d.payload()}));
-    default:
-      return "something else";
+    return;
+  }
+  const Member& m = h.members_of(hir::ScopeId{step.scope})[step.at];
+  if (const auto* g = m.as<Member::IfGenerate>()) {
+    const std::span<const hir::GenerateArm> arms = h[g->arms];
+    for (uint32_t j = 0; j <= step.arm && j < arms.size(); ++j)
+      for (hir::ExprId c : h[arms[j].conditions]) reader.facts(c, j == step.arm, out);
+  } else if (const auto* c = m.as<Member::CaseGenerate>()) {
+    std::vector<hir::List<hir::ExprId>> items;
+    for (const hir::GenerateArm& arm : h[c->arms]) items.push_back(arm.conditions);
+    reader.case_facts(c->selector, items, step.arm, out);
   }
 }
 
-// A variable, or an output declared as one: the symbols one driver at most
-// may write.
-bool single_driver(const hir::Symbol& s) {
-  if (s.kind.is<SymbolKind::Variable>()) return true;
-  const auto* p = s.kind.as<SymbolKind::Port>();
-  return p && p->direction == SyntaxKind::OUTPUT_KW && (!p->net || *p->net == SyntaxKind::VAR_KW) &&
-         !p->ty.kind.is<hir::TypeKind::Implicit>();
-}
-
-bool counted(Driver d) {
-  return d.tag() == Driver::Tag::Process || d.tag() == Driver::Tag::ContinuousAssign ||
-         d.tag() == Driver::Tag::Instance;
-}
-
-// Which part of a variable a write covers: all of it, the part that a path
-// of members and constant indices names, or a part not known (a select by
-// a variable index, a range, an unknown connection), which is never proven
-// to meet another part.
-struct Part {
-  struct Piece {
-    std::string_view field;  // empty for an index
-    int64_t index = 0;
-    friend bool operator==(const Piece&, const Piece&) = default;
-  };
-  bool known = true;
-  std::vector<Piece> pieces;  // outermost first; none: the whole variable
-  friend bool operator==(const Part&, const Part&) = default;
-};
-
-// The variable's name with the part: `s.a[0]`.
-std::string named(std::string_view name, const Part& p) {
-  std::string out(name);
-  for (const Part::Piece& piece : p.pieces)
-    out += piece.field.empty() ? fmt::format("[{}]", piece.index) : fmt::format(".{}", piece.field);
-  return out;
-}
-
-bool overlap(const Part& a, const Part& b) {
-  if ((a.known && a.pieces.empty()) || (b.known && b.pieces.empty())) return true;
-  if (!a.known || !b.known) return false;
-  const size_t n = std::min(a.pieces.size(), b.pieces.size());
-  return std::equal(a.pieces.begin(), a.pieces.begin() + static_cast<ptrdiff_t>(n), b.pieces.begin());
-}
-
 // The part each name that a driver's assignments write through a member
-// access or a select covers, by the name's place (the span the access walk
-// records). Names that a macro expansion writes share the place of the
-// macro's argument: one place that one driver writes as two parts is a
-// part not known.
+// access or a select covers, by the name's place. One place that one
+// driver writes as two parts is a part not known.
 class Parts {
  public:
-  explicit Parts(const rule::DesignCx& cx) : cx_(cx) {}
+  struct Part {
+    bool known = true;
+    std::vector<Piece> pieces;  // outermost first; none: the whole variable
+  };
 
-  Part of(const Access& a) {
-    if (a.whole) return {};
-    auto [it, fresh] = by_driver_.try_emplace(a.driver);
-    if (fresh) gather(a.driver, it->second);
-    auto at = it->second.find(key(a.span));
-    return at == it->second.end() ? Part{false, {}} : at->second;
+  explicit Parts(const hir::Hir& h) : h_(h) {}
+
+  // The part the driver's write at the place covers; null where it writes
+  // no name through a member access or a select.
+  const Part* at(Driver d, uint64_t place) {
+    auto [it, fresh] = by_driver_.try_emplace(d);
+    if (fresh) gather(d, it->second);
+    auto at = it->second.find(place);
+    return at == it->second.end() ? nullptr : &at->second;
   }
 
  private:
   using Map = std::unordered_map<uint64_t, Part>;
-  static uint64_t key(const Span& s) { return uint64_t{vemra_text::span::raw(s.source)} << 32 | s.start; }
+
+  bool same(const Part& a, const Part& b) const {
+    return a.known == b.known &&
+           std::equal(a.pieces.begin(), a.pieces.end(), b.pieces.begin(), b.pieces.end(),
+                      [&](const Piece& x, const Piece& y) { return h_[x.field] == h_[y.field] && x.index == y.index; });
+  }
 
   void gather(Driver d, Map& out) {
-    const hir::Hir& h = cx_.hir();
+    const hir::Hir& h = h_;
     if (d.tag() == Driver::Tag::ContinuousAssign) return assignment(hir::ExprId{d.payload()}, out);
     if (d.tag() != Driver::Tag::Process) return;
     using K = hir::StmtKind;
@@ -360,20 +342,20 @@ class Parts {
   }
 
   void assignment(hir::ExprId e, Map& out) {
-    if (const auto* a = cx_.hir()[e].kind.as<hir::ExprKind::Assignment>()) target(a->lhs, {}, true, out);
+    if (const auto* a = h_[e].kind.as<hir::ExprKind::Assignment>()) target(a->lhs, {}, true, out);
   }
 
-  void target(hir::ExprId e, std::vector<Part::Piece> outer, bool known, Map& out) {
+  void target(hir::ExprId e, std::vector<Piece> outer, bool known, Map& out) {
     using K = hir::ExprKind;
-    const hir::Hir& h = cx_.hir();
+    const hir::Hir& h = h_;
     const hir::ExprKind& k = h[e].kind;
     if (k.is<K::Name>() || k.is<K::Scoped>()) {
       std::reverse(outer.begin(), outer.end());
-      Part part{known, known ? std::move(outer) : std::vector<Part::Piece>{}};
-      auto [at, fresh] = out.try_emplace(key(h[h[e].span]), part);
-      if (!fresh && !(at->second == part)) at->second = Part{false, {}};
+      Part part{known, known ? std::move(outer) : std::vector<Piece>{}};
+      auto [at, fresh] = out.try_emplace(place_of(h[h[e].span]), part);
+      if (!fresh && !same(at->second, part)) at->second = Part{false, {}};
     } else if (const auto* m = k.as<K::Member>()) {
-      outer.push_back({h[h[m->name].text], 0});
+      outer.push_back({h[m->name].text, 0});
       target(m->base, std::move(outer), known, out);
     } else if (const auto* s = k.as<K::Select>()) {
       std::optional<int64_t> at;
@@ -385,9 +367,175 @@ class Parts {
     }
   }
 
-  const rule::DesignCx& cx_;
+  const hir::Hir& h_;
   std::unordered_map<Driver, Map> by_driver_;
 };
+
+// A loop generate's body and, when it reads plainly, its header.
+Loop loop_of(const rule::PrepareCx& cx, const Step& step, std::vector<Init>& inits) {
+  using K = hir::ExprKind;
+  const hir::Hir& h = cx.hir;
+  const auto& member = *h.members_of(hir::ScopeId{step.scope})[step.at].as<Member::LoopGenerate>();
+  Loop loop{step.at, step.scope, member.body};
+  const hir::For& header = h[member.header];
+  if (!header.cond) return loop;
+  const auto* cmp = h[*header.cond].kind.as<K::Binary>();
+  if (!cmp) return loop;
+  const auto* bound = h[cmp->rhs].kind.as<K::Literal>();
+  if (!bound || !h[cmp->lhs].kind.is<K::Name>()) return loop;
+  const std::optional<int64_t> last = conditions::literal_value(h[bound->text]);
+  if (!last || (cmp->op != SyntaxKind::LT && cmp->op != SyntaxKind::LT_EQ && cmp->op != SyntaxKind::GT &&
+                cmp->op != SyntaxKind::GT_EQ))
+    return loop;
+  loop.plain = true;
+  loop.op = cmp->op;
+  loop.last = *last;
+  loop.variable = cx.names.at(cmp->lhs);
+  loop.first = static_cast<uint32_t>(inits.size());
+  for (hir::ExprId e : h[header.init])
+    if (const auto* a = h[e].kind.as<K::Assignment>()) {
+      const auto* l = h[a->rhs].kind.as<K::Literal>();
+      inits.push_back({cx.names.at(a->lhs), l ? conditions::literal_value(h[l->text]) : std::nullopt});
+    }
+  loop.count = static_cast<uint32_t>(inits.size()) - loop.first;
+  return loop;
+}
+
+// The second step: judging the record.
+
+template <class T, class Key, class KeyOf>
+const T* find(const std::vector<T>& v, const Key& key, KeyOf key_of) {
+  auto at = std::lower_bound(v.begin(), v.end(), key, [&](const T& x, const Key& k) { return key_of(x) < k; });
+  return at != v.end() && key_of(*at) == key ? &*at : nullptr;
+}
+
+const Placed* placed_of(const Record& r, Driver d) {
+  return find(r.placed, order(d), [](const Placed& p) { return order(p.driver); });
+}
+
+Path path_of(const Record& r, const Placed& p) {
+  return Path(r.paths.begin() + p.first, r.paths.begin() + p.first + p.count);
+}
+
+// The driver as a message names it.
+std::string what(const hir::Hir& h, const Record& record, Driver d) {
+  switch (d.tag()) {
+    case Driver::Tag::Process: {
+      const Placed* at = placed_of(record, d);
+      if (at && at->keyword) return fmt::format("an `{}`", vemra_syntax::kind::text(*at->keyword));
+      return "a process";
+    }
+    case Driver::Tag::ContinuousAssign:
+      return "a continuous assignment";
+    case Driver::Tag::Instance:
+      return fmt::format("instance `{}`", h.name_of(hir::SymbolId{d.payload()}));
+    default:
+      return "something else";
+  }
+}
+
+// Whether a settled choice is: each name it reads stands for a parameter, a
+// genvar or an enum constant.
+bool settled(const rule::DesignCx& cx, const Condition& c) {
+  const Record& r = cx.prepared.drivers;
+  for (uint32_t i = c.first; i < c.first + c.count; ++i) {
+    const Resolution a = cx.answers(r.names[i]);
+    if (!a.is(Resolution::Tag::Symbol)) return false;
+    const SymbolKind& sk = cx.linter.design().symbol(a.ref()).kind;
+    if (!sk.is<SymbolKind::Parameter>() && !sk.is<SymbolKind::Genvar>() && !sk.is<SymbolKind::EnumMember>())
+      return false;
+  }
+  return true;
+}
+
+// An arm of an if or case inside a process whose choice is settled when the
+// design is built: the text of the arm and the arm enclosing it, if any.
+struct Settled {
+  Span span;
+  uint32_t parent;  // NONE at the outermost
+  Step step;
+};
+
+// The settled arms of a process's statement.
+std::vector<Settled> settled_arms(const rule::DesignCx& cx, uint32_t stmt) {
+  const Record& r = cx.prepared.drivers;
+  const Process* p = find(r.processes, stmt, [](const Process& x) { return x.stmt; });
+  std::vector<Settled> arms;
+  if (!p) return arms;
+  std::vector<uint32_t> at(p->count, NONE);  // each arm's place among the settled ones
+  for (uint32_t i = 0; i < p->count; ++i) {
+    const Arm& a = r.arms[p->first + i];
+    if (!settled(cx, r.conditions[a.condition])) continue;
+    uint32_t parent = a.parent;
+    while (parent != NONE && at[parent] == NONE) parent = r.arms[p->first + parent].parent;
+    at[i] = static_cast<uint32_t>(arms.size());
+    arms.push_back({a.span, parent == NONE ? NONE : at[parent], a.step});
+  }
+  return arms;
+}
+
+bool within(const Span& inner, const Span& outer) {
+  return inner.source == outer.source && outer.start <= inner.start && inner.end <= outer.end;
+}
+
+// The settled arms a write lies in, outermost first. Arms that hold the
+// write nest, so the innermost is the one that starts last.
+Path arms_of(const std::vector<Settled>& arms, const Span& write) {
+  uint32_t at = NONE;
+  for (uint32_t i = 0; i < arms.size(); ++i)
+    if (within(write, arms[i].span) &&
+        (at == NONE || arms[i].span.start > arms[at].span.start ||
+         (arms[i].span.start == arms[at].span.start && arms[i].span.end < arms[at].span.end)))
+      at = i;
+  Path path;
+  for (; at != NONE; at = arms[at].parent) path.push_back(arms[at].step);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// Which part of a variable a write covers: all of it, the part that a path
+// of members and constant indices names, or a part not known (a select by
+// a variable index, a range, an unknown connection), which is never proven
+// to meet another part.
+struct Part {
+  struct Piece {
+    std::string_view field;  // empty for an index
+    int64_t index = 0;
+    friend bool operator==(const Piece&, const Piece&) = default;
+  };
+  bool known = true;
+  std::vector<Piece> pieces;  // outermost first; none: the whole variable
+  friend bool operator==(const Part&, const Part&) = default;
+};
+
+// The part an access writes.
+Part part_of(const rule::DesignCx& cx, const Access& a) {
+  if (a.whole) return {};
+  const Record& r = cx.prepared.drivers;
+  const std::pair<uint64_t, uint64_t> key{order(a.driver), place_of(a.span)};
+  const Written* w = find(r.written, key, [](const Written& x) { return std::pair{order(x.driver), x.place}; });
+  if (!w) return Part{false, {}};
+  Part part{w->known, {}};
+  const hir::Hir& h = cx.hir();
+  for (uint32_t i = w->first; i < w->first + w->count; ++i)
+    part.pieces.push_back({h[r.pieces[i].field], r.pieces[i].index});
+  return part;
+}
+
+// The variable's name with the part: `s.a[0]`.
+std::string named(std::string_view name, const Part& p) {
+  std::string out(name);
+  for (const Part::Piece& piece : p.pieces)
+    out += piece.field.empty() ? fmt::format("[{}]", piece.index) : fmt::format(".{}", piece.field);
+  return out;
+}
+
+bool overlap(const Part& a, const Part& b) {
+  if ((a.known && a.pieces.empty()) || (b.known && b.pieces.empty())) return true;
+  if (!a.known || !b.known) return false;
+  const size_t n = std::min(a.pieces.size(), b.pieces.size());
+  return std::equal(a.pieces.begin(), a.pieces.begin() + static_cast<ptrdiff_t>(n), b.pieces.begin());
+}
 
 // One write of a variable by one driver: where, which part, and the steps
 // that lead to it (the driver's generate path, then the settled arms of its
@@ -410,9 +558,10 @@ struct Driving {
 // exclude each other.
 class Exclusion {
  public:
-  explicit Exclusion(const rule::DesignCx& cx) : cx_(cx), reader_(cx) {}
+  explicit Exclusion(const rule::DesignCx& cx)
+      : record_(cx.prepared.drivers), judge_(record_.nodes, cx.hir(), cx.answers) {}
 
-  bool apart(const Path& a, const Path& b) {
+  bool apart(const Path& a, const Path& b) const {
     for (const Step& x : a)
       for (const Step& y : b)
         if (x.at == y.at && x.scope == y.scope && x.arm != y.arm && x.arm != LOOP && y.arm != LOOP) return true;
@@ -420,66 +569,38 @@ class Exclusion {
       for (const Step& y : b)
         for (const conditions::Fact& f : facts(x))
           for (const conditions::Fact& g : facts(y))
-            if (reader_.exclusive(f, g)) return true;
+            if (judge_.exclusive(f, g)) return true;
     return false;
   }
 
  private:
-  struct StepHash {
-    size_t operator()(const Step& s) const {
-      return std::hash<uint64_t>()((uint64_t{s.at} << 32 | s.scope) * 0x9E3779B97F4A7C15ull ^ s.arm);
-    }
-  };
-
   // What holds in the arm a step enters.
-  const std::vector<conditions::Fact>& facts(const Step& step) {
-    auto [it, fresh] = facts_.try_emplace(step);
-    if (!fresh || step.arm == LOOP) return it->second;
-    std::vector<conditions::Fact>& out = it->second;
-    const hir::Hir& h = cx_.hir();
-    if (step.scope == IN_PROCESS) {
-      const hir::StmtKind& k = h[hir::StmtId{step.at}].kind;
-      if (const auto* i = k.as<hir::StmtKind::If>()) {
-        reader_.facts(i->cond, step.arm == 0, out);
-      } else if (const auto* c = k.as<hir::StmtKind::Case>(); c && c->selector) {
-        std::vector<hir::List<hir::ExprId>> items;
-        for (const hir::CaseItem& item : h[c->items]) items.push_back(item.exprs);
-        reader_.case_facts(*c->selector, items, step.arm, out);
-      }
-      return out;
-    }
-    const Member& m = h.members_of(hir::ScopeId{step.scope})[step.at];
-    if (const auto* g = m.as<Member::IfGenerate>()) {
-      const std::span<const hir::GenerateArm> arms = h[g->arms];
-      for (uint32_t j = 0; j <= step.arm && j < arms.size(); ++j)
-        for (hir::ExprId c : h[arms[j].conditions]) reader_.facts(c, j == step.arm, out);
-    } else if (const auto* c = m.as<Member::CaseGenerate>()) {
-      std::vector<hir::List<hir::ExprId>> items;
-      for (const hir::GenerateArm& arm : h[c->arms]) items.push_back(arm.conditions);
-      reader_.case_facts(c->selector, items, step.arm, out);
-    }
-    return out;
+  std::span<const conditions::Fact> facts(const Step& step) const {
+    if (step.arm == LOOP) return {};
+    const Holds* at = find(record_.holds, step, [](const Holds& x) { return x.step; });
+    if (!at) return {};
+    return {record_.facts.data() + at->first, at->count};
   }
 
-  const rule::DesignCx& cx_;
-  conditions::Reader reader_;
-  std::unordered_map<Step, std::vector<conditions::Fact>, StepHash> facts_;
+  const Record& record_;
+  conditions::Judge judge_;
 };
 
-bool sequential(const Placement& p) {
+bool sequential(const Placed& p) {
   return p.keyword == SyntaxKind::ALWAYS_COMB_KW || p.keyword == SyntaxKind::ALWAYS_FF_KW ||
          p.keyword == SyntaxKind::ALWAYS_LATCH_KW;
 }
 
 // Two writes, one of each driver, that can be built together and cover a
 // common part; none when the drivers may share the variable.
-std::optional<std::pair<const Write*, const Write*>> conflict(const Placements& placements, Exclusion& exclusion,
+std::optional<std::pair<const Write*, const Write*>> conflict(const Record& record, const Exclusion& exclusion,
                                                               const Driving& a, const Driving& b) {
-  auto pa = placements.find(a.driver), pb = placements.find(b.driver);
-  if (pa == placements.end() || pb == placements.end()) return std::nullopt;
+  const Placed* pa = placed_of(record, a.driver);
+  const Placed* pb = placed_of(record, b.driver);
+  if (!pa || !pb) return std::nullopt;
   // Plain always, initial and final blocks may share a variable.
-  if (a.driver.tag() == Driver::Tag::Process && b.driver.tag() == Driver::Tag::Process &&
-      !sequential(pa->second) && !sequential(pb->second))
+  if (a.driver.tag() == Driver::Tag::Process && b.driver.tag() == Driver::Tag::Process && !sequential(*pa) &&
+      !sequential(*pb))
     return std::nullopt;
   for (const Write& x : a.writes)
     for (const Write& y : b.writes)
@@ -488,30 +609,24 @@ std::optional<std::pair<const Write*, const Write*>> conflict(const Placements& 
 }
 
 // How many times a loop generate builds its body, when its header says so
-// plainly: one variable from a literal, compared with a literal.
-std::optional<uint64_t> iterations(const rule::DesignCx& cx, const hir::For& header) {
-  using K = hir::ExprKind;
-  const hir::Hir& h = cx.hir();
-  if (!header.cond) return std::nullopt;
-  const auto* cmp = h[*header.cond].kind.as<K::Binary>();
-  if (!cmp) return std::nullopt;
-  const auto* bound = h[cmp->rhs].kind.as<K::Literal>();
-  const auto r = cx.names.at(cmp->lhs);
-  if (!bound || !h[cmp->lhs].kind.is<K::Name>() || !r.is(vemra_sema::resolve::Resolution::Tag::Symbol) ||
-      r.ref().file != cx.file)
-    return std::nullopt;
-  const std::optional<uint64_t> last = conditions::literal_value(h[bound->text]);
+// plainly: one variable of the file from a literal, compared with a literal.
+std::optional<uint64_t> iterations(const rule::DesignCx& cx, const Loop& loop) {
+  if (!loop.plain) return std::nullopt;
+  const Record& record = cx.prepared.drivers;
+  const Resolution r = cx.answers(loop.variable);
+  if (!r.is(Resolution::Tag::Symbol) || r.ref().file != cx.file) return std::nullopt;
   std::optional<uint64_t> first;
-  auto literal = [&](hir::ExprId e) -> std::optional<uint64_t> {
-    const auto* l = h[e].kind.as<K::Literal>();
-    return l ? conditions::literal_value(h[l->text]) : std::nullopt;
-  };
-  if (const auto* g = h[r.ref().symbol].kind.as<SymbolKind::Genvar>(); g && g->init) first = literal(*g->init);
-  for (hir::ExprId e : h[header.init])
-    if (const auto* a = h[e].kind.as<K::Assignment>(); a && cx.names.at(a->lhs) == r) first = literal(a->rhs);
-  if (!first || !last) return std::nullopt;
-  const uint64_t a = *first, b = *last;
-  switch (cmp->op) {
+  using Genvar = std::pair<hir::SymbolId, int64_t>;
+  if (const Genvar* g = find(record.genvars, r.ref().symbol, [](const Genvar& x) { return x.first; }))
+    first = static_cast<uint64_t>(g->second);
+  for (uint32_t i = loop.first; i < loop.first + loop.count; ++i) {
+    const Init& init = record.inits[i];
+    if (cx.answers(init.target) == r)
+      first = init.value ? std::optional<uint64_t>(static_cast<uint64_t>(*init.value)) : std::nullopt;
+  }
+  if (!first) return std::nullopt;
+  const uint64_t a = *first, b = static_cast<uint64_t>(loop.last);
+  switch (loop.op) {
     case SyntaxKind::LT: return b > a ? b - a : 0;
     case SyntaxKind::LT_EQ: return b >= a ? b - a + 1 : 0;
     case SyntaxKind::GT: return a > b ? a - b : 0;
@@ -520,17 +635,8 @@ std::optional<uint64_t> iterations(const rule::DesignCx& cx, const hir::For& hea
   }
 }
 
-// Where each symbol of the file is declared.
-std::vector<uint32_t> declaring_scopes(const hir::Hir& h) {
-  std::vector<uint32_t> out(h.symbols.size(), UINT32_MAX);
-  for (uint32_t s = 0; s < h.scopes.size(); ++s)
-    for (const Member& m : h.members_of(hir::ScopeId{s}))
-      if (const auto* sym = m.as<Member::Symbol>()) out[hir::index(sym->id)] = s;
-  return out;
-}
-
-bool inside(const hir::Hir& h, uint32_t scope, hir::ScopeId outer) {
-  for (std::optional<hir::ScopeId> s = hir::ScopeId{scope}; s; s = h[*s].parent)
+bool inside(const hir::Hir& h, hir::ScopeId scope, hir::ScopeId outer) {
+  for (std::optional<hir::ScopeId> s = scope; s; s = h[*s].parent)
     if (*s == outer) return true;
   return false;
 }
@@ -556,14 +662,11 @@ void undriven_signal(rule::DesignCx& cx) {
 
 void multiple_drivers(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
+  const Record& record = cx.prepared.drivers;
   auto drives = [&](const Access& a) {
     return a.write && a.certain && counted(a.driver) && a.target.file == cx.file && single_driver(h[a.target.symbol]);
   };
   if (std::none_of(cx.accesses.begin(), cx.accesses.end(), drives)) return;
-  Placements placements;
-  Path path;
-  place(h, hir::FILE_SCOPE, path, placements);
-  Parts parts(cx);
 
   // The drivers of each variable, variables in the order of their first
   // counted write.
@@ -573,7 +676,7 @@ void multiple_drivers(rule::DesignCx& cx) {
   };
   std::vector<Target> targets;
   std::unordered_map<uint32_t, size_t> target_at;
-  std::unordered_map<uint32_t, std::vector<Arm>> arms;  // per process statement
+  std::unordered_map<uint32_t, std::vector<Settled>> arms;  // per process statement
   for (const Access& a : cx.accesses) {
     if (!drives(a)) continue;
     auto [at, fresh] = target_at.try_emplace(hir::index(a.target.symbol), targets.size());
@@ -581,11 +684,11 @@ void multiple_drivers(rule::DesignCx& cx) {
     std::vector<Driving>& drivers = targets[at->second].drivers;
     auto same = std::find_if(drivers.begin(), drivers.end(), [&](const Driving& d) { return d.driver == a.driver; });
     if (same == drivers.end()) same = drivers.insert(drivers.end(), Driving{a.driver, {}});
-    auto placed = placements.find(a.driver);
-    Write w{a.span, parts.of(a), placed == placements.end() ? Path{} : placed->second.path};
+    const Placed* placed = placed_of(record, a.driver);
+    Write w{a.span, part_of(cx, a), placed ? path_of(record, *placed) : Path{}};
     if (a.driver.tag() == Driver::Tag::Process) {
       auto [of, first] = arms.try_emplace(a.driver.payload());
-      if (first) of->second = settled_arms(cx, hir::StmtId{a.driver.payload()});
+      if (first) of->second = settled_arms(cx, a.driver.payload());
       for (const Step& s : arms_of(of->second, a.span)) w.steps.push_back(s);
     }
     if (std::none_of(same->writes.begin(), same->writes.end(),
@@ -593,24 +696,23 @@ void multiple_drivers(rule::DesignCx& cx) {
       same->writes.push_back(std::move(w));
   }
 
-  Exclusion exclusion(cx);
-  std::optional<std::vector<uint32_t>> declared_in;
+  const Exclusion exclusion(cx);
   // A write of the variable, or of a fixed part of it, that a loop generate
   // builds in every iteration, where the variable is declared outside the
   // loop: the first such write, or null.
   auto every_iteration = [&](const Target& t, const Driving& d) -> const Write* {
-    auto placed = placements.find(d.driver);
-    if (placed == placements.end() || (d.driver.tag() == Driver::Tag::Process && !sequential(placed->second)))
-      return nullptr;
+    const Placed* placed = placed_of(record, d.driver);
+    if (!placed || (d.driver.tag() == Driver::Tag::Process && !sequential(*placed))) return nullptr;
     for (const Write& w : d.writes) {
       if (!w.part.known) continue;
       for (size_t i = w.steps.size(); i-- > 0 && w.steps[i].arm == LOOP;) {
         const Step& s = w.steps[i];
-        const auto& loop = *h.members_of(hir::ScopeId{s.scope})[s.at].as<Member::LoopGenerate>();
-        if (!declared_in) declared_in = declaring_scopes(h);
-        const uint32_t scope = (*declared_in)[hir::index(t.symbol)];
-        if (scope == UINT32_MAX || inside(h, scope, loop.body)) continue;
-        const std::optional<uint64_t> n = iterations(cx, h[loop.header]);
+        const Loop* loop = find(record.loops, s, [](const Loop& x) { return Step{x.at, x.scope, LOOP}; });
+        if (!loop) vemra_text::fatal::internal_error("a loop generate that multiple-drivers did not record");
+        using Declared = std::pair<hir::SymbolId, hir::ScopeId>;
+        const Declared* declared = find(record.declared, t.symbol, [](const Declared& x) { return x.first; });
+        if (!declared || inside(h, declared->second, loop->body)) continue;
+        const std::optional<uint64_t> n = iterations(cx, *loop);
         if (!n || *n > 1) return &w;
       }
     }
@@ -625,12 +727,12 @@ void multiple_drivers(rule::DesignCx& cx) {
         const Driving& second = t.drivers[b];
         if (const Write* w = every_iteration(t, second)) {
           cx.report(w->span, fmt::format("`{}` is driven by {} in every iteration of a generate loop",
-                                         named(h[s.name], w->part), what(h, placements, second.driver)));
+                                         named(h[s.name], w->part), what(h, record, second.driver)));
           return;
         }
         for (size_t a = 0; a < b; ++a) {
           const Driving& first = t.drivers[a];
-          const auto writes = conflict(placements, exclusion, first, second);
+          const auto writes = conflict(record, exclusion, first, second);
           if (!writes) continue;
           // The part both write: the wider of the two.
           const Part& x = writes->first->part;
@@ -638,7 +740,7 @@ void multiple_drivers(rule::DesignCx& cx) {
           const Part& common = x.pieces.size() <= y.pieces.size() ? x : y;
           cx.report(writes->second->span,
                     fmt::format("`{}` is driven by {} and by {}", named(h[s.name], common),
-                                what(h, placements, first.driver), what(h, placements, second.driver)))
+                                what(h, record, first.driver), what(h, record, second.driver)))
               .label(writes->first->span, "driven here first");
           return;
         }
@@ -651,6 +753,95 @@ void multiple_drivers(rule::DesignCx& cx) {
 
 namespace vemra_lint::rules::drivers {
 
-Record prepare(const rule::PrepareCx&) { return {}; }
+Record prepare(const rule::PrepareCx& cx) {
+  Record out;
+  if (!cx.enabled("multiple-drivers")) return out;
+  const hir::Hir& h = cx.hir;
+  // The places where a driver may write, once the design is built, a
+  // variable of the file that one driver at most may write: a target the
+  // design decides may be one, and so may any that `.*` reaches.
+  struct At {
+    Driver driver;
+    uint64_t place;
+    std::pair<uint64_t, uint64_t> key() const { return {order(driver), place}; }
+  };
+  std::vector<At> writes;
+  for (const Recorded& r : cx.accesses) {
+    if (!r.may_write() || !r.may_be_certain() || !counted(r.driver)) continue;
+    const bool own = r.target.is(Resolution::Tag::Symbol) && r.target.ref().file == cx.file &&
+                     single_driver(h[r.target.ref().symbol]);
+    if (r.wildcards || r.target.is(Resolution::Tag::Pending) || own) writes.push_back({r.driver, place_of(r.span)});
+  }
+  if (writes.empty()) return out;
+  std::sort(writes.begin(), writes.end(), [](const At& a, const At& b) { return a.key() < b.key(); });
+  writes.erase(std::unique(writes.begin(), writes.end(), [](const At& a, const At& b) { return a.key() == b.key(); }),
+               writes.end());
+
+  Placements placements;
+  Path path;
+  place(h, hir::FILE_SCOPE, path, placements);
+  Parts parts(h);
+  std::vector<Step> steps, loops;  // those whose facts, and the loops, the rule may ask for
+  for (size_t i = 0; i < writes.size(); ++i) {
+    const Driver d = writes[i].driver;
+    const uint64_t at = writes[i].place;
+    if (i == 0 || !(writes[i - 1].driver == d)) {
+      if (auto p = placements.find(d); p != placements.end()) {
+        out.placed.push_back({d, static_cast<uint32_t>(out.paths.size()),
+                              static_cast<uint32_t>(p->second.path.size()), p->second.keyword});
+        for (const Step& s : p->second.path) {
+          out.paths.push_back(s);
+          (s.arm == LOOP ? loops : steps).push_back(s);
+        }
+      }
+      if (d.tag() == Driver::Tag::Process) {
+        const size_t before = out.arms.size();
+        settled_arms(cx, hir::StmtId{d.payload()}, out);
+        for (size_t a = before; a < out.arms.size(); ++a) steps.push_back(out.arms[a].step);
+      }
+    }
+    if (const Parts::Part* part = parts.at(d, at)) {
+      out.written.push_back({d, at, part->known, static_cast<uint32_t>(out.pieces.size()),
+                             static_cast<uint32_t>(part->pieces.size())});
+      out.pieces.insert(out.pieces.end(), part->pieces.begin(), part->pieces.end());
+    }
+  }
+
+  conditions::Reader reader(h, cx.names, out.nodes);
+  std::sort(steps.begin(), steps.end());
+  steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+  for (const Step& s : steps) {
+    const uint32_t first = static_cast<uint32_t>(out.facts.size());
+    holds(h, reader, s, out.facts);
+    if (out.facts.size() > first) out.holds.push_back({s, first, static_cast<uint32_t>(out.facts.size()) - first});
+  }
+
+  std::sort(loops.begin(), loops.end());
+  loops.erase(std::unique(loops.begin(), loops.end()), loops.end());
+  for (const Step& s : loops) out.loops.push_back(loop_of(cx, s, out.inits));
+  if (!out.loops.empty()) {
+    for (uint32_t s = 0; s < h.symbols.size(); ++s) {
+      const auto* g = h.symbols[s].kind.as<SymbolKind::Genvar>();
+      if (!g || !g->init) continue;
+      const auto* l = h[*g->init].kind.as<hir::ExprKind::Literal>();
+      if (const std::optional<int64_t> v = l ? conditions::literal_value(h[l->text]) : std::nullopt)
+        out.genvars.emplace_back(hir::SymbolId{s}, *v);
+    }
+    // Where each such variable is declared; the last scope listing it, as
+    // a symbol is listed once.
+    std::vector<uint32_t> declared(h.symbols.size(), NONE);
+    for (uint32_t s = 0; s < h.scopes.size(); ++s)
+      for (const Member& m : h.members_of(hir::ScopeId{s}))
+        if (const auto* sym = m.as<Member::Symbol>()) declared[hir::index(sym->id)] = s;
+    for (uint32_t s = 0; s < declared.size(); ++s)
+      if (declared[s] != NONE && single_driver(h.symbols[s]))
+        out.declared.emplace_back(hir::SymbolId{s}, hir::ScopeId{declared[s]});
+  }
+
+  auto fit = [](auto&... v) { (v.shrink_to_fit(), ...); };
+  fit(out.placed, out.paths, out.written, out.pieces, out.processes, out.arms, out.conditions, out.names, out.holds,
+      out.facts, out.nodes, out.loops, out.inits, out.genvars, out.declared);
+  return out;
+}
 
 }  // namespace vemra_lint::rules::drivers
