@@ -247,6 +247,14 @@ bool Judge::exclusive(const Fact& a, const Fact& b) const {
   return !meet(a.values, turned);
 }
 
+Resolution Judge::name(uint32_t node) const {
+  if (!answered_[node]) {
+    names_[node] = answers_(nodes_[node].name);
+    answered_[node] = true;
+  }
+  return names_[node];
+}
+
 bool Judge::same(uint32_t a, uint32_t b) const {
   using Kind = Node::Kind;
   std::vector<std::pair<uint32_t, uint32_t>> todo{{a, b}};
@@ -260,8 +268,8 @@ bool Judge::same(uint32_t a, uint32_t b) const {
     switch (p.kind) {
       case Kind::Name: {
         // A name, plain or scoped, stands for the symbol it resolves to.
-        const Resolution r = answers_(p.name);
-        if (!r.is(Resolution::Tag::Symbol) || !(r == answers_(q.name))) return false;
+        const Resolution r = name(x);
+        if (!r.is(Resolution::Tag::Symbol) || !(r == name(y))) return false;
         break;
       }
       case Kind::Member:

@@ -99,7 +99,8 @@ class Judge {
   // `h` is the file's model (its outline will do): member names are read
   // from its texts.
   Judge(std::span<const Node> nodes, const hir::Hir& h, const vemra_sema::resolve::Answers& answers)
-      : nodes_(nodes), h_(h), answers_(answers) {}
+      : nodes_(nodes), h_(h), answers_(answers), answered_(nodes.size(), false),
+        names_(nodes.size(), vemra_sema::resolve::Resolution::absent()) {}
 
   // Whether the two facts cannot both hold.
   bool exclusive(const Fact& a, const Fact& b) const;
@@ -107,9 +108,14 @@ class Judge {
   bool same(uint32_t a, uint32_t b) const;
 
  private:
+  // The answer of a Name node's resolution, asked once.
+  vemra_sema::resolve::Resolution name(uint32_t node) const;
+
   std::span<const Node> nodes_;
   const hir::Hir& h_;
   const vemra_sema::resolve::Answers& answers_;
+  mutable std::vector<bool> answered_;  // per node
+  mutable std::vector<vemra_sema::resolve::Resolution> names_;
 };
 
 }  // namespace vemra_lint::rules::conditions

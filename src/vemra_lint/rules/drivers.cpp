@@ -515,7 +515,7 @@ Part part_of(const rule::DesignCx& cx, const Access& a) {
   const std::pair<uint64_t, uint64_t> key{order(a.driver), place_of(a.span)};
   const Written* w = find(r.written, key, [](const Written& x) { return std::pair{order(x.driver), x.place}; });
   if (!w) return Part{false, {}};
-  Part part{w->known, {}};
+  Part part{true, {}};
   const hir::Hir& h = cx.hir();
   for (uint32_t i = w->first; i < w->first + w->count; ++i)
     part.pieces.push_back({h[r.pieces[i].field], r.pieces[i].index});
@@ -763,6 +763,7 @@ Record prepare(const rule::PrepareCx& cx) {
   struct At {
     Driver driver;
     uint64_t place;
+    bool whole;  // every write there is of the whole name: its part is never asked for
     std::pair<uint64_t, uint64_t> key() const { return {order(driver), place}; }
   };
   std::vector<At> writes;
@@ -770,12 +771,16 @@ Record prepare(const rule::PrepareCx& cx) {
     if (!r.may_write() || !r.may_be_certain() || !counted(r.driver)) continue;
     const bool own = r.target.is(Resolution::Tag::Symbol) && r.target.ref().file == cx.file &&
                      single_driver(h[r.target.ref().symbol]);
-    if (r.wildcards || r.target.is(Resolution::Tag::Pending) || own) writes.push_back({r.driver, place_of(r.span)});
+    if (r.wildcards || r.target.is(Resolution::Tag::Pending) || own)
+      writes.push_back({r.driver, place_of(r.span), r.whole});
   }
   if (writes.empty()) return out;
   std::sort(writes.begin(), writes.end(), [](const At& a, const At& b) { return a.key() < b.key(); });
-  writes.erase(std::unique(writes.begin(), writes.end(), [](const At& a, const At& b) { return a.key() == b.key(); }),
-               writes.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < writes.size(); ++i)
+    if (kept > 0 && writes[kept - 1].key() == writes[i].key()) writes[kept - 1].whole &= writes[i].whole;
+    else writes[kept++] = writes[i];
+  writes.erase(writes.begin() + static_cast<ptrdiff_t>(kept), writes.end());
 
   Placements placements;
   Path path;
@@ -800,9 +805,10 @@ Record prepare(const rule::PrepareCx& cx) {
         for (size_t a = before; a < out.arms.size(); ++a) steps.push_back(out.arms[a].step);
       }
     }
-    if (const Parts::Part* part = parts.at(d, at)) {
-      out.written.push_back({d, at, part->known, static_cast<uint32_t>(out.pieces.size()),
-                             static_cast<uint32_t>(part->pieces.size())});
+    const Parts::Part* part = writes[i].whole ? nullptr : parts.at(d, at);
+    if (part && part->known) {
+      out.written.push_back(
+          {d, at, static_cast<uint32_t>(out.pieces.size()), static_cast<uint32_t>(part->pieces.size())});
       out.pieces.insert(out.pieces.end(), part->pieces.begin(), part->pieces.end());
     }
   }

@@ -62,12 +62,12 @@ struct Piece {
 
 // The part of a variable that a driver's write through members and
 // constant selects covers, by the place the written name is at (its view
-// and start): known or not, and its pieces outermost first
-// (`Record::pieces` from `first`).
+// and start): its pieces outermost first (`Record::pieces` from `first`).
+// A write through a member or a select that is not listed covers a part
+// not known.
 struct Written {
   Driver driver;
   uint64_t place = 0;
-  bool known = true;
   uint32_t first = 0, count = 0;
 };
 
