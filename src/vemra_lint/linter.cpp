@@ -233,18 +233,15 @@ std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const v
         static_cast<uint8_t>((a.read ? Prepared::READ : 0) | (a.write ? Prepared::WRITTEN : 0)));
     return a.target.file != file;
   });
-  // What the rules that still read the body look up.
-  const vemra_sema::resolve::Names names = vemra_sema::resolve::Resolver(design_, file).run();
 
   std::vector<Diagnostic> result, found;
-  std::optional<std::vector<hir::ScopeId>> weighed_scopes;
   const size_t n = std::min(config.levels.size(), RULES.size());
   for (size_t i = 0; i < n; ++i) {
     const config::Level level = config.levels[i];
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
-    rule::DesignCx cx{*this,    origins,        names,    accesses, read,   written, RULES[i],
-                      found,    file,           config::severity(level), weighed_scopes, prepared, answers};
+    rule::DesignCx cx{*this, origins, accesses, read, written, RULES[i], found, file, config::severity(level),
+                      prepared, answers};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)
       if (!waivers.cover_span(RULES[i], origins, d.span)) result.push_back(std::move(d));

@@ -1,16 +1,22 @@
 // The design-rule pass: the rules that look at the analysed design rather
-// than at one file's tree (drivers and unused declarations). A Linter is
-// built once per run from the whole design and gathers the few facts about
-// other files a rule needs; Linter::lint then checks one file: it resolves
-// the file's names, walks its reads and writes, runs every design rule the
-// file's levels enable, drops what the file's waivers cover and sorts the
-// rest by source, start offset and code.
+// than at one file's tree (drivers and unused declarations). It runs in two
+// steps, so a run need not keep each file's body until the design is built:
+// `prepare`, on the worker that lowered the file, resolves its names as far
+// as the file alone settles them, walks its reads and writes and records
+// what each rule reads of the body; `outline` then cuts the model to what
+// the design and `finish` read. Once the design is built, a Linter gathers
+// the few facts about other files a rule needs, and `finish` answers what
+// the first step left open, runs every design rule the file's levels
+// enable, drops what the file's waivers cover and sorts the rest by source,
+// start offset and code. `lint` is both steps at once, over whole models.
 //
-//   const Linter linter(design);                          // once
-//   auto found = linter.lint(file, origins, waivers, levels);  // any worker
+//   Prepared p = Linter::prepare(hir, scopes, file, origins, levels);  // per file, on its worker
+//   Linter::outline(hir, scopes, p);
+//   const Linter linter(design, records);                              // once
+//   auto found = linter.finish(file, std::move(p), origins, waivers, levels);  // any worker
 //
 // The Linter borrows the design, which must outlive it; both are only read
-// after construction, so any number of files are linted at once.
+// after construction, so any number of files are finished at once.
 #pragma once
 
 #include <cstdint>
@@ -166,7 +172,6 @@ struct PrepareCx {
 struct DesignCx {
   const Linter& linter;
   const vemra_text::origins::Origins& origins;  // where the file was expanded
-  const vemra_sema::resolve::Names& names;
   // The accesses of the file's own symbols that may drive a variable or
   // port (by a process, a continuous assignment or an instance, that
   // write) or whose modes the design decided, in walk order.
@@ -178,14 +183,12 @@ struct DesignCx {
   std::vector<Diagnostic>& out;  // this rule's findings, empty when it starts
   FileId file;
   Severity severity;
-  // The scopes whose declarations the unused and undriven rules weigh
-  // (rules/unused.hpp), found by the first of them to run on the file.
-  std::optional<std::vector<vemra_sema::hir::ScopeId>>& weighed_scopes;
   // What the first step recorded of the file, and the final values of
   // the Pending resolutions it holds.
   const Prepared& prepared;
   const vemra_sema::resolve::Answers& answers;
 
+  // The file's model: its outline, when the run cut it to one.
   const vemra_sema::hir::Hir& hir() const { return linter.design().file(file); }
   // Whether the span lies in text seen through a macro expansion.
   bool expanded(vemra_text::span::Span span) const { return origins.view(span.source).through; }

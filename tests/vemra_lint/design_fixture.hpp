@@ -48,7 +48,47 @@ struct Analysed {
   std::unique_ptr<vemra_sema::design::Design> design;
   std::unique_ptr<Linter> linter;
 
-  explicit Analysed(const Sources& sources, const Includes& includes = {}) {
+  explicit Analysed(const Sources& sources, const Includes& includes = {}) : sources_(sources), includes_(includes) {
+    files = read(sources, includes);
+    std::vector<vemra_pipeline::design::Lowered*> lowered;
+    for (File& f : files) lowered.push_back(&f.lowered);
+    design = std::make_unique<vemra_sema::design::Design>(vemra_pipeline::design::join(lowered));
+    linter = std::make_unique<Linter>(*design);
+  }
+
+  // Both steps over the whole models; the findings must be those of the
+  // run as the lint command makes it, each file prepared on its own with
+  // the levels and cut to its outline before the design is built.
+  std::vector<vemra_text::diagnostic::Diagnostic> lint(size_t file, const config::Config& c) const {
+    std::vector<vemra_text::diagnostic::Diagnostic> found =
+        linter->lint(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, *files[file].lowered.origins,
+                     files[file].waivers, c);
+    EXPECT_EQ(outlined(file, c), found) << "linted from outlines";
+    return found;
+  }
+
+  std::vector<vemra_text::diagnostic::Diagnostic> outlined(size_t file, const config::Config& c) const {
+    std::vector<File> again = read(sources_, includes_);
+    std::vector<std::unique_ptr<Prepared>> prepared;
+    std::vector<vemra_pipeline::design::Lowered*> lowered;
+    for (uint32_t i = 0; i < again.size(); ++i) {
+      vemra_pipeline::design::Lowered& l = again[i].lowered;
+      prepared.push_back(std::make_unique<Prepared>(
+          Linter::prepare(*l.hir, *l.scopes, vemra_sema::design::FileId{i}, *l.origins, c)));
+      Linter::outline(*l.hir, *l.scopes, *prepared.back());
+      lowered.push_back(&l);
+    }
+    const vemra_sema::design::Design d = vemra_pipeline::design::join(lowered);
+    std::vector<Prepared*> records;
+    for (auto& p : prepared) records.push_back(p.get());
+    const Linter outlines(d, records);
+    return outlines.finish(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, std::move(*prepared[file]),
+                           *again[file].lowered.origins, again[file].waivers, c);
+  }
+
+ private:
+  static std::vector<File> read(const Sources& sources, const Includes& includes) {
+    std::vector<File> out;
     for (const auto& [path, text] : sources) {
       vemra_preproc::build::Build b;
       b.includes.quoted = {"."};
@@ -58,18 +98,15 @@ struct Analysed {
       std::vector<vemra_text::diagnostic::Diagnostic> reported;
       f.waivers = waiver::Waivers::read(file.syntax(written), reported);
       f.lowered = vemra_pipeline::design::lower(file, file.parse(vemra_pipeline::file::Form::Expanded).tree);
-      files.push_back(std::move(f));
+      out.push_back(std::move(f));
     }
-    std::vector<vemra_pipeline::design::Lowered*> lowered;
-    for (File& f : files) lowered.push_back(&f.lowered);
-    design = std::make_unique<vemra_sema::design::Design>(vemra_pipeline::design::join(lowered));
-    linter = std::make_unique<Linter>(*design);
+    return out;
   }
 
-  std::vector<vemra_text::diagnostic::Diagnostic> lint(size_t file, const config::Config& c) const {
-    return linter->lint(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, *files[file].lowered.origins,
-                        files[file].waivers, c);
-  }
+  Sources sources_;
+  Includes includes_;
+
+ public:
 
   // "code@start..end" per finding, at the place it is reported, prefixed
   // with the file's path when that is not `path`.

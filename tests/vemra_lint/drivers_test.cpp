@@ -172,37 +172,6 @@ TEST(MultipleDrivers, OtherFiles) {
   design_fixture::expect_rows(rows);
 }
 
-// The rule's findings on the last file when its second step runs with the
-// file cut to its outline, as a run leaves it once the first step has read
-// it: "start..end message", sorted. The run's design keeps that outline.
-std::vector<std::string> with_outline(const design_fixture::Analysed& run) {
-  namespace sema = vemra_sema;
-  const sema::design::FileId file{static_cast<uint32_t>(run.files.size() - 1)};
-  const sema::design::Design& design = *run.design;
-  const vemra_text::origins::Origins& origins = *run.files.back().lowered.origins;
-  const config::Config config = fixture::only({"multiple-drivers"});
-  Prepared prepared = Linter::prepare(design.file(file), design.scopes(file), file, origins, config);
-  // A read of the body now fails.
-  Linter::outline(const_cast<sema::hir::Hir&>(design.file(file)),
-                  const_cast<sema::design::Scopes&>(design.scopes(file)), prepared);
-  const sema::resolve::Answers answers(design, file, std::move(prepared.open));
-  std::vector<sema::access::Access> accesses = sema::access::settle(design, file, prepared.recording, answers);
-  std::erase_if(accesses, [&](const sema::access::Access& a) { return a.target.file != file; });
-  const sema::resolve::Names names;       // the rule reads none
-  const std::vector<bool> read, written;  // nor these
-  const rule::Rule& r = rule::RULES[rule::index_of("multiple-drivers")];
-  std::vector<vemra_text::diagnostic::Diagnostic> found;
-  std::optional<std::vector<sema::hir::ScopeId>> weighed;
-  rule::DesignCx cx{*run.linter, origins, names,    accesses, read, written, r, found, file,
-                    config::severity(config::Level::Warn), weighed, prepared, answers};
-  r.check.design(cx);
-  std::vector<std::string> out;
-  for (const vemra_text::diagnostic::Diagnostic& d : found)
-    out.push_back(std::to_string(d.span.start) + ".." + std::to_string(d.span.end) + " " + d.message);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // The rule's second step reads nothing of the file's body: with the file
 // cut to its outline it finds what it finds over the whole model.
 TEST(MultipleDrivers, Outline) {
@@ -223,14 +192,12 @@ TEST(MultipleDrivers, Outline) {
   for (const std::string& t : condition_texts()) designs.push_back({{"t.sv", fixture::marked(t).text}});
   for (const std::string& t : other_file_texts())
     designs.push_back({{"k.sv", std::string(OTHER_PACKAGE)}, {"t.sv", fixture::marked(t).text}});
+  // The fixture lints each of them over whole models and again from
+  // outlines, as the lint command does, and requires the same findings.
   for (const design_fixture::Sources& sources : designs) {
     SCOPED_TRACE(sources.back().second);
     const design_fixture::Analysed run(sources);
-    std::vector<std::string> want;
-    for (const auto& d : run.lint(sources.size() - 1, fixture::only({"multiple-drivers"})))
-      want.push_back(std::to_string(d.span.start) + ".." + std::to_string(d.span.end) + " " + d.message);
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(with_outline(run), want);
+    (void)run.lint(sources.size() - 1, fixture::only({"multiple-drivers"}));
   }
 }
 

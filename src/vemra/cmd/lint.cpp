@@ -60,10 +60,12 @@ Result<Read> first(const std::string& path, size_t index, const Config& levels,
   }
   vemra_pipeline::design::Lowered& lowered = read.designed.lowered;
   lowered = vemra_pipeline::design::lower(file, file.parse(Form::Expanded).tree);
-  // What the design rules read of the body is read here, on the worker.
+  // What the design rules read of the body is read here, on the worker,
+  // so the design need only hold the file's outline.
   read.prepared = std::make_unique<vemra_lint::Prepared>(vemra_lint::Linter::prepare(
       *lowered.hir, *lowered.scopes, vemra_pipeline::design::FileId{static_cast<uint32_t>(index)}, *lowered.origins,
       levels));
+  vemra_lint::Linter::outline(*lowered.hir, *lowered.scopes, *read.prepared);
   return read;
 }
 
