@@ -116,12 +116,32 @@ Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& sc
   auto bits = [](const Recorded& r) {
     return static_cast<uint8_t>((r.mode.read ? Prepared::READ : 0) | (r.mode.write ? Prepared::WRITTEN : 0));
   };
+  auto one_driver = [&](hir::SymbolId s) {
+    return h[s].kind.is<hir::SymbolKind::Variable>() || h[s].kind.is<hir::SymbolKind::Port>();
+  };
+  // A target the design decides is one of the file's variables or ports
+  // only through a package the file declares, or a declaration further out
+  // that its lookup reaches.
+  const bool packages = std::any_of(h.symbols.begin(), h.symbols.end(), [](const hir::Symbol& sym) {
+    const auto* def = sym.kind.as<hir::SymbolKind::Definition>();
+    return def && def->keyword == SyntaxKind::PACKAGE_KW;
+  });
+  auto may_be_own = [&](Resolution target) {
+    if (packages) return true;
+    if (target.how() & (vemra_sema::resolve::Pending::PREFIX | vemra_sema::resolve::Pending::WHOLE)) return false;
+    const vemra_sema::resolve::Plan& plan = p.open.questions.at(target.question()).plan;
+    for (uint32_t i = plan.first; i < plan.first + plan.count; ++i) {
+      const vemra_sema::resolve::Step& step = p.open.env.steps[i];
+      if ((step.what & vemra_sema::resolve::Step::DECLARED) && one_driver(*step.declared)) return true;
+    }
+    return false;
+  };
   for (const Recorded& r : p.recording.accesses) {
     // Only variables and ports may have one driver too many: a net
     // written by a counted driver is only written.
-    const hir::SymbolKind* k = r.target.is(Resolution::Tag::Symbol) ? &h[r.target.ref().symbol].kind : nullptr;
-    const bool one_driver = !k || k->is<hir::SymbolKind::Variable>() || k->is<hir::SymbolKind::Port>();
-    if (r.deferred != Recorded::DECIDED || r.wildcards || (r.mode.write && counted(r.driver) && one_driver)) {
+    const bool may_drive = r.mode.write && counted(r.driver) &&
+                           (r.target.is(Resolution::Tag::Symbol) ? one_driver(r.target.ref().symbol) : may_be_own(r.target));
+    if (r.deferred != Recorded::DECIDED || r.wildcards || may_drive) {
       kept.push_back(r);
     } else if (r.target.is(Resolution::Tag::Symbol)) {
       p.uses[hir::index(r.target.ref().symbol)] |= bits(r);
