@@ -48,12 +48,6 @@ std::optional<Resolution> Names::loose_at(Span span) const {
   return loose[*i].resolution;
 }
 
-std::span<const Wildcard> Names::wildcards_of(SymbolId instance) const {
-  auto it = wildcards.find(hir::index(instance));
-  if (it == wildcards.end()) return {};
-  return it->second;
-}
-
 Answers::Answers() = default;
 Answers::Answers(Answers&&) noexcept = default;
 Answers& Answers::operator=(Answers&&) noexcept = default;
@@ -105,15 +99,6 @@ std::vector<Wildcard> Answers::wildcards(ScopeId scope, std::string_view definit
       reached.push_back({{def->file, port}, resolver_->lookup(scope, name)});
   }
   return reached;
-}
-
-Resolver::Resolver(const Design& design, FileId file)
-    : design_(&design), hir_(design.file(file)), scopes_(design.scopes(file)), file_(file) {
-  Env env = environment();
-  std::vector<Candidate> candidates = std::move(env.candidates);
-  take(std::move(env));
-  implicit_nets(candidates);
-  names_.resolutions.assign(hir_.exprs.size(), Resolution::absent());
 }
 
 Resolver::Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open)
@@ -271,17 +256,7 @@ void Resolver::take(Env env) {
   }
 }
 
-void Resolver::implicit_nets(const std::vector<Candidate>& candidates) {
-  for (const Candidate& c : candidates) {
-    const std::string_view text = hir_[c.name];
-    if (!lookup(c.scope, text).is(Tag::Undeclared)) continue;
-    locals_.insert(table::hash(text, hir::index(c.scope)), Local{c.scope, c.name, c.expr},
-                   [](const Local&) { return false; });
-  }
-}
-
 Names Resolver::run() && {
-  settled_ = design_ != nullptr;
   scope(hir::FILE_SCOPE);
   return std::move(names_);
 }
@@ -465,27 +440,9 @@ void Resolver::symbol(ScopeId s, SymbolId id) {
 }
 
 void Resolver::wildcards(ScopeId s, SymbolId instance, const SymbolKind::Instance& inst) {
-  const hir::Hir& h = hir_;
-  auto ports = h[inst.ports];
-  if (std::none_of(ports.begin(), ports.end(), [](const Arg& a) { return a.is<Arg::Wildcard>(); })) return;
-  if (!design_) {
+  auto ports = hir_[inst.ports];
+  if (std::any_of(ports.begin(), ports.end(), [](const Arg& a) { return a.is<Arg::Wildcard>(); }))
     open_->wildcards.push_back({instance, s});
-    return;
-  }
-  std::optional<SymbolRef> def = design_->instantiated(file_, s, h[h[inst.definition].text]);
-  if (!def) return;
-  const hir::Hir& dh = design_->file(def->file);
-  std::vector<Wildcard> reached;
-  for (SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
-    const std::string_view name = dh.name_of(port);
-    const bool connected = std::any_of(ports.begin(), ports.end(), [&](const Arg& a) {
-      if (const Arg::Named* n = a.as<Arg::Named>()) return h[n->name.text] == name;
-      if (const Arg::Implicit* i = a.as<Arg::Implicit>()) return h[i->name.text] == name;
-      return false;
-    });
-    if (!connected) reached.push_back({{def->file, port}, lookup(s, name)});
-  }
-  names_.wildcards[hir::index(instance)] = std::move(reached);
 }
 
 void Resolver::stmt(ScopeId s, hir::StmtId id) {
@@ -638,12 +595,9 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
   } else if (const ExprKind::Name* p = h[k.prefix].kind.as<ExprKind::Name>()) {
     const std::string_view package = h[p->text];
     Resolution r = kept(s, package, lookup(s, package));
-    // A first pass's symbols are all of its own file, which it reads alone.
-    const bool declared_here =
-        r.is(Tag::Symbol) &&
-        !(design_ ? design_->symbol(r.ref()) : h[r.ref().symbol]).kind.is<SymbolKind::Definition>();
-    if (!design_ && !declared_here) {
-      // Whether the prefix names a package is the design's to say.
+    // A prefix the file declares as something other than a definition is
+    // that; whether any other names a package is the design's to say.
+    if (!r.is(Tag::Symbol) || h[r.ref().symbol].kind.is<SymbolKind::Definition>()) {
       const uint32_t at = static_cast<uint32_t>(open_->scoped.size());
       const Resolution prefix = r.is(Tag::Pending) || keep_all_ ? r : Resolution::unknown();
       open_->scoped.push_back({e, prefix, p->text, h[k.member].text});
@@ -651,17 +605,7 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
       names_.resolutions[hir::index(e)] = keep_all_ ? Resolution::pending(at, Pending::WHOLE) : Resolution::unknown();
       return;
     }
-    if (declared_here) {
-      name(s, k.prefix, false);
-    } else if (std::optional<SymbolRef> pkg = design_->package(package)) {
-      names_.resolutions[hir::index(k.prefix)] = Resolution::symbol(*pkg);
-      whole = design_->member_of(package, member, 0);
-    } else if (package == design::BUILTIN_PACKAGE) {
-      // The language's own package: known, its members not held.
-      names_.resolutions[hir::index(k.prefix)] = Resolution::unknown();
-    } else {
-      name(s, k.prefix, false);
-    }
+    name(s, k.prefix, false);
   } else {
     expr(s, k.prefix);
   }

@@ -1,8 +1,13 @@
 // Name resolution: for every name written in one file of a design, which
-// declaration it stands for. A Resolver walks the file's model from the file
-// scope down and ends as the file's Names: one Resolution per name
-// expression, the names lowering held only as text, and the ports each `.*`
-// connection reaches.
+// declaration it stands for, in two steps, so that a run need not keep the
+// file's body until the design is built. A first pass walks the file's
+// model alone, from the file scope down, and ends as the file's Names: one
+// Resolution per name expression and the names lowering held only as text,
+// each decided where the file's own declarations settle it and Pending
+// where the design must: its question is kept with the plan of how its
+// lookup goes on (`Open`). Once the design is built, `Answers` made from
+// that record answer the questions exactly as one walk over the whole
+// design would, and find the ports each `.*` connection reaches.
 //
 // Resolution is tolerant: where the design keeps something only as names,
 // imports something it cannot follow, or the language may supply the name,
@@ -11,13 +16,6 @@
 // no construct held as names could supply it. Implicit nets, which a
 // continuous assignment or a port connection declares by first use, are
 // recognised before anything else is resolved.
-//
-// A file can also be resolved in two steps, for a check that does not keep
-// the file's body until the design is built: a first pass over the file
-// alone decides what the file's own declarations settle and leaves the rest
-// as questions, each with the plan of how its lookup goes on (`Open`); once
-// the design is built, a Resolver made from that record answers them
-// exactly as one walk over the whole design would.
 //
 // A Resolver belongs to one thread; the design it reads is shared. The walk
 // recurses along the model, which the parser's nesting limit bounds.
@@ -73,15 +71,10 @@ struct Names {
   // `p` names a package.
   std::vector<Resolution> resolutions;
   std::vector<Loose> loose;  // in the order met
-  // Per instance that connects `.*` and whose definition the design knows:
-  // the ports not connected by name, in port order.
-  std::unordered_map<uint32_t, std::vector<Wildcard>> wildcards;
 
   Resolution at(ExprId e) const;
   // The resolution of the loose entry recorded last at exactly this span.
   std::optional<Resolution> loose_at(Span span) const;
-  // The `.*` ports of an instance; empty when it has none.
-  std::span<const Wildcard> wildcards_of(SymbolId instance) const;
 
   table::Table<uint32_t> loose_index;  // span -> the last entry of `loose` there
 };
@@ -208,8 +201,6 @@ class Answers {
 
 class Resolver {
  public:
-  // Resolves a file of a built design.
-  Resolver(const Design& design, FileId file);
   // The first pass over a file alone, while other files are still read:
   // every lookup the file decides by itself is made, and one that needs the
   // design is Pending, its question in `open`, as are `p::n` names that may
@@ -231,7 +222,7 @@ class Resolver {
   // from which `lookup` is called.
   Resolver(const Design& design, FileId file, Open open);
 
-  // Resolves the whole file (not for answering).
+  // Walks the whole file, for a first pass (not for answering).
   Names run() &&;
 
   // What the name stands for, looked up from the scope outwards.
@@ -243,8 +234,6 @@ class Resolver {
   // The opaque scopes, excused names and candidates of the file's body.
   Env environment() const;
   void take(Env env);
-  // Makes each candidate that nothing declares an implicit net, in order.
-  void implicit_nets(const std::vector<Candidate>& candidates);
   // A first pass's lookup: a symbol declared in the file, else Pending.
   Resolution first_lookup(ScopeId scope, std::string_view name) const;
   // How a first pass's lookup goes on where it needs the design.

@@ -16,35 +16,36 @@ using Sources = std::vector<std::pair<std::string, std::string>>;
 
 using sema_fixture::shown;
 
+// A file of a built design resolved as a run does: a first pass over the
+// file alone that keeps every answer, answered once the design is built.
+struct Resolved {
+  vemra_sema::resolve::Names names;
+  vemra_sema::resolve::Answers answers;
+
+  Resolved(const sema_fixture::Run& run, FileId file) {
+    vemra_sema::resolve::Open open;
+    names = vemra_sema::resolve::Resolver(run.design->file(file), run.design->scopes(file), open, file,
+                                          vemra_sema::resolve::Resolver::KeepAll{})
+                .run();
+    answers = vemra_sema::resolve::Answers(*run.design, file, std::move(open));
+  }
+};
+
 // "name=result" for each resolved name expression of the last file, in
 // expression order, then "~name=result" for each name held as text.
 std::string resolved(const Sources& sources) {
   sema_fixture::Run run(sources);
   const FileId last{static_cast<uint32_t>(sources.size() - 1)};
   const hir::Hir& h = run.design->file(last);
-  const auto names = vemra_sema::resolve::Resolver(*run.design, last).run();
+  const Resolved r(run, last);
   std::string out;
   for (uint32_t i = 0; i < h.exprs.size(); ++i) {
-    Resolution r = names.resolutions[i];
-    if (r.is(Resolution::Tag::Absent)) continue;
+    const Resolution at = r.names.resolutions[i];
+    if (at.is(Resolution::Tag::Absent)) continue;
     if (!out.empty()) out += " ";
-    out += sema_fixture::expr(h, hir::ExprId{i}) + "=" + shown(run, r);
+    out += sema_fixture::expr(h, hir::ExprId{i}) + "=" + shown(run, r.answers(at));
   }
-  for (const auto& l : names.loose) out += fmt::format(" ~{}={}", h[l.name], shown(run, l.resolution));
-
-  // A first pass over the file alone that keeps every answer, answered
-  // once the design is built, must give every name the same value.
-  vemra_sema::resolve::Open open;
-  const auto first = vemra_sema::resolve::Resolver(h, run.design->scopes(last), open, last,
-                                                   vemra_sema::resolve::Resolver::KeepAll{})
-                         .run();
-  const vemra_sema::resolve::Answers answers(*run.design, last, std::move(open));
-  for (uint32_t i = 0; i < h.exprs.size(); ++i)
-    EXPECT_EQ(shown(run, answers(first.at(hir::ExprId{i})), true), shown(run, names.at(hir::ExprId{i}), true))
-        << sema_fixture::expr(h, hir::ExprId{i});
-  EXPECT_EQ(first.loose.size(), names.loose.size());
-  for (size_t i = 0; i < first.loose.size() && i < names.loose.size(); ++i)
-    EXPECT_EQ(shown(run, answers(first.loose[i].resolution), true), shown(run, names.loose[i].resolution, true)) << h[first.loose[i].name];
+  for (const auto& l : r.names.loose) out += fmt::format(" ~{}={}", h[l.name], shown(run, r.answers(l.resolution)));
   return out;
 }
 
@@ -137,24 +138,24 @@ TEST(Resolve, ScopedNames) {
 TEST(Resolve, WildcardConnections) {
   sema_fixture::Run run(Sources{{"s.sv", "module s(input a, b, c); endmodule\n"},
                                 {"a.sv", "module m; wire a, b; s u(.b(x), .*); endmodule\n"}});
-  const auto names = vemra_sema::resolve::Resolver(*run.design, FileId{1}).run();
-  std::optional<hir::SymbolId> u = run.design->declared(FileId{1}, hir::ScopeId{1}, "u");
-  ASSERT_TRUE(u);
+  const Resolved r(run, FileId{1});
+  const std::string_view connected[] = {"b"};
   std::vector<std::string> got;
-  for (const auto& w : names.wildcards_of(*u))
+  for (const auto& w : r.answers.wildcards(hir::ScopeId{1}, "s", std::nullopt, connected))
     got.push_back(fmt::format("{}={}", run.design->file(w.port.file).name_of(w.port.symbol), shown(run, w.resolution)));
   EXPECT_EQ(got, (std::vector<std::string>{"a=a@1:16", "c=undeclared"}));
-  EXPECT_TRUE(names.wildcards_of(hir::SymbolId{0}).empty());
+  EXPECT_TRUE(r.answers.wildcards(hir::ScopeId{1}, "missing", std::nullopt, connected).empty());
 }
 
 TEST(Resolve, LooseEntriesBySpan) {
   sema_fixture::Run run(Sources{{"a.sv", "module m; wire w; bind q r u(.p(w)); endmodule\n"}});
-  const auto names = vemra_sema::resolve::Resolver(*run.design, FileId{0}).run();
+  const Resolved resolved(run, FileId{0});
+  const auto& names = resolved.names;
   const auto& file = *run.files[0];
   std::vector<std::string> got;
   for (const auto& l : names.loose) {
     std::optional<Resolution> r = names.loose_at(l.span);
-    got.push_back(fmt::format("{}@{}={}", file.hir[l.name], file.at(l.span), r ? shown(run, *r) : "none"));
+    got.push_back(fmt::format("{}@{}={}", file.hir[l.name], file.at(l.span), r ? shown(run, resolved.answers(*r)) : "none"));
   }
   EXPECT_EQ(got, (std::vector<std::string>{"q@1:24=unknown", "r@1:26=unknown", "u@1:28=unknown", "p@1:31=unknown",
                                            "w@1:33=w@1:16"}));
