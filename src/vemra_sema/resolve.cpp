@@ -262,6 +262,7 @@ Names Resolver::run() && {
 }
 
 std::optional<ExprId> Resolver::local(ScopeId s, std::string_view name) const {
+  if (locals_.size() == 0) return std::nullopt;
   const Local* l = locals_.find(table::hash(name, hir::index(s)),
                                 [&](const Local& e) { return e.scope == s && hir_[e.name] == name; });
   if (!l) return std::nullopt;
