@@ -61,54 +61,10 @@ Facts gather(const hir::Hir& h) {
   return out;
 }
 
-}  // namespace
-
-void Linter::join(size_t file, Facts&& facts) {
-  for (std::string_view name : facts.members) member_names_.insert(name);
-  for (std::string_view name : facts.held) opaque_names_[name].push_back(static_cast<uint32_t>(file));
-  for (hir::SymbolId p : facts.opaque_packages) opaque_packages_.insert({FileId{static_cast<uint32_t>(file)}, p});
-  package_of_[file] = std::move(facts.package_of);
-  facts = Facts();
-}
-
-Linter::Linter(const vemra_sema::design::Design& design, std::span<Prepared* const> prepared) : design_(design) {
-  if (prepared.size() != design.file_count())
-    vemra_text::fatal::internal_error("a linter over a design of other files than those prepared");
-  package_of_.resize(prepared.size());
-  // In file order, so each name's list of files comes out ascending.
-  for (size_t i = 0; i < prepared.size(); ++i) join(i, std::move(prepared[i]->facts));
-}
-
-Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : design_(design) {
-  const size_t files = design.file_count();
-  package_of_.resize(files);
-  // Each file's facts, found apart from the other files'.
-  std::vector<Facts> found(files);
-  auto one = [&](size_t i) { found[i] = gather(design.file(FileId{static_cast<uint32_t>(i)})); };
-  if (each) {
-    each(files, one);
-  } else {
-    for (size_t i = 0; i < files; ++i) one(i);
-  }
-  for (size_t i = 0; i < files; ++i) join(i, std::move(found[i]));
-}
-
-Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& scopes, FileId file,
-                         const vemra_text::origins::Origins& origins, const config::Config& config) {
-  Prepared p;
-  const vemra_sema::resolve::Names names =
-      vemra_sema::resolve::Resolver(h, scopes, p.open, file, vemra_sema::resolve::Resolver::KeepAll{}).run();
-  vemra_sema::access::Walk walk(h, scopes, file, names);
-  walk.scope(hir::FILE_SCOPE);
-  p.recording = std::move(walk.recording);
-  p.facts = gather(h);
-  const rule::PrepareCx cx{h, names, p.recording.accesses, origins, config, file};
-  p.unused = rules::unused::prepare(cx);
-  p.drivers = rules::drivers::prepare(cx);
-
-  // Only the accesses that may drive their targets, or whose modes the
-  // design decides, stay records; of the rest only what they read and
-  // write is kept.
+// Only the accesses that may drive their targets, or whose modes the
+// design decides, stay records; of the rest only what they read and write
+// is kept.
+void keep_drivers(const hir::Hir& h, Prepared& p) {
   using vemra_sema::access::Recorded;
   using vemra_sema::resolve::Resolution;
   p.uses.assign(h.symbols.size(), 0);
@@ -159,6 +115,54 @@ Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& sc
   p.pending_uses.shrink_to_fit();
   kept.shrink_to_fit();
   p.recording.accesses = std::move(kept);
+}
+
+}  // namespace
+
+void Linter::join(size_t file, Facts&& facts) {
+  for (std::string_view name : facts.members) member_names_.insert(name);
+  for (std::string_view name : facts.held) opaque_names_[name].push_back(static_cast<uint32_t>(file));
+  for (hir::SymbolId p : facts.opaque_packages) opaque_packages_.insert({FileId{static_cast<uint32_t>(file)}, p});
+  package_of_[file] = std::move(facts.package_of);
+  facts = Facts();
+}
+
+Linter::Linter(const vemra_sema::design::Design& design, std::span<Prepared* const> prepared) : design_(design) {
+  if (prepared.size() != design.file_count())
+    vemra_text::fatal::internal_error("a linter over a design of other files than those prepared");
+  package_of_.resize(prepared.size());
+  // In file order, so each name's list of files comes out ascending.
+  for (size_t i = 0; i < prepared.size(); ++i) join(i, std::move(prepared[i]->facts));
+}
+
+Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : design_(design) {
+  const size_t files = design.file_count();
+  package_of_.resize(files);
+  // Each file's facts, found apart from the other files'.
+  std::vector<Facts> found(files);
+  auto one = [&](size_t i) { found[i] = gather(design.file(FileId{static_cast<uint32_t>(i)})); };
+  if (each) {
+    each(files, one);
+  } else {
+    for (size_t i = 0; i < files; ++i) one(i);
+  }
+  for (size_t i = 0; i < files; ++i) join(i, std::move(found[i]));
+}
+
+Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& scopes, FileId file,
+                         const vemra_text::origins::Origins& origins, const config::Config& config) {
+  Prepared p;
+  const vemra_sema::resolve::Names names =
+      vemra_sema::resolve::Resolver(h, scopes, p.open, file, vemra_sema::resolve::Resolver::KeepAll{}).run();
+  vemra_sema::access::Walk walk(h, scopes, file, names);
+  walk.scope(hir::FILE_SCOPE);
+  p.recording = std::move(walk.recording);
+  p.facts = gather(h);
+  const rule::PrepareCx cx{h, names, p.recording.accesses, origins, config, file};
+  p.unused = rules::unused::prepare(cx);
+  p.drivers = rules::drivers::prepare(cx);
+
+  keep_drivers(h, p);
   return p;
 }
 
