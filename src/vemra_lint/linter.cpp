@@ -97,7 +97,7 @@ void keep_drivers(const hir::Hir& h, Prepared& p) {
     // written by a counted driver is only written.
     const bool may_drive = r.mode.write && counted(r.driver) &&
                            (r.target.is(Resolution::Tag::Symbol) ? one_driver(r.target.ref().symbol) : may_be_own(r.target));
-    if (r.deferred != Recorded::DECIDED || r.wildcards || may_drive) {
+    if (r.mode.deferred != Recorded::DECIDED || r.wildcards || may_drive) {
       kept.push_back(r);
     } else if (r.target.is(Resolution::Tag::Symbol)) {
       p.uses[hir::index(r.target.ref().symbol)] |= bits(r);
@@ -135,18 +135,9 @@ Linter::Linter(const vemra_sema::design::Design& design, std::span<Prepared* con
   for (size_t i = 0; i < prepared.size(); ++i) join(i, std::move(prepared[i]->facts));
 }
 
-Linter::Linter(const vemra_sema::design::Design& design, const Each& each) : design_(design) {
-  const size_t files = design.file_count();
-  package_of_.resize(files);
-  // Each file's facts, found apart from the other files'.
-  std::vector<Facts> found(files);
-  auto one = [&](size_t i) { found[i] = gather(design.file(FileId{static_cast<uint32_t>(i)})); };
-  if (each) {
-    each(files, one);
-  } else {
-    for (size_t i = 0; i < files; ++i) one(i);
-  }
-  for (size_t i = 0; i < files; ++i) join(i, std::move(found[i]));
+Linter::Linter(const vemra_sema::design::Design& design) : design_(design) {
+  package_of_.resize(design.file_count());
+  for (size_t i = 0; i < design.file_count(); ++i) join(i, gather(design.file(FileId{static_cast<uint32_t>(i)})));
 }
 
 Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& scopes, FileId file,

@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,10 +77,6 @@ struct Prepared {
 
 class Linter {
  public:
-  // Runs work(0) .. work(count - 1), on any threads, and returns once all
-  // are done.
-  using Each = std::function<void(size_t count, const std::function<void(size_t)>& work)>;
-
   // The first step on one file, on its whole model and scope tables, on
   // the worker that lowered it: `file` is the FileId it will have in the
   // design, and the config its levels.
@@ -94,9 +89,8 @@ class Linter {
   // Over a design whose files were prepared, in file order: their facts
   // are taken from the records, which go on to `finish`.
   Linter(const vemra_sema::design::Design& design, std::span<Prepared* const> prepared);
-  // Over a design of whole models: the facts are gathered file by file
-  // through `each` when given (on a pool's workers, say).
-  explicit Linter(const vemra_sema::design::Design& design, const Each& each = nullptr);
+  // Over a design of whole models, whose facts it gathers itself.
+  explicit Linter(const vemra_sema::design::Design& design);
 
   // One file's design findings, sorted stably by (source, start, code),
   // from its first step. The origins are the table the file was expanded

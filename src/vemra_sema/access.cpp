@@ -106,9 +106,7 @@ Mode Walk::named(const Modes& m, hir::Str name) {
 
 void Walk::record(resolve::Resolution target, Span span, Mode mode, bool whole) {
   if (!target.is(Resolution::Tag::Symbol) && !target.is(Resolution::Tag::Pending)) return;
-  const uint32_t deferred = mode.deferred;
-  mode.deferred = Mode::DECIDED;
-  recording.accesses.push_back({driver, target, span, mode, deferred, whole, false});
+  recording.accesses.push_back({driver, target, span, mode, whole, false});
 }
 
 void Walk::loose(hir::List<hir::Name> names) {
@@ -235,7 +233,7 @@ void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance
       else if (const Arg::Implicit* i = a.as<Arg::Implicit>()) star.connected.push_back(i->name.text);
     }
     recording.stars.push_back(std::move(star));
-    Recorded r{driver, Resolution::absent(), h[h[inst.definition].span], {}, Recorded::DECIDED, true, true};
+    Recorded r{driver, Resolution::absent(), h[h[inst.definition].span], {}, true, true};
     r.star = static_cast<uint32_t>(recording.stars.size() - 1);
     recording.accesses.push_back(r);
   }
@@ -530,8 +528,8 @@ std::vector<Access> settle(const Design& design, FileId file, const Recording& r
   const hir::Hir& h = design.file(file);
   std::vector<std::optional<Found>> sources(recording.sources.size());
   auto mode = [&](const Recorded& r) -> Mode {
-    if (r.deferred == Recorded::DECIDED) return r.mode;
-    const Deferred& d = recording.deferred.at(r.deferred);
+    if (r.mode.deferred == Mode::DECIDED) return r.mode;
+    const Deferred& d = recording.deferred.at(r.mode.deferred);
     std::optional<Found>& f = sources.at(d.source);
     if (!f) f = found(design, file, recording.sources[d.source], answers);
     switch (f->kind) {

@@ -94,7 +94,7 @@ struct Access {
 // An access as a walk over the file alone records it, before the design is
 // built: its target may be Pending (resolve.hpp), and the mode of a
 // connection or an argument may wait for the ports the design finds
-// (`deferred`). A record with `wildcards` stands for the `.*` connections
+// (`Mode::deferred`). A record with `wildcards` stands for the `.*` connections
 // of the instance that drives it, one access each once the design is
 // built, all at `span`. `settle` turns the records into the accesses a walk
 // over the built design gives, in the same order: a record whose target is
@@ -105,16 +105,15 @@ struct Recorded {
   Driver driver;
   resolve::Resolution target;  // Symbol (of the file) or Pending; Absent with `wildcards`
   Span span;
-  Mode mode;                    // unless deferred
-  uint32_t deferred = DECIDED;  // else: its entry in `Recording::deferred`
+  Mode mode;  // `mode.deferred`: its entry in `Recording::deferred`, when the design decides it
   bool whole = false;
   bool wildcards = false;
   uint32_t star = 0;  // with `wildcards`: its entry in `Recording::stars`
 
   // Whether, once the design is built, the access may write its target
   // (and be certain to).
-  bool may_write() const { return wildcards || deferred != DECIDED || mode.write; }
-  bool may_be_certain() const { return wildcards || deferred != DECIDED || mode.certain; }
+  bool may_write() const { return wildcards || mode.deferred != DECIDED || mode.write; }
+  bool may_be_certain() const { return wildcards || mode.deferred != DECIDED || mode.certain; }
 };
 
 // Where a deferred mode's ports come from.
