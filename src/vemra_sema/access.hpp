@@ -4,14 +4,18 @@
 // initial value, a function or task, or something else). The linter's
 // design rules judge the list; the walk only records.
 //
-// The walk visits the file's model in source order and uses the file's
-// Names for every name; names that resolved to anything but a symbol are
-// passed over. It reads other files only for the directions of the ports of
-// instantiated definitions and called subroutines.
+// The walk visits the file's model alone, in source order, before the
+// design is built, with the names of a first pass that keeps every answer
+// (resolve.hpp): what the design decides (a target, the direction of an
+// instance's or a called function's ports, what `.*` reaches) it records
+// as left open. Once the design is built, `settle` gives the accesses,
+// passing over the names that did not resolve to a symbol; it reads other
+// files only for the ports of instantiated definitions and called
+// subroutines, where their outlines keep them.
 //
-//   access::Walk w(design, file, names);
+//   access::Walk w(h, scopes, file, first_pass_names);   // on the file's worker
 //   w.scope(hir::FILE_SCOPE);
-//   ... w.accesses ...
+//   ... settle(design, file, w.recording, answers) ...  // once the design is built
 #pragma once
 
 #include <cstdint>
