@@ -133,7 +133,11 @@ void element(Parser& p, Bound bound) {
   // An empty element; in an argument list only the comma that opens a
   // conditional branch, which separates the branch from what precedes it.
   if (!separator && p.at(K::COMMA) && (tag != Tag::ListElement || bound)) separator = true;
-  if (!separator) {
+  // Past the retry budget no element is tried any more: the rest of the
+  // list is kept verbatim, as `any` keeps other constructs.
+  if (!separator && p.retries_spent()) {
+    verbatim::verbatim(p, true, bound);
+  } else if (!separator) {
     Snapshot s = p.snapshot();
     bool parsed = true;
     switch (tag) {

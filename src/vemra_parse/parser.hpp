@@ -107,6 +107,9 @@ class Parser {
   }
   // Whether the retry budget is spent: the rest is to be kept verbatim.
   bool retries_spent() const { return retried_ > retry_budget_; }
+  // The tokens rollbacks have thrown away so far, and how many they may.
+  uint64_t retried() const { return retried_; }
+  uint64_t retry_budget() const { return retry_budget_; }
   // Abandons `m`, rolls back to `s` and reports failure.
   bool fail(Marker m, const Snapshot& s) {
     abandon(std::move(m));

@@ -101,6 +101,27 @@ TEST(Verbatim, NestingLimit) {
   EXPECT_EQ(r.diagnostics[0].message, "nested more than 256 deep");
 }
 
+// Argument lists that each fail only at the end of the file, nested in one
+// another, would have every level parse the rest again, doubling the work
+// with each: past the retry budget no element is tried, so what is thrown
+// away stays near the budget (the levels still open each roll back once).
+TEST(Parser, RetryBudgetBoundsNestedLists) {
+  for (const char* unit : {" x(e end\n", " (x#(e end\n", " void'(c#(e end\n"}) {
+    std::string text = "function void f();";
+    for (int i = 0; i < 22; ++i) text += unit;
+    auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
+    Parser p(source::Tokens::raw(text, tokens, vemra_text::span::SourceId{0}, {}));
+    Marker root = p.start();
+    while (!p.at(K::EOF_)) {
+      const uint32_t before = p.pos();
+      any(p, std::nullopt);
+      if (p.pos() == before) break;
+    }
+    p.complete(std::move(root), K::SOURCE_FILE);
+    EXPECT_LT(p.retried(), 2 * p.retry_budget()) << unit;
+  }
+}
+
 TEST(Parser, PastGroupAndBump) {
   std::string text = "( ( a ) b ) c (";
   auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
