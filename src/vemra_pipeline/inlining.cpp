@@ -81,7 +81,10 @@ std::optional<std::string> include_guard(const vemra_preproc::tokens::Input& in,
         if (--depth == 0) closed = r.end;
         break;
       case directive::DirectiveType::Define:
-        if (depth == 1 && in.text(std::get<directive::Define>(d->operands).name.index) == *guard) defined = true;
+        // A `define without its name defines nothing.
+        if (const auto* define = std::get_if<directive::Define>(&d->operands);
+            define && depth == 1 && in.text(define->name.index) == *guard)
+          defined = true;
         break;
       case directive::DirectiveType::Undef:
       case directive::DirectiveType::UndefineAll: return std::nullopt;

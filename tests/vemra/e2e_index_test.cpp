@@ -61,6 +61,9 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"ng1.svh", "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n"},
     {"ng2.svh", "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n"},
     {"ngtwice.sv", "`include \"ng1.svh\"\n`include \"ng1.svh\"\n`include \"ng2.svh\"\n`include \"ng2.svh\"\n"},
+    // Nor a `define without its name.
+    {"ng3.svh", "`ifndef N3\n`define\n`endif\n"},
+    {"ng3twice.sv", "`include \"ng3.svh\"\n`include \"ng3.svh\"\nmodule n3; endmodule\n"},
     // Candidate tops among other kinds of definition.
     {"kinds.sv", "package tp; endpackage\nclass tc; endclass\ninterface ti; endinterface\nprogram tpr; endprogram\n"
                  "module tm; endmodule\n"},
@@ -291,6 +294,8 @@ const std::vector<Case> CASES = {
      .out = "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n"
             "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n\n`ifndef N2\n`define N2\n`else\n"
             "localparam N2 = 1;\n`endif\n\n`undefineall\n"},
+    {.name = "pickle_nameless_define_guards_nothing", .args = {"pickle", "ng3twice.sv"},
+     .out = "`ifndef N3\n`define\n`endif\n\n`ifndef N3\n`define\n`endif\n\nmodule n3; endmodule\n`undefineall\n"},
     // Every kept file is framed by "`undefineall": each gets its own copy.
     {.name = "pickle_guarded_header_per_file", .args = {"pickle", "gtwice.sv", "gundef.sv"},
      .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\nmodule gt; endmodule\n`undefineall\n"
