@@ -18,12 +18,6 @@ using vemra_text::diagnostic::Severity;
 
 namespace {
 
-// Whether the driver is one whose writes count as driving what it writes.
-bool counted(vemra_sema::access::Driver d) {
-  using Tag = vemra_sema::access::Driver::Tag;
-  return d.tag() == Tag::Process || d.tag() == Tag::ContinuousAssign || d.tag() == Tag::Instance;
-}
-
 Facts gather(const hir::Hir& h) {
   Facts out;
   auto names = [&](hir::List<hir::Name> list) {
@@ -72,12 +66,11 @@ void keep_drivers(const hir::Hir& h, Prepared& p) {
   auto bits = [](const Recorded& r) {
     return static_cast<uint8_t>((r.mode.read ? Prepared::READ : 0) | (r.mode.write ? Prepared::WRITTEN : 0));
   };
-  auto one_driver = [&](hir::SymbolId s) {
-    return h[s].kind.is<hir::SymbolKind::Variable>() || h[s].kind.is<hir::SymbolKind::Port>();
-  };
-  // A target the design decides is one of the file's variables or ports
-  // only through a package the file declares, or a declaration further out
-  // that its lookup reaches.
+  using rules::drivers::counted;
+  auto one_driver = [&](hir::SymbolId s) { return rules::drivers::single_driver(h[s]); };
+  // A target the design decides is one of the file's variables one driver
+  // at most may write only through a package the file declares, or a
+  // declaration further out that its lookup reaches.
   const bool packages = std::any_of(h.symbols.begin(), h.symbols.end(), [](const hir::Symbol& sym) {
     const auto* def = sym.kind.as<hir::SymbolKind::Definition>();
     return def && def->keyword == SyntaxKind::PACKAGE_KW;
@@ -93,7 +86,7 @@ void keep_drivers(const hir::Hir& h, Prepared& p) {
     return false;
   };
   for (const Recorded& r : p.recording.accesses) {
-    // Only variables and ports may have one driver too many: a net
+    // Only what one driver at most may write can have one too many: a net
     // written by a counted driver is only written.
     const bool may_drive = r.mode.write && counted(r.driver) &&
                            (r.target.is(Resolution::Tag::Symbol) ? one_driver(r.target.ref().symbol) : may_be_own(r.target));

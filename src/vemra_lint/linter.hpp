@@ -61,9 +61,10 @@ struct Facts {
 // names and accesses leave to the design, and what each rule recorded.
 struct Prepared {
   vemra_sema::resolve::Open open;
-  // The accesses that may drive a variable or port (a process, continuous
-  // assignment or instance that writes it) or whose modes the design
-  // decides, in walk order; the others only say what is read and written.
+  // The accesses that may drive what one driver at most may write (a
+  // process, continuous assignment or instance that writes it) or whose
+  // modes the design decides, in walk order; the others only say what is
+  // read and written.
   vemra_sema::access::Recording recording;
   // Per symbol of the file: READ and WRITTEN by an access not kept above.
   std::vector<uint8_t> uses;
@@ -166,9 +167,9 @@ struct PrepareCx {
 struct DesignCx {
   const Linter& linter;
   const vemra_text::origins::Origins& origins;  // where the file was expanded
-  // The accesses of the file's own symbols that may drive a variable or
-  // port (by a process, a continuous assignment or an instance, that
-  // write) or whose modes the design decided, in walk order.
+  // The accesses of the file's own symbols that may drive what one driver
+  // at most may write (by a process, a continuous assignment or an
+  // instance) or whose modes the design decided, in walk order.
   std::span<const vemra_sema::access::Access> accesses;
   // Per symbol of the file: whether any access reads it, and writes it.
   const std::vector<bool>& read;

@@ -39,20 +39,6 @@ namespace {
 
 using Path = std::vector<Step>;
 
-// A variable, or an output declared as one: the symbols one driver at most
-// may write.
-bool single_driver(const hir::Symbol& s) {
-  if (s.kind.is<SymbolKind::Variable>()) return true;
-  const auto* p = s.kind.as<SymbolKind::Port>();
-  return p && p->direction == SyntaxKind::OUTPUT_KW && (!p->net || *p->net == SyntaxKind::VAR_KW) &&
-         !p->ty.kind.is<hir::TypeKind::Implicit>();
-}
-
-bool counted(Driver d) {
-  return d.tag() == Driver::Tag::Process || d.tag() == Driver::Tag::ContinuousAssign ||
-         d.tag() == Driver::Tag::Instance;
-}
-
 // Drivers in the order the record keeps them.
 uint64_t order(Driver d) { return uint64_t{static_cast<uint32_t>(d.tag())} << 32 | d.payload(); }
 
@@ -752,6 +738,18 @@ void multiple_drivers(rule::DesignCx& cx) {
 }  // namespace vemra_lint::rules::drivers
 
 namespace vemra_lint::rules::drivers {
+
+bool single_driver(const hir::Symbol& s) {
+  if (s.kind.is<SymbolKind::Variable>()) return true;
+  const auto* p = s.kind.as<SymbolKind::Port>();
+  return p && p->direction == SyntaxKind::OUTPUT_KW && (!p->net || *p->net == SyntaxKind::VAR_KW) &&
+         !p->ty.kind.is<hir::TypeKind::Implicit>();
+}
+
+bool counted(Driver d) {
+  return d.tag() == Driver::Tag::Process || d.tag() == Driver::Tag::ContinuousAssign ||
+         d.tag() == Driver::Tag::Instance;
+}
 
 Record prepare(const rule::PrepareCx& cx) {
   Record out;

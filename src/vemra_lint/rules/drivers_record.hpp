@@ -144,4 +144,11 @@ struct Record {
 
 Record prepare(const rule::PrepareCx& cx);
 
+// A variable, or an output declared as one: the symbols one driver at most
+// may write.
+bool single_driver(const hir::Symbol& s);
+// Whether what the driver writes counts as driven by it: a process, a
+// continuous assignment or an instance.
+bool counted(Driver d);
+
 }  // namespace vemra_lint::rules::drivers
