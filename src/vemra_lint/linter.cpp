@@ -27,7 +27,7 @@ Facts gather(const hir::Hir& h) {
     const hir::SymbolKind& k = h.symbols[s].kind;
     if (const auto* def = k.as<hir::SymbolKind::Definition>()) {
       if (def->keyword != SyntaxKind::PACKAGE_KW) continue;
-      if (out.package_of.empty()) out.package_of.assign(h.symbols.size(), UINT32_MAX);
+      if (out.package_of.empty()) out.package_of.assign(h.symbols.size(), rule::PrepareCx::NO_PACKAGE);
       bool opaque = false;
       for (const hir::Member& m : h.members_of(def->scope)) {
         if (const auto* sym = m.as<hir::Member::Symbol>()) out.package_of[hir::index(sym->id)] = s;
@@ -142,7 +142,7 @@ Prepared Linter::prepare(const hir::Hir& h, const vemra_sema::design::Scopes& sc
   walk.scope(hir::FILE_SCOPE);
   p.recording = std::move(walk.recording);
   p.facts = gather(h);
-  const rule::PrepareCx cx{h, names, p.recording.accesses, origins, config, file};
+  const rule::PrepareCx cx{h, names, p.recording.accesses, origins, config, file, p.facts.package_of};
   p.unused = rules::unused::prepare(cx);
   p.drivers = rules::drivers::prepare(cx);
 
@@ -206,7 +206,7 @@ bool Linter::maybe_used(FileId file, std::string_view name) const {
 
 std::optional<std::string_view> Linter::package_of(SymbolRef symbol) const {
   const std::vector<uint32_t>& of = package_of_.at(static_cast<uint32_t>(symbol.file));
-  if (of.empty() || of.at(hir::index(symbol.symbol)) == NONE) return std::nullopt;
+  if (of.empty() || of.at(hir::index(symbol.symbol)) == rule::PrepareCx::NO_PACKAGE) return std::nullopt;
   return design_.file(symbol.file).name_of(hir::SymbolId{of[hir::index(symbol.symbol)]});
 }
 

@@ -47,8 +47,8 @@ using vemra_sema::design::SymbolRef;
 // What other files' design rules read of one file's body: the names it
 // writes after a dot and holds as text (sorted, each once; texts of the
 // file's model), per symbol the package whose body declares it directly
-// (empty for a file without packages), and the packages whose bodies hold
-// a member kept as text.
+// (`rule::PrepareCx::NO_PACKAGE` for none; empty for a file without
+// packages), and the packages whose bodies hold a member kept as text.
 struct Facts {
   std::vector<std::string_view> members;
   std::vector<std::string_view> held;
@@ -127,8 +127,6 @@ class Linter {
   void unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,
                  const config::Config& config, std::vector<vemra_text::diagnostic::Diagnostic>& out) const;
 
-  static constexpr uint32_t NONE = UINT32_MAX;
-
   // Joins one file's facts; its lists go as they are joined.
   void join(size_t file, Facts&& facts);
 
@@ -157,6 +155,10 @@ struct PrepareCx {
   const vemra_text::origins::Origins& origins;
   const config::Config& config;
   FileId file;  // the file's symbols are SymbolRefs of this file
+  // Per symbol, the package of the file whose body declares it (NO_PACKAGE
+  // if none); empty for a file without packages.
+  std::span<const uint32_t> package_of;
+  static constexpr uint32_t NO_PACKAGE = UINT32_MAX;
 
   // Whether the file's levels enable the rule.
   bool enabled(std::string_view rule) const;

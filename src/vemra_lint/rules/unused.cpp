@@ -192,17 +192,12 @@ Record prepare(const rule::PrepareCx& cx) {
 
   // A symbol of this file is a package's member only when a package of
   // this file declares it; most names stand for the file's own signals.
-  std::vector<bool> in_package;
-  for (const hir::Symbol& s : h.symbols) {
-    const auto* def = s.kind.as<SymbolKind::Definition>();
-    if (!def || def->keyword != SyntaxKind::PACKAGE_KW) continue;
-    if (in_package.empty()) in_package.assign(h.symbols.size(), false);
-    for (const Member& m : h.members_of(def->scope))
-      if (const auto* sym = m.as<Member::Symbol>()) in_package[hir::index(sym->id)] = true;
-  }
+  auto in_package = [&](hir::SymbolId s) {
+    return !cx.package_of.empty() && cx.package_of[hir::index(s)] != rule::PrepareCx::NO_PACKAGE;
+  };
   auto use = [&](Resolution r) {
     if (r.is(Resolution::Tag::Symbol)) {
-      if (r.ref().file == cx.file && (in_package.empty() || !in_package[hir::index(r.ref().symbol)])) return;
+      if (r.ref().file == cx.file && !in_package(r.ref().symbol)) return;
     } else if (!r.is(Resolution::Tag::Pending)) {
       return;
     }
