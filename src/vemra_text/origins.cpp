@@ -155,7 +155,7 @@ LineCol Origins::line_col(SourceId id, uint32_t offset) const {
 std::vector<SourceId> Origins::files() const {
   std::vector<SourceId> out;
   out.reserve(buffers_.size());
-  for (const Buffer& b : buffers_) out.push_back(b.id);
+  for (size_t i = 0; i < buffers_.size(); ++i) out.push_back(buffers_[i].id);
   return out;
 }
 

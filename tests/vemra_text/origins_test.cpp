@@ -202,4 +202,8 @@ TEST(Origins, TextsKeepTheirAddressesAsTheTableGrows) {
   EXPECT_EQ(read, &o.buffer(file));
   EXPECT_EQ(o.files().size(), 2002u);
   EXPECT_EQ(raw(o.files().back()), 2001u);
+  // A file's table is moved out of its session once the file is lowered.
+  Origins moved = std::move(o);
+  EXPECT_EQ(read, &moved.buffer(file));
+  EXPECT_EQ(*moved.path(moved.files().back()), "inc999.svh");
 }
