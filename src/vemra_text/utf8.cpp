@@ -121,9 +121,20 @@ size_t floor_boundary(std::string_view text, size_t at) {
 }
 
 size_t count(std::string_view text) {
-  size_t n = 0;
-  for (char b : text) n += starts_char(b);
-  return n;
+  // Eight bytes a step, as is_ascii reads them: a byte is a continuation
+  // byte (10xxxxxx) where its top bit is set and the next is clear, and the
+  // flags are summed into the top byte by one multiplication.
+  const char* p = text.data();
+  size_t n = text.size();
+  size_t continuations = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t flags = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
+    continuations += (flags * 0x0101010101010101ull) >> 56;
+  }
+  for (; n > 0; ++p, --n) continuations += !starts_char(*p);
+  return text.size() - continuations;
 }
 
 bool is_white_space(char32_t c) {

@@ -97,6 +97,20 @@ TEST(Utf8, Boundaries) {
   EXPECT_EQ(utf8::count(t), 3u);
 }
 
+TEST(Utf8, CountAgreesWithOneByteAtATime) {
+  // Characters of every length, and malformed bytes, at every offset and
+  // length around the eight-byte steps.
+  const std::string pool =
+      "a\xc3\xa9z\xe2\x82\xac\xf0\x9f\x98\x80\x80\xbf\xff\xc0 \x7f\xe3\x80\x80xy\xc2\xa0\xf4\x8f\xbf\xbfq";
+  for (size_t from = 0; from < 9; ++from)
+    for (size_t len = 0; from + len <= pool.size(); ++len) {
+      const std::string_view t = std::string_view(pool).substr(from, len);
+      size_t starts = 0;
+      for (char b : t) starts += utf8::starts_char(b);
+      EXPECT_EQ(utf8::count(t), starts) << from << "+" << len;
+    }
+}
+
 TEST(Utf8, WhiteSpaceIsExactlyTheUnicodeProperty) {
   const char32_t white[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A,
                             0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
