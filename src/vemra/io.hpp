@@ -58,6 +58,14 @@ class Writer {
     }
     return out_->write(bytes);
   }
+  // Writes `chunk` and empties it once it holds a buffer's worth: a dump
+  // built line by line then never holds a whole file's lines at once.
+  Status write_full(std::string& chunk) {
+    if (chunk.size() < Stdout::CAPACITY) return {};
+    Status s = write(chunk);
+    chunk.clear();
+    return s;
+  }
 
  private:
   Stdout* out_ = nullptr;

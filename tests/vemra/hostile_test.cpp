@@ -430,4 +430,23 @@ TEST(Hostile, MacroBombsCostLittleMemory) {
   }
 }
 
+TEST(Hostile, DumpsOfAnExpansionAreWrittenAsTheyGo) {
+  // A fan bomb below the size limit: some 20 MB of dump lines from 2 MB of
+  // expansion. The origins dump built all of its lines before writing any,
+  // which held several times what the expansion does.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized process holds freed memory a while, whatever it writes";
+#else
+  Folder dir("vemra-hostile");
+  dir.write("fan.sv", fan_bomb(5));
+  for (const char* emit : {"tokens", "origins"}) {
+    SCOPED_TRACE(emit);
+    Ran r = run(dir, {"pp", "--emit", emit, "fan.sv"}, 40);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GT(r.out.size(), size_t{4} << 20);
+    EXPECT_EQ(r.err, "");
+  }
+#endif
+}
+
 }  // namespace

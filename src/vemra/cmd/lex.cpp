@@ -18,9 +18,6 @@ using vemra_syntax::lexer::Token;
 
 namespace {
 
-// Token lines are gathered in chunks of about this size before each write.
-constexpr size_t CHUNK = 8192;
-
 void append_number(std::string& out, uint32_t n) {
   char digits[10];
   auto r = std::to_chars(digits, digits + sizeof digits, n);
@@ -42,7 +39,7 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
 
   if (!quiet) {
     std::string chunk;
-    chunk.reserve(CHUNK + 256);
+    chunk.reserve(io::Stdout::CAPACITY + 256);
     for (const Token& t : tokens) {
       if (no_trivia && vemra_syntax::kind::is_trivia(t.kind)) continue;
       // "{}@{}..{} " by hand: this line is the hot path of the dump.
@@ -54,10 +51,7 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
       chunk += ' ';
       render::elide_into(chunk, std::string_view(src).substr(t.start, t.end - t.start));
       chunk += '\n';
-      if (chunk.size() >= CHUNK) {
-        if (Status s = out.write(chunk); !s.ok()) return std::move(s.error());
-        chunk.clear();
-      }
+      if (Status s = out.write_full(chunk); !s.ok()) return std::move(s.error());
     }
     if (Status s = out.write(chunk); !s.ok()) return std::move(s.error());
   }

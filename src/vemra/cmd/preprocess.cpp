@@ -120,10 +120,7 @@ Result<Counts> expanded_tokens(Sink& sink, File& file, bool quiet) {
     ::fmt::format_to(std::back_inserter(out), "{:<16} ", vemra_syntax::kind::name(t.kind));
     render::elide_into(out, file.session.origins.slice(t.span));
     out += '\n';
-    if (out.size() >= 8192) {
-      if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
-      out.clear();
-    }
+    if (Status s = sink.out.write_full(out); !s.ok()) return std::move(s.error());
   }
   if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
   return counts;
@@ -156,6 +153,7 @@ Result<Counts> origins(Sink& sink, File& file, bool quiet) {
     out += " through ";
     out += chain;
     out += '\n';
+    if (Status s = sink.out.write_full(out); !s.ok()) return std::move(s.error());
   }
   if (Status s = sink.out.write(out); !s.ok()) return std::move(s.error());
   return Counts{};
