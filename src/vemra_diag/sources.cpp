@@ -7,16 +7,14 @@
 
 namespace vemra_diag::sources {
 
+using vemra_text::utf8::continuation_tops;
+using vemra_text::utf8::count_tops;
 using vemra_text::utf8::is_boundary;
 using vemra_text::utf8::starts_char;
 
 namespace {
 
-constexpr uint64_t ONES = 0x0101'0101'0101'0101ull, LOW = 0x7F7F'7F7F'7F7F'7F7Full, TOP = ~LOW;
-
-// The number of bytes whose top bit is set in a word where only top bits
-// may be set: summed across the word by one multiplication.
-uint32_t tops(uint64_t w) { return static_cast<uint32_t>(((w >> 7) * ONES) >> 56); }
+constexpr uint64_t ONES = 0x0101'0101'0101'0101ull, LOW = 0x7F7F'7F7F'7F7F'7F7Full;
 
 }  // namespace
 
@@ -40,19 +38,19 @@ LineIndex::LineIndex(std::string_view text) : text(text) {
   for (; i + 8 <= size; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
-    const uint64_t cont = w & ~(w << 1) & TOP;
+    const uint64_t cont = continuation_tops(w);
     const uint64_t x = w ^ (ONES * '\n');
     uint64_t feeds = ~(((x & LOW) + LOW) | x | LOW);
     uint64_t counted = 0;  // the bits of `cont` already counted
     while (feeds != 0) {
       const int bit = __builtin_ctzll(feeds);  // the top bit of a line feed
       const uint64_t below = (uint64_t{1} << bit) - 1;
-      continued += tops(cont & below & ~counted);
+      continued += count_tops(cont & below & ~counted);
       counted = below | (uint64_t{1} << bit);
       line_ends(static_cast<uint32_t>(i) + static_cast<uint32_t>(bit) / 8);
       feeds &= feeds - 1;
     }
-    continued += tops(cont & ~counted);
+    continued += count_tops(cont & ~counted);
   }
   for (; i < size; ++i) {
     if (p[i] == '\n') line_ends(static_cast<uint32_t>(i));

@@ -19,6 +19,20 @@ size_t valid_at(std::string_view s, size_t at) {
   return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
+// Hands `word` each eight bytes of `bytes` read as one word, then `byte`
+// each byte left over.
+template <class Word, class Byte>
+void by_words(std::string_view bytes, Word&& word, Byte&& byte) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    word(w);
+  }
+  for (; n > 0; ++p, --n) byte(*p);
+}
+
 }  // namespace
 
 bool valid(std::string_view bytes) {
@@ -46,15 +60,8 @@ bool valid(std::string_view bytes) {
 }
 
 bool is_ascii(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
   uint64_t high = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    high |= w;
-  }
-  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+  by_words(bytes, [&](uint64_t w) { high |= w; }, [&](char b) { high |= static_cast<unsigned char>(b); });
   return (high & 0x8080808080808080ull) == 0;
 }
 
@@ -121,19 +128,10 @@ size_t floor_boundary(std::string_view text, size_t at) {
 }
 
 size_t count(std::string_view text) {
-  // Eight bytes a step, as is_ascii reads them: a byte is a continuation
-  // byte (10xxxxxx) where its top bit is set and the next is clear, and the
-  // flags are summed into the top byte by one multiplication.
-  const char* p = text.data();
-  size_t n = text.size();
+  // Eight bytes a step, the continuation bytes among them counted at once.
   size_t continuations = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    const uint64_t flags = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
-    continuations += (flags * 0x0101010101010101ull) >> 56;
-  }
-  for (; n > 0; ++p, --n) continuations += !starts_char(*p);
+  by_words(text, [&](uint64_t w) { continuations += count_tops(continuation_tops(w)); },
+           [&](char b) { continuations += !starts_char(b); });
   return text.size() - continuations;
 }
 

@@ -44,6 +44,12 @@ std::string lossy(std::string_view bytes);
 
 // Whether the byte starts a character (it is no continuation byte).
 constexpr bool starts_char(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+// Of eight bytes read as one word: the top bit of each continuation byte
+// (10xxxxxx: the top bit set, the one below clear), and nothing else.
+constexpr uint64_t continuation_tops(uint64_t w) { return w & ~(w << 1) & 0x8080'8080'8080'8080ull; }
+// The number of bytes whose top bit is set in a word where only top bits
+// may be set: summed across the word by one multiplication.
+constexpr uint32_t count_tops(uint64_t w) { return static_cast<uint32_t>(((w >> 7) * 0x0101'0101'0101'0101ull) >> 56); }
 // Whether `at` is a character boundary of the text; its end is one, any
 // offset past it is none.
 constexpr bool is_boundary(std::string_view text, size_t at) {
