@@ -9,8 +9,8 @@
 // Ids, rows, offsets and spans it did not issue are fatal internal errors.
 #pragma once
 
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,38 +68,6 @@ struct Included {
   std::optional<std::pair<std::string, files::ReadFailure>> unreadable;
 };
 
-// The buffers of one table, in blocks that double in size (1, 2, 4, ...):
-// a buffer never moves once added, and a table that holds none holds no
-// memory, which matters where a table is kept per file for the whole run.
-class Buffers {
- public:
-  size_t size() const { return size_; }
-  Buffer& operator[](size_t i) {
-    const auto [block, slot] = place(i);
-    return blocks_[block][slot];
-  }
-  const Buffer& operator[](size_t i) const {
-    const auto [block, slot] = place(i);
-    return blocks_[block][slot];
-  }
-  void push_back(Buffer b) {
-    const auto [block, slot] = place(size_);
-    if (block == blocks_.size()) blocks_.push_back(std::make_unique<Buffer[]>(size_t{1} << block));
-    blocks_[block][slot] = std::move(b);
-    ++size_;
-  }
-  void shrink_to_fit() { blocks_.shrink_to_fit(); }
-
- private:
-  // Buffer i sits in block k = floor(log2(i + 1)), at slot i + 1 - 2^k.
-  static std::pair<size_t, size_t> place(size_t i) {
-    const size_t k = static_cast<size_t>(std::bit_width(i + 1)) - 1;
-    return {k, i + 1 - (size_t{1} << k)};
-  }
-  std::vector<std::unique_ptr<Buffer[]>> blocks_;
-  size_t size_ = 0;
-};
-
 class Origins {
  public:
   // Registers a text; returns the id of its plain view.
@@ -152,6 +120,37 @@ class Origins {
   const View& checked_view(SourceId id) const;
   void check_span(Span s) const;
 
+  // The buffers of one table, in blocks that double in size (1, 2, 4, ...):
+  // a buffer never moves once added, and a table that holds none holds no
+  // memory, which matters where a table is kept per file for the whole run.
+  class Buffers {
+   public:
+    size_t size() const { return size_; }
+    Buffer& operator[](size_t i) {
+      const auto [block, slot] = place(i);
+      return blocks_[block][slot];
+    }
+    const Buffer& operator[](size_t i) const {
+      const auto [block, slot] = place(i);
+      return blocks_[block][slot];
+    }
+    void push_back(Buffer b) {
+      const auto [block, slot] = place(size_);
+      if (block == blocks_.size()) blocks_.push_back(std::make_unique<Buffer[]>(size_t{1} << block));
+      blocks_[block][slot] = std::move(b);
+      ++size_;
+    }
+    void shrink_to_fit() { blocks_.shrink_to_fit(); }
+
+   private:
+    // Buffer i sits in block k = floor(log2(i + 1)), at slot i + 1 - 2^k.
+    static std::pair<size_t, size_t> place(size_t i) {
+      const size_t k = static_cast<size_t>(std::bit_width(i + 1)) - 1;
+      return {k, i + 1 - (size_t{1} << k)};
+    }
+    std::vector<std::unique_ptr<Buffer[]>> blocks_;
+    size_t size_ = 0;
+  };
   Buffers buffers_;
   std::vector<View> views_;
   // Per view: the view made before it through the same row, or NO_VIEW; the
