@@ -33,6 +33,11 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"both.sv",
      "module both (\n  input  logic clk_i,\n  input  logic a_i,\n  output logic q_o\n);\n  logic q;\n"
      "  always_ff @(posedge clk_i) q = a_i;\n  assign q = !a_i;\n  assign q_o = q;\nendmodule\n"},
+    // Two ranges of a `case inside` that share a bound are two items.
+    {"ranges.sv",
+     "module ranges (\n  input  logic [3:0] s_i,\n  output logic [1:0] q_o\n);\n  always_comb begin\n"
+     "    case (s_i) inside\n      [4:7]:   q_o = 2'd1;\n      [4:15]:  q_o = 2'd2;\n      default: q_o = 2'd0;\n"
+     "    endcase\n  end\nendmodule\n"},
     {"paths.toml", "[lint]\nallow = [\"multiple-drivers\", \"suspicious\"]\n[lint.paths.\"u*.sv\"]\nwarn = [\"unused-signal\"]\n"},
 };
 
@@ -90,6 +95,8 @@ const std::vector<Case> CASES = {
     // not read leaves the module's declarations unchecked.
     {.name = "expansion_problems", .args = {"--diagnostics", "short", "lint", "expand.sv"},
      .err = "expand.sv:4:1: note[undriven-signal]: `expand` is not checked for unused or undriven declarations\n"},
+    // Correct code fails no run.
+    {.name = "case_inside_ranges", .args = {"--diagnostics", "short", "lint", "ranges.sv"}},
     // A file with errors in both passes counts once.
     {.name = "errors_count_once", .args = {"--diagnostics", "short", "lint", "both.sv", "unused.sv"},
      .err = "both.sv:7:32: error[always-ff-non-blocking]: blocking assignment in `always_ff`\n"

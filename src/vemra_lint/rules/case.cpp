@@ -152,32 +152,67 @@ class Occurrences {
   std::unordered_map<uint64_t, Seen> map_;
 };
 
+// Appends a token's part of a comparison key: its text without white
+// space, a string literal whole.
+void spell(std::string& key, const SyntaxToken& t) {
+  if (vemra_syntax::kind::is_trivia(t.kind())) return;
+  std::string_view text = t.text();
+  if (t.kind() == STRING_LITERAL) {
+    key += text;
+    return;
+  }
+  // An ASCII byte is a character of its own; only others are decoded.
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (!vemra_text::utf8::is_white_space(b)) key.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    auto d = vemra_text::utf8::decode(text, i);
+    if (!vemra_text::utf8::is_white_space(d.c)) key.append(text.substr(i, d.len));
+    i += d.len;
+  }
+}
+
 // The comparison key of an item expression: its tokens without trivia and
 // without white space, string literals kept whole.
-std::string spelled(const SyntaxNode& expr) {
+void spelled(std::string& key, const SyntaxNode& expr) {
+  expr.each_entered([](const SyntaxNode&) {}, [&](const SyntaxToken& t) { spell(key, t); });
+}
+
+// Calls f(range, key) for each item expression of a `case` item, in order.
+// A range of a `case ... inside`, `[4:7]` or `[8 +/- 2]`, is one item as a
+// whole: `[4:7]` and `[4:15]` are different items, and neither is `4`. A
+// range left open by a parse error is no item.
+template <class F>
+void each_label(const SyntaxNode& item, F&& f) {
+  bool open = false;  // inside a range, which starts at `start`
+  uint32_t start = 0;
   std::string key;
-  expr.each_entered([](const SyntaxNode&) {},
-                    [&](const SyntaxToken& t) {
-                      if (vemra_syntax::kind::is_trivia(t.kind())) return;
-                      std::string_view text = t.text();
-                      if (t.kind() == STRING_LITERAL) {
-                        key += text;
-                        return;
-                      }
-                      // An ASCII byte is a character of its own; only others are decoded.
-                      for (size_t i = 0; i < text.size();) {
-                        const unsigned char b = static_cast<unsigned char>(text[i]);
-                        if (b < 0x80) {
-                          if (!vemra_text::utf8::is_white_space(b)) key.push_back(static_cast<char>(b));
-                          ++i;
-                          continue;
-                        }
-                        auto d = vemra_text::utf8::decode(text, i);
-                        if (!vemra_text::utf8::is_white_space(d.c)) key.append(text.substr(i, d.len));
-                        i += d.len;
-                      }
-                    });
-  return key;
+  for (const auto& child : item.children_with_tokens()) {
+    if (auto t = child.as_token()) {
+      if (t->kind() == L_BRACK && !open) {
+        open = true;
+        start = t->range().start;
+        key.clear();
+      }
+      if (!open) continue;
+      spell(key, *t);
+      if (t->kind() == R_BRACK) {
+        f(TextRange{start, t->range().end}, key);
+        open = false;
+      }
+    } else if (auto n = child.as_node()) {
+      if (open) {
+        spelled(key, *n);
+      } else if (ast::Expr::can_cast(n->kind())) {
+        key.clear();
+        spelled(key, *n);
+        f(Cx::range(*n), key);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -191,16 +226,15 @@ void duplicate_case_item(Cx& cx) {
     std::unordered_map<std::string, uint32_t> keys;
     Occurrences seen(found.branches);
     for (const Item& item : found.items) {
-      for (const auto& expr : ast::AstChildren<ast::Expr>(item.item)) {
-        TextRange at = Cx::range(expr.syntax());
-        const uint32_t key = keys.try_emplace(spelled(expr.syntax()), static_cast<uint32_t>(keys.size())).first->second;
+      each_label(item.item, [&](TextRange at, const std::string& spelling) {
+        const uint32_t key = keys.try_emplace(spelling, static_cast<uint32_t>(keys.size())).first->second;
         const uint32_t first = seen.meet(key, item.branch, at);
-        if (first == NONE) continue;
+        if (first == NONE) return;
         const TextRange& s = seen.ranges[first];
         cx.report(cx.finding(fmt::format("`{}` is already an item of this `case`", text.substr(at.start, at.len())), at)
                       .pointing("never matched here")
                       .label({cx.source(), s.start, s.end}, "matched here first"));
-      }
+      });
     }
   }
 }
