@@ -38,6 +38,10 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
      "module ranges (\n  input  logic [3:0] s_i,\n  output logic [1:0] q_o\n);\n  always_comb begin\n"
      "    case (s_i) inside\n      [4:7]:   q_o = 2'd1;\n      [4:15]:  q_o = 2'd2;\n      default: q_o = 2'd0;\n"
      "    endcase\n  end\nendmodule\n"},
+    // A loop generate that runs once drives its output once.
+    {"loop.sv",
+     "module loop (\n  input  logic a_i,\n  output logic q_o\n);\n  localparam int N = 1;\n"
+     "  for (genvar h = 0; h < N; h++) begin : g_one\n    assign q_o = a_i;\n  end\nendmodule\n"},
     {"paths.toml", "[lint]\nallow = [\"multiple-drivers\", \"suspicious\"]\n[lint.paths.\"u*.sv\"]\nwarn = [\"unused-signal\"]\n"},
 };
 
@@ -97,6 +101,7 @@ const std::vector<Case> CASES = {
      .err = "expand.sv:4:1: note[undriven-signal]: `expand` is not checked for unused or undriven declarations\n"},
     // Correct code fails no run.
     {.name = "case_inside_ranges", .args = {"--diagnostics", "short", "lint", "ranges.sv"}},
+    {.name = "loop_run_once", .args = {"--diagnostics", "short", "lint", "loop.sv"}},
     // A file with errors in both passes counts once.
     {.name = "errors_count_once", .args = {"--diagnostics", "short", "lint", "both.sv", "unused.sv"},
      .err = "both.sv:7:32: error[always-ff-non-blocking]: blocking assignment in `always_ff`\n"

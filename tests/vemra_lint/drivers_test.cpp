@@ -97,10 +97,15 @@ const Pair CONDITION_PAIRS[] = {
     {"if (!C.a) begin : g_a assign q = d; end",
      "always_ff @(posedge c) if (C.b) \u00abq\u00bb <= '0; else if (d) begin if (C.a) q <= d; end"},
     // A whole variable, or one fixed part of it, written in every
-    // iteration of a generate loop is driven once per iteration.
-    {"for (genvar i = 0; i < W; i++) begin : g assign \u00abq\u00bb = d; end", ""},
+    // iteration of a generate loop is driven once per iteration: twice or
+    // more when the loop is known to run more than once. A parameter an
+    // instance may set can make it run once.
     {"for (genvar i = 0; i < 4; i++) begin : g always_comb \u00abs\u00bb.a = d; end", ""},
+    {"localparam int N = 3;", "for (genvar i = 0; i < N; i++) begin : g assign \u00abq\u00bb = d; end"},
     {"for (genvar i = 0; i < 1; i++) begin : g assign q = d; end", ""},
+    {"localparam int N = 1;", "for (genvar i = 0; i < N; i++) begin : g assign q = d; end"},
+    {"for (genvar i = 0; i < W; i++) begin : g assign q = d; end", ""},
+    {"localparam int N = W;", "for (genvar i = 0; i < N; i++) begin : g assign q = d; end"},
     {"for (genvar i = 0; i < W; i++) begin : g assign v[i] = d; end", ""},
     {"for (genvar i = 0; i < W; i++) begin : g logic x; assign x = d; end", ""},
     {"for (genvar i = 0; i < W; i++) begin : g if (i == 0) begin : h assign q = d; end end", ""},

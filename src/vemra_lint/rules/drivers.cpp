@@ -367,8 +367,19 @@ Loop loop_of(const rule::PrepareCx& cx, const Step& step, std::vector<Init>& ini
   if (!header.cond) return loop;
   const auto* cmp = h[*header.cond].kind.as<K::Binary>();
   if (!cmp) return loop;
-  const auto* bound = h[cmp->rhs].kind.as<K::Literal>();
-  if (!bound || !h[cmp->lhs].kind.is<K::Name>()) return loop;
+  if (!h[cmp->lhs].kind.is<K::Name>()) return loop;
+  // The bound: a literal, or a local parameter of the file set to one,
+  // which no instance can change.
+  hir::ExprId bound_expr = cmp->rhs;
+  if (h[bound_expr].kind.is<K::Name>()) {
+    const Resolution r = cx.names.at(bound_expr);
+    if (!r.is(Resolution::Tag::Symbol) || r.ref().file != cx.file) return loop;
+    const auto* p = h[r.ref().symbol].kind.as<SymbolKind::Parameter>();
+    if (!p || !p->local || p->is_type || !p->default_) return loop;
+    bound_expr = *p->default_;
+  }
+  const auto* bound = h[bound_expr].kind.as<K::Literal>();
+  if (!bound) return loop;
   const std::optional<int64_t> last = conditions::literal_value(h[bound->text]);
   if (!last || (cmp->op != SyntaxKind::LT && cmp->op != SyntaxKind::LT_EQ && cmp->op != SyntaxKind::GT &&
                 cmp->op != SyntaxKind::GT_EQ))
@@ -595,7 +606,8 @@ std::optional<std::pair<const Write*, const Write*>> conflict(const Record& reco
 }
 
 // How many times a loop generate builds its body, when its header says so
-// plainly: one variable of the file from a literal, compared with a literal.
+// plainly: one variable of the file from a literal, compared with a literal
+// or a local parameter set to one.
 std::optional<uint64_t> iterations(const rule::DesignCx& cx, const Loop& loop) {
   if (!loop.plain) return std::nullopt;
   const Record& record = cx.prepared.drivers;
@@ -684,8 +696,8 @@ void multiple_drivers(rule::DesignCx& cx) {
 
   const Exclusion exclusion(cx);
   // A write of the variable, or of a fixed part of it, that a loop generate
-  // builds in every iteration, where the variable is declared outside the
-  // loop: the first such write, or null.
+  // known to run more than once builds in every iteration, where the
+  // variable is declared outside the loop: the first such write, or null.
   auto every_iteration = [&](const Target& t, const Driving& d) -> const Write* {
     const Placed* placed = placed_of(record, d.driver);
     if (!placed || (d.driver.tag() == Driver::Tag::Process && !sequential(*placed))) return nullptr;
@@ -698,8 +710,9 @@ void multiple_drivers(rule::DesignCx& cx) {
         using Declared = std::pair<hir::SymbolId, hir::ScopeId>;
         const Declared* declared = find(record.declared, t.symbol, [](const Declared& x) { return x.first; });
         if (!declared || inside(h, declared->second, loop->body)) continue;
+        // Once per iteration is twice only when there are two.
         const std::optional<uint64_t> n = iterations(cx, *loop);
-        if (!n || *n > 1) return &w;
+        if (n && *n > 1) return &w;
       }
     }
     return nullptr;

@@ -102,8 +102,8 @@ struct Holds {
 };
 
 // A loop generate on the way to a write: its step, its body, and its header
-// when it reads plainly as one variable compared with a literal, `variable
-// op last`, the variable set from a literal by its genvar's initial value
+// when it reads plainly as one variable compared with a literal or a local
+// parameter set to one, `variable op last`, the variable set from a literal by its genvar's initial value
 // or the header's assignments (`Record::inits` from `first`, in order).
 struct Loop {
   uint32_t at = 0, scope = 0;
