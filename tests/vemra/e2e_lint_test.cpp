@@ -38,6 +38,13 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
      "module ranges (\n  input  logic [3:0] s_i,\n  output logic [1:0] q_o\n);\n  always_comb begin\n"
      "    case (s_i) inside\n      [4:7]:   q_o = 2'd1;\n      [4:15]:  q_o = 2'd2;\n      default: q_o = 2'd0;\n"
      "    endcase\n  end\nendmodule\n"},
+    // Two generate arms whose conditions exclude each other through a
+    // derived parameter.
+    {"arms.sv",
+     "module arms #(parameter int Impl = 0) (input logic a_i, output logic q_o);\n"
+     "  localparam bit Single = (Impl == 1) ? 1'b0 : 1'b1;\n"
+     "  if (Impl == 1) begin : g_multi  assign q_o = ~a_i; end\n"
+     "  if (Single)    begin : g_single assign q_o = a_i;  end\nendmodule\n"},
     // A loop generate that runs once drives its output once.
     {"loop.sv",
      "module loop (\n  input  logic a_i,\n  output logic q_o\n);\n  localparam int N = 1;\n"
@@ -100,6 +107,7 @@ const std::vector<Case> CASES = {
     {.name = "expansion_problems", .args = {"--diagnostics", "short", "lint", "expand.sv"},
      .err = "expand.sv:4:1: note[undriven-signal]: `expand` is not checked for unused or undriven declarations\n"},
     // Correct code fails no run.
+    {.name = "derived_conditions", .args = {"--diagnostics", "short", "lint", "arms.sv"}},
     {.name = "case_inside_ranges", .args = {"--diagnostics", "short", "lint", "ranges.sv"}},
     {.name = "loop_run_once", .args = {"--diagnostics", "short", "lint", "loop.sv"}},
     // A file with errors in both passes counts once.

@@ -60,10 +60,14 @@ TEST(MultipleDrivers, Rows) {
 }
 
 // Two drivers of `q` (or of parts of `s`) under conditions that agree, and
-// that exclude each other. Drivers are exclusive only when their conditions
-// provably are: the arms of one if or case, `C` beside `!C`, and one
-// expression compared with constants that cannot meet, in generate
-// constructs or in ifs and cases of a process that the parameters settle.
+// that exclude each other. Drivers conflict when one lies on the way to the
+// other, or when the conditions of the separate constructs they stand in
+// provably hold together: the same condition, one implying the other, or
+// one expression whose ranges meet. They are exclusive when their
+// conditions provably are: the arms of one if or case, `C` beside `!C`,
+// and one expression compared with constants that cannot meet. Conditions
+// read are those of generate constructs and of ifs and cases of a process
+// that the parameters settle; where nothing is proven, nothing is said.
 struct Pair {
   std::string_view first, second;  // the second holds the marked finding, if any
 };
@@ -82,20 +86,34 @@ const Pair CONDITION_PAIRS[] = {
     {"if (P) begin : g_a end else if (Q) begin : g_b assign q = d; end", "if (P) begin : g_c assign q = !d; end"},
     {"if (P || Q) begin : g_a end else begin : g_b assign q = d; end", "if (Q) begin : g_c assign q = !d; end"},
     {"if (P) begin : g_a always_comb q = d; end", "always_comb if (!P) q = !d;"},
-    // Agreeing, or not proven apart: a finding.
+    // Holding together: a finding.
     {"always_comb if (P) q = d;", "always_comb if (P) \u00abq\u00bb = !d;"},
     {"always_comb if (P) q = d;", "if (P) begin : g assign \u00abq\u00bb = 1'b0; end"},
     {"if (P) begin : g_a always_comb q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = 1'b0; end"},
     {"if (P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
     {"if (P) begin : g_a assign q = d; end", "case (P) 1: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
-    {"if (P) begin : g_a assign q = d; end", "if (Q) begin : g_b assign \u00abq\u00bb = !d; end"},
     {"if (W == 1) begin : g_a assign q = d; end", "case (W) 1, 2: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
-    {"if (P && Q) begin : g_a assign q = d; end", "if (!P || Q) begin : g_b assign \u00abq\u00bb = !d; end"},
-    // Only `!` turns a condition over: `~P` is not 0 for P = 2'b01.
-    {"if (~P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
-    // One arm of a settled if is exclusive with the generate arm, the other is not.
+    {"case (W) 3: begin : g_a assign q = d; end endcase", "case (W) 1, 3: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
+    {"if (W > 2) begin : g_a assign q = d; end", "if (W > 1) begin : g_b assign \u00abq\u00bb = !d; end"},
+    {"if (W < 5) begin : g_a assign q = d; end", "if (W > 2) begin : g_b assign \u00abq\u00bb = !d; end"},
+    {"if (P && W == 2) begin : g_a assign q = d; end", "if (W == 2) begin : g_b assign \u00abq\u00bb = !d; end"},
+    {"if (W == 2) begin : g_a assign q = d; end", "if (P) begin : g_b if (W == 2) begin : g_c assign \u00abq\u00bb = !d; end end"},
+    // Not proven to hold together: different expressions (one may be
+    // derived from the other), conditions read only in part (a case whose
+    // earlier label is not a literal, `||` holding), or ranges that meet
+    // only on two expressions at once. No finding.
+    {"if (P) begin : g_a assign q = d; end", "if (Q) begin : g_b assign q = !d; end"},
+    {"localparam bit S = W == 1 ? 1'b0 : 1'b1;\n  if (W == 1) begin : g_a assign q = d; end",
+     "if (S) begin : g_b assign q = !d; end"},
+    {"if (~P) begin : g_a assign q = d; end", "if (P) begin : g_b assign q = !d; end"},
+    {"if (P && Q) begin : g_a assign q = d; end", "if (!P || Q) begin : g_b assign q = !d; end"},
+    {"case (W) Q: begin : g_a end 1: begin : g_b assign q = d; end endcase", "if (W == 1) begin : g_c assign q = !d; end"},
+    {"if (W < 5 && P) begin : g_a assign q = d; end", "if (W > 2 && Q) begin : g_b assign q = !d; end"},
+    {"if (!C.a) begin : g_a assign q = d; end", "always_ff @(posedge c) if (C.b) q <= '0;"},
+    // One arm of a settled if holds together with the generate arm, the
+    // other is exclusive with it.
     {"if (!C.a) begin : g_a assign q = d; end",
-     "always_ff @(posedge c) if (C.b) \u00abq\u00bb <= '0; else if (d) begin if (C.a) q <= d; end"},
+     "always_ff @(posedge c) if (!C.a) \u00abq\u00bb <= '0; else if (d) begin if (C.a) q <= d; end"},
     // A whole variable, or one fixed part of it, written in every
     // iteration of a generate loop is driven once per iteration: twice or
     // more when the loop is known to run more than once. A parameter an
@@ -145,9 +163,10 @@ const Pair OTHER_FILE_PAIRS[] = {
     {"if (E) begin : g_a assign q = d; end", "always_comb if (k::E) \u00abq\u00bb = !d;"},
     // A variable of the other file settles nothing.
     {"if (P) begin : g_a assign q = d; end", "always_comb if (!P && k::V) \u00abq\u00bb = !d;"},
-    // Another `P`, declared nearer, is not the module's.
+    // Another `P`, declared nearer, is not the module's: the same text
+    // is not the same condition.
     {"if (P) begin : g_a assign q = d; end",
-     "begin : g_b localparam bit P = 0; if (!P) begin : g_c assign \u00abq\u00bb = !d; end end"},
+     "begin : g_b localparam bit P = 0; if (P) begin : g_c assign q = !d; end end"},
     // A genvar declared apart, set by the loop's header.
     {"genvar i; for (i = 0; i < 1; i++) begin : g assign q = d; end", ""},
     {"genvar i; for (i = 0; i <= 1; i++) begin : g assign \u00abq\u00bb = d; end", ""},

@@ -77,6 +77,19 @@ std::vector<Range> points(std::vector<int64_t> v) {
   return out;
 }
 
+// The values both range lists hold, walking both in order.
+std::vector<Range> intersection(const std::vector<Range>& p, const std::vector<Range>& q) {
+  std::vector<Range> out;
+  size_t i = 0, j = 0;
+  while (i < p.size() && j < q.size()) {
+    const int64_t lo = std::max(p[i].lo, q[j].lo), hi = std::min(p[i].hi, q[j].hi);
+    if (lo <= hi) out.push_back({lo, hi});
+    if (p[i].hi < q[j].hi) ++i;
+    else ++j;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<int64_t> literal_value(std::string_view text) {
@@ -136,23 +149,25 @@ uint32_t Reader::node(hir::ExprId e) {
   return at;
 }
 
-void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
+bool Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
   const hir::ExprKind& k = h_[cond].kind;
   if (const auto* u = k.as<K::Unary>(); u && u->op == SyntaxKind::BANG) return facts(u->operand, !holds, out);
   if (const auto* b = k.as<K::Binary>()) {
     switch (b->op) {
       case SyntaxKind::AMP_AMP:
-        if (holds) {
-          facts(b->lhs, true, out);
-          facts(b->rhs, true, out);
+        if (!holds) return false;  // one side fails: which is not known
+        {
+          const bool lhs = facts(b->lhs, true, out);
+          const bool rhs = facts(b->rhs, true, out);
+          return lhs && rhs;
         }
-        return;
       case SyntaxKind::PIPE_PIPE:
-        if (!holds) {
-          facts(b->lhs, false, out);
-          facts(b->rhs, false, out);
+        if (holds) return false;  // one side holds: which is not known
+        {
+          const bool lhs = facts(b->lhs, false, out);
+          const bool rhs = facts(b->rhs, false, out);
+          return lhs && rhs;
         }
-        return;
       case SyntaxKind::EQ_EQ:
       case SyntaxKind::EQ_EQ_EQ:
       case SyntaxKind::BANG_EQ:
@@ -184,7 +199,8 @@ void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
             case SyntaxKind::GT: order = {{1, HIGHEST}}; break;
             default: order = {{0, HIGHEST}}; break;
           }
-          return out.push_back({node(b->lhs), holds ? std::move(order) : complement(order), node(b->rhs)});
+          out.push_back({node(b->lhs), holds ? std::move(order) : complement(order), node(b->rhs)});
+          return true;
         }
         // Bounds one past a literal stay inside the range: literals are below HIGHEST.
         std::vector<Range> r;
@@ -196,16 +212,18 @@ void Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
           case SyntaxKind::GT: r = {{*k + 1, HIGHEST}}; break;
           default: r = {{*k, HIGHEST}}; break;
         }
-        return out.push_back({node(subject), holds ? std::move(r) : complement(r)});
+        out.push_back({node(subject), holds ? std::move(r) : complement(r)});
+        return true;
       }
       default:
         break;
     }
   }
   out.push_back({node(cond), holds ? complement(point(0)) : point(0)});
+  return true;
 }
 
-void Reader::case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
+bool Reader::case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
                         std::vector<Fact>& out) {
   // The known values of an item's labels, and whether every label is known.
   auto labels = [&](hir::List<hir::ExprId> l, std::vector<int64_t>& into) {
@@ -218,33 +236,49 @@ void Reader::case_facts(hir::ExprId selector, const std::vector<hir::List<hir::E
   };
   const bool is_default = items[item].empty();
   std::vector<int64_t> own, before;
-  if (!is_default && labels(items[item], own)) out.push_back({node(selector), points(std::move(own))});
+  bool exact = is_default || labels(items[item], own);
+  if (!is_default && exact) out.push_back({node(selector), points(std::move(own))});
   // An item is taken when no earlier one matched; the default when none did.
   for (size_t j = 0; j < items.size(); ++j)
-    if (j != item && (is_default || j < item)) labels(items[j], before);
+    if (j != item && (is_default || j < item)) exact = labels(items[j], before) && exact;
   if (!before.empty()) out.push_back({node(selector), complement(points(std::move(before)))});
+  return exact;
 }
 
-bool Judge::exclusive(const Fact& a, const Fact& b) const {
-  if ((a.other == Node::NONE) != (b.other == Node::NONE)) return false;
-  // Whether the ranges meet, walking both in order.
-  auto meet = [](const std::vector<Range>& p, const std::vector<Range>& q) {
-    size_t i = 0, j = 0;
-    while (i < p.size() && j < q.size()) {
-      if (p[i].lo <= q[j].hi && q[j].lo <= p[i].hi) return true;
-      if (p[i].hi < q[j].hi) ++i;
-      else ++j;
-    }
-    return false;
-  };
-  if (a.other == Node::NONE) return !meet(a.values, b.values) && same(a.subject, b.subject);
-  if (same(a.subject, b.subject) && same(a.other, b.other)) return !meet(a.values, b.values);
-  if (!same(a.subject, b.other) || !same(a.other, b.subject)) return false;
+std::optional<std::vector<Range>> Judge::values_as(const Fact& f, const Fact& base) const {
+  if ((f.other == Node::NONE) != (base.other == Node::NONE)) return std::nullopt;
+  if (same(f.subject, base.subject) && (f.other == Node::NONE || same(f.other, base.other))) return f.values;
+  if (f.other == Node::NONE || !same(f.subject, base.other) || !same(f.other, base.subject)) return std::nullopt;
   // Y - X is the negation of X - Y.
   auto negated = [](int64_t v) { return v == LOWEST ? HIGHEST : v == HIGHEST ? LOWEST : -v; };
   std::vector<Range> turned;
-  for (auto it = b.values.rbegin(); it != b.values.rend(); ++it) turned.push_back({negated(it->hi), negated(it->lo)});
-  return !meet(a.values, turned);
+  for (auto it = f.values.rbegin(); it != f.values.rend(); ++it) turned.push_back({negated(it->hi), negated(it->lo)});
+  return turned;
+}
+
+bool Judge::exclusive(const Fact& a, const Fact& b) const {
+  const std::optional<std::vector<Range>> v = values_as(b, a);
+  return v && intersection(a.values, *v).empty();
+}
+
+bool Judge::implies(std::span<const Fact> p, std::span<const Fact> q) const {
+  return std::all_of(q.begin(), q.end(), [&](const Fact& g) {
+    return std::any_of(p.begin(), p.end(), [&](const Fact& f) {
+      const std::optional<std::vector<Range>> v = values_as(f, g);
+      return v && intersection(*v, complement(g.values)).empty();
+    });
+  });
+}
+
+bool Judge::meet_on_one(std::span<const Fact> facts) const {
+  if (facts.empty()) return false;
+  std::vector<Range> common = facts.front().values;
+  for (const Fact& f : facts.subspan(1)) {
+    const std::optional<std::vector<Range>> v = values_as(f, facts.front());
+    if (!v) return false;
+    common = intersection(common, *v);
+  }
+  return !common.empty();
 }
 
 Resolution Judge::name(uint32_t node) const {

@@ -14,6 +14,15 @@
 // else is concluded: two facts exclude each other only about one
 // expression (the same symbols, members, operators and constants) with
 // value ranges that cannot meet.
+//
+// The facts of a condition are exact when together they say all the
+// condition says: not so for `A || B` holding, `A && B` failing, or a case
+// item some of whose labels, or of the earlier items' labels, are not
+// literals. Only exact facts can show that two conditions hold together:
+// one's facts imply the other's, or all of them are about one expression
+// whose value ranges meet. Facts about two expressions say nothing of
+// each other, as one may be made from the other (a parameter derived from
+// another).
 #pragma once
 
 #include <cstdint>
@@ -76,11 +85,12 @@ class Reader {
   Reader(const hir::Hir& h, const vemra_sema::resolve::Names& names, std::vector<Node>& nodes)
       : h_(h), names_(names), nodes_(nodes) {}
 
-  // The facts `cond` gives when it holds (or fails).
-  void facts(hir::ExprId cond, bool holds, std::vector<Fact>& out);
+  // The facts `cond` gives when it holds (or fails); whether they are
+  // exact.
+  bool facts(hir::ExprId cond, bool holds, std::vector<Fact>& out);
   // The facts of case item `item` of a case on `selector`, the items in
-  // order (a default item has no labels).
-  void case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
+  // order (a default item has no labels); whether they are exact.
+  bool case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
                   std::vector<Fact>& out);
 
  private:
@@ -104,10 +114,20 @@ class Judge {
 
   // Whether the two facts cannot both hold.
   bool exclusive(const Fact& a, const Fact& b) const;
+  // Whether every fact of `q` holds wherever the facts of `p` hold: each
+  // is about the expression of a fact of `p` whose values it takes in.
+  bool implies(std::span<const Fact> p, std::span<const Fact> q) const;
+  // Whether the facts, at least one, are all about one expression and
+  // their value ranges have a value in common.
+  bool meet_on_one(std::span<const Fact> facts) const;
   // Whether two expressions are written alike over the same symbols.
   bool same(uint32_t a, uint32_t b) const;
 
  private:
+  // The values of `f` as those of `base`'s expression: f's own when both
+  // are about one expression, turned over when f compares the same two
+  // expressions the other way round; none when f is about another.
+  std::optional<std::vector<Range>> values_as(const Fact& f, const Fact& base) const;
   // The answer of a Name node's resolution, asked once.
   vemra_sema::resolve::Resolution name(uint32_t node) const;
 

@@ -4,9 +4,11 @@
 //
 // Two drivers act at once when they write a common part of a variable (all
 // of it, or one member or constant index of it) and the ways to their
-// writes can be built together: only arms whose conditions provably
-// exclude each other keep two writes apart (conditions.hpp), and a write in
-// the body of a loop generate is built once per iteration.
+// writes are built together: one lies on the other's way, or the arms of
+// separate constructs they stand in have conditions that provably hold
+// together (conditions.hpp); where that is not known, nothing is said. A
+// write in the body of a loop generate known to run more than once is
+// built once per iteration.
 //
 // What multiple-drivers needs of the file's body is read by `prepare` while
 // the body is there (drivers_record.hpp); the rule itself reads that record,
@@ -245,30 +247,33 @@ void settled_arms(const rule::PrepareCx& cx, hir::StmtId root, Record& out) {
   if (count > 0) out.processes.push_back({hir::index(root), first, count});
 }
 
-// What holds in the arm a step enters.
-void holds(const hir::Hir& h, conditions::Reader& reader, const Step& step, std::vector<conditions::Fact>& out) {
-  if (step.arm == LOOP) return;
+// What holds in the arm a step enters; whether it is all the arm's
+// condition says.
+bool holds(const hir::Hir& h, conditions::Reader& reader, const Step& step, std::vector<conditions::Fact>& out) {
   if (step.scope == IN_PROCESS) {
     const hir::StmtKind& k = h[hir::StmtId{step.at}].kind;
-    if (const auto* i = k.as<hir::StmtKind::If>()) {
-      reader.facts(i->cond, step.arm == 0, out);
-    } else if (const auto* c = k.as<hir::StmtKind::Case>(); c && c->selector) {
+    if (const auto* i = k.as<hir::StmtKind::If>()) return reader.facts(i->cond, step.arm == 0, out);
+    if (const auto* c = k.as<hir::StmtKind::Case>(); c && c->selector) {
       std::vector<hir::List<hir::ExprId>> items;
       for (const hir::CaseItem& item : h[c->items]) items.push_back(item.exprs);
-      reader.case_facts(*c->selector, items, step.arm, out);
+      return reader.case_facts(*c->selector, items, step.arm, out);
     }
-    return;
+    return false;
   }
   const Member& m = h.members_of(hir::ScopeId{step.scope})[step.at];
   if (const auto* g = m.as<Member::IfGenerate>()) {
     const std::span<const hir::GenerateArm> arms = h[g->arms];
+    bool exact = true;
     for (uint32_t j = 0; j <= step.arm && j < arms.size(); ++j)
-      for (hir::ExprId c : h[arms[j].conditions]) reader.facts(c, j == step.arm, out);
-  } else if (const auto* c = m.as<Member::CaseGenerate>()) {
+      for (hir::ExprId c : h[arms[j].conditions]) exact = reader.facts(c, j == step.arm, out) && exact;
+    return exact;
+  }
+  if (const auto* c = m.as<Member::CaseGenerate>()) {
     std::vector<hir::List<hir::ExprId>> items;
     for (const hir::GenerateArm& arm : h[c->arms]) items.push_back(arm.conditions);
-    reader.case_facts(c->selector, items, step.arm, out);
+    return reader.case_facts(c->selector, items, step.arm, out);
   }
+  return false;
 }
 
 // The part each name that a driver's assignments write through a member
@@ -550,14 +555,46 @@ struct Driving {
   std::vector<Write> writes;
 };
 
-// Whether two ways to a write can never both be built: both pass through
-// different arms of one construct, or through arms whose conditions
-// exclude each other.
+// Whether two ways to a write are built together. Taking as given that
+// each arm on them is built for some values of the parameters, they are
+// when neither passes an arm the other's arms exclude, and one passes no
+// arm the other does not (one way lies on the other), or what holds in the
+// arms each passes alone provably holds together: one's conditions imply
+// the other's, or all of them are about one expression whose ranges meet.
+// Arms of separate constructs whose conditions are about different
+// expressions are never taken to be built together: one parameter may be
+// derived from the other so that they never are.
 class Exclusion {
  public:
   explicit Exclusion(const rule::DesignCx& cx)
       : record_(cx.prepared.drivers), judge_(record_.nodes, cx.hir(), cx.answers) {}
 
+  bool together(const Path& a, const Path& b) const {
+    if (apart(a, b)) return false;
+    std::vector<conditions::Fact> alone_a, alone_b;
+    auto alone = [&](const Path& p, const Path& q, std::vector<conditions::Fact>& out, bool& any) {
+      for (const Step& x : p) {
+        if (x.arm == LOOP || std::find(q.begin(), q.end(), x) != q.end()) continue;
+        any = true;
+        const Holds* at = holds_at(x);
+        if (!at || !at->exact) return false;
+        out.insert(out.end(), record_.facts.begin() + at->first, record_.facts.begin() + at->first + at->count);
+      }
+      return true;
+    };
+    bool any_a = false, any_b = false;
+    const bool exact_a = alone(a, b, alone_a, any_a), exact_b = alone(b, a, alone_b, any_b);
+    if (!any_a || !any_b) return true;
+    if (!exact_a || !exact_b) return false;
+    if (judge_.implies(alone_a, alone_b) || judge_.implies(alone_b, alone_a)) return true;
+    std::vector<conditions::Fact> both = std::move(alone_a);
+    both.insert(both.end(), alone_b.begin(), alone_b.end());
+    return judge_.meet_on_one(both);
+  }
+
+ private:
+  // Whether the two ways can never both be built: they pass different arms
+  // of one construct, or arms whose conditions exclude each other.
   bool apart(const Path& a, const Path& b) const {
     for (const Step& x : a)
       for (const Step& y : b)
@@ -570,11 +607,14 @@ class Exclusion {
     return false;
   }
 
- private:
+  const Holds* holds_at(const Step& step) const {
+    return find(record_.holds, step, [](const Holds& x) { return x.step; });
+  }
+
   // What holds in the arm a step enters.
   std::span<const conditions::Fact> facts(const Step& step) const {
     if (step.arm == LOOP) return {};
-    const Holds* at = find(record_.holds, step, [](const Holds& x) { return x.step; });
+    const Holds* at = holds_at(step);
     if (!at) return {};
     return {record_.facts.data() + at->first, at->count};
   }
@@ -588,7 +628,7 @@ bool sequential(const Placed& p) {
          p.keyword == SyntaxKind::ALWAYS_LATCH_KW;
 }
 
-// Two writes, one of each driver, that can be built together and cover a
+// Two writes, one of each driver, that are built together and cover a
 // common part; none when the drivers may share the variable.
 std::optional<std::pair<const Write*, const Write*>> conflict(const Record& record, const Exclusion& exclusion,
                                                               const Driving& a, const Driving& b) {
@@ -601,7 +641,7 @@ std::optional<std::pair<const Write*, const Write*>> conflict(const Record& reco
     return std::nullopt;
   for (const Write& x : a.writes)
     for (const Write& y : b.writes)
-      if (overlap(x.part, y.part) && !exclusion.apart(x.steps, y.steps)) return std::pair{&x, &y};
+      if (overlap(x.part, y.part) && exclusion.together(x.steps, y.steps)) return std::pair{&x, &y};
   return std::nullopt;
 }
 
@@ -829,8 +869,9 @@ Record prepare(const rule::PrepareCx& cx) {
   steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
   for (const Step& s : steps) {
     const uint32_t first = static_cast<uint32_t>(out.facts.size());
-    holds(h, reader, s, out.facts);
-    if (out.facts.size() > first) out.holds.push_back({s, first, static_cast<uint32_t>(out.facts.size()) - first});
+    const bool exact = holds(h, reader, s, out.facts);
+    if (out.facts.size() > first || exact)
+      out.holds.push_back({s, first, static_cast<uint32_t>(out.facts.size()) - first, exact});
   }
 
   std::sort(loops.begin(), loops.end());

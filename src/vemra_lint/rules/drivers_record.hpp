@@ -95,10 +95,12 @@ struct Process {
   uint32_t first = 0, count = 0;
 };
 
-// What holds in the arm a step enters (`Record::facts` from `first`).
+// What holds in the arm a step enters (`Record::facts` from `first`), and
+// whether that is all its condition says (conditions.hpp).
 struct Holds {
   Step step;
   uint32_t first = 0, count = 0;
+  bool exact = false;
 };
 
 // A loop generate on the way to a write: its step, its body, and its header
