@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "vemra_lint/diagnostics.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_lint {
@@ -17,6 +18,21 @@ using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
 
 namespace {
+
+using UncheckedMacro = vemra_text::diagnostic::Worded<diagnostics::wording::UNCHECKED_MACRO>;
+using UncheckedInclude = vemra_text::diagnostic::Worded<diagnostics::wording::UNCHECKED_INCLUDE>;
+using UncheckedUnnamedInclude = vemra_text::diagnostic::Worded<diagnostics::wording::UNCHECKED_UNNAMED_INCLUDE>;
+
+// The file an include directive names, as written with its quotes or
+// angle brackets, from the text after the directive; empty when it names
+// none there (a macro).
+std::string_view include_name(std::string_view after) {
+  size_t i = after.find_first_not_of(" \t");
+  if (i == std::string_view::npos || (after[i] != '"' && after[i] != '<')) return {};
+  const size_t end = after.find_first_of(after[i] == '"' ? "\"\n" : ">\n", i + 1);
+  if (end == std::string_view::npos || after[end] == '\n') return {};
+  return after.substr(i, end + 1 - i);
+}
 
 Facts gather(const hir::Hir& h) {
   Facts out;
@@ -171,29 +187,32 @@ void Linter::outline(hir::Hir& h, vemra_sema::design::Scopes& scopes, const Prep
 
 void Linter::unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,
                        const config::Config& config, std::vector<Diagnostic>& out) const {
-  // Said once per definition, under the first of the rules it silences
-  // that the file enables, so that its level and its waivers apply.
+  // Said when a rule it silences runs, unless waivers silence all of those.
   constexpr size_t SILENCING[] = {rule::index_of("undriven-signal"), rule::index_of("unused-parameter"),
                                   rule::index_of("unused-signal")};
-  const rule::Rule* said_by = nullptr;
-  for (size_t i : SILENCING) {
-    if (i < config.levels.size() && config.levels[i] != config::Level::Allow &&
-        (!said_by || i < static_cast<size_t>(said_by - RULES.data())))
-      said_by = &RULES[i];
-  }
-  if (!said_by) return;
+  std::vector<const rule::Rule*> silenced;
+  for (size_t i : SILENCING)
+    if (i < config.levels.size() && config.levels[i] != config::Level::Allow) silenced.push_back(&RULES[i]);
+  if (silenced.empty()) return;
   const hir::Hir& h = design_.file(file);
   for (const hir::Symbol& s : h.symbols) {
     const auto* def = s.kind.as<hir::SymbolKind::Definition>();
     if (!def || def->unknown_text == UINT32_MAX || def->keyword == SyntaxKind::PACKAGE_KW) continue;
     const vemra_text::span::Span at = h.unknown_text.at(def->unknown_text);
-    const std::string_view text = origins.text(at.source).substr(at.start, at.end - at.start);
-    Diagnostic d(fmt::format("`{}` is not checked for unused or undriven declarations", h[s.name]),
-                 vemra_text::diagnostic::Code(said_by->name), Severity::Note, at);
-    d.note(text == "`include"
-               ? fmt::format("an included file was not read here, so the text of `{}` is not fully known", h[s.name])
-               : fmt::format("{} is not defined, so the text of `{}` is not fully known", text, h[s.name]));
-    if (!waivers.cover_span(*said_by, origins, at)) out.push_back(std::move(d));
+    if (std::all_of(silenced.begin(), silenced.end(),
+                    [&](const rule::Rule* r) { return waivers.cover_span(*r, origins, at); }))
+      continue;
+    const std::string_view text = origins.text(at.source);
+    const std::string_view written = text.substr(at.start, at.end - at.start);
+    const std::string_view name = h[s.name];
+    if (written != "`include") {
+      out.push_back(UncheckedMacro::at(at, UncheckedMacro::message(name, written), {}, UncheckedMacro::note(name)));
+    } else if (const std::string_view file = include_name(text.substr(at.end)); !file.empty()) {
+      out.push_back(UncheckedInclude::at(at, UncheckedInclude::message(name, file), {}, UncheckedInclude::note(name)));
+    } else {
+      out.push_back(UncheckedUnnamedInclude::at(at, UncheckedUnnamedInclude::message(name), {},
+                                                UncheckedUnnamedInclude::note(name)));
+    }
   }
 }
 

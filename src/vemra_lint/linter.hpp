@@ -123,7 +123,9 @@ class Linter {
 
  private:
   // One note per definition of the file whose text is not fully known,
-  // which the undriven and unused rules pass over, saying so.
+  // which the undriven and unused rules pass over, saying so and naming
+  // the macro not defined or the file not included; none when no such
+  // rule runs, or waivers at that place cover every one that does.
   void unchecked(FileId file, const vemra_text::origins::Origins& origins, const waiver::Waivers& waivers,
                  const config::Config& config, std::vector<vemra_text::diagnostic::Diagnostic>& out) const;
 

@@ -105,7 +105,8 @@ const std::vector<Case> CASES = {
     // Only what the file says as written is reported, and that the include
     // not read leaves the module's declarations unchecked.
     {.name = "expansion_problems", .args = {"--diagnostics", "short", "lint", "expand.sv"},
-     .err = "expand.sv:4:1: note[undriven-signal]: `expand` is not checked for unused or undriven declarations\n"},
+     .err = "expand.sv:4:1: note[not-checked]: `expand` is not checked for unused or undriven declarations: "
+            "\"nosuch.svh\" was not read\n"},
     // Correct code fails no run.
     {.name = "derived_conditions", .args = {"--diagnostics", "short", "lint", "arms.sv"}},
     {.name = "case_inside_ranges", .args = {"--diagnostics", "short", "lint", "ranges.sv"}},
@@ -122,7 +123,8 @@ const std::vector<Case> CASES = {
             "waived.sv:3:44: warning[unused-signal]: input `b_i` is never read\n"},
     // The build options reach the design rules.
     {.name = "without_includes", .args = {"--diagnostics", "short", "lint", "build.sv"},
-     .err = "build.sv:4:1: note[undriven-signal]: `build` is not checked for unused or undriven declarations\n"},
+     .err = "build.sv:4:1: note[not-checked]: `build` is not checked for unused or undriven declarations: "
+            "\"decl.svh\" was not read\n"},
     {.name = "include_dir", .args = {"--diagnostics", "short", "lint", "-I", "inc", "build.sv"},
      .err = "inc/decl.svh:1:7: warning[unused-signal]: signal `x` is never read\n"},
     {.name = "include_dir_and_define", .args = {"lint", "+incdir+inc", "--define", "USE_X", "build.sv"}},

@@ -92,26 +92,28 @@ TEST(UnusedImport, Rows) {
   });
 }
 
-// A definition whose text is not fully known may use or drive anything: its
-// declarations get no unused or undriven finding, and one note per
-// definition, at the include or macro, under the first of those rules the
-// file enables, says why.
+// A definition whose text is not fully known may use or drive anything:
+// its declarations get no unused or undriven finding, and one note per
+// definition, at the include or macro, says why and names it, whenever one
+// of those rules runs and waivers there do not cover all that run.
 TEST(Unused, DefinitionsWhoseTextIsNotKnown) {
   using design_fixture::Analysed;
   Analysed run(design_fixture::Sources{
       {"t.sv", "module a(input logic i, output logic o); logic t, u;\n  `include \"missing.svh\"\nendmodule\n"
                "`define BODY assign t = u; `UNDEF(o)\n"
                "module b #(parameter int P = 1) (input logic i, output logic o); logic t, u; `BODY endmodule\n"
-               "module c(input logic i); endmodule\n"}});
+               "module c(input logic i); endmodule\n"
+               "(* vemra_allow = \"unused-signal\" *)\nmodule d; `include `NAME\nendmodule\n"
+               "(* vemra_allow = \"suspicious\" *)\nmodule e; `include \"missing.svh\"\nendmodule\n"}});
   struct Case {
     std::vector<std::string_view> rules;
     std::vector<std::string> shown;
   };
   const Case cases[] = {
       {{"unused-signal", "undriven-signal", "unused-parameter"},
-       {"undriven-signal@55..63", "unused-signal@239..240", "undriven-signal@202..207"}},
-      {{"unused-signal"}, {"unused-signal@55..63", "unused-signal@239..240", "unused-signal@202..207"}},
-      {{"unused-parameter"}, {"unused-parameter@55..63", "unused-parameter@202..207"}},
+       {"not-checked@55..63", "unused-signal@239..240", "not-checked@299..307", "not-checked@202..207"}},
+      {{"unused-signal"}, {"not-checked@55..63", "unused-signal@239..240", "not-checked@202..207"}},
+      {{"unused-parameter"}, {"not-checked@55..63", "not-checked@299..307", "not-checked@202..207"}},
       {{"unused-import", "multiple-drivers"}, {}},
   };
   for (const Case& c : cases) {
@@ -120,13 +122,21 @@ TEST(Unused, DefinitionsWhoseTextIsNotKnown) {
     EXPECT_EQ(run.shown(0, levels, "t.sv"), c.shown);
   }
   // Sorted by source first: the note on `b` lies in the expansion of `BODY.
-  const auto found = run.lint(0, fixture::only({"unused-signal"}));
+  const auto found = run.lint(0, fixture::only({"unused-parameter"}));
   ASSERT_EQ(found.size(), 3u);
-  EXPECT_EQ(found[0].message, "`a` is not checked for unused or undriven declarations");
-  EXPECT_EQ(found[0].severity, vemra_text::diagnostic::Severity::Note);
-  EXPECT_EQ(found[0].notes,
-            std::vector<std::string>{"an included file was not read here, so the text of `a` is not fully known"});
-  EXPECT_EQ(found[2].notes, std::vector<std::string>{"`UNDEF is not defined, so the text of `b` is not fully known"});
+  const std::vector<std::pair<std::string, std::string>> said = {
+      {"`a` is not checked for unused or undriven declarations: \"missing.svh\" was not read", "a"},
+      {"`d` is not checked for unused or undriven declarations: an included file was not read", "d"},
+      {"`b` is not checked for unused or undriven declarations: `UNDEF is not defined", "b"},
+  };
+  for (size_t i = 0; i < said.size(); ++i) {
+    EXPECT_EQ(found[i].message, said[i].first);
+    EXPECT_EQ(found[i].code.text(), "not-checked");
+    EXPECT_EQ(found[i].severity, vemra_text::diagnostic::Severity::Note);
+    EXPECT_EQ(found[i].notes, std::vector<std::string>{"the text of `" + said[i].second +
+                                                       "` is not fully known, and what is missing may use or drive "
+                                                       "any of its declarations"});
+  }
 }
 
 TEST(Unused, Said) {
