@@ -64,6 +64,13 @@ Facts gather(const hir::Hir& h) {
     if (const auto* o = m.as<hir::Member::Opaque>()) names(o->names);
   for (const hir::Stmt& st : h.stmts)
     if (const auto* o = st.kind.as<hir::StmtKind::Opaque>()) names(o->names);
+  for (const hir::Bind& b : h.binds) {
+    Facts::Bind& bind = out.binds.emplace_back();
+    bind.target = b.target ? h[*b.target] : std::string_view();
+    bind.bound = h[b.bound];
+    bind.all_ports = b.all_ports;
+    for (const hir::Name& n : h[b.names]) bind.names.push_back(h[n.text]);
+  }
   for (std::vector<std::string_view>* v : {&out.members, &out.held}) {
     std::sort(v->begin(), v->end());
     v->erase(std::unique(v->begin(), v->end()), v->end());
@@ -133,6 +140,20 @@ void Linter::join(size_t file, Facts&& facts) {
   for (std::string_view name : facts.held) opaque_names_[name].push_back(static_cast<uint32_t>(file));
   for (hir::SymbolId p : facts.opaque_packages) opaque_packages_.insert({FileId{static_cast<uint32_t>(file)}, p});
   package_of_[file] = std::move(facts.package_of);
+  for (const Facts::Bind& b : facts.binds) {
+    std::unordered_set<std::string_view>& names = bound_[b.target];
+    names.insert(b.names.begin(), b.names.end());
+    if (!b.all_ports) continue;
+    // `.*` connects the bound definition's ports by their names.
+    const std::optional<SymbolRef> def = design_.definition(b.bound);
+    const auto* d = def ? design_.symbol(*def).kind.as<hir::SymbolKind::Definition>() : nullptr;
+    if (!d || !d->ports_known) {
+      bound_anything_.insert(b.target);
+      continue;
+    }
+    const hir::Hir& h = design_.file(def->file);
+    for (hir::SymbolId port : h[d->ports]) names.insert(h.name_of(port));
+  }
   facts = Facts();
 }
 
@@ -221,6 +242,16 @@ bool Linter::maybe_used(FileId file, std::string_view name) const {
   auto at = opaque_names_.find(name);
   return at != opaque_names_.end() &&
          std::binary_search(at->second.begin(), at->second.end(), static_cast<uint32_t>(file));
+}
+
+bool Linter::bound(FileId file, hir::SymbolId definition, std::string_view name) const {
+  if (bound_.empty()) return false;
+  for (std::string_view target : {design_.file(file).name_of(definition), std::string_view()}) {
+    if (bound_anything_.contains(target)) return true;
+    auto at = bound_.find(target);
+    if (at != bound_.end() && at->second.contains(name)) return true;
+  }
+  return false;
 }
 
 std::optional<std::string_view> Linter::package_of(SymbolRef symbol) const {

@@ -54,6 +54,15 @@ struct Facts {
   std::vector<std::string_view> held;
   std::vector<uint32_t> package_of;
   std::vector<vemra_sema::hir::SymbolId> opaque_packages;
+  // The file's bind directives: the target definition's name (empty for
+  // an instance path), the definition bound, whether `.*` connects its
+  // ports, and the names the bind reads in the target.
+  struct Bind {
+    std::string_view target, bound;
+    bool all_ports = false;
+    std::vector<std::string_view> names;
+  };
+  std::vector<Bind> binds;
 };
 
 // What the design-rule pass keeps of one file from its first step, so the
@@ -112,6 +121,12 @@ class Linter {
   // nothing here: a common name held there (a clock, a reset) would hide
   // every file's unused one.
   bool maybe_used(FileId file, std::string_view name) const;
+  // Whether a bind directive into the definition (a module, interface or
+  // program of the file) connects the name: it reads the definition's
+  // symbol of that name. A bind whose target is an instance path may bind
+  // into any definition; one that connects `.*` to a definition the design
+  // does not hold whole may connect any name.
+  bool bound(FileId file, vemra_sema::hir::SymbolId definition, std::string_view name) const;
 
   // The name of the package whose body declares the symbol directly.
   std::optional<std::string_view> package_of(SymbolRef symbol) const;
@@ -140,6 +155,10 @@ class Linter {
   // of the same file; empty for a file without packages.
   std::vector<std::vector<uint32_t>> package_of_;
   std::unordered_set<SymbolRef> opaque_packages_;
+  // By bind target's name (empty for an instance path): the names binds
+  // connect there, and the targets where they may connect any.
+  std::unordered_map<std::string_view, std::unordered_set<std::string_view>> bound_;
+  std::unordered_set<std::string_view> bound_anything_;
 };
 
 }  // namespace vemra_lint

@@ -31,7 +31,7 @@ size_t bytes_of(const V&... v) {
 
 void Hir::shrink() {
   shrink_all(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans, ranges, assignment_timings);
+             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, binds, pool, long_spans, ranges, assignment_timings);
 }
 
 void Hir::outline() {
@@ -45,7 +45,7 @@ void Hir::outline() {
     }
   auto drop = [](auto&... v) { ((v = std::remove_reference_t<decltype(v)>()), ...); };
   drop(stmts, exprs, types, timings, fors, ranges, assignment_timings, stmt_lists, expr_lists, names, args, dims,
-       fields, events, case_items, arms, pattern_items);
+       fields, events, case_items, arms, pattern_items, binds);
   names = std::move(instantiated);
   // An instance's parameters are checked against its definition's local
   // parameters: the only members another file reads.
@@ -66,7 +66,7 @@ void Hir::outline() {
 
 size_t Hir::memory_bytes() const {
   return bytes_of(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, pool, long_spans, ranges, assignment_timings);
+                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, binds, pool, long_spans, ranges, assignment_timings);
 }
 
 bool in_generate(const Hir& h, ScopeId scope) {

@@ -635,6 +635,16 @@ struct Member {
   VEMRA_SEMA_UNION(Member)
 };
 
+// A bind directive instantiates a definition inside its target, so the
+// names its connections and parameter values read are the target's, not
+// those of the scope it is written in (which keeps it as an opaque member).
+struct Bind {
+  std::optional<Str> target;  // the target definition's name; none for an instance path
+  Str bound;                  // the definition it instantiates
+  List<Name> names;           // `.p(x)`, `(x)` and `#(.P(x))` give x; `.p` gives p
+  bool all_ports = false;     // `.*`: every port of `bound`, by its name
+};
+
 struct Scope {
   List<Member> members;  // source order
   Opt<ScopeId> parent;
@@ -678,6 +688,8 @@ struct Hir {
   std::vector<PatternItem> pattern_items;
   // The places whose text is not known that definitions point at.
   std::vector<Span> unknown_text;
+  // The file's bind directives, in source order; dropped by `outline`.
+  std::vector<Bind> binds;
 
   // The string pool behind Str.
   std::vector<char> pool;

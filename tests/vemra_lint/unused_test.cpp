@@ -92,6 +92,35 @@ TEST(UnusedImport, Rows) {
   });
 }
 
+// A bind in another file reads, in its target, the names it connects (in
+// its connections and parameter values, `.*` by the bound definition's
+// ports): they are excused there and only there. A target written as an
+// instance path may be any definition, and `.*` to a definition the design
+// does not hold may connect any name.
+TEST(Unused, Binds) {
+  const std::pair<std::string, std::string> chk = {
+      "chk.sv", "module chk #(parameter int W = 1) (input logic clk_i, input logic [W-1:0] s_i); endmodule\n"};
+  auto bind = [&](std::string text) { return design_fixture::Sources{chk, {"b.sv", std::move(text)}}; };
+  design_fixture::expect_rows({
+      {"unused-signal", "module target(input logic clk_i); logic s, \u00abunseen\u00bb, t;\n"
+                        "  initial begin s = 1; unseen = 1; t = 1; end endmodule\n"
+                        "module other(input logic \u00abclk_i\u00bb); logic \u00abs\u00bb; initial s = 1; endmodule\n",
+       bind("bind target chk u (.clk_i, .s_i(s[0])), v (.s_i(t.f));\n")},
+      {"unused-signal", "module target(input logic clk_i, input logic \u00abd\u00bb); logic s_i; initial s_i = 1; endmodule\n",
+       bind("bind target : u_t chk u (.*);\n")},
+      {"unused-signal", "module target(input logic clk_i, input logic d); endmodule\n"
+                        "module other(input logic \u00abd\u00bb); endmodule\n",
+       {{"b.sv", "bind target nochk u (.*);\n"}}},
+      {"unused-signal", "module target(input logic x, input logic \u00aby\u00bb); endmodule\n"
+                        "module other(input logic x); endmodule\n",
+       bind("bind top.u_t chk u (.s_i(x));\n")},
+      {"unused-parameter", "module target #(parameter int W = 2, parameter int \u00abV\u00bb = 3) (); endmodule\n",
+       bind("bind target chk #(.W(W)) u (.clk_i(1'b0), .s_i('0));\n")},
+      {"undriven-signal", "module target(output logic o); logic q; assign o = q; endmodule\n",
+       bind("bind target chk u (.s_i(q));\n")},
+  });
+}
+
 // A definition whose text is not fully known may use or drive anything:
 // its declarations get no unused or undriven finding, and one note per
 // definition, at the include or macro, says why and names it, whenever one

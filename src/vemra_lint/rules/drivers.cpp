@@ -685,14 +685,16 @@ void undriven_signal(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
   const std::vector<bool>& read = cx.read;
   const std::vector<bool>& written = cx.written;
-  for (const SymbolRef& r : unused::declared(cx, unused::undriven_candidate)) {
-    const uint32_t i = hir::index(r.symbol);
+  for (const unused::Declared& d : unused::declared(cx, unused::undriven_candidate)) {
+    const uint32_t i = hir::index(d.symbol);
     if (written[i]) continue;
-    const hir::Symbol& s = h[r.symbol];
+    const hir::Symbol& s = h[d.symbol];
     const bool output = s.kind.is<SymbolKind::Port>();
     if (!output && !read[i]) continue;  // nothing reads it either: unused-signal's
     const std::string_view name = h[s.name];
-    if (cx.expanded(h[s.span]) || cx.linter.maybe_used(cx.file, name)) continue;
+    // A bind into its definition may connect it to an output of its own.
+    if (cx.expanded(h[s.span]) || cx.linter.maybe_used(cx.file, name) || cx.linter.bound(cx.file, d.definition, name))
+      continue;
     cx.report(h[s.span], output ? fmt::format("output `{}` is never driven", name)
                              : fmt::format("signal `{}` is read and never written", name));
   }

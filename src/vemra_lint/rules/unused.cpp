@@ -54,9 +54,9 @@ bool unused_parameter_candidate(const hir::Symbol& s) { return s.kind.is<SymbolK
 void never_read(rule::DesignCx& cx, bool (*keep)(const hir::Symbol&), bool parameters) {
   const hir::Hir& h = cx.hir();
   const std::vector<bool>& read = cx.read;
-  for (const SymbolRef& r : declared(cx, keep)) {
-    if (read[hir::index(r.symbol)] || excused(cx, r.symbol)) continue;
-    const hir::Symbol& s = h[r.symbol];
+  for (const Declared& d : declared(cx, keep)) {
+    if (read[hir::index(d.symbol)] || excused(cx, d)) continue;
+    const hir::Symbol& s = h[d.symbol];
     const std::string_view name = h[s.name];
     if (parameters) cx.report(h[s.span], fmt::format("parameter `{}` is never used", name));
     else cx.report(h[s.span], fmt::format("{} `{}` is never read", s.kind.is<SymbolKind::Port>() ? "input" : "signal", name));
@@ -72,11 +72,11 @@ struct PairHash {
 
 }  // namespace
 
-std::vector<SymbolRef> declared(const rule::DesignCx& cx, bool (*keep)(const hir::Symbol&)) {
+std::vector<Declared> declared(const rule::DesignCx& cx, bool (*keep)(const hir::Symbol&)) {
   const hir::Hir& h = cx.hir();
-  std::vector<SymbolRef> out;
-  for (const hir::SymbolId s : cx.prepared.unused.declared)
-    if (keep(h[s])) out.push_back({cx.file, s});
+  std::vector<Declared> out;
+  for (const Declared& d : cx.prepared.unused.declared)
+    if (keep(h[d.symbol])) out.push_back(d);
   return out;
 }
 
@@ -89,8 +89,8 @@ bool undriven_candidate(const hir::Symbol& s) {
   return p && p->direction == SyntaxKind::OUTPUT_KW;
 }
 
-bool excused(const rule::DesignCx& cx, hir::SymbolId symbol) {
-  const hir::Symbol& s = cx.hir()[symbol];
+bool excused(const rule::DesignCx& cx, const Declared& d) {
+  const hir::Symbol& s = cx.hir()[d.symbol];
   const std::string_view name = cx.hir()[s.name];
   // No character outside ASCII lower-cases to a letter of "unused", so an
   // ASCII fold decides the test as a full Unicode one would.
@@ -99,7 +99,7 @@ bool excused(const rule::DesignCx& cx, hir::SymbolId symbol) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (folded.find("unused") != std::string::npos) return true;
   if (cx.expanded(cx.hir()[s.span])) return true;
-  return cx.linter.maybe_used(cx.file, name);
+  return cx.linter.maybe_used(cx.file, name) || cx.linter.bound(cx.file, d.definition, name);
 }
 
 void unused_signal(rule::DesignCx& cx) { never_read(cx, unread_signal, false); }
@@ -170,7 +170,7 @@ Record prepare(const rule::PrepareCx& cx) {
         const hir::Symbol& symbol = h[sym->id];
         if ((parameters && unused_parameter_candidate(symbol)) || (signals && unread_signal(symbol)) ||
             (undriven && undriven_candidate(symbol)))
-          out.declared.push_back(sym->id);
+          out.declared.push_back({sym->id, *def});
       }
     }
     if (imports && (design_element(element.keyword) || element.keyword == SyntaxKind::PACKAGE_KW)) {

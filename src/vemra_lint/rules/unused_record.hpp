@@ -13,12 +13,19 @@ struct PrepareCx;
 
 namespace vemra_lint::rules::unused {
 
+// A declaration, and the module, interface or program whose body declares
+// it (at any depth).
+struct Declared {
+  vemra_sema::hir::SymbolId symbol;
+  vemra_sema::hir::SymbolId definition;
+};
+
 struct Record {
   // The declarations the file's enabled rules among unused-signal,
   // unused-parameter and undriven-signal may report, of the scopes they
   // weigh (unused.hpp, `declared`), in scope order, then member order: each
   // rule keeps its own kinds of them.
-  std::vector<vemra_sema::hir::SymbolId> declared;
+  std::vector<Declared> declared;
   // The imports unused-import weighs, in scope order, then member order:
   // those of design elements and packages that no export of their scope
   // passes on and that no macro expansion wrote.

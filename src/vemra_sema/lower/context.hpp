@@ -158,6 +158,9 @@ class Lower {
   void other(ScopeId s, const Node& node, std::optional<Token> name);
   List<hir::Arg> args(ScopeId s, const Node& arg_list);
   void import(ScopeId s, const Node& node);
+  // A bind directive: a member kept by its names, and the names it reads
+  // in its target (Hir::binds).
+  void bind(ScopeId s, const Node& node);
 
   // --- Data types (lower/type.cpp) ---
   hir::Type data_type(ScopeId s, std::optional<Node> node);

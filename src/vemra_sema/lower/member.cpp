@@ -39,6 +39,8 @@ void Lower::member(ScopeId s, const Node& item) {
       return case_generate(s, item);
     case K::FOR_STMT:
       return loop_generate(s, item);
+    case K::BIND_DIRECTIVE:
+      return bind(s, item);
     default:
       return opaque_member(s, item);
   }
@@ -282,6 +284,51 @@ List<Arg> Lower::args(ScopeId s, const Node& arg_list) {
     if (only && !only->value) out.clear();
   }
   return list(out);
+}
+
+void Lower::bind(ScopeId s, const Node& node) {
+  opaque_member(s, node);
+  std::optional<Node> inst = child(node, K::INSTANTIATION);
+  if (!inst) return;
+  std::optional<Token> bound;
+  if (std::optional<Node> type_ref = child(*inst, K::TYPE_REF)) bound = token(*type_ref, facts::NAME_TOKENS);
+  if (!bound) return;
+  hir::Bind b;
+  b.bound = name(*bound).text;
+  // The target: a definition's name, or an instance path (a select or member access).
+  if (std::optional<Node> target = node.first_child(); target && target->kind() == K::NAME_REF)
+    if (std::optional<Token> t = token(*target, facts::NAME_TOKENS)) b.target = name(*t).text;
+  // The names an expression reads: a name after a dot is a member's.
+  std::vector<Name> names;
+  auto read = [&](const Node& e) {
+    bool after_dot = false;
+    e.each_entered([](const Node&) {},
+                   [&](const Token& t) {
+                     if (is_trivia(t.kind())) return;
+                     if (is_name(t.kind()) && !after_dot) names.push_back(name(t));
+                     after_dot = t.kind() == K::DOT;
+                   });
+  };
+  auto connections = [&](const Node& arg_list) {
+    for (const Node& c : arg_list.children()) {
+      if (c.kind() != K::ARG) {
+        read(c);
+        continue;
+      }
+      std::optional<Token> dot = token(c, {K::DOT});
+      std::optional<Token> nm = token(c, {K::IDENT, K::ESCAPED_IDENT, K::STAR});
+      std::optional<Node> value = child_if(c, is_type_or_expr);
+      if (dot && nm && nm->kind() == K::STAR) b.all_ports = true;
+      else if (dot && nm && !value) names.push_back(name(*nm));
+      else if (value) read(*value);
+    }
+  };
+  if (std::optional<Node> params = child(*inst, K::ARG_LIST)) connections(*params);
+  for (const Node& i : inst->children())
+    if (i.kind() == K::INSTANCE)
+      if (std::optional<Node> ports = child(i, K::ARG_LIST)) connections(*ports);
+  b.names = list(names);
+  hir_.binds.push_back(b);
 }
 
 void Lower::import(ScopeId s, const Node& node) {
