@@ -309,21 +309,75 @@ void names(const design::Design& d, design::FileId file, Prepared& p, std::vecto
   }
 }
 
+// What a construct kept only as the names in it is.
+std::string_view construct_word(vemra_syntax::SyntaxKind k) {
+  using K = vemra_syntax::SyntaxKind;
+  switch (k) {
+    case K::MODULE_DECL:
+    case K::INTERFACE_DECL:
+    case K::PROGRAM_DECL:
+    case K::PACKAGE_DECL: return "a definition without a name";
+    case K::PARAM_PORT_LIST: return "an entry of the parameter list";
+    case K::PORT: return "a port without a name";
+    case K::DECLARATOR: return "a declaration without a name";
+    case K::ENUM_VARIANT: return "an enum constant without a name";
+    case K::CLASS_DECL: return "a class without a name";
+    case K::TYPEDEF: return "a typedef without a name";
+    case K::FUNCTION_DECL: return "a function";
+    case K::TASK_DECL: return "a task";
+    case K::LET_DECL:
+    case K::COVERGROUP_DECL:
+    case K::PROPERTY_DECL:
+    case K::SEQUENCE_DECL:
+    case K::NETTYPE_DECL:
+    case K::MODPORT: return "a declaration without a name";
+    case K::CLOCKING_DECL: return "a clocking block";
+    case K::LABELED_STMT: return "a labeled item";
+    case K::INSTANTIATION: return "an instantiation";
+    case K::INSTANCE: return "an instance without a name";
+    case K::PROCEDURAL_BLOCK: return "a procedure";
+    case K::CASE_STMT:
+    case K::FOR_STMT: return "a generate construct";
+    case K::CONSTRAINT_DECL:
+    case K::CONSTRAINT_BLOCK:
+    case K::CONSTRAINT_EXPR:
+    case K::IMPLICATION:
+    case K::SOLVE_BEFORE: return "a constraint";
+    case K::COVERPOINT:
+    case K::CROSS:
+    case K::BINS: return "a coverage item";
+    case K::CLOCKING_ITEM: return "a clocking item";
+    case K::DIRECTIVE:
+    case K::CONDITIONAL_REGION: return "a directive";
+    case K::RANDSEQUENCE_STMT:
+    case K::FOREACH_STMT:
+    case K::WHILE_STMT:
+    case K::DO_WHILE_STMT:
+    case K::REPEAT_STMT:
+    case K::FOREVER_STMT:
+    case K::RETURN_STMT:
+    case K::BREAK_STMT:
+    case K::CONTINUE_STMT:
+    case K::DISABLE_STMT:
+    case K::WAIT_STMT:
+    case K::EVENT_TRIGGER:
+    case K::TIMING_STMT:
+    case K::PROCEDURAL_ASSIGN: return "a statement outside a procedure";
+    default: return "a construct";
+  }
+}
+
 // What a construct that may declare any name is, as the reason a scope
 // holding it is not fully checked.
-std::string_view why_unread(hir::Kept k) {
+std::string why_unread(hir::Kept k, vemra_syntax::SyntaxKind what) {
   switch (k) {
     case hir::Kept::Text: return "text is kept as written";
     case hir::Kept::Macro: return "a macro used here is not defined";
     case hir::Kept::Include: return "an included file was not read";
+    case hir::Kept::Construct: return fmt::format("{} is kept only as the names in it", construct_word(what));
     default: return "";
   }
 }
-
-// Whether the scope holding the construct should say that it is not fully
-// checked: text nothing reads. Constructs the analysis passes over on
-// purpose are not worth a warning of their own.
-bool worth_saying(hir::Kept k) { return k == hir::Kept::Text || k == hir::Kept::Macro || k == hir::Kept::Include; }
 
 std::string_view keyword_word(vemra_syntax::SyntaxKind k) {
   switch (k) {
@@ -352,9 +406,10 @@ std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
   return "at file level";
 }
 
-// Once per scope that holds text which may declare any name, or imports a
+// Once per scope that holds a construct which may declare any name (every
+// kind of them, so that no scope is passed over in silence), or imports a
 // package the design declares more than once, so that an undeclared name
-// there goes unreported: say so, at the first such text or import.
+// there goes unreported: say so, at the first such construct or import.
 void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, std::vector<Diagnostic>& out) {
   struct First {
     Span at;
@@ -369,11 +424,11 @@ void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, st
       if (d.duplicate_package(h[i.package]))
         f = First{h[i.package_span], fmt::format("package `{}` is declared more than once", h[i.package])};
     }
-    if (!f && m.opaque) f = First{m.at, std::string(why_unread(m.kept))};
+    if (!f && m.opaque) f = First{m.at, why_unread(m.kept, m.what)};
   }
   for (const Prepared::Unread& u : p.unread) {
     std::optional<First>& f = first[hir::index(u.scope)];
-    if (!f || u.at.start < f->at.start) f = First{u.at, std::string(why_unread(u.kept))};
+    if (!f || u.at.start < f->at.start) f = First{u.at, why_unread(u.kept, vemra_syntax::SyntaxKind::VERBATIM)};
   }
   for (uint32_t s = 0; s < h.scopes.size(); ++s)
     if (first[s])
@@ -389,7 +444,7 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
   auto statements = [&](hir::ScopeId scope, hir::List<hir::StmtId> list) {
     for (hir::StmtId id : h[list]) {
       const hir::StmtKind::Opaque* o = h[id].kind.as<hir::StmtKind::Opaque>();
-      if (!o || !worth_saying(o->kept)) continue;
+      if (!o || !hir::declares_anything(o->kept)) continue;
       p.unread.push_back({scope, h[h[id].span], o->kept});
       return;
     }
@@ -402,10 +457,11 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
     const hir::ScopeId scope{s};
     Prepared::Members said{scope, static_cast<uint32_t>(p.imports.size()), 0, false, {}, hir::Kept::Silent};
     for (const Member& m : h.members_of(scope)) {
-      if (const Member::Opaque* o = m.as<Member::Opaque>(); o && worth_saying(o->kept)) {
+      if (const Member::Opaque* o = m.as<Member::Opaque>(); o && hir::declares_anything(o->kept)) {
         said.opaque = true;
         said.at = h[o->span];
         said.kept = o->kept;
+        said.what = o->what;
         break;
       }
       if (const Member::Import* i = m.as<Member::Import>()) p.imports.push_back(i->id);

@@ -109,6 +109,7 @@ struct Prepared {
     bool opaque = false;  // it holds such a member
     Span at;
     hir::Kept kept = hir::Kept::Silent;
+    vemra_syntax::SyntaxKind what = vemra_syntax::SyntaxKind::VERBATIM;  // of a Construct
   };
   // An instance or an import, in scope and member order.
   struct Item {

@@ -628,6 +628,9 @@ struct Member {
     List<Name> names;
     PackedSpan span;  // the construct; for an include, its directive
     Kept kept = Kept::Text;
+    // The construct's node kind, which names it where it hides names of
+    // its scope (a Construct).
+    SyntaxKind what = SyntaxKind::VERBATIM;
   };
   std::variant<Symbol, Import, ContinuousAssign, Process, IfGenerate, CaseGenerate, LoopGenerate, Scope,
                Opaque>

@@ -27,16 +27,6 @@ vemra_syntax::tree::TextRange written(const Node& n) {
   return r;
 }
 
-// Tokens of a node in order, from its first to its last.
-template <class F>
-void each_token(const Node& n, F&& f) {
-  std::optional<Token> last = n.last_token();
-  for (std::optional<Token> t = n.first_token(); t; t = t->next_token()) {
-    f(*t);
-    if (*t == *last) break;
-  }
-}
-
 // Appends to an arena; the new element's id.
 template <class Id, class T>
 Id append(std::vector<T>& arena, T value) {
@@ -248,7 +238,7 @@ void Lower::file(const Node& root) {
 void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keyword, std::optional<Token> name_token,
                        std::optional<Node> params, std::optional<Node> ports) {
   if (!keyword || !name_token) {
-    push(s0, Member::Opaque{opaque(node), span(node), hir::Kept::Construct});
+    push(s0, Member::Opaque{opaque(node), span(node), hir::Kept::Construct, node.kind()});
     return;
   }
   const Name nm = name(*name_token);
@@ -295,7 +285,7 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
     std::optional<ParamStyle> style;
     for (const Node& c : params->children()) {
       if (c.kind() != K::PARAM_DECL) {
-        push(s, Member::Opaque{opaque(c), span(c), hir::Kept::Construct});
+        push(s, Member::Opaque{opaque(c), span(c), hir::Kept::Construct, K::PARAM_PORT_LIST});
         def.params_known = false;
         continue;
       }

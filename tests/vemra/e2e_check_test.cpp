@@ -67,6 +67,17 @@ const std::vector<Case> CASES = {
      .status = 1},
     {.name = "import_lattice_deep", .files = {{"lattice.sv", lattice(18, "v18_0 + v3_1 + v1_0 + typo")}}},
 
+    // The default clocking block and an alias declare nothing: the module
+    // around them is checked, and its errors fail the run.
+    {.name = "clocking_and_alias_declare_nothing",
+     .files = {{"m.sv",
+                "module m(input clk, input a);\n"
+                "  default clocking @(posedge clk); endclocking\n"
+                "  wire b; alias b = a;\n"
+                "  wire w = typo;\n"
+                "endmodule\n"}},
+     .err = undeclared("m.sv:4:12", "typo"),
+     .status = 1},
     // Constructs the analysis does not model excuse only what they declare.
     {.name = "unmodelled_module_items",
      .files = {{"m.sv",

@@ -207,6 +207,46 @@ TEST(Check, Names) {
   EXPECT_EQ(found[0].pointing_text, "declared nowhere in scope");
 }
 
+// Items that declare nothing leave their scope checked; any construct that
+// may still declare a name says so, naming itself.
+TEST(Check, ItemsThatDeclareNothing) {
+  auto undeclared = [](std::string_view at, std::string_view name) {
+    return fmt::format("a.sv:{} error[undeclared-name] `{}` is not declared", at, name);
+  };
+  auto unchecked = [](std::string_view at, std::string_view scope, std::string_view why) {
+    return fmt::format("a.sv:{} warning[unchecked-scope] names {} are not all checked: {} | an undeclared name in "
+                       "this scope may go unreported",
+                       at, scope, why);
+  };
+  check({
+      // The default and the global clocking without a name name a clock only.
+      {{{"a.sv", "module a(input c); default clocking @(posedge c); endclocking wire w = typo; endmodule\n"}},
+       {undeclared("1:72", "typo")}},
+      {{{"a.sv", "module a(input c); global clocking @(posedge c); endclocking wire w = typo; endmodule\n"}},
+       {undeclared("1:71", "typo")}},
+      // A named one declares its name.
+      {{{"a.sv", "module a(input c); default clocking cb @(posedge c); endclocking wire w = cb + typo; endmodule\n"}},
+       {undeclared("1:80", "typo")}},
+      // An alias joins nets, each of which may be an implicit one...
+      {{{"a.sv", "module a; wire x; alias x = y; wire w = y + typo; endmodule\n"}}, {undeclared("1:45", "typo")}},
+      // ...but not where implicit nets are off; a select or a path is not judged.
+      {{{"a.sv", "`default_nettype none\nmodule a; wire [1:0] x; alias x = y; alias x[0] = u.v[i]; endmodule\n"}},
+       {undeclared("2:35", "y")}},
+      // A method or constraint body written outside its class belongs to the class.
+      {{{"a.sv", "class c; extern function void f(); endclass\nfunction void c::f(); k = 1; endfunction\n"
+                 "constraint c::cc { k < 2; }\nmodule a; wire w = typo; endmodule\n"}},
+       {undeclared("4:20", "typo")}},
+      // `.p(x)` in a port list names a port outside and connects nets inside.
+      {{{"a.sv", "module a(.p(x)); wire x; wire w = typo; endmodule\n"}}, {undeclared("1:35", "typo")}},
+      {{{"a.sv", "`default_nettype none\nmodule a(.p(x)); endmodule\n"}}, {undeclared("2:13", "x")}},
+      // What may declare a name is said, whatever it is.
+      {{{"a.sv", "module a; typedef int; wire w = typo; endmodule\n"}},
+       {unchecked("1:11", "in module `a`", "a typedef without a name is kept only as the names in it")}},
+      {{{"a.sv", "module a(input c); clocking \\cb @(posedge c); endclocking wire w = typo; endmodule\n"}},
+       {unchecked("1:20", "in module `a`", "a clocking block is kept only as the names in it")}},
+  });
+}
+
 // Names a file cannot settle alone, decided once the design is built: a
 // package a scope imports, a declaration further out, an implicit net, a
 // definition named like a package.

@@ -107,8 +107,9 @@ TEST(Decl, HeaderPorts) {
       {"module m(bus_if.master b, c); endmodule\n",
        "#1 definition in #0 of m\n  port b: named bus_if.master\n  port c: named bus_if.master\n"},
       {"module m(input int a = 5); endmodule\n", "#1 definition in #0 of m\n  port a: input int = 5\n"},
-      // An entry that is no named port leaves the list incomplete.
-      {"module m(.a(x), input y); endmodule\n", "#1 definition in #0 of m\n  ?[a x]\n  port y: input implicit\n"},
+      // An entry that is no named port leaves the list incomplete; `.a(x)`
+      // keeps what it connects, not the name `a` it gives outside.
+      {"module m(.a(x), input y); endmodule\n", "#1 definition in #0 of m\n  ?[x]\n  port y: input implicit\n"},
   });
   sema_fixture::File f("top.sv", "module m(.a(x), input y); endmodule\n");
   EXPECT_EQ(sema_fixture::symbol(f.hir, vemra_sema::hir::SymbolId{0}), "module m (y) #() ports? params? -> #1");

@@ -64,6 +64,16 @@ using vemra_syntax::kind::is_trivia;
 
 namespace ast = vemra_syntax::ast;
 
+// Tokens of a node in order, from its first to its last.
+template <class F>
+void each_token(const Node& n, F&& f) {
+  std::optional<Token> last = n.last_token();
+  for (std::optional<Token> t = n.first_token(); t; t = t->next_token()) {
+    f(*t);
+    if (*t == *last) break;
+  }
+}
+
 // A declarator's name: the token its view's `name` gives, read straight
 // from its children, which every declaration of a file asks for.
 inline std::optional<Token> name_of(const ast::Declarator& d) { return token(d.syntax(), facts::NAME_TOKENS); }
@@ -155,6 +165,8 @@ class Lower {
   void opaque_member(ScopeId s, const Node& node);
   // A gate instance, kept as written: what it declares, reads and names by path.
   void gate(ScopeId s, const Node& node);
+  // A net alias: the nets it joins, each maybe an implicit one.
+  void alias(ScopeId s, const Node& node);
   void other(ScopeId s, const Node& node, std::optional<Token> name);
   List<hir::Arg> args(ScopeId s, const Node& arg_list);
   void import(ScopeId s, const Node& node);
@@ -176,6 +188,8 @@ class Lower {
   // is kept as an opaque member of the scope instead.
   std::optional<Declared> declarator(ScopeId s, const ast::Declarator& decl, const hir::Type& ty);
   bool port_list(ScopeId s, const Node& list, SyntaxKind default_direction);
+  // A port list entry without a declarator: `.p(x)`, or text kept as written.
+  void port_expression(ScopeId s, const Node& port);
   void port_decl(ScopeId s, const Node& node);
   void subroutine(ScopeId s, const Node& node, std::optional<Token> keyword, std::optional<hir::Type> ret,
                   std::optional<Node> ports);

@@ -200,7 +200,7 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
     if (port.kind() == K::PORT) decl = view<ast::Port>(port).declarator();
     if (decl) t = name_of(*decl);
     if (!t) {
-      opaque_member(s, port);
+      port_expression(s, port);
       complete = false;
       continue;
     }
@@ -245,6 +245,16 @@ bool Lower::port_list(ScopeId s, const Node& list_node, SyntaxKind default_direc
     ports_.push_back(declare(s, SymbolKind::Port{d.ty, d.value, direction, net}, d.name));
   }
   return complete;
+}
+
+void Lower::port_expression(ScopeId s, const Node& port) {
+  // `.p(x)` names a port `p` outside the definition and declares nothing
+  // inside it; what it connects are nets of the body, or implicit ones.
+  std::optional<Token> dot = port.kind() == K::PORT ? token(port, {K::DOT}) : std::nullopt;
+  std::optional<Token> outside = dot ? token(port, IDENTS) : std::nullopt;
+  if (!outside) return opaque_member(s, port);
+  List<Name> nets = opaque(port, outside);
+  if (!nets.empty()) push(s, Member::Opaque{nets, span(port), hir::Kept::Terminal, K::PORT});
 }
 
 void Lower::port_decl(ScopeId s, const Node& node) {

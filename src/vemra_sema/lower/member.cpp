@@ -1,5 +1,7 @@
 // Members of a scope: continuous assignments, instances, procedures,
 // generate constructs, labeled items and imports; argument lists.
+#include <algorithm>
+
 #include "vemra_sema/lower/context.hpp"
 
 namespace vemra_sema::lower {
@@ -41,6 +43,8 @@ void Lower::member(ScopeId s, const Node& item) {
       return loop_generate(s, item);
     case K::BIND_DIRECTIVE:
       return bind(s, item);
+    case K::NET_ALIAS:
+      return alias(s, item);
     default:
       return opaque_member(s, item);
   }
@@ -205,6 +209,14 @@ hir::Kept kept_as(const Node& node) {
     case K::IMMEDIATE_ASSERTION:
     case K::BIND_DIRECTIVE:
     case K::DEFAULT_DISABLE: return hir::Kept::Silent;
+    // Without a name a clocking block is the default or global one: it
+    // names a clock and declares nothing.
+    case K::CLOCKING_DECL: return token(node, {K::ESCAPED_IDENT}) ? hir::Kept::Construct : hir::Kept::Silent;
+    // The body of a method or constraint written outside its class belongs
+    // to the class.
+    case K::FUNCTION_DECL:
+    case K::TASK_DECL:
+    case K::CONSTRAINT_DECL: return token(node, {K::COLON_COLON}) ? hir::Kept::Silent : hir::Kept::Construct;
     default: return hir::Kept::Construct;
   }
 }
@@ -214,16 +226,32 @@ hir::Kept kept_as(const Node& node) {
 void Lower::opaque_member(ScopeId s, const Node& node) {
   const hir::Kept kept = kept_as(node);
   if (kept == hir::Kept::Gate) return gate(s, node);
-  push(s, Member::Opaque{opaque(node), span(node), kept});
+  push(s, Member::Opaque{opaque(node), span(node), kept, node.kind()});
+}
+
+void Lower::alias(ScopeId s, const Node& node) {
+  // An alias joins nets and declares none, but a net it names alone may be
+  // an implicit one where those are allowed. A name in a select, a path or
+  // an attribute is no net of the scope.
+  std::vector<Token> alone;
+  for (const Node& c : node.children())
+    if (c.kind() == K::NAME_REF)
+      if (std::optional<Token> t = token(c, facts::NAME_TOKENS)) alone.push_back(*t);
+  std::vector<Name> nets, others;
+  each_token(node, [&](const Token& t) {
+    if (!is_name(t.kind())) return;
+    (std::find(alone.begin(), alone.end(), t) != alone.end() ? nets : others).push_back(name(t));
+  });
+  const PackedSpan at = span(node);
+  if (!nets.empty()) push(s, Member::Opaque{list(nets), at, hir::Kept::Terminal, K::NET_ALIAS});
+  if (!others.empty()) push(s, Member::Opaque{list(others), at, hir::Kept::Silent, K::NET_ALIAS});
 }
 
 void Lower::gate(ScopeId s, const Node& node) {
   std::vector<Token> tokens;
-  const std::optional<Token> last = node.last_token();
-  for (std::optional<Token> t = node.first_token(); t; t = t->next_token()) {
-    if (!is_trivia(t->kind())) tokens.push_back(*t);
-    if (*t == *last) break;
-  }
+  each_token(node, [&](const Token& t) {
+    if (!is_trivia(t.kind())) tokens.push_back(t);
+  });
   auto kind_at = [&](size_t i) { return i < tokens.size() ? tokens[i].kind() : K::EOF_; };
   // Instance names stand outside every bracket, not after `#`; a name next
   // to `.` or `::` is part of a path, and one in an attribute names no signal.
