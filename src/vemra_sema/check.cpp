@@ -384,6 +384,7 @@ std::string_view keyword_word(vemra_syntax::SyntaxKind k) {
     case vemra_syntax::SyntaxKind::INTERFACE_KW: return "interface";
     case vemra_syntax::SyntaxKind::PROGRAM_KW: return "program";
     case vemra_syntax::SyntaxKind::PACKAGE_KW: return "package";
+    case vemra_syntax::SyntaxKind::CHECKER_KW: return "checker";
     case vemra_syntax::SyntaxKind::FUNCTION_KW: return "function";
     case vemra_syntax::SyntaxKind::TASK_KW: return "task";
     default: return "module";

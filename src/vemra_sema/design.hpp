@@ -49,7 +49,7 @@ class Scopes {
   // The first symbol of the name among the scope's own members; `h` is the
   // Hir these tables were built from.
   std::optional<hir::SymbolId> declared(const hir::Hir& h, hir::ScopeId scope, std::string_view name) const;
-  // The module, interface or program of the name that the scope or one
+  // The module, interface, program or checker of the name that the scope or one
   // around it declares, below file level (whose definitions are the
   // design's, found across files).
   std::optional<hir::SymbolId> local_definition(const hir::Hir& h, hir::ScopeId scope, std::string_view name) const;
@@ -119,7 +119,7 @@ class Design {
   const hir::Symbol& symbol(SymbolRef r) const;
   const Scopes& scopes(FileId f) const;
 
-  // The module, interface or program declared at file level under the name;
+  // The module, interface, program or checker declared at file level under the name;
   // of two, the later in file order, then member order.
   std::optional<SymbolRef> definition(std::string_view name) const;
   // The package declared at file level under the name; of two, the later.

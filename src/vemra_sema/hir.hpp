@@ -503,11 +503,14 @@ struct Data {
 };
 
 struct SymbolKind {
-  struct Definition {       // a module, interface, program or package
+  struct Definition {       // a module, interface, program, package or checker
     List<SymbolId> ports;   // in port order
     List<SymbolId> params;  // see `lower::Lower::definition`
     ScopeId scope;
-    SyntaxKind keyword;  // MODULE_KW, MACROMODULE_KW, INTERFACE_KW, PROGRAM_KW or PACKAGE_KW
+    // MODULE_KW, MACROMODULE_KW, INTERFACE_KW, PROGRAM_KW, PACKAGE_KW, or
+    // CHECKER_KW for a checker, kept as written: its ports and parameters
+    // are not known, and its body is held only as the names in it.
+    SyntaxKind keyword;
     bool ports_known = true;
     bool params_known = true;
     bool implicit_nets = true;  // an undeclared name may stand for an implicit net

@@ -244,14 +244,10 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
   const Name nm = name(*name_token);
   const ScopeId s = open(s0, hir::ScopeKind::Definition);
 
-  bool implicit_nets = true;
-  for (const auto& [offset, allowed] : directives_.switches)
-    if (offset < keyword->offset()) implicit_nets = allowed;
-
   SymbolKind::Definition def;
   def.scope = s;
   def.keyword = keyword->kind();
-  def.implicit_nets = implicit_nets;
+  def.implicit_nets = implicit_nets_at(keyword->offset());
   const vemra_syntax::tree::TextRange range = node.range();
   auto unknown = std::find_if(directives_.unknown.begin(), directives_.unknown.end(),
                               [&](const Token& t) { return t.offset() >= range.start && t.offset() < range.end; });
@@ -317,6 +313,13 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
   body_params_ = saved_body_params;
   definition_scope_ = saved_scope;
   hir_.symbols[hir::index(id)].kind = def;
+}
+
+bool Lower::implicit_nets_at(uint32_t offset) const {
+  bool allowed = true;
+  for (const auto& [at, allows] : directives_.switches)
+    if (at < offset) allowed = allows;
+  return allowed;
 }
 
 std::optional<SymbolId> Lower::header_port(ScopeId s, std::string_view name) {

@@ -78,6 +78,15 @@ const std::vector<Case> CASES = {
                 "endmodule\n"}},
      .err = undeclared("m.sv:4:12", "typo"),
      .status = 1},
+    // A checker declared in a module and instantiated there is legal.
+    {.name = "checker_is_a_local_definition",
+     .files = {{"m.sv",
+                "module m(input clk, input a);\n"
+                "  checker stable(logic x, event e);\n"
+                "    assert property (@(e) x |=> x);\n"
+                "  endchecker\n"
+                "  stable u_stable(a, clk);\n"
+                "endmodule\n"}}},
     // Constructs the analysis does not model excuse only what they declare.
     {.name = "unmodelled_module_items",
      .files = {{"m.sv",

@@ -88,6 +88,21 @@ TEST(Check, Definitions) {
   });
 }
 
+// A checker is a definition its instances name, in the scope that declares
+// it or, at file level, anywhere; what its ports are is not known.
+TEST(Check, Checkers) {
+  const std::string chk = "checker c(logic x, event e); assert property (@(e) x); endchecker : c\n";
+  check({
+      {{{"a.sv", "module a(input k, input x); " + chk + "c u(x, k); c v(.x(x), .e(k), .z(1)); wire w = typo; endmodule\n"}},
+       {"a.sv:2:47 error[undeclared-name] `typo` is not declared"}},
+      {{{"c.sv", chk}, {"a.sv", "module a(input k); c u(k, k); endmodule\n"}}, {}},
+      // Declared in one module, it is unknown in another.
+      {{{"a.sv", "module a; " + chk + "endmodule\nmodule b; c u(1, 2); endmodule\n"}},
+       {fmt::format("a.sv:3:11 error[unknown-definition] no module, interface or program is called `c` | {}",
+                    EVERY_FILE)}},
+  });
+}
+
 TEST(Check, Connections) {
   const std::string b = "module b #(parameter W = 1, localparam L = 2) (input x, output y); localparam M = 3; endmodule\n";
   check({

@@ -150,6 +150,9 @@ class Lower {
   PackedSpan include_span(const Node& within, uint32_t offset);
   void definition(ScopeId s0, const Node& node, std::optional<Token> keyword, std::optional<Token> name,
                   std::optional<Node> params, std::optional<Node> ports);
+  // Whether a definition whose keyword stands at this tree offset may hold
+  // implicit nets: the last `default_nettype or `resetall before it decides.
+  bool implicit_nets_at(uint32_t offset) const;
 
   // --- Members, generate constructs, instances, imports (lower/member.cpp) ---
   void member(ScopeId s, const Node& item);
@@ -167,6 +170,8 @@ class Lower {
   void gate(ScopeId s, const Node& node);
   // A net alias: the nets it joins, each maybe an implicit one.
   void alias(ScopeId s, const Node& node);
+  // A checker kept as written: a definition of its name; false when it has none.
+  bool checker(ScopeId s, const Node& node, const Token& keyword);
   void other(ScopeId s, const Node& node, std::optional<Token> name);
   List<hir::Arg> args(ScopeId s, const Node& arg_list);
   void import(ScopeId s, const Node& node);

@@ -226,7 +226,37 @@ hir::Kept kept_as(const Node& node) {
 void Lower::opaque_member(ScopeId s, const Node& node) {
   const hir::Kept kept = kept_as(node);
   if (kept == hir::Kept::Gate) return gate(s, node);
+  if (node.kind() == K::VERBATIM)
+    if (std::optional<Token> first = facts::first_significant(node); first && first->kind() == K::CHECKER_KW)
+      if (checker(s, node, *first)) return;
   push(s, Member::Opaque{opaque(node), span(node), kept, node.kind()});
+}
+
+bool Lower::checker(ScopeId s, const Node& node, const Token& keyword) {
+  std::optional<Token> name_token;
+  bool after = false;
+  each_token(node, [&](const Token& t) {
+    if (t == keyword) after = true;
+    else if (after && !name_token && !is_trivia(t.kind())) {
+      if (is_name(t.kind())) name_token = t;
+      after = false;
+    }
+  });
+  if (!name_token) return false;
+  // Its instances find it as they find a module declared beside them; what
+  // its ports are is not known, and its body, assertions for the most part,
+  // is read only for the names in it.
+  const ScopeId body = open(s, ScopeKind::Definition);
+  SymbolKind::Definition def;
+  def.scope = body;
+  def.keyword = K::CHECKER_KW;
+  def.ports_known = false;
+  def.params_known = false;
+  def.implicit_nets = implicit_nets_at(keyword.offset());
+  hir_.scopes[hir::index(body)].owner = declare(s, def, name(*name_token));
+  List<Name> names = opaque(node, name_token);
+  if (!names.empty()) push(body, Member::Opaque{names, span(node), hir::Kept::Silent, K::CHECKER_KW});
+  return true;
 }
 
 void Lower::alias(ScopeId s, const Node& node) {
