@@ -409,8 +409,9 @@ std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
 
 // Once per scope that holds a construct which may declare any name (every
 // kind of them, so that no scope is passed over in silence), or imports a
-// package the design declares more than once, so that an undeclared name
-// there goes unreported: say so, at the first such construct or import.
+// package the design declares more than once or whose exports lead a
+// lookup past the depth it follows, so that an undeclared name there goes
+// unreported: say so, at the first such construct or import.
 void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, std::vector<Diagnostic>& out) {
   struct First {
     Span at;
@@ -419,11 +420,20 @@ void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, st
   std::vector<std::optional<First>> first(h.scopes.size());
   for (const Prepared::Members& m : p.members) {
     std::optional<First>& f = first[hir::index(m.scope)];
-    // Which of the packages an import reads is not known.
     for (uint32_t k = m.imports_from; k < m.imports_from + m.imports_count && !f; ++k) {
       const hir::Import& i = h[p.imports[k]];
-      if (d.duplicate_package(h[i.package]))
-        f = First{h[i.package_span], fmt::format("package `{}` is declared more than once", h[i.package])};
+      const std::string_view package = h[i.package];
+      // Which of the packages an import reads is not known.
+      if (d.duplicate_package(package))
+        f = First{h[i.package_span], fmt::format("package `{}` is declared more than once", package)};
+      // What an import finds past the exports a lookup follows is not known.
+      else if (i.export_ || package == "*" || !d.package(package))
+        continue;
+      else if (const design::Design::Exports how = d.exports(package); how == design::Design::Exports::Cycle)
+        f = First{h[i.package_span], fmt::format("the exports behind package `{}` run round a cycle", package)};
+      else if (how == design::Design::Exports::TooDeep)
+        f = First{h[i.package_span], fmt::format("the exports behind package `{}` run more than {} deep", package,
+                                                 design::EXPORT_DEPTH)};
     }
     if (!f && m.opaque) f = First{m.at, why_unread(m.kept, m.what)};
   }

@@ -165,6 +165,7 @@ void Design::build() {
   if (scopes_.size() != files_.size() || std::find(scopes_.begin(), scopes_.end(), nullptr) != scopes_.end() ||
       std::find(files_.begin(), files_.end(), nullptr) != files_.end())
     vemra_text::fatal::internal_error("a design's files and scopes differ in number");
+  std::vector<SymbolRef> declared_packages;
   for (uint32_t f = 0; f < files_.size(); ++f) {
     const hir::Hir& h = *files_[f];
     if (h.scopes.empty()) vemra_text::fatal::internal_error("a lowered file has no file scope");
@@ -180,6 +181,7 @@ void Design::build() {
       const SymbolRef ref{file, top.symbol};
       auto same = [&](const SymbolRef& r) { return name_of(r) == name; };
       if (top.kind == Scopes::Top::Kind::Package) {
+        declared_packages.push_back(ref);
         auto [at, inserted] = packages_.insert(top.hash, ref, same);
         if (!inserted) {
           *at = ref;
@@ -192,7 +194,92 @@ void Design::build() {
     }
     std::vector<Scopes::Top>().swap(scopes_[f]->top_);
   }
+  find_deep_exports(declared_packages);
   find_conditional();
+}
+
+void Design::find_deep_exports(const std::vector<SymbolRef>& declared) {
+  // The packages a name reaches, numbered; an edge runs from a package to
+  // each package a lookup of a name it does not declare goes on to: the
+  // one an export names, and for `export *::*` each one the package
+  // imports. A lookup is cut where it reaches, EXPORT_DEPTH edges on, a
+  // package that has exports.
+  std::vector<SymbolRef> nodes;
+  table::Table<uint32_t> number;
+  for (SymbolRef r : declared) {
+    const std::string_view name = name_of(r);
+    if (package(name) != r) continue;  // the later declaration of the name
+    number.insert(table::hash(name), static_cast<uint32_t>(nodes.size()), [](uint32_t) { return false; });
+    nodes.push_back(r);
+  }
+  auto numbered = [&](std::string_view name) -> std::optional<uint32_t> {
+    const uint32_t* n = number.find(table::hash(name), [&](uint32_t e) { return name_of(nodes[e]) == name; });
+    return n ? std::optional<uint32_t>(*n) : std::nullopt;
+  };
+  std::vector<std::vector<uint32_t>> edges(nodes.size());
+  std::vector<bool> exports(nodes.size());
+  for (uint32_t n = 0; n < nodes.size(); ++n) {
+    const hir::Hir& h = file(nodes[n].file);
+    const std::span<const uint32_t> members = imports_of(nodes[n].file, definition_of(h[nodes[n].symbol])->scope);
+    auto to = [&](hir::Str package) {
+      if (std::optional<uint32_t> m = numbered(h[package])) edges[n].push_back(*m);
+    };
+    for (uint32_t at : members) {
+      const hir::Import& e = h[hir::ImportId{at}];
+      if (!e.export_) continue;
+      exports[n] = true;
+      if (h[e.package] != "*") {
+        to(e.package);
+        continue;
+      }
+      for (uint32_t from : members)
+        if (!h[hir::ImportId{from}].export_) to(h[hir::ImportId{from}].package);
+    }
+  }
+
+  // The longest way from each package to one with exports, counted up to
+  // EXPORT_DEPTH, by a walk that keeps its own stack; a way back to a
+  // package still open is a cycle, which every package before it reaches.
+  enum : uint8_t { NEW, OPEN, DONE };
+  std::vector<uint8_t> state(nodes.size(), NEW);
+  std::vector<uint32_t> depth(nodes.size(), 0);
+  std::vector<bool> cycle(nodes.size());
+  auto merge = [&](uint32_t v, uint32_t w) {
+    if (exports[w]) depth[v] = std::min(EXPORT_DEPTH, std::max(depth[v], depth[w] + 1));
+    if (cycle[w]) cycle[v] = true;
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> stack;  // a package, its next edge
+  for (uint32_t root = 0; root < nodes.size(); ++root) {
+    if (state[root] != NEW) continue;
+    state[root] = OPEN;
+    stack.push_back({root, 0});
+    while (!stack.empty()) {
+      auto& [v, next] = stack.back();
+      if (next < edges[v].size()) {
+        const uint32_t w = edges[v][next++];
+        if (state[w] == NEW) {
+          state[w] = OPEN;
+          stack.push_back({w, 0});
+        } else if (state[w] == OPEN) {
+          cycle[v] = true;
+        } else {
+          merge(v, w);
+        }
+        continue;
+      }
+      const uint32_t done = v;
+      state[done] = DONE;
+      stack.pop_back();
+      if (!stack.empty()) merge(stack.back().first, done);
+    }
+  }
+  for (uint32_t n = 0; n < nodes.size(); ++n) {
+    if (!exports[n] || (!cycle[n] && depth[n] < EXPORT_DEPTH)) continue;
+    const hir::Hir& h = file(nodes[n].file);
+    const hir::Str name = h[nodes[n].symbol].name;
+    deep_exports_.insert(table::hash(h[name]), Deep{Named{nodes[n].file, name}, cycle[n] ? Exports::Cycle : Exports::TooDeep},
+                         [](const Deep&) { return false; });
+  }
 }
 
 void Design::find_conditional() {
@@ -300,6 +387,11 @@ bool Design::duplicate_package(std::string_view name) const {
   return duplicate_packages_.find(table::hash(name), [&](const Named& e) { return text(e) == name; }) != nullptr;
 }
 
+Design::Exports Design::exports(std::string_view package) const {
+  const Deep* d = deep_exports_.find(table::hash(package), [&](const Deep& e) { return text(e.name) == package; });
+  return d ? d->how : Exports::Within;
+}
+
 bool Design::opaque_name(std::string_view name) const {
   return opaque_names_.find(table::hash(name), [&](const Named& e) { return text(e) == name; }) != nullptr;
 }
@@ -381,12 +473,14 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
   const SymbolKind::Definition* def = definition_of(h[p->symbol]);
   if (!def) return Resolution::unknown();
   if (std::optional<SymbolId> id = declared(p->file, def->scope, name)) return Resolution::symbol({p->file, *id});
-  if (depth >= EXPORT_DEPTH) return Resolution::unknown();
 
   bool maybe = duplicate_package(package_name) || scopes_[file_index(p->file)]->holds_opaque_[hir::index(def->scope)];
   const std::span<const uint32_t> exports = imports_of(p->file, def->scope);
+  // A package with no exports decides at any depth; past the limit the
+  // exports of one that has some are no longer followed.
   if (std::none_of(exports.begin(), exports.end(), [&](uint32_t at) { return h[hir::ImportId{at}].export_; }))
     return maybe ? Resolution::unknown() : Resolution::undeclared();
+  if (depth >= EXPORT_DEPTH) return Resolution::unknown();
 
   const uint64_t key = Visits::key(*p, depth);
   auto same = [&](const Visits::Entry& e) { return e.package == *p && e.depth == depth; };
@@ -414,7 +508,7 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
 
 size_t Design::memory_bytes() const {
   size_t n = definitions_.memory_bytes() + packages_.memory_bytes() + duplicate_packages_.memory_bytes() +
-             opaque_names_.memory_bytes();
+             deep_exports_.memory_bytes() + opaque_names_.memory_bytes();
   for (const auto& h : files_) n += sizeof(hir::Hir) + h->memory_bytes();
   for (const auto& s : scopes_) n += sizeof(Scopes) + s->memory_bytes();
   return n;

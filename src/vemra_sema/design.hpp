@@ -126,6 +126,12 @@ class Design {
   std::optional<SymbolRef> package(std::string_view name) const;
   // Whether the package name is declared more than once in the design.
   bool duplicate_package(std::string_view name) const;
+  // How far the exports behind the package (the one `package` gives) lead
+  // a lookup of a name it does not declare: within EXPORT_DEPTH, or past it
+  // (through a chain of more exports, or round a cycle), where what a name
+  // is goes undecided.
+  enum class Exports : uint8_t { Within, TooDeep, Cycle };
+  Exports exports(std::string_view package) const;
   // Whether a construct outside every definition, kept only as the names
   // inside it, holds this name.
   bool opaque_name(std::string_view name) const;
@@ -173,6 +179,8 @@ class Design {
 
   // Joins the files once files_ and scopes_ are in place.
   void build();
+  // Which of the packages, in declaration order, lead past EXPORT_DEPTH.
+  void find_deep_exports(const std::vector<SymbolRef>& packages);
   void find_conditional();
   // The file's index, checked.
   uint32_t file_index(FileId f) const;
@@ -188,6 +196,11 @@ class Design {
   table::Table<SymbolRef> definitions_;
   table::Table<SymbolRef> packages_;
   table::Table<Named> duplicate_packages_;
+  struct Deep {  // a package whose exports lead past EXPORT_DEPTH
+    Named name;
+    Exports how;
+  };
+  table::Table<Deep> deep_exports_;
   table::Table<Named> opaque_names_;
 };
 

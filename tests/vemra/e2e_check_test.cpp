@@ -60,12 +60,19 @@ std::string undeclared(const std::string& at, const std::string& name) {
 
 const std::vector<Case> CASES = {
     // Imports: a lattice answers as a chain does, in little work, also 18
-    // deep, where what lies past sixteen exports is not decided.
+    // deep, where what lies past sixteen exports is not decided, and each
+    // scope that imports through so many says so.
     {.name = "import_lattice",
      .files = {{"lattice.sv", SHALLOW}},
      .err = undeclared(at("lattice.sv", SHALLOW, "typo"), "typo"),
      .status = 1},
-    {.name = "import_lattice_deep", .files = {{"lattice.sv", lattice(18, "v18_0 + v3_1 + v1_0 + typo")}}},
+    {.name = "import_lattice_deep",
+     .files = {{"lattice.sv", lattice(18, "v18_0 + v3_1 + v1_0 + typo")}},
+     .err = fmt::format("{0}69:23: {1} package `q18_0` {2} `q17_0` {3}{0}70:23: {1} package `q18_1` {2} `q17_0` {3}"
+                        "{0}71:23: {1} package `q18_2` {2} `q17_0` {3}{0}72:23: {1} package `q18_3` {2} `q17_0` {3}"
+                        "{0}73:20: {1} module `top` {2} `q18_0` {3}",
+                        "lattice.sv:", "warning[unchecked-scope]: names in",
+                        "are not all checked: the exports behind package", "run more than 16 deep\n")},
 
     // The default clocking block and an alias declare nothing: the module
     // around them is checked, and its errors fail the run.

@@ -204,16 +204,11 @@ TEST(Check, Names) {
         "an undeclared name in this scope may go unreported"}},
   });
   // An explicit import wins over a wildcard one; an export of everything
-  // imported passes names on; past sixteen exports nothing can be decided.
-  std::string chain;
-  for (int i = 1; i <= 18; ++i)
-    chain += fmt::format("package c{}; {}{} endpackage\n", i, i < 18 ? fmt::format("export c{}::*;", i + 1) : "",
-                         i == 18 ? " int deep;" : "");
+  // imported passes names on.
   check({
       {{{"p.sv", "package p; int x; endpackage\npackage q; endpackage\npackage r; import p::*; export *::*; endpackage\n"},
         {"a.sv", "module a; import q::*; import p::x; import r::*; initial x = 1; endmodule\n"}},
        {}},
-      {{{"c.sv", chain}, {"a.sv", "module a; import c1::*; initial deep = 1; endmodule\n"}}, {}},
   });
   // The pointing text.
   sema_fixture::Run run(Sources{{"a.sv", "module a; initial x = 1; endmodule\n"}});
@@ -259,6 +254,40 @@ TEST(Check, ItemsThatDeclareNothing) {
        {unchecked("1:11", "in module `a`", "a typedef without a name is kept only as the names in it")}},
       {{{"a.sv", "module a(input c); clocking \\cb @(posedge c); endclocking wire w = typo; endmodule\n"}},
        {unchecked("1:20", "in module `a`", "a clocking block is kept only as the names in it")}},
+  });
+}
+
+// Exports are followed sixteen deep: what lies past them, or round a cycle
+// of exports, is not decided, and a scope importing such a package says so.
+TEST(Check, ExportsPastTheirDepth) {
+  // c1 exports everything of c2, and so on up to c{n}, which declares `deep`.
+  auto chain = [](int n) {
+    std::string out;
+    for (int i = 1; i <= n; ++i)
+      out += fmt::format("package c{}; {}{} endpackage\n", i, i < n ? fmt::format("export c{}::*;", i + 1) : "",
+                         i == n ? " int deep;" : "");
+    return out;
+  };
+  auto unchecked = [](std::string_view at, std::string_view scope, std::string_view why) {
+    return fmt::format("a.sv:{} warning[unchecked-scope] names {} are not all checked: {} | an undeclared name in "
+                       "this scope may go unreported",
+                       at, scope, why);
+  };
+  const std::string read = "module a; import c1::*; initial begin deep = 1; typo = 2; end endmodule\n";
+  check({
+      // Sixteen exports: every name is decided.
+      {{{"c.sv", chain(17)}, {"a.sv", read}}, {"a.sv:1:49 error[undeclared-name] `typo` is not declared"}},
+      {{{"c.sv", chain(18)}, {"a.sv", read}},
+       {unchecked("1:18", "in module `a`", "the exports behind package `c1` run more than 16 deep")}},
+      // Two packages passing each other's names on, by name or all they import.
+      {{{"p.sv", "package p; export q::*; endpackage\npackage q; export p::*; endpackage\n"},
+        {"a.sv", "module a; import p::*; initial typo = 1; endmodule\n"}},
+       {unchecked("1:18", "in module `a`", "the exports behind package `p` run round a cycle")}},
+      {{{"a.sv", "package p; import q::*; export *::*; endpackage\npackage q; import p::*; export *::*; endpackage\n"
+                 "module m; import p::*; endmodule\n"}},
+       {unchecked("1:19", "in package `p`", "the exports behind package `q` run round a cycle"),
+        unchecked("2:19", "in package `q`", "the exports behind package `p` run round a cycle"),
+        unchecked("3:18", "in module `m`", "the exports behind package `p` run round a cycle")}},
   });
 }
 
