@@ -35,31 +35,25 @@ std::optional<design::SymbolRef> instantiated_by(const design::Design& d, design
   return d.definition(name);
 }
 
-// When elaboration builds a scope's instances only on a condition.
-enum class Built : uint8_t {
-  Always,
-  InGenerate,  // the scope lies in a generate construct
-  WithHolder,  // the scope's definition is instantiated only in generate constructs
-};
-
 void conditional_finding(Diagnostic& f) {
   f.severity = Severity::Warning;
   f.note(diagnostics::GENERATE_NOTE);
 }
 
-void instance(const design::Design& d, design::FileId file, Built built, const Prepared& p,
+// The findings of one instance; `conditional` when elaboration builds it
+// only on a condition.
+void instance(const design::Design& d, design::FileId file, bool conditional, const Prepared& p,
               const Prepared::Instance& inst, std::vector<Diagnostic>& out) {
-  const bool generate = built != Built::Always;
   const hir::Hir& h = d.file(file);
   const std::string_view name = h[inst.definition];
   std::optional<design::SymbolRef> def = instantiated_by(d, file, inst.local, name);
   if (!def) {
-    // Inside a generate construct an instance of a missing definition is
-    // usual (a choice between alternatives); at the top of a definition
-    // that only such a construct builds it is a fault wherever it is built.
-    if (built == Built::InGenerate || d.opaque_name(name)) return;
+    // In a generate construct, or in a definition only such a construct
+    // builds, a missing definition is a fault only if elaboration builds
+    // the instance: a warning, at any depth alike.
+    if (d.opaque_name(name)) return;
     Diagnostic f = diagnostics::unknown_definition(name, inst.written);
-    if (built == Built::WithHolder) conditional_finding(f);
+    if (conditional) conditional_finding(f);
     out.push_back(std::move(f));
     return;
   }
@@ -73,7 +67,7 @@ void instance(const design::Design& d, design::FileId file, Built built, const P
   params.given(h, inst.positional_params, connections.subspan(inst.params_from, inst.params_count), inst.written,
                found);
   for (Diagnostic& f : found) {
-    if (generate) conditional_finding(f);
+    if (conditional) conditional_finding(f);
     out.push_back(std::move(f));
   }
 }
@@ -96,11 +90,11 @@ void import(const design::Design& d, const hir::Hir& h, const hir::Import& i, st
 // Whether elaboration builds what the scope holds only on a condition: the
 // scope lies in a generate construct, or in a definition that only such a
 // construct instantiates.
-Built built(const design::Design& d, design::FileId file, hir::ScopeId scope) {
+bool conditional(const design::Design& d, design::FileId file, hir::ScopeId scope) {
   const hir::Hir& h = d.file(file);
-  if (hir::in_generate(h, scope)) return Built::InGenerate;
+  if (hir::in_generate(h, scope)) return true;
   std::optional<hir::SymbolId> holder = hir::enclosing_definition(h, scope);
-  return holder && d.conditional({file, *holder}) ? Built::WithHolder : Built::Always;
+  return holder && d.conditional({file, *holder});
 }
 
 }  // namespace
@@ -516,7 +510,7 @@ std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Pre
   names(d, file, p, out);
   unchecked(d, h, p, out);
   std::optional<hir::ScopeId> in;
-  Built when = Built::Always;
+  bool when = false;
   for (const Prepared::Item& item : p.items) {
     if (!item.instance) {
       import(d, h, h[hir::ImportId{item.at}], out);
@@ -524,7 +518,7 @@ std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Pre
     }
     if (in != item.scope) {
       in = item.scope;
-      when = built(d, file, item.scope);
+      when = conditional(d, file, item.scope);
     }
     instance(d, file, when, p, p.instances.at(item.at), out);
   }

@@ -167,12 +167,15 @@ const std::vector<Case> CASES = {
             "defined\n",
      .status = 1},
 
-    // A definition only a generate construct builds: what it instantiates
-    // and nothing declares is a warning, as its other instance findings are.
+    // A definition only a generate construct builds, or a generate
+    // construct: what it instantiates and nothing declares is a warning, as
+    // its other instance findings are, and the run succeeds.
     {.name = "generate_only_definition",
-     .files = {{"top.sv", "module top; if (1) begin : g mid u(); end endmodule\n"},
+     .files = {{"top.sv", "module top; if (1) begin : g mid u(); end else other v(); endmodule\n"},
                {"mid.sv", "module mid; missing m(); if (1) begin : g other n(); end endmodule\n"}},
-     .err = "mid.sv:1:13: warning[unknown-definition]: no module, interface or program is called `missing`\n"},
+     .err = "top.sv:1:48: warning[unknown-definition]: no module, interface or program is called `other`\n"
+            "mid.sv:1:13: warning[unknown-definition]: no module, interface or program is called `missing`\n"
+            "mid.sv:1:43: warning[unknown-definition]: no module, interface or program is called `other`\n"},
 
     // Names that must be declared wherever they are written.
     {.name = "calls_methods_wildcards_unit",

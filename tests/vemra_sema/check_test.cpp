@@ -79,8 +79,7 @@ TEST(Check, Definitions) {
       {{{"a.sv", "module a; b u(.x(1), .y(2)); endmodule\n"}},
        {fmt::format("a.sv:1:11 error[unknown-definition] no module, interface or program is called `b` | {}",
                     EVERY_FILE)}},
-      // Inside a generate construct, or named by a construct kept as names: nothing.
-      {{{"a.sv", "module a; if (1) begin b u(); end endmodule\n"}}, {}},
+      // Named by a construct kept as names: nothing.
       {{{"a.sv", "module a; b u(); endmodule\n"}, {"c.sv", "b x u2 (a c);\n"}}, {UNREAD_C}},
       // A module declared inside the one that instantiates it.
       {{{"a.sv", "module a; module n(input x); endmodule n u(.x(1), .y(2)); endmodule\n"}},
@@ -144,21 +143,29 @@ TEST(Check, IncompleteLists) {
 TEST(Check, GenerateConstructsMakeWarnings) {
   const std::string b = "module b(input x); endmodule\n";
   const std::string note = " | in a generate construct, so an error only if elaboration builds it";
+  auto missing = [](std::string_view at) {
+    return fmt::format("{} warning[unknown-definition] no module, interface or program is called `missing` | {}", at,
+                       EVERY_FILE);
+  };
   check({
       {{{"a.sv", "module a; for (genvar i = 0; i < 2; i++) begin : g b u(.z(1)); end endmodule\n"}, {"b.sv", b}},
        {"a.sv:1:57 warning[unknown-port] `b` has no port `z`" + note}},
       {{{"a.sv", "module a; if (1) b u(1, 2); else b v(.x(1), .x(2)); endmodule\n"}, {"b.sv", b}},
        {"a.sv:1:20 warning[too-many-ports] 2 ports given by position, and `b` has 1" + note,
         "a.sv:1:46 warning[connected-twice] port `x` is given twice" + note + " | label@1:39 first here"}},
+      // A missing definition, in any kind of generate construct.
+      {{{"a.sv", "module a; if (1) begin missing u(); end else missing v(); case (1) 1: missing w(); endcase "
+                 "for (genvar i = 0; i < 2; i++) missing x(); begin : g missing y(); end endmodule\n"}},
+       {missing("a.sv:1:24") + note, missing("a.sv:1:46") + note, missing("a.sv:1:71") + note,
+        missing("a.sv:1:123") + note, missing("a.sv:1:146") + note}},
       // A definition that only a generate construct instantiates is built on
-      // that condition too, and so is everything it instantiates.
+      // that condition too, and so is everything it instantiates, at the top
+      // of its body or in a generate construct alike.
       {{{"top.sv", "module top; if (1) begin : g mid u(); end endmodule\n"},
         {"mid.sv", "module mid; b u(.z(1)); missing m(); if (1) begin : g missing n(); end endmodule\n"},
         {"b.sv", b}},
        {"mid.sv:1:18 warning[unknown-port] `b` has no port `z`" + note,
-        fmt::format("mid.sv:1:25 warning[unknown-definition] no module, interface or program is called `missing` | {}",
-                    EVERY_FILE) +
-            note}},
+        missing("mid.sv:1:25") + note, missing("mid.sv:1:55") + note}},
   });
 }
 
