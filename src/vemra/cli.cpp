@@ -273,6 +273,18 @@ Commands bind_completion(const Matches& m) {
   return cmd::completion::Completion{static_cast<cmd::completion::Shell>(m.choice("shell"))};
 }
 
+// What `check` does not check, said where its help is read.
+constexpr std::string_view CHECK_LONG_ABOUT =
+    "A name is reported when no scope on its way out, no import, no definition of the design and no "
+    "implicit net declares it. A scope whose names cannot all be decided (text kept as written, an "
+    "undefined macro, an include not read, any other construct kept only as its names, an import of a "
+    "package declared twice or whose exports run more than 16 deep or round a cycle) is named once in an "
+    "`unchecked-scope` warning. Names inside concurrent assertions, properties, sequences, covergroups, "
+    "clocking blocks, checkers, `let` declarations, modports, class bodies, bind directives, specify "
+    "blocks, defparams and elaboration tasks, and in `dist` expressions and `with` clauses, are held only "
+    "as names and never resolved: one that nothing declares is not reported there, and no warning says "
+    "so.";
+
 constexpr Command COMMANDS[] = {
     {"lex", "", "Tokenize SystemVerilog source files and print tokens.", LEX_ITEMS, {}, bind_lex},
     {"preprocess", "pp", "Preprocess SystemVerilog source files and inspect preprocessor state.",
@@ -286,7 +298,7 @@ constexpr Command COMMANDS[] = {
     {"check", "",
      "Check a design for undeclared names and instances their definitions do not take; an error "
      "fails the run",
-     CHECK_ITEMS, {}, bind_check},
+     CHECK_ITEMS, {}, bind_check, CHECK_LONG_ABOUT},
     {"files", "",
      "Trim and order a filelist by the modules, packages and classes its files declare and use",
      FILES_ITEMS, FILES_RELATIONS, bind_files},
@@ -601,6 +613,7 @@ std::string help(const Command* c, bool long_form, const Terminal& t) {
     sections.push_back(std::move(opts));
   } else {
     out += wrap(c->about, 0, 0, width) + "\n";
+    if (long_form && !c->long_about.empty()) out += "\n" + wrap(c->long_about, 0, 0, width) + "\n";
     std::vector<const Arg*> all = args_of(*c);
     Section args{"Arguments:", "", {}};
     Section own{"Options:", "", {}};

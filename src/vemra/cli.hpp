@@ -210,6 +210,7 @@ struct Command {
   std::span<const Item> items;  // in help order
   std::span<const Relation> relations;
   Commands (*bind)(const Matches&);
+  std::string_view long_about = {};  // shown under the about by `--help` alone
 };
 
 struct Program {

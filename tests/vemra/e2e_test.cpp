@@ -146,6 +146,8 @@ const std::vector<Case> CASES = {
     {.name = "help_root", .args = {"-h"}, .out = "@help-root.txt"},
     {.name = "help_lex_long", .args = {"lex", "--help"}, .out = "@help-lex-long.txt"},
     {.name = "help_pp_short", .args = {"pp", "-h"}, .out = "@help-preprocess.txt"},
+    // What `check` leaves unchecked is said in its long help alone.
+    {.name = "help_check_long", .args = {"check", "--help"}, .out = "@help-check-long.txt"},
     {.name = "help_narrow", .args = {"-h"}, .env = {"COLUMNS=50"}, .out = "@help-root-50.txt"},
     {.name = "describe", .args = {"__describe"}, .out = "@describe.json"},
     {.name = "jobs_negative", .args = {"-j", "-1", "lex", "e.sv"},

@@ -264,6 +264,38 @@ TEST(Check, ItemsThatDeclareNothing) {
   });
 }
 
+// The constructs `check --help` and the README list as held only as names:
+// a name nothing declares inside them is not reported, and nothing says so,
+// while the same name read by the module around them is.
+TEST(Check, HeldOnlyAsNames) {
+  const char* const held[] = {
+      "property p; @(posedge c) nowhere |-> c; endproperty",
+      "sequence s; nowhere ##1 c; endsequence",
+      "assert property (@(posedge c) nowhere);",
+      "a1: assert property (@(posedge c) nowhere);",
+      "covergroup g @(posedge c); coverpoint nowhere; endgroup",
+      "clocking cb @(posedge c); input nowhere; endclocking",
+      "checker k(logic x); assert property (nowhere); endchecker",
+      "let l = nowhere + c;",
+      "bind m2 sub u_b(.x(nowhere));",
+      "specify (c => d) = nowhere; endspecify",
+      "defparam u.W = nowhere;",
+      "$info(\"elaborated\", nowhere);",
+      "int v = nowhere dist {1 := 1};",
+      "initial v = q.find with (item == nowhere);",
+      "always @(posedge c) assert property (nowhere);",
+  };
+  for (const char* construct : held)
+    EXPECT_EQ(findings({{"a.sv", fmt::format("module a(input c); int v, q; {}\nendmodule\n", construct)}}),
+              std::vector<std::string>{})
+        << construct;
+  EXPECT_EQ(findings({{"a.sv", "interface i; modport mp(input nowhere); endinterface\n"
+                               "class k; function void f(); nowhere = 1; endfunction endclass\n"}}),
+            std::vector<std::string>{});
+  EXPECT_EQ(findings({{"a.sv", "module a(input c); int v; initial v = nowhere; endmodule\n"}}),
+            std::vector<std::string>{"a.sv:1:39 error[undeclared-name] `nowhere` is not declared"});
+}
+
 // Exports are followed sixteen deep: what lies past them, or round a cycle
 // of exports, is not decided, and a scope importing such a package says so.
 TEST(Check, ExportsPastTheirDepth) {
