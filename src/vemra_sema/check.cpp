@@ -418,16 +418,18 @@ void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, st
       const hir::Import& i = h[p.imports[k]];
       const std::string_view package = h[i.package];
       // Which of the packages an import reads is not known.
-      if (d.duplicate_package(package))
+      if (d.duplicate_package(package)) {
         f = First{h[i.package_span], fmt::format("package `{}` is declared more than once", package)};
-      // What an import finds past the exports a lookup follows is not known.
-      else if (i.export_ || package == "*" || !d.package(package))
         continue;
-      else if (const design::Design::Exports how = d.exports(package); how == design::Design::Exports::Cycle)
+      }
+      // Nor what it finds past the exports a lookup follows.
+      using Exports = design::Design::Exports;
+      const Exports how = i.export_ || !d.package(package) ? Exports::Within : d.exports(package);
+      if (how == Exports::Cycle)
         f = First{h[i.package_span], fmt::format("the exports behind package `{}` run round a cycle", package)};
-      else if (how == design::Design::Exports::TooDeep)
-        f = First{h[i.package_span], fmt::format("the exports behind package `{}` run more than {} deep", package,
-                                                 design::EXPORT_DEPTH)};
+      else if (how == Exports::TooDeep)
+        f = First{h[i.package_span],
+                  fmt::format("the exports behind package `{}` run more than {} deep", package, design::EXPORT_DEPTH)};
     }
     if (!f && m.opaque) f = First{m.at, why_unread(m.kept, m.what)};
   }

@@ -277,7 +277,8 @@ void Design::find_deep_exports(const std::vector<SymbolRef>& declared) {
     if (!exports[n] || (!cycle[n] && depth[n] < EXPORT_DEPTH)) continue;
     const hir::Hir& h = file(nodes[n].file);
     const hir::Str name = h[nodes[n].symbol].name;
-    deep_exports_.insert(table::hash(h[name]), Deep{Named{nodes[n].file, name}, cycle[n] ? Exports::Cycle : Exports::TooDeep},
+    deep_exports_.insert(table::hash(h[name]),
+                         Deep{Named{nodes[n].file, name}, cycle[n] ? Exports::Cycle : Exports::TooDeep},
                          [](const Deep&) { return false; });
   }
 }

@@ -92,7 +92,8 @@ TEST(Check, Definitions) {
 TEST(Check, Checkers) {
   const std::string chk = "checker c(logic x, event e); assert property (@(e) x); endchecker : c\n";
   check({
-      {{{"a.sv", "module a(input k, input x); " + chk + "c u(x, k); c v(.x(x), .e(k), .z(1)); wire w = typo; endmodule\n"}},
+      {{{"a.sv",
+         "module a(input k, input x); " + chk + "c u(x, k); c v(.x(x), .e(k), .z(1)); wire w = typo; endmodule\n"}},
        {"a.sv:2:47 error[undeclared-name] `typo` is not declared"}},
       {{{"c.sv", chk}, {"a.sv", "module a(input k); c u(k, k); endmodule\n"}}, {}},
       // Declared in one module, it is unknown in another.
@@ -154,8 +155,9 @@ TEST(Check, GenerateConstructsMakeWarnings) {
        {"a.sv:1:20 warning[too-many-ports] 2 ports given by position, and `b` has 1" + note,
         "a.sv:1:46 warning[connected-twice] port `x` is given twice" + note + " | label@1:39 first here"}},
       // A missing definition, in any kind of generate construct.
-      {{{"a.sv", "module a; if (1) begin missing u(); end else missing v(); case (1) 1: missing w(); endcase "
-                 "for (genvar i = 0; i < 2; i++) missing x(); begin : g missing y(); end endmodule\n"}},
+      {{{"a.sv",
+         "module a; if (1) begin missing u(); end else missing v(); case (1) 1: missing w(); endcase "
+         "for (genvar i = 0; i < 2; i++) missing x(); begin : g missing y(); end endmodule\n"}},
        {missing("a.sv:1:24") + note, missing("a.sv:1:46") + note, missing("a.sv:1:71") + note,
         missing("a.sv:1:123") + note, missing("a.sv:1:146") + note}},
       // A definition that only a generate construct instantiates is built on
@@ -164,8 +166,8 @@ TEST(Check, GenerateConstructsMakeWarnings) {
       {{{"top.sv", "module top; if (1) begin : g mid u(); end endmodule\n"},
         {"mid.sv", "module mid; b u(.z(1)); missing m(); if (1) begin : g missing n(); end endmodule\n"},
         {"b.sv", b}},
-       {"mid.sv:1:18 warning[unknown-port] `b` has no port `z`" + note,
-        missing("mid.sv:1:25") + note, missing("mid.sv:1:55") + note}},
+       {"mid.sv:1:18 warning[unknown-port] `b` has no port `z`" + note, missing("mid.sv:1:25") + note,
+        missing("mid.sv:1:55") + note}},
   });
 }
 
@@ -213,7 +215,8 @@ TEST(Check, Names) {
   // An explicit import wins over a wildcard one; an export of everything
   // imported passes names on.
   check({
-      {{{"p.sv", "package p; int x; endpackage\npackage q; endpackage\npackage r; import p::*; export *::*; endpackage\n"},
+      {{{"p.sv",
+         "package p; int x; endpackage\npackage q; endpackage\npackage r; import p::*; export *::*; endpackage\n"},
         {"a.sv", "module a; import q::*; import p::x; import r::*; initial x = 1; endmodule\n"}},
        {}},
   });
@@ -231,9 +234,10 @@ TEST(Check, ItemsThatDeclareNothing) {
     return fmt::format("a.sv:{} error[undeclared-name] `{}` is not declared", at, name);
   };
   auto unchecked = [](std::string_view at, std::string_view scope, std::string_view why) {
-    return fmt::format("a.sv:{} warning[unchecked-scope] names {} are not all checked: {} | an undeclared name in "
-                       "this scope may go unreported",
-                       at, scope, why);
+    return fmt::format(
+        "a.sv:{} warning[unchecked-scope] names {} are not all checked: {} | an undeclared name in "
+        "this scope may go unreported",
+        at, scope, why);
   };
   check({
       // The default and the global clocking without a name name a clock only.
@@ -250,8 +254,9 @@ TEST(Check, ItemsThatDeclareNothing) {
       {{{"a.sv", "`default_nettype none\nmodule a; wire [1:0] x; alias x = y; alias x[0] = u.v[i]; endmodule\n"}},
        {undeclared("2:35", "y")}},
       // A method or constraint body written outside its class belongs to the class.
-      {{{"a.sv", "class c; extern function void f(); endclass\nfunction void c::f(); k = 1; endfunction\n"
-                 "constraint c::cc { k < 2; }\nmodule a; wire w = typo; endmodule\n"}},
+      {{{"a.sv",
+         "class c; extern function void f(); endclass\nfunction void c::f(); k = 1; endfunction\n"
+         "constraint c::cc { k < 2; }\nmodule a; wire w = typo; endmodule\n"}},
        {undeclared("4:20", "typo")}},
       // `.p(x)` in a port list names a port outside and connects nets inside.
       {{{"a.sv", "module a(.p(x)); wire x; wire w = typo; endmodule\n"}}, {undeclared("1:35", "typo")}},
@@ -289,8 +294,9 @@ TEST(Check, HeldOnlyAsNames) {
     EXPECT_EQ(findings({{"a.sv", fmt::format("module a(input c); int v, q; {}\nendmodule\n", construct)}}),
               std::vector<std::string>{})
         << construct;
-  EXPECT_EQ(findings({{"a.sv", "interface i; modport mp(input nowhere); endinterface\n"
-                               "class k; function void f(); nowhere = 1; endfunction endclass\n"}}),
+  EXPECT_EQ(findings({{"a.sv",
+                       "interface i; modport mp(input nowhere); endinterface\n"
+                       "class k; function void f(); nowhere = 1; endfunction endclass\n"}}),
             std::vector<std::string>{});
   EXPECT_EQ(findings({{"a.sv", "module a(input c); int v; initial v = nowhere; endmodule\n"}}),
             std::vector<std::string>{"a.sv:1:39 error[undeclared-name] `nowhere` is not declared"});
@@ -308,9 +314,10 @@ TEST(Check, ExportsPastTheirDepth) {
     return out;
   };
   auto unchecked = [](std::string_view at, std::string_view scope, std::string_view why) {
-    return fmt::format("a.sv:{} warning[unchecked-scope] names {} are not all checked: {} | an undeclared name in "
-                       "this scope may go unreported",
-                       at, scope, why);
+    return fmt::format(
+        "a.sv:{} warning[unchecked-scope] names {} are not all checked: {} | an undeclared name in "
+        "this scope may go unreported",
+        at, scope, why);
   };
   const std::string read = "module a; import c1::*; initial begin deep = 1; typo = 2; end endmodule\n";
   check({
@@ -322,8 +329,9 @@ TEST(Check, ExportsPastTheirDepth) {
       {{{"p.sv", "package p; export q::*; endpackage\npackage q; export p::*; endpackage\n"},
         {"a.sv", "module a; import p::*; initial typo = 1; endmodule\n"}},
        {unchecked("1:18", "in module `a`", "the exports behind package `p` run round a cycle")}},
-      {{{"a.sv", "package p; import q::*; export *::*; endpackage\npackage q; import p::*; export *::*; endpackage\n"
-                 "module m; import p::*; endmodule\n"}},
+      {{{"a.sv",
+         "package p; import q::*; export *::*; endpackage\npackage q; import p::*; export *::*; endpackage\n"
+         "module m; import p::*; endmodule\n"}},
        {unchecked("1:19", "in package `p`", "the exports behind package `q` run round a cycle"),
         unchecked("2:19", "in package `q`", "the exports behind package `p` run round a cycle"),
         unchecked("3:18", "in module `m`", "the exports behind package `p` run round a cycle")}},
