@@ -25,7 +25,7 @@ struct Written {
 
 Written parsed(const std::string& text) {
   vemra_pipeline::file::File file = vemra_pipeline::file::of_text("bench.sv", text, {});
-  vemra_parse::Parsed p = file.written();
+  vemra_parse::Parsed p = file.parse(vemra_pipeline::file::Form::Written).tree;
   return Written{std::move(file), std::move(p)};
 }
 

@@ -112,12 +112,12 @@ vemra_preproc::expand::Expanded File::expand() {
   return e;
 }
 
-Parsed File::parse(Form form, Check check) {
+Parsed File::parse(Form form, Check check, Seed seed) {
   Parsed out;
   out.form = form;
   out.check = check;
   const auto& build = session.build;
-  if (form == Form::Expanded || !build.includes.quoted.empty() || !build.defines.empty()) {
+  if (form == Form::Expanded || (seed == Seed::Build && (!build.includes.quoted.empty() || !build.defines.empty()))) {
     auto start = Clock::now();
     out.expansion = expand();
     out.expand_time = since(start);
@@ -131,9 +131,9 @@ Parsed File::parse(Form form, Check check) {
     out.tree = vemra_parse::parse_pieces(cut);
     if (check == Check::RoundTrip) out.pieces = std::move(cut);
   } else {
-    vemra_preproc::macros::MacroTable seed;
-    if (out.expansion) seed = out.expansion->macros;
-    out.tree = vemra_parse::parse(session, source, std::move(seed));
+    vemra_preproc::macros::MacroTable table;
+    if (out.expansion) table = out.expansion->macros;
+    out.tree = vemra_parse::parse(session, source, std::move(table));
     out.tokens = session.input(source).count();
     // Without an expansion, what the lexer and the directive scan find is
     // reported all the same.
@@ -143,8 +143,6 @@ Parsed File::parse(Form form, Check check) {
   out.parse_time = since(start);
   return out;
 }
-
-vemra_parse::Parsed File::written() const { return vemra_parse::parse(session, source, {}); }
 
 vemra_parse::tree::SyntaxTree File::syntax(const vemra_parse::Parsed& written) const {
   return vemra_parse::tree::SyntaxTree{session, written, source};

@@ -46,6 +46,17 @@ enum class Form : uint8_t {
   Expanded,
 };
 
+// What the directives of a tree as written are scanned against.
+enum class Seed : uint8_t {
+  // Nothing: the file means what it says on its own, whatever the build
+  // defines. What the lexer and the directive scan find joins `diagnostics`.
+  Alone,
+  // When the build names include directories or definitions, the macros an
+  // expansion of the file ends with: the file is expanded first, and the
+  // expansion's findings join `diagnostics` instead. Else as Alone.
+  Build,
+};
+
 // Whether the caller will ask `round_trips` of the tree `parse` builds.
 enum class Check : uint8_t {
   None,
@@ -59,8 +70,8 @@ struct Parsed {
   Form form = Form::Written;
   vemra_parse::Parsed tree;
   // The expansion, when one ran (its diagnostics have moved to the file's
-  // list): always for Expanded; for Written when the build names include
-  // directories or definitions. For Expanded its token list is let go once
+  // list): always for Expanded; for Written seeded by the build when it
+  // names include directories or definitions. For Expanded its token list is let go once
   // cut into pieces, before the grammar runs: the pieces hold all it reads,
   // and a large file is at its largest while it is parsed.
   std::optional<vemra_preproc::expand::Expanded> expansion;
@@ -92,19 +103,15 @@ struct File {
   // of `diagnostics`; the result holds none. Never fails.
   vemra_preproc::expand::Expanded expand();
 
-  // Builds the file's tree in `form`. The file is expanded first for
-  // Expanded, and also for Written when the build names include directories
-  // or definitions: its directives are then scanned against the macros that
-  // expansion ends with, else against an empty table. Never fails: problems
-  // are in `diagnostics` (the expansion's, or without one what the lexer and
-  // the directive scan find) and in the tree's own list.
-  Parsed parse(Form form, Check check = Check::None);
+  // Builds the file's tree in `form`: for Expanded the file is expanded
+  // first; for Written its directives are scanned as `seed` says (ignored
+  // for Expanded). The one way every command reads a file, so all report the
+  // same problems of it. Never fails: problems are in `diagnostics` (the
+  // expansion's, or without one what the lexer and the directive scan find)
+  // and in the tree's own list.
+  Parsed parse(Form form, Check check = Check::None, Seed seed = Seed::Alone);
 
-  // The tree as written with its directives scanned against an empty table,
-  // whatever the build defines, and nothing added to `diagnostics`: what
-  // the syntax rules read, for which a file means what it says on its own.
-  vemra_parse::Parsed written() const;
-  // `written` seen with this file's session, as the linter takes it.
+  // A tree as written seen with this file's session, as the linter takes it.
   vemra_parse::tree::SyntaxTree syntax(const vemra_parse::Parsed& written) const;
 
   // Whether the tree's text is exactly what it was built from: the file's

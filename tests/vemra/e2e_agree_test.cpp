@@ -2,6 +2,10 @@
 // and `files` agree on which files hold a protected envelope; `files` and
 // `check` agree on the name an escaped identifier declares. Each row is one
 // command line with its exact standard output, standard error and status.
+// And `parse`, `fmt` and `lint` report the same problems of a file as
+// written, with the same status.
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,5 +70,103 @@ TEST_P(Agree, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Agree, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+
+// One file read as written, with what every command reading it so must
+// report (short form, in position order) and the status of `parse` and
+// `lint`. Each file declares the module named as it is and breaks no rule
+// at default levels, so what `lint` adds are the same problems; each is
+// formatted, so `fmt --check` passes whatever it reports.
+struct Written {
+  std::string file;
+  std::string text;
+  std::vector<std::string> want;
+  int status = 0;
+};
+
+void PrintTo(const Written& w, std::ostream* os) { *os << w.file; }
+
+const std::vector<Written> WRITTEN = {
+    {"clean.sv", "module clean;\nendmodule\n", {}},
+    // A string runs to its line's end, taking `endmodule` with it.
+    {"unclosed_string.sv",
+     "module unclosed_string;\n  initial $display(\"abc); endmodule\n",
+     {"unclosed_string.sv:2:19: error[unclosed-at-end-of-file]: the file ends with `(` still open",
+      "unclosed_string.sv:2:20: error[not-a-token]: this string is not closed on its line"},
+     1},
+    {"stray_endif.sv",
+     "module stray_endif;\nendmodule\n`endif\n",
+     {"stray_endif.sv:3:1: error[stray-conditional]: `endif closes nothing"},
+     1},
+    {"unclosed_ifdef.sv",
+     "`ifdef A\nmodule unclosed_ifdef;\nendmodule\n",
+     {"unclosed_ifdef.sv:1:1: error[unclosed-conditional]: this conditional is never closed"},
+     1},
+    {"no_token.sv",
+     "module no_token;\n  \x01\nendmodule\n",
+     {"no_token.sv:2:3: error[not-a-token]: `\\u{1}` is not a SystemVerilog token"},
+     1},
+};
+
+struct WrittenFiles : vemra_test::Folder {
+  WrittenFiles() : Folder("vemra-written") {
+    for (const Written& w : WRITTEN) write(w.file, w.text);
+  }
+};
+
+const WrittenFiles& written_files() {
+  static WrittenFiles f;
+  return f;
+}
+
+// The diagnostics lines of a run, sorted, without the run's summary and
+// without each command's own word on text it kept as written (`parse` and
+// `fmt` warn, `lint` notes that it did not check it).
+std::vector<std::string> problems(const std::string& err) {
+  std::vector<std::string> out;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.starts_with("vemra: ") && line.find("[not-parsed]") == std::string::npos &&
+        line.find("[not-checked]") == std::string::npos)
+      out.push_back(line);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class AsWritten : public testing::TestWithParam<Written> {};
+
+TEST_P(AsWritten, EveryCommandReportsTheSameProblems) {
+  const Written& w = GetParam();
+  const std::vector<std::string> want = problems([&] {
+    std::string all;
+    for (const std::string& l : w.want) all += l + "\n";
+    return all;
+  }());
+  struct Command {
+    std::vector<std::string> args;
+    int status;
+  } commands[] = {
+      {{"parse", "-q"}, w.status},
+      {{"fmt", "--check"}, 0},
+      // The design path, on its own and with a definition to expand with.
+      {{"lint"}, w.status},
+      {{"lint", "--define", "A"}, w.status},
+      // The plain path: every design rule allowed.
+      {{"lint", "-A", "correctness", "-A", "suspicious"}, w.status},
+  };
+  for (const Command& c : commands) {
+    std::vector<std::string> argv = {VEMRA_EXE, "--diagnostics", "short"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(w.file);
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const vemra_test::Ran r = vemra_test::run(written_files().dir, argv, {"PATH=/usr/bin:/bin"});
+    EXPECT_EQ(problems(r.err), want) << r.err;
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AsWritten, testing::ValuesIn(WRITTEN), [](const testing::TestParamInfo<Written>& i) {
+  std::string name = i.param.file.substr(0, i.param.file.find('.'));
+  return name;
+});
 
 }  // namespace

@@ -94,7 +94,7 @@ struct Analysed {
       b.includes.quoted = {"."};
       auto file = vemra_pipeline::file::of_text(path, text, b, std::make_unique<Memory>(includes));
       File f;
-      const vemra_parse::Parsed written = file.written();
+      const vemra_parse::Parsed written = file.parse(vemra_pipeline::file::Form::Written).tree;
       std::vector<vemra_text::diagnostic::Diagnostic> reported;
       f.waivers = waiver::Waivers::read(file.syntax(written), reported);
       f.lowered = vemra_pipeline::design::lower(file, file.parse(vemra_pipeline::file::Form::Expanded).tree);

@@ -25,7 +25,7 @@ struct Written {
 
 inline Written tree(std::string text, std::string_view path = "t.sv") {
   vemra_pipeline::file::File file = vemra_pipeline::file::of_text(path, std::move(text), {});
-  vemra_parse::Parsed parsed = file.written();
+  vemra_parse::Parsed parsed = file.parse(vemra_pipeline::file::Form::Written).tree;
   return Written{std::move(file), std::move(parsed)};
 }
 

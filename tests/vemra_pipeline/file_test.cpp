@@ -51,20 +51,23 @@ TEST_F(File, ExpandsWhenAsked) {
     const char* name;
     const vemra_preproc::build::Build& build;
     Form form;
+    file::Seed seed;
     bool expanded;
   } rows[] = {
-      {"as written, nothing asked", none, Form::Written, false},
-      {"as written, with a definition", define, Form::Written, true},
-      {"as written, with an include directory", incdir, Form::Written, true},
-      {"expanded", none, Form::Expanded, true},
-      {"expanded, with a definition", define, Form::Expanded, true},
+      {"as written, nothing asked", none, Form::Written, file::Seed::Build, false},
+      {"as written, with a definition", define, Form::Written, file::Seed::Build, true},
+      {"as written, with an include directory", incdir, Form::Written, file::Seed::Build, true},
+      {"as written alone, with a definition", define, Form::Written, file::Seed::Alone, false},
+      {"as written alone, with an include directory", incdir, Form::Written, file::Seed::Alone, false},
+      {"expanded", none, Form::Expanded, file::Seed::Alone, true},
+      {"expanded, with a definition", define, Form::Expanded, file::Seed::Alone, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     auto opened = file::open(path, r.build);
     ASSERT_TRUE(opened.ok());
     file::File& file = opened.value();
-    file::Parsed p = file.parse(r.form, file::Check::RoundTrip);
+    file::Parsed p = file.parse(r.form, file::Check::RoundTrip, r.seed);
     EXPECT_EQ(p.expansion.has_value(), r.expanded);
     // The expansion's findings join the opened file's list, never the tree's.
     std::vector<std::string> want;
@@ -92,10 +95,10 @@ TEST_F(File, ExpandsWhenAsked) {
 TEST_F(File, WrittenTreeScansAgainstTheExpansionsTable) {
   // A usage of a name known to be object-like takes no argument list.
   const std::string path = write("b.sv", "module m; assign a = `M (b); endmodule\n");
-  auto first_call = [&](const vemra_preproc::build::Build& build) {
+  auto first_call = [&](const vemra_preproc::build::Build& build, file::Seed seed) {
     auto opened = file::open(path, build);
     EXPECT_TRUE(opened.ok());
-    file::Parsed p = opened.value().parse(Form::Written);
+    file::Parsed p = opened.value().parse(Form::Written, file::Check::None, seed);
     for (auto ev : p.tree.root().preorder())
       if (ev.enter() && ev.item.kind() == vemra_syntax::SyntaxKind::MACRO_CALL) {
         std::string text = ev.item.text();
@@ -105,8 +108,10 @@ TEST_F(File, WrittenTreeScansAgainstTheExpansionsTable) {
   };
   vemra_preproc::build::Build define;
   define.defines.emplace_back("M", "1");
-  EXPECT_EQ(first_call({}), "`M (b)");
-  EXPECT_EQ(first_call(define), "`M");
+  EXPECT_EQ(first_call({}, file::Seed::Build), "`M (b)");
+  EXPECT_EQ(first_call(define, file::Seed::Build), "`M");
+  // On its own the file knows nothing of M.
+  EXPECT_EQ(first_call(define, file::Seed::Alone), "`M (b)");
 }
 
 // A tree made of the given texts as trivia pieces, so its tokens may be cut

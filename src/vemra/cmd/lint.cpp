@@ -32,10 +32,9 @@ bool designs(const Config& levels) {
 Result<Linted> one(Sink& sink, const std::string& path, const Config& levels) {
   auto opened = open(path, {});
   if (!opened.ok()) return std::move(opened.error());
-  const File& file = opened.value();
-  const vemra_parse::Parsed written = file.written();
-  auto errors =
-      render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, linted(file.syntax(written), levels));
+  File& file = opened.value();
+  const vemra_parse::Parsed written = file.parse(Form::Written).tree;
+  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, linted(file, written, levels));
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
   return Linted{};
@@ -52,9 +51,11 @@ Result<Read> first(const std::string& path, size_t index, const Config& levels,
   File& file = opened.value();
   Read read;
   {
-    const vemra_parse::Parsed written = file.written();
+    // Read on its own, whatever the build defines; the findings of the
+    // expansion below are not reported, so they must not join these.
+    const vemra_parse::Parsed written = file.parse(Form::Written).tree;
     auto errors = render::diagnostics(io::Writer(read.designed.held), file.session.origins,
-                                      linted(file.syntax(written), levels, &read.waivers));
+                                      linted(file, written, levels, &read.waivers));
     if (!errors.ok()) return std::move(errors.error());
     read.designed.errors = errors.value();
   }
@@ -125,10 +126,11 @@ std::string listing() {
   return out;
 }
 
-std::vector<Diagnostic> linted(const vemra_parse::tree::SyntaxTree& tree, const Config& levels,
+std::vector<Diagnostic> linted(const File& file, const vemra_parse::Parsed& written, const Config& levels,
                                vemra_lint::waiver::Waivers* waivers) {
-  std::vector<Diagnostic> all = tree.parsed.diagnostics;
-  for (auto& d : vemra_lint::lint(tree, levels, waivers)) all.push_back(std::move(d));
+  std::vector<Diagnostic> all = file.diagnostics;
+  all.insert(all.end(), written.diagnostics.begin(), written.diagnostics.end());
+  for (auto& d : vemra_lint::lint(file.syntax(written), levels, waivers)) all.push_back(std::move(d));
   return all;
 }
 

@@ -31,10 +31,13 @@ Status run(const Lint& lint, Ctx ctx);
 // The rule table as --list prints it: one line per rule, in table order.
 std::string listing();
 
-// One file's diagnostics: its parse diagnostics, then the syntax rules'
-// findings at the file's levels. The file's waivers are moved to `waivers`
-// when given.
-std::vector<vemra_text::diagnostic::Diagnostic> linted(const vemra_parse::tree::SyntaxTree& tree,
+// One file's diagnostics, from its tree as written (`file.parse` of
+// Form::Written, whose findings are in `file.diagnostics`): what the lexer
+// and the directive scan found, its parse diagnostics, then the syntax rules'
+// findings at the file's levels; what `parse` and `fmt` report of the file
+// as written, and the rules' findings. The file's waivers are moved to
+// `waivers` when given.
+std::vector<vemra_text::diagnostic::Diagnostic> linted(const File& file, const vemra_parse::Parsed& written,
                                                        const vemra_lint::config::Config& levels,
                                                        vemra_lint::waiver::Waivers* waivers = nullptr);
 

@@ -38,8 +38,10 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   stats.load_time = since(t0);
   stats.bytes = file.session.origins.text(file.source).size();
 
+  // As written, the file's directives are read with what the build defines.
+  using vemra_pipeline::file::Check, vemra_pipeline::file::Seed;
   vemra_pipeline::file::Parsed parsed =
-      file.parse(expand ? Form::Expanded : Form::Written, vemra_pipeline::file::Check::RoundTrip);
+      file.parse(expand ? Form::Expanded : Form::Written, Check::RoundTrip, Seed::Build);
   stats.tokens = parsed.tokens;
   stats.expand_time = parsed.expand_time;
   // The text to compare with is part of what parsing makes ready.
