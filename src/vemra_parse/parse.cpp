@@ -8,6 +8,7 @@
 #include "vemra_parse/raw.hpp"
 #include "vemra_parse/verbatim.hpp"
 #include "vemra_preproc/directive.hpp"
+#include "vemra_preproc/scan.hpp"
 #include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse {
@@ -38,19 +39,21 @@ bool is_design_unit(K k) {
 }
 
 // Whether a token is a `resetall directive: its name, or after expansion
-// the trivia its line was kept as.
-bool is_resetall(K kind, std::string_view text) {
+// the trivia its line was kept as. In a tree as written directive trivia is
+// what a protected envelope holds, which is not read: `kept` says whether
+// trivia count.
+bool is_resetall(K kind, std::string_view text, bool kept = true) {
   using vemra_preproc::directive::DirectiveType;
-  return (kind == K::TICK_IDENT || kind == K::DIRECTIVE_TRIVIA) &&
+  return (kind == K::TICK_IDENT || (kept && kind == K::DIRECTIVE_TRIVIA)) &&
          text == vemra_preproc::directive::text(DirectiveType::Resetall);
 }
 
 // The misplaced-resetall post-pass both entry points end with.
-Parsed checked(Parsed parsed) {
+Parsed checked(Parsed parsed, bool kept) {
   std::vector<Diagnostic> found;
   Node root = parsed.root();
   for (std::optional<Token> t = root.first_token(); t; t = t->next_token()) {
-    if (!is_resetall(t->kind(), t->text())) continue;
+    if (!is_resetall(t->kind(), t->text(), kept)) continue;
     bool misplaced = false;
     for (Node a : t->ancestors()) {
       if (!is_design_unit(a.kind())) continue;
@@ -72,6 +75,10 @@ Parsed checked(Parsed parsed) {
 Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
              vemra_preproc::macros::MacroTable seed) {
   vemra_preproc::tokens::Input input = session.input(file);
+  // What a protected envelope holds is trivia to everything below, as in an
+  // expansion: no directive, usage or grammar token is read in it.
+  const std::optional<vemra_preproc::Unread> unread = vemra_preproc::unread(input);
+  if (unread) input = vemra_preproc::tokens::Input(input.text(), unread->tokens, input.id());
   Parsed parsed{{}, {}, SpanMap{file, {}}, false};
   {
     // The parser's lists and the events go as soon as the tree is built.
@@ -89,10 +96,10 @@ Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
   bool resets = false;
   for (uint32_t i = 0; i < input.count() && !resets; ++i) {
     const K kind = input.kind(i);
-    if (kind == K::TICK_IDENT || kind == K::DIRECTIVE_TRIVIA) resets = is_resetall(kind, input.text(i));
+    if (kind == K::TICK_IDENT) resets = is_resetall(kind, input.text(i));
   }
   if (!resets) return parsed;
-  return checked(std::move(parsed));
+  return checked(std::move(parsed), false);
 }
 
 Parsed parse_expanded(const vemra_text::origins::Origins& origins,
@@ -133,7 +140,7 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   }
   Parsed parsed{std::move(built.tree), std::move(diagnostics), std::move(spans), built.verbatim, directives};
   if (!resets) return parsed;
-  return checked(std::move(parsed));
+  return checked(std::move(parsed), true);
 }
 
 std::optional<Span> Parsed::span(const Token& token) const {

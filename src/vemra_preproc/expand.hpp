@@ -151,5 +151,22 @@ void spaced(const Origins& origins, std::span<const ExpandedToken> tokens, Step&
 // turn.
 std::string render(const Origins& origins, std::span<const ExpandedToken> tokens);
 
+// Protected envelopes, which expansion and a scan as written both pass
+// through unread.
+
+// Whether the token at `index` starts a "`pragma" line whose next words are
+// "protect" and `keyword` on its line (vemra_syntax::facts::protects).
+bool protects(const Input& input, uint32_t index, std::string_view keyword);
+
+// Where an envelope ends: after the line that closes it, or, when no line
+// does, at the end of the range looked in (an EOF there left out).
+struct Envelope {
+  uint32_t end = 0;  // one past its last token
+  bool closed = false;
+};
+
+// The envelope whose opening "`pragma" is token `at` (`protects` holds for
+// it with BEGIN_PROTECTED), its closing line looked for before token `end`.
+Envelope envelope(const Input& input, uint32_t at, uint32_t end);
 
 }  // namespace vemra_preproc::expand

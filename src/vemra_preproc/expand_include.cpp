@@ -57,6 +57,15 @@ bool protects(const Input& in, uint32_t index, std::string_view keyword) {
   return vemra_syntax::facts::protects(next, keyword);
 }
 
+Envelope envelope(const Input& in, uint32_t at, uint32_t end) {
+  for (uint32_t p = at + 1; p < end; ++p)
+    if (in.kind(p) == K::TICK_IDENT && protects(in, p, vemra_syntax::facts::END_PROTECTED))
+      return Envelope{std::min(directive::end_of_line(in, p), end), true};
+  // The ciphertext runs to the end, but the text's EOF stays an EOF.
+  if (end > at + 1 && in.kind(end - 1) == K::EOF_) --end;
+  return Envelope{end, false};
+}
+
 void Expander::on_include(const Walk& w, const directive::Directive& d) {
   // A header that includes another reads more than its own text.
   spoil();
@@ -299,20 +308,8 @@ void Expander::builtin(const Walk& w, const directive::Directive& d) {
 
 uint32_t Expander::envelope(const Walk& w, uint32_t pos) {
   const Input& in = w.in;
-  uint32_t end = w.end;
-  bool closed = false;
-  for (uint32_t p = pos + 1; p < w.end; ++p) {
-    if (in.kind(p) == K::TICK_IDENT && protects(in, p, vemra_syntax::facts::END_PROTECTED)) {
-      end = std::min(directive::end_of_line(in, p), w.end);
-      closed = true;
-      break;
-    }
-  }
-  if (!closed) {
-    report(diag::unclosed_envelope(Span{in.id(), in.token(pos).start, in.token(pos).end}));
-    // The ciphertext runs to the end, but the text's EOF stays an EOF.
-    if (end > pos + 1 && in.kind(end - 1) == K::EOF_) --end;
-  }
+  const auto [end, closed] = expand::envelope(in, pos, w.end);
+  if (!closed) report(diag::unclosed_envelope(Span{in.id(), in.token(pos).start, in.token(pos).end}));
   for (uint32_t t = pos; t < end && !stopped_; ++t) {
     const Token& tok = in.token(t);
     K k = vemra_syntax::kind::is_trivia(tok.kind) ? tok.kind : K::DIRECTIVE_TRIVIA;

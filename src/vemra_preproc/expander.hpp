@@ -27,10 +27,6 @@ bool pastes(std::string_view a, std::string_view b);
 // Whether `text` is exactly one backtick name that is no directive.
 bool is_call(std::string_view text);
 
-// Whether the token at `index` starts a "`pragma" line whose next words are
-// "protect" and `keyword` on its line (vemra_syntax::facts::protects).
-bool protects(const Input& input, uint32_t index, std::string_view keyword);
-
 // What a formal stands for while a body is expanded.
 struct Bound {
   enum class Kind : uint8_t { Argument, Default, Nothing };

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "vemra_preproc/diagnostics.hpp"
+#include "vemra_preproc/expand.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_preproc {
 
@@ -40,11 +42,37 @@ Scan scan_seeded(const tokens::Input& input, macros::MacroTable seed) {
   return out;
 }
 
-std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::Input& in) {
+std::optional<Unread> unread(const tokens::Input& in) {
+  // Without the word in its text a file opens no envelope: nothing to scan.
+  if (in.text().find(vemra_syntax::facts::BEGIN_PROTECTED) == std::string_view::npos) return std::nullopt;
+  std::optional<Unread> out;
+  const Scan scan = scan_seeded(in, {});
+  uint32_t done = 0;  // the end of the last envelope
+  for (const directive::Directive& d : scan.directives()) {
+    const uint32_t first = d.range.first;
+    if (d.kind != directive::DirectiveType::Pragma || first < done ||
+        !expand::protects(in, first, vemra_syntax::facts::BEGIN_PROTECTED))
+      continue;
+    const expand::Envelope e = expand::envelope(in, first, in.count());
+    if (!out) out = Unread{tokens::TokenList(in.tokens().begin(), in.tokens().end()), {}};
+    for (uint32_t t = first; t < e.end; ++t)
+      if (!vemra_syntax::kind::is_trivia(out->tokens[t].kind)) out->tokens[t].kind = SyntaxKind::DIRECTIVE_TRIVIA;
+    if (!e.closed) out->unclosed.push_back(first);
+    done = e.end;
+  }
+  return out;
+}
+
+std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::Input& text) {
   namespace diag = diagnostics;
   using directive::DirectiveType;
   std::vector<vemra_text::diagnostic::Diagnostic> found;
+  // What an envelope holds is not looked at.
+  const std::optional<Unread> envelopes = unread(text);
+  const tokens::Input in = envelopes ? tokens::Input(text.text(), envelopes->tokens, text.id()) : text;
   auto at = [&](tokens::TokenSpan range) { return range.bytes(in.tokens()); };
+  if (envelopes)
+    for (uint32_t t : envelopes->unclosed) found.push_back(diag::unclosed_envelope(at(in.span(t, t + 1))));
   for (uint32_t t = 0; t < in.count(); ++t)
     if (in.kind(t) == SyntaxKind::LEX_ERROR) found.push_back(diag::not_a_token(in.text(t), at(in.span(t, t + 1))));
 

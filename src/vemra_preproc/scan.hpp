@@ -4,6 +4,7 @@
 // count). Nothing is expanded, read or reported.
 #pragma once
 
+#include <optional>
 #include <ranges>
 #include <variant>
 #include <vector>
@@ -44,12 +45,27 @@ struct Scan {
 // over (hand a copy to keep yours).
 Scan scan_seeded(const tokens::Input& input, macros::MacroTable seed);
 
+// A text's tokens with every protected envelope passed through unread, as
+// an expansion passes it: from the opening "`pragma" to the end of the
+// closing line, each token that is not white space, a comment or directive
+// trivia becomes DIRECTIVE_TRIVIA, so no scan, parse or rule reads what an
+// envelope holds. Envelopes open where a scan against an empty table finds a
+// directive, so not inside a define's body or a usage's arguments.
+struct Unread {
+  tokens::TokenList tokens;
+  std::vector<uint32_t> unclosed;  // the opening "`pragma" of each envelope nothing closes
+};
+
+// None when the text opens no envelope: its own tokens stand.
+std::optional<Unread> unread(const tokens::Input& input);
+
 // What the lexer and a scan against an empty table find wrong in a text
 // without expanding it, in every branch of its conditional regions: bytes
 // that are no token, conditional directives that close nothing or are never
 // closed, conditionals without a name, malformed `line and `pragma lines,
-// includes that name no file and directives defined as macros. Each is the
-// diagnostic an expansion raises for it; spans are in the text's own view.
+// includes that name no file, directives defined as macros and envelopes
+// never closed; nothing inside an envelope. Each is the diagnostic an
+// expansion raises for it; spans are in the text's own view.
 std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::Input& input);
 
 }  // namespace vemra_preproc

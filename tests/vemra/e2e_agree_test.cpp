@@ -73,14 +73,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Agree, testing::ValuesIn(CASES),
 
 // One file read as written, with what every command reading it so must
 // report (short form, in position order) and the status of `parse` and
-// `lint`. Each file declares the module named as it is and breaks no rule
-// at default levels, so what `lint` adds are the same problems; each is
-// formatted, so `fmt --check` passes whatever it reports.
+// `lint`. Each file declares the module named as it is, if any, and breaks
+// no rule at default levels, so what `lint` adds are the same problems; each
+// is formatted, so `fmt --check` passes whatever it reports.
 struct Written {
   std::string file;
   std::string text;
   std::vector<std::string> want;
   int status = 0;
+  // Whether some text is kept as written, which each command words its own
+  // way; when not, none may say it is.
+  bool kept = false;
 };
 
 void PrintTo(const Written& w, std::ostream* os) { *os << w.file; }
@@ -92,7 +95,8 @@ const std::vector<Written> WRITTEN = {
      "module unclosed_string;\n  initial $display(\"abc); endmodule\n",
      {"unclosed_string.sv:2:19: error[unclosed-at-end-of-file]: the file ends with `(` still open",
       "unclosed_string.sv:2:20: error[not-a-token]: this string is not closed on its line"},
-     1},
+     1,
+     true},
     {"stray_endif.sv",
      "module stray_endif;\nendmodule\n`endif\n",
      {"stray_endif.sv:3:1: error[stray-conditional]: `endif closes nothing"},
@@ -104,6 +108,24 @@ const std::vector<Written> WRITTEN = {
     {"no_token.sv",
      "module no_token;\n  \x01\nendmodule\n",
      {"no_token.sv:2:3: error[not-a-token]: `\\u{1}` is not a SystemVerilog token"},
+     1,
+     true},
+    // What an envelope holds is passed through unread: not a token, not a
+    // directive, not a module, however it looks.
+    {"envelope.sv",
+     "module envelope;\n`pragma protect begin_protected\n`pragma protect key_block\nAbC+/=\\\n"
+     "module other; `endif \"open \x01 reg [0:1] Bad_Name;\n`pragma protect end_protected\nendmodule\n",
+     {}},
+    {"wrapped.sv", "`pragma protect begin_protected\nmodule inner;\nendmodule\n`pragma protect end_protected\n", {}},
+    {"unclosed_envelope.sv",
+     "module unclosed_envelope;\nendmodule\n`pragma protect begin_protected\n`endif\n",
+     {"unclosed_envelope.sv:3:1: error[unclosed-envelope]: this encrypted envelope is never closed"},
+     1},
+    // A comment between the words: an ordinary pragma, and the text after it
+    // is read.
+    {"broken_pragma.sv",
+     "module broken_pragma;\nendmodule\n`pragma protect /* c */ begin_protected\n`endif\n",
+     {"broken_pragma.sv:4:1: error[stray-conditional]: `endif closes nothing"},
      1},
 };
 
@@ -161,6 +183,10 @@ TEST_P(AsWritten, EveryCommandReportsTheSameProblems) {
     const vemra_test::Ran r = vemra_test::run(written_files().dir, argv, {"PATH=/usr/bin:/bin"});
     EXPECT_EQ(problems(r.err), want) << r.err;
     EXPECT_EQ(r.status, c.status);
+    if (!w.kept) {
+      EXPECT_EQ(r.err.find("[not-parsed]"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("[not-checked]"), std::string::npos) << r.err;
+    }
   }
 }
 

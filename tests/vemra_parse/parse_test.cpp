@@ -75,6 +75,35 @@ TEST(Parse, MisplacedResetall) {
   EXPECT_EQ(p->parsed.diagnostics[0].span, (Span{SourceId{0}, 10, 19}));
 }
 
+// What a protected envelope holds is trivia in a tree as written, as in the
+// tree of its expansion: no node, no grammar token, no finding comes of it.
+TEST(Parse, EnvelopeIsTriviaAsInItsExpansion) {
+  const harness::Case cases[] = {
+      {"module m;\n`pragma protect begin_protected\nendmodule module x ( `endif begin\n"
+       "`pragma protect end_protected\nendmodule\n",
+       "(SOURCE_FILE (MODULE_DECL module m ; endmodule))"},
+      {"`pragma protect begin_protected\n`pragma protect key_block\nAbC+/=\n`pragma protect end_protected\n"
+       "module m; endmodule\n",
+       "(SOURCE_FILE (MODULE_DECL module m ; endmodule))"},
+      // Read as written, a `resetall in an envelope is nothing.
+      {"module m;\n`pragma protect begin_protected\n`resetall\n`pragma protect end_protected\nendmodule\n",
+       "(SOURCE_FILE (MODULE_DECL module m ; endmodule))"},
+      // Never closed: the rest of the file.
+      {"module m; endmodule\n`pragma protect begin_protected\nmodule x;\n",
+       "(SOURCE_FILE (MODULE_DECL module m ; endmodule))"},
+  };
+  for (const harness::Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    auto raw = parse_text(c.in);
+    EXPECT_EQ(print(raw->parsed.root()), c.tree);
+    EXPECT_EQ(raw->parsed.root().text(), c.in);
+    EXPECT_TRUE(raw->parsed.diagnostics.empty());
+    EXPECT_TRUE(raw->parsed.unparsed().empty());
+    expand_fixture::Out x(c.in);
+    EXPECT_EQ(print(parse_expanded(x.s.origins, x.x.tokens).root()), c.tree);
+  }
+}
+
 TEST(Parse, UnparsedRunsAreReportedOnce) {
   auto p = parse_text("and g (a, b);\nspecify\nendspecify\nx\n");
   auto warnings = p->parsed.unparsed();

@@ -187,6 +187,15 @@ TEST(Scan, WrittenFindings) {
       {"`ifdef A\n\x01\n`endif\n", {"not-a-token"}, false},
       // What only an expansion can tell is left to it.
       {"`U\n`include \"none.svh\"\n", {}, false},
+      // What an envelope holds is not read; a begin line a comment breaks
+      // opens none.
+      {"`pragma protect begin_protected\n\x01 \"open `endif\n`pragma protect end_protected\n`else\n",
+       {"stray-conditional"},
+       true},
+      {"wire a;\n`pragma protect begin_protected\n`endif \x01\n", {"unclosed-envelope"}, true},
+      {"`pragma protect /* c */ begin_protected\n`endif\n", {"stray-conditional"}, true},
+      // An envelope opens only where a directive may stand.
+      {"`define P `pragma protect begin_protected\n`endif\n", {"stray-conditional"}, true},
   };
   for (const Case& c : cases) {
     Src t(c.src);
@@ -208,5 +217,63 @@ TEST(Scan, WrittenFindings) {
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b) << c.src;
+  }
+}
+
+// An envelope is passed through unread: the tokens of a text read as written
+// that stay more than trivia, and the envelopes nothing closes, by the line
+// their opening `pragma stands on.
+TEST(Scan, Unread) {
+  struct Case {
+    std::string src;
+    bool envelope;
+    Lines read;  // texts of the tokens left above the trivia, EOF included
+    std::vector<uint32_t> unclosed_lines;
+  } cases[] = {
+      {"wire a;\n", false, {}, {}},
+      // The word alone, or a begin line a comment breaks, opens nothing.
+      {"// begin_protected\n", false, {}, {}},
+      {"`pragma protect /* c */ begin_protected\nx\n`pragma protect end_protected\n", false, {}, {}},
+      {"`define P `pragma protect begin_protected\n", false, {}, {}},
+      // From the opening `pragma to the end of the closing line; the line
+      // break after it and what follows are read.
+      {"a\n`pragma protect begin_protected\nmodule m; `endif \x01\n`pragma protect end_protected x\nb\n",
+       true,
+       {"a", "b", ""},
+       {}},
+      {"a `pragma protect begin_protected\nb\n`pragma protect end_protected\n"
+       "c `pragma protect begin_protected\nd\n`pragma protect end_protected\ne",
+       true,
+       {"a", "c", "e", ""},
+       {}},
+      // An end line before any begin line closes nothing; without one, the
+      // envelope runs to the end, and the text still ends with its EOF.
+      {"`pragma protect end_protected\n`pragma protect begin_protected\nwire w;\n",
+       true,
+       {"`pragma", "protect", "end_protected", ""},
+       {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    Src t(c.src);
+    const tokens::Input in = t.in();
+    const std::optional<Unread> u = unread(in);
+    ASSERT_EQ(u.has_value(), c.envelope);
+    if (!u) continue;
+    ASSERT_EQ(u->tokens.size(), in.count());
+    Lines read;
+    for (uint32_t i = 0; i < in.count(); ++i) {
+      // Only kinds change, never where a token stands.
+      EXPECT_EQ(u->tokens[i].start, in.token(i).start);
+      EXPECT_EQ(u->tokens[i].end, in.token(i).end);
+      if (vemra_syntax::kind::is_trivia(in.kind(i))) {
+        EXPECT_EQ(u->tokens[i].kind, in.kind(i));
+      }
+      if (!vemra_syntax::kind::is_trivia(u->tokens[i].kind)) read.emplace_back(in.text(i));
+    }
+    EXPECT_EQ(read, c.read);
+    std::vector<uint32_t> lines;
+    for (uint32_t at : u->unclosed) lines.push_back(t.s.origins.line_col(t.id, in.token(at).start).line);
+    EXPECT_EQ(lines, c.unclosed_lines);
   }
 }
