@@ -96,6 +96,14 @@ bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Do
   return false;
 }
 
+// The name of a macro call item ("`name"); empty for anything else.
+std::string_view macro_name(const SyntaxElement& e) {
+  std::optional<SyntaxNode> n = e.as_node();
+  if (!n || n->kind() != K::MACRO_CALL) return {};
+  std::optional<SyntaxToken> t = first_significant(*n);
+  return t ? t->text() : std::string_view();
+}
+
 }  // namespace
 
 bool aligned_by_hand(const SyntaxNode& node) {
@@ -126,6 +134,33 @@ bool aligned_by_hand(const SyntaxNode& node) {
 }
 
 Doc Writer::items(Elements elements) {
+  // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of
+  // their own; the items between stay one level deeper where the author
+  // indented them so.
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::string_view name = macro_name(elements[i]);
+    if (!name.ends_with("_begin")) continue;
+    const std::string_view stem = name.substr(0, name.size() - 5);
+    size_t from = i + 1;
+    while (from < elements.size() && (is_separator(elements[from]) ||
+                                      (elements[from].is_node() && lone_semicolon(*elements[from].as_node()))))
+      ++from;
+    size_t to = from;
+    for (; to < elements.size(); ++to) {
+      const std::string_view n = macro_name(elements[to]);
+      if (n.size() == stem.size() + 3 && n.starts_with(stem) && n.ends_with("end")) break;
+    }
+    if (to == elements.size() || to == from) continue;
+    std::optional<SyntaxToken> opener = first_significant(*elements[i].as_node());
+    std::optional<SyntaxToken> inner = elements[from].is_node() ? first_significant(*elements[from].as_node())
+                                                                : elements[from].as_token();
+    if (!opener || !inner) continue;
+    const width::Lines::Place o = lines.at(opener->range().start);
+    const width::Lines::Place n = lines.at(inner->range().start);
+    if (n.display != n.indent || n.indent <= o.indent) continue;
+    return Doc::cat(items(elements.first(from)), Doc::indent(items(elements.subspan(from, to - from))),
+                    items(elements.subspan(to)));
+  }
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> run;

@@ -14,6 +14,12 @@ namespace {
 
 bool name_token(const SyntaxElement& e) { return e.is_token() && vemra_syntax::facts::is_name(e.kind()); }
 
+// Only spaces and tabs between the offsets: no line break, no comment.
+bool on_one_line(std::string_view text, uint32_t from, uint32_t to) {
+  if (to < from || to > text.size()) return false;
+  return text.substr(from, to - from).find_first_not_of(" \t") == std::string_view::npos;
+}
+
 // A keyword first and a semicolon last: modport ... ;, assign ... ;
 bool keyword_statement(Elements c, K keyword) {
   return c.size() >= 2 && is_token(c.front(), keyword) && is_token(c.back(), K::SEMICOLON);
@@ -194,6 +200,20 @@ Doc Writer::block(const SyntaxNode& node) {
   for (size_t i = tail; i < c.size(); ++i)
     if (!c[i].is_token()) return verbatim(node);
   const Elements all(c);
+  // `fork begin ... end join` isolates the processes the block starts: it
+  // is read as one construct, and stays so when written so.
+  if (is_token(c[keyword], K::FORK_KW) && tail == items + 1 && tail + 1 == c.size() &&
+      is_node(c[items], K::BLOCK)) {
+    const SyntaxNode inner = *c[items].as_node();
+    Children b = significant_children(inner);
+    const std::optional<SyntaxToken> end = last_significant(inner);
+    if (!b.empty() && is_token(b[0], K::BEGIN_KW) && end &&
+        on_one_line(text, c[items - 1].range().end, b[0].range().start)) {
+      const bool joined = on_one_line(text, end->range().end, c[tail].range().start);
+      return Doc::cat(spaced(slice(all, 0, items)), Doc::space(), this->node(inner),
+                      joined ? Doc::space() : Doc::hard_line(), element(c[tail]));
+    }
+  }
   return shell(slice(all, 0, items), slice(all, items, tail), slice(all, tail, c.size()));
 }
 

@@ -44,5 +44,6 @@ std::span<const Case> instances();
 std::span<const Case> expressions();
 std::span<const Case> statements();
 std::span<const Case> preprocessor();
+std::span<const Case> kept();
 
 }  // namespace golden

@@ -10,7 +10,7 @@
 
 TEST(Idempotence, EveryGoldenCaseFormatsTheSameTwice) {
   for (std::span<const golden::Case> table : {golden::declarations(), golden::instances(), golden::expressions(),
-                                                  golden::statements(), golden::preprocessor()}) {
+                                                  golden::statements(), golden::preprocessor(), golden::kept()}) {
     for (const golden::Case& c : table) {
       const std::string once = fixture::formatted(c.in, c.options);
       EXPECT_EQ(fixture::formatted(once, c.options), once) << c.name;

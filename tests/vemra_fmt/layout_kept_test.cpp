@@ -1,0 +1,43 @@
+// Layout the author chose on purpose and the layout rules keep: hand-aligned
+// tables, lists written one entry per line, idioms written on one line.
+#include <gtest/gtest.h>
+
+#include "golden.hpp"
+
+namespace golden {
+
+std::span<const Case> kept() {
+  static const Case cases[] = {
+      // fork begin ... end join runs its body as one process of its own.
+      {"fork begin and end join stay on their lines",
+       "task t;\n  fork begin\n    x = 1;\n    y = 2;\n  end join\nendtask\n", nullptr},
+      {"with labels and join_none",
+       "task t;\nfork : f begin : b\nx = 1;\nend : b join_none\nendtask\n",
+       "task t;\n  fork : f begin : b\n    x = 1;\n  end : b join_none\nendtask\n"},
+      {"end and join on two lines",
+       "task t;\nfork begin\nx = 1;\nend\n// c\njoin_none\nendtask\n",
+       "task t;\n  fork begin\n    x = 1;\n  end\n  // c\n  join_none\nendtask\n"},
+      {"fork and begin on two lines are laid out as two blocks",
+       "task t;\nfork\nbegin x = 1; end join\nendtask\n",
+       "task t;\n  fork\n    begin\n      x = 1;\n    end\n  join\nendtask\n"},
+      {"a comment between fork and begin",
+       "task t;\nfork /* c */ begin x = 1; end join\nendtask\n",
+       "task t;\n  fork\n    /* c */ begin\n      x = 1;\n    end\n  join\nendtask\n"},
+      {"two processes are no idiom", "task t;\nfork begin x = 1; end begin y = 1; end join\nendtask\n",
+       "task t;\n  fork\n    begin\n      x = 1;\n    end\n    begin\n      y = 1;\n    end\n  join\nendtask\n"},
+      // Macro pairs named *_begin and *_end enclose a list the author indents.
+      {"the items between a _begin and its _end keep their level",
+       "class c;\n`x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_field_int(b, ALL)\n`x_utils_end\nendclass\n",
+       "class c;\n  `x_utils_begin(c)\n    `x_field_int(a, ALL)\n    `x_field_int(b, ALL)\n  `x_utils_end\n"
+       "endclass\n"},
+      {"not indented by the author, they stay flush",
+       "class c;\n  `x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_utils_end\nendclass\n", nullptr},
+      {"a _begin without its _end", "class c;\n  `x_utils_begin(c)\n      `x_field_int(a, ALL)\nendclass\n",
+       "class c;\n  `x_utils_begin(c)\n  `x_field_int(a, ALL)\nendclass\n"},
+  };
+  return cases;
+}
+
+TEST(LayoutKept, Golden) { golden::expect(golden::kept()); }
+
+}  // namespace golden
