@@ -236,7 +236,7 @@ std::span<const Doc> Doc::elements() const {
 
 bool Doc::strict() const {
   if (kind_ != Kind::Table) wrong("strict flag");
-  return strict_;
+  return strict_ == 1;
 }
 
 uint64_t Doc::column() const {

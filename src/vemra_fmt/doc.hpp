@@ -181,6 +181,9 @@ class Doc {
   // cell moves more than `max_pad` columns to line up.
   static Doc table(Doc d, bool strict);
   static Doc strict_table(Doc d) { return table(std::move(d), true); }
+  // A table that aligns nothing: the cells marked inside it line up with no
+  // row, inside or around it.
+  static Doc no_table(Doc d) { return table(std::move(d), false).with_strict(2); }
   // A cell of column `column` (TRAILING for a trailing comment) in the
   // current row of the innermost table; ignored outside every table.
   static Doc cell_mark(uint64_t column);
@@ -246,7 +249,7 @@ class Doc {
     if (pooled_ && child.owning()) foreign();
   }
   [[noreturn]] static void foreign();
-  Doc with_strict(bool strict) && {
+  Doc with_strict(uint8_t strict) && {
     strict_ = strict;
     return std::move(*this);
   }
@@ -286,7 +289,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  bool strict_ = false;  // Table
+  uint8_t strict_ = 0;   // Table: 0 not strict, 1 strict, 2 aligning nothing
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters

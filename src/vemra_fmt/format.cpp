@@ -156,7 +156,7 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   // The document is built, printed and dropped here: its parts come from one
   // arena, freed at once.
   doc::Arena arena;
-  doc::Doc document = rules::write(root, text);
+  doc::Doc document = rules::write(root, text, {}, options.width);
   const doc::PrintOptions print_options{newline(root), options.width, options.indent, options.max_pad,
                                         // Formatted text is about as long as its input.
                                         text.size() + text.size() / 8 + 64};
@@ -173,7 +173,7 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
     return at;
   };
   if (std::vector<TextRange> kept = items_at(root, long_lines(printed, true)); !kept.empty()) {
-    std::string again = doc::print(rules::write(root, text, kept), print_options);
+    std::string again = doc::print(rules::write(root, text, kept, options.width), print_options);
     // An item that as written, where it now stands, passes the width with
     // lines that fitted where they stood keeps its layout, so that a second
     // pass, reading it as written, decides the same.
@@ -182,7 +182,7 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
     std::erase_if(kept, [&](const TextRange& r) {
       return std::any_of(wide.begin(), wide.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
     });
-    if (kept.size() != before && !kept.empty()) again = doc::print(rules::write(root, text, kept), print_options);
+    if (kept.size() != before && !kept.empty()) again = doc::print(rules::write(root, text, kept, options.width), print_options);
     if (!kept.empty()) {
       again.insert(0, text.substr(0, bom));
       // Text kept as written that the check refuses leaves the laid-out

@@ -1,6 +1,7 @@
 // The formatter's vertical structure: sequences of items with their
 // alignment runs, bodies between a header and an end, parenthesised lists.
 #include <algorithm>
+#include <utility>
 
 #include "vemra_fmt/rules.hpp"
 #include "vemra_text/fatal.hpp"
@@ -133,6 +134,35 @@ bool aligned_by_hand(const SyntaxNode& node) {
   return false;
 }
 
+bool written_one_per_line(std::string_view text, Elements elements, uint64_t line_width) {
+  std::optional<SyntaxToken> previous;
+  size_t entries = 0;
+  // The characters of the previous entry when it stands on one line.
+  constexpr uint64_t LONG = UINT64_MAX / 4;
+  uint64_t before = LONG;
+  bool short_pair = line_width == 0;
+  for (const SyntaxElement& e : elements) {
+    std::optional<SyntaxNode> n = e.as_node();
+    if (!n) continue;
+    std::optional<SyntaxToken> first = first_significant(*n);
+    std::optional<SyntaxToken> last = last_significant(*n);
+    if (!first || !last) continue;
+    if (previous) {
+      const uint32_t from = previous->range().end, to = first->range().start;
+      if (to < from || text.substr(from, to - from).find('\n') == std::string_view::npos) return false;
+    }
+    const std::string_view written = text.substr(first->range().start, last->range().end - first->range().start);
+    const uint64_t chars = written.find('\n') == std::string_view::npos ? width::chars(written) : LONG;
+    // Two entries, a comma and a space, and room for the brackets, within
+    // half the width: filling breaks there only past the middle of a line.
+    short_pair = short_pair || before + chars + 6 <= line_width / 2;
+    before = chars;
+    previous = last;
+    ++entries;
+  }
+  return entries >= 2 && short_pair;
+}
+
 Doc Writer::items(Elements elements) {
   // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of
   // their own; the items between stay one level deeper where the author
@@ -155,39 +185,78 @@ Doc Writer::items(Elements elements) {
     std::optional<SyntaxToken> inner = elements[from].is_node() ? first_significant(*elements[from].as_node())
                                                                 : elements[from].as_token();
     if (!opener || !inner) continue;
-    const width::Lines::Place o = lines.at(opener->range().start);
-    const width::Lines::Place n = lines.at(inner->range().start);
+    const auto o = lines.at(opener->range().start);
+    const auto n = lines.at(inner->range().start);
     if (n.display != n.indent || n.indent <= o.indent) continue;
     return Doc::cat(items(elements.first(from)), Doc::indent(items(elements.subspan(from, to - from))),
                     items(elements.subspan(to)));
   }
+  const bool by_hand_only = std::exchange(tables_by_hand_only, false);
+  // First the runs: which items share a table, and whether the author lined
+  // its rows up, which the rules of its rows need to know.
+  constexpr uint32_t NONE = UINT32_MAX;
+  std::vector<uint32_t> run_of(elements.size(), NONE);
+  std::vector<uint8_t> skips(elements.size(), 0);
+  std::vector<uint8_t> hand_runs;  // per run
+  {
+    RunKey open;
+    bool is_open = false;
+    size_t rows = 0;
+    bool by_hand = false;
+    auto close = [&] {
+      // Lining up matters from a second row on.
+      if (is_open) hand_runs.push_back(rows >= 2 && by_hand);
+      is_open = false;
+    };
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const SyntaxElement& e = elements[i];
+      const bool skip =
+          e.is_node() && ((may_skip && skipped(*e.as_node())) ||
+                          (!kept.empty() && std::find(kept.begin(), kept.end(), e.range()) != kept.end()));
+      skips[i] = skip;
+      const std::optional<RunKey> key = run_key(e, skip);
+      // A run ends at an empty line, so that each table is one block that
+      // the author did or did not line up.
+      auto joins = [&] {
+        const SyntaxNode n = *e.as_node();
+        std::optional<SyntaxToken> first = first_significant(n);
+        return !blank_before(comments, n, first ? blank_line_before(*first) : Doc());
+      };
+      if (is_open && key && key->joins(open) && joins()) {
+        ++rows;
+        by_hand = by_hand || aligned_by_hand(*e.as_node());
+      } else if (is_open && is_separator(e)) {
+      } else {
+        close();
+        if (!key) continue;
+        open = *key;
+        is_open = true;
+        rows = 1;
+        by_hand = aligned_by_hand(*e.as_node());
+      }
+      run_of[i] = static_cast<uint32_t>(hand_runs.size());
+    }
+    close();
+  }
+
+  const bool outer_hand = hand;
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> run;
-  RunKey open;
-  std::vector<SyntaxNode> rows;  // the nodes of the open run
+  uint32_t open_run = NONE;
   auto close = [&] {
     if (run.empty()) return;
-    // Lining up matters from a second row on.
-    const bool by_hand =
-        rows.size() >= 2 && std::any_of(rows.begin(), rows.end(), [](const SyntaxNode& n) { return aligned_by_hand(n); });
-    sequence.push_back(Doc::table(Doc::join(std::move(run)), by_hand));
+    const bool by_hand = hand_runs[open_run] != 0;
+    // A list the rules would not lay out one entry per line lines up only
+    // what its author lined up.
+    Doc rows = Doc::join(std::move(run));
+    sequence.push_back(by_hand_only && !by_hand ? Doc::no_table(std::move(rows)) : Doc::table(std::move(rows), by_hand));
     run.clear();
-    rows.clear();
   };
-  // A run ends at an empty line, so that each table is one block that the
-  // author did or did not line up.
-  auto joins = [&](const SyntaxElement& e) {
-    if (rows.empty() || !e.is_node()) return true;
-    const SyntaxNode n = *e.as_node();
-    std::optional<SyntaxToken> first = first_significant(n);
-    return !blank_before(comments, n, first ? blank_line_before(*first) : Doc());
-  };
-
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
-    const bool skip = e.is_node() && ((may_skip && skipped(*e.as_node())) ||
-                                      (!kept.empty() && std::find(kept.begin(), kept.end(), e.range()) != kept.end()));
+    const bool skip = skips[i] != 0;
+    hand = run_of[i] != NONE && hand_runs[run_of[i]] != 0;
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
@@ -213,27 +282,14 @@ Doc Writer::items(Elements elements) {
                         comments.take(comments.after(n)));
       }
     }
-
-    std::optional<RunKey> key = run_key(e, skip);
-    auto add = [&] {
-      if (e.is_node()) rows.push_back(*e.as_node());
-      run.push_back(std::move(item));
-    };
-    if (!run.empty() && key && key->joins(open) && joins(e)) {
-      add();
-    } else if (!run.empty() && is_separator(e)) {
-      run.push_back(std::move(item));
-    } else {
+    if (run_of[i] != open_run) {
       close();
-      if (key) {
-        open = *key;
-        add();
-      } else {
-        sequence.push_back(std::move(item));
-      }
+      open_run = run_of[i];
     }
+    (open_run == NONE ? sequence : run).push_back(std::move(item));
   }
   close();
+  hand = outer_hand;
   return Doc::join(std::move(sequence));
 }
 
@@ -278,6 +334,10 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   if (close == open + 1) return spaced(all);
   if (one_per_line || !plain)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
+  if (written_one_per_line(text, all.subspan(open + 1, close - open - 1))) {
+    tables_by_hand_only = true;
+    return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
+  }
 
   std::vector<Doc> inside;
   inside.push_back(Doc::soft_line());

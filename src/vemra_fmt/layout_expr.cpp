@@ -196,6 +196,22 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     }
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
+  if (!flat && written_one_per_line(text, elements, width)) {
+    // Kept one entry per line: under the first entry when the author put
+    // it on the opening line, else one level in with the closing bracket on
+    // a line of its own.
+    for (Doc& d : items)
+      if (d.kind() == Doc::Kind::Line) d = Doc::hard_line();
+    std::optional<SyntaxToken> first;
+    for (const SyntaxElement& e : elements)
+      if (e.is_node() && (first = first_significant(*e.as_node()))) break;
+    const auto at = lines.at(first ? first->range().start : 0);
+    if (fill && at.display != at.indent)
+      return Doc::cat(std::move(prefix), std::move(open), Doc::hang(Doc::join(std::move(items))), std::move(close));
+    return Doc::cat(std::move(prefix), std::move(open),
+                    Doc::indent(Doc::cat(Doc::hard_line(), Doc::join(std::move(items)))), Doc::hard_line(),
+                    std::move(close));
+  }
   if (flat) {
     for (Doc& d : items)
       if (d.kind() == Doc::Kind::Line) d = Doc::space();

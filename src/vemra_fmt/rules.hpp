@@ -41,7 +41,8 @@ using Elements = std::span<const SyntaxElement>;
 Doc write(const SyntaxNode& root, std::string_view text);
 // The same, with the items whose ranges `kept` lists printed as written, as
 // if they carried the skip attribute.
-Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept);
+Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept,
+          uint64_t width = 100);
 
 class Writer {
  public:
@@ -58,6 +59,14 @@ class Writer {
   // Whether the text holds the attribute that keeps an item as written: most
   // files do not, and their items need no look at their attributes.
   bool may_skip;
+  // The line width the document will be printed at.
+  uint64_t width = 100;
+  // Set while the rows of a run the author lined up by hand are laid out:
+  // rules then mark cells for columns they otherwise leave as they print.
+  bool hand = false;
+  // Set for the next `items` call only: its runs form tables only where the
+  // author lined them up (a list the rules would not put one entry per line).
+  bool tables_by_hand_only = false;
   // The ranges of items printed as written because no layout keeps them
   // within the width: seldom any.
   std::span<const vemra_syntax::tree::TextRange> kept;
@@ -340,6 +349,13 @@ Doc blank_line_before(const SyntaxToken& token);
 // lined up only where that is cheap. Aligned output reads as aligned again,
 // so a second pass agrees with the first.
 bool aligned_by_hand(const SyntaxNode& node);
+// Whether the author wrote the entries among `elements` (entries and the
+// commas between them) one per line: two entries or more, each after the
+// first starting a line of its own. Such a list keeps that form. With
+// `width`, only when two of its entries, one after the other, are short
+// enough that filling would have put them on one line: a list that filling
+// itself broke one per line is no choice of its author's.
+bool written_one_per_line(std::string_view text, Elements elements, uint64_t width = 0);
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
 

@@ -34,6 +34,29 @@ std::span<const Case> kept() {
        "class c;\n  `x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_utils_end\nendclass\n", nullptr},
       {"a _begin without its _end", "class c;\n  `x_utils_begin(c)\n      `x_field_int(a, ALL)\nendclass\n",
        "class c;\n  `x_utils_begin(c)\n  `x_field_int(a, ALL)\nendclass\n"},
+      // Lists written one entry per line.
+      {"a concatenation one entry per line is not filled",
+       "module m;\nparameter int ADDRS [3] = {\nA,\nB,\nC\n};\nendmodule\n",
+       "module m;\n  parameter int ADDRS[3] = {\n    A,\n    B,\n    C\n  };\nendmodule\n"},
+      {"entries hanging under the first stay so",
+       "module m;\nassign s = {a,\n b,\n c};\ninitial $display(\"%d\", a,\n  b);\nendmodule\n",
+       "module m;\n  assign s = {a,\n              b,\n              c};\n  initial $display(\"%d\", a, b);\nendmodule\n"},
+      {"a pattern one item per line",
+       "module m;\nassign s = '{a: 1,\nb: 2};\nendmodule\n",
+       "module m;\n  assign s = '{\n    a: 1,\n    b: 2\n  };\nendmodule\n"},
+      {"one entry per line only because none fits beside another is filled",
+       "module m;\nassign s = {aaaaaaaaaaaa,\n bbbbbbbbbbbb,\n cccccccccccc};\nendmodule\n",
+       "module m;\n  assign s = {aaaaaaaaaaaa,\n              bbbbbbbbbbbb,\n              cccccccccccc};\nendmodule\n", {40}},
+      {"a function's ports one per line stay so, lined up only as written",
+       "function void f(input int a,\n output int bb);\nendfunction\n"
+       "task t(\n  input  int a,\n  output int bb\n);\nendtask\n",
+       "function void f(\n  input int a,\n  output int bb\n);\nendfunction\n"
+       "task t(\n  input  int a,\n  output int bb\n);\nendtask\n"},
+      {"class parameters one per line",
+       "class c #(parameter int A = 1,\n parameter int BB = 2);\nendclass\n",
+       "class c #(\n  parameter int A = 1,\n  parameter int BB = 2\n);\nendclass\n"},
+      {"a list on one line stays grouped", "function void f(input int a, output int bb);\nendfunction\n",
+       nullptr},
   };
   return cases;
 }
