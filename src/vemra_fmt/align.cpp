@@ -98,7 +98,7 @@ class Aligner {
   // target while it can, until one lies past it.
   void toward_targets(Row row);
   void emit(Row row, size_t k);
-  void table(std::span<const Row> all, bool strict);
+  void table(std::span<const Row> all, bool strict, bool comments_only = false);
 
   const Text& t_;
   std::span<const Cell> cells_;
@@ -169,6 +169,7 @@ void Aligner::emit(Row row, size_t k) {
 void Aligner::table(std::span<const Row> all) {
   const size_t from = insertions.size();
   code_padded_ = false;
+  if (all[0][0].strict == doc::COMMENTS_ONLY) return table(all, false, true);
   table(all, all[0][0].strict != 0);
   // A strict table whose code needed no padding reads as not lined up by
   // hand on the next pass: it is laid out as such a table now, so that the
@@ -179,7 +180,7 @@ void Aligner::table(std::span<const Row> all) {
   }
 }
 
-void Aligner::table(std::span<const Row> all, bool strict) {
+void Aligner::table(std::span<const Row> all, bool strict, bool comments_only) {
   // A strict table lines up every column whatever the padding. Any other
   // lines up its columns only when no cell needs more than `max_pad` spaces
   // to reach its column; else only its trailing comments line up, so a block
@@ -190,7 +191,6 @@ void Aligner::table(std::span<const Row> all, bool strict) {
   };
   kept_.assign(all.begin(), all.end());
   out_.clear();
-  bool comments_only = false;
   for (;;) {
     pad(kept_, comments_only);
     if (!strict && !comments_only) {

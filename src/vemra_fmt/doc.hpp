@@ -96,6 +96,8 @@ inline constexpr uint64_t TRAILING = std::numeric_limits<uint64_t>::max();
 // there would line up with cells the row does not have on its first line,
 // and reads as a stray gap.
 inline constexpr uint64_t ROW = TRAILING - 1;
+// The strict flag of a table that lines up only its trailing comments.
+inline constexpr uint8_t COMMENTS_ONLY = 3;
 
 class Doc {
  public:
@@ -181,9 +183,8 @@ class Doc {
   // cell moves more than `max_pad` columns to line up.
   static Doc table(Doc d, bool strict);
   static Doc strict_table(Doc d) { return table(std::move(d), true); }
-  // A table that aligns nothing: the cells marked inside it line up with no
-  // row, inside or around it.
-  static Doc no_table(Doc d) { return table(std::move(d), false).with_strict(2); }
+  // A table that lines up only the comments trailing its rows.
+  static Doc comments_table(Doc d) { return table(std::move(d), false).with_strict(COMMENTS_ONLY); }
   // A cell of column `column` (TRAILING for a trailing comment) in the
   // current row of the innermost table; ignored outside every table.
   static Doc cell_mark(uint64_t column);
@@ -289,7 +290,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint8_t strict_ = 0;   // Table: 0 not strict, 1 strict, 2 aligning nothing
+  uint8_t strict_ = 0;   // Table: 0 not strict, 1 strict, COMMENTS_ONLY
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters

@@ -204,9 +204,9 @@ Doc Writer::declaration(const SyntaxNode& node) {
   // Several names fill the line after the type, hanging under the first.
   // A single name that does not fit after a long type goes to the next line.
   if (end - i < 3)
-    return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(),
+    return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(),
                     Doc::group(Doc::indent(Doc::indent(Doc::line()))), spaced(slice(c, i, c.size())));
-  return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(0) : Doc(), Doc::space(),
+  return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(), Doc::space(),
                   hanging_names(slice(c, i, c.size())));
 }
 

@@ -38,6 +38,7 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::CONTINUOUS_ASSIGN:
     case K::BINS:
     case K::PROCEDURAL_ASSIGN:
+    case K::CASE_ITEM:
       return RunKey{0, n->kind()};
     case K::EXPR_STMT: {
       // Assignment statements line up with those of the same operator.
@@ -95,6 +96,36 @@ bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Do
     for (uint32_t i = r->first; i < r->end; ++i)
       if (table.all()[i].before >= 2 || table.all()[i].after >= 2) return true;
   return false;
+}
+
+// Where a row has the column that the rules line up only where its author
+// did: the declared name of a typedef, the statement of a case item after
+// its colon, the packed dimensions of a declaration's type.
+std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
+  Children c = significant_children(row);
+  switch (row.kind()) {
+    case K::TYPEDEF:
+      if (c.size() >= 3 && c[c.size() - 2].kind() == K::DECLARATOR) return first_significant(*c[c.size() - 2].as_node());
+      return std::nullopt;
+    case K::CASE_ITEM:
+      if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON)
+        return first_significant(*c.back().as_node());
+      return std::nullopt;
+    case K::PORT:
+    case K::VAR_DECL:
+    case K::STRUCT_MEMBER:
+    case K::PARAM_DECL:
+      for (const SyntaxElement& e : c) {
+        if (e.kind() != K::TYPE_REF) continue;
+        Children t = significant_children(*e.as_node());
+        for (size_t i = 1; i < t.size(); ++i)
+          if (t[i].kind() == K::DIMENSION && t[i - 1].kind() != K::DIMENSION) return first_significant(*t[i].as_node());
+        return std::nullopt;
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
 }
 
 // The name of a macro call item ("`name"); empty for anything else.
@@ -197,15 +228,42 @@ Doc Writer::items(Elements elements) {
   constexpr uint32_t NONE = UINT32_MAX;
   std::vector<uint32_t> run_of(elements.size(), NONE);
   std::vector<uint8_t> skips(elements.size(), 0);
-  std::vector<uint8_t> hand_runs;  // per run
+  // Per run: lined up by hand (HAND), also in the column of its anchors
+  // (LINED); lining up its code only when lined up by hand (HAND_ONLY), or
+  // in the column of its anchors (LINED_ONLY).
+  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8;
+  std::vector<uint8_t> hand_runs;
   {
     RunKey open;
     bool is_open = false;
     size_t rows = 0;
-    bool by_hand = false;
+    bool by_hand = false, lined_up = false;
+    // The anchor of the run's previous row: where it stands and what
+    // stands before it.
+    struct Place {
+      uint64_t column = 0, indent = 0;
+      bool wide = false;  // after two spaces or more, or a tab
+    };
+    std::optional<Place> previous;
+    auto lined = [&](const SyntaxNode& row) {
+      std::optional<SyntaxToken> a = anchor(row);
+      std::optional<SyntaxToken> before = a ? a->prev_token() : std::nullopt;
+      // A row without the column leaves the rows around it neighbours.
+      if (!a || !before) return false;
+      const auto at = lines.at(a->range().start);
+      const std::string_view gap = before->kind() == K::WHITESPACE ? before->text() : std::string_view();
+      const Place p{at.display, at.indent, gap.find('\n') == std::string_view::npos && (gap.size() >= 2 || gap == "\t")};
+      const bool together = previous && previous->column == p.column && previous->indent == p.indent &&
+                            (previous->wide || p.wide);
+      previous = p;
+      return together;
+    };
     auto close = [&] {
-      // Lining up matters from a second row on.
-      if (is_open) hand_runs.push_back(rows >= 2 && by_hand);
+      // Lining up matters from a second row on. Case items line up only
+      // as their author lined them up: their statements differ too much.
+      if (is_open)
+        hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) : 0) |
+                            (by_hand_only ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0));
       is_open = false;
     };
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -225,6 +283,7 @@ Doc Writer::items(Elements elements) {
       if (is_open && key && key->joins(open) && joins()) {
         ++rows;
         by_hand = by_hand || aligned_by_hand(*e.as_node());
+        lined_up = lined(*e.as_node()) || lined_up;
       } else if (is_open && is_separator(e)) {
       } else {
         close();
@@ -233,30 +292,33 @@ Doc Writer::items(Elements elements) {
         is_open = true;
         rows = 1;
         by_hand = aligned_by_hand(*e.as_node());
+        previous = std::nullopt;
+        lined_up = lined(*e.as_node());
       }
       run_of[i] = static_cast<uint32_t>(hand_runs.size());
     }
     close();
   }
 
-  const bool outer_hand = hand;
+  const bool outer_lined = lined;
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> run;
   uint32_t open_run = NONE;
   auto close = [&] {
     if (run.empty()) return;
-    const bool by_hand = hand_runs[open_run] != 0;
-    // A list the rules would not lay out one entry per line lines up only
-    // what its author lined up.
+    const uint8_t r = hand_runs[open_run];
+    // A list the rules would not lay out one entry per line, and case
+    // items, line up their code only as their author did.
     Doc rows = Doc::join(std::move(run));
-    sequence.push_back(by_hand_only && !by_hand ? Doc::no_table(std::move(rows)) : Doc::table(std::move(rows), by_hand));
+    const bool comments_only = ((r & HAND_ONLY) && !(r & HAND)) || ((r & LINED_ONLY) && !(r & LINED));
+    sequence.push_back(comments_only ? Doc::comments_table(std::move(rows)) : Doc::table(std::move(rows), r & HAND));
     run.clear();
   };
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
     const bool skip = skips[i] != 0;
-    hand = run_of[i] != NONE && hand_runs[run_of[i]] != 0;
+    lined = run_of[i] != NONE && (hand_runs[run_of[i]] & LINED);
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
@@ -289,7 +351,7 @@ Doc Writer::items(Elements elements) {
     (open_run == NONE ? sequence : run).push_back(std::move(item));
   }
   close();
-  hand = outer_hand;
+  lined = outer_lined;
   return Doc::join(std::move(sequence));
 }
 

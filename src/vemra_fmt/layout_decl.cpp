@@ -14,6 +14,14 @@ namespace {
 
 bool name_token(const SyntaxElement& e) { return e.is_token() && vemra_syntax::facts::is_name(e.kind()); }
 
+// The type of a declaration, port or parameter, whose parts line up in
+// their tables.
+bool declaration_type(const SyntaxNode& type) {
+  std::optional<SyntaxNode> p = type.parent();
+  return p && (p->kind() == K::PORT || p->kind() == K::VAR_DECL || p->kind() == K::STRUCT_MEMBER ||
+               p->kind() == K::PARAM_DECL);
+}
+
 // Only spaces and tabs between the offsets: no line break, no comment.
 bool on_one_line(std::string_view text, uint32_t from, uint32_t to) {
   if (to < from || to > text.size()) return false;
@@ -37,7 +45,7 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
   for (; i < c.size() && is_node(c[i], K::DIMENSION); ++i) head.push_back(element(c[i]));
   if (i == c.size()) return Doc::concat(std::move(head));
   if (c.size() != i + 2 || !is_token(c[i], K::EQ) || !c[i + 1].is_node()) return verbatim(node);
-  return Doc::cat(Doc::concat(std::move(head)), cell ? Doc::cell_mark(2) : Doc(), Doc::space(), element(c[i]),
+  return Doc::cat(Doc::concat(std::move(head)), cell ? Doc::cell_mark(column::VALUE) : Doc(), Doc::space(), element(c[i]),
                   after_operator(c[i + 1]));
 }
 
@@ -47,8 +55,9 @@ Doc Writer::typedef_decl(const SyntaxNode& node) {
   if (n < 3 || !is_token(c[0], K::TYPEDEF_KW) || !is_node(c[n - 2], K::DECLARATOR) ||
       !is_token(c[n - 1], K::SEMICOLON))
     return verbatim(node);
-  // A name that does not fit after a long type goes to the next line.
-  return Doc::cat(spaced(slice(c, 0, n - 2)), Doc::group(Doc::indent(Doc::indent(Doc::line()))),
+  // A name that does not fit after a long type goes to the next line. In a
+  // run the author lined up, the names line up.
+  return Doc::cat(spaced(slice(c, 0, n - 2)), lined ? Doc::cell_mark(0) : Doc(), Doc::group(Doc::indent(Doc::indent(Doc::line()))),
                   spaced(slice(c, n - 2, n)));
 }
 
@@ -83,6 +92,11 @@ Doc Writer::type_ref(const SyntaxNode& node) {
     // neighbours: logic [7:0][3:0], bus.slave.
     const bool glued = i == 0 || (is_node(c[i - 1], K::DIMENSION) && is_node(c[i], K::DIMENSION)) ||
                        is_token(c[i - 1], K::DOT) || is_token(c[i], K::DOT);
+    // Packed dimensions the author set apart from their type line up in a
+    // column of their own.
+    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
+        declaration_type(node))
+      out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));
     out.push_back(element(c[i]));
   }
@@ -225,6 +239,11 @@ Doc Writer::bins(const SyntaxNode& node) {
     if (is_token(c[i], K::EQ)) out.push_back(Doc::cell_mark(0));
     // The brackets of bins a[] and bins low[4] glue to the name.
     const bool glued = i == 0 || token_of(c[i], K::L_BRACK, K::R_BRACK) || is_token(c[i - 1], K::L_BRACK);
+    // Packed dimensions the author set apart from their type line up in a
+    // column of their own.
+    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
+        declaration_type(node))
+      out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));
     out.push_back(element(c[i]));
   }

@@ -41,8 +41,8 @@ Doc Writer::port(const SyntaxNode& node) {
   if (v + 1 != c.size() || !is_node(c[v], K::DECLARATOR)) return verbatim(node);
   const Elements all(c);
   const SyntaxNode d = *c[v].as_node();
-  return Doc::cat(spaced(slice(all, 0, j)), Doc::cell_mark(0), j > 0 ? Doc::space() : Doc(),
-                  spaced(slice(all, j, v)), Doc::cell_mark(1), v > 0 ? Doc::space() : Doc(),
+  return Doc::cat(spaced(slice(all, 0, j)), Doc::cell_mark(column::KEYWORDS), j > 0 ? Doc::space() : Doc(),
+                  spaced(slice(all, j, v)), Doc::cell_mark(column::NAMES), v > 0 ? Doc::space() : Doc(),
                   comments.take(comments.before(d)), declarator(d, true), comments.take(comments.after(d)));
 }
 
@@ -66,11 +66,11 @@ Doc Writer::param_decl(const SyntaxNode& node) {
   out.reserve(c.size() * 2 + 4);
   if (k) {
     out.push_back(spaced(slice(all, 0, k)));
-    if (cells) out.push_back(Doc::cell_mark(0));
+    if (cells) out.push_back(Doc::cell_mark(column::KEYWORDS));
     out.push_back(Doc::space());
   }
   out.push_back(spaced(slice(all, k, m)));
-  if (cells) out.push_back(Doc::cell_mark(1));
+  if (cells) out.push_back(Doc::cell_mark(column::NAMES));
   if (m > 0) out.push_back(Doc::space());
   for (size_t i = m; i < c.size(); ++i) {
     out.push_back(separation(i > m ? std::optional(c[i - 1]) : std::nullopt, c[i]));

@@ -88,7 +88,9 @@ Doc Writer::case_item(const SyntaxNode& node) {
                               header_end(c[labels], tail))
              : labels == 1 ? header_end(c[0], tail)
                            : Doc::hang(filled(slice(c, 0, labels), header_end(c[labels - 1], tail)));
-  return Doc::cat(std::move(head), body(*c.back().as_node(), std::move(tail)));
+  // In a run of items the author lined up, the statements line up.
+  return Doc::cat(std::move(head), lined && colon ? Doc::cell_mark(0) : Doc(),
+                  body(*c.back().as_node(), std::move(tail)));
 }
 
 Doc Writer::for_header(const SyntaxNode& node) {

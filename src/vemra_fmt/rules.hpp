@@ -61,9 +61,11 @@ class Writer {
   bool may_skip;
   // The line width the document will be printed at.
   uint64_t width = 100;
-  // Set while the rows of a run the author lined up by hand are laid out:
-  // rules then mark cells for columns they otherwise leave as they print.
-  bool hand = false;
+  // Set while the rows of a run are laid out whose author lined up a column
+  // the rules otherwise leave as it prints (the names of typedefs, the
+  // statements of case items, packed dimensions set apart from their type):
+  // the rules then mark its cells.
+  bool lined = false;
   // Set for the next `items` call only: its runs form tables only where the
   // author lined them up (a list the rules would not put one entry per line).
   bool tables_by_hand_only = false;
@@ -268,6 +270,15 @@ class Writer {
   // items around the region.
   Doc conditional_region(const SyntaxNode& node);
 };
+
+// The columns of the tables of declarations, ports and parameters, in their
+// order along a row.
+namespace column {
+inline constexpr uint64_t KEYWORDS = 0;    // after the attributes and keywords
+inline constexpr uint64_t DIMENSIONS = 1;  // before packed dimensions the author set apart from their type
+inline constexpr uint64_t NAMES = 2;       // after the type, before the declared names
+inline constexpr uint64_t VALUE = 3;       // after a name, before its `=`
+}  // namespace column
 
 // The method that lays out nodes of one kind.
 using LayoutRule = Doc (Writer::*)(const SyntaxNode&);

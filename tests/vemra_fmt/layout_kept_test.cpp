@@ -34,6 +34,30 @@ std::span<const Case> kept() {
        "class c;\n  `x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_utils_end\nendclass\n", nullptr},
       {"a _begin without its _end", "class c;\n  `x_utils_begin(c)\n      `x_field_int(a, ALL)\nendclass\n",
        "class c;\n  `x_utils_begin(c)\n  `x_field_int(a, ALL)\nendclass\n"},
+      // Tables lined up by hand in columns the rules leave alone.
+      {"case items lined up after their colons stay lined up",
+       "module m;\nalways_comb case (s)\nIDLE:      n = A;\nRUN:       n = B;\ndefault:   n = C;\nendcase\nendmodule\n",
+       "module m;\n  always_comb case (s)\n    IDLE:    n = A;\n    RUN:     n = B;\n    default: n = C;\n  endcase\n"
+       "endmodule\n"},
+      {"case items not lined up stay so, and their assignments too",
+       "module m;\nalways_comb case (s)\nIDLE: n = A;\nRUNNING:  nn = B; // c\nendcase\nendmodule\n",
+       "module m;\n  always_comb case (s)\n    IDLE: n = A;\n    RUNNING: nn = B; // c\n  endcase\nendmodule\n"},
+      {"typedef names lined up stay lined up; single spaces stay single",
+       "package p;\ntypedef logic [W-1:0]      id_t;\ntypedef logic [WIDE-1:0]   addr_t;\ntypedef int x_t;\n\n"
+       "typedef   logic [3:0]   n_t ;\ntypedef int  unsigned  u_t;\nendpackage\n",
+       "package p;\n  typedef logic [W-1:0]    id_t;\n  typedef logic [WIDE-1:0] addr_t;\n  typedef int              x_t;\n\n"
+       "  typedef logic [3:0] n_t;\n  typedef int unsigned u_t;\nendpackage\n"},
+      {"packed dimensions set apart from their types keep their column",
+       "module m (\n  input  fu_data_t    [N-1:0]          fu_data_i,\n  input  logic                         clk_i,\n"
+       "  output logic        [3:0]            q_o\n);\n  TagType    [0:N]    tag_q;\n  logic      [0:N]    mask_q;\n"
+       "endmodule\n",
+       "module m (\n  input  fu_data_t [N-1:0] fu_data_i,\n  input  logic             clk_i,\n"
+       "  output logic     [3:0]   q_o\n);\n  TagType [0:N] tag_q;\n  logic   [0:N] mask_q;\nendmodule\n"},
+      {"packed dimensions glued to their types stay glued",
+       "module m (\n  input  data_t [N-1:0] d_i,\n  output logic [3:0]    q_o\n);\nendmodule\n",
+       nullptr},
+      {"dimensions lined up by hand",
+       "module m (\n  input  data_t [N-1:0] d_i,\n  output logic  [3:0]   q_o\n);\nendmodule\n", nullptr},
       // Lists written one entry per line.
       {"a concatenation one entry per line is not filled",
        "module m;\nparameter int ADDRS [3] = {\nA,\nB,\nC\n};\nendmodule\n",
