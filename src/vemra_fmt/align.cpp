@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "vemra_fmt/doc.hpp"
 #include "vemra_fmt/width.hpp"
@@ -55,17 +57,19 @@ uint64_t moved(const Continuation& c, Row row, std::span<const uint64_t> pads, s
 // How many leading cells of a row may be padded without the row or a line
 // hanging from it passing the width.
 size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t) {
-  uint64_t end = row[0].col + t.width_at(row[0].offset);
-  size_t n = row.size();
-  // A row past the width before any padding because of the comment that
-  // trails it lines up its code up to the comment, which stays one space
-  // after the code: the comment passes the width wherever it stands.
-  if (end > t.width && n >= 2 && row[n - 1].column == doc::TRAILING) end = row[--n].col;
+  const uint64_t end = row[0].col + t.width_at(row[0].offset);
+  const size_t n = row.size();
+  // Without its own padding, the comment trailing a row stays one space
+  // after the code: the row lines up its code when the code fits, and the
+  // comment passes the width wherever the code puts it, rather than leave a
+  // hole in the table.
+  const bool comment = n >= 2 && row[n - 1].column == doc::TRAILING;
+  const uint64_t code_end = comment ? row[n - 1].col : end;
   std::span<const Continuation> later = t.later(row[0].line);
   uint64_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum += pads[i];
   for (size_t k = n; k >= 1; sum -= pads[--k]) {
-    if (end + sum > t.width) continue;
+    if ((k == n ? end : code_end) + sum > t.width) continue;
     bool fits = std::all_of(later.begin(), later.end(), [&](const Continuation& c) {
       return t.width_at(c.start) + moved(c, row, pads, k) <= t.width;
     });
@@ -106,6 +110,22 @@ class Aligner {
   std::vector<uint64_t> columns_, targets_, shift_;
   std::vector<Row> kept_, out_, next_;
   std::vector<size_t> ks_;
+  // Per row of the rows being padded: 1 when the author did not line it up
+  // with the others, 2 once it stays out of their columns, 0 once it lines
+  // up with them.
+  std::vector<uint8_t> loose_;
+  std::vector<uint64_t> main_;  // per row: its main column, when loose
+  std::vector<std::pair<uint64_t, size_t>> order_;  // scratch: loose rows by column
+  std::vector<uint8_t> out_of_width_;  // per row: its comment stays after its code
+ public:
+  // A row the author left out of its table's columns from `column` on.
+  struct Loose {
+    uint64_t table, line, column;
+    friend auto operator<=>(const Loose&, const Loose&) = default;
+  };
+  // Sorted.
+  std::vector<Loose> loose_rows_;
+ private:
   bool code_padded_ = false;  // a cell of code got padding since the table began
 };
 
@@ -118,18 +138,100 @@ void Aligner::pad(std::span<const Row> rows, bool comments_only) {
   targets_.assign(columns_.size(), 0);
   shift_.assign(rows.size(), 0);
   for (Row r : rows) std::fill_n(pads(r).begin(), r.size(), 0);
+  loose_.assign(rows.size(), 0);
+  main_.assign(rows.size(), 0);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    auto it = std::lower_bound(loose_rows_.begin(), loose_rows_.end(), Loose{rows[r][0].table, rows[r][0].line, 0});
+    if (it != loose_rows_.end() && it->table == rows[r][0].table && it->line == rows[r][0].line) {
+      loose_[r] = 1;
+      main_[r] = it->column;
+    }
+  }
   for (size_t j = 0; j < columns_.size(); ++j) {
     if (comments_only && columns_[j] != doc::TRAILING) continue;
-    uint64_t target = 0;
-    for (size_t r = 0; r < rows.size(); ++r)
+    const bool code = columns_[j] != doc::TRAILING;
+    // A loose row lines up as any other before its main column. At that
+    // column it stays out of the others' columns, with its later cells, when
+    // it would push the column of the rows the author lined up more than
+    // `max_pad` further; else it lines up with them in every column.
+    auto excluded = [&](size_t r) { return code && loose_[r] == 2; };
+    auto pending = [&](size_t r) { return code && loose_[r] == 1 && columns_[j] >= main_[r]; };
+    auto at = [&](size_t r) -> std::optional<uint64_t> {
       for (const Cell& c : rows[r])
-        if (c.column == columns_[j]) {
-          target = std::max(target, c.col + shift_[r]);
-          break;
+        if (c.column == columns_[j]) return c.col + shift_[r];
+      return std::nullopt;
+    };
+    auto target_of = [&](bool with_pending) {
+      std::optional<uint64_t> target;
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (!excluded(r) && (with_pending || !pending(r)))
+          if (std::optional<uint64_t> a = at(r)) target = std::max(target.value_or(0), *a);
+      return target;
+    };
+    // From the left, each loose row joins while it lies within `max_pad` of
+    // the column as it stands; the rest stay out. The column is then where
+    // the next pass, reading the rows that joined as lined up, puts it.
+    if (std::optional<uint64_t> lined = target_of(false)) {
+      order_.clear();
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (pending(r))
+          if (std::optional<uint64_t> a = at(r)) order_.emplace_back(*a, r);
+      std::sort(order_.begin(), order_.end());
+      for (auto [a, r] : order_) {
+        loose_[r] = a > *lined + t_.max_pad ? 2 : 0;
+        if (!loose_[r]) lined = std::max(*lined, a);
+      }
+    }
+    uint64_t target = target_of(true).value_or(0);
+    // A trailing comment lines up where it stays within the width; one that
+    // cannot stays one space after its code, and the others line up
+    // without it.
+    out_of_width_.assign(rows.size(), 0);
+    if (!code) {
+      std::optional<uint64_t> fitting;
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (const std::optional<uint64_t> a = at(r)) {
+          if (*a + t_.width_at(rows[r].back().offset) > t_.width)
+            out_of_width_[r] = 1;
+          else
+            fitting = std::max(fitting.value_or(0), *a);
         }
+      target = fitting.value_or(0);
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (const std::optional<uint64_t> a = at(r); a && target + t_.width_at(rows[r].back().offset) > t_.width)
+          out_of_width_[r] = 1;
+    }
     targets_[j] = target;
+    // The rows that stay out line up among themselves, in runs whose spread
+    // stays within `max_pad`: a second table of the author's, say.
+    if (code) {
+      order_.clear();
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (excluded(r))
+          if (std::optional<uint64_t> a = at(r)) order_.emplace_back(*a, r);
+      for (size_t k = 0; k < order_.size();) {
+        size_t end = k + 1;
+        uint64_t lo = order_[k].first, hi = lo;
+        for (; end < order_.size(); ++end) {
+          const uint64_t a = order_[end].first;
+          if (std::max(hi, a) - std::min(lo, a) > t_.max_pad) break;
+          lo = std::min(lo, a);
+          hi = std::max(hi, a);
+        }
+        for (size_t e = k; e < end; ++e) {
+          const size_t r = order_[e].second;
+          for (size_t i = 0; i < rows[r].size(); ++i)
+            if (rows[r][i].column == columns_[j]) {
+              pads(rows[r])[i] = hi - order_[e].first;
+              shift_[r] += hi - order_[e].first;
+              break;
+            }
+        }
+        k = end;
+      }
+    }
     for (size_t r = 0; r < rows.size(); ++r)
-      for (size_t i = 0; i < rows[r].size(); ++i)
+      for (size_t i = 0; i < rows[r].size() && !excluded(r) && (code || !out_of_width_[r]); ++i)
         if (rows[r][i].column == columns_[j]) {
           const uint64_t p = target - (rows[r][i].col + shift_[r]);
           pads(rows[r])[i] = p;
@@ -250,7 +352,12 @@ std::string align(std::string text, std::vector<Cell> cells,
   // code that starts with a comment is not padded either: the gap would
   // line up the comment, not the code, and reads as a gap before a comment,
   // which says nothing of how the author lined the rows up.
+  std::vector<Aligner::Loose> loose;
   std::erase_if(cells, [&](const Cell& c) {
+    if (doc::is_loose(c.column)) {
+      loose.push_back({c.table, c.line, doc::LOOSE - c.column});
+      return true;
+    }
     if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') return true;
     if (c.column == doc::TRAILING) return false;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
@@ -259,6 +366,8 @@ std::string align(std::string text, std::vector<Cell> cells,
 
   const Text t{text, continuations, width, max_pad};
   Aligner aligner(t, cells);
+  std::sort(loose.begin(), loose.end());
+  aligner.loose_rows_ = std::move(loose);
   std::vector<Row> rows;
   for (size_t g = 0; g < cells.size();) {
     size_t end = g;

@@ -48,10 +48,14 @@ std::vector<uint64_t> line_widths(std::string_view text) {
 
 // Offsets in `text` of code that prints past the width in `printed`, one
 // per such printed line, at its first character; with `fitted`, only of
-// lines made of source lines that fitted the width as written. Both texts
-// hold the same characters outside white space; where they do not,
+// lines made of source lines that fitted the width as written. A line comment
+// (its start among `comments`, sorted) trailing code that alignment padded
+// passes the width wherever the padding puts it, rather than leave its row
+// out of the table: a line whose code fits does not count. Both
+// texts hold the same characters outside white space; where they do not,
 // nothing is found.
-std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uint64_t width, bool fitted_only) {
+std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uint64_t width, bool fitted_only,
+                            std::span<const uint32_t> comments) {
   std::vector<uint32_t> out;
   const std::vector<uint64_t> in_widths = line_widths(text), out_widths = line_widths(printed);
   bool any = false;
@@ -61,10 +65,18 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
   size_t out_line = 0;
   std::optional<uint32_t> first;  // of the current printed line, when it is long
   bool fitted = true;             // every source line it takes from fitted
+  uint64_t column = 0;            // characters before this one on the printed line
+  bool code = false;              // the printed line holds code before this
+  bool padded = false;            // and spaces that alignment inserted in it
+  uint64_t spaces = 0;            // blanks right before this
+  bool comment_fits = false;      // a line comment trails padded code that fits
+  size_t next_comment = 0;
   auto end_line = [&] {
-    if (first && fitted) out.push_back(*first);
+    if (first && fitted && !comment_fits) out.push_back(*first);
     first.reset();
     fitted = true;
+    column = spaces = 0;
+    code = padded = comment_fits = false;
   };
   for (char c : printed) {
     if (c == '\n') {
@@ -72,14 +84,25 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
       ++out_line;
       continue;
     }
-    if (blank(c)) continue;
+    if (blank(c)) {
+      column += c != '\r';
+      spaces += c != '\r';
+      continue;
+    }
     for (; i < text.size() && blank(text[i]); ++i)
       if (text[i] == '\n') ++in_line;
     if (i >= text.size() || text[i] != c) return {};
+    while (next_comment < comments.size() && comments[next_comment] < i) ++next_comment;
+    if (next_comment < comments.size() && comments[next_comment] == i && padded && !comment_fits)
+      comment_fits = column <= width + 1;
+    padded = padded || (code && spaces >= 2);
+    spaces = 0;
     if (out_widths[out_line] > width) {
       if (!first) first = static_cast<uint32_t>(i);
       fitted &= !fitted_only || in_widths[in_line] <= width;
     }
+    code = true;
+    column += vemra_text::utf8::starts_char(c);
     ++i;
   }
   end_line();
@@ -167,8 +190,13 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   const size_t bom = text.starts_with(BOM) ? BOM.size() : 0;
   // Where no layout keeps within the width what fitted in it as written,
   // the item keeps its author's line breaks.
+  // Where line comments start, from after the byte order mark.
+  std::vector<uint32_t> line_comments;
+  for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t; t = t->next_token())
+    if (t->kind() == SyntaxKind::LINE_COMMENT && t->range().start >= bom)
+      line_comments.push_back(t->range().start - static_cast<uint32_t>(bom));
   auto long_lines = [&](std::string_view out, bool fitted_only) {
-    std::vector<uint32_t> at = grown(text.substr(bom), out, options.width, fitted_only);
+    std::vector<uint32_t> at = grown(text.substr(bom), out, options.width, fitted_only, line_comments);
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };

@@ -128,6 +128,47 @@ std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
   }
 }
 
+// Where the main column of a row starts: the first declared name, the
+// statement of a case item, the operator of an assignment, the `=` of an
+// enum constant or bins.
+std::optional<SyntaxToken> main_anchor(const SyntaxNode& row) {
+  Children c = significant_children(row);
+  switch (row.kind()) {
+    case K::PORT:
+    case K::PARAM_DECL:
+    case K::VAR_DECL:
+    case K::STRUCT_MEMBER:
+      for (const SyntaxElement& e : c)
+        if (e.kind() == K::DECLARATOR) return first_significant(*e.as_node());
+      return std::nullopt;
+    case K::TYPEDEF:
+    case K::CASE_ITEM:
+      return anchor(row);
+    case K::ENUM_VARIANT:
+    case K::BINS:
+      for (const SyntaxElement& e : c)
+        if (e.kind() == K::EQ) return e.as_token();
+      return std::nullopt;
+    case K::CONTINUOUS_ASSIGN:
+    case K::PROCEDURAL_ASSIGN:
+    case K::EXPR_STMT:
+      for (const SyntaxElement& e : c)
+        if (e.kind() == K::ASSIGNMENT) {
+          Children a = significant_children(*e.as_node());
+          return a.size() >= 2 && a[1].is_token() ? a[1].as_token() : std::nullopt;
+        }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The cell column where `main_anchor` stands.
+uint64_t main_column(K kind) {
+  return kind == K::PORT || kind == K::PARAM_DECL || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER ? column::NAMES
+                                                                                                       : 0;
+}
+
 // The name of a macro call item ("`name"); empty for anything else.
 std::string_view macro_name(const SyntaxElement& e) {
   std::optional<SyntaxNode> n = e.as_node();
@@ -233,7 +274,17 @@ Doc Writer::items(Elements elements) {
   // in the column of its anchors (LINED_ONLY).
   constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8;
   std::vector<uint8_t> hand_runs;
+  // Per item: a row of a run lined up by hand whose main column the author
+  // did not line up with the rows around it.
+  std::vector<uint8_t> loose(elements.size(), 0);
   {
+    // The rows of the open run with a main column: their index and the
+    // column's display column.
+    struct Main {
+      size_t item;
+      uint64_t column;
+    };
+    std::vector<Main> mains;
     RunKey open;
     bool is_open = false;
     size_t rows = 0;
@@ -264,7 +315,33 @@ Doc Writer::items(Elements elements) {
       if (is_open)
         hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) : 0) |
                             (by_hand_only ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0));
+      // Lined up: the rows at the leftmost column that two rows or more of
+      // the run share; the others are loose. Without such a column, none is
+      // left out.
+      if (is_open && rows >= 2 && by_hand && mains.size() >= 2) {
+        std::optional<uint64_t> lined;
+        for (const Main& m : mains)
+          if ((!lined || m.column < *lined) &&
+              std::count_if(mains.begin(), mains.end(), [&](const Main& o) { return o.column == m.column; }) >= 2)
+            lined = m.column;
+        if (lined)
+          for (const Main& m : mains) loose[m.item] = m.column != *lined;
+      }
+      mains.clear();
       is_open = false;
+    };
+    auto main_column = [&](size_t i) {
+      std::optional<SyntaxToken> a = main_anchor(*elements[i].as_node());
+      std::optional<SyntaxToken> first = first_significant(*elements[i].as_node());
+      // Only a column on the row's first line lines up, and only one that
+      // no comment before it moves.
+      if (!a || !first || a->range().start < first->range().start ||
+          text.substr(first->range().start, a->range().start - first->range().start).find('\n') !=
+              std::string_view::npos)
+        return;
+      for (std::optional<SyntaxToken> t = first; t && *t != *a; t = t->next_token())
+        if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return;
+      mains.push_back({i, lines.at(a->range().start).display});
     };
     for (size_t i = 0; i < elements.size(); ++i) {
       const SyntaxElement& e = elements[i];
@@ -284,6 +361,7 @@ Doc Writer::items(Elements elements) {
         ++rows;
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
+        main_column(i);
       } else if (is_open && is_separator(e)) {
       } else {
         close();
@@ -294,6 +372,7 @@ Doc Writer::items(Elements elements) {
         by_hand = aligned_by_hand(*e.as_node());
         previous = std::nullopt;
         lined_up = lined(*e.as_node());
+        main_column(i);
       }
       run_of[i] = static_cast<uint32_t>(hand_runs.size());
     }
@@ -340,7 +419,8 @@ Doc Writer::items(Elements elements) {
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
         item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
-                        run_key(e, skip) ? Doc::cell_mark(doc::ROW) : Doc(), std::move(body),
+                        run_key(e, skip) ? Doc::cell_mark(doc::ROW) : Doc(),
+                        loose[i] ? Doc::cell_mark(doc::LOOSE - main_column(n.kind())) : Doc(), std::move(body),
                         comments.take(comments.after(n)));
       }
     }

@@ -369,6 +369,12 @@ void Printer::cell(const Command& c, uint64_t column) {
     row_lines_[c.table] = pending_.kind == PK::Breaks ? line_ + pending_.count - pending_.written : line_;
     return;
   }
+  if (is_loose(column)) {
+    // Marks the row started by the ROW mark before it.
+    if (c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW)
+      cells.push_back({c.table, column, blocks_, row_lines_[c.table], out_.size(), column_, c.strict});
+    return;
+  }
   if (pending_.kind == PK::Breaks) return;
   if (column != TRAILING && c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW &&
       line_ > row_lines_[c.table])

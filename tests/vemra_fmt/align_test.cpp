@@ -84,12 +84,23 @@ TEST(Align, Strict) {
       {"a row past the width for its comment alone lines up its code",
        [] { return table("aaaa{0}(x),{#} // c\nb{0}(y),{#} // a comment too long", true); },
        "aaaa(x), // c\nb   (y), // a comment too long\n", 20},
-      {"a row that broke out still lines up its comment",
+      // Padding that pushes only a comment past the width leaves no hole in
+      // the table: the comment stays after its code, the others line up.
+      {"a row whose padded code fits stays in the table",
        [] {
          return table("a{0} bbbbbbbbbbbbbbbb;{#} // c\ncccccccccc{0} d;{#} // e\ncccccccccc{0} ddddddddddd;{#} // f",
                       true);
        },
-       "a bbbbbbbbbbbbbbbb;     // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
+       "a          bbbbbbbbbbbbbbbb; // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
+      {"a row in the middle keeps its code lined up",
+       [] { return table("a{0} = 1;{#} // x\nb{0} = 22;{#} // a long comment\nccc{0} = 3;{#} // z", false); },
+       "a   = 1; // x\nb   = 22; // a long comment\nccc = 3; // z\n", 24},
+      {"a row whose padded code does not fit breaks out; the others line up",
+       [] {
+         return table("a{0} bbbbbbbbbbbbbbbbbbbbbbbbbb;{#} // c\ncccccccccc{0} d;{#} // e\ncccccccccc{0} dd;{#} // f",
+                      true);
+       },
+       "a bbbbbbbbbbbbbbbbbbbbbbbbbb; // c\ncccccccccc d;  // e\ncccccccccc dd; // f\n", 30},
       {"leading cells that fit are padded",
        [] { return table("a{0} b{1} cccc;\naaaaaaa{0} bbbbbbbbb{1} ccccc;", true); },
        "a       b cccc;\naaaaaaa bbbbbbbbb ccccc;\n", 20},

@@ -58,6 +58,27 @@ std::span<const Case> kept() {
        nullptr},
       {"dimensions lined up by hand",
        "module m (\n  input  data_t [N-1:0] d_i,\n  output logic  [3:0]   q_o\n);\nendmodule\n", nullptr},
+      // A row the author left out of a table does not drive it.
+      {"one long row stays out of the port table the author lined up",
+       "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
+       "  input  prim_pkg::pad_attr_t [NMioPads-1:0] mio_attr_i,\n  output logic [NPads-1:0] b_o\n);\nendmodule\n",
+       nullptr},
+      {"a row the author left out that lies close joins the table",
+       "module m (\n  input  logic         clk_i,\n  input  logic [7:0]   a_i,\n  input  data_t [3:0] d_i,\n"
+       "  output logic        b_o\n);\nendmodule\n",
+       "module m (\n  input  logic        clk_i,\n  input  logic [7:0]  a_i,\n  input  data_t [3:0] d_i,\n"
+       "  output logic        b_o\n);\nendmodule\n"},
+      {"rows left out line up among themselves",
+       "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
+       "  prim_pkg::pad_type_t [N-1:0]   dd;\nendmodule\n",
+       "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
+       "  prim_pkg::pad_type_t [N-1:0] dd;\nendmodule\n"},
+      // A comment pushed past the width by padding leaves no hole.
+      {"a row whose comment passes the width once padded keeps its code lined up",
+       "module m;\n  assign exp[f] = E;\n  assign sign[f] = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
+       "  assign mantissa[f] = S;\nendmodule\n",
+       "module m;\n  assign exp[f]      = E;\n  assign sign[f]     = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
+       "  assign mantissa[f] = S;\nendmodule\n", {64}},
       // Lists written one entry per line.
       {"a concatenation one entry per line is not filled",
        "module m;\nparameter int ADDRS [3] = {\nA,\nB,\nC\n};\nendmodule\n",
