@@ -101,6 +101,9 @@ class Aligner {
   // The pads of a row that broke out: each cell reaches its column's
   // target while it can, until one lies past it.
   void toward_targets(Row row);
+  // How far the line of rows[r] moves when it hangs from an earlier row of
+  // `rows` whose cells are padded: 0 for a line that does not.
+  uint64_t hanging_shift(std::span<const Row> rows, size_t r);
   void emit(Row row, size_t k);
   void table(std::span<const Row> all, bool strict, bool comments_only = false);
 
@@ -150,6 +153,10 @@ void Aligner::pad(std::span<const Row> rows, bool comments_only) {
   for (size_t j = 0; j < columns_.size(); ++j) {
     if (comments_only && columns_[j] != doc::TRAILING) continue;
     const bool code = columns_[j] != doc::TRAILING;
+    // A comment ending a later line of a row moves as far as that line
+    // hangs from the row's padded first line.
+    if (!code)
+      for (size_t r = 0; r < rows.size(); ++r) shift_[r] += hanging_shift(rows, r);
     // A loose row lines up as any other before its main column. At that
     // column it stays out of the others' columns, with its later cells, when
     // it would push the column of the rows the author lined up more than
@@ -239,6 +246,24 @@ void Aligner::pad(std::span<const Row> rows, bool comments_only) {
           break;
         }
   }
+}
+
+uint64_t Aligner::hanging_shift(std::span<const Row> rows, size_t r) {
+  const std::string_view text = t_.text;
+  const size_t nl = text.rfind('\n', rows[r][0].offset == 0 ? 0 : rows[r][0].offset - 1);
+  const uint64_t start = nl == std::string_view::npos || rows[r][0].offset == 0 ? 0 : nl + 1;
+  for (size_t o = 0; o < rows.size(); ++o) {
+    if (o == r || rows[o][0].line >= rows[r][0].line) continue;
+    for (const Continuation& c : t_.later(rows[o][0].line)) {
+      if (c.start != start) continue;
+      std::span<const uint64_t> p = pads(rows[o]);
+      uint64_t sum = 0;
+      for (size_t i = 0; i < rows[o].size(); ++i)
+        if (rows[o][i].column != doc::TRAILING && rows[o][i].offset <= c.origin) sum += p[i];
+      return std::min(c.limit, sum);
+    }
+  }
+  return 0;
 }
 
 void Aligner::toward_targets(Row row) {
@@ -354,6 +379,8 @@ std::string align(std::string text, std::vector<Cell> cells,
   // which says nothing of how the author lined the rows up.
   std::vector<Aligner::Loose> loose;
   std::erase_if(cells, [&](const Cell& c) {
+    // A comment the printer found inside its row, not at its end.
+    if (c.column == doc::ROW) return true;
     if (doc::is_loose(c.column)) {
       loose.push_back({c.table, c.line, doc::LOOSE - c.column});
       return true;

@@ -96,11 +96,16 @@ inline constexpr uint64_t TRAILING = std::numeric_limits<uint64_t>::max();
 // there would line up with cells the row does not have on its first line,
 // and reads as a stray gap.
 inline constexpr uint64_t ROW = TRAILING - 1;
+// The column index of a CellMark that marks where a row started by a ROW
+// mark ends. A comment trailing one of its earlier lines (inside a broken
+// argument list, say) is not lined up: trailing comments line up only at
+// the ends of rows.
+inline constexpr uint64_t ROW_END = TRAILING - 2;
 // The column index of a CellMark that follows a ROW mark where the author
 // did not line the row's main column, LOOSE - column, up with its
 // neighbours: where it would push that column or a later one right, the row
 // keeps its cells from there on as printed instead.
-inline constexpr uint64_t LOOSE = TRAILING - 2;
+inline constexpr uint64_t LOOSE = TRAILING - 3;
 inline constexpr uint64_t LOOSE_COLUMNS = 16;
 inline constexpr bool is_loose(uint64_t column) { return column <= LOOSE && column > LOOSE - LOOSE_COLUMNS; }
 // The strict flag of a table that lines up only its trailing comments.

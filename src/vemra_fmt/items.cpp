@@ -421,7 +421,7 @@ Doc Writer::items(Elements elements) {
         item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
                         run_key(e, skip) ? Doc::cell_mark(doc::ROW) : Doc(),
                         loose[i] ? Doc::cell_mark(doc::LOOSE - main_column(n.kind())) : Doc(), std::move(body),
-                        comments.take(comments.after(n)));
+                        comments.take(comments.after(n)), run_key(e, skip) ? Doc::cell_mark(doc::ROW_END) : Doc());
       }
     }
     if (run_of[i] != open_run) {

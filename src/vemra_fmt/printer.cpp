@@ -198,6 +198,8 @@ class Printer {
   uint64_t tables_ = 0;       // tables opened so far
   // By table id: the output line where its current row started, or NO_ROW.
   std::vector<uint64_t> row_lines_;
+  // By table id: the number of cells recorded when its current row started.
+  std::vector<size_t> row_cells_;
   static constexpr uint64_t NO_ROW = std::numeric_limits<uint64_t>::max();
   bool overflow_ = false;     // a line passed the width, or hung past half of it
   bool comment_ = false;      // the last text written is a line comment
@@ -367,6 +369,16 @@ void Printer::cell(const Command& c, uint64_t column) {
     // The row starts on the line its next text goes to.
     if (row_lines_.size() <= c.table) row_lines_.resize(c.table + 1, NO_ROW);
     row_lines_[c.table] = pending_.kind == PK::Breaks ? line_ + pending_.count - pending_.written : line_;
+    if (row_cells_.size() <= c.table) row_cells_.resize(c.table + 1, 0);
+    row_cells_[c.table] = cells.size();
+    return;
+  }
+  if (column == ROW_END) {
+    // The row's last line is the current one, a line break after a comment
+    // being still pending.
+    if (c.table < row_cells_.size())
+      for (size_t i = row_cells_[c.table]; i < cells.size(); ++i)
+        if (cells[i].table == c.table && cells[i].column == TRAILING && cells[i].line < line_) cells[i].column = ROW;
     return;
   }
   if (is_loose(column)) {

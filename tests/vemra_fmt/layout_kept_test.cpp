@@ -79,6 +79,16 @@ std::span<const Case> kept() {
        "  assign mantissa[f] = S;\nendmodule\n",
        "module m;\n  assign exp[f]      = E;\n  assign sign[f]     = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
        "  assign mantissa[f] = S;\nendmodule\n", {64}},
+      // Trailing comments line up at the ends of the rows of a run.
+      {"a comment inside a broken argument list does not line up with those after it",
+       "module m;\ninitial begin\nfoo(aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbbbbbbbbbbb, // first\ncccccccccccc);\n"
+       "bar(c); // second\nbaz(d); // third\nend\nendmodule\n",
+       "module m;\n  initial begin\n    foo(aaaaaaaaaaaaaaaa,\n        bbbbbbbbbbbbbbbbbbbbbbbbb, // first\n"
+       "        cccccccccccc);\n    bar(c); // second\n    baz(d); // third\n  end\nendmodule\n", {48}},
+      {"a comment at the end of a row of two lines lines up",
+       "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
+       "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
+       "  assign yyyyyyyyyy = 1;    // two\nendmodule\n", {48}},
       // Lists written one entry per line.
       {"a concatenation one entry per line is not filled",
        "module m;\nparameter int ADDRS [3] = {\nA,\nB,\nC\n};\nendmodule\n",
