@@ -209,17 +209,23 @@ void Aligner::pad(std::span<const Row> rows, bool comments_only) {
           out_of_width_[r] = 1;
     }
     targets_[j] = target;
-    // The rows that stay out line up among themselves, in runs whose spread
-    // stays within `max_pad`: a second table of the author's, say.
+    // The rows that stay out line up among themselves, in runs of rows one
+    // after the other whose spread stays within `max_pad`: a second table
+    // of the author's, say.
     if (code) {
+      constexpr size_t APART = SIZE_MAX;  // a row between that lines up with the others
       order_.clear();
       for (size_t r = 0; r < rows.size(); ++r)
-        if (excluded(r))
-          if (std::optional<uint64_t> a = at(r)) order_.emplace_back(*a, r);
+        if (std::optional<uint64_t> a = at(r))
+          order_.emplace_back(*a, excluded(r) ? r : APART);
       for (size_t k = 0; k < order_.size();) {
+        if (order_[k].second == APART) {
+          ++k;
+          continue;
+        }
         size_t end = k + 1;
         uint64_t lo = order_[k].first, hi = lo;
-        for (; end < order_.size(); ++end) {
+        for (; end < order_.size() && order_[end].second != APART; ++end) {
           const uint64_t a = order_[end].first;
           if (std::max(hi, a) - std::min(lo, a) > t_.max_pad) break;
           lo = std::min(lo, a);
