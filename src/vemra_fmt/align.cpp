@@ -114,7 +114,7 @@ class Aligner {
   std::vector<Row> kept_, out_, next_;
   std::vector<size_t> ks_;
   // Per row of the rows being padded: 1 when the author did not line it up
-  // with the others, 2 once it stays out of their columns, 0 once it lines
+  // with the others, 2 once it keeps its cells as printed, 0 once it lines
   // up with them.
   std::vector<uint8_t> loose_;
   std::vector<uint64_t> main_;  // per row: its main column, when loose
@@ -158,8 +158,8 @@ void Aligner::pad(std::span<const Row> rows, bool comments_only) {
     if (!code)
       for (size_t r = 0; r < rows.size(); ++r) shift_[r] += hanging_shift(rows, r);
     // A loose row lines up as any other before its main column. At that
-    // column it stays out of the others' columns, with its later cells, when
-    // it would push the column of the rows the author lined up more than
+    // column it keeps its cells as printed, with its later cells, when it
+    // would push the column of the rows the author lined up more than
     // `max_pad` further; else it lines up with them in every column.
     auto excluded = [&](size_t r) { return code && loose_[r] == 2; };
     auto pending = [&](size_t r) { return code && loose_[r] == 1 && columns_[j] >= main_[r]; };
@@ -177,15 +177,23 @@ void Aligner::pad(std::span<const Row> rows, bool comments_only) {
     };
     // From the left, each loose row joins while it lies within `max_pad` of
     // the column as it stands; the rest stay out. The column is then where
-    // the next pass, reading the rows that joined as lined up, puts it.
+    // the next pass, reading the rows that joined as lined up, puts it, and
+    // the rows that stay out are loose again there.
     if (std::optional<uint64_t> lined = target_of(false)) {
       order_.clear();
       for (size_t r = 0; r < rows.size(); ++r)
         if (pending(r))
           if (std::optional<uint64_t> a = at(r)) order_.emplace_back(*a, r);
       std::sort(order_.begin(), order_.end());
+      // A row at the same place as another would line up with it on the
+      // next pass: it joins too.
+      auto alone = [&](size_t r, uint64_t a) {
+        for (size_t o = 0; o < rows.size(); ++o)
+          if (o != r && at(o) == a) return false;
+        return true;
+      };
       for (auto [a, r] : order_) {
-        loose_[r] = a > *lined + t_.max_pad ? 2 : 0;
+        loose_[r] = a > *lined + t_.max_pad && alone(r, a) ? 2 : 0;
         if (!loose_[r]) lined = std::max(*lined, a);
       }
     }
@@ -209,40 +217,6 @@ void Aligner::pad(std::span<const Row> rows, bool comments_only) {
           out_of_width_[r] = 1;
     }
     targets_[j] = target;
-    // The rows that stay out line up among themselves, in runs of rows one
-    // after the other whose spread stays within `max_pad`: a second table
-    // of the author's, say.
-    if (code) {
-      constexpr size_t APART = SIZE_MAX;  // a row between that lines up with the others
-      order_.clear();
-      for (size_t r = 0; r < rows.size(); ++r)
-        if (std::optional<uint64_t> a = at(r))
-          order_.emplace_back(*a, excluded(r) ? r : APART);
-      for (size_t k = 0; k < order_.size();) {
-        if (order_[k].second == APART) {
-          ++k;
-          continue;
-        }
-        size_t end = k + 1;
-        uint64_t lo = order_[k].first, hi = lo;
-        for (; end < order_.size() && order_[end].second != APART; ++end) {
-          const uint64_t a = order_[end].first;
-          if (std::max(hi, a) - std::min(lo, a) > t_.max_pad) break;
-          lo = std::min(lo, a);
-          hi = std::max(hi, a);
-        }
-        for (size_t e = k; e < end; ++e) {
-          const size_t r = order_[e].second;
-          for (size_t i = 0; i < rows[r].size(); ++i)
-            if (rows[r][i].column == columns_[j]) {
-              pads(rows[r])[i] = hi - order_[e].first;
-              shift_[r] += hi - order_[e].first;
-              break;
-            }
-        }
-        k = end;
-      }
-    }
     for (size_t r = 0; r < rows.size(); ++r)
       for (size_t i = 0; i < rows[r].size() && !excluded(r) && (code || !out_of_width_[r]); ++i)
         if (rows[r][i].column == columns_[j]) {

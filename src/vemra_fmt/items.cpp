@@ -315,17 +315,18 @@ Doc Writer::items(Elements elements) {
       if (is_open)
         hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) : 0) |
                             (by_hand_only ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0));
-      // Lined up: the rows at the leftmost column that two rows or more of
-      // the run share; the others are loose. Without such a column, none is
-      // left out.
+      // Loose: a row whose main column no other row of the run shares, the
+      // author having lined it up with none of them. Where no two rows
+      // share a column, none is left out.
       if (is_open && rows >= 2 && by_hand && mains.size() >= 2) {
-        std::optional<uint64_t> lined;
-        for (const Main& m : mains)
-          if ((!lined || m.column < *lined) &&
-              std::count_if(mains.begin(), mains.end(), [&](const Main& o) { return o.column == m.column; }) >= 2)
-            lined = m.column;
-        if (lined)
-          for (const Main& m : mains) loose[m.item] = m.column != *lined;
+        bool shared = false;
+        for (const Main& m : mains) {
+          loose[m.item] =
+              std::count_if(mains.begin(), mains.end(), [&](const Main& o) { return o.column == m.column; }) < 2;
+          shared = shared || !loose[m.item];
+        }
+        if (!shared)
+          for (const Main& m : mains) loose[m.item] = 0;
       }
       mains.clear();
       is_open = false;

@@ -68,11 +68,14 @@ std::span<const Case> kept() {
        "  output logic        b_o\n);\nendmodule\n",
        "module m (\n  input  logic        clk_i,\n  input  logic [7:0]  a_i,\n  input  data_t [3:0] d_i,\n"
        "  output logic        b_o\n);\nendmodule\n"},
-      {"rows left out line up among themselves",
+      {"two rows left out at one place join: they line up with each other",
        "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
        "  prim_pkg::pad_type_t [N-1:0]   dd;\nendmodule\n",
-       "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
-       "  prim_pkg::pad_type_t [N-1:0] dd;\nendmodule\n"},
+       "module m;\n  logic                        a;\n  logic [1:0]                  b;\n"
+       "  prim_pkg::pad_attr_t [N-1:0] c;\n  prim_pkg::pad_type_t [N-1:0] dd;\nendmodule\n"},
+      {"a loose row keeps its later cells as printed, its earlier ones line up",
+       "module m (\n  input  logic  a_i,\n  input  logic  b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n",
+       "module m (\n  input  logic a_i,\n  input  logic b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n"},
       // A comment pushed past the width by padding leaves no hole.
       {"a row whose comment passes the width once padded keeps its code lined up",
        "module m;\n  assign exp[f] = E;\n  assign sign[f] = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
