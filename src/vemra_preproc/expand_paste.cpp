@@ -183,8 +183,11 @@ uint32_t Expander::pasted_call(std::string name, const Walk& w, uint32_t from) {
   SourceId id = made(std::move(text));
   SharedTokens list = lex(id);
   const uint32_t count = static_cast<uint32_t>(list->size()) - 1;  // without the EOF
-  expand_range(TokenSpan{id, 0, count}, Context{w.ctx.through, w.ctx.row, 0, 0, nullptr,
-                                                static_cast<uint32_t>(active_.size())});
+  Context made_ctx{w.ctx.through, w.ctx.row, 0, 0, nullptr, static_cast<uint32_t>(active_.size())};
+  // The made usage stands where the paste is written, which is the place a
+  // built-in macro in its body reports.
+  made_ctx.written_in = &w.ctx;
+  expand_range(TokenSpan{id, 0, count}, made_ctx);
   return end;
 }
 

@@ -152,7 +152,11 @@ uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {
   const Context& ctx = w.ctx;
   if (b.kind == Bound::Kind::Nothing) return pos + 1;
   if (b.kind == Bound::Kind::Default) {
-    expand_range(b.span, Context{ctx.through, ctx.row, 0, 0, nullptr, 0});
+    Context def{ctx.through, ctx.row, 0, 0, nullptr, 0};
+    // A default stands in the usage that takes it: built-in macros in it
+    // report that usage's place.
+    def.written_in = &ctx;
+    expand_range(b.span, def);
     return pos + 1;
   }
 

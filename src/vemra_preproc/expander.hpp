@@ -60,7 +60,8 @@ struct Context {
   // body is not compared against every formal at every token.
   const std::unordered_map<std::string_view, uint32_t>* index = nullptr;
   // For an argument: the context its tokens were written in (the usage's
-  // caller), whose place the built-in macros report.
+  // caller); for a default, or a usage made by pasting: the context it
+  // stands in. The built-in macros report that context's place.
   const Context* written_in = nullptr;
   // For a macro body: the usage's name, by its bytes in the caller's text,
   // which is the place a built-in macro in the body reports.

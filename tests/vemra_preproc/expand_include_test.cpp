@@ -121,7 +121,22 @@ TEST(ExpandInclude, BuiltIns) {
       {"`define W(x) x\n`define I(m) m `__LINE__\n`W(\na = `__LINE__;\n`I(\"b\");\n`W(`W(\n`I(c)))\n)\n",
        {},
        "\n\na = 4;\n\"b\" 5;\nc 7\n"},
+      // Through a name made by pasting, or a default, in a usage written in
+      // a multi-line argument: where that usage is written.
+      {"`define E_x(m) m `__LINE__\n`define C(s) `E_``s(1)\n`define W(x) x\n`W(\n\n`C(x))\n", {},
+       "\n\n\n1 6\n"},
+      {"`define E_x(m) m `__LINE__\n`define P_x(m) `E_``m(m)\n`define C(s) `P_``s(s)\n"
+       "`define W(x) x\n`W(\n`C(x)\n`C(x))\n",
+       {},
+       "\n\n\n\nx 6\nx 7\n"},
+      {"`define E_x `__LINE__\n`define C(s) `E_``s\n`define W(x) x\n`W(\n\n`C(x))\n", {}, "\n\n\n6\n"},
+      {"`define M(a=`__LINE__) a\n`define W(x) x\n`W(\n  `M()\n  `M()\n)\n", {}, "\n\n4\n  5\n"},
+      // Outside any argument: the line of the outermost usage, as before.
+      {"`define E_x(m) m `__LINE__\n`define C(s) \\\n  `E_``s(1)\n\n`C(x)\n", {}, "\n\n\n1 5\n"},
       {"`include \"inc/a.svh\"\n", {{"inc/a.svh", "`__FILE__:`__LINE__"}}, "\"inc/a.svh\":1\n"},
+      {"`define E_x(m) m:`__FILE__:`__LINE__\n`define C(s) `E_``s(1)\n`include \"a.svh\"\n",
+       {{"a.svh", "`define W(x) x\n`W(\n`C(x))"}},
+       "\n\n\n1:\"a.svh\":3\n"},
       // Paths that would break the literal are escaped.
       {"`include \"q\\\"b.svh\"\n", {{"q\\\"b.svh", "`__FILE__"}}, "\"q\\\\\\\"b.svh\"\n"},
       {"`include \"d\\\\x.svh\"\n", {{"d\\\\x.svh", "`__FILE__"}}, "\"d\\\\\\\\x.svh\"\n"},
