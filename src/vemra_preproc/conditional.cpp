@@ -43,7 +43,7 @@ void each_directive(const Input& in, uint32_t from, uint32_t limit, Visit&& visi
       ++i;
       continue;
     }
-    Directive d = directive::parse(*kind, in, i);
+    Directive d = directive::parse(*kind, in, i, limit);
     if (!visit(i, d)) return;
     i = std::max(i + 1, d.range.end);
   }

@@ -1,10 +1,12 @@
 #include "vemra_preproc/directive.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 
 #include "vemra_preproc/macros.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_preproc::directive {
 
@@ -34,7 +36,7 @@ struct Row {
 
 constexpr std::array<Row, DIRECTIVE_TYPES> ROWS{{
 #define DIRECTIVE(name, text, reads) {#name, text, Reads::reads},
-#include "vemra_preproc/directives.def"
+#include "vemra_syntax/directives.def"
 #undef DIRECTIVE
 }};
 
@@ -178,12 +180,38 @@ uint32_t read_formals(const Input& in, uint32_t from, uint32_t eol, std::vector<
   return eol;
 }
 
-Directive parse_define(const Input& in, uint32_t i, uint32_t eol) {
+// The ")" that closes a formal list opened just before `from`: on the
+// define's line (ending at `eol`), or on a later line before `limit`. None
+// when the text ends first, or a directive stands in the list on a later
+// line (vemra_syntax::facts::ends_formal_list).
+std::optional<uint32_t> formals_close(const Input& in, uint32_t from, uint32_t eol, uint32_t limit) {
+  const uint32_t stop = std::max(eol, std::min(limit, in.count()));
+  uint32_t depth = 1;
+  for (uint32_t t = from; t < stop; ++t) {
+    switch (in.kind(t)) {
+      case K::L_PAREN:
+        ++depth;
+        break;
+      case K::R_PAREN:
+        if (--depth == 0) return t;
+        break;
+      case K::EOF_:
+        return std::nullopt;
+      case K::TICK_IDENT:
+        if (t >= eol && vemra_syntax::facts::ends_formal_list(in.text(t))) return std::nullopt;
+        break;
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+Directive parse_define(const Input& in, uint32_t i, uint32_t eol, uint32_t limit) {
   uint32_t n = first_operand(in, i + 1, eol);
   if (n >= eol) return Directive{Missing{}, in.span(i, eol), DirectiveType::Define};
   Define d;
   d.name = in.at(n);
-  d.line = in.span(i, eol);
   bool function_like = n + 1 < in.count() && in.kind(n + 1) == K::L_PAREN &&
                        in.token(n + 1).start == in.token(n).end;
   if (!function_like) {
@@ -191,14 +219,20 @@ Directive parse_define(const Input& in, uint32_t i, uint32_t eol) {
     d.body = in.span(f, e);
   } else {
     d.formals.emplace();
-    uint32_t close = read_formals(in, n + 2, eol, *d.formals);
-    if (close >= eol) {
+    // While the formal list is open the directive goes on over line breaks:
+    // its body starts after the ")" and runs to the end of that line.
+    std::optional<uint32_t> close = formals_close(in, n + 2, eol, limit);
+    if (close && *close >= eol) eol = end_of_line(in, *close + 1);
+    if (!close) {
+      read_formals(in, n + 2, eol, *d.formals);
       d.body = in.span(eol, eol);
     } else {
-      auto [f, e] = trim(in.tokens(), close + 1, eol);
+      read_formals(in, n + 2, *close + 1, *d.formals);
+      auto [f, e] = trim(in.tokens(), *close + 1, eol);
       d.body = in.span(f, e);
     }
   }
+  d.line = in.span(i, eol);
   return Directive{std::move(d), in.span(i, eol), DirectiveType::Define};
 }
 
@@ -268,7 +302,7 @@ std::pair<uint32_t, uint32_t> trim(std::span<const Token> toks, uint32_t first, 
   return {f, end};
 }
 
-Directive parse(DirectiveType kind, const Input& in, uint32_t i) {
+Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit) {
   in.token(i);  // an index outside the list is fatal
   switch (reads(kind)) {
     case Reads::Bare:
@@ -312,7 +346,7 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i) {
       return Directive{name, in.span(i, end), kind};
     }
     case Reads::Define:
-      return parse_define(in, i, end_of_line(in, i + 1));
+      return parse_define(in, i, end_of_line(in, i + 1), limit);
   }
   return Directive{Missing{}, in.span(i, i + 1), kind};
 }

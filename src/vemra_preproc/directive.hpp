@@ -23,13 +23,13 @@ using tokens::TokenSpan;
 
 enum class DirectiveType : uint8_t {
 #define DIRECTIVE(name, text, reads) name,
-#include "vemra_preproc/directives.def"
+#include "vemra_syntax/directives.def"
 #undef DIRECTIVE
 };
 
 inline constexpr size_t DIRECTIVE_TYPES = 0
 #define DIRECTIVE(name, text, reads) +1
-#include "vemra_preproc/directives.def"
+#include "vemra_syntax/directives.def"
 #undef DIRECTIVE
     ;
 static_assert(DIRECTIVE_TYPES == 22);
@@ -111,7 +111,10 @@ struct Directive {
 };
 
 // Reads the directive of kind `kind` whose TICK_IDENT token is at `at`.
-Directive parse(DirectiveType kind, const Input& input, uint32_t at);
+// A directive ends with its line, but for a define whose formal list is
+// still open there: it goes on to the line of the ")" that closes the list
+// before `limit` (the end of the range the caller works in).
+Directive parse(DirectiveType kind, const Input& input, uint32_t at, uint32_t limit = UINT32_MAX);
 
 // The index of the token that ends the line holding `start`: the first EOF,
 // WHITESPACE holding a line feed, or WHITESPACE followed only by EOF; the

@@ -261,7 +261,7 @@ uint32_t Expander::tick(const Walk& w, uint32_t pos) {
 
 uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind) {
   const Input& in = w.in;
-  directive::Directive d = directive::parse(kind, in, pos);
+  directive::Directive d = directive::parse(kind, in, pos, w.end);
   const uint32_t next = std::min(w.end, std::max(pos + 1, d.range.end));
   if (recording_) [[unlikely]]
     changed(in, d);

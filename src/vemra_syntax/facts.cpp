@@ -7,6 +7,18 @@ namespace vemra_syntax::facts {
 using tree::SyntaxNode;
 using tree::SyntaxToken;
 
+bool ends_formal_list(std::string_view tick_text) {
+  static constexpr std::string_view TEXTS[] = {
+#define DIRECTIVE(name, text, reads) text,
+#include "vemra_syntax/directives.def"
+#undef DIRECTIVE
+  };
+  if (tick_text == "`__FILE__" || tick_text == "`__LINE__") return false;
+  for (std::string_view t : TEXTS)
+    if (t == tick_text) return true;
+  return false;
+}
+
 std::optional<SyntaxToken> first_significant(const SyntaxNode& node) {
   for (std::optional<SyntaxToken> t = node.first_token(), last = node.last_token(); t; t = t->next_token()) {
     if (!kind::is_trivia(t->kind())) return t;

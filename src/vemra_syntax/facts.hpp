@@ -63,6 +63,13 @@ std::optional<tree::SyntaxToken> last_significant(const tree::SyntaxNode& node);
 // Unicode counts as white space. So \abc and abc are one name.
 std::string_view name_key(std::string_view token_text);
 
+// Whether a backtick name met on a later line of a define's formal list,
+// while the list is still open, leaves the list unclosed: any directive but
+// the built-ins `__FILE__ and `__LINE__, whose values a default may hold. A
+// list left open by mistake then takes no more than its define's own line.
+// The lexer and the directive reader decide it alike.
+bool ends_formal_list(std::string_view tick_text);
+
 // Protected envelopes. An envelope opens at a "`pragma" token whose next
 // words on its line are "protect" and "begin_protected", and closes at one
 // whose next words are "protect" and "end_protected". Only white space

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "vemra_syntax/facts.hpp"
 #include "vemra_syntax/keyword.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -20,6 +21,52 @@ const uchar* find_close(const uchar* from, const uchar* lim) {
   return static_cast<const uchar*>(::memmem(from, static_cast<size_t>(lim - from), "*/", 2));
 }
 
+// The head of the define being lexed, read from its tokens as they are
+// made, far enough to know whether its formal list is open: while it is, a
+// line break does not end the define's line, so the line of its body still
+// lexes as a define's. It is read only where that matters (at a line break
+// or a backtick name on a define's line), so other tokens cost nothing.
+struct Head {
+  enum class State : uint8_t { Name, AfterName, Open, Done };
+  State state = State::Done;
+  size_t next = 0;  // the next token to read
+  uint32_t depth = 0;
+  uint32_t name_end = 0;
+  bool later = false;  // a line break was met inside the open list
+
+  // Starts a define whose "`define" token will be at `at`.
+  void start(size_t at) { *this = Head{State::Name, at + 1, 0, 0, false}; }
+
+  bool open() const { return state == State::Open; }
+
+  // Out of line: inlined, it cost the lexer's loop 3% more instructions.
+  [[gnu::noinline]] void read(const std::vector<Token>& out) {
+    for (; next < out.size() && state != State::Done; ++next) {
+      const Token& t = out[next];
+      switch (state) {
+        case State::Name:
+          if (t.kind != K::WHITESPACE && t.kind != K::LINE_COMMENT && t.kind != K::BLOCK_COMMENT &&
+              t.kind != K::LINE_CONTINUATION) {
+            state = State::AfterName;
+            name_end = t.end;
+          }
+          break;
+        case State::AfterName:
+          // Function-like only when the "(" touches the name.
+          state = t.kind == K::L_PAREN && t.start == name_end ? State::Open : State::Done;
+          depth = 1;
+          break;
+        case State::Open:
+          if (t.kind == K::L_PAREN) ++depth;
+          else if (t.kind == K::R_PAREN && --depth == 0) state = State::Done;
+          break;
+        case State::Done:
+          break;
+      }
+    }
+  }
+};
+
 }  // namespace
 
 std::vector<Token> Lexer::tokenize() const {
@@ -35,6 +82,7 @@ std::vector<Token> Lexer::tokenize() const {
   // Inside a `"...`" of a define line, where \n, \t, \" and \\ are the
   // escapes of the string being built, not escaped identifiers.
   bool in_quote = false;
+  Head head;
 
   std::vector<Token> out;
   out.reserve(text_.size() / 3 + 1);
@@ -89,8 +137,13 @@ std::vector<Token> Lexer::tokenize() const {
 
       ws+ {
         k = K::WHITESPACE;
-        if (define_line && std::memchr(tok, '\n', static_cast<size_t>(cur - tok)))
-          define_line = in_quote = false;
+        if (define_line && std::memchr(tok, '\n', static_cast<size_t>(cur - tok))) {
+          head.read(out);
+          if (head.open())
+            head.later = true;
+          else
+            define_line = in_quote = false;
+        }
         goto emit;
       }
 
@@ -166,7 +219,22 @@ std::vector<Token> Lexer::tokenize() const {
       ["] strbody                 { k = K::LEX_ERROR; goto emit; }
 
       "`" [a-zA-Z_] name* {
-        if (cur - tok == 7 && std::memcmp(tok, "`define", 7) == 0) define_line = true;
+        const std::string_view text(reinterpret_cast<const char*>(tok), static_cast<size_t>(cur - tok));
+        if (define_line) {
+          head.read(out);
+          if (head.open() && head.later && facts::ends_formal_list(text)) {
+            // The list was left open: the lines since its define's line are
+            // no define's.
+            head.state = Head::State::Done;
+            define_line = in_quote = false;
+          }
+        }
+        if (text == "`define") {
+          // In place of a name, or inside an open list, it is one more
+          // token of the define being read.
+          if (!define_line || (head.state != Head::State::Name && !head.open())) head.start(out.size());
+          define_line = true;
+        }
         k = K::TICK_IDENT;
         goto emit;
       }

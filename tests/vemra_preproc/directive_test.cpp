@@ -92,8 +92,22 @@ TEST(Directive, Parse) {
       // A list continued over line continuations is read whole.
       {"`define F(a_,\\\n  b_ = 1) \\\n  a_+b_\nz", "Define F(a_, b_=1) = a_+b_",
        "`define F(a_,\\\n  b_ = 1) \\\n  a_+b_"},
-      // A list never closed on its line: the formals so far, an empty body.
+      // A list open at the line's end goes on over the line breaks: the
+      // body follows its ")" to the end of that line.
+      {"`define F(a,\n          b = 2) a + b\nz", "Define F(a, b=2) = a + b",
+       "`define F(a,\n          b = 2) a + b"},
+      {"`define F(\n  a, // first\n\n  b\n) a - b // c\nz", "Define F(a, b) = a - b",
+       "`define F(\n  a, // first\n\n  b\n) a - b // c"},
+      {"`define F(a = (1,\n 2), b = `__LINE__\n) a\n", "Define F(a=(1,\n 2), b=`__LINE__) = a",
+       "`define F(a = (1,\n 2), b = `__LINE__\n) a"},
+      {"`define F(a,\n b)\nz", "Define F(a, b) = ", "`define F(a,\n b)"},
+      // A list never closed: the formals on its line, an empty body; the
+      // same when a directive stands in the list on a later line.
       {"`define F(a, b=2\nx", "Define F(a, b=2) = ", "`define F(a, b=2"},
+      {"`define F(a,\n`endif\n b) a\n", "Define F(a) = ", "`define F(a,"},
+      {"`define F(a,\n`define G(b) b\n) a\n", "Define F(a) = ", "`define F(a,"},
+      // On the define's own line a directive token is read as before.
+      {"`define F(a, `endif) x\n", "Define F(a, `endif) = x", "`define F(a, `endif) x"},
       // A body runs on over a line continuation and a comment spanning lines.
       {"`define F x \\\n  y\nz", "Define F = x \\\n  y", "`define F x \\\n  y"},
       {"`define F a /* c\n d */ b\nz", "Define F = a /* c\n d */ b", "`define F a /* c\n d */ b"},
@@ -132,6 +146,18 @@ TEST(Directive, UnclosedListHasEmptyBodyAtLineEnd) {
   auto d = std::get<Define>(first(t).operands);
   uint32_t eol = end_of_line(t.in(), 1);
   EXPECT_EQ(d.body, t.in().span(eol, eol));
+}
+
+TEST(Directive, ListClosedPastTheLimitIsUnclosed) {
+  // The caller's range ends on the define's line: the ")" after it does
+  // not belong to the list.
+  Src t("`define F(a,\n b) a\n");
+  const uint32_t eol = end_of_line(t.in(), 1);
+  Directive d = parse(DirectiveType::Define, t.in(), 0, eol);
+  EXPECT_EQ(fixture::describe(t.in(), d), "Define F(a) = ");
+  EXPECT_EQ(d.range.end, eol);
+  d = parse(DirectiveType::Define, t.in(), 0, eol + 1);
+  EXPECT_EQ(fixture::describe(t.in(), d), "Define F(a) = ");
 }
 
 TEST(Directive, EndOfLine) {

@@ -73,6 +73,12 @@ TEST(Expand, Texts) {
        "`line 0 \"f\" 1\nx\n", {"malformed-line@1:1"}},
       {"a well-formed line directive", "`line 3 \"f.sv\" 0\n", "`line 3 \"f.sv\" 0\n", {}},
       {"a pragma without a name", "`pragma\n", "`pragma\n", {"pragma-without-name@1:1"}},
+      {"a formal list over lines", "`define F(a,\n          b = 2) a + b\nx = `F(1, 3);\ny = `F(1);\n",
+       "\nx = 1 + 3;\ny = 1 + 2;\n", {}},
+      {"a formal list over lines in a taken branch",
+       "`define X\n`ifdef X\n`define F(\n  a\n) [a]\n`else\n`define F(a, b) b\n`endif\n`F(1)\n", "\n\n\n\n[1]\n", {}},
+      {"a define in a body: its list ends with the body",
+       "`define O `define I(a\n`O\n) a+1\n`I(2)\n", "\n\n) a+1\n\n", {}},
       {"the test is made against the table as it stands",
        "`ifdef A\na\n`endif\n`define A\n`ifdef A\nb\n`endif\n", "\n\n\nb\n\n", {}},
   };

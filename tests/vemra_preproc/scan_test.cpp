@@ -48,6 +48,12 @@ TEST(Scan, Items) {
       {"`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n",
        {"Define ADD(a, b) = a+b", "Ifdef X", "`ADD(1|2)", "Endif"}},
       {"`include\n`ifdef\n", {"Include Missing", "Ifdef Missing"}},
+      // A formal list over lines is one item; the usages after it read the
+      // define's arity.
+      {"`define ADD(a,\n  b) a+b\n`ADD(1, 2) `ADD(\n3,\n4)\n",
+       {"Define ADD(a, b) = a+b", "`ADD(1|2)", "`ADD(3|4)"}},
+      {"`ifdef X\n`define F(a,\n`endif\n`F(1)\n",
+       {"Ifdef X", "Define F(a) = ", "Endif", "`F(1)"}},
       // Backtick forms that are not names are no items.
       {"a `` b `\" c", {}},
   };

@@ -158,6 +158,30 @@ TEST(Lexer, DefineLinesEndAtTheLineBreak) {
        "ESCAPED_IDENT \\\\ | MACRO_QUOTE `\" | WHITESPACE   | ESCAPED_IDENT \\n "},
       // Outside a define line the mark opens nothing.
       {"`\"x\\n`\" ", "MACRO_QUOTE `\" | IDENT x | ESCAPED_IDENT \\n`\" "},
+      // A line break inside an open formal list does not end the define:
+      // the line of its ")" is still the define's.
+      {"`define F(a,\n b) \\e\nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | COMMA , | WHITESPACE \n  | "
+       "IDENT b | R_PAREN ) | WHITESPACE   | ESCAPED_IDENT \\e | WHITESPACE \n | IDENT w"},
+      {"`define F(a = (1,\n2)\n) `\"\\n`\" // c\\\n",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | WHITESPACE   | EQ = | "
+       "WHITESPACE   | L_PAREN ( | INT_LITERAL 1 | COMMA , | WHITESPACE \n | INT_LITERAL 2 | R_PAREN ) | "
+       "WHITESPACE \n | R_PAREN ) | WHITESPACE   | MACRO_QUOTE `\" | ESCAPED_IDENT \\n | MACRO_QUOTE `\" | "
+       "WHITESPACE   | LINE_COMMENT // c | LINE_CONTINUATION \\\n"},
+      // Not when the "(" stands apart from the name, nor once the list is
+      // closed, nor after a directive on a later line left it open.
+      {"`define F (a,\n \\e\nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | WHITESPACE   | L_PAREN ( | IDENT a | COMMA , | "
+       "WHITESPACE \n  | ESCAPED_IDENT \\e\n | IDENT w"},
+      {"`define F(a) a\n \\e\nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | R_PAREN ) | WHITESPACE   | "
+       "IDENT a | WHITESPACE \n  | ESCAPED_IDENT \\e\n | IDENT w"},
+      {"`define F(a,\n`endif \\e\nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | COMMA , | WHITESPACE \n | "
+       "TICK_IDENT `endif | WHITESPACE   | ESCAPED_IDENT \\e\n | IDENT w"},
+      {"`define F(a,\n`__LINE__ \\e\nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | COMMA , | WHITESPACE \n | "
+       "TICK_IDENT `__LINE__ | WHITESPACE   | ESCAPED_IDENT \\e | WHITESPACE \n | IDENT w"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dump(c.in), c.out) << c.in;
