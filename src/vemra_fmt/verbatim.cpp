@@ -94,13 +94,36 @@ std::vector<SyntaxToken> kept(const SyntaxNode& node, uint32_t limit) {
   return out;
 }
 
+// Where the directive whose backtick name is `t` ends, or 0 when `t` heads
+// no directive node.
+uint32_t directive_end(const SyntaxToken& t) {
+  const SyntaxNode p = t.parent();
+  return p.kind() == K::DIRECTIVE ? p.range().end : 0;
+}
+
+// Whether white space lies inside a directive, after its backtick name: a
+// line break there (in a define whose formal list runs over lines) is part
+// of the directive's text, and its lines stay as written.
+bool inside_directive(const SyntaxToken& t) {
+  const SyntaxNode p = t.parent();
+  if (p.kind() != K::DIRECTIVE) return false;
+  for (const auto& e : p.children_with_tokens()) {
+    std::optional<SyntaxToken> c = e.as_token();
+    if (!c) return false;
+    if (significant(c->kind())) return c->range().start < t.range().start;
+  }
+  return false;
+}
+
 // Which tokens are the line continuations of a define whose backslashes may
 // be lined up: all of one define's, or none when any of them lies in a macro
-// string or right after a line comment or a token paste.
+// string or right after a line comment or a token paste, or the define runs
+// over a line break of its own (its lines stay as written).
 std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
   std::vector<bool> recorded(toks.size());
   std::vector<size_t> current;
   bool recording = false, valid = false, in_string = false;
+  uint32_t end = 0;  // of the define being recorded
   auto close = [&] {
     if (recording && valid)
       for (size_t i : current) recorded[i] = true;
@@ -112,6 +135,7 @@ std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
       current.clear();
       recording = valid = true;
       in_string = false;
+      end = directive_end(toks[i]);
     } else if (!recording) {
       continue;
     } else if (k == K::MACRO_QUOTE) {
@@ -127,7 +151,10 @@ std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
                                        toks[before - 1].kind() == K::MACRO_PASTE)))
         valid = false;
     } else if (k == K::WHITESPACE && has_lf(toks[i].text())) {
-      close();
+      if (toks[i].range().start < end)
+        valid = false;
+      else
+        close();
     }
   }
   close();
@@ -158,8 +185,10 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
       continue;
     }
     // White space loses what ends its first line and gives the indentation
-    // of each line it starts; any other token keeps its lines raw.
-    if (k != K::WHITESPACE) lines.append(s.substr(0, cut));
+    // of each line it starts; any other token, and white space inside a
+    // directive, keeps its lines raw.
+    const bool indents = k == K::WHITESPACE && !inside_directive(toks[i]);
+    if (!indents) lines.append(s.substr(0, cut));
     // A stray backslash keeps a space after it: right before the line end
     // it would continue the line.
     else if (cut > 0 && lines.ends_with('\\') && i > 0 && toks[i - 1].kind() != K::LINE_COMMENT) lines.append(" ");
@@ -167,7 +196,7 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
       std::string_view piece = s.substr(cut + 1);
       size_t next = piece.find('\n');
       piece = piece.substr(0, next);
-      if (k == K::WHITESPACE) {
+      if (indents) {
         lines.end(Lines::Kind::Indented, static_cast<uint32_t>(width::display(piece)));
       } else {
         lines.end(Lines::Kind::Raw, 0);

@@ -1,9 +1,10 @@
 // End-to-end: commands that read the same file agree on what it means. `fmt`
 // and `files` agree on which files hold a protected envelope; `files` and
-// `check` agree on the name an escaped identifier declares. Each row is one
-// command line with its exact standard output, standard error and status.
-// And `parse`, `fmt` and `lint` report the same problems of a file as
-// written, with the same status.
+// `check` agree on the name an escaped identifier declares; every command
+// reads a define whose formal list spans lines as one define. Each row is
+// one command line with its exact standard output, standard error and
+// status. And `parse`, `fmt` and `lint` report the same problems of a file
+// as written, with the same status.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -16,7 +17,13 @@
 
 namespace {
 
+// Formatted already: `fmt` gives it back byte for byte.
+const std::string FORMALS =
+    "`define ADD(a,\n            b = 2) (a + b)\nmodule m;\n  `define SUB(\n      a, b  // operands\n  ) \\\n"
+    "      (a - b)\n  int x = `ADD(1, 3), y = `SUB(1, `ADD(1));\nendmodule\n";
+
 const std::vector<std::pair<std::string, std::string>> FILES = {
+    {"formals.sv", FORMALS},
     {"t.sv", "module t; endmodule\n"},
     // A real envelope, and a pragma whose words a comment breaks: that one
     // is an ordinary pragma, and its file is plain text.
@@ -60,6 +67,19 @@ const std::vector<Case> CASES = {
      .err = "top2.sv:1:14: error[unknown-definition]: no module, interface or program is called `n`\n"
             "vemra: 1 of 2 file(s) have errors\n",
      .status = 1},
+    // The as-written parse, the directive scan, the expansion and pickle.
+    {.name = "fmt_keeps_formals_over_lines", .args = {"--diagnostics", "short", "fmt", "formals.sv"}, .out = FORMALS},
+    {.name = "pp_scans_formals_over_lines", .args = {"pp", "--emit", "directives", "formals.sv"},
+     .out = "    1:1  Define               ADD(a, b) = \"(a + b)\"\n"
+            "    4:3  Define               SUB(a, b) = \"(a - b)\"\n"
+            "   8:11  macro                `ADD(1, 3)\n"
+            "   8:27  macro                `SUB(1, `ADD(1))\n"
+            "\n1 file(s), 2 directive(s), 2 macro reference(s), 2 macro(s) defined\n"},
+    {.name = "pp_expands_formals_over_lines", .args = {"--diagnostics", "short", "pp", "formals.sv"},
+     .out = "\nmodule m;\n  \n  int x = (1 + 3), y = (1 - (1 + 2));\nendmodule\n"},
+    {.name = "check_expands_formals_over_lines", .args = {"--diagnostics", "short", "check", "formals.sv"}},
+    {.name = "pickle_keeps_formals_over_lines", .args = {"--diagnostics", "short", "pickle", "--top", "m", "formals.sv"},
+     .out = FORMALS + "`undefineall\n"},
 };
 
 class Agree : public testing::TestWithParam<Case> {};
@@ -117,6 +137,11 @@ const std::vector<Written> WRITTEN = {
      "module other; `endif \"open \x01 reg [0:1] Bad_Name;\n`pragma protect end_protected\nendmodule\n",
      {}},
     {"wrapped.sv", "`pragma protect begin_protected\nmodule inner;\nendmodule\n`pragma protect end_protected\n", {}},
+    // A define whose formal list spans lines is one define, read whole.
+    {"formals_over_lines.sv",
+     "`define ADD(a,\n            b = 2) (a + b)\nmodule formals_over_lines (\n  output int y_o\n);\n"
+     "  assign y_o = `ADD(1, 3);\nendmodule\n",
+     {}},
     {"unclosed_envelope.sv",
      "module unclosed_envelope;\nendmodule\n`pragma protect begin_protected\n`endif\n",
      {"unclosed_envelope.sv:3:1: error[unclosed-envelope]: this encrypted envelope is never closed"},

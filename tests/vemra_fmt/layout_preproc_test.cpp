@@ -45,6 +45,13 @@ std::span<const Case> preprocessor() {
        "`define A(x)   \\\n  x + 12345678 \\\n  + 1\n", "`define A(x) \\\n  x + 12345678 \\\n  + 1\n", {15}},
       {"every line too wide: one space before each backslash",
        "`define LONG_NAME(a) \\\n  aaaaaaaaaaaaaaa  \\\n  b\n", "`define LONG_NAME(a) \\\n  aaaaaaaaaaaaaaa \\\n  b\n", {10}},
+      // A define whose formal list spans lines is its own text: its lines,
+      // spaces and backslashes stay as written, also where it moves.
+      {"formals over lines, at file level",
+       "`define ADD(a,   \n            b = 2) (a + b) \\\n  + 1\nmodule m;\nendmodule\n", nullptr},
+      {"formals over lines, in a module",
+       "module m;\n      `define SUB(  // c\n  a, \\\n      b\n) \\\n  (a - b)\nendmodule\n",
+       "module m;\n  `define SUB(  // c\n  a, \\\n      b\n) \\\n  (a - b)\nendmodule\n"},
   };
   return cases;
 }
