@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "expand_fixture.hpp"
+#include "support/memory.hpp"
 #include "vemra_index/summary.hpp"
 #include "vemra_pipeline/index.hpp"
 
@@ -16,8 +18,8 @@ namespace {
 
 using namespace vemra_index;
 using vemra_pipeline::index::Summarized;
-using expand_fixture::Defines;
-using expand_fixture::Files;
+using vemra_test::Files;
+using Defines = std::vector<std::pair<std::string, std::string>>;
 
 // `top` as the file "top.sv" in a session whose includes come from `files`.
 Summarized summarized(std::string top, Files files = {}, Defines defines = {}) {
@@ -25,7 +27,7 @@ Summarized summarized(std::string top, Files files = {}, Defines defines = {}) {
   b.defines = std::move(defines);
   b.includes.quoted = {"inc"};
   auto file = vemra_pipeline::file::of_text("top.sv", std::move(top), b,
-                                            std::make_unique<expand_fixture::Memory>(std::move(files)));
+                                            std::make_unique<vemra_test::Memory>(std::move(files)));
   return vemra_pipeline::index::summarize(file);
 }
 

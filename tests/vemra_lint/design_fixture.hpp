@@ -5,7 +5,6 @@
 // way rows.hpp checks a syntax rule.
 #pragma once
 
-#include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "support/memory.hpp"
 #include "vemra_lint/linter.hpp"
 #include "vemra_lint/syntax_pass.hpp"
 #include "vemra_parse/parse.hpp"
@@ -25,19 +25,6 @@ namespace vemra_lint::design_fixture {
 
 using Sources = std::vector<std::pair<std::string, std::string>>;
 using Includes = std::map<std::string, std::string>;
-
-class Memory final : public vemra_text::files::Reader {
- public:
-  explicit Memory(Includes files) : files_(std::move(files)) {}
-  vemra_text::files::Read<std::string> read(const std::string& path) const override {
-    auto it = files_.find(path);
-    if (it == files_.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
-    return it->second;
-  }
-
- private:
-  Includes files_;
-};
 
 struct Analysed {
   struct File {
@@ -92,7 +79,7 @@ struct Analysed {
     for (const auto& [path, text] : sources) {
       vemra_preproc::build::Build b;
       b.includes.quoted = {"."};
-      auto file = vemra_pipeline::file::of_text(path, text, b, std::make_unique<Memory>(includes));
+      auto file = vemra_pipeline::file::of_text(path, text, b, std::make_unique<vemra_test::Memory>(includes));
       File f;
       const vemra_parse::Parsed written = file.parse(vemra_pipeline::file::Form::Written).tree;
       std::vector<vemra_text::diagnostic::Diagnostic> reported;

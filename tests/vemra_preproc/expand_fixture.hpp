@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/memory.hpp"
 #include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/session.hpp"
 #include "vemra_syntax/lexer.hpp"
@@ -24,21 +24,8 @@ using vemra_syntax::SyntaxKind;
 using vemra_text::span::SourceId;
 using vemra_text::span::Span;
 
-// Serves files from a map, by exact path.
-class Memory final : public vemra_text::files::Reader {
- public:
-  explicit Memory(std::map<std::string, std::string> files) : files_(std::move(files)) {}
-  vemra_text::files::Read<std::string> read(const std::string& path) const override {
-    auto it = files_.find(path);
-    if (it == files_.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
-    return it->second;
-  }
-
- private:
-  std::map<std::string, std::string> files_;
-};
-
-using Files = std::map<std::string, std::string>;
+using vemra_test::Files;
+using vemra_test::Memory;
 using Defines = std::vector<std::pair<std::string, std::string>>;
 
 // `src` as the file "top.sv", expanded with `files` readable for includes

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-
+#include "support/memory.hpp"
 #include "vemra_sema/lower.hpp"
 
 namespace sema_fixture {
@@ -22,23 +21,11 @@ using vemra_syntax::SyntaxKind;
 
 namespace {
 
-class Memory final : public vemra_text::files::Reader {
- public:
-  explicit Memory(Files files) : files_(std::move(files)) {}
-  vemra_text::files::Read<std::string> read(const std::string& path) const override {
-    auto it = files_.find(path);
-    if (it == files_.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
-    return it->second;
-  }
-
- private:
-  Files files_;
-};
-
 vemra_pipeline::file::File read(const std::string& path, std::string text, Files includes) {
   vemra_preproc::build::Build b;
   b.includes.quoted = {"."};
-  return vemra_pipeline::file::of_text(path, std::move(text), b, std::make_unique<Memory>(std::move(includes)));
+  return vemra_pipeline::file::of_text(path, std::move(text), b,
+                                       std::make_unique<vemra_test::Memory>(std::move(includes)));
 }
 
 std::string kw(SyntaxKind k) { return std::string(vemra_syntax::kind::text(k)); }

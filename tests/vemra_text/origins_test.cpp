@@ -1,28 +1,14 @@
 #include "vemra_text/origins.hpp"
 
-#include <cerrno>
-#include <map>
-
 #include <gtest/gtest.h>
 
+#include "support/memory.hpp"
 #include "vemra_text/fatal.hpp"
 
 using namespace vemra_text::origins;
 using vemra_text::span::raw;
 
 namespace {
-
-// Serves files from memory and remembers which paths were asked for.
-struct MemoryReader : vemra_text::files::Reader {
-  std::map<std::string, std::string> files;
-  mutable std::vector<std::string> asked;
-  vemra_text::files::Read<std::string> read(const std::string& path) const override {
-    asked.push_back(path);
-    auto it = files.find(path);
-    if (it == files.end()) return vemra_text::files::ReadFailure{ENOENT, {}};
-    return it->second;
-  }
-};
 
 Span whole(Origins& o, SourceId id) { return Span{id, 0, static_cast<uint32_t>(o.text(id).size())}; }
 
@@ -102,11 +88,15 @@ TEST(Origins, NestedExpansionsReportAtTheOutermostUsage) {
 }
 
 TEST(Origins, IncludesAndCycles) {
-  MemoryReader disk;
-  disk.files = {{"top.sv", "`include \"a.svh\"\n"}, {"inc/a.svh", "`include \"b.svh\"\n"},
-                {"./top.sv", "t"}, {"inc//a.svh", "a"}, {"inc/../inc/a.svh", "a"}, {"top2.sv", "z"}};
+  const vemra_test::Files files = {{"top.sv", "`include \"a.svh\"\n"},
+                                   {"inc/a.svh", "`include \"b.svh\"\n"},
+                                   {"./top.sv", "t"},
+                                   {"inc//a.svh", "a"},
+                                   {"inc/../inc/a.svh", "a"},
+                                   {"top2.sv", "z"}};
+  vemra_test::Memory disk(files);
   Origins o;
-  SourceId top = o.add(FileOrigin{"top.sv", {}}, disk.files["top.sv"]);
+  SourceId top = o.add(FileOrigin{"top.sv", {}}, files.at("top.sv"));
   Included a = o.load_included(disk, {"missing.svh", "inc/a.svh"}, whole(o, top));
   ASSERT_EQ(a.kind, Included::Kind::Loaded);
   EXPECT_EQ(*o.path(a.id), "inc/a.svh");
@@ -123,10 +113,10 @@ TEST(Origins, IncludesAndCycles) {
   EXPECT_EQ(o.load_included(disk, {"inc//a.svh"}, whole(o, a.id)).kind, Included::Kind::Cycle);
 
   // The first readable candidate decides: a cycle there stops the search.
-  disk.asked.clear();
+  disk.clear_asked();
   EXPECT_EQ(o.load_included(disk, {"nope", "inc/a.svh", "top2.sv"}, whole(o, a.id)).kind,
             Included::Kind::Cycle);
-  EXPECT_EQ(disk.asked, (std::vector<std::string>{"nope", "inc/a.svh"}));
+  EXPECT_EQ(disk.asked(), (std::vector<std::string>{"nope", "inc/a.svh"}));
   EXPECT_EQ(o.load_included(disk, {}, whole(o, a.id)).kind, Included::Kind::NotFound);
 }
 
