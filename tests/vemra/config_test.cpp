@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/folder.hpp"
 #include "vemra/config.hpp"
 #include "vemra_lint/rule.hpp"
 
@@ -19,27 +20,15 @@ namespace fs = std::filesystem;
 using vemra_lint::config::Level;
 
 // A fresh folder made the current directory for one test.
+// A fresh folder, the working folder while the object lives.
 class Folder {
  public:
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "vemra-config-XXXXXX").string();
-    dir_ = ::mkdtemp(t.data());
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~Folder() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void write(const std::string& name, const std::string& text) const {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  const fs::path& dir() const { return dir_; }
+  void write(const std::string& name, const std::string& text) const { folder_.write(name, text); }
+  const fs::path& dir() const { return folder_.dir; }
 
  private:
-  fs::path dir_, old_;
+  vemra_test::Folder folder_{"vemra-config"};
+  vemra_test::WorkingFolder in_{folder_.dir};
 };
 
 std::string error_of(const error::Result<Loaded>& r) { return r.ok() ? "(no error)" : r.error().to_string(); }

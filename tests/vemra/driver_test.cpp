@@ -20,6 +20,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/folder.hpp"
+
 namespace {
 
 using namespace vemra;
@@ -385,9 +387,8 @@ TEST(Driver, SlowFileDoesNotStallTheOthers) {
 // together, never more than the bound of input (here less than three of
 // them), every file is done, and the output is what one thread writes.
 TEST(Driver, InputInWorkStaysWithinTheBound) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / fmt::format("vemra-flight-{}", ::getpid());
-  std::filesystem::create_directories(dir);
+  const vemra_test::Folder folder("vemra-flight");
+  const std::filesystem::path& dir = folder.dir;
   std::vector<std::string> files;
   std::vector<uint64_t> sizes;
   for (int i = 0; i < 64; ++i) {
@@ -442,14 +443,13 @@ TEST(Driver, InputInWorkStaysWithinTheBound) {
   EXPECT_EQ(ran(8, most_eight), one);
   EXPECT_LE(most_eight, cap_eight);
   EXPECT_GE(most_eight, 200000u);
-  std::filesystem::remove_all(dir);
 }
 
 // A large file late in the list is taken first, and its output still comes
 // at its place.
 TEST(Driver, LargeFileTakenEarlyWrittenInOrder) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("vemra-driver-{}", ::getpid());
-  std::filesystem::create_directories(dir);
+  const vemra_test::Folder folder("vemra-driver");
+  const std::filesystem::path& dir = folder.dir;
   std::vector<std::string> files;
   for (int i = 0; i < 40; ++i) {
     files.push_back((dir / fmt::format("f{}.sv", i)).string());
@@ -500,7 +500,6 @@ TEST(Driver, LargeFileTakenEarlyWrittenInOrder) {
     EXPECT_EQ(two.out, one.out);
     EXPECT_LT(big_started, 2) << "taken first, so one of the first two to start";
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A worker that cannot start fails the pass before any file is touched, also

@@ -197,12 +197,9 @@ class Fmt : public testing::TestWithParam<Case> {};
 
 TEST_P(Fmt, Run) {
   const Case& c = GetParam();
-  std::string templ = (fs::temp_directory_path() / "vemra-fmt-XXXXXX").string();
-  const fs::path dir = ::mkdtemp(templ.data());
-  for (const auto& [name, text] : FILES) {
-    fs::create_directories((dir / name).parent_path());
-    std::ofstream(dir / name, std::ios::binary) << text;
-  }
+  const vemra_test::Folder folder("vemra-fmt");
+  const fs::path& dir = folder.dir;
+  for (const auto& [name, text] : FILES) folder.write(name, text);
   const std::string exe = VEMRA_EXE;
   std::vector<std::string> env = {"PATH=" + fs::path(exe).parent_path().string() + ":/usr/local/bin:/usr/bin:/bin",
                                   "HOME=" + dir.string()};
@@ -215,8 +212,6 @@ TEST_P(Fmt, Run) {
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.status, c.status);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fmt, testing::ValuesIn(CASES),

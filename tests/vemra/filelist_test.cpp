@@ -9,6 +9,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "support/folder.hpp"
 #include "vemra/sources.hpp"
 
 namespace {
@@ -90,16 +91,6 @@ TEST(Filelist, Substitute) {
 // A directory of filelists for the cases below, removed afterwards.
 class Lists : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vemra-fl-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   void write(const std::string& name, const std::string& text) {
     if (fs::path(name).has_parent_path()) fs::create_directories(fs::path(name).parent_path());
     std::ofstream(name, std::ios::binary) << text;
@@ -109,7 +100,8 @@ class Lists : public testing::Test {
     error::Status s = filelist::read_into(path, relative, r, stack);
     return s.ok() ? "ok" : text_of(s.error());
   }
-  fs::path dir_, old_;
+  vemra_test::Folder folder_{"vemra-fl"};
+  vemra_test::WorkingFolder in_{folder_.dir};
 };
 
 TEST_F(Lists, WordsCommentsAndLines) {

@@ -1,6 +1,6 @@
 // Running the built executable in a child process for the end-to-end tests:
 // both output streams (read together, so neither pipe fills up and stalls
-// the child) and the exit status; and the folders of files they run in.
+// the child) and the exit status; they run in a vemra_test::Folder.
 #pragma once
 
 #include <fcntl.h>
@@ -16,30 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/folder.hpp"
+
 namespace vemra_test {
-
-// A fresh folder under the system's temporary one, named after `prefix`,
-// removed with everything in it when the object goes.
-struct Folder {
-  std::filesystem::path dir;
-
-  explicit Folder(const std::string& prefix) {
-    std::string templ = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    dir = ::mkdtemp(templ.data());
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  // Writes `text` to the file `name` below the folder, making its folders.
-  void write(const std::string& name, const std::string& text) const {
-    std::filesystem::create_directories((dir / name).parent_path());
-    std::ofstream(dir / name, std::ios::binary) << text;
-  }
-};
 
 struct Ran {
   std::string out, err;

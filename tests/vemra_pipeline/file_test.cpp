@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/folder.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace {
@@ -19,17 +20,9 @@ using file::Form;
 
 class File : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vemra-file-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string write(const std::string& name, const std::string& text) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  fs::path dir_;
+  std::string write(const std::string& name, const std::string& text) { return folder_.write(name, text); }
+  vemra_test::Folder folder_{"vemra-file"};
+  const fs::path& dir_ = folder_.dir;
 };
 
 std::vector<std::string> codes(const std::vector<vemra_text::diagnostic::Diagnostic>& list) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "expand_fixture.hpp"
+#include "support/folder.hpp"
 
 using namespace expand_fixture;
 using headers::Header;
@@ -95,8 +96,8 @@ TEST(Headers, ReadAndLexedOnce) {
 }
 
 TEST(Headers, OneEntryPerFileOnDisk) {
-  std::string templ = (fs::temp_directory_path() / "vemra-headers-XXXXXX").string();
-  const fs::path dir = ::mkdtemp(templ.data());
+  const vemra_test::Folder folder("vemra-headers");
+  const fs::path& dir = folder.dir;
   fs::create_directories(dir / "inc");
   std::ofstream(dir / "inc" / "a.svh") << "`define A 1\n";
   fs::create_directory_symlink(dir / "inc", dir / "link");
@@ -112,7 +113,6 @@ TEST(Headers, OneEntryPerFileOnDisk) {
     reads += from.reads(s);
   }
   EXPECT_EQ(reads, 1);
-  fs::remove_all(dir);
 }
 
 TEST(Headers, ManyWorkersShareOneEntry) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/folder.hpp"
 #include "vemra_text/span.hpp"
 
 namespace files = vemra_text::files;
@@ -32,18 +33,9 @@ TEST(LineColText, Prints) { EXPECT_EQ((vemra_text::span::LineCol{3, 1}).to_strin
 
 class DiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vemra-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-  std::string write(const std::string& name, const std::string& bytes) {
-    std::string p = dir + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string dir;
+  std::string write(const std::string& name, const std::string& bytes) { return folder.write(name, bytes); }
+  vemra_test::Folder folder{"vemra-files"};
+  std::string dir = folder.dir.string();
 };
 
 // The text read, or "!" and why it could not be.

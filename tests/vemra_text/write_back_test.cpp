@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/folder.hpp"
 #include "vemra_text/files.hpp"
 
 namespace {
@@ -29,21 +30,13 @@ namespace files = vemra_text::files;
 
 constexpr uid_t NOBODY = 65534;
 
-struct Folder {
-  fs::path dir;
-  Folder() {
-    std::string templ = (fs::temp_directory_path() / "vemra-write-back-XXXXXX").string();
-    dir = ::mkdtemp(templ.data());
+struct Folder : vemra_test::Folder {
+  Folder() : vemra_test::Folder("vemra-write-back") {
     // Open to the unprivileged user that some tests switch to.
     fs::permissions(dir, fs::perms::all);
   }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
   std::string write(const std::string& name, const std::string& text, mode_t mode = 0644) const {
-    std::ofstream(dir / name, std::ios::binary) << text;
+    vemra_test::Folder::write(name, text);
     ::chmod(path(name).c_str(), mode);
     return path(name);
   }
