@@ -133,7 +133,7 @@ inline void expect_rows(const std::vector<Row>& rows) {
     for (auto [s, e] : m.spans) want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
     const size_t last = sources.size() - 1;
     EXPECT_EQ(run.shown(last, fixture::only({row.rule}), "t.sv"), want);
-    config::Config others{std::vector<config::Level>(rule::RULE_COUNT, config::Level::Allow)};
+    config::Config others = vemra_test::every_rule_at(config::Level::Allow);
     for (size_t i = 0; i < rule::RULE_COUNT; ++i) {
       const rule::Rule& r = rule::RULES[i];
       bool skip = r.name == row.rule || r.check.kind != rule::CheckKind::Design;

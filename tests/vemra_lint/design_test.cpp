@@ -50,7 +50,7 @@ const std::string TWO_FINDINGS = "module m(input logic i); logic s; endmodule\n"
 
 TEST(DesignPass, LevelsChooseRulesAndSeverities) {
   Analysed run(Sources{{"t.sv", TWO_FINDINGS}});
-  Config c{std::vector<Level>(rule::RULE_COUNT, Level::Allow)};
+  Config c = vemra_test::every_rule_at(Level::Allow);
   EXPECT_TRUE(run.lint(0, c).empty());
   (void)c.set("unused-signal", Level::Deny);
   auto found = run.lint(0, c);

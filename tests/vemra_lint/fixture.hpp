@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/levels.hpp"
 #include "vemra_lint/syntax_pass.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_parse/tree.hpp"
@@ -54,7 +55,7 @@ inline Marked marked(std::string_view in) {
 
 // Levels with every rule at allow but the named ones, at warn.
 inline config::Config only(std::initializer_list<std::string_view> names) {
-  config::Config c{std::vector<config::Level>(rule::RULE_COUNT, config::Level::Allow)};
+  config::Config c = vemra_test::every_rule_at(config::Level::Allow);
   for (std::string_view n : names) (void)c.set(n, config::Level::Warn);
   return c;
 }

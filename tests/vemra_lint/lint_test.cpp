@@ -21,7 +21,7 @@ const std::string FILE_TEXT =
 
 TEST(SyntaxPass, AllAllowedKeepsOnlyInvalidWaivers) {
   auto tree = fixture::tree(FILE_TEXT);
-  Config all_allow{std::vector<Level>(rule::RULE_COUNT, Level::Allow)};
+  Config all_allow = vemra_test::every_rule_at(Level::Allow);
   EXPECT_EQ(fixture::shown(lint(tree, all_allow)), std::vector<std::string>{"invalid-waiver@18..24"});
 
   // Design rules belong to the design pass.
@@ -33,7 +33,7 @@ TEST(SyntaxPass, AllAllowedKeepsOnlyInvalidWaivers) {
 
 TEST(SyntaxPass, LevelsGiveSeveritiesAndFindingsSortByStart) {
   auto tree = fixture::tree(FILE_TEXT);
-  Config c{std::vector<Level>(rule::RULE_COUNT, Level::Allow)};
+  Config c = vemra_test::every_rule_at(Level::Allow);
   (void)c.set("forbid-reg", Level::Warn);
   (void)c.set("invalid-system-task-function", Level::Deny);
   auto found = lint(tree, c);
@@ -71,7 +71,7 @@ TEST(SyntaxPass, WaiversDropExactlyTheirRulesInsideTheirConstruct) {
   };
   for (const Row& row : rows) {
     fixture::Marked m = fixture::marked(row.text);
-    Config c{std::vector<Level>(rule::RULE_COUNT, Level::Allow)};
+    Config c = vemra_test::every_rule_at(Level::Allow);
     for (auto r : row.rules) (void)c.set(r, Level::Warn);
     std::vector<uint32_t> starts;
     for (const auto& d : lint(fixture::tree(m.text), c)) starts.push_back(d.span.start);
@@ -145,8 +145,7 @@ TEST(SyntaxPass, TextKeptAsWrittenIsSaidOnce) {
   const std::string said = " text kept as written is not fully checked: 2 regions of this file could not be parsed: "
                            "only the rules that read single tokens look inside, and no waiver written there is read";
   EXPECT_EQ(notes(lint(fixture::tree(two), fixture::only({"forbid-reg"}))), std::vector<std::string>{"12..44" + said});
-  EXPECT_EQ(notes(lint(fixture::tree(two), Config{std::vector<Level>(rule::RULE_COUNT, Level::Allow)})),
-            std::vector<std::string>{});
+  EXPECT_EQ(notes(lint(fixture::tree(two), vemra_test::every_rule_at(Level::Allow))), std::vector<std::string>{});
   EXPECT_EQ(notes(lint(fixture::tree("module t; endmodule\n"), fixture::only({"forbid-reg"}))),
             std::vector<std::string>{});
   const auto found = lint(fixture::tree(two), fixture::only({"forbid-reg"}));

@@ -27,7 +27,7 @@ struct Row {
 
 // Every rule at warn but `rule` and those of `also`.
 inline config::Config all_but(std::string_view rule, const std::vector<std::string_view>& also) {
-  config::Config c{std::vector<config::Level>(rule::RULE_COUNT, config::Level::Warn)};
+  config::Config c = vemra_test::every_rule_at(config::Level::Warn);
   (void)c.set(rule, config::Level::Allow);
   for (std::string_view r : also) (void)c.set(r, config::Level::Allow);
   return c;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/levels.hpp"
 #include "vemra_lint/config.hpp"
 #include "vemra_lint/rule.hpp"
 
@@ -82,14 +83,14 @@ std::set<std::string_view> in_group(std::string_view group) {
 TEST(ConfigSet, ByGroupOrRule) {
   // A group name reaches every rule of the group and no other.
   for (const rule::GroupRow& g : rule::GROUPS) {
-    Config c{std::vector<Level>(rule::RULE_COUNT, Level::Warn)};
+    Config c = vemra_test::every_rule_at(Level::Warn);
     EXPECT_FALSE(c.set(g.name, Level::Deny));
     EXPECT_EQ(changed(c, Level::Warn), in_group(g.name)) << g.name;
   }
   EXPECT_TRUE(in_group("quorvel").contains("forbid-reg"));
   EXPECT_FALSE(in_group("quorvel").contains("always-comb"));
 
-  Config d{std::vector<Level>(rule::RULE_COUNT, Level::Warn)};
+  Config d = vemra_test::every_rule_at(Level::Warn);
   EXPECT_FALSE(d.set("forbid-reg", Level::Allow));
   EXPECT_EQ(changed(d, Level::Warn), std::set<std::string_view>{"forbid-reg"});
 }
@@ -106,7 +107,7 @@ TEST(ConfigSet, UnknownNamesChangeNothing) {
       {"Quorvel", "no lint rule or group is called `Quorvel`"},
   };
   for (const Row& r : rows) {
-    Config c{std::vector<Level>(rule::RULE_COUNT, Level::Warn)};
+    Config c = vemra_test::every_rule_at(Level::Warn);
     auto e = c.set(r.name, Level::Deny);
     ASSERT_TRUE(e.has_value()) << r.name;
     EXPECT_EQ(e->to_string(), r.message);
