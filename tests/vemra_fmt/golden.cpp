@@ -28,6 +28,13 @@ std::string laid_out(std::string_view layout, vemra_syntax::SyntaxKind kind) {
   return "(no such node)";
 }
 
+std::span<const std::span<const Case>> tables() {
+  static const std::span<const Case> all[] = {
+      declarations(), instances(), expressions(), statements(), preprocessor(), kept(), constructs(),
+  };
+  return all;
+}
+
 void expect(std::span<const Shape> shapes) {
   for (const Shape& c : shapes) EXPECT_EQ(laid_out(c.layout, c.kind), c.want) << c.name;
 }

@@ -45,5 +45,8 @@ std::span<const Case> expressions();
 std::span<const Case> statements();
 std::span<const Case> preprocessor();
 std::span<const Case> kept();
+std::span<const Case> constructs();
+// Every table above.
+std::span<const std::span<const Case>> tables();
 
 }  // namespace golden

@@ -9,8 +9,7 @@
 #include "parsed.hpp"
 
 TEST(Idempotence, EveryGoldenCaseFormatsTheSameTwice) {
-  for (std::span<const golden::Case> table : {golden::declarations(), golden::instances(), golden::expressions(),
-                                                  golden::statements(), golden::preprocessor(), golden::kept()}) {
+  for (std::span<const golden::Case> table : golden::tables()) {
     for (const golden::Case& c : table) {
       const std::string once = fixture::formatted(c.in, c.options);
       EXPECT_EQ(fixture::formatted(once, c.options), once) << c.name;
