@@ -240,71 +240,36 @@ void Walk::instance(hir::ScopeId s, hir::SymbolId id, const SymbolKind::Instance
   driver = outer;
 }
 
+// A statement reads what it holds.
+struct Walk::StmtParts {
+  Walk& w;
+  void expr(ExprId e, hir::ScopeId) { w.part(e, READ, true); }
+  void stmt(hir::StmtId s, hir::ScopeId) { w.stmt(s); }
+  void open(hir::ScopeId s) { w.scope(s); }
+  void timing(const hir::Timing& t, hir::ScopeId) { w.timing(t); }
+  void names(hir::List<hir::Name> n, hir::ScopeId) { w.loose(n); }
+};
+
 void Walk::stmt(hir::StmtId id) {
   const hir::Hir& h = hir_;
-  const StmtKind& k = h[id].kind;
-  auto sub = [&](std::optional<hir::StmtId> st) {
-    if (st) stmt(*st);
+  const hir::Cases own{
+      [&](const StmtKind::Foreach& fe) {
+        part(fe.array, READ, true);
+        for (const Member& m : h.members_of(fe.scope))
+          if (const Member::Symbol* sym = m.as<Member::Symbol>())
+            record(Resolution::symbol({file_, sym->id}), h[h[sym->id].span], WRITE, true);
+        if (fe.body) stmt(*fe.body);
+      },
+      [&](const StmtKind::Trigger& t) { part(t.event, READ_WRITE, true); },
+      [&](const StmtKind::ProceduralAssign& pa) {
+        const Driver outer = driver;
+        driver = Driver::other();
+        const bool removes = pa.keyword == SyntaxKind::DEASSIGN_KW || pa.keyword == SyntaxKind::RELEASE_KW;
+        part(pa.expr, removes ? WRITE : READ, true);
+        driver = outer;
+      },
   };
-  auto read = [&](std::optional<ExprId> e) {
-    if (e) part(*e, READ, true);
-  };
-  if (const auto* e = k.as<StmtKind::Expr>()) {
-    part(e->expr, READ, true);
-  } else if (const auto* b = k.as<StmtKind::Block>()) {
-    scope(b->scope);
-    for (hir::StmtId st : h[b->stmts]) stmt(st);
-  } else if (const auto* i = k.as<StmtKind::If>()) {
-    part(i->cond, READ, true);
-    sub(i->then);
-    sub(i->else_);
-  } else if (const auto* a = k.as<StmtKind::Assert>()) {
-    part(a->cond, READ, true);
-    sub(a->pass);
-    sub(a->fail);
-  } else if (const auto* c = k.as<StmtKind::Case>()) {
-    read(c->selector);
-    for (const hir::CaseItem& item : h[c->items]) {
-      reads(item.exprs);
-      sub(item.stmt);
-    }
-  } else if (const auto* f = k.as<StmtKind::For>()) {
-    scope(f->scope);
-    const hir::For& header = h[f->header];
-    reads(header.init);
-    read(header.cond);
-    reads(header.step);
-    sub(f->body);
-  } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
-    part(fe->array, READ, true);
-    for (const Member& m : h.members_of(fe->scope))
-      if (const Member::Symbol* sym = m.as<Member::Symbol>())
-        record(Resolution::symbol({file_, sym->id}), h[h[sym->id].span], WRITE, true);
-    sub(fe->body);
-  } else if (const auto* l = k.as<StmtKind::Loop>()) {
-    read(l->cond);
-    sub(l->body);
-  } else if (const auto* w = k.as<StmtKind::Wait>()) {
-    read(w->cond);
-    sub(w->body);
-  } else if (const auto* t = k.as<StmtKind::Timed>()) {
-    timing(t->timing);
-    sub(t->body);
-  } else if (const auto* d = k.as<StmtKind::Disable>()) {
-    read(d->target);
-  } else if (const auto* r = k.as<StmtKind::Return>()) {
-    read(r->value);
-  } else if (const auto* t = k.as<StmtKind::Trigger>()) {
-    part(t->event, READ_WRITE, true);
-  } else if (const auto* pa = k.as<StmtKind::ProceduralAssign>()) {
-    const Driver outer = driver;
-    driver = Driver::other();
-    const bool removes = pa->keyword == SyntaxKind::DEASSIGN_KW || pa->keyword == SyntaxKind::RELEASE_KW;
-    part(pa->expr, removes ? WRITE : READ, true);
-    driver = outer;
-  } else if (const auto* o = k.as<StmtKind::Opaque>()) {
-    loose(o->names);
-  }
+  hir::walk(h, id, hir::FILE_SCOPE, StmtParts{*this}, own);
 }
 
 void Walk::name(ExprId e, Mode mode, bool whole) {
@@ -313,32 +278,25 @@ void Walk::name(ExprId e, Mode mode, bool whole) {
     record(names_.at(s->prefix), hir_[hir_[s->prefix].span], READ, true);
 }
 
+// An operand is read whole unless the expression it stands in says
+// otherwise.
+struct Walk::ExprParts {
+  Walk& w;
+  void expr(ExprId e) { w.part(e, READ, true); }
+  void type(const hir::Type& t) { w.ty(t); }
+  void timing(const hir::Timing& t) { w.timing(t); }
+  void args(hir::List<Arg> a) { w.args(a, Modes::uncertain()); }
+  void names(hir::List<hir::Name> n) { w.loose(n); }
+};
+
 void Walk::part(ExprId e, Mode mode, bool whole) {
   const hir::Hir& h = hir_;
   auto step = [&](SyntaxKind op) { return op == SyntaxKind::PLUS_PLUS || op == SyntaxKind::MINUS_MINUS; };
-  const hir::Cases cases{
+  const hir::Cases own{
       [&](const ExprKind::Name&) { name(e, mode, whole); },
       [&](const ExprKind::Scoped&) { name(e, mode, whole); },
-      hir::Skip<ExprKind::System, ExprKind::Keyword, ExprKind::Literal>{},
       [&](const ExprKind::Unary& x) { part(x.operand, step(x.op) ? READ_WRITE : READ, true); },
       [&](const ExprKind::Postfix& x) { part(x.operand, step(x.op) ? READ_WRITE : READ, true); },
-      [&](const ExprKind::Binary& x) {
-        part(x.lhs, READ, true);
-        part(x.rhs, READ, true);
-      },
-      [&](const ExprKind::Cast& x) {
-        part(x.target, READ, true);
-        part(x.operand, READ, true);
-      },
-      [&](const ExprKind::Replication& x) {
-        part(x.count, READ, true);
-        part(x.operand, READ, true);
-      },
-      [&](const ExprKind::Conditional& x) {
-        part(x.cond, READ, true);
-        part(x.then, READ, true);
-        part(x.else_, READ, true);
-      },
       [&](const ExprKind::Select& x) {
         part(x.base, mode, false);
         part(x.index, READ, true);
@@ -346,6 +304,8 @@ void Walk::part(ExprId e, Mode mode, bool whole) {
       },
       [&](const ExprKind::Member& x) { part(x.base, mode, false); },
       [&](const ExprKind::Call& x) { call(x); },
+      // The items of a concatenation, a stream or a pattern are used as
+      // the whole is.
       [&](const ExprKind::Concat& x) {
         for (ExprId item : h[x.items]) part(item, mode, whole);
       },
@@ -360,23 +320,14 @@ void Walk::part(ExprId e, Mode mode, bool whole) {
           part(item.value, mode, whole);
         }
       },
-      [&](const ExprKind::Inside& x) {
-        part(x.expr, READ, true);
-        reads(x.set);
-      },
       [&](const ExprKind::Assignment& x) {
         const bool plain = x.op == SyntaxKind::EQ || x.op == SyntaxKind::LT_EQ;
         part(x.lhs, plain ? WRITE : READ_WRITE, true);
         part(x.rhs, READ, true);
         if (x.timed) timing(h[*h.timing_of(e)]);
       },
-      [&](const ExprKind::Tagged& x) {
-        if (x.value) part(*x.value, READ, true);
-      },
-      [&](const ExprKind::Type& x) { ty(h[x.ty]); },
-      [&](const ExprKind::Opaque& x) { loose(x.names); },
   };
-  hir::visit(h[e].kind, cases);
+  hir::walk(h, e, ExprParts{*this}, own);
 }
 
 void Walk::call(const ExprKind::Call& c) {

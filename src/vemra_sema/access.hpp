@@ -209,6 +209,9 @@ class Walk {
   void reads(hir::List<hir::ExprId> list);
   void dims(hir::List<hir::Dim> list);
   void record(resolve::Resolution target, Span span, Mode mode, bool whole);
+  // The walkers of the parts a statement or expression holds (`hir::walk`).
+  struct StmtParts;
+  struct ExprParts;
 
   const hir::Hir& hir_;
   const design::Scopes& scopes_;

@@ -833,6 +833,284 @@ void visit(const Union& u, V&& cases) {
       u.v);
 }
 
+// The parts of each statement and expression kind, beside the kinds: the
+// one place that says what each holds, so that a walk says only what it
+// does differently. A kind added to StmtKind or ExprKind fails to compile
+// here until its parts are given, and every walk then reaches them.
+//
+// `walk(h, stmt, in, w, own)` walks a statement read in scope `in`: the
+// case of `own` (a `Cases` naming each kind it takes, as `visit` asks)
+// that takes the statement's kind, or else its parts, in source order, on
+// the walker `w`:
+//   w.expr(ExprId e, ScopeId in)           an expression it holds
+//   w.stmt(StmtId s, ScopeId in)           a statement directly inside it
+//   w.open(ScopeId s)                      a scope it opens, before anything read in it
+//   w.timing(const Timing& t, ScopeId in)  its timing control
+//   w.names(List<Name> n, ScopeId in)      the names an opaque statement keeps
+// where `in` is the scope the part is read in: the statement's own, or one
+// it opens (a block's, a loop header's, a foreach's loop variables, the
+// `.v` a case item's patterns bind). `parts` gives the parts alone.
+//
+// `walk(h, expr, w, own)` and `parts(h, expr, w)` do the same for an
+// expression, whose parts are read in its own scope:
+//   w.expr(ExprId e)           an operand, index, bound, callee or item
+//   w.type(const Type& t)      the data type an expression stands for
+//   w.timing(const Timing& t)  an assignment's timing control, after its sides
+//   w.args(List<Arg> a)        a call's arguments, after its callee
+//   w.names(List<Name> n)      the names an opaque expression keeps
+namespace detail {
+
+template <class W>
+void stmt_if(W& w, Opt<StmtId> s, ScopeId in) {
+  if (s) w.stmt(*s, in);
+}
+template <class W>
+void expr_if(W& w, Opt<ExprId> e, ScopeId in) {
+  if (e) w.expr(*e, in);
+}
+template <class W>
+void exprs(const Hir& h, W& w, List<ExprId> list, ScopeId in) {
+  for (ExprId e : h[list]) w.expr(e, in);
+}
+
+template <class W>
+void parts(const Hir&, const StmtKind::Empty&, ScopeId, W&) {}
+template <class W>
+void parts(const Hir&, const StmtKind::Break&, ScopeId, W&) {}
+template <class W>
+void parts(const Hir&, const StmtKind::Continue&, ScopeId, W&) {}
+template <class W>
+void parts(const Hir&, const StmtKind::Expr& x, ScopeId in, W& w) {
+  w.expr(x.expr, in);
+}
+template <class W>
+void parts(const Hir& h, const StmtKind::Block& x, ScopeId, W& w) {
+  w.open(x.scope);
+  for (StmtId s : h[x.stmts]) w.stmt(s, x.scope);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::If& x, ScopeId in, W& w) {
+  w.expr(x.cond, in);
+  stmt_if(w, x.then, in);
+  stmt_if(w, x.else_, in);
+}
+template <class W>
+void parts(const Hir& h, const StmtKind::Case& x, ScopeId in, W& w) {
+  expr_if(w, x.selector, in);
+  for (const CaseItem& item : h[x.items]) {
+    if (item.scope) w.open(*item.scope);
+    exprs(h, w, item.exprs, item.scope.value_or(in));
+    stmt_if(w, item.stmt, item.scope.value_or(in));
+  }
+}
+template <class W>
+void parts(const Hir& h, const StmtKind::For& x, ScopeId, W& w) {
+  const For& header = h[x.header];
+  w.open(x.scope);
+  exprs(h, w, header.init, x.scope);
+  expr_if(w, header.cond, x.scope);
+  exprs(h, w, header.step, x.scope);
+  stmt_if(w, x.body, x.scope);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Foreach& x, ScopeId in, W& w) {
+  w.expr(x.array, in);
+  w.open(x.scope);
+  stmt_if(w, x.body, x.scope);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Loop& x, ScopeId in, W& w) {
+  expr_if(w, x.cond, in);
+  stmt_if(w, x.body, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Timed& x, ScopeId in, W& w) {
+  w.timing(x.timing, in);
+  stmt_if(w, x.body, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Wait& x, ScopeId in, W& w) {
+  expr_if(w, x.cond, in);
+  stmt_if(w, x.body, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Disable& x, ScopeId in, W& w) {
+  expr_if(w, x.target, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Return& x, ScopeId in, W& w) {
+  expr_if(w, x.value, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Trigger& x, ScopeId in, W& w) {
+  w.expr(x.event, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::ProceduralAssign& x, ScopeId in, W& w) {
+  w.expr(x.expr, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Assert& x, ScopeId in, W& w) {
+  w.expr(x.cond, in);
+  stmt_if(w, x.pass, in);
+  stmt_if(w, x.fail, in);
+}
+template <class W>
+void parts(const Hir&, const StmtKind::Opaque& x, ScopeId in, W& w) {
+  w.names(x.names, in);
+}
+
+template <class W, class... E>
+void operands(W& w, E... e) {
+  (w.expr(e), ...);
+}
+template <class W>
+void operand_if(W& w, Opt<ExprId> e) {
+  if (e) w.expr(*e);
+}
+
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Name&, W&) {}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::System&, W&) {}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Keyword&, W&) {}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Literal&, W&) {}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Unary& x, W& w) {
+  operands(w, x.operand);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Postfix& x, W& w) {
+  operands(w, x.operand);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Binary& x, W& w) {
+  operands(w, x.lhs, x.rhs);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Conditional& x, W& w) {
+  operands(w, x.cond, x.then, x.else_);
+}
+template <class W>
+void parts(const Hir& h, ExprId, const ExprKind::Select& x, W& w) {
+  operands(w, x.base, x.index);
+  if (x.range) w.expr(h[*x.range].bound);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Member& x, W& w) {
+  operands(w, x.base);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Scoped& x, W& w) {
+  operands(w, x.prefix);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Call& x, W& w) {
+  operands(w, x.callee);
+  w.args(x.args);
+}
+template <class W>
+void parts(const Hir& h, ExprId, const ExprKind::Concat& x, W& w) {
+  for (ExprId e : h[x.items]) w.expr(e);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Replication& x, W& w) {
+  operands(w, x.count, x.operand);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Stream& x, W& w) {
+  operand_if(w, x.size);
+  operands(w, x.operand);
+}
+template <class W>
+void parts(const Hir& h, ExprId, const ExprKind::Pattern& x, W& w) {
+  operand_if(w, x.ty);
+  for (const PatternItem& item : h[x.items]) {
+    operand_if(w, item.key);
+    operands(w, item.value);
+  }
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Cast& x, W& w) {
+  operands(w, x.target, x.operand);
+}
+template <class W>
+void parts(const Hir& h, ExprId, const ExprKind::Inside& x, W& w) {
+  operands(w, x.expr);
+  for (ExprId e : h[x.set]) w.expr(e);
+}
+template <class W>
+void parts(const Hir& h, ExprId id, const ExprKind::Assignment& x, W& w) {
+  operands(w, x.lhs, x.rhs);
+  if (x.timed) w.timing(h[*h.timing_of(id)]);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Tagged& x, W& w) {
+  operand_if(w, x.value);
+}
+template <class W>
+void parts(const Hir& h, ExprId, const ExprKind::Type& x, W& w) {
+  w.type(h[x.ty]);
+}
+template <class W>
+void parts(const Hir&, ExprId, const ExprKind::Opaque& x, W& w) {
+  w.names(x.names);
+}
+
+}  // namespace detail
+
+template <class W, class Own>
+void walk(const Hir& h, StmtId id, ScopeId in, W&& w, const Own& own) {
+  static_assert(!std::is_invocable_v<const Own&, const detail::NoAlternative&>,
+                "name each kind a walk takes itself: a catch-all case would take a new one");
+  std::visit(
+      [&]<class T>(const T& x) {
+        constexpr bool given = requires { detail::parts(h, x, in, w); };
+        static_assert(given, "give this statement kind its parts above");
+        if constexpr (std::is_invocable_v<const Own&, const T&>) own(x);
+        else if constexpr (given) detail::parts(h, x, in, w);
+      },
+      h[id].kind.v);
+}
+template <class W>
+void parts(const Hir& h, StmtId id, ScopeId in, W&& w) {
+  walk(h, id, in, w, Cases{});
+}
+
+template <class W, class Own>
+void walk(const Hir& h, ExprId id, W&& w, const Own& own) {
+  static_assert(!std::is_invocable_v<const Own&, const detail::NoAlternative&>,
+                "name each kind a walk takes itself: a catch-all case would take a new one");
+  std::visit(
+      [&]<class T>(const T& x) {
+        constexpr bool given = requires { detail::parts(h, id, x, w); };
+        static_assert(given, "give this expression kind its parts above");
+        if constexpr (std::is_invocable_v<const Own&, const T&>) own(x);
+        else if constexpr (given) detail::parts(h, id, x, w);
+      },
+      h[id].kind.v);
+}
+template <class W>
+void parts(const Hir& h, ExprId id, W&& w) {
+  walk(h, id, w, Cases{});
+}
+
+// A statement walker that follows the statements directly inside one
+// alone, calling `f(StmtId)` on each.
+template <class F>
+struct Statements {
+  F f;
+  void stmt(StmtId s, ScopeId) const { f(s); }
+  void expr(ExprId, ScopeId) const {}
+  void open(ScopeId) const {}
+  void timing(const Timing&, ScopeId) const {}
+  void names(List<Name>, ScopeId) const {}
+};
+template <class F>
+Statements(F) -> Statements<F>;
+
 // The import or export a member holds, or null.
 inline const Import* import_of(const Hir& h, const Member& m) {
   const Member::Import* i = m.as<Member::Import>();

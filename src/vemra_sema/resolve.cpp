@@ -446,65 +446,17 @@ void Resolver::wildcards(ScopeId s, SymbolId instance, const SymbolKind::Instanc
     open_->wildcards.push_back({instance, s});
 }
 
-void Resolver::stmt(ScopeId s, hir::StmtId id) {
-  const hir::Hir& h = hir_;
-  const StmtKind& k = h[id].kind;
-  auto sub = [&](std::optional<hir::StmtId> st, ScopeId in) {
-    if (st) stmt(in, *st);
-  };
-  auto opt = [&](std::optional<ExprId> e, ScopeId in) {
-    if (e) expr(in, *e);
-  };
-  if (const auto* e = k.as<StmtKind::Expr>()) {
-    expr(s, e->expr);
-  } else if (const auto* t = k.as<StmtKind::Trigger>()) {
-    expr(s, t->event);
-  } else if (const auto* pa = k.as<StmtKind::ProceduralAssign>()) {
-    expr(s, pa->expr);
-  } else if (const auto* b = k.as<StmtKind::Block>()) {
-    scope(b->scope);
-    for (hir::StmtId st : h[b->stmts]) stmt(b->scope, st);
-  } else if (const auto* i = k.as<StmtKind::If>()) {
-    expr(s, i->cond);
-    sub(i->then, s);
-    sub(i->else_, s);
-  } else if (const auto* a = k.as<StmtKind::Assert>()) {
-    expr(s, a->cond);
-    sub(a->pass, s);
-    sub(a->fail, s);
-  } else if (const auto* c = k.as<StmtKind::Case>()) {
-    opt(c->selector, s);
-    for (const hir::CaseItem& item : h[c->items]) {
-      exprs(item.scope.value_or(s), item.exprs);
-      sub(item.stmt, item.scope.value_or(s));
-    }
-  } else if (const auto* f = k.as<StmtKind::For>()) {
-    scope(f->scope);
-    const hir::For& header = h[f->header];
-    exprs(f->scope, header.init);
-    opt(header.cond, f->scope);
-    exprs(f->scope, header.step);
-    sub(f->body, f->scope);
-  } else if (const auto* fe = k.as<StmtKind::Foreach>()) {
-    expr(s, fe->array);
-    sub(fe->body, fe->scope);
-  } else if (const auto* l = k.as<StmtKind::Loop>()) {
-    opt(l->cond, s);
-    sub(l->body, s);
-  } else if (const auto* w = k.as<StmtKind::Wait>()) {
-    opt(w->cond, s);
-    sub(w->body, s);
-  } else if (const auto* t = k.as<StmtKind::Timed>()) {
-    timing(s, t->timing);
-    sub(t->body, s);
-  } else if (const auto* d = k.as<StmtKind::Disable>()) {
-    opt(d->target, s);
-  } else if (const auto* r = k.as<StmtKind::Return>()) {
-    opt(r->value, s);
-  } else if (const auto* o = k.as<StmtKind::Opaque>()) {
-    opaque(s, o->names);
-  }
-}
+// Each part is read in the scope the statement gives it.
+struct Resolver::StmtParts {
+  Resolver& r;
+  void expr(ExprId e, ScopeId in) { r.expr(in, e); }
+  void stmt(hir::StmtId st, ScopeId in) { r.stmt(in, st); }
+  void open(ScopeId s) { r.scope(s); }
+  void timing(const hir::Timing& t, ScopeId in) { r.timing(in, t); }
+  void names(hir::List<hir::Name> n, ScopeId in) { r.opaque(in, n); }
+};
+
+void Resolver::stmt(ScopeId s, hir::StmtId id) { hir::parts(hir_, id, s, StmtParts{*this}); }
 
 void Resolver::exprs(ScopeId s, hir::List<ExprId> list) {
   for (ExprId e : hir_[list]) expr(s, e);
@@ -518,30 +470,24 @@ void Resolver::name(ScopeId s, ExprId e, bool tolerant) {
   names_.resolutions[hir::index(e)] = kept(s, text, r);
 }
 
+// An operand must be declared unless the expression it stands in says
+// otherwise.
+struct Resolver::ExprParts {
+  Resolver& r;
+  ScopeId s;
+  void expr(ExprId e) { r.expr(s, e); }
+  void type(const hir::Type& t) { r.ty(s, t); }
+  void timing(const hir::Timing& t) { r.timing(s, t); }
+  void args(hir::List<Arg> a) { r.args(s, a); }
+  void names(hir::List<hir::Name> n) { r.opaque(s, n); }
+};
+
 void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
   const hir::Hir& h = hir_;
-  const hir::Cases cases{
+  const hir::Cases own{
       [&](const ExprKind::Name&) { name(s, e, tolerant); },
-      hir::Skip<ExprKind::System, ExprKind::Keyword, ExprKind::Literal>{},
-      [&](const ExprKind::Unary& x) { expr(s, x.operand); },
-      [&](const ExprKind::Postfix& x) { expr(s, x.operand); },
-      [&](const ExprKind::Binary& x) {
-        expr(s, x.lhs);
-        expr(s, x.rhs);
-      },
-      [&](const ExprKind::Replication& x) {
-        expr(s, x.count);
-        expr(s, x.operand);
-      },
-      [&](const ExprKind::Cast& x) {
-        expr(s, x.target);
-        expr(s, x.operand);
-      },
-      [&](const ExprKind::Conditional& x) {
-        expr(s, x.cond);
-        expr(s, x.then);
-        expr(s, x.else_);
-      },
+      // What is selected from may be a path when the whole may be, a
+      // member's base and a pattern's keys always.
       [&](const ExprKind::Select& x) {
         expr(s, x.base, tolerant);
         expr(s, x.index);
@@ -556,11 +502,6 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
         else expr(s, x.callee, !h[x.callee].kind.is<ExprKind::Name>());
         args(s, x.args);
       },
-      [&](const ExprKind::Concat& x) { exprs(s, x.items); },
-      [&](const ExprKind::Stream& x) {
-        if (x.size) expr(s, *x.size);
-        expr(s, x.operand);
-      },
       [&](const ExprKind::Pattern& x) {
         if (x.ty) expr(s, *x.ty);
         for (const hir::PatternItem& item : h[x.items]) {
@@ -568,22 +509,8 @@ void Resolver::expr(ScopeId s, ExprId e, bool tolerant) {
           expr(s, item.value);
         }
       },
-      [&](const ExprKind::Inside& x) {
-        expr(s, x.expr);
-        exprs(s, x.set);
-      },
-      [&](const ExprKind::Assignment& x) {
-        expr(s, x.lhs);
-        expr(s, x.rhs);
-        if (x.timed) timing(s, h[*h.timing_of(e)]);
-      },
-      [&](const ExprKind::Tagged& x) {
-        if (x.value) expr(s, *x.value);
-      },
-      [&](const ExprKind::Type& x) { ty(s, h[x.ty]); },
-      [&](const ExprKind::Opaque& x) { opaque(s, x.names); },
   };
-  hir::visit(h[e].kind, cases);
+  hir::walk(h, e, ExprParts{*this, s}, own);
 }
 
 void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {

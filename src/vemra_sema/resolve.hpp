@@ -258,6 +258,9 @@ class Resolver {
   void dims(ScopeId s, hir::List<hir::Dim> list);
   void opaque(ScopeId s, hir::List<hir::Name> names);
   void loose(const hir::Name& n, Resolution r);
+  // The walkers of the parts a statement or expression holds (`hir::walk`).
+  struct StmtParts;
+  struct ExprParts;
   void wildcards(ScopeId s, SymbolId instance, const hir::SymbolKind::Instance& inst);
   std::optional<ExprId> local(ScopeId s, std::string_view name) const;
   // Whether an undeclared name in the scope may be an implicit net.

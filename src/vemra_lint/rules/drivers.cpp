@@ -202,46 +202,27 @@ void settled_arms(const rule::PrepareCx& cx, hir::StmtId root, Record& out) {
   while (!todo.empty()) {
     const auto [s, in] = todo.back();
     todo.pop_back();
-    const hir::StmtKind& k = h[s].kind;
-    auto visit = [&](std::optional<hir::StmtId> body) {
-      if (body) todo.emplace_back(*body, in);
+    const hir::Statements inner{[&](hir::StmtId body) { todo.emplace_back(body, in); }};
+    const hir::Cases own{
+        [&](const K::If& i) {
+          names.clear();
+          if (!elaboration_constant(cx, i.cond, names)) return hir::parts(h, s, hir::FILE_SCOPE, inner);
+          const uint32_t c = condition();
+          arm(s, 0, i.then, in, c);
+          arm(s, 1, i.else_, in, c);
+        },
+        [&](const K::Case& c) {
+          const std::span<const hir::CaseItem> items = h[c.items];
+          names.clear();
+          bool settled = c.selector && elaboration_constant(cx, *c.selector, names);
+          for (const hir::CaseItem& item : items)
+            for (hir::ExprId e : h[item.exprs]) settled = settled && elaboration_constant(cx, e, names);
+          if (!settled) return hir::parts(h, s, hir::FILE_SCOPE, inner);
+          const uint32_t at = condition();
+          for (uint32_t n = 0; n < items.size(); ++n) arm(s, n, items[n].stmt, in, at);
+        },
     };
-    if (const auto* i = k.as<K::If>()) {
-      names.clear();
-      if (elaboration_constant(cx, i->cond, names)) {
-        const uint32_t c = condition();
-        arm(s, 0, i->then, in, c);
-        arm(s, 1, i->else_, in, c);
-      } else {
-        visit(i->then);
-        visit(i->else_);
-      }
-    } else if (const auto* c = k.as<K::Case>()) {
-      const std::span<const hir::CaseItem> items = h[c->items];
-      names.clear();
-      bool settled = c->selector && elaboration_constant(cx, *c->selector, names);
-      for (const hir::CaseItem& item : items)
-        for (hir::ExprId e : h[item.exprs]) settled = settled && elaboration_constant(cx, e, names);
-      const uint32_t at = settled ? condition() : NONE;
-      for (uint32_t n = 0; n < items.size(); ++n)
-        if (settled) arm(s, n, items[n].stmt, in, at);
-        else visit(items[n].stmt);
-    } else if (const auto* b = k.as<K::Block>()) {
-      for (hir::StmtId x : h[b->stmts]) todo.emplace_back(x, in);
-    } else if (const auto* f = k.as<K::For>()) {
-      visit(f->body);
-    } else if (const auto* f = k.as<K::Foreach>()) {
-      visit(f->body);
-    } else if (const auto* l = k.as<K::Loop>()) {
-      visit(l->body);
-    } else if (const auto* t = k.as<K::Timed>()) {
-      visit(t->body);
-    } else if (const auto* w = k.as<K::Wait>()) {
-      visit(w->body);
-    } else if (const auto* a = k.as<K::Assert>()) {
-      visit(a->pass);
-      visit(a->fail);
-    }
+    hir::walk(h, s, hir::FILE_SCOPE, inner, own);
   }
   const uint32_t count = static_cast<uint32_t>(out.arms.size()) - first;
   if (count > 0) out.processes.push_back({hir::index(root), first, count});
@@ -310,25 +291,13 @@ class Parts {
     const hir::Hir& h = h_;
     if (d.tag() == Driver::Tag::ContinuousAssign) return assignment(hir::ExprId{d.payload()}, out);
     if (d.tag() != Driver::Tag::Process) return;
-    using K = hir::StmtKind;
     std::vector<hir::StmtId> todo{hir::StmtId{d.payload()}};
-    auto push = [&](hir::Opt<hir::StmtId> s) {
-      if (s) todo.push_back(*s);
-    };
+    const hir::Statements inner{[&](hir::StmtId s) { todo.push_back(s); }};
+    const hir::Cases own{[&](const hir::StmtKind::Expr& e) { assignment(e.expr, out); }};
     while (!todo.empty()) {
-      const hir::StmtKind& k = h[todo.back()].kind;
+      const hir::StmtId s = todo.back();
       todo.pop_back();
-      if (const auto* e = k.as<K::Expr>()) assignment(e->expr, out);
-      else if (const auto* b = k.as<K::Block>()) todo.insert(todo.end(), h[b->stmts].begin(), h[b->stmts].end());
-      else if (const auto* i = k.as<K::If>()) push(i->then), push(i->else_);
-      else if (const auto* c = k.as<K::Case>())
-        for (const hir::CaseItem& item : h[c->items]) push(item.stmt);
-      else if (const auto* f = k.as<K::For>()) push(f->body);
-      else if (const auto* f = k.as<K::Foreach>()) push(f->body);
-      else if (const auto* l = k.as<K::Loop>()) push(l->body);
-      else if (const auto* t = k.as<K::Timed>()) push(t->body);
-      else if (const auto* w = k.as<K::Wait>()) push(w->body);
-      else if (const auto* a = k.as<K::Assert>()) push(a->pass), push(a->fail);
+      hir::walk(h, s, hir::FILE_SCOPE, inner, own);
     }
   }
 
