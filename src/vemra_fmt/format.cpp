@@ -111,13 +111,9 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
 
 // The kinds whose children the layout places as a sequence of items.
 bool holds_items(SyntaxKind k) {
+  if (vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k)) return true;
   switch (k) {
     case SyntaxKind::SOURCE_FILE:
-    case SyntaxKind::MODULE_DECL:
-    case SyntaxKind::INTERFACE_DECL:
-    case SyntaxKind::PROGRAM_DECL:
-    case SyntaxKind::PACKAGE_DECL:
-    case SyntaxKind::CLASS_DECL:
     case SyntaxKind::FUNCTION_DECL:
     case SyntaxKind::TASK_DECL:
     case SyntaxKind::CLOCKING_DECL:
@@ -139,8 +135,7 @@ bool holds_items(SyntaxKind k) {
 
 // A design unit or subroutine: too much to keep as written for one line.
 bool unit(SyntaxKind k) {
-  return k == SyntaxKind::MODULE_DECL || k == SyntaxKind::INTERFACE_DECL || k == SyntaxKind::PROGRAM_DECL ||
-         k == SyntaxKind::PACKAGE_DECL || k == SyntaxKind::CLASS_DECL || k == SyntaxKind::FUNCTION_DECL ||
+  return vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k) || k == SyntaxKind::FUNCTION_DECL ||
          k == SyntaxKind::TASK_DECL || k == SyntaxKind::CLOCKING_DECL || k == SyntaxKind::COVERGROUP_DECL;
 }
 

@@ -288,7 +288,7 @@ Doc Writer::paren_list(const SyntaxNode& node) {
       if (std::optional<SyntaxToken> t = first_significant(child); t && t->kind() == K::DOT) named = true;
     return Doc::strict_table(list(node, named));
   }
-  if (p == K::MODULE_DECL || p == K::INTERFACE_DECL || p == K::PROGRAM_DECL) return list(node, true);
+  if (vemra_syntax::facts::DESIGN_ELEMENTS.has(p)) return list(node, true);
   if (grouped) return list(node, false);
   return verbatim(node);
 }

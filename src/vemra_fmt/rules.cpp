@@ -7,6 +7,7 @@
 
 #include "vemra_fmt/verbatim.hpp"
 #include "vemra_syntax/ast_generated.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
@@ -27,10 +28,7 @@ constexpr std::array<LayoutRule, NODE_KINDS> RULES = [] {
 
 bool is_token(const SyntaxElement& e, K k) { return e.is_token() && e.kind() == k; }
 
-bool is_unit(K k) {
-  return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL ||
-         k == K::CLASS_DECL;
-}
+bool is_unit(K k) { return vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k); }
 
 }  // namespace
 

@@ -17,32 +17,38 @@ using vemra_syntax::ast::Instantiation;
 using vemra_syntax::ast::TypeRef;
 using vemra_syntax::kind::is_trivia;
 
-// The five kinds of definition: the node that declares one, its keyword, its
-// end keyword and what it declares.
+// The five kinds of definition, each a unit of the syntax facts: the node
+// that declares one and what it declares.
 struct Definition {
   K node;
-  K keyword;
-  K end;
   DeclarationKind kind;
 };
 
 constexpr Definition DEFINITIONS[] = {
-    {K::MODULE_DECL, K::MODULE_KW, K::ENDMODULE_KW, DeclarationKind::Module},
-    {K::INTERFACE_DECL, K::INTERFACE_KW, K::ENDINTERFACE_KW, DeclarationKind::Interface},
-    {K::PROGRAM_DECL, K::PROGRAM_KW, K::ENDPROGRAM_KW, DeclarationKind::Program},
-    {K::PACKAGE_DECL, K::PACKAGE_KW, K::ENDPACKAGE_KW, DeclarationKind::Package},
-    {K::CLASS_DECL, K::CLASS_KW, K::ENDCLASS_KW, DeclarationKind::Class},
+    {K::MODULE_DECL, DeclarationKind::Module},   {K::INTERFACE_DECL, DeclarationKind::Interface},
+    {K::PROGRAM_DECL, DeclarationKind::Program}, {K::PACKAGE_DECL, DeclarationKind::Package},
+    {K::CLASS_DECL, DeclarationKind::Class},
 };
 
-const Definition* by_node(K k) {
+constexpr const Definition* by_node(K k) {
+  if (!vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k)) return nullptr;
   for (const Definition& d : DEFINITIONS)
     if (d.node == k) return &d;
   return nullptr;
 }
 
+static_assert(
+    [] {
+      for (const vemra_syntax::facts::UnitRow& u : vemra_syntax::facts::UNITS)
+        if (!by_node(u.node)) return false;
+      return true;
+    }(),
+    "each unit of the syntax facts is a kind of definition");
+
+// The definition an end keyword closes.
 const Definition* by_end(K k) {
-  for (const Definition& d : DEFINITIONS)
-    if (d.end == k) return &d;
+  for (const vemra_syntax::facts::UnitRow& u : vemra_syntax::facts::UNITS)
+    if (u.end == k) return by_node(u.node);
   return nullptr;
 }
 

@@ -24,25 +24,8 @@ struct Power {
 // single array access.
 constexpr std::array<Power, raw(K::LAST)> POWERS = [] {
   std::array<Power, raw(K::LAST)> t{};
-  auto set = [&t](std::initializer_list<K> kinds, uint8_t l, uint8_t r) {
-    for (K k : kinds) t[raw(k)] = Power{l, r};
-  };
-  set({K::MINUS_GT, K::LT_MINUS_GT}, 3, 2);
-  set({K::QUESTION}, 5, 4);
-  set({K::AMP_AMP_AMP}, 5, 6);
-  set({K::PIPE_PIPE}, 6, 7);
-  set({K::AMP_AMP}, 8, 9);
-  set({K::MATCHES_KW}, 9, 10);
-  set({K::PIPE}, 10, 11);
-  set({K::CARET, K::CARET_TILDE, K::TILDE_CARET}, 12, 13);
-  set({K::AMP}, 14, 15);
-  set({K::EQ_EQ, K::EQ_EQ_EQ, K::EQ_EQ_QUESTION, K::BANG_EQ, K::BANG_EQ_EQ, K::BANG_EQ_QUESTION},
-      16, 17);
-  set({K::LT, K::LT_EQ, K::GT, K::GT_EQ, K::INSIDE_KW, K::DIST_KW}, 18, 19);
-  set({K::LT_LT, K::LT_LT_LT, K::GT_GT, K::GT_GT_GT}, 20, 21);
-  set({K::PLUS, K::MINUS}, 22, 23);
-  set({K::STAR, K::SLASH, K::PERCENT}, 24, 25);
-  set({K::STAR_STAR}, 27, 26);
+  for (const vemra_syntax::facts::InfixRow& r : vemra_syntax::facts::INFIX_OPERATORS)
+    t[raw(r.op)] = Power{r.left, r.right};
   return t;
 }();
 

@@ -3,6 +3,7 @@
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/preprocessor.hpp"
 #include "vemra_parse/verbatim.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_parse::item {
 
@@ -220,10 +221,7 @@ bool shell(Parser& p, Marker m, const Snapshot& s, SyntaxKind node, Bound bound)
   if (p.at(K::HASH) && p.nth(1) == K::L_PAREN) param_port_list(p);
   if (p.at(K::L_PAREN)) port_list(p);
   p.eat(K::SEMICOLON);
-  SyntaxKind end = node == K::MODULE_DECL      ? K::ENDMODULE_KW
-                   : node == K::INTERFACE_DECL ? K::ENDINTERFACE_KW
-                   : node == K::PROGRAM_DECL   ? K::ENDPROGRAM_KW
-                                               : K::ENDPACKAGE_KW;
+  const SyntaxKind end = vemra_syntax::facts::unit(node)->end;
   body(p, end, Tag::Item, bound);
   return close(p, std::move(m), s, end, node);
 }

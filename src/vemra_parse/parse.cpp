@@ -33,10 +33,7 @@ std::pair<event::List, std::vector<Diagnostic>> run_grammar(Parser& p) {
   return {std::move(p.events).take(), std::move(diagnostics)};
 }
 
-bool is_design_unit(K k) {
-  return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL ||
-         k == K::PACKAGE_DECL;
-}
+bool is_design_unit(K k) { return vemra_syntax::facts::DESIGN_UNITS.has(k); }
 
 // Whether a token is a `resetall directive: its name, or after expansion
 // the trivia its line was kept as. In a tree as written directive trivia is

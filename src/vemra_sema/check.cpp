@@ -8,6 +8,7 @@
 
 #include "vemra_sema/diagnostics.hpp"
 #include "vemra_sema/resolve.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_sema::check {
@@ -306,11 +307,8 @@ void names(const design::Design& d, design::FileId file, Prepared& p, std::vecto
 // What a construct kept only as the names in it is.
 std::string_view construct_word(vemra_syntax::SyntaxKind k) {
   using K = vemra_syntax::SyntaxKind;
+  if (vemra_syntax::facts::DESIGN_UNITS.has(k)) return "a definition without a name";
   switch (k) {
-    case K::MODULE_DECL:
-    case K::INTERFACE_DECL:
-    case K::PROGRAM_DECL:
-    case K::PACKAGE_DECL: return "a definition without a name";
     case K::PARAM_PORT_LIST: return "an entry of the parameter list";
     case K::PORT: return "a port without a name";
     case K::DECLARATOR: return "a declaration without a name";

@@ -15,9 +15,7 @@ namespace {
 
 constexpr uint32_t PIECE_TABLE_LIMIT = 64u << 20;
 
-bool is_definition(SyntaxKind k) {
-  return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL;
-}
+bool is_definition(SyntaxKind k) { return facts::DESIGN_UNITS.has(k); }
 
 // Where a definition is written: from its first significant token, so that
 // a directive before it, held as its leading trivia, lies outside.

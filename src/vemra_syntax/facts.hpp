@@ -6,6 +6,7 @@
 // Nothing here allocates.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -51,6 +52,104 @@ constexpr bool is_statement_assignment_operator(SyntaxKind k) { return STATEMENT
 inline constexpr KindSet NET_TYPES{K::INTERCONNECT_KW, K::SUPPLY0_KW, K::SUPPLY1_KW, K::TRI_KW,  K::TRI0_KW, K::TRI1_KW, K::TRIAND_KW,
                                    K::TRIOR_KW,        K::TRIREG_KW,  K::UWIRE_KW,   K::WAND_KW, K::WIRE_KW, K::WOR_KW};
 constexpr bool is_net_type(SyntaxKind k) { return NET_TYPES.has(k); }
+
+// The declarations with a body of items that may stand at the top of a
+// file, one row each: the node, the keyword that ends it, and the narrowest
+// category it belongs to. The categories nest, each taking those before it:
+//   DESIGN_ELEMENTS  a module, interface or program: what an instance
+//                    names, with ports and parameters of its own;
+//   DESIGN_UNITS     and a package: what a design is made of, each a
+//                    definition of the design;
+//   DESIGN_UNITS_AND_CLASSES  and a class: every row, each a named scope of
+//                    its own items.
+enum class Unit : uint8_t { DesignElement, DesignUnit, Class };
+
+struct UnitRow {
+  SyntaxKind node;
+  SyntaxKind end;
+  Unit category;
+};
+
+inline constexpr UnitRow UNITS[] = {
+    {K::MODULE_DECL, K::ENDMODULE_KW, Unit::DesignElement},
+    {K::INTERFACE_DECL, K::ENDINTERFACE_KW, Unit::DesignElement},
+    {K::PROGRAM_DECL, K::ENDPROGRAM_KW, Unit::DesignElement},
+    {K::PACKAGE_DECL, K::ENDPACKAGE_KW, Unit::DesignUnit},
+    {K::CLASS_DECL, K::ENDCLASS_KW, Unit::Class},
+};
+
+// The row of a unit's node kind; null for any other kind.
+constexpr const UnitRow* unit(SyntaxKind node) {
+  for (const UnitRow& u : UNITS)
+    if (u.node == node) return &u;
+  return nullptr;
+}
+
+constexpr KindSet units_up_to(Unit widest) {
+  KindSet s;
+  for (const UnitRow& u : UNITS)
+    if (u.category <= widest) s.add(u.node);
+  return s;
+}
+inline constexpr KindSet DESIGN_ELEMENTS = units_up_to(Unit::DesignElement);
+inline constexpr KindSet DESIGN_UNITS = units_up_to(Unit::DesignUnit);
+inline constexpr KindSet DESIGN_UNITS_AND_CLASSES = units_up_to(Unit::Class);
+
+// The infix operators of an expression, one row each: the operator, its
+// binding powers (higher binds tighter; a right power below the left makes
+// it right-associative) and the node it makes. The parser reads the powers;
+// BINARY_OPERATORS, those that make a BIN_EXPR, are the operators a binary
+// expression holds.
+struct InfixRow {
+  SyntaxKind op;
+  uint8_t left;
+  uint8_t right;
+  SyntaxKind node;
+};
+
+inline constexpr InfixRow INFIX_OPERATORS[] = {
+    {K::MINUS_GT, 3, 2, K::BIN_EXPR},
+    {K::LT_MINUS_GT, 3, 2, K::BIN_EXPR},
+    {K::QUESTION, 5, 4, K::TERNARY_EXPR},
+    {K::AMP_AMP_AMP, 5, 6, K::BIN_EXPR},
+    {K::PIPE_PIPE, 6, 7, K::BIN_EXPR},
+    {K::AMP_AMP, 8, 9, K::BIN_EXPR},
+    {K::MATCHES_KW, 9, 10, K::BIN_EXPR},
+    {K::PIPE, 10, 11, K::BIN_EXPR},
+    {K::CARET, 12, 13, K::BIN_EXPR},
+    {K::CARET_TILDE, 12, 13, K::BIN_EXPR},
+    {K::TILDE_CARET, 12, 13, K::BIN_EXPR},
+    {K::AMP, 14, 15, K::BIN_EXPR},
+    {K::EQ_EQ, 16, 17, K::BIN_EXPR},
+    {K::EQ_EQ_EQ, 16, 17, K::BIN_EXPR},
+    {K::EQ_EQ_QUESTION, 16, 17, K::BIN_EXPR},
+    {K::BANG_EQ, 16, 17, K::BIN_EXPR},
+    {K::BANG_EQ_EQ, 16, 17, K::BIN_EXPR},
+    {K::BANG_EQ_QUESTION, 16, 17, K::BIN_EXPR},
+    {K::LT, 18, 19, K::BIN_EXPR},
+    {K::LT_EQ, 18, 19, K::BIN_EXPR},
+    {K::GT, 18, 19, K::BIN_EXPR},
+    {K::GT_EQ, 18, 19, K::BIN_EXPR},
+    {K::INSIDE_KW, 18, 19, K::INSIDE_EXPR},
+    {K::DIST_KW, 18, 19, K::DIST_EXPR},
+    {K::LT_LT, 20, 21, K::BIN_EXPR},
+    {K::LT_LT_LT, 20, 21, K::BIN_EXPR},
+    {K::GT_GT, 20, 21, K::BIN_EXPR},
+    {K::GT_GT_GT, 20, 21, K::BIN_EXPR},
+    {K::PLUS, 22, 23, K::BIN_EXPR},
+    {K::MINUS, 22, 23, K::BIN_EXPR},
+    {K::STAR, 24, 25, K::BIN_EXPR},
+    {K::SLASH, 24, 25, K::BIN_EXPR},
+    {K::PERCENT, 24, 25, K::BIN_EXPR},
+    {K::STAR_STAR, 27, 26, K::BIN_EXPR},
+};
+
+inline constexpr KindSet BINARY_OPERATORS = [] {
+  KindSet s;
+  for (const InfixRow& r : INFIX_OPERATORS)
+    if (r.node == K::BIN_EXPR) s.add(r.op);
+  return s;
+}();
 
 // The first and the last token inside the node, at any depth, that is not
 // trivia; none when the node holds only trivia.

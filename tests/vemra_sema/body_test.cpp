@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace {
 
@@ -151,6 +152,28 @@ TEST(Body, Expressions) {
     sema_fixture::File f("top.sv", std::string("module m; initial x = ") + c.rhs + ";\nendmodule\n");
     EXPECT_EQ(sema_fixture::members(f.hir, hir::ScopeId{1}), std::string("initial (x = ") + c.lowered + ")")
         << c.rhs;
+  }
+}
+
+// Each infix operator the syntax facts say makes a binary expression is
+// lowered as one, with its operator; the others (`?`, `inside`, `dist`) as
+// what their own node is.
+TEST(Body, InfixOperatorsOfTheSyntaxFacts) {
+  namespace facts = vemra_syntax::facts;
+  using K = vemra_syntax::SyntaxKind;
+  for (const facts::InfixRow& row : facts::INFIX_OPERATORS) {
+    const std::string op(vemra_syntax::kind::text(row.op));
+    std::string rhs = "a " + op + " b";
+    if (row.op == K::QUESTION) rhs += " : c";
+    if (row.op == K::INSIDE_KW || row.op == K::DIST_KW) rhs = "a " + op + " {b}";
+    sema_fixture::File f("top.sv", "module m; initial x = " + rhs + ";\nendmodule\n");
+    const auto* a = f.hir.exprs.back().kind.as<hir::ExprKind::Assignment>();
+    ASSERT_NE(a, nullptr) << rhs;
+    const auto* b = f.hir[a->rhs].kind.as<hir::ExprKind::Binary>();
+    EXPECT_EQ(b != nullptr, row.node == K::BIN_EXPR) << rhs;
+    if (b) {
+      EXPECT_EQ(b->op, row.op) << rhs;
+    }
   }
 }
 

@@ -5,18 +5,15 @@
 #include <fmt/format.h>
 
 #include "vemra_lint/rules/support.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_lint::rules::generate {
 
 namespace {
 
 bool forms_scope(SyntaxKind k) {
+  if (vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k)) return true;
   switch (k) {
-    case SyntaxKind::MODULE_DECL:
-    case SyntaxKind::INTERFACE_DECL:
-    case SyntaxKind::PROGRAM_DECL:
-    case SyntaxKind::PACKAGE_DECL:
-    case SyntaxKind::CLASS_DECL:
     case SyntaxKind::PROCEDURAL_BLOCK:
     case SyntaxKind::FUNCTION_DECL:
     case SyntaxKind::TASK_DECL:
@@ -61,9 +58,7 @@ void generate_blocks(Cx& cx, F&& each) {
                 up->kind() != SyntaxKind::FOR_STMT))
       continue;
     auto in = scope(block);
-    if (!in || (in->kind() != SyntaxKind::MODULE_DECL && in->kind() != SyntaxKind::INTERFACE_DECL &&
-                in->kind() != SyntaxKind::PROGRAM_DECL))
-      continue;
+    if (!in || !vemra_syntax::facts::DESIGN_ELEMENTS.has(in->kind())) continue;
     if (auto begin = begin_of(block)) each(GenerateBlock{block, *begin});
   }
 }

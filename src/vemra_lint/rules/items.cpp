@@ -68,7 +68,7 @@ void proper_parameter_declaration(Cx& cx) {
     bool contained = false;
     for (auto p = n.parent(); p && !contained; p = p->parent()) {
       SyntaxKind k = p->kind();
-      contained = k == MODULE_DECL || k == INTERFACE_DECL || k == PROGRAM_DECL || k == PACKAGE_DECL || k == CLASS_DECL;
+      contained = vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k);
     }
     if (!contained)
       cx.report(cx.finding("`localparam` outside a module, interface, program, class or package", keyword->range())

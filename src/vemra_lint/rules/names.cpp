@@ -50,7 +50,7 @@ std::optional<SyntaxToken> plain(std::optional<SyntaxToken> t) {
 }
 std::optional<SyntaxToken> plain_name(const SyntaxNode& n) { return plain(name_of(n)); }
 
-bool design_element(SyntaxKind k) { return k == MODULE_DECL || k == INTERFACE_DECL || k == PROGRAM_DECL; }
+bool design_element(SyntaxKind k) { return vemra_syntax::facts::DESIGN_ELEMENTS.has(k); }
 
 std::optional<SyntaxToken> direction_of(const SyntaxNode& port) {
   return token(port, {INOUT_KW, INPUT_KW, OUTPUT_KW, REF_KW});
@@ -136,7 +136,7 @@ bool in_design(const SyntaxNode& n) {
   for (std::optional<SyntaxNode> a = n.parent(); a; a = a->parent()) {
     SyntaxKind k = a->kind();
     if (design_element(k)) return true;
-    if (k == PACKAGE_DECL || k == CLASS_DECL) return false;
+    if (vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k)) return false;
   }
   return false;
 }
@@ -295,8 +295,9 @@ void port_name_suffix(Cx& cx) {
       {OUTPUT_KW, {"o", "no", "po"}},
       {REF_KW, {}},
   }};
-  for (SyntaxKind element : {MODULE_DECL, INTERFACE_DECL, PROGRAM_DECL})
-    for (const SyntaxNode& decl : cx.nodes(element)) {
+  for (const vemra_syntax::facts::UnitRow& element : vemra_syntax::facts::UNITS) {
+    if (!design_element(element.node)) continue;
+    for (const SyntaxNode& decl : cx.nodes(element.node)) {
       std::vector<SyntaxNode> ports;
       for (const SyntaxNode& c : decl.children())
         if (c.kind() == PORT_LIST)
@@ -327,6 +328,7 @@ void port_name_suffix(Cx& cx) {
         });
       }
     }
+  }
 }
 
 }  // namespace vemra_lint::rules::names

@@ -14,13 +14,6 @@ namespace {
 
 // Sets rather than lists: a kind is one bit test, not a search of the list
 // for every token of the node.
-constexpr vemra_syntax::kind::KindSet BINARY_OPS{
-    K::PLUS,    K::MINUS,      K::STAR,   K::SLASH,  K::PERCENT,        K::STAR_STAR,        K::EQ_EQ,
-    K::BANG_EQ, K::EQ_EQ_EQ,   K::BANG_EQ_EQ,        K::EQ_EQ_QUESTION, K::BANG_EQ_QUESTION, K::AMP_AMP,
-    K::PIPE_PIPE, K::MINUS_GT, K::LT_MINUS_GT,       K::LT,             K::LT_EQ,            K::GT,
-    K::GT_EQ,   K::AMP,        K::PIPE,   K::CARET,  K::CARET_TILDE,    K::TILDE_CARET,      K::GT_GT,
-    K::LT_LT,   K::GT_GT_GT,   K::LT_LT_LT,          K::MATCHES_KW,     K::AMP_AMP_AMP};
-
 constexpr vemra_syntax::kind::KindSet MEMBER_TOKENS{K::IDENT, K::ESCAPED_IDENT, K::NEW_KW};
 constexpr vemra_syntax::kind::KindSet RANGE_OPS{K::COLON, K::PLUS_COLON, K::MINUS_COLON};
 
@@ -97,7 +90,7 @@ ExprId postfix(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
 
 ExprId binary(Lower& lo, ScopeId s, const Node& node, PackedSpan at) {
   std::optional<Node> lhs = nth_expr(node, 0), rhs = nth_expr(node, 1);
-  std::optional<Token> op = token(node, BINARY_OPS);
+  std::optional<Token> op = token(node, facts::BINARY_OPERATORS);
   if (!lhs || !op || !rhs) return opaque_at(lo, node, at);
   const ExprId l = lo.expr_of(s, *lhs);
   const ExprId r = lo.expr_of(s, *rhs);
