@@ -32,69 +32,95 @@ std::string files_phrase(uint64_t done, uint64_t failed) {
 }
 
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
-                   const std::function<Findings(const vemra_pipeline::design::Design&, Pool&)>& finder,
+                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder, uint64_t jobs,
                    Workers& workers) {
   const size_t n = files.size();
-  auto started = workers.pool(0, n);
-  if (!started.ok()) return std::move(started.error());
-  Pool& pool = *started.value();
+  Pool* pool = nullptr;
+  if (n >= 2 && jobs != 1) {
+    auto started = workers.pool(out, jobs, n);
+    if (!started.ok()) return std::move(started.error());
+    if (started.value()->workers() > 0) pool = started.value();
+  }
   std::vector<vemra_pipeline::design::Lowered*> lowered;
   lowered.reserve(n);
   for (Designed& f : files) lowered.push_back(&f.lowered);
   const vemra_pipeline::design::Design design = vemra_pipeline::design::join(lowered);
-  const Findings find = finder(design, pool);
+  const Findings find = finder(design);
 
-  // The design is only read from here on. The default pool's workers render
-  // each file's findings after what it held, inside the driver's window of
-  // files past the one written next; the main thread writes the files in
-  // order as they are done, and each file's text and origins go once it is
-  // written, so rendered findings never pile up for the whole design.
+  // The design is only read from here on. Each file's findings are rendered
+  // after what it held; the main thread writes the files in order as they
+  // are done, and each file's text and origins go once it is written, so
+  // rendered findings never pile up for the whole design.
   struct Rendered {
     uint64_t errors = 0;
     Status status;
     std::exception_ptr thrown;
   };
-  Handover<Rendered> hand(pool.workers(), n);
-  Finish<Handover<Rendered>> finish{hand, pool};
-
-  pool.launch([&](size_t) {
-    while (auto taken = hand.take()) {
-      const size_t i = taken->first;
-      Rendered& r = *taken->second;
-      Designed& f = files[i];
-      try {
-        // A written file's buffer is reused where nothing is held yet, and
-        // let go otherwise, so spares do not pile up.
-        if (std::string spare = hand.buffer(); f.held.empty()) f.held.swap(spare);
-        auto errors = render::diagnostics(io::Writer(f.held), *f.lowered.origins,
-                                          find(vemra_pipeline::design::FileId{static_cast<uint32_t>(i)}));
-        if (errors.ok()) r.errors = errors.value();
-        else r.status = std::move(errors.error());
-      } catch (...) {
-        r.thrown = std::current_exception();
-      }
-      hand.done(i, f.held.size());
-    }
-  });
-
-  if (Status s = out.flush(); !s.ok()) return s;
+  auto render_one = [&](size_t i, Rendered& r, std::string spare) {
+    Designed& f = files[i];
+    // A written file's buffer is reused where nothing is held yet, and let
+    // go otherwise, so spares do not pile up.
+    if (f.held.empty()) f.held.swap(spare);
+    auto errors = render::diagnostics(io::Writer(f.held), *f.lowered.origins,
+                                      find(vemra_pipeline::design::FileId{static_cast<uint32_t>(i)}));
+    if (errors.ok()) r.errors = errors.value();
+    else r.status = std::move(errors.error());
+  };
   uint64_t with_errors = 0;
-  for (size_t i = 0; i < n; ++i) {
-    Rendered& r = hand.await(i);
-    if (r.thrown) std::rethrow_exception(std::exchange(r.thrown, nullptr));
+  // The main thread's part for file i, once rendered.
+  auto write_one = [&](size_t i, Rendered& r) -> Status {
     if (!r.status.ok()) return std::move(r.status);
     Designed& f = files[i];
     if (!f.held.empty())
       if (Status s = io::write_stderr(f.held); !s.ok()) return s;
     with_errors += f.errors + r.errors != 0;
     f.lowered.origins.reset();
-    std::string held = std::move(f.held);
+    return {};
+  };
+  auto summary = [&]() -> Status {
+    if (with_errors == 0) return {};
+    if (n == 1) return Error::silent();
+    return Error::message(::fmt::format("{} of {} file(s) have errors", with_errors, n));
+  };
+
+  if (!pool) {
+    if (Status s = out.flush(); !s.ok()) return s;
+    for (size_t i = 0; i < n; ++i) {
+      Rendered r;
+      render_one(i, r, {});
+      if (Status s = write_one(i, r); !s.ok()) return s;
+      std::string().swap(files[i].held);
+    }
+    return summary();
+  }
+
+  // On the workers, inside the driver's window of files past the one
+  // written next.
+  Handover<Rendered> hand(pool->workers(), n);
+  Finish<Handover<Rendered>> finish{hand, *pool};
+  pool->launch([&](size_t) {
+    while (auto taken = hand.take()) {
+      const size_t i = taken->first;
+      Rendered& r = *taken->second;
+      try {
+        render_one(i, r, hand.buffer());
+      } catch (...) {
+        r.thrown = std::current_exception();
+      }
+      hand.done(i, files[i].held.size());
+    }
+  });
+
+  if (Status s = out.flush(); !s.ok()) return s;
+  for (size_t i = 0; i < n; ++i) {
+    Rendered& r = hand.await(i);
+    if (r.thrown) std::rethrow_exception(std::exchange(r.thrown, nullptr));
+    if (Status s = write_one(i, r); !s.ok()) return s;
+    std::string held = std::move(files[i].held);
     hand.wrote(std::move(held), {});
   }
-  pool.wait();
-  if (with_errors == 0) return {};
-  if (n == 1) return Error::silent();
-  return Error::message(::fmt::format("{} of {} file(s) have errors", with_errors, n));
+  pool->wait();
+  return summary();
 }
 
 namespace detail {
@@ -155,20 +181,26 @@ uint64_t total_size(std::span<const std::string> paths) {
   return total;
 }
 
-Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files) {
-  auto started = Pool::start(jobs, files);
-  if (auto* refused = std::get_if<vemra_pipeline::pool::Refused>(&started)) return refused_error(*refused);
-  return std::move(std::get<0>(started));
+namespace {
+
+std::string short_pool_warning(const vemra_pipeline::pool::Refused& refused) {
+  return ::fmt::format("vemra: {} of {} worker thread(s) could start ({}), so the run goes on with {}\n",
+                       refused.started, refused.wanted, error::IoError::from_errno(refused.os_error).to_string(),
+                       refused.started == 0 ? "the main thread alone" : "those");
 }
 
-Error refused_error(const vemra_pipeline::pool::Refused& refused) {
-  return Error::message(::fmt::format("could not start {} thread(s): {}", refused.jobs,
-                                      error::IoError::from_errno(refused.os_error).to_string()));
-}
+}  // namespace
 
-Status on_default_pool(size_t count, const std::function<void(size_t)>& work) {
-  if (auto refused = vemra_pipeline::pool::on_default_pool(count, work)) return refused_error(*refused);
-  return {};
+Result<Pool*> Workers::pool(io::Stdout& out, uint64_t jobs, size_t files) {
+  if (kept_ && kept_->workers() == std::min(Pool::wanted(jobs, files), most_)) return kept_.get();
+  kept_.reset();
+  kept_ = Pool::start(jobs, files, most_);
+  if (const auto& refused = kept_->refused()) {
+    most_ = refused->started;
+    if (Status s = out.flush(); !s.ok()) return std::move(s.error());
+    if (Status s = io::write_stderr(short_pool_warning(*refused)); !s.ok()) return std::move(s.error());
+  }
+  return kept_.get();
 }
 
 Result<Inputs> inputs(const Ctx& ctx, const cli::Sources& sources, const cli::BuildArgs& build, Writes writes) {

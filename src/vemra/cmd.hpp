@@ -107,55 +107,43 @@ struct Designed {
 class Workers;
 using vemra_pipeline::pool::Pool;
 
-// One file's design findings, found on any worker of the default pool.
+// One file's design findings, found on any worker.
 using Findings = std::function<std::vector<vemra_text::diagnostic::Diagnostic>(vemra_pipeline::design::FileId)>;
 
 // The end of `check` and of `lint` with design rules, once every file is read
 // without failure: the design is built from the files' models in file order;
-// `finder` (given the design and the pool, on the main thread, which may
-// run work of its own on the pool before it returns) gives what finds one file's
-// findings, which runs for every file on the default pool and is rendered
-// there after what the file held; then standard output is flushed and each
-// file's text written to standard error in file order. Succeeds, or fails
-// with the summary of the files with errors (a file counts once, for its own
-// diagnostics or its findings), or with a failed write.
+// `finder` (given the design, on the main thread) gives what finds one
+// file's findings, which runs for every file on the run's workers (`jobs`
+// of them, as the read of the files) and is rendered there after what the
+// file held; then standard output is flushed and each file's text written
+// to standard error in file order. Succeeds, or fails with the summary of
+// the files with errors (a file counts once, for its own diagnostics or its
+// findings), or with a failed write.
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
-                   const std::function<Findings(const vemra_pipeline::design::Design&, Pool&)>& finder,
+                   const std::function<Findings(const vemra_pipeline::design::Design&)>& finder, uint64_t jobs,
                    Workers& workers);
 
-using vemra_pipeline::pool::Pool;
-
-// A pool of `jobs` workers for one pass over `files` files; fails with the
-// message "could not start {jobs} thread(s): {reason}".
-Result<std::unique_ptr<Pool>> start_pool(uint64_t jobs, size_t files);
-
 // The workers of a run, kept from one pass to the next: a later pass on as
-// many workers (check's design pass after its read at -j as many as there
-// are cores) takes the same threads, and what their allocator kept of the
-// files before, instead of starting threads that fault in memory afresh.
+// many workers (check's design pass after its read) takes the same threads,
+// and what their allocator kept of the files before, instead of starting
+// threads that fault in memory afresh. When the system starts fewer workers
+// than a pass asks for, the run goes on with those that started (with none,
+// on the main thread alone), and no later pass asks for more.
 class Workers {
  public:
-  // A pool of `jobs` workers for a pass over `files` files (start_pool):
-  // the kept one when it has that many workers, else a new one, kept in
-  // its place. Valid until the next call.
-  Result<Pool*> pool(uint64_t jobs, size_t files) {
-    if (!kept_ || kept_->workers() != Pool::wanted(jobs, files)) {
-      kept_.reset();
-      auto started = start_pool(jobs, files);
-      if (!started.ok()) return std::move(started.error());
-      kept_ = std::move(started.value());
-    }
-    return kept_.get();
-  }
+  // A pool for a pass over `files` files on `jobs` workers (0 = one per
+  // available core): the kept one when it has as many workers as the pass
+  // would start, else a new one, kept in its place. Valid until the next
+  // call. A pool that starts short says so in one line on standard error
+  // ("vemra: {started} of {wanted} worker thread(s) could start ({reason}),
+  // so the run goes on with those", or "with the main thread alone"), after
+  // flushing standard output; a failed write is the error.
+  Result<Pool*> pool(io::Stdout& out, uint64_t jobs, size_t files);
 
  private:
   std::unique_ptr<Pool> kept_;
+  size_t most_ = SIZE_MAX;  // the workers that could start, once some could not
 };
-Error refused_error(const vemra_pipeline::pool::Refused& refused);
-
-// vemra_pipeline::pool::on_default_pool, failing with the message of a pool
-// that could not start (0 thread(s)).
-Status on_default_pool(size_t count, const std::function<void(size_t)>& work);
 
 // How far ahead of the file being written workers may take files while the
 // pool runs a pass. It is bounded by what the files done and not yet written
@@ -432,8 +420,8 @@ auto call(const F& f, Sink& sink, std::span<const std::string> files, size_t i) 
 
 // Runs `f(Sink&, const std::string& path) -> Result<T>` over `files`, or
 // `f(Sink&, path, i)` with the file's index in `files`.
-// Returns the outcome, or the bare I/O error of a failed write, or the
-// message of a pool that could not start.
+// Returns the outcome, or the bare I/O error of a failed write. A pool
+// that could start no worker leaves the pass to the main thread.
 //
 // On the pool, workers take files in order, large ones early (take_order),
 // while the main thread writes the done ones in file order; nothing waits
@@ -454,7 +442,8 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
   const size_t n = files.size();
   const bool headers = n >= 2 && !run.quiet;
 
-  if (n < 2 || run.jobs == 1) {
+  // On the main thread: one file at a time, its output straight out.
+  auto alone = [&]() -> Result<Outcome<T>> {
     struct Alone {
       Alone() { blocks::alone(true); }
       ~Alone() { blocks::alone(false); }
@@ -470,13 +459,15 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
       Status s = detail::settle(out, outcome, std::move(r), diagnostics, sink.errors, {});
       if (!s.ok()) return std::move(s.error());
     }
-    return outcome;
-  }
+    return std::move(outcome);
+  };
+  if (n < 2 || run.jobs == 1) return alone();
 
   Workers own;
-  auto started = (workers != nullptr ? *workers : own).pool(run.jobs, n);
+  auto started = (workers != nullptr ? *workers : own).pool(out, run.jobs, n);
   if (!started.ok()) return std::move(started.error());
   Pool& pool = *started.value();
+  if (pool.workers() == 0) return alone();
   struct Slot {
     std::optional<Done<T>> done;
     std::exception_ptr thrown;

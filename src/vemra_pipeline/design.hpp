@@ -1,7 +1,7 @@
 // The design of a run: every file lowered into its model as it is read, and
 // the models joined in file order once all are read. The front end then
 // checks each file of the built design (`check`), or runs the design rules
-// on it (`lint`), on the process's default pool.
+// on it (`lint`), on the run's workers.
 //
 //   // per file, on any worker:
 //   file::Parsed p = f.parse(file::Form::Expanded);

@@ -1,10 +1,15 @@
 #include "vemra_pipeline/pool.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -28,6 +33,7 @@ struct Pool::Impl {
     size_t index;
   };
   std::vector<Start> starts;  // sized before any thread starts: never moves
+  std::optional<Refused> refused;
 
   static void* entry(void* p) {
     auto* s = static_cast<Start*>(p);
@@ -77,6 +83,26 @@ size_t available_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// How many workers the address-space limit leaves room for (WORKER_ROOM
+// each, and once more for the main thread), beside what the process maps
+// now; no bound without a limit, or when the mapping cannot be read.
+size_t room_for_workers() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  // The first field of statm: the pages the process maps.
+  char text[64];
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SIZE_MAX;
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  uint64_t pages = 0;
+  if (n <= 0 || std::from_chars(text, text + n, pages).ec != std::errc{}) return SIZE_MAX;
+  const uint64_t mapped = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t cap = limit.rlim_cur;
+  if (mapped + WORKER_ROOM >= cap) return 0;
+  return static_cast<size_t>((cap - mapped - WORKER_ROOM) / WORKER_ROOM);
+}
+
 }  // namespace
 
 Pool::Pool(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -86,8 +112,9 @@ size_t Pool::wanted(uint64_t jobs, size_t files) {
   return static_cast<size_t>(std::min<uint64_t>(jobs == 0 ? available_cores() : jobs, std::max<size_t>(files, 1)));
 }
 
-std::variant<std::unique_ptr<Pool>, Refused> Pool::start(uint64_t jobs, size_t files) {
-  const uint64_t want = wanted(jobs, files);
+std::unique_ptr<Pool> Pool::start(uint64_t jobs, size_t files, size_t most) {
+  const size_t want = std::min(wanted(jobs, files), most);
+  const size_t room = std::min(want, room_for_workers());
   auto impl = std::make_unique<Impl>();
   impl->starts.resize(want);
   impl->threads.reserve(want);
@@ -95,7 +122,13 @@ std::variant<std::unique_ptr<Pool>, Refused> Pool::start(uint64_t jobs, size_t f
   int failed = pthread_attr_init(&attr);
   if (failed == 0) {
     failed = pthread_attr_setstacksize(&attr, WORKER_STACK);
+    // The first worker that will not start ends the starting: the next
+    // would meet the same limit.
     for (size_t k = 0; failed == 0 && k < want; ++k) {
+      if (k == room) {
+        failed = ENOMEM;
+        break;
+      }
       impl->starts[k] = Impl::Start{impl.get(), k};
       if (detail::refuse_start) failed = detail::refuse_start(k);
       pthread_t t;
@@ -104,14 +137,13 @@ std::variant<std::unique_ptr<Pool>, Refused> Pool::start(uint64_t jobs, size_t f
     }
     pthread_attr_destroy(&attr);
   }
-  if (failed != 0) {
-    impl->join();
-    return Refused{jobs, failed};
-  }
+  if (failed != 0) impl->refused = Refused{want, impl->threads.size(), failed};
   return std::unique_ptr<Pool>(new Pool(std::move(impl)));
 }
 
 size_t Pool::workers() const { return impl_->threads.size(); }
+
+const std::optional<Refused>& Pool::refused() const { return impl_->refused; }
 
 void Pool::launch(std::function<void(size_t)> body) {
   {
@@ -131,18 +163,15 @@ void Pool::wait() {
 }
 
 void Pool::run(size_t count, const std::function<void(size_t)>& work) {
+  if (impl_->threads.empty()) {
+    for (size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
   std::atomic<size_t> next = 0;
   launch([&](size_t) {
     for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(i);
   });
   wait();
-}
-
-std::optional<Refused> on_default_pool(size_t count, const std::function<void(size_t)>& work) {
-  auto pool = Pool::start(0, count);
-  if (auto* refused = std::get_if<Refused>(&pool)) return *refused;
-  std::get<0>(pool)->run(count, work);
-  return std::nullopt;
 }
 
 }  // namespace vemra_pipeline::pool

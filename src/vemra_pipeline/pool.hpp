@@ -1,6 +1,5 @@
-// The worker threads of a run: a pool started for one pass, and the
-// process's default pool (one worker per available core) on which the
-// design passes check every file at once. Threads come from nowhere else.
+// The worker threads of a run: a pool started for one pass, with the
+// workers the run's --jobs asks for. Threads come from nowhere else.
 #pragma once
 
 #include <cstddef>
@@ -8,40 +7,64 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace vemra_pipeline::pool {
 
-// The stack of every worker: deep enough for the deepest trees the stages
-// walk recursively.
+// The stack of every worker, and of the thread a run's main work runs on:
+// deep enough for the deepest trees the stages walk recursively. Inputs
+// nested as deep as the parser takes (2048 levels) use under 2 MiB of
+// stack in an optimised build, and up to 32 MiB with the address
+// sanitizer's larger frames. Every worker's stack is address space taken
+// up front, so it is kept no larger than that calls for.
+#if defined(__SANITIZE_ADDRESS__)
 inline constexpr size_t WORKER_STACK = 64u << 20;
+#else
+inline constexpr size_t WORKER_STACK = 16u << 20;
+#endif
 
-// Why a pool could not start: the workers asked for (0 for one per available
-// core) and the system's error number.
+// What one more worker needs of the address space: its stack, and the
+// share its allocator maps for the memory it works in. Under an
+// address-space limit, a worker starts only while the limit leaves this
+// much room beyond what the process maps, and as much again for the main
+// thread's own work: workers that start and then find no memory to work
+// in would end the run.
+inline constexpr size_t WORKER_ROOM = 64u << 20;
+
+// Why a pool has fewer workers than it was asked for: how many it wanted,
+// how many started, and the system's error number for the first that did
+// not.
 struct Refused {
-  uint64_t jobs = 0;
+  size_t wanted = 0;
+  size_t started = 0;
   int os_error = 0;
 };
 
-// The worker threads of one pass. All are started up front, so a thread
-// that cannot start is reported before any file is touched; none starts
-// later, on the way.
+// The worker threads of one pass. All are started up front; none starts
+// later, on the way. A worker the system will not start leaves the pool
+// with those started before it, which may be none: the caller then does
+// the pass's work itself.
 class Pool {
  public:
-  // `jobs` workers (0 = one per available core), never more than `files`.
-  static std::variant<std::unique_ptr<Pool>, Refused> start(uint64_t jobs, size_t files);
-  // The workers `start` starts for these.
+  // `jobs` workers (0 = one per available core), never more than `files`,
+  // nor more than `most`; fewer when the system will not start them all,
+  // or the address-space limit leaves no room for them (WORKER_ROOM).
+  static std::unique_ptr<Pool> start(uint64_t jobs, size_t files, size_t most = SIZE_MAX);
+  // The workers `start` asks for these.
   static size_t wanted(uint64_t jobs, size_t files);
   // Waits for the job in hand, then ends and joins the workers.
   ~Pool();
 
   size_t workers() const;
+  // Why fewer workers started than were asked for; nothing when all did.
+  const std::optional<Refused>& refused() const;
   // Starts body(worker) on every worker and returns at once; one job at a
-  // time. An exception `body` throws is kept and rethrown by `wait`.
+  // time. An exception `body` throws is kept and rethrown by `wait`. With
+  // no worker, `body` never runs.
   void launch(std::function<void(size_t)> body);
   // Blocks until every worker has returned from the job.
   void wait();
-  // Runs work(0) .. work(count - 1) on the workers and waits for them.
+  // Runs work(0) .. work(count - 1) on the workers and waits for them; on
+  // the calling thread when there is no worker.
   void run(size_t count, const std::function<void(size_t)>& work);
 
  private:
@@ -49,11 +72,6 @@ class Pool {
   explicit Pool(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// Runs work(0) .. work(count - 1) on the process's default pool, one worker
-// per available core, and waits for them; the caller collects results by
-// index. Runs nothing when a worker cannot start, and says why.
-std::optional<Refused> on_default_pool(size_t count, const std::function<void(size_t)>& work);
 
 namespace detail {
 

@@ -138,21 +138,47 @@ TEST_P(Determinism, OneThreadAndAnyNumberOfWorkersAgree) {
 INSTANTIATE_TEST_SUITE_P(Commands, Determinism, testing::ValuesIn(COMMANDS),
                          [](const testing::TestParamInfo<Command>& i) { return i.param.name; });
 
-// A worker that cannot be started ends the run before any file is read,
-// with the reason. Threads are refused through the address-space limit:
-// each worker's stack does not fit. Sanitizers reserve far more address
-// space than the limit allows, so the case is left to the plain build.
-TEST(Threads, CannotStart) {
+// Under an address-space limit that leaves room for only a few workers,
+// the run goes on with those (or with the main thread alone), says so in
+// one line, and prints what one thread prints; a run on one job starts no
+// worker in any pass, the design pass included. Sanitizers reserve far more
+// address space than the limit allows, so the case is left to the plain
+// build.
+TEST(Threads, ShortOfRoom) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address-space limit leaves a sanitized process no room";
 #else
-  std::vector<std::string> argv = {"/bin/bash", "-c",
-                                   fmt::format("ulimit -v 300000 && exec {} -j 40 lex -f all.f", VEMRA_EXE)};
-  vemra_test::Ran r = vemra_test::run(tree().dir, argv, {"PATH=/usr/bin:/bin"});
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("vemra: could not start 40 thread(s): ")) << r.err;
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_EQ(r.status, 1);
+  struct Row {
+    const char* jobs;
+    std::string args;
+  } rows[] = {
+      {"40", "lex -f all.f"},
+      {"40", "check -I include -f readable.f"},
+      {"1", "check -I include -f readable.f"},
+      {"1", "lint -f readable.f"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(fmt::format("-j {} {}", r.jobs, r.args));
+    auto ran = [&](const std::string& limit, const char* jobs) {
+      return vemra_test::run(tree().dir,
+                             {"/bin/bash", "-c", fmt::format("{}exec {} -j {} {}", limit, VEMRA_EXE, jobs, r.args)},
+                             {"PATH=/usr/bin:/bin"});
+    };
+    const vemra_test::Ran one = ran("", "1");
+    const vemra_test::Ran limited = ran("ulimit -v 300000 && ", r.jobs);
+    EXPECT_EQ(limited.out, one.out);
+    EXPECT_EQ(limited.status, one.status);
+    ASSERT_TRUE(limited.err.ends_with(one.err)) << limited.err;
+    const std::string warning = limited.err.substr(0, limited.err.size() - one.err.size());
+    if (std::string_view(r.jobs) == "1") {
+      EXPECT_EQ(warning, "");
+    } else {
+      EXPECT_TRUE(warning.starts_with("vemra: ") &&
+                  warning.find(" worker thread(s) could start (") != std::string::npos &&
+                  warning.find('\n') == warning.size() - 1)
+          << warning;
+    }
+  }
 #endif
 }
 

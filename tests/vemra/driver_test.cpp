@@ -502,35 +502,43 @@ TEST(Driver, LargeFileTakenEarlyWrittenInOrder) {
   }
 }
 
-// A worker that cannot start fails the pass before any file is touched, also
-// when some workers are running already; a pass on one thread needs none.
+// A worker that cannot start leaves the pass to those that did, or to the
+// main thread when none did: the pass writes what one thread writes, after
+// one warning line; a pass on one thread needs no worker.
 TEST(Driver, ThreadThatCannotStart) {
+  const std::string reason = "(Resource temporarily unavailable (os error 11))";
   struct Row {
     uint64_t jobs;
     size_t refused, files;
-    std::string result;
+    std::string warning;
   } rows[] = {
-      {4, 0, 3, "error: could not start 4 thread(s): Resource temporarily unavailable (os error 11)"},
-      {8, 2, 20, "error: could not start 8 thread(s): Resource temporarily unavailable (os error 11)"},
-      {0, 0, 20, "error: could not start 0 thread(s): Resource temporarily unavailable (os error 11)"},
-      {1, 0, 20, "failed=0 with_errors=0"},
-      {8, 0, 1, "failed=0 with_errors=0"},
+      {4, 0, 3,
+       "vemra: 0 of 3 worker thread(s) could start " + reason + ", so the run goes on with the main thread alone\n"},
+      {8, 2, 20, "vemra: 2 of 8 worker thread(s) could start " + reason + ", so the run goes on with those\n"},
+      {0, 0, 20,
+       fmt::format("vemra: 0 of {} worker thread(s) could start {}, so the run goes on with the main thread alone\n",
+                   vemra_pipeline::pool::Pool::wanted(0, 20), reason)},
+      {1, 0, 20, ""},
+      {8, 0, 1, ""},
   };
   static size_t refused;
   refused = 0;
   for (const Row& r : rows) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < r.files; ++i)
+      files.push_back(std::string(i % 7 == 3 ? "diag" : i % 5 == 4 ? "fail" : "f") + std::to_string(i));
+    const Pass one = pass(files, 1, false);
     refused = r.refused;
     vemra_pipeline::pool::detail::refuse_start = [](size_t worker) { return worker == refused ? EAGAIN : 0; };
-    std::vector<std::string> files;
-    for (size_t i = 0; i < r.files; ++i) files.push_back(fmt::format("f{}", i));
     std::atomic<int> calls = 0;
     Pass p = pass(files, r.jobs, false, &calls);
     vemra_pipeline::pool::detail::refuse_start = nullptr;
-    EXPECT_EQ(p.result, r.result) << r.jobs << " " << r.refused;
-    if (!p.result.starts_with("error")) continue;
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(p.out, "");
-    EXPECT_EQ(p.err, "");
+    const std::string what = fmt::format("-j {}, worker {} refused, {} files", r.jobs, r.refused, r.files);
+    EXPECT_EQ(p.result, one.result) << what;
+    EXPECT_EQ(calls, static_cast<int>(r.files)) << what;
+    EXPECT_EQ(p.out, one.out) << what;
+    EXPECT_EQ(p.err, r.warning + one.err) << what;
+    EXPECT_EQ(p.done, one.done) << what;
   }
 }
 
@@ -555,29 +563,34 @@ TEST(Driver, ExceptionFromAWorker) {
 }
 
 TEST(Driver, PoolRunsEveryIndexOnce) {
-  auto pool = cmd::start_pool(3, 100);
-  ASSERT_TRUE(pool.ok());
-  EXPECT_EQ(pool.value()->workers(), 3u);
+  using vemra_pipeline::pool::Pool;
+  auto pool = Pool::start(3, 100);
+  EXPECT_EQ(pool->workers(), 3u);
+  EXPECT_FALSE(pool->refused().has_value());
   std::vector<int> hits(1000);
-  pool.value()->run(hits.size(), [&](size_t i) { ++hits[i]; });
+  pool->run(hits.size(), [&](size_t i) { ++hits[i]; });
   EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000);
-  EXPECT_EQ(cmd::start_pool(1000, 5).value()->workers(), 5u);
+  EXPECT_EQ(Pool::start(1000, 5)->workers(), 5u);
+  EXPECT_EQ(Pool::start(8, 100, 2)->workers(), 2u);
 
-  std::vector<int> again(1000);
-  EXPECT_TRUE(cmd::on_default_pool(again.size(), [&](size_t i) { ++again[i]; }).ok());
-  EXPECT_EQ(again, hits);
+  // With no worker, the calling thread does the work.
   vemra_pipeline::pool::detail::refuse_start = [](size_t) { return EAGAIN; };
-  error::Status refused = cmd::on_default_pool(again.size(), [&](size_t i) { ++again[i]; });
+  auto none = Pool::start(3, 100);
   vemra_pipeline::pool::detail::refuse_start = nullptr;
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().to_string(), "could not start 0 thread(s): Resource temporarily unavailable (os error 11)");
-  EXPECT_EQ(again, hits);
+  EXPECT_EQ(none->workers(), 0u);
+  ASSERT_TRUE(none->refused().has_value());
+  EXPECT_EQ(none->refused()->wanted, 3u);
+  EXPECT_EQ(none->refused()->started, 0u);
+  std::vector<std::thread::id> on(1000);
+  none->run(on.size(), [&](size_t i) { on[i] = std::this_thread::get_id(); });
+  EXPECT_EQ(std::count(on.begin(), on.end(), std::this_thread::get_id()), 1000);
 }
 
 // A run's passes keep their workers: a pass on as many workers as the one
 // before takes the same threads; a pass on another number starts new ones;
-// a pool that cannot start fails that pass and keeps nothing.
+// a pool that starts short says so once, and no later pass asks for more.
 TEST(Driver, PassesReuseTheirWorkers) {
+  io::Stdout out(::memfd_create("stdout", 0));
   struct Row {
     const char* what;
     uint64_t first, second;  // jobs of each pass, over 50 files
@@ -592,7 +605,7 @@ TEST(Driver, PassesReuseTheirWorkers) {
     auto threads = [&](uint64_t jobs) {
       std::set<std::thread::id> ids;
       std::mutex m;
-      auto pool = workers.pool(jobs, 50);
+      auto pool = workers.pool(out, jobs, 50);
       EXPECT_TRUE(pool.ok()) << r.what;
       if (!pool.ok()) return ids;
       // Every worker runs a launched job once.
@@ -608,16 +621,28 @@ TEST(Driver, PassesReuseTheirWorkers) {
     EXPECT_EQ(first == second, r.same) << r.what;
   }
 
+  Captured err;
   cmd::Workers workers;
-  ASSERT_TRUE(workers.pool(2, 50).ok());
-  vemra_pipeline::pool::detail::refuse_start = [](size_t) { return EAGAIN; };
-  auto refused = workers.pool(3, 50);
+  static std::atomic<int> asked;
+  asked = 0;
+  vemra_pipeline::pool::detail::refuse_start = [](size_t worker) {
+    ++asked;
+    return worker >= 2 ? EAGAIN : 0;
+  };
+  auto short_pool = workers.pool(out, 4, 50);
+  ASSERT_TRUE(short_pool.ok());
+  EXPECT_EQ(short_pool.value()->workers(), 2u);
+  EXPECT_EQ(asked, 3);
+  auto again = workers.pool(out, 4, 50);
+  auto more = workers.pool(out, 8, 50);
   vemra_pipeline::pool::detail::refuse_start = nullptr;
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().to_string(), "could not start 3 thread(s): Resource temporarily unavailable (os error 11)");
-  auto again = workers.pool(3, 50);
-  ASSERT_TRUE(again.ok());
-  EXPECT_EQ(again.value()->workers(), 3u);
+  ASSERT_TRUE(again.ok() && more.ok());
+  EXPECT_EQ(again.value()->workers(), 2u);
+  EXPECT_EQ(more.value()->workers(), 2u);
+  EXPECT_EQ(asked, 3) << "no later pass tries to start more";
+  EXPECT_EQ(err.text(),
+            "vemra: 2 of 4 worker thread(s) could start (Resource temporarily unavailable (os error 11)), "
+            "so the run goes on with those\n");
 }
 
 }  // namespace

@@ -449,4 +449,36 @@ TEST(Hostile, DumpsOfAnExpansionAreWrittenAsTheyGo) {
 #endif
 }
 
+TEST(Hostile, DeepestNestingFitsTheStacks) {
+  // The stages walk trees recursively, as deep as the parser nests them;
+  // each stage over the deepest inputs, on the main thread and on workers,
+  // fits the stack every thread is given.
+  Folder dir("vemra-hostile");
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  std::string macros = "`define M0 a\n";
+  for (int i = 1; i < 1200; ++i) macros += fmt::format("`define M{} `M{}\n", i, i - 1);
+  dir.write("else_if.sv", "module m; initial " + repeat("if (a) x = 1; else ", 3000) + "x = 2;\nendmodule\n");
+  dir.write("members.sv", "module m; assign x = a" + repeat(".b", 3000) + ";\nendmodule\n");
+  dir.write("blocks.sv",
+            "module m; initial " + repeat("begin ", 3000) + "x = 1;" + repeat(" end", 3000) + "\nendmodule\n");
+  dir.write("macros.sv", macros + "module m; assign x = `M1199; endmodule\n");
+  const std::vector<std::string> files = {"else_if.sv", "members.sv", "blocks.sv", "macros.sv"};
+  const std::vector<std::vector<std::string>> commands = {
+      {"fmt"}, {"check"}, {"lint"}, {"parse", "--expand"}, {"pickle", "--expand"}, {"files"}};
+  for (const std::vector<std::string>& command : commands) {
+    for (const char* jobs : {"1", "2"}) {
+      std::vector<std::string> args = {"-q", "-j", jobs};
+      args.insert(args.end(), command.begin(), command.end());
+      args.insert(args.end(), files.begin(), files.end());
+      SCOPED_TRACE(fmt::format("-j {} {}", jobs, fmt::join(command, " ")));
+      Ran r = run(dir, args);
+      EXPECT_LT(r.status, 2) << r.err.substr(0, 2000);
+    }
+  }
+}
+
 }  // namespace

@@ -40,12 +40,15 @@ Status run(const Check& check, Ctx ctx) {
   if (files.failed != 0) return files.finish();
 
   std::vector<Designed>& done = files.done;
-  return design_pass(ctx.out, done, [&done](const vemra_pipeline::design::Design& design, Pool&) -> Findings {
-    return [&design, &done](vemra_pipeline::design::FileId id) {
-      std::unique_ptr<vemra_sema::check::Prepared> p = std::move(done[static_cast<uint32_t>(id)].prepared);
-      return vemra_sema::check::finish(design, id, std::move(*p));
-    };
-  }, *in.workers);
+  return design_pass(
+      ctx.out, done,
+      [&done](const vemra_pipeline::design::Design& design) -> Findings {
+        return [&design, &done](vemra_pipeline::design::FileId id) {
+          std::unique_ptr<vemra_sema::check::Prepared> p = std::move(done[static_cast<uint32_t>(id)].prepared);
+          return vemra_sema::check::finish(design, id, std::move(*p));
+        };
+      },
+      in.run.jobs, *in.workers);
 }
 
 }  // namespace vemra::cmd::check

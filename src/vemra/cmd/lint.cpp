@@ -95,17 +95,20 @@ Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx)
   std::vector<Read>().swap(read.done);
 
   std::unique_ptr<const vemra_lint::Linter> linter;
-  return design_pass(ctx.out, designed, [&](const vemra_pipeline::design::Design& design, Pool&) -> Findings {
-    std::vector<vemra_lint::Prepared*> records;
-    records.reserve(prepared.size());
-    for (auto& p : prepared) records.push_back(p.get());
-    linter = std::make_unique<const vemra_lint::Linter>(design, records);
-    return [&](vemra_pipeline::design::FileId id) {
-      const size_t i = static_cast<uint32_t>(id);
-      std::unique_ptr<vemra_lint::Prepared> p = std::move(prepared[i]);
-      return linter->finish(id, std::move(*p), *designed[i].lowered.origins, waivers[i], levels[i]);
-    };
-  }, *in.workers);
+  return design_pass(
+      ctx.out, designed,
+      [&](const vemra_pipeline::design::Design& design) -> Findings {
+        std::vector<vemra_lint::Prepared*> records;
+        records.reserve(prepared.size());
+        for (auto& p : prepared) records.push_back(p.get());
+        linter = std::make_unique<const vemra_lint::Linter>(design, records);
+        return [&](vemra_pipeline::design::FileId id) {
+          const size_t i = static_cast<uint32_t>(id);
+          std::unique_ptr<vemra_lint::Prepared> p = std::move(prepared[i]);
+          return linter->finish(id, std::move(*p), *designed[i].lowered.origins, waivers[i], levels[i]);
+        };
+      },
+      in.run.jobs, *in.workers);
 }
 
 }  // namespace
