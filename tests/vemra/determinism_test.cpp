@@ -101,16 +101,19 @@ const std::vector<Command> COMMANDS = {
     {"fmt_diff", {"fmt", "--diff"}},
     {"lint", {"lint"}},
     {"lint_syntax_only",
-     {"lint", "-A", "multiple-drivers", "-A", "undriven-signal", "-A", "unused-import", "-A", "unused-parameter",
-      "-A", "unused-signal"}},
+     {"lint", "-A", "multiple-drivers", "-A", "undriven-signal", "-A", "unused-import", "-A", "unused-parameter", "-A",
+      "unused-signal"}},
     {"lint_design", {"lint"}, "readable.f"},
     {"check", {"check", "-I", "include"}},
     {"check_design", {"check", "-I", "include"}, "readable.f"},
     {"files", {"files", "-I", "include"}},
     {"files_order", {"files", "--order", "-I", "include"}, "readable.f"},
     {"files_tops", {"files", "--emit", "tops", "-I", "include"}, "readable.f"},
+    {"files_top", {"files", "--top", "inst", "-I", "include"}, "readable.f"},
+    {"files_top_failing", {"files", "--top", "inst", "-I", "include"}},
     {"pickle", {"pickle", "-I", "include"}},
     {"pickle_expand", {"pickle", "--order", "--expand", "-I", "include"}, "readable.f"},
+    {"pickle_top", {"pickle", "--top", "inst", "-I", "include"}, "readable.f"},
 };
 
 class Determinism : public testing::TestWithParam<Command> {};

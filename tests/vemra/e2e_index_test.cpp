@@ -34,6 +34,8 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"other.sv", "module other; nosuch u(); std::process p; endmodule\n"},
     // A parse error ahead of an expansion error.
     {"both.sv", "module both; localparam x = 8'd; endmodule\n`nosuch\n"},
+    // An error in a file that declares nothing.
+    {"err.sv", "`nosuch\n"},
     // pickle's inlining.
     {"h.sv", "`include \"h.svh\"\nmodule h; endmodule\n"},
     {"h.svh", "// h\n`include \"h.svh\" // again\n"},
@@ -206,6 +208,58 @@ const std::vector<Case> CASES = {
      .out = "b.sv\nunk.sv\n",
      .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n"
             "vemra: 1 of 2 file(s) have errors\n", .status = 1},
+    // With tops, the errors of the files they do not need neither show nor
+    // fail the run: one line names those files.
+    {.name = "files_top_errors_elsewhere",
+     .args = {"--diagnostics", "short", "files", "--top", "a", "--order", "a.sv", "both.sv", "b.sv", "unk.sv"},
+     .out = "b.sv\na.sv\n",
+     .err = "vemra: 2 file(s) the tops do not need have errors, which are not shown: both.sv, unk.sv\n"},
+    {.name = "files_top_errors_kept",
+     .args = {"--diagnostics", "short", "files", "--top", "unk", "--top", "a", "a.sv", "both.sv", "b.sv", "unk.sv"},
+     .out = "a.sv\nb.sv\nunk.sv\n",
+     .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n"
+            "vemra: 1 file(s) the tops do not need have errors, which are not shown: both.sv\n"
+            "vemra: 1 of 3 file(s) have errors\n",
+     .status = 1},
+    {.name = "files_top_errors_in_the_top",
+     .args = {"--diagnostics", "short", "files", "--top", "both", "a.sv", "both.sv", "b.sv"},
+     .out = "both.sv\n", .err = BOTH, .status = 1},
+    {.name = "files_top_errors_elsewhere_named_up_to_five",
+     .args = {"--diagnostics", "short", "files", "--top", "b", "err.sv", "err.sv", "b.sv", "err.sv", "err.sv",
+              "err.sv", "err.sv", "err.sv"},
+     .out = "b.sv\n",
+     .err = "vemra: 7 file(s) the tops do not need have errors, which are not shown: err.sv, err.sv, err.sv, "
+            "err.sv, err.sv and 2 more\n"},
+    {.name = "files_why_errors_elsewhere",
+     .args = {"--diagnostics", "short", "files", "--top", "a", "--why", "b.sv", "a.sv", "err.sv", "b.sv"},
+     .out = "a.sv\nb.sv: declares `b`, used at a.sv:1:11\n",
+     .err = "vemra: 1 file(s) the tops do not need have errors, which are not shown: err.sv\n"},
+    // Without a list of kept files every file's diagnostics show; a file
+    // that cannot be read may declare what the tops need.
+    {.name = "files_top_unknown_shows_every_error",
+     .args = {"--diagnostics", "short", "files", "--top", "nosuch", "both.sv", "b.sv"},
+     .err = BOTH + "vemra: no file declares the top `nosuch`\n", .status = 1},
+    {.name = "files_top_failed_file",
+     .args = {"--diagnostics", "short", "files", "--top", "b", "b.sv", "missing.sv", "err.sv"},
+     .err = "vemra: missing.sv: No such file or directory (os error 2)\n"
+            "err.sv:1:1: error[undefined-macro]: `nosuch is not defined\n"
+            "vemra: 1 of 3 file(s) failed, and 1 have errors\n",
+     .status = 1},
+    {.name = "pickle_top_errors_elsewhere",
+     .args = {"--diagnostics", "short", "pickle", "--expand", "--top", "a", "a.sv", "both.sv", "b.sv"},
+     .out = "module a; b u(); endmodule\nmodule b; endmodule\n",
+     .err = "vemra: 1 file(s) the tops do not need have errors, which are not shown: both.sv\n"},
+    {.name = "pickle_inlined_top_errors_elsewhere",
+     .args = {"--diagnostics", "short", "pickle", "--top", "b", "err.sv", "b.sv"},
+     .out = "module b; endmodule\n`undefineall\n",
+     .err = "vemra: 1 file(s) the tops do not need have errors, which are not shown: err.sv\n"},
+    {.name = "pickle_top_errors_kept",
+     .args = {"--diagnostics", "short", "pickle", "--expand", "--top", "both", "--top", "b", "both.sv", "b.sv",
+              "err.sv"},
+     .out = "module both; localparam x = 8'd; endmodule\n`nosuch\nmodule b; endmodule\n",
+     .err = BOTH + "vemra: 1 file(s) the tops do not need have errors, which are not shown: err.sv\n"
+                   "vemra: 1 of 2 file(s) have errors\n",
+     .status = 1},
     // Nothing is written that would read back as other words.
     {.name = "files_path_with_space", .args = {"files", "b.sv", "a b.sv"},
      .err = "vemra: a b.sv: a filelist cannot carry this path: it holds white space, which parts words\n", .status = 1},

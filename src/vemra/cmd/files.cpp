@@ -8,6 +8,7 @@
 
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
+#include "vemra_index/warnings.hpp"
 #include "vemra_pipeline/index.hpp"
 #include "vemra_text/files.hpp"
 #include "vemra_text/utf8.hpp"
@@ -64,15 +65,55 @@ Error refused(std::string_view what, std::string_view text, std::string_view why
 }  // namespace
 
 Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::string& path,
-                                                     const vemra_preproc::build::Build& build) {
+                                                     const vemra_preproc::build::Build& build, Held* held) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
   vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
-  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, s.diagnostics);
+  auto errors =
+      render::diagnostics(io::Writer(held ? held->text : sink.diagnostics), file.session.origins, s.diagnostics);
   if (!errors.ok()) return std::move(errors.error());
-  sink.errors += errors.value();
+  (held ? held->errors : sink.errors) += errors.value();
   return s;
+}
+
+Result<uint64_t> show_kept(io::Stdout& out, std::span<const Held> held, const Index& index,
+                           std::span<const uint32_t> kept) {
+  if (Status s = out.flush(); !s.ok()) return std::move(s.error());
+  std::vector<bool> is_kept(held.size());
+  for (uint32_t f : kept) is_kept[f] = true;
+  uint64_t with_errors = 0;
+  std::vector<uint32_t> hidden;
+  for (uint32_t f = 0; f < held.size(); ++f) {
+    if (!is_kept[f]) {
+      if (held[f].errors != 0) hidden.push_back(f);
+    } else if (!held[f].text.empty()) {
+      if (Status s = io::write_stderr(held[f].text); !s.ok()) return std::move(s.error());
+      with_errors += held[f].errors != 0;
+    }
+  }
+  if (hidden.empty()) return with_errors;
+  // A few are named, so the line stays a line however many there are.
+  constexpr size_t NAMED = 5;
+  std::string names;
+  for (size_t i = 0; i < hidden.size() && i < NAMED; ++i)
+    names += (i == 0 ? "" : ", ") + shown(index.summaries()[hidden[i]].path);
+  if (hidden.size() > NAMED) names += ::fmt::format(" and {} more", hidden.size() - NAMED);
+  if (Status s = io::write_stderr(
+          vemra_index::warnings::line<vemra_index::warnings::wording::ERRORS_NOT_NEEDED>(hidden.size(), names));
+      !s.ok())
+    return std::move(s.error());
+  return with_errors;
+}
+
+Result<uint64_t> show_all(io::Stdout& out, std::span<const Held> held) {
+  if (Status s = out.flush(); !s.ok()) return std::move(s.error());
+  uint64_t with_errors = 0;
+  for (const Held& h : held) {
+    if (Status s = io::write_stderr(h.text); !s.ok()) return std::move(s.error());
+    with_errors += h.errors != 0;
+  }
+  return with_errors;
 }
 
 std::vector<std::string> used(std::span<const std::string> incdirs, const Index& index,
@@ -120,16 +161,34 @@ Status run(const Files& files, Ctx ctx) {
   const Inputs& in = opened.value();
   const sources::Resolved& r = in.resolved;
 
-  auto outcome =
-      in.each<Summary>(ctx.out, [&](Sink& sink, const std::string& path) -> Result<Summary> {
-        auto s = summarized(sink, path, in.build);
-        if (!s.ok()) return std::move(s.error());
-        return std::move(s.value().summary);
-      });
+  // With tops, a file's diagnostics are shown, and its errors fail the run,
+  // only when the tops need the file: they are held until the index says.
+  const bool by_tops = !files.top.empty() && files.emit != Emit::Tops;
+  struct Read {
+    Summary summary;
+    Held held;
+  };
+  auto outcome = in.each<Read>(ctx.out, [&](Sink& sink, const std::string& path) -> Result<Read> {
+    Read r;
+    auto s = summarized(sink, path, in.build, by_tops ? &r.held : nullptr);
+    if (!s.ok()) return std::move(s.error());
+    r.summary = std::move(s.value().summary);
+    return r;
+  });
   if (!outcome.ok()) return std::move(outcome.error());
-  if (outcome.value().failed != 0) return outcome.value().finish();
-  const uint64_t done = outcome.value().done.size(), with_errors = outcome.value().with_errors;
-  const Index index(std::move(outcome.value().done));
+  std::vector<Summary> summaries;
+  std::vector<Held> held;
+  for (Read& r : outcome.value().done) {
+    summaries.push_back(std::move(r.summary));
+    held.push_back(std::move(r.held));
+  }
+  if (outcome.value().failed != 0) {
+    auto shown_errors = show_all(ctx.out, held);
+    if (!shown_errors.ok()) return std::move(shown_errors.error());
+    return finish(held.size(), outcome.value().failed, outcome.value().with_errors + shown_errors.value());
+  }
+  uint64_t done = summaries.size(), with_errors = outcome.value().with_errors;
+  const Index index(std::move(summaries));
   // Written in full, then failed when a file had errors.
   auto written = [&](Status s) { return s.ok() ? finish(done, 0, with_errors) : s; };
 
@@ -145,8 +204,18 @@ Status run(const Files& files, Ctx ctx) {
   }
 
   auto kept = vemra_pipeline::index::kept(index, files.top);
-  if (auto* u = std::get_if<UnknownTop>(&kept)) return unknown_top(*u);
+  if (auto* u = std::get_if<UnknownTop>(&kept)) {
+    if (auto s = show_all(ctx.out, held); !s.ok()) return std::move(s.error());
+    return unknown_top(*u);
+  }
   std::vector<uint32_t> list = std::move(std::get<vemra_pipeline::index::Kept>(kept).files);
+  if (by_tops) {
+    auto shown_errors = show_kept(ctx.out, held, index, list);
+    if (!shown_errors.ok()) return std::move(shown_errors.error());
+    done = list.size();
+    with_errors = shown_errors.value();
+  }
+  std::vector<Held>().swap(held);
   if (Status s = io::write_stderr(std::get<vemra_pipeline::index::Kept>(kept).warnings); !s.ok()) return s;
   if (files.why) return written(why(ctx.out, index, files.top, *files.why));
 

@@ -22,13 +22,33 @@ namespace vemra::cmd::files {
 
 Status run(const Files& files, Ctx ctx);
 
+// One file's rendered diagnostics, held back until the tops say whether
+// the file is kept, and the errors among them.
+struct Held {
+  std::string text;
+  uint64_t errors = 0;
+};
+
 // Opens, expands, parses and summarises one file, with its tree as
-// expanded; its diagnostics go to the sink and their errors count in it.
-// A file with errors (a header not found, say) is summarised all the same,
-// and the errors fail the run: what is written from it may not mean what
-// the design means.
+// expanded; its diagnostics go to the sink and their errors count in it,
+// or, given `held`, they are held there. A file with errors (a header not
+// found, say) is summarised all the same, and the errors fail the run when
+// the file is kept: what is written from it may not mean what the design
+// means.
 Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::string& path,
-                                                     const vemra_preproc::build::Build& build);
+                                                     const vemra_preproc::build::Build& build, Held* held = nullptr);
+
+// With tops, what the run shows of the first pass's diagnostics: those of
+// the kept files (`kept`, any order), in file order, then one line naming
+// the files not kept whose diagnostics hold errors. Standard output is
+// flushed first. Returns how many kept files have errors, or a failed
+// write.
+Result<uint64_t> show_kept(io::Stdout& out, std::span<const Held> held, const vemra_index::index::Index& index,
+                           std::span<const uint32_t> kept);
+// What the run shows when no kept list can be made (a file failed, a top
+// is declared nowhere): every file's held diagnostics, in file order.
+// Returns how many files have errors, or a failed write.
+Result<uint64_t> show_all(io::Stdout& out, std::span<const Held> held);
 
 // The include directories, in their order, under which some file that the
 // kept files read lies; compared lexically, component by component.

@@ -45,10 +45,12 @@ Status write_inlined(Sink& sink, const std::string& path, const vemra_preproc::i
 
 }  // namespace
 
-Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand) {
-  auto s = files::summarized(sink, path, build);
+Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand,
+                  bool hold) {
+  files::Held held;
+  auto s = files::summarized(sink, path, build, hold ? &held : nullptr);
   if (!s.ok()) return std::move(s.error());
-  First first{std::move(s.value().summary), std::nullopt};
+  First first{std::move(s.value().summary), std::nullopt, std::move(held)};
   if (expand) first.tree = std::move(s.value().tree);
   return first;
 }
@@ -60,22 +62,39 @@ Status run(const Pickle& pickle, Ctx ctx) {
   const sources::Resolved& r = in.resolved;
   const vemra_preproc::build::Build& build = in.build;
 
-  auto outcome = in.each<First>(ctx.out, [&](Sink& sink, const std::string& path) {
-    return one(sink, path, build, pickle.expand);
-  });
+  // With tops, a file's diagnostics are shown, and its errors fail the run,
+  // only when the tops need the file: they are held until the index says.
+  const bool by_tops = !pickle.top.empty();
+  auto outcome = in.each<First>(
+      ctx.out, [&](Sink& sink, const std::string& path) { return one(sink, path, build, pickle.expand, by_tops); });
   if (!outcome.ok()) return std::move(outcome.error());
-  if (outcome.value().failed != 0) return outcome.value().finish();
   std::vector<First>& firsts = outcome.value().done;
-  const uint64_t with_errors = outcome.value().with_errors;
-  const Status first_pass = finish(firsts.size(), 0, with_errors);
+  std::vector<files::Held> held;
+  held.reserve(firsts.size());
+  for (First& f : firsts) held.push_back(std::move(f.held));
+  if (outcome.value().failed != 0) {
+    auto shown_errors = files::show_all(ctx.out, held);
+    if (!shown_errors.ok()) return std::move(shown_errors.error());
+    return finish(held.size(), outcome.value().failed, outcome.value().with_errors + shown_errors.value());
+  }
   std::vector<Summary> summaries;
   summaries.reserve(firsts.size());
   for (First& f : firsts) summaries.push_back(std::move(f.summary));
   const vemra_index::index::Index index(std::move(summaries));
 
   auto kept = vemra_pipeline::index::kept(index, pickle.top);
-  if (auto* u = std::get_if<vemra_index::index::UnknownTop>(&kept)) return Error::message(u->message());
+  if (auto* u = std::get_if<vemra_index::index::UnknownTop>(&kept)) {
+    if (auto s = files::show_all(ctx.out, held); !s.ok()) return std::move(s.error());
+    return Error::message(u->message());
+  }
   std::vector<uint32_t> list = std::move(std::get<vemra_pipeline::index::Kept>(kept).files);
+  Status first_pass = finish(firsts.size(), 0, outcome.value().with_errors);
+  if (by_tops) {
+    auto shown_errors = files::show_kept(ctx.out, held, index, list);
+    if (!shown_errors.ok()) return std::move(shown_errors.error());
+    first_pass = finish(list.size(), 0, shown_errors.value());
+  }
+  std::vector<files::Held>().swap(held);
   if (Status s = io::write_stderr(std::get<vemra_pipeline::index::Kept>(kept).warnings); !s.ok()) return s;
   if (pickle.order) list = index.ordered(list);
 

@@ -13,6 +13,7 @@
 
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
+#include "vemra/cmd/files.hpp"
 #include "vemra_index/summary.hpp"
 #include "vemra_preproc/build.hpp"
 #include "vemra_syntax/tree.hpp"
@@ -21,15 +22,19 @@ namespace vemra::cmd::pickle {
 
 Status run(const Pickle& pickle, Ctx ctx);
 
-// What the first pass keeps of a file: its summary and, with --expand, its
-// expanded tree.
+// What the first pass keeps of a file: its summary, with --expand its
+// expanded tree, and with --top its diagnostics, held until the tops say
+// whether the file is kept.
 struct First {
   vemra_index::summary::Summary summary;
   std::optional<vemra_syntax::tree::Tree> tree;
+  files::Held held;
 };
 
 // Opens, expands, parses and summarises one file; its diagnostics go to the
-// sink and their errors count in it.
-Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand);
+// sink and their errors count in it, or, with `hold`, they are held in the
+// result.
+Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand,
+                  bool hold = false);
 
 }  // namespace vemra::cmd::pickle
