@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "vemra/render.hpp"
+#include "vemra_preproc/diagnostics.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra::cmd {
@@ -29,6 +30,19 @@ Status finish(uint64_t done, uint64_t failed, uint64_t with_errors) {
 std::string files_phrase(uint64_t done, uint64_t failed) {
   if (failed == 0) return ::fmt::format("{} file(s)", done);
   return ::fmt::format("{} of {} file(s)", done, done + failed);
+}
+
+bool expansion_stopped(std::span<const vemra_text::diagnostic::Diagnostic> diagnostics) {
+  const auto code = vemra_preproc::diagnostics::wording::EXPANSION_TOO_LARGE.code;
+  return std::any_of(diagnostics.begin(), diagnostics.end(),
+                     [&](const vemra_text::diagnostic::Diagnostic& d) { return d.code == code; });
+}
+
+Designed left_out(std::string_view path, uint64_t errors) {
+  return Designed{vemra_pipeline::design::left_out(), nullptr,
+                  ::fmt::format("vemra: {}: its expansion stops at the size limit, so it is left out of the design\n",
+                                vemra_text::utf8::shown(path)),
+                  errors};
 }
 
 Status design_pass(io::Stdout& out, std::vector<Designed>& files,
@@ -58,6 +72,7 @@ Status design_pass(io::Stdout& out, std::vector<Designed>& files,
   };
   auto render_one = [&](size_t i, Rendered& r, std::string spare) {
     Designed& f = files[i];
+    if (!f.checked()) return;
     // A written file's buffer is reused where nothing is held yet, and let
     // go otherwise, so spares do not pile up.
     if (f.held.empty()) f.held.swap(spare);

@@ -96,13 +96,31 @@ inline constexpr uint64_t HELD_BUDGET = 64ull << 20;
 
 // One file of `check` or `lint` with design rules once read: its part of
 // the design, and what it holds back to be written with its design findings.
+//
+// A file whose expansion stopped at the size limit is left out of the
+// design: what it holds of its expansion is cut off where it stopped, and
+// its model and origins would grow with the expansion, not with the file
+// (an include diamond of a kilobyte reaches the limit). Its model is empty,
+// it keeps no origins, and it holds the line that says so in place of its
+// findings.
 struct Designed {
   vemra_pipeline::design::Lowered lowered;
   // `check`'s first step, made before the model was cut to its outline.
   std::unique_ptr<vemra_sema::check::Prepared> prepared;
   std::string held;     // rendered diagnostics, written just before the findings
   uint64_t errors = 0;  // errors among the file's own diagnostics, written or held
+
+  // Whether the file gets design findings: it is not left out.
+  bool checked() const { return lowered.origins != nullptr; }
 };
+
+// Whether a file's expansion stopped at the size limit, as the diagnostics
+// of its expansion say.
+bool expansion_stopped(std::span<const vemra_text::diagnostic::Diagnostic> diagnostics);
+// A file left out of the design (see Designed), whose own diagnostics held
+// `errors` errors: "vemra: {path}: its expansion stops at the size limit,
+// so it is left out of the design", held.
+Designed left_out(std::string_view path, uint64_t errors);
 
 class Workers;
 using vemra_pipeline::pool::Pool;

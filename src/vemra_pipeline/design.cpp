@@ -13,6 +13,13 @@ Lowered lower(file::File& file, const vemra_parse::Parsed& expanded) {
   return out;
 }
 
+Lowered left_out() {
+  Lowered out;
+  out.hir = std::make_unique<vemra_sema::hir::Hir>(vemra_sema::lower::lower(vemra_parse::parse_pieces({})));
+  out.scopes = std::make_unique<vemra_sema::design::Scopes>(*out.hir);
+  return out;
+}
+
 Design join(std::span<Lowered* const> files) {
   std::vector<std::unique_ptr<vemra_sema::hir::Hir>> hirs;
   std::vector<std::unique_ptr<vemra_sema::design::Scopes>> scopes;

@@ -48,6 +48,10 @@ struct Lowered {
 // be dropped.
 Lowered lower(file::File& file, const vemra_parse::Parsed& expanded);
 
+// A file left out of the design: an empty model and scope tables, and no
+// origins.
+Lowered left_out();
+
 // The design of every file's model, in the order given: the file at
 // position i is FileId i. The models and their tables move into the design.
 Design join(std::span<Lowered* const> files);

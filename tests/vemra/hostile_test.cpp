@@ -481,4 +481,55 @@ TEST(Hostile, DeepestNestingFitsTheStacks) {
   }
 }
 
+TEST(Hostile, ExpansionsCutOffKeepNothingToTheEnd) {
+  // A file whose expansion stops at the size limit kept what it held of the
+  // expansion (its model and origins, or its tree) to the end of the run:
+  // each fan bomb added some 40 MB to check and lint, and 5 MB to pickle
+  // --expand, so a few dozen files of a few hundred bytes ran out of memory.
+  // It is left out of the design (or not written), and says so.
+  Folder dir("vemra-hostile");
+  dir.write("fan.sv", fan_bomb(20));
+  dir.write("ok.sv", "module ok; assign x = y; endmodule\n");
+  const std::string stopped = "fan.sv:22:3: error[expansion-too-large]: the expansion of this file grows past 64 MiB\n";
+  const std::string left_out =
+      "vemra: fan.sv: its expansion stops at the size limit, so it is left out of the design\n";
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+  } rows[] = {
+      {{"check"},
+       stopped + left_out + "ok.sv:1:23: error[undeclared-name]: `y` is not declared\n" +
+           "vemra: 2 of 2 file(s) have errors\n",
+       1},
+      {{"lint", "-A", "module-filename"},
+       "fan.sv:22:1: note[not-checked]: text kept as written is not fully checked\n" + left_out,
+       0},
+      {{"pickle", "--expand"},
+       stopped + "vemra: fan.sv: its expansion stops at the size limit, so it is not written\n" +
+           "vemra: 1 of 2 file(s) have errors\n",
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(row.args, " ")));
+    std::vector<std::string> args = {"--diagnostics", "short", "-j", "1"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    std::vector<std::string> once = args;
+    once.insert(once.end(), {"fan.sv", "ok.sv"});
+    Ran one = run(dir, once);
+    EXPECT_EQ(one.err, row.err);
+    EXPECT_EQ(one.status, row.status);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitized process holds freed memory a while, and is slow here.
+    std::vector<std::string> many = args;
+    for (int i = 0; i < 12; ++i) many.push_back("fan.sv");
+    many.push_back("ok.sv");
+    Ran twelve = run(dir, many);
+    EXPECT_EQ(twelve.status, row.status);
+    EXPECT_LT(twelve.peak_kb - one.peak_kb, 20 << 10)
+        << "one bomb: " << one.peak_kb / 1024 << " MB, twelve: " << twelve.peak_kb / 1024 << " MB";
+#endif
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ Result<Designed> lowered(Sink& sink, const std::string& path, const vemra_prepro
   auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, own);
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
+  if (expansion_stopped(own)) return left_out(path, errors.value());
   Designed d{vemra_pipeline::design::lower(file, parsed.tree), nullptr, {}, errors.value()};
   // What the file decides alone is decided here, so the design need only
   // hold its outline.

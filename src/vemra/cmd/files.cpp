@@ -74,6 +74,14 @@ Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::stri
       render::diagnostics(io::Writer(held ? held->text : sink.diagnostics), file.session.origins, s.diagnostics);
   if (!errors.ok()) return std::move(errors.error());
   (held ? held->errors : sink.errors) += errors.value();
+  // Which files were read is all the run asks of the list, which it keeps
+  // to its end: a header read again and again (a million times in an
+  // include diamond) is one entry.
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> once;
+  for (const std::string& p : s.summary.includes)
+    if (seen.insert(p).second) once.push_back(p);
+  s.summary.includes = std::move(once);
   return s;
 }
 

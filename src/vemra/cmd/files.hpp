@@ -31,7 +31,8 @@ struct Held {
 
 // Opens, expands, parses and summarises one file, with its tree as
 // expanded; its diagnostics go to the sink and their errors count in it,
-// or, given `held`, they are held there. A file with errors (a header not
+// or, given `held`, they are held there. The summary names each file read
+// through includes once, at its first load. A file with errors (a header not
 // found, say) is summarised all the same, and the errors fail the run when
 // the file is kept: what is written from it may not mean what the design
 // means.

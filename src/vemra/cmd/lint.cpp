@@ -59,13 +59,23 @@ Result<Read> first(const std::string& path, size_t index, const Config& levels,
     if (!errors.ok()) return std::move(errors.error());
     read.designed.errors = errors.value();
   }
+  const vemra_pipeline::design::FileId id{static_cast<uint32_t>(index)};
+  vemra_pipeline::file::Parsed expanded = file.parse(Form::Expanded);
+  if (expansion_stopped(file.diagnostics)) {
+    Designed out = left_out(path, read.designed.errors);
+    out.held.insert(0, read.designed.held);
+    read.designed = std::move(out);
+    const auto& lowered = read.designed.lowered;
+    read.prepared = std::make_unique<vemra_lint::Prepared>(
+        vemra_lint::Linter::prepare(*lowered.hir, *lowered.scopes, id, file.session.origins, levels));
+    return read;
+  }
   vemra_pipeline::design::Lowered& lowered = read.designed.lowered;
-  lowered = vemra_pipeline::design::lower(file, file.parse(Form::Expanded).tree);
+  lowered = vemra_pipeline::design::lower(file, expanded.tree);
   // What the design rules read of the body is read here, on the worker,
   // so the design need only hold the file's outline.
-  read.prepared = std::make_unique<vemra_lint::Prepared>(vemra_lint::Linter::prepare(
-      *lowered.hir, *lowered.scopes, vemra_pipeline::design::FileId{static_cast<uint32_t>(index)}, *lowered.origins,
-      levels));
+  read.prepared = std::make_unique<vemra_lint::Prepared>(
+      vemra_lint::Linter::prepare(*lowered.hir, *lowered.scopes, id, *lowered.origins, levels));
   vemra_lint::Linter::outline(*lowered.hir, *lowered.scopes, *read.prepared);
   return read;
 }

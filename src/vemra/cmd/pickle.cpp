@@ -51,7 +51,8 @@ Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   auto s = files::summarized(sink, path, build, hold ? &held : nullptr);
   if (!s.ok()) return std::move(s.error());
   First first{std::move(s.value().summary), std::nullopt, std::move(held)};
-  if (expand) first.tree = std::move(s.value().tree);
+  first.stopped = expansion_stopped(s.value().diagnostics);
+  if (expand && !first.stopped) first.tree = std::move(s.value().tree);
   return first;
 }
 
@@ -124,6 +125,15 @@ Status run(const Pickle& pickle, Ctx ctx) {
       return ::fmt::format("{}{}{}", prefix, name, suffix);
     };
     for (uint32_t f : list) {
+      if (firsts[f].stopped) {
+        // Its errors fail the run; the rest is written.
+        if (Status s = ctx.out.flush(); !s.ok()) return s;
+        if (Status s = io::write_stderr(
+                line<wording::EXPANSION_STOPPED_NOT_WRITTEN>(vemra_text::utf8::shown(index.summaries()[f].path)));
+            !s.ok())
+          return s;
+        continue;
+      }
       if (!firsts[f].tree) vemra_text::fatal::internal_error("kept when expanding");
       const auto root = firsts[f].tree->root();
       std::string text = renaming ? vemra_index::names::renamed(root, renamed) : root.text();

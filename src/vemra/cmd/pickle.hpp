@@ -24,11 +24,14 @@ Status run(const Pickle& pickle, Ctx ctx);
 
 // What the first pass keeps of a file: its summary, with --expand its
 // expanded tree, and with --top its diagnostics, held until the tops say
-// whether the file is kept.
+// whether the file is kept. A file whose expansion stopped at the size
+// limit keeps no tree: it would be cut off where the expansion stopped, and
+// as large as the limit.
 struct First {
   vemra_index::summary::Summary summary;
   std::optional<vemra_syntax::tree::Tree> tree;
   files::Held held;
+  bool stopped = false;  // the expansion stopped at the size limit
 };
 
 // Opens, expands, parses and summarises one file; its diagnostics go to the
