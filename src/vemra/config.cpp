@@ -11,6 +11,7 @@
 #include <toml++/toml.h>
 
 #include "vemra/render.hpp"
+#include "vemra_diag/terminal.hpp"
 #include "vemra_lint/rule.hpp"
 #include "vemra_text/files.hpp"
 #include "vemra_text/utf8.hpp"
@@ -116,8 +117,16 @@ std::string error_text(std::string_view text, const Problem& p) {
   size_t width = end.line == begin.line && end.column > begin.column ? end.column - begin.column
                                                                      : vemra_text::utf8::count(line) + 1 - std::min(column, vemra_text::utf8::count(line) + 1);
   width = std::max<size_t>(width, 1);
-  // The line is shown escaped; the marks move by what the escapes add.
+  // The line is shown escaped; the marks move by what the escapes add. A
+  // long line is shown as a window around the problem, cut with "..." at
+  // either end, as a report shows a source line.
   const size_t chars = vemra_text::utf8::count(line);
+  size_t lo = 0, hi = chars;
+  if (chars > vemra_diag::terminal::LINE_SHOWN) {
+    lo = column - 1 > vemra_diag::terminal::LINE_CONTEXT ? column - 1 - vemra_diag::terminal::LINE_CONTEXT : 0;
+    hi = std::min<size_t>(chars, lo + vemra_diag::terminal::LINE_SHOWN);
+    lo = hi - std::min<size_t>(hi, vemra_diag::terminal::LINE_SHOWN);
+  }
   auto offset = [&](size_t n) {  // of the character n, or the line's end
     size_t at = 0;
     for (size_t seen = 0; at < line.size(); ++at)
@@ -129,10 +138,16 @@ std::string error_text(std::string_view text, const Problem& p) {
     return vemra_text::utf8::count(vemra_text::utf8::shown(line.substr(a, b - a))) +
            (to > chars ? to - std::max(from, chars) : 0);
   };
-  const size_t before = shown_width(0, column - 1) + 1, marked = shown_width(column - 1, column - 1 + width);
-  return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}\n", begin.line, column,
-                     gutter, number, vemra_text::utf8::shown(line), gutter, std::string(before, ' '),
-                     std::string(marked, '^'), p.message);
+  const std::string_view cut_before = lo > 0 ? "..." : "", cut_after = hi < chars ? "..." : "";
+  const size_t window = offset(lo);
+  const std::string shown_line = std::string(cut_before) +
+                                 vemra_text::utf8::shown(line.substr(window, offset(hi) - window)) +
+                                 std::string(cut_after);
+  const size_t mark_end = cut_after.empty() ? column - 1 + width : std::min(column - 1 + width, hi);
+  const size_t before = cut_before.size() + shown_width(lo, column - 1) + 1;
+  const size_t marked = std::max<size_t>(shown_width(column - 1, mark_end), 1);
+  return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}\n", begin.line, column, gutter,
+                     number, shown_line, gutter, std::string(before, ' '), std::string(marked, '^'), p.message);
 }
 
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
@@ -155,7 +170,7 @@ std::string found(const toml::node& n) {
   switch (n.type()) {
     case toml::node_type::string: {
       std::string out = "string ";
-      render::quote_into(out, n.as_string()->get());
+      render::elide_into(out, n.as_string()->get());
       return out;
     }
     case toml::node_type::integer:
@@ -178,12 +193,18 @@ std::string found(const toml::node& n) {
   }
 }
 
+// "no lint rule or group is called `{}`", the name cut as a word is.
+std::string unknown(UnknownRule e) {
+  e.name = vemra_text::utf8::cut(e.name);
+  return e.to_string();
+}
+
 Problem invalid_type(const toml::node& n, std::string_view wanted) {
   return {fmt::format("invalid type: {}, expected {}", found(n), wanted), n.source()};
 }
 
 Problem unknown_field(const toml::key& k, std::initializer_list<std::string_view> names) {
-  return {fmt::format("unknown field `{}`, expected {}", vemra_text::utf8::shown(k.str()), expected(names)),
+  return {fmt::format("unknown field `{}`, expected {}", vemra_text::utf8::shown_word(k.str()), expected(names)),
           k.source()};
 }
 
@@ -320,7 +341,7 @@ error::Result<Loaded> read(const std::optional<std::string>& path) {
     if (!found) return Loaded{{}, {}, std::string(FILE_NAME)};
     file = *found;
   }
-  const std::string name = vemra_text::utf8::shown(file);
+  const std::string name = error::shown_path(file);
 
   vemra_text::files::Read<std::string> read_text = vemra_text::files::read_text(file);
   if (!read_text.ok()) return error::Error::io(file, error::IoError::read(read_text.error()));
@@ -365,21 +386,20 @@ error::Result<LintConfig> LintConfig::load(const std::optional<std::string>& pat
   LintConfig out;
   out.levels = Config::defaults();
   if (auto e = loaded.file.lint.levels.apply(out.levels))
-    return error::Error::message(fmt::format("{}: {}", loaded.name, e->to_string()));
-  if (auto e = command_line.apply(out.levels))
-    return error::Error::message(fmt::format("{}; see --list", e->to_string()));
+    return error::Error::message(fmt::format("{}: {}", loaded.name, unknown(*e)));
+  if (auto e = command_line.apply(out.levels)) return error::Error::message(fmt::format("{}; see --list", unknown(*e)));
 
   for (PathEntry& entry : loaded.file.lint.paths) {
     auto fail = [&](std::string_view why) {
       return error::Error::message(
-          fmt::format("{}: `{}`: {}", loaded.name, vemra_text::utf8::shown(entry.pattern), why));
+          fmt::format("{}: `{}`: {}", loaded.name, vemra_text::utf8::shown_word(entry.pattern), why));
     };
     auto compiled = glob::Pattern::compile(entry.pattern);
     if (auto* e = std::get_if<std::string>(&compiled)) return fail(vemra_text::utf8::shown(*e));
     if (auto* e = std::get_if<std::string>(&entry.levels)) return fail(*e);
     Levels& levels = std::get<Levels>(entry.levels);
     Config scratch = Config::defaults();
-    if (auto e = levels.apply(scratch)) return fail(e->to_string());
+    if (auto e = levels.apply(scratch)) return fail(unknown(*e));
     out.paths.emplace_back(std::move(std::get<glob::Pattern>(compiled)), std::move(levels));
   }
   out.root = std::move(loaded.root);

@@ -1,11 +1,16 @@
 #include "vemra/error.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "vemra_text/utf8.hpp"
 
 namespace vemra::error {
+
+std::string shown_path(std::string_view path) {
+  return path.size() < PATH_MAX ? vemra_text::utf8::shown(path) : vemra_text::utf8::shown_word(path);
+}
 
 bool IoError::broken_pipe() const { return os == EPIPE; }
 
@@ -17,12 +22,12 @@ std::string IoError::to_string() const {
 std::string Error::to_string() const {
   struct Show {
     std::string operator()(const IoAt& e) const {
-      return fmt::format("{}: {}", vemra_text::utf8::shown(e.path), e.error.to_string());
+      return fmt::format("{}: {}", shown_path(e.path), e.error.to_string());
     }
     std::string operator()(const Message& e) const { return e.text; }
     std::string operator()(const Filelist& e) const {
-      if (e.line != 0) return fmt::format("{}:{}: {}", vemra_text::utf8::shown(e.path), e.line, e.message);
-      return fmt::format("{}: {}", vemra_text::utf8::shown(e.path), e.message);
+      if (e.line != 0) return fmt::format("{}:{}: {}", shown_path(e.path), e.line, e.message);
+      return fmt::format("{}: {}", shown_path(e.path), e.message);
     }
     std::string operator()(const Silent&) const { return {}; }
     std::string operator()(const Io& e) const { return e.error.to_string(); }

@@ -39,6 +39,11 @@ struct IoError {
   std::string to_string() const;
 };
 
+// A path as a message shows it: whole (escaped as utf8::shown does) when the
+// system could open a path that long; a longer one names no file, and is
+// cut as a word of the input is (utf8::shown_word).
+std::string shown_path(std::string_view path);
+
 class Error {
  public:
   struct IoAt {

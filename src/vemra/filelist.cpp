@@ -43,7 +43,7 @@ Result<std::string> substitute(std::string_view path, uint64_t line, std::string
     if (d + 1 < word.size() && word[d + 1] == '{') {
       size_t close = word.find('}', d + 2);
       if (close == std::string_view::npos)
-        return Error::filelist(path, fmt::format("{} has no closing }}", vemra_text::utf8::shown(word)), line);
+        return Error::filelist(path, fmt::format("{} has no closing }}", vemra_text::utf8::shown_word(word)), line);
       name = word.substr(d + 2, close - d - 2);
       after = close + 1;
     } else {
@@ -57,12 +57,14 @@ Result<std::string> substitute(std::string_view path, uint64_t line, std::string
       after = e;
     }
     if (name.empty())
-      return Error::filelist(path, fmt::format("{} names no variable", vemra_text::utf8::shown(word)), line);
+      return Error::filelist(path, fmt::format("{} names no variable", vemra_text::utf8::shown_word(word)), line);
     std::string key(name);
     const char* value = key.find('\0') == std::string::npos ? std::getenv(key.c_str()) : nullptr;
     if (!value || !vemra_text::utf8::valid(value))
-      return Error::filelist(path, fmt::format("${} is not set, and {} needs it", vemra_text::utf8::shown(name),
-                                                   vemra_text::utf8::shown(word)), line);
+      return Error::filelist(path,
+                             fmt::format("${} is not set, and {} needs it", vemra_text::utf8::shown_word(name),
+                                         vemra_text::utf8::shown_word(word)),
+                             line);
     out += value;
     i = after;
   }
@@ -172,7 +174,7 @@ Status read_into(const std::string& path, bool relative, sources::Resolved& into
       } else if (word.starts_with("+define+")) {
         for (std::string& def : plus(std::string_view(word).substr(8))) {
           if (auto why = sources::define_problem(def))
-            return Error::filelist(path, fmt::format("{}: {}", vemra_text::utf8::shown(def), *why), line_no);
+            return Error::filelist(path, fmt::format("{}: {}", vemra_text::utf8::shown_word(def), *why), line_no);
           into.defines.push_back(std::move(def));
         }
       } else if (word == "-f" || word == "-F") {
@@ -183,9 +185,10 @@ Status read_into(const std::string& path, bool relative, sources::Resolved& into
         std::string nested = resolve_path(base, operand.value());
         if (Status s = read_into(nested, word == "-F", into, stack); !s.ok()) return s;
       } else if (word.starts_with('+') || word.starts_with('-')) {
-        return Error::filelist(path, fmt::format("{} is not one of the options a filelist may carry here",
-                                                 vemra_text::utf8::shown(word)),
-                               line_no);
+        return Error::filelist(
+            path,
+            fmt::format("{} is not one of the options a filelist may carry here", vemra_text::utf8::shown_word(word)),
+            line_no);
       } else {
         into.files.push_back(resolve_path(base, word));
       }

@@ -285,7 +285,8 @@ class Compiler {
 
 std::variant<Pattern, std::string> Pattern::compile(std::string_view pattern) {
   Compiler c(pattern);
-  if (std::string e = c.parse(); !e.empty()) return fmt::format("error parsing glob '{}': {}", pattern, e);
+  if (std::string e = c.parse(); !e.empty())
+    return fmt::format("error parsing glob '{}': {}", vemra_text::utf8::cut(pattern), e);
   Pattern p;
   p.text_ = std::string(pattern);
   c.emit(p);

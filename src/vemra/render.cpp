@@ -10,12 +10,6 @@ namespace vemra::render {
 cli::DiagnosticFormat FORMAT = cli::DiagnosticFormat::Pretty;
 vemra_diag::terminal::Style STYLE{};
 
-namespace {
-
-constexpr size_t ELIDE_BYTES = 60;
-
-}  // namespace
-
 void quote_into(std::string& out, std::string_view text) {
   out += '"';
   vemra_text::utf8::escape_into(out, text, true);
@@ -24,8 +18,8 @@ void quote_into(std::string& out, std::string_view text) {
 
 void elide_into(std::string& out, std::string_view text) {
   bool cut = false;
-  if (text.size() > ELIDE_BYTES) {
-    text = text.substr(0, vemra_text::utf8::floor_boundary(text, ELIDE_BYTES));
+  if (text.size() > vemra_text::utf8::WORD_SHOWN) {
+    text = text.substr(0, vemra_text::utf8::floor_boundary(text, vemra_text::utf8::WORD_SHOWN));
     cut = true;
   }
   quote_into(out, text);

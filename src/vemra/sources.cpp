@@ -25,7 +25,7 @@ Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& buil
     Resolved one;
     std::vector<std::string> stack;
     if (error::Status s = filelist::read_into(path, relative, one, stack); !s.ok()) return s;
-    if (one.empty()) (void)io::write_stderr(fmt::format("vemra: {}: names nothing\n", vemra_text::utf8::shown(path)));
+    if (one.empty()) (void)io::write_stderr(fmt::format("vemra: {}: names nothing\n", error::shown_path(path)));
     using List = std::vector<std::string> Resolved::*;
     for (List list : {&Resolved::files, &Resolved::incdirs, &Resolved::defines})
       for (std::string& x : one.*list) (run.*list).push_back(std::move(x));
@@ -39,7 +39,7 @@ Result<Resolved> resolve(const cli::Sources& sources, const cli::BuildArgs& buil
   for (const std::string& w : sources.files)
     if (!w.empty() && w[0] == '+' && vemra_text::utf8::valid(w))
       return Error::message(fmt::format("{}: not a file, and not an option this command takes; see --help",
-                                        vemra_text::utf8::shown(w)));
+                                        vemra_text::utf8::shown_word(w)));
 
   for (const std::string& f : sources.files) run.files.push_back(f);
   for (const std::string& p : build.plus_incdir)
@@ -64,7 +64,7 @@ std::optional<std::string> define_problem(std::string_view define) {
   const bool formals = rest.size() >= 2 && rest.front() == '(' && rest.back() == ')' &&
                        rest.find_first_of("\n\r") == std::string_view::npos;
   if (end == 0 || !(rest.empty() || formals))
-    return fmt::format("`{}` is not a macro name", vemra_text::utf8::shown(name));
+    return fmt::format("`{}` is not a macro name", vemra_text::utf8::shown_word(name));
   if (value.find_first_of("\n\r") != std::string::npos) return std::string("a macro's value cannot hold a line break");
   return std::nullopt;
 }

@@ -11,15 +11,6 @@ namespace {
 // The same bytes in the plain view of the text behind `s`.
 Span plain(const Origins& origins, Span s) { return Span{origins.buffer(s.source).id, s.start, s.end}; }
 
-
-// A name as a report shows it: whole, or cut after NAME_SHOWN bytes.
-std::string shown(std::string_view name) {
-  if (name.size() <= NAME_SHOWN) return std::string(name);
-  std::string out(name.substr(0, vemra_text::utf8::floor_boundary(name, NAME_SHOWN)));
-  out += "...";
-  return out;
-}
-
 }  // namespace
 
 Resolved resolve(const Origins& origins, const Diagnostic& diagnostic) {
@@ -27,7 +18,7 @@ Resolved resolve(const Origins& origins, const Diagnostic& diagnostic) {
   r.diagnostic = &diagnostic;
   r.reported = origins.reported_at(diagnostic.span);
   for (const auto& e : origins.trace(diagnostic.span))
-    r.chain.push_back(Through{shown(origins.slice(e.name)), plain(origins, e.at)});
+    r.chain.push_back(Through{vemra_text::utf8::cut(origins.slice(e.name), NAME_SHOWN), plain(origins, e.at)});
   r.includes = origins.include_trace(r.reported.source);
   r.labels.reserve(diagnostic.labels.size());
   for (const auto& label : diagnostic.labels)

@@ -15,6 +15,7 @@
 #include "vemra_text/diagnostic.hpp"
 #include "vemra_text/origins.hpp"
 #include "vemra_text/span.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_diag::resolve {
 
@@ -30,7 +31,7 @@ struct Through {
   Span span;  // the call site, in the plain view of the text it is written in
 };
 
-inline constexpr size_t NAME_SHOWN = 60;
+inline constexpr size_t NAME_SHOWN = vemra_text::utf8::WORD_SHOWN;
 
 // A diagnostic and where it is shown. Borrows the diagnostic.
 struct Placed {

@@ -132,11 +132,6 @@ struct Point {
   bool message() const { return !start; }
 };
 
-// The characters of a line shown at most, and how many of them stand
-// before the first label when a longer line is cut.
-constexpr uint32_t LINE_SHOWN = 160;
-constexpr uint32_t LINE_CONTEXT = 40;
-
 size_t digits(size_t n) {
   size_t d = 1;
   while (n >= 10) n /= 10, ++d;

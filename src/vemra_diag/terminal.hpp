@@ -3,12 +3,19 @@
 // drawn with box-drawing or plain ASCII characters, painted or not.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "vemra_diag/resolve.hpp"
 #include "vemra_diag/sources.hpp"
 
 namespace vemra_diag::terminal {
+
+// The characters of a source line a report shows at most, and how many of
+// them stand before the first place it points at when a longer line is cut
+// (with "..." at either end).
+inline constexpr uint32_t LINE_SHOWN = 160;
+inline constexpr uint32_t LINE_CONTEXT = 40;
 
 struct Style {
   bool colour = false;   // paint with terminal colours

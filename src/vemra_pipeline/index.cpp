@@ -38,7 +38,7 @@ std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::str
     for (uint32_t f = 0; f < out.files.size(); ++f) out.files[f] = f;
   }
   for (const auto& [f, r] : index.undeclared(out.files))
-    out.warnings += line<wording::DECLARED_IN_NO_FILE>(r->location, shown(r->name),
+    out.warnings += line<wording::DECLARED_IN_NO_FILE>(r->location, vemra_text::utf8::shown_word(r->name),
                                                        r->kind == ReferenceKind::Import ? "imported" : "instantiated");
   // A declaration in a header is located in the header; the file that
   // included it is named too, since a header listed and also included, or
@@ -50,8 +50,8 @@ std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::str
     return fmt::format("{} (included by {})", location, shown(s.path));
   };
   for (const auto& [first, again] : index.redeclared_at())
-    out.warnings += line<wording::DECLARED_AGAIN>(at(again), shown(summaries[again.file].declarations[again.item].name),
-                                                  at(first));
+    out.warnings += line<wording::DECLARED_AGAIN>(
+        at(again), vemra_text::utf8::shown_word(summaries[again.file].declarations[again.item].name), at(first));
   return out;
 }
 

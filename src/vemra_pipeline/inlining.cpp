@@ -262,12 +262,13 @@ std::optional<Failure> inline_file(const std::string& path, State& state) {
     }
     std::vector<std::string>& stack = state.stack;
     if (std::find(stack.begin(), stack.end(), real) != stack.end()) {
-      state.warnings += line<wording::INLINE_CYCLE>(shown_path(), at(), vemra_text::utf8::shown(name->first));
+      state.warnings += line<wording::INLINE_CYCLE>(shown_path(), at(), vemra_text::utf8::shown_word(name->first));
       continue;
     }
     // The same bound as expansion's, so both read the same headers.
     if (constexpr auto LIMIT = vemra_preproc::diagnostics::INCLUDE_DEPTH_LIMIT; stack.size() > LIMIT) {
-      state.warnings += line<wording::INLINE_TOO_DEEP>(shown_path(), at(), vemra_text::utf8::shown(name->first), LIMIT);
+      state.warnings +=
+          line<wording::INLINE_TOO_DEEP>(shown_path(), at(), vemra_text::utf8::shown_word(name->first), LIMIT);
       continue;
     }
     if (auto f = copy(start)) return f;

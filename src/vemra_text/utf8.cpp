@@ -127,6 +127,13 @@ size_t floor_boundary(std::string_view text, size_t at) {
   return at;
 }
 
+std::string cut(std::string_view text, size_t most) {
+  if (text.size() <= most) return std::string(text);
+  std::string out(text.substr(0, floor_boundary(text, most)));
+  out += "...";
+  return out;
+}
+
 size_t count(std::string_view text) {
   // Eight bytes a step, the continuation bytes among them counted at once.
   size_t continuations = 0;

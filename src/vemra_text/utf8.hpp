@@ -91,6 +91,16 @@ std::string escaped(std::string_view text);
 // a list of them stays usable; applied twice it changes nothing more.
 std::string shown(std::string_view bytes);
 
+// How much of a word of the input (a name, a token, a word of a filelist
+// or of the configuration) a message or a dump shows: past this many bytes
+// it is cut, so a line stays a line however long the word.
+inline constexpr size_t WORD_SHOWN = 60;
+// The text whole, or, when longer than `most` bytes, its bytes up to the
+// last character boundary at or before `most`, then "...".
+std::string cut(std::string_view text, size_t most = WORD_SHOWN);
+// A word of the input as a message shows it: `cut`, then `shown`.
+inline std::string shown_word(std::string_view bytes) { return shown(cut(bytes)); }
+
 namespace detail {
 constexpr bool ascii_white(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 size_t wide_white_prefix(std::string_view text);

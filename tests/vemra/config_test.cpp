@@ -179,6 +179,65 @@ TEST(ConfigRead, SyntaxErrorsUseTheSameFrame) {
   EXPECT_EQ(e.back(), '\n');
 }
 
+// A word of any length is quoted cut to its first 60 bytes, and a line of
+// any length is shown as a window around the problem.
+TEST(ConfigRead, LongWordsAndLinesAreCut) {
+  const std::string word(1 << 20, 'K'), cut = std::string(60, 'K') + "...";
+  const std::string window = std::string(160, 'K') + "...";
+  struct Row {
+    std::string text, error;
+  } rows[] = {
+      {"[fmt]\n" + word + " = 1\n", "v.toml: TOML parse error at line 2, column 1\n  |\n2 | " + window + "\n  | " +
+                                        std::string(160, '^') + "\nunknown field `" + cut +
+                                        "`, expected one of `width`, `indent`, `max-pad`\n"},
+      {"[fmt]\nwidth = \"" + word + "\"\n", "v.toml: TOML parse error at line 2, column 9\n  |\n2 | width = \"" +
+                                                std::string(151, 'K') + "...\n  |" + std::string(9, ' ') +
+                                                std::string(152, '^') + "\ninvalid type: string \"" +
+                                                std::string(60, 'K') + "\"..., expected an unsigned 64-bit integer\n"},
+      // Far into a long line, the window starts 40 characters before the
+      // problem, or ends with the line.
+      {"[lint]\nallow = [\"" + word + "\", 3, \"" + std::string(200, 'k') + "\"]\n",
+       "v.toml: TOML parse error at line 2, column " + std::to_string(word.size() + 14) + "\n  |\n2 | ..." +
+           std::string(37, 'K') + "\", 3, \"" + std::string(116, 'k') + "...\n  |" + std::string(44, ' ') +
+           "^\ninvalid type: integer `3`, expected a string\n"},
+      {"[lint]\nallow = [\"" + word + "\", 3]\n", "v.toml: TOML parse error at line 2, column " +
+                                                      std::to_string(word.size() + 14) + "\n  |\n2 | ..." +
+                                                      std::string(155, 'K') + "\", 3]\n  |" + std::string(162, ' ') +
+                                                      "^\ninvalid type: integer `3`, expected a string\n"},
+  };
+  for (const Row& row : rows) {
+    Folder f;
+    f.write("v.toml", row.text);
+    EXPECT_EQ(error_of(read(std::string("v.toml"))), row.error) << row.text.substr(0, 40);
+  }
+
+  const std::string long_name = std::string(1 << 20, 'r');
+  struct Levelled {
+    std::string toml;
+    Levels command_line;
+    std::string error;
+  } levelled[] = {
+      {"[lint]\nwarn = [\"" + long_name + "\"]\n",
+       {},
+       "vemra.toml: no lint rule or group is called `" + std::string(60, 'r') + "...`"},
+      {"", {{long_name}, {}, {}}, "no lint rule or group is called `" + std::string(60, 'r') + "...`; see --list"},
+      {"[lint.paths.\"x\"]\nallow = [\"" + long_name + "\"]\n",
+       {},
+       "vemra.toml: `x`: no lint rule or group is called `" + std::string(60, 'r') + "...`"},
+      {"[lint.paths.\"[" + long_name + "\"]\nallow = []\n",
+       {},
+       "vemra.toml: `[" + std::string(59, 'r') + "...`: error parsing glob '[" + std::string(59, 'r') +
+           "...': unclosed character class; missing ']'"},
+  };
+  for (const Levelled& r : levelled) {
+    Folder f;
+    f.write("vemra.toml", r.toml);
+    auto l = LintConfig::load(std::string("vemra.toml"), r.command_line);
+    ASSERT_FALSE(l.ok());
+    EXPECT_EQ(l.error().to_string(), r.error);
+  }
+}
+
 // Lint levels ----------------------------------------------------------------
 
 size_t index_of(std::string_view rule) { return *vemra_lint::rule::rule_named(rule); }

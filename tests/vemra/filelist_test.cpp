@@ -165,6 +165,31 @@ TEST_F(Lists, Errors) {
   }
 }
 
+// A word of any length is quoted cut to its first 60 bytes in a message.
+TEST_F(Lists, LongWordsAreCutInMessages) {
+  const std::string word(4 << 20, 'W'), shown = std::string(60, 'W') + "...";
+  ::unsetenv(word.substr(0, 1000).c_str());
+  write("option.f", "-" + word + "\n");
+  write("brace.f", "${" + word + "\n");
+  write("unset.f", "$" + word + "/x.sv\n");
+  write("define.f", "+define+" + word + "-x\n");
+  write("nested.f", "-f " + word + "\n");
+  struct Row {
+    std::string path;
+    std::string want;
+  } rows[] = {
+      {"option.f", "option.f:1: -" + std::string(59, 'W') + "... is not one of the options a filelist may carry here"},
+      {"brace.f", "brace.f:1: ${" + std::string(58, 'W') + "... has no closing }"},
+      {"unset.f", "unset.f:1: $" + shown + " is not set, and $" + std::string(59, 'W') + "... needs it"},
+      {"define.f", "define.f:1: " + shown + ": `" + shown + "` is not a macro name"},
+      {"nested.f", shown + ": File name too long (os error 36)"},
+  };
+  for (const Row& r : rows) {
+    sources::Resolved into;
+    EXPECT_EQ(read(r.path, false, into), r.want) << r.path;
+  }
+}
+
 TEST_F(Lists, ResolveOrder) {
   write("a.f", "a.sv +incdir+fa +define+FA\n");
   write("lists/b.f", "b.sv +incdir+fb +define+FB\n");

@@ -532,4 +532,36 @@ TEST(Hostile, ExpansionsCutOffKeepNothingToTheEnd) {
   }
 }
 
+TEST(Hostile, LongWordsAreCutInMessages) {
+  // A long rule name in vemra.toml, or a long word in a filelist, was
+  // written whole to standard error, three times over for a key that
+  // names nothing (the line shown, the marks under it, the message).
+  Folder dir("vemra-hostile");
+  const std::string word(16 << 20, 'W'), cut = std::string(60, 'W') + "...";
+  dir.write("m.sv", "module m; endmodule\n");
+  dir.write("rule.toml", "[lint]\nallow = [\"" + word + "\"]\n");
+  dir.write("key.toml", "[lint]\n" + word + " = 1\n");
+  dir.write("option.f", "-" + word + "\n");
+  dir.write("file.f", word + "\n");
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"lint", "--config", "rule.toml", "m.sv"}, "vemra: rule.toml: no lint rule or group is called `" + cut + "`\n"},
+      {{"fmt", "--config", "key.toml", "m.sv"},
+       "vemra: key.toml: TOML parse error at line 2, column 1\n  |\n2 | " + std::string(160, 'W') + "...\n  | " +
+           std::string(160, '^') + "\nunknown field `" + cut +
+           "`, expected one of `allow`, `warn`, `deny`, `paths`\n\n"},
+      {{"lex", "-f", "option.f"},
+       "vemra: option.f:1: -" + std::string(59, 'W') + "... is not one of the options a filelist may carry here\n"},
+      {{"lex", "-f", "file.f"}, "vemra: " + cut + ": File name too long (os error 36)\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(row.args, " ")));
+    Ran r = run(dir, row.args);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 }  // namespace

@@ -45,6 +45,14 @@ TEST(Errors, Texts) {
   EXPECT_EQ(Error::silent().to_string(), "");
   EXPECT_EQ(Error::bare(IoError::from_errno(ENOSPC)).to_string(), "No space left on device (os error 28)");
   EXPECT_TRUE(IoError::from_errno(EPIPE).broken_pipe());
+  // A path no file can have (longer than the system takes) is cut as a
+  // word is; any other is shown whole.
+  const std::string long_path = std::string(300, 'd') + "/" + std::string(300, 'f');
+  EXPECT_EQ(Error::io(long_path, IoError::from_errno(ENOENT)).to_string(),
+            long_path + ": No such file or directory (os error 2)");
+  EXPECT_EQ(Error::filelist(std::string(1 << 20, 'f'), "m", 2).to_string(), std::string(60, 'f') + "...:2: m");
+  EXPECT_EQ(Error::io(std::string(1 << 20, 'p'), IoError::from_errno(ENAMETOOLONG)).to_string(),
+            std::string(60, 'p') + "...: File name too long (os error 36)");
 }
 
 }  // namespace

@@ -173,6 +173,35 @@ TEST(Utf8, ShownNamesAndPaths) {
   }
 }
 
+// A word of any length is shown cut past 60 bytes, at a character boundary,
+// then escaped.
+TEST(Utf8, LongWordsAreCut) {
+  const std::string a60(60, 'a'), a59(59, 'a');
+  struct Case {
+    std::string bytes, cut, shown;
+  } cases[] = {
+      {"", "", ""},
+      {a60, a60, a60},
+      {a60 + "b", a60 + "...", a60 + "..."},
+      {std::string(1 << 20, 'x'), std::string(60, 'x') + "...", std::string(60, 'x') + "..."},
+      // The cut never splits a character, nor runs past byte 60.
+      {a59 + "\xc3\xa9z", a59 + "...", a59 + "..."},
+      {std::string(58, 'a') + "\xc3\xa9z", std::string(58, 'a') + "\xc3\xa9...", std::string(58, 'a') + "\xc3\xa9..."},
+      // Escaping comes after the cut: what it adds is not counted.
+      {std::string(30, '\x1b') + a60, std::string(30, '\x1b') + std::string(30, 'a') + "...",
+       [] {
+         std::string escapes;
+         for (int i = 0; i < 30; ++i) escapes += "\\u{1b}";
+         return escapes + std::string(30, 'a') + "...";
+       }()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8::cut(c.bytes), c.cut) << c.bytes.substr(0, 80);
+    EXPECT_EQ(utf8::shown_word(c.bytes), c.shown) << c.bytes.substr(0, 80);
+  }
+  EXPECT_EQ(utf8::cut("abcdef", 3), "abc...");
+}
+
 TEST(Utf8, EscapedTextsNeverCarryBytesThatAreNotUtf8) {
   // A lone byte passed through as it was, where a terminal may read it as
   // an 8-bit control.

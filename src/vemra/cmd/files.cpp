@@ -59,7 +59,8 @@ std::optional<std::string_view> uncarried(std::string_view text, Word word) {
 }
 
 Error refused(std::string_view what, std::string_view text, std::string_view why) {
-  return Error::message(::fmt::format("{}: a filelist cannot carry this {}: {}", shown(text), what, why));
+  const std::string named = what == "definition" ? vemra_text::utf8::shown_word(text) : error::shown_path(text);
+  return Error::message(::fmt::format("{}: a filelist cannot carry this {}: {}", named, what, why));
 }
 
 }  // namespace
@@ -147,11 +148,12 @@ Status why(io::Stdout& out, const Index& index, std::span<const std::string> top
   const std::vector<Summary>& summaries = index.summaries();
   uint32_t target = 0;
   while (target < summaries.size() && vemra_text::files::clean(summaries[target].path) != wanted) ++target;
-  if (target == summaries.size()) return Error::message(::fmt::format("{}: not in the filelist", shown(path)));
+  if (target == summaries.size())
+    return Error::message(::fmt::format("{}: not in the filelist", error::shown_path(path)));
   auto chain = index.why(tops, target);
   if (auto* u = std::get_if<UnknownTop>(&chain)) return unknown_top(*u);
   const auto& steps = std::get<0>(chain);
-  if (!steps) return Error::message(::fmt::format("{}: the tops do not need it", shown(path)));
+  if (!steps) return Error::message(::fmt::format("{}: the tops do not need it", error::shown_path(path)));
   std::string text;
   for (const vemra_index::index::Step& step : *steps) {
     const std::string file = shown(summaries[step.file].path);

@@ -117,7 +117,7 @@ Status run(const Pickle& pickle, Ctx ctx) {
       for (uint32_t f : list)
         for (const auto& u : index.summaries()[f].unsure)
           if (rename.contains(u.name))
-            warnings += line<wording::UNSURE_RENAME>(u.location, vemra_text::utf8::shown(u.name));
+            warnings += line<wording::UNSURE_RENAME>(u.location, vemra_text::utf8::shown_word(u.name));
       if (Status s = io::write_stderr(warnings); !s.ok()) return s;
     }
     auto renamed = [&](std::string_view name) -> std::optional<std::string> {
