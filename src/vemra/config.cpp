@@ -222,12 +222,13 @@ std::vector<std::pair<const toml::key*, const toml::node*>> in_file_order(const 
 
 // ---- Decoding --------------------------------------------------------------
 
-std::optional<Problem> names(const toml::node& n, std::vector<std::string>& out) {
+// A list of names into `out`; without `out`, only its shape is checked.
+std::optional<Problem> names(const toml::node& n, std::vector<std::string>* out) {
   const toml::array* a = n.as_array();
   if (!a) return invalid_type(n, "a sequence");
   for (const toml::node& e : *a) {
     if (!e.is_string()) return invalid_type(e, "a string");
-    out.push_back(e.as_string()->get());
+    if (out) out->push_back(e.as_string()->get());
   }
   return std::nullopt;
 }
@@ -241,7 +242,7 @@ std::optional<Problem> levels(const toml::node& n, Levels& out, std::string_view
                                      : k->str() == "deny" ? &out.deny
                                                           : nullptr;
     if (!list) return unknown_field(*k, {"allow", "warn", "deny"});
-    if (auto p = names(*v, *list)) return p;
+    if (auto p = names(*v, list)) return p;
   }
   return std::nullopt;
 }
@@ -279,24 +280,28 @@ std::optional<Problem> fmt_table(const toml::node& n, Fmt& out) {
   return std::nullopt;
 }
 
-std::optional<Problem> lint_table(const toml::node& n, Lint& out) {
+// The `lint` table into `out`; without `out`, only the shapes every
+// command checks: its keys, its lists, and that `paths` is a table.
+std::optional<Problem> lint_table(const toml::node& n, Lint* out) {
   const toml::table* t = n.as_table();
   if (!t) return invalid_type(n, "struct Lint");
   for (auto [k, v] : in_file_order(*t)) {
     const std::string_view key = k->str();
     if (key == "allow" || key == "warn" || key == "deny") {
-      if (auto p = names(*v, key == "allow" ? out.levels.allow : key == "warn" ? out.levels.warn : out.levels.deny))
-        return p;
+      std::vector<std::string>* list = !out             ? nullptr
+                                       : key == "allow" ? &out->levels.allow
+                                       : key == "warn"  ? &out->levels.warn
+                                                        : &out->levels.deny;
+      if (auto p = names(*v, list)) return p;
     } else if (key == "paths") {
       const toml::table* paths = v->as_table();
       if (!paths) return invalid_type(*v, "a map");
+      if (!out) continue;
       for (auto [pattern, value] : in_file_order(*paths)) {
         Levels l;
         std::optional<Problem> p = levels(*value, l, "struct Levels");
-        if (p)
-          out.paths.push_back({std::string(pattern->str()), p->message + "\n"});
-        else
-          out.paths.push_back({std::string(pattern->str()), std::move(l)});
+        if (p) out->paths.push_back({std::string(pattern->str()), p->message + "\n"});
+        else out->paths.push_back({std::string(pattern->str()), std::move(l)});
       }
     } else {
       return unknown_field(*k, {"allow", "warn", "deny", "paths"});
@@ -305,9 +310,9 @@ std::optional<Problem> lint_table(const toml::node& n, Lint& out) {
   return std::nullopt;
 }
 
-std::optional<Problem> decode(const toml::table& root, File& out) {
+std::optional<Problem> decode(const toml::table& root, File& out, Decode what) {
   for (auto [k, v] : in_file_order(root)) {
-    std::optional<Problem> p = k->str() == "lint"  ? lint_table(*v, out.lint)
+    std::optional<Problem> p = k->str() == "lint"  ? lint_table(*v, what == Decode::All ? &out.lint : nullptr)
                                : k->str() == "fmt" ? fmt_table(*v, out.fmt)
                                                    : unknown_field(*k, {"lint", "fmt"});
     if (p) return p;
@@ -328,7 +333,7 @@ std::optional<UnknownRule> Levels::apply(Config& config) const {
   return std::nullopt;
 }
 
-error::Result<Loaded> read(const std::optional<std::string>& path) {
+error::Result<Loaded> read(const std::optional<std::string>& path, Decode what) {
   int cwd_error = 0;
   std::optional<std::string> cwd;
   std::string file;
@@ -351,7 +356,7 @@ error::Result<Loaded> read(const std::optional<std::string>& path) {
   std::optional<Problem> problem;
   try {
     toml::table root = toml::parse(text);
-    problem = decode(root, loaded.file);
+    problem = decode(root, loaded.file, what);
   } catch (const toml::parse_error& e) {
     problem = Problem{std::string(e.description()), e.source()};
   }
@@ -368,7 +373,7 @@ error::Result<Loaded> read(const std::optional<std::string>& path) {
 }
 
 error::Result<vemra_fmt::Options> fmt_options(const std::optional<std::string>& path) {
-  auto loaded = read(path);
+  auto loaded = read(path, Decode::Fmt);
   if (!loaded.ok()) return std::move(loaded.error());
   const Fmt& f = loaded.value().file.fmt;
   vemra_fmt::Options o;

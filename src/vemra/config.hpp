@@ -70,10 +70,17 @@ struct Loaded {
   std::string name;  // how messages name the file; "vemra.toml" when there is none
 };
 
+// What a command decodes of the file. Every command checks the whole file
+// against the schema (its syntax, its keys, the types of the `fmt` values
+// and of the `lint` lists, that `paths` is a table); `fmt` decodes its own
+// table alone, and leaves the `lint` table's lists and `paths` entries
+// undecoded (Loaded::file holds none of them), as it never reads them.
+enum class Decode : uint8_t { Fmt, All };
+
 // Finds, reads and decodes the file; `path` is --config's value. Fails with
 // the path and the system's reason, or with the file's name and the TOML
 // reader's text.
-error::Result<Loaded> read(const std::optional<std::string>& path);
+error::Result<Loaded> read(const std::optional<std::string>& path, Decode what = Decode::All);
 
 // The file's `fmt` table over the formatter's defaults.
 error::Result<vemra_fmt::Options> fmt_options(const std::optional<std::string>& path);

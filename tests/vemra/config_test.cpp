@@ -170,6 +170,26 @@ TEST(ConfigRead, SchemaErrorsPointIntoTheFile) {
   }
 }
 
+// fmt decodes its own table alone: the lint lists and per-path entries it
+// never reads are left undecoded, though their shapes are checked as for
+// lint.
+TEST(ConfigRead, FmtDecodesItsOwnTableAlone) {
+  Folder f;
+  f.write("vemra.toml",
+          "[fmt]\nwidth = 80\n[lint]\nallow = [\"nosuch\"]\n[lint.paths]\n\"a/*.sv\" = { deny = [\"x\"] }\n"
+          "\"b/*.sv\" = 3\n");
+  auto all = read(std::nullopt);
+  ASSERT_TRUE(all.ok()) << error_of(all);
+  EXPECT_EQ(all.value().file.lint.levels.allow, std::vector<std::string>{"nosuch"});
+  EXPECT_EQ(all.value().file.lint.paths.size(), 2u);
+  auto fmt_only = read(std::nullopt, Decode::Fmt);
+  ASSERT_TRUE(fmt_only.ok()) << error_of(fmt_only);
+  EXPECT_EQ(fmt_only.value().file.fmt.width, 80u);
+  EXPECT_TRUE(fmt_only.value().file.lint.levels.allow.empty());
+  EXPECT_TRUE(fmt_only.value().file.lint.paths.empty());
+  EXPECT_EQ(fmt_options(std::nullopt).value().width, 80u);
+}
+
 TEST(ConfigRead, SyntaxErrorsUseTheSameFrame) {
   Folder f;
   f.write("v.toml", "[fmt]\nwidth = = 3\n");
