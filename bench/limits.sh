@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Peak memory, exit status and bytes on standard error of runs that a few
+# bytes of hostile or unlucky input, or a tight machine, used to push past
+# any bound. Each case prints one row; the figures to watch are the peaks
+# that must stay flat as the count of bad files grows, and the bytes on
+# standard error that must stay small however long the word.
+#
+#   tops        files --top over a tree whose other files all have errors:
+#               the kept files' status, whatever the others hold
+#   limit       check over bench/gen_design.sh's design under an
+#               address-space limit, at -j 1 and on every core
+#   stopped     check, lint, files and pickle --expand over N files whose
+#               expansion stops at the size limit (a macro fan of 500
+#               bytes each), N = 1, 8 and 32: the peak stays that of one
+#   word        a 100 MB word as a rule name in vemra.toml and as a word of
+#               a filelist: the message stays a line
+#   paths       fmt with a vemra.toml of 1,000,000 [lint.paths] entries,
+#               which it never uses
+#
+# Usage: bench/limits.sh [VEMRA] [CASE...]
+#   VEMRA  the executable (default: build/src/vemra/vemra)
+#   CASE   which of the cases above to run (default: all)
+set -euo pipefail
+
+vemra=${1:-build/src/vemra/vemra}
+shift || true
+cases=${*:-tops limit stopped word paths}
+[ -x "$vemra" ] || { echo "limits.sh: no executable at $vemra (build first)" >&2; exit 1; }
+command -v /usr/bin/time >/dev/null || { echo "limits.sh: needs /usr/bin/time" >&2; exit 1; }
+vemra=$(realpath "$vemra")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# One row: the case, then "status, KiB of stderr, peak MiB, seconds" of the
+# command after it, run in $tmp with an optional address-space limit
+# ($limit, KiB).
+row() {
+  local name=$1
+  shift
+  local status=0
+  (
+    cd "$tmp"
+    [ -z "${limit:-}" ] || ulimit -v "$limit"
+    exec /usr/bin/time -f '%M %e' -o "$tmp/time" "$@" > /dev/null 2> "$tmp/err"
+  ) || status=$?
+  read -r peak secs < <(tail -n 1 "$tmp/time")
+  printf "%-44s status %d  stderr %8d B  peak %6d MiB  %6.2f s\n" "$name" "$status" \
+    "$(wc -c < "$tmp/err")" "$((peak / 1024))" "$secs"
+}
+
+# The macro fan: each level uses the one before ten times, twenty levels
+# deep, so the expansion stops at the size limit.
+fan() {
+  printf '`define M0 a_fairly_long_identifier_to_grow_fast\n'
+  for k in $(seq 1 20); do
+    printf '`define M%d' "$k"
+    for _ in $(seq 1 10); do printf ' `M%d' $((k - 1)); done
+    printf '\n'
+  done
+  printf 'module m%s; wire x = `M20; endmodule\n' "$1"
+}
+
+for c in $cases; do
+  case $c in
+    tops)
+      # 2,000 files with an undefined macro each, and a top that needs two.
+      mkdir -p "$tmp/tops"
+      printf 'module top; sub u(); endmodule\n' > "$tmp/tops/top.sv"
+      printf 'module sub; endmodule\n' > "$tmp/tops/sub.sv"
+      for i in $(seq 1 2000); do printf 'module other%d; `UNDEFINED endmodule\n' "$i" > "$tmp/tops/o$i.sv"; done
+      ls "$tmp"/tops/*.sv > "$tmp/tops.f"
+      row "files, 2002 files, 2000 with errors" "$vemra" files -f "$tmp/tops.f"
+      row "files --top top, the same" "$vemra" files --top top -f "$tmp/tops.f"
+      row "pickle --top top, the same" "$vemra" pickle --top top -f "$tmp/tops.f"
+      ;;
+    limit)
+      "$(dirname "$0")/gen_design.sh" "$tmp/design" 2000 > /dev/null
+      for jobs in 1 0; do
+        for limit in 1572864 400000; do
+          row "check -j $jobs, ulimit -v $limit" "$vemra" -j "$jobs" check -f "$tmp/design/list.f"
+        done
+      done
+      limit=
+      ;;
+    stopped)
+      for i in $(seq 1 32); do fan "$i" > "$tmp/fan$i.sv"; done
+      for cmd in check lint files "pickle --expand"; do
+        for n in 1 8 32; do
+          # shellcheck disable=SC2086
+          row "$cmd -j 1, $n stopped file(s)" "$vemra" -j 1 $cmd $(seq -f "$tmp/fan%g.sv" 1 "$n")
+        done
+      done
+      ;;
+    word)
+      head -c $((100 << 20)) /dev/zero | tr '\0' 'W' > "$tmp/word"
+      printf 'module m; endmodule\n' > "$tmp/m.sv"
+      { printf '[lint]\nallow = ["'; cat "$tmp/word"; printf '"]\n'; } > "$tmp/rule.toml"
+      { printf '[lint]\n'; cat "$tmp/word"; printf ' = 1\n'; } > "$tmp/key.toml"
+      { printf -- '-'; cat "$tmp/word"; printf '\n'; } > "$tmp/option.f"
+      { cat "$tmp/word"; printf '\n'; } > "$tmp/file.f"
+      row "lint, 100 MB rule name in vemra.toml" "$vemra" lint --config "$tmp/rule.toml" "$tmp/m.sv"
+      row "fmt, 100 MB key in vemra.toml" "$vemra" fmt --config "$tmp/key.toml" "$tmp/m.sv"
+      row "lex, 100 MB option word in a filelist" "$vemra" lex -f "$tmp/option.f"
+      row "lex, 100 MB file name in a filelist" "$vemra" lex -f "$tmp/file.f"
+      rm -f "$tmp/word" "$tmp"/*.toml "$tmp"/*.f
+      ;;
+    paths)
+      printf 'module m; endmodule\n' > "$tmp/m.sv"
+      {
+        printf '[fmt]\nwidth = 80\n[lint.paths]\n'
+        awk 'BEGIN { for (i = 0; i < 1000000; i++) printf("\"dir%d/*.sv\" = { allow = [\"forbid-reg\"] }\n", i) }'
+      } > "$tmp/paths.toml"
+      row "fmt, 1,000,000 [lint.paths] entries" "$vemra" fmt --config "$tmp/paths.toml" "$tmp/m.sv"
+      rm -f "$tmp/paths.toml"
+      ;;
+    *)
+      echo "limits.sh: no case $c" >&2
+      exit 1
+      ;;
+  esac
+done
