@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -327,12 +328,27 @@ std::optional<WriteFailure> write_back(const std::string& path, std::string_view
     return WriteFailure{0, fmt::format("the file is read-only (mode {:04o}); it is left as it is", st.st_mode & 07777)};
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return WriteFailure{errno, {}};
 
-  std::variant<Temporary, WriteFailure> made = Temporary::beside(target);
+  bool through = st.st_nlink > 1;
+  std::variant<Temporary, WriteFailure> made = [&]() -> std::variant<Temporary, WriteFailure> {
+    std::variant<Temporary, WriteFailure> beside = Temporary::beside(target);
+    const WriteFailure* why = std::get_if<WriteFailure>(&beside);
+    if (!why || (why->os_error != EACCES && why->os_error != EPERM)) return beside;
+    // A writable file in a folder that takes no new files is written
+    // through, its complete text first kept in the system's temporary
+    // folder, so that a write that fails part-way loses nothing.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) return beside;
+    std::variant<Temporary, WriteFailure> elsewhere =
+        Temporary::beside((folder / std::filesystem::path(target).filename()).string());
+    if (!std::holds_alternative<Temporary>(elsewhere)) return beside;
+    through = true;
+    return elsewhere;
+  }();
   if (auto* why = std::get_if<WriteFailure>(&made)) return std::move(*why);
   Temporary& temp = std::get<Temporary>(made);
   if (int e = temp.write(text)) return WriteFailure{e, {}};
 
-  bool through = st.st_nlink > 1;
   if (!through) {
     struct stat made_st;
     if (::fstat(temp.fd(), &made_st) != 0) return WriteFailure{errno, {}};

@@ -88,16 +88,18 @@ struct WriteFailure {
 // The new text goes into a temporary file beside it (see `Temporary`),
 // which is then given the file's owner, group and mode and renamed over it:
 // a reader sees the old text or the new, never a mix, and a process killed
-// at any point leaves one whole file. Two kinds of file are instead written
-// through, so that they stay one file with their owner: a file with several
-// hard links (every name sees the new text, as with an editor), and a file
-// whose owner or group the process cannot give a new file (one it may write
-// but does not own). For those the complete new text is first written to
-// the temporary file (a full disk then fails before the file is touched;
-// space for the file is reserved where the file system can), then over the
-// file with SIGINT, SIGTERM and SIGHUP held off until it is done. Should
-// that write fail part-way, the temporary file is kept and named in the
-// failure.
+// at any point leaves one whole file. Three kinds of file are instead
+// written through, so that they stay one file with their owner: a file with
+// several hard links (every name sees the new text, as with an editor), a
+// file whose owner or group the process cannot give a new file (one it may
+// write but does not own), and a file in a folder where the process may not
+// make a file (its temporary file then goes to the system's temporary
+// folder; when it cannot go there either, the file is refused). For those
+// the complete new text is first written to the temporary file (a full disk
+// then fails before the file is touched; space for the file is reserved
+// where the file system can), then over the file with SIGINT, SIGTERM and
+// SIGHUP held off until it is done. Should that write fail part-way, the
+// temporary file is kept and named in the failure.
 [[nodiscard]] std::optional<WriteFailure> write_back(const std::string& path, std::string_view text);
 
 // A file being made beside another: "NAME.XXXXXX.vemra-tmp" in the folder of

@@ -162,6 +162,41 @@ TEST(WriteBack, AFileOfAnotherOwnerKeepsItsOwner) {
   EXPECT_EQ(f.entries(), std::vector<std::string>{"a.sv"});
 }
 
+// A writable file in a folder where the writer may not make files is
+// written through, its text kept meanwhile in the system's temporary folder
+// (TMPDIR), which is left empty; with no temporary folder to write to either,
+// the file is refused and left as it is.
+TEST(WriteBack, AWritableFileInAReadOnlyFolder) {
+  if (!root()) GTEST_SKIP() << "needs to switch to another user";
+  struct Case {
+    const char* name;
+    bool temporary_folder_writable;
+    std::string why;
+  } cases[] = {
+      {"written through", true, ""},
+      {"no room anywhere", false, "cannot create a file beside it: Permission denied (os error 13)"},
+  };
+  for (const Case& c : cases) {
+    Folder f, temp;
+    const std::string p = f.write("a.sv", OLD, 0666);
+    ASSERT_EQ(::chown(p.c_str(), NOBODY, NOBODY), 0);
+    const ino_t inode = stat_of(p).st_ino;
+    fs::permissions(f.dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    if (!c.temporary_folder_writable) fs::permissions(temp.dir, fs::perms::owner_all);
+    EXPECT_EQ(as_nobody([&] {
+                ::setenv("TMPDIR", temp.dir.c_str(), 1);
+                return outcome(files::write_back(p, NEW)) == c.why ? 0 : 1;
+              }),
+              0)
+        << c.name;
+    EXPECT_EQ(read(p), c.why.empty() ? NEW : OLD) << c.name;
+    EXPECT_EQ(stat_of(p).st_ino, inode) << c.name;
+    EXPECT_EQ(f.entries(), std::vector<std::string>{"a.sv"}) << c.name;
+    EXPECT_EQ(temp.entries(), std::vector<std::string>{}) << c.name;
+  }
+}
+
 TEST(WriteBack, HardLinksStayOneFile) {
   // Longer, shorter and empty new texts: the file ends where the new text does.
   for (const std::string& text : {NEW + "// and a longer tail\n", std::string("m\n"), std::string()}) {
