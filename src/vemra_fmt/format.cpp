@@ -174,11 +174,14 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   // The document is built, printed and dropped here: its parts come from one
   // arena, freed at once.
   doc::Arena arena;
-  doc::Doc document = rules::write(root, text, {}, options.width);
   const doc::PrintOptions print_options{newline(root), options.width, options.indent, options.max_pad,
                                         // Formatted text is about as long as its input.
                                         text.size() + text.size() / 8 + 64};
-  std::string printed = doc::print(document, print_options);
+  // The file with the items whose ranges `kept` lists printed as written.
+  auto print = [&](std::span<const TextRange> kept) {
+    return doc::print(rules::write(root, text, kept, options.width), print_options);
+  };
+  std::string printed = print({});
   // A byte order mark is white space to the lexer, which the layout drops:
   // it goes back at the start.
   static constexpr std::string_view BOM = "\xEF\xBB\xBF";
@@ -195,17 +198,21 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };
-  if (std::vector<TextRange> kept = items_at(root, long_lines(printed, true)); !kept.empty()) {
-    std::string again = doc::print(rules::write(root, text, kept, options.width), print_options);
+  std::vector<TextRange> kept = items_at(root, long_lines(printed, true));
+  if (!kept.empty()) {
     // An item that as written, where it now stands, passes the width with
     // lines that fitted where they stood keeps its layout, so that a second
-    // pass, reading it as written, decides the same.
-    const std::vector<uint32_t> wide = long_lines(again, true);
-    const size_t before = kept.size();
-    std::erase_if(kept, [&](const TextRange& r) {
-      return std::any_of(wide.begin(), wide.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
-    });
-    if (kept.size() != before && !kept.empty()) again = doc::print(rules::write(root, text, kept, options.width), print_options);
+    // pass, reading it as written, decides the same. Laying out an item
+    // moves the items kept inside it to where they may no longer fit: until
+    // none is dropped.
+    std::string again = print(kept);
+    for (size_t dropped = 1; dropped != 0 && !kept.empty();) {
+      const std::vector<uint32_t> wide = long_lines(again, true);
+      dropped = std::erase_if(kept, [&](const TextRange& r) {
+        return std::any_of(wide.begin(), wide.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
+      });
+      if (dropped != 0 && !kept.empty()) again = print(kept);
+    }
     if (!kept.empty()) {
       again.insert(0, text.substr(0, bom));
       // Text kept as written that the check refuses leaves the laid-out

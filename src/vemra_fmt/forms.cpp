@@ -59,15 +59,16 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   // A bracketed value breaks inside its brackets and stays on the
   // operator's line; any other breaks after the operator when what comes
   // before its own first break does not fit there.
-  if (value.is_node() && !bracketed_value(value)) {
-    // Comments before the value stand where the value does: a line they
-    // break starts at its indent, as the value would after the operator.
-    const SyntaxNode n = *value.as_node();
-    return Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))),
-                    Doc::indent(Doc::indent(comments.take(comments.before(n)))), layout(n),
-                    comments.take(comments.after(n)));
-  }
+  if (value.is_node() && !bracketed_value(value)) return deeper_if_long(*value.as_node());
   return Doc::cat(Doc::space(), element(value));
+}
+
+Doc Writer::deeper_if_long(const SyntaxNode& n) {
+  // Comments before the node stand where the node does: a line they break
+  // starts at its indent, as the node would after the break.
+  return Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))),
+                  Doc::indent(Doc::indent(comments.take(comments.before(n)))), layout(n),
+                  comments.take(comments.after(n)));
 }
 
 Doc Writer::filled(Elements elements, std::optional<Doc> last) {
@@ -205,7 +206,7 @@ Doc Writer::declaration(const SyntaxNode& node) {
   // A single name that does not fit after a long type goes to the next line.
   if (end - i < 3)
     return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(),
-                    Doc::group(Doc::indent(Doc::indent(Doc::line()))), spaced(slice(c, i, c.size())));
+                    deeper_if_long(*c[i].as_node()), spaced(slice(c, i + 1, c.size())));
   return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(), Doc::space(),
                   hanging_names(slice(c, i, c.size())));
 }

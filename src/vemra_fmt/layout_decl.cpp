@@ -57,8 +57,8 @@ Doc Writer::typedef_decl(const SyntaxNode& node) {
     return verbatim(node);
   // A name that does not fit after a long type goes to the next line. In a
   // run the author lined up, the names line up.
-  return Doc::cat(spaced(slice(c, 0, n - 2)), lined ? Doc::cell_mark(0) : Doc(), Doc::group(Doc::indent(Doc::indent(Doc::line()))),
-                  spaced(slice(c, n - 2, n)));
+  return Doc::cat(spaced(slice(c, 0, n - 2)), lined ? Doc::cell_mark(0) : Doc(), deeper_if_long(*c[n - 2].as_node()),
+                  element(c[n - 1]));
 }
 
 Doc Writer::enum_variant(const SyntaxNode& node) {

@@ -124,6 +124,10 @@ class Writer {
   // line, else on the next line two levels deeper; a bracketed value (a
   // call, a pattern, a concatenation) stays and breaks inside its brackets.
   Doc after_operator(const SyntaxElement& value);
+  // The node, with the comments before it, after one space when what comes
+  // before its own first break fits on the line, else on the next line two
+  // levels deeper.
+  Doc deeper_if_long(const SyntaxNode& node);
   // Entries and separating commas (a final `;` or `,` glued to the last
   // entry), filled: a separator breaks only where the next entry does not
   // fit. Each comma carries its comments; `last` stands for the last

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "corpus.hpp"
 #include "golden.hpp"
@@ -22,5 +23,24 @@ TEST(Idempotence, GeneratedDesignFormatsTheSameTwice) {
     const std::string once = fixture::formatted(file);
     ASSERT_FALSE(once.starts_with("refused")) << once;
     ASSERT_EQ(fixture::formatted(once), once);
+  }
+}
+
+// With an indentation step far wider than the author's, items kept as
+// written where their layout would pass the width, and the items inside
+// them, settle in one pass.
+TEST(Idempotence, WideIndentationFormatsTheSameTwice) {
+  const vemra_fmt::Options options{100, 64, 12};
+  std::vector<std::string> files = {
+      "module m;\n  for (genvar i = 0; i < Cfg.NoSlvPorts; i++) begin : gen_slv_port_demux\n"
+      "    full_req_t  decerr_req;\n    full_resp_t decerr_resp;\n  end\nendmodule\n",
+      "module m;\n  for (genvar i = 0; i < 2; i++) begin : g\n    logic        b_fifo_full,  b_fifo_empty;\n"
+      "    logic      /*w_fifo_pop*/ b_fifo_pop;\n  end\nendmodule\n",
+  };
+  for (std::string& f : vemra_bench::cut(vemra_bench::corpus(64 << 10))) files.push_back(std::move(f));
+  for (const std::string& file : files) {
+    const std::string once = fixture::formatted(file, options);
+    ASSERT_FALSE(once.starts_with("refused")) << once;
+    EXPECT_EQ(fixture::formatted(once, options), once) << file;
   }
 }
