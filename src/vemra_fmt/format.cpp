@@ -162,6 +162,26 @@ std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t
   return out;
 }
 
+// The innermost item around `offset` that no range of `kept` covers yet,
+// design units and subroutines included; none when every item around it is
+// covered, or when no item holds it.
+std::optional<TextRange> uncovered_item(const SyntaxNode& root, uint32_t offset, std::span<const TextRange> kept) {
+  std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token();
+  while (t && t->range().end <= offset) t = t->next_token();
+  if (!t) return std::nullopt;
+  for (const SyntaxNode& a : t->ancestors()) {
+    std::optional<SyntaxNode> p = a.parent();
+    if (!p) break;
+    if (!holds_items(p->kind())) continue;
+    const TextRange r = a.range();
+    const bool covered = std::any_of(kept.begin(), kept.end(), [&](const TextRange& k) {
+      return k.start <= r.start && r.end <= k.end;
+    });
+    if (!covered) return r;
+  }
+  return std::nullopt;
+}
+
 // The formatter's steps, with the transparency check `check` of the printed
 // text.
 template <class Check>
@@ -213,16 +233,22 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
       });
       if (dropped != 0 && !kept.empty()) again = print(kept);
     }
-    if (!kept.empty()) {
-      again.insert(0, text.substr(0, bom));
-      // Text kept as written that the check refuses leaves the laid-out
-      // text in place.
-      if (!check(again)) return again;
-    }
+    if (!kept.empty()) printed = std::move(again);
   }
-  printed.insert(0, text.substr(0, bom));
-  if (std::optional<transparency::Refusal> r = check(printed)) return *r;
-  return printed;
+  // A text the check refuses keeps the item where it differs as written,
+  // then the item around that, and so on: no input is refused, at worst the
+  // whole file stays as it is.
+  static constexpr int ROUNDS = 16;
+  for (int round = 0;; ++round) {
+    printed.insert(0, text.substr(0, bom));
+    std::optional<transparency::Refusal> r = check(printed);
+    if (!r) return printed;
+    std::optional<TextRange> item;
+    if (round < ROUNDS) item = uncovered_item(root, r->offset, kept);
+    if (!item) return std::string(text);
+    kept.push_back(*item);
+    printed = print(kept);
+  }
 }
 
 }  // namespace

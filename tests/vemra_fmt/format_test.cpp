@@ -150,3 +150,25 @@ TEST(Format, TokensKept) {
   };
   check(cases);
 }
+
+// A text the check would refuse keeps the item where it differs as written:
+// no input is refused.
+TEST(Format, NothingRefused) {
+  const Case cases[] = {
+      {"a define inside a for header", "module m;\n  initial for (i = 0; i < n; +`define S 1\n+i) ;\nendmodule\n",
+       nullptr},
+      {"a continued define in a region the parser kept",
+       "module m;\n  always @(posedge c ( negedge r) begin\n`define X(L) u_``L (.d(d), .q`L.h), \\\n"
+       "      .e(e))\n  end\nendmodule\n",
+       nullptr},
+      {"the same with a tab before the backslash, which the layout may change",
+       "module m;\n  always @(posedge c ( negedge r) begin\n`define X(L) .q`L.h),\t\\\n  .e(e)\n  end\n"
+       "endmodule\n",
+       "module m;\n  always @(posedge c ( negedge r) begin\n`define X(L) .q`L.h), \\\n  .e(e)\n  end\n"
+       "endmodule\n"},
+      {"only the item around the difference is kept as written",
+       "module m;\nint   a;\n  initial for (i = 0; i < n; +`define S 1\n+i) ;\nint   b;\nendmodule\n",
+       "module m;\n  int a;\n  initial for (i = 0; i < n; +`define S 1\n+i) ;\n  int b;\nendmodule\n"},
+  };
+  check(cases);
+}
