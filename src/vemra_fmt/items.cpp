@@ -67,25 +67,53 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
 }
 
 // An empty statement, also where the parser made it a case item of its own
-// (after a macro call that ends a case item).
+// (after a macro call that ends a case item), an empty constraint, and a
+// stray semicolon the parser kept as written.
 bool lone_semicolon(const SyntaxNode& n) {
   if (is_empty_stmt(n)) return true;
-  if (n.kind() != K::CASE_ITEM) return false;
+  if (n.kind() != K::CASE_ITEM && n.kind() != K::CONSTRAINT_EXPR && n.kind() != K::VERBATIM) return false;
   Children c = significant_children(n);
-  return c.size() == 1 && c[0].is_node() && is_empty_stmt(*c[0].as_node());
+  if (c.size() != 1) return false;
+  if (n.kind() != K::CASE_ITEM) return c[0].is_token() && c[0].kind() == K::SEMICOLON;
+  return c[0].is_node() && is_empty_stmt(*c[0].as_node());
 }
 
-// Whether a lone semicolon after `e` ends it and shares its last line: after
+// Whether a lone semicolon after `e` shares the last line of `e`: after
 // an item that does not end in a semicolon of its own (`end`, `join_none`, a
-// macro call), but not after a directive, whose line it would join.
-bool ended_by_semicolon(const SyntaxElement& e) {
-  std::optional<SyntaxNode> n = e.as_node();
-  if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION) return false;
-  std::optional<SyntaxToken> last = last_significant(*n);
-  if (!last || last->kind() == K::SEMICOLON) return false;
+// macro call), and after a semicolon or comma when the author did not write
+// it alone on its line (`x = 1;;`); never after a directive, whose line it
+// would join.
+bool ends_line_of(const SyntaxElement& e, const SyntaxNode& n) {
+  std::optional<SyntaxToken> last = e.as_token();
+  if (std::optional<SyntaxNode> prev = e.as_node()) {
+    if (prev->kind() == K::DIRECTIVE || prev->kind() == K::CONDITIONAL_REGION) return false;
+    last = last_significant(*prev);
+  } else if (!is_separator(e)) {
+    return false;
+  }
+  if (!last) return false;
   for (const SyntaxNode& a : last->ancestors())
     if (a.kind() == K::DIRECTIVE) return false;
-  return true;
+  if (last->kind() != K::SEMICOLON && last->kind() != K::COMMA) return true;
+  // After a separator, where the author did not write the semicolon alone
+  // on its line. The line breaks between tokens count, not those inside a
+  // comment, which the layout keeps wherever the comment goes.
+  auto breaks_after = [](const SyntaxToken& from) {
+    std::optional<SyntaxToken> t = from.next_token();
+    for (; t && !significant(t->kind()); t = t->next_token())
+      if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) return true;
+    return !t;
+  };
+  const std::optional<SyntaxToken> semicolon = first_significant(n);
+  return !breaks_after(*last) || !semicolon || !breaks_after(*semicolon);
+}
+
+// Whether a comment placed before the node starts a line of its own.
+bool comment_lines_before(const comments::Comments& table, const SyntaxNode& n) {
+  if (std::optional<comments::Range> r = table.before(n))
+    for (uint32_t i = r->first; i < r->end; ++i)
+      if (table.all()[i].before != 0) return true;
+  return false;
 }
 
 // Whether an empty line stands between the item and the one before it:
@@ -235,7 +263,7 @@ bool written_one_per_line(std::string_view text, Elements elements, uint64_t lin
   return entries >= 2 && short_pair;
 }
 
-Doc Writer::items(Elements elements) {
+Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of
   // their own; the items between stay one level deeper where the author
   // indented them so.
@@ -263,6 +291,15 @@ Doc Writer::items(Elements elements) {
     return Doc::cat(items(elements.first(from)), Doc::indent(items(elements.subspan(from, to - from))),
                     items(elements.subspan(to)));
   }
+  // A semicolon after a statement that does not end in one (`end;`,
+  // `join_none;`, a macro call used as a statement) stays on its line, as
+  // does a second one the author put there; like a separator, it does not
+  // break a run.
+  auto glued = [&](size_t i) {
+    std::optional<SyntaxNode> n = elements[i].as_node();
+    const std::optional<SyntaxElement> before = i > 0 ? std::optional(elements[i - 1]) : previous;
+    return n && before && lone_semicolon(*n) && ends_line_of(*before, *n) && !comment_lines_before(comments, *n);
+  };
   const bool by_hand_only = std::exchange(tables_by_hand_only, false);
   // First the runs: which items share a table, and whether the author lined
   // its rows up, which the rules of its rows need to know.
@@ -363,7 +400,7 @@ Doc Writer::items(Elements elements) {
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         main_column(i);
-      } else if (is_open && is_separator(e)) {
+      } else if (is_open && (is_separator(e) || glued(i))) {
       } else {
         close();
         if (!key) continue;
@@ -404,10 +441,8 @@ Doc Writer::items(Elements elements) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
     } else {
       const SyntaxNode n = *e.as_node();
-      if (i > 0 && lone_semicolon(n) && ended_by_semicolon(elements[i - 1])) {
-        // A semicolon after a statement that does not end in one (`end;`,
-        // `join_none;`, a macro call used as a statement) stays on its line.
-        item = node(n);
+      if (glued(i)) {
+        item = Doc::cat(comments.before(n) ? Doc::space() : Doc(), node(n));
       } else {
         std::optional<SyntaxToken> first = first_significant(n);
         Doc blank = first ? blank_line_before(*first) : Doc();
@@ -454,7 +489,7 @@ Doc Writer::shell(Elements header, Elements body, Elements end) {
   if (!end.empty())
     if (std::optional<SyntaxToken> t = end.front().as_token()) end_blank = blank_line_before(*t);
   return Doc::cat(spaced(header.first(header.size() - 1)), separation(before_last, last), std::move(head),
-                  Doc::indent(Doc::cat(std::move(header_comments), items(body))), Doc::hard_line(),
+                  Doc::indent(Doc::cat(std::move(header_comments), items(body, last))), Doc::hard_line(),
                   std::move(end_blank), spaced(end));
 }
 

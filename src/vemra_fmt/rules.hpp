@@ -102,8 +102,9 @@ class Writer {
 
   // A sequence of items one per line, with the author's blank lines, items
   // marked `vemra_fmt_skip` as written, and runs of like items gathered into
-  // alignment tables.
-  Doc items(Elements elements);
+  // alignment tables. `previous` is what stands before the first element
+  // (the end of a header), when there is something.
+  Doc items(Elements elements, std::optional<SyntaxElement> previous = std::nullopt);
   // Header, then the body one level deeper with one item per line, then the
   // end part on a line of its own. An empty header is a fatal internal error.
   Doc shell(Elements header, Elements body, Elements end);

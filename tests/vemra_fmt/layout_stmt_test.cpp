@@ -64,7 +64,7 @@ std::span<const Case> statements() {
        "module m;\n  a_p: assert property (a);\n  cover property (b) else $info(\"c\");\nendmodule\n"},
       {"assignments with one operator line up; blocking next to nonblocking does not",
        "task t; x = 1; long_name = 2; y <= 3; z = 4; ; endtask\n",
-       "task t;\n  x         = 1;\n  long_name = 2;\n  y <= 3;\n  z = 4;\n  ;\nendtask\n"},
+       "task t;\n  x         = 1;\n  long_name = 2;\n  y <= 3;\n  z = 4;;\nendtask\n"},
       {"implications keep their constraint on the arrow's line",
        "class c; constraint k { a -> b < 3; a -> { b == 1; } } endclass\n",
        "class c;\n  constraint k {\n    a -> b < 3;\n    a -> {\n      b == 1;\n    }\n  }\nendclass\n"},
@@ -102,6 +102,16 @@ std::span<const Case> statements() {
        "case (s) 1: `m(a); endcase\nendtask\n",
        "task t;\n  fork\n    x = 1;\n  join_none;\n  begin\n    x = 2;\n  end;\n"
        "  if (c) `uvm_info(\"ID\", \"msg\", UVM_LOW);\n  case (s)\n    1: `m(a);\n  endcase\nendtask\n"},
+      {"a second semicolon stays on the line its author wrote it on, in the run of its statement",
+       "task t;\nx = 1;;\nyy = 2; ;\nz = 3; /* c */ ;\nw = 4;\n;\nendtask\n",
+       "task t;\n  x  = 1;;\n  yy = 2;;\n  z  = 3; /* c */ ;\n  w  = 4;\n  ;\nendtask\n"},
+      {"a semicolon after a header's, or after a stray one the parser kept as written",
+       "module a;;\n  int x;\nendmodule\nmodule b #(parameter int unsigned Ad;;W = 1) (input a,;\ninput b);\nendmodule\n",
+       "module a;;\n  int x;\nendmodule\nmodule b #(\n  parameter int unsigned Ad;;\n  W = 1\n) (\n  input a,;\n"
+       "  input b\n);\nendmodule\n"},
+      {"a macro call and its semicolon in a constraint block share a line",
+       "class c;\nconstraint k {\n`MY_C(a);\n`MY_D(b, c)\n;\na < 4;;\n}\nendclass\n",
+       "class c;\n  constraint k {\n    `MY_C(a);\n    `MY_D(b, c);\n    a < 4;;\n  }\nendclass\n"},
       // Width 40: where a construct joined onto one line breaks.
       {"the labels of a case item fill their lines under the first",
        "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY, STATE_DONE: n = 1;\n  endcase\n"
