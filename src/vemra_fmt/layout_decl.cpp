@@ -45,8 +45,8 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
   for (; i < c.size() && is_node(c[i], K::DIMENSION); ++i) head.push_back(element(c[i]));
   if (i == c.size()) return Doc::concat(std::move(head));
   if (c.size() != i + 2 || !is_token(c[i], K::EQ) || !c[i + 1].is_node()) return verbatim(node);
-  return Doc::cat(Doc::concat(std::move(head)), cell ? Doc::cell_mark(column::VALUE) : Doc(), Doc::space(), element(c[i]),
-                  after_operator(c[i + 1]));
+  return Doc::cat(Doc::concat(std::move(head)), cell ? Doc::cell_mark(column::VALUE) : Doc(), Doc::space(),
+                  operator_token(*c[i].as_token()), after_operator(c[i + 1]));
 }
 
 Doc Writer::typedef_decl(const SyntaxNode& node) {
@@ -266,7 +266,22 @@ Doc Writer::assignment(const SyntaxNode& node, bool aligned) {
   // side and the operators of a run line up. A delay stays with the
   // operator; the right-hand side may go to the next line.
   return Doc::cat(element(c[0]), aligned ? Doc::cell_mark(0) : Doc(), separation(c[0], c[1]),
-                  spaced(slice(c, 1, n - 1)), after_operator(c[n - 1]));
+                  operator_token(*c[1].as_token()), n == 4 ? delay(*c[2].as_node()) : Doc(), after_operator(c[n - 1]));
+}
+
+Doc Writer::delay(const SyntaxNode& control) {
+  // As after the operator: the comments trailing the delay end a line that
+  // continues two levels deeper.
+  return Doc::cat(Doc::space(), comments.take(comments.before(control)), layout(control),
+                  Doc::indent(Doc::indent(comments.take(comments.after(control)))));
+}
+
+Doc Writer::operator_token(const SyntaxToken& op) {
+  std::optional<comments::Range> after = comments.after_token(op);
+  if (!after) return token(op);
+  // A line the comments break continues where a value that does not fit
+  // after the operator goes, so it does not read as a statement of its own.
+  return Doc::cat(Doc::token(op.text()), Doc::indent(Doc::indent(comments.take(after))));
 }
 
 }  // namespace vemra_fmt::rules

@@ -187,6 +187,12 @@ class Writer {
   // Left-hand side, operator, optional delay, right-hand side; with
   // `aligned`, column 0 starts right before the operator.
   Doc assignment(const SyntaxNode& node, bool aligned);
+  // An assignment operator or the `=` of a value, with the comments after
+  // it; a line they end continues two levels deeper, as the value would.
+  Doc operator_token(const SyntaxToken& op);
+  // The delay control between an assignment's operator and its value, after
+  // one space, the same way.
+  Doc delay(const SyntaxNode& control);
   // The entries of rules.def for the rules above that take more than a node.
   Doc lone_declarator(const SyntaxNode& node) { return declarator(node, false); }
   Doc lone_assignment(const SyntaxNode& node) { return assignment(node, false); }

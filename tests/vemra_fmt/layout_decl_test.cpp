@@ -141,6 +141,12 @@ std::span<const Case> declarations() {
       {"an item that fitted and whose layout does not keeps its line breaks",
        "module m;\n  assign enable_signal_out = ~(debug_q)\n      // a comment long enough\n      & step_q;\nendmodule\n",
        nullptr, {40}},
+      {"a line comment after the operator leaves the right side two levels deeper",
+       "module m;\nassign a = // why\nb + c;\n\nlogic [3:0] w = // init\n4'd3;\n\nparameter int P = // p\n3;\n"
+       "always_comb begin\nx = // why\ny & z;\n\nyy <= #1 // later\n{y, z};\nend\nendmodule\n",
+       "module m;\n  assign a = // why\n      b + c;\n\n  logic [3:0] w = // init\n      4'd3;\n\n"
+       "  parameter int P = // p\n      3;\n  always_comb begin\n    x = // why\n        y & z;\n\n"
+       "    yy <= #1 // later\n        {y, z};\n  end\nendmodule\n"},
       {"an item already too wide as written is laid out",
        "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n      & step_q;\nendmodule\n",
        "module m;\n  assign enable_signal_out =\n      ~(debug_q) // a comment long enough\n      &\n      step_q;\nendmodule\n",
