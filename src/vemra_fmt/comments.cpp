@@ -276,7 +276,7 @@ Doc Comments::body(const Comment& c) const {
   return Doc::verbatim(std::move(v));
 }
 
-Doc Comments::take(std::optional<Range> range) const {
+Doc Comments::take(std::optional<Range> range, bool lead) const {
   if (!range || range->empty()) return Doc();
   std::vector<Doc> out;
   for (uint32_t i = range->first; i < range->end;) {
@@ -287,7 +287,8 @@ Doc Comments::take(std::optional<Range> range) const {
     uint64_t after = last.after;
     if (last.token.kind() == K::LINE_COMMENT && after == 0) after = 1;
 
-    if (first.before != 0 || first.place != Place::Before) out.push_back(breaks(first.before));
+    if ((first.before != 0 || first.place != Place::Before) && (lead || i != range->first))
+      out.push_back(breaks(first.before));
     // A comment trailing a construct is a cell whether or not the source
     // broke the line after it: the layout often does (before `end`), and a
     // second pass must find the same cells.

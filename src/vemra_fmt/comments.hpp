@@ -83,8 +83,9 @@ class Comments {
   }
   Range end() const { return end_; }
 
-  // The comments of the range as one document; nothing for none.
-  doc::Doc take(std::optional<Range> range) const;
+  // The comments of the range as one document; nothing for none. Without
+  // `lead`, the line breaks before the first comment are left to the caller.
+  doc::Doc take(std::optional<Range> range, bool lead = true) const;
 
   std::span<const Comment> all() const { return comments_; }
 

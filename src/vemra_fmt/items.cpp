@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/verbatim.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
@@ -203,6 +205,94 @@ std::string_view macro_name(const SyntaxElement& e) {
   if (!n || n->kind() != K::MACRO_CALL) return {};
   std::optional<SyntaxToken> t = first_significant(*n);
   return t ? t->text() : std::string_view();
+}
+
+// The display indentation of the line the node's first significant token
+// starts, when only white space stands before it there.
+std::optional<uint64_t> starts_line(std::string_view text, const SyntaxNode& n) {
+  std::optional<SyntaxToken> t = first_significant(n);
+  if (!t) return std::nullopt;
+  const width::Lines::Place at = width::Lines(text).at(t->offset());
+  if (at.display != at.indent) return std::nullopt;
+  return at.indent;
+}
+
+// How far right of the items around it the author indented the item
+// elements[i]: of the nearest item before it, else after it, that the
+// layout places at the sequence's indentation and that starts its line.
+uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) {
+  const std::optional<uint64_t> own = starts_line(text, *elements[i].as_node());
+  if (!own) return 0;
+  auto around = [&](size_t j) -> std::optional<uint64_t> {
+    std::optional<SyntaxNode> n = elements[j].as_node();
+    if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION || n->kind() == K::VERBATIM)
+      return std::nullopt;
+    return starts_line(text, *n);
+  };
+  std::optional<uint64_t> ref;
+  for (size_t j = i; j-- > 0 && !ref;) ref = around(j);
+  for (size_t j = i + 1; j < elements.size() && !ref; ++j) ref = around(j);
+  return ref && *own > *ref ? *own - *ref : 0;
+}
+
+// A region the parser kept as written (a list an `ifdef splits, say), as an
+// item: as far right of the items around it as its author put it, with its
+// comments before it, and the comments that trail its last line kept there
+// as written, so that their padding stays.
+Doc region(Writer& w, Elements elements, size_t i) {
+  const SyntaxNode n = *elements[i].as_node();
+  const std::span<const comments::Comment> all = w.comments.all();
+  std::optional<comments::Range> after = w.comments.after(n);
+  uint32_t limit = 0;
+  if (std::optional<SyntaxToken> last = last_significant(n))
+    if (std::optional<SyntaxNode> dir = comments::line_directive(*last)) limit = dir->range().end;
+  uint32_t trailing = 0;
+  if (after) {
+    uint32_t k = after->first;
+    for (; k < after->end && all[k].before == 0 && !all[k].joined; ++k)
+      limit = std::max(limit, all[k].token.range().end);
+    // A column of comments continuing the last one moves with it as a
+    // block: then none is kept here.
+    if (k < after->end && all[k].joined) limit = 0;
+    else trailing = k - after->first;
+  }
+  const uint64_t deeper = deeper_than_around(w.text, elements, i);
+  std::optional<comments::Range> before = w.comments.before(n);
+  Doc body;
+  if (std::optional<verbatim::Cut> cut = verbatim::verbatim(n, w.text, limit, &w.lines)) {
+    // The padding below stands for part of the first line's indentation
+    // (after comments the line is indented as far): lines indented less
+    // than the first go where they stood from it.
+    if (!before) cut->verbatim.indent -= static_cast<uint32_t>(std::min<uint64_t>(deeper, cut->verbatim.indent));
+    body = Doc::verbatim(std::move(cut->verbatim));
+  }
+  Doc rest = after ? w.comments.take(comments::Range{after->first + trailing, after->end}) : Doc();
+
+  std::optional<SyntaxToken> first = first_significant(n);
+  Doc blank = first ? blank_line_before(*first) : Doc();
+  if (deeper == 0)
+    return Doc::cat(Doc::hard_line(), w.comments.take(before), std::move(blank), std::move(body), std::move(rest));
+  // The line breaks before the first comment come before the padding, the
+  // rest hangs from it.
+  const bool commented = before && !before->empty();
+  Doc lead, inner_blank;
+  if (commented) {
+    const uint64_t b = all[before->first].before;
+    lead = b == 0 ? Doc() : b == 1 ? Doc::hard_line() : Doc::blank_line();
+    inner_blank = std::move(blank);
+  } else {
+    lead = std::move(blank);
+  }
+  static constexpr std::string_view SPACES = "                                                                ";
+  Doc pad;
+  for (uint64_t left = deeper; left > 0;) {
+    const uint64_t step = std::min<uint64_t>(left, SPACES.size());
+    pad = Doc::cat(std::move(pad), Doc::text(SPACES.substr(0, step)));
+    left -= step;
+  }
+  return Doc::cat(Doc::hard_line(), std::move(lead), std::move(pad),
+                  Doc::hang(Doc::cat(w.comments.take(before, false), std::move(inner_blank), std::move(body))),
+                  std::move(rest));
 }
 
 }  // namespace
@@ -443,6 +533,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       const SyntaxNode n = *e.as_node();
       if (glued(i)) {
         item = Doc::cat(comments.before(n) ? Doc::space() : Doc(), node(n));
+      } else if (n.kind() == K::VERBATIM && !skip) {
+        item = region(*this, elements, i);
       } else {
         std::optional<SyntaxToken> first = first_significant(n);
         Doc blank = first ? blank_line_before(*first) : Doc();

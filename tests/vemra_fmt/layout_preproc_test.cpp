@@ -30,6 +30,17 @@ std::span<const Case> preprocessor() {
       {"a region in a connection list keeps the connections lined up, one per line",
        "module m;\n  sub u (.clk(clk),\n`ifdef X\n .rst_n(rst_n),\n`endif\n .d(d));\nendmodule\n",
        "module m;\n  sub u (\n    .clk  (clk),\n`ifdef X\n    .rst_n(rst_n),\n`endif\n    .d    (d)\n  );\nendmodule\n"},
+      // An `ifdef that splits a declaration leaves its list to the parser's
+      // text kept as written.
+      {"a list kept as written stays as far right of the items around it as written, comments too",
+       "module m;\n    int x;\n`ifdef DSIM\n    foo_t list[] = {\n`else\n    const foo_t list[] = {\n`endif\n\n"
+       "        // first group\n        AAA,    // a\n        CC      // c\n    };\nendmodule\n",
+       "module m;\n  int x;\n`ifdef DSIM\n  foo_t list[] = {\n`else\n  const foo_t list[] = {\n`endif\n\n"
+       "      // first group\n      AAA,    // a\n      CC      // c\n  };\nendmodule\n"},
+      {"a list kept as written at the top level keeps its place and its last comment's padding",
+       "int x;\n`ifdef DSIM\nfoo_t list[] = {\n`else\nconst foo_t list[] = {\n`endif\n    AAA,    // a\n"
+       "    CC      // c\n};\n",
+       nullptr},
       {"define continuations line their backslashes up in one column",
        "`define ADD(a, b) \\\n    a + b \\\n      + 1\nmodule m;\nendmodule\n",
        "`define ADD(a, b) \\\n    a + b         \\\n      + 1\nmodule m;\nendmodule\n"},
