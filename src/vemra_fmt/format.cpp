@@ -174,9 +174,8 @@ std::optional<TextRange> uncovered_item(const SyntaxNode& root, uint32_t offset,
     if (!p) break;
     if (!holds_items(p->kind())) continue;
     const TextRange r = a.range();
-    const bool covered = std::any_of(kept.begin(), kept.end(), [&](const TextRange& k) {
-      return k.start <= r.start && r.end <= k.end;
-    });
+    const bool covered =
+        std::any_of(kept.begin(), kept.end(), [&](const TextRange& k) { return k.start <= r.start && r.end <= k.end; });
     if (!covered) return r;
   }
   return std::nullopt;
