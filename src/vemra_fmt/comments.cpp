@@ -276,6 +276,42 @@ Doc Comments::body(const Comment& c) const {
   return Doc::verbatim(std::move(v));
 }
 
+void Comments::stay_at(std::span<const uint32_t> starts) {
+  stay_.clear();
+  // Comment b is on the line right below comment a, in its column, with
+  // nothing between them.
+  auto below = [&](size_t a, size_t b) {
+    const Comment &x = comments_[a], &y = comments_[b];
+    if (y.before != 1 || y.column != x.column) return false;
+    const std::string_view between =
+        text_.substr(x.token.range().end, y.token.range().start - x.token.range().end);
+    return std::all_of(between.begin(), between.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+  };
+  for (uint32_t start : starts) {
+    auto it = std::lower_bound(comments_.begin(), comments_.end(), start,
+                               [](const Comment& c, uint32_t s) { return c.token.range().start < s; });
+    if (it == comments_.end() || it->token.range().start != start) continue;
+    size_t lo = static_cast<size_t>(it - comments_.begin()), hi = lo;
+    while (lo > 0 && comments_[lo].before == 1 && below(lo - 1, lo)) --lo;
+    while (hi + 1 < comments_.size() && below(hi, hi + 1)) ++hi;
+    for (size_t k = lo; k <= hi; ++k) stay_.push_back(comments_[k].token.range().start);
+  }
+  std::sort(stay_.begin(), stay_.end());
+  stay_.erase(std::unique(stay_.begin(), stay_.end()), stay_.end());
+}
+
+Doc Comments::group(uint32_t i, uint32_t j) const {
+  const Comment& first = comments_[i];
+  if (j == i + 1) return body(first);
+  doc::Verbatim v;
+  v.first = std::string(first.token.text());
+  for (uint32_t k = i + 1; k < j; ++k)
+    v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), comments_[k].column));
+  v.column = first.column;
+  v.indent = first.column;
+  return Doc::verbatim(std::move(v));
+}
+
 Doc Comments::take(std::optional<Range> range, bool lead) const {
   if (!range || range->empty()) return Doc();
   std::vector<Doc> out;
@@ -287,6 +323,18 @@ Doc Comments::take(std::optional<Range> range, bool lead) const {
     uint64_t after = last.after;
     if (last.token.kind() == K::LINE_COMMENT && after == 0) after = 1;
 
+    // A comment on lines of its own that would pass the width where the
+    // layout puts it stays where it was written, at the start of its line.
+    const uint32_t start = first.token.range().start;
+    if (first.before != 0 && after != 0 && std::binary_search(stay_.begin(), stay_.end(), start)) {
+      const size_t nl = text_.rfind('\n', start - 1);
+      const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
+      out.push_back(Doc::column_zero(Doc::cat(lead || i != range->first ? breaks(first.before) : Doc(),
+                                              Doc::text(text_.substr(line, start - line)), group(i, j))));
+      out.push_back(breaks(after));
+      i = j;
+      continue;
+    }
     if ((first.before != 0 || first.place != Place::Before) && (lead || i != range->first))
       out.push_back(breaks(first.before));
     // A comment trailing a construct is a cell whether or not the source
@@ -294,17 +342,7 @@ Doc Comments::take(std::optional<Range> range, bool lead) const {
     // second pass must find the same cells.
     if (first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End)
       out.push_back(Doc::cell_mark(doc::TRAILING));
-    if (j == i + 1) {
-      out.push_back(body(first));
-    } else {
-      doc::Verbatim v;
-      v.first = std::string(first.token.text());
-      for (uint32_t k = i + 1; k < j; ++k)
-        v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), comments_[k].column));
-      v.column = first.column;
-      v.indent = first.column;
-      out.push_back(Doc::verbatim(std::move(v)));
-    }
+    out.push_back(group(i, j));
     if (!last.glued) out.push_back(breaks(after));
     i = j;
   }

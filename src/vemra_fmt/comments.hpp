@@ -89,6 +89,13 @@ class Comments {
 
   std::span<const Comment> all() const { return comments_; }
 
+  // The comments starting at these offsets (ascending), where each stands
+  // on lines of its own, print where they were written rather than at the
+  // layout's indentation (there they fit the width, at the indentation they
+  // would not), and so do the comment lines right above and below each in
+  // its column, so that a block of them stays together.
+  void stay_at(std::span<const uint32_t> starts);
+
  private:
   using Map = std::unordered_map<uint64_t, Range>;
 
@@ -116,6 +123,8 @@ class Comments {
   // A comment's text as a document: a block comment that spans lines as a
   // block whose later lines move with the first.
   doc::Doc body(const Comment& c) const;
+  // The comments [i, j), the first and those joined to it, as one block.
+  doc::Doc group(uint32_t i, uint32_t j) const;
 
   std::vector<Comment> comments_;
   std::string_view text_;
@@ -123,6 +132,7 @@ class Comments {
   Map before_, after_, after_token_;
   std::vector<uint8_t> marks_;
   Range end_;
+  std::vector<uint32_t> stay_;
 };
 
 // Places one run (the comments between two boundary tokens, each with its

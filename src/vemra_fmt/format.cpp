@@ -1,6 +1,8 @@
 #include "vemra_fmt/format.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "vemra_fmt/doc.hpp"
@@ -63,17 +65,19 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
   if (!any) return out;
   size_t i = 0, in_line = 0;
   size_t out_line = 0;
-  std::optional<uint32_t> first;  // of the current printed line, when it is long
-  bool fitted = true;             // every source line it takes from fitted
-  uint64_t column = 0;            // characters before this one on the printed line
-  bool code = false;              // the printed line holds code before this
-  bool padded = false;            // and spaces that alignment inserted in it
-  uint64_t spaces = 0;            // blanks right before this
-  bool comment_fits = false;      // a line comment trails padded code that fits
+  // Of the current printed line, when it is long (else NONE).
+  static constexpr uint32_t NONE = std::numeric_limits<uint32_t>::max();
+  uint32_t first = NONE;
+  bool fitted = true;         // every source line it takes from fitted
+  uint64_t column = 0;        // characters before this one on the printed line
+  bool code = false;          // the printed line holds code before this
+  bool padded = false;        // and spaces that alignment inserted in it
+  uint64_t spaces = 0;        // blanks right before this
+  bool comment_fits = false;  // a line comment trails padded code that fits
   size_t next_comment = 0;
   auto end_line = [&] {
-    if (first && fitted && !comment_fits) out.push_back(*first);
-    first.reset();
+    if (first != NONE && fitted && !comment_fits) out.push_back(first);
+    first = NONE;
     fitted = true;
     column = spaces = 0;
     code = padded = comment_fits = false;
@@ -98,7 +102,7 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
     padded = padded || (code && spaces >= 2);
     spaces = 0;
     if (out_widths[out_line] > width) {
-      if (!first) first = static_cast<uint32_t>(i);
+      if (first == NONE) first = static_cast<uint32_t>(i);
       fitted &= !fitted_only || in_widths[in_line] <= width;
     }
     code = true;
@@ -162,6 +166,56 @@ std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t
   return out;
 }
 
+// Whether the comment stands between the items of a sequence, not inside
+// one (whose layout places it).
+bool between_items(const vemra_syntax::tree::SyntaxToken& comment) {
+  // Items also stand one per line in braced member lists and in the
+  // connection lists of instances.
+  auto sequence = [](const SyntaxNode& n) {
+    const SyntaxKind k = n.kind();
+    if (holds_items(k) || k == SyntaxKind::ENUM_TYPE || k == SyntaxKind::STRUCT_TYPE || k == SyntaxKind::UNION_TYPE)
+      return true;
+    std::optional<SyntaxNode> p = n.parent();
+    return k == SyntaxKind::ARG_LIST && p &&
+           (p->kind() == SyntaxKind::INSTANCE || p->kind() == SyntaxKind::INSTANTIATION);
+  };
+  if (sequence(comment.parent())) return true;
+  for (const SyntaxNode& a : comment.ancestors()) {
+    std::optional<SyntaxNode> p = a.parent();
+    if (!p) break;
+    if (sequence(*p)) {
+      std::optional<vemra_syntax::tree::SyntaxToken> first = vemra_syntax::facts::first_significant(a);
+      return first && comment.range().start < first->range().start;
+    }
+  }
+  return false;
+}
+
+// Of the `offsets` (ascending), those inside a comment that starts its line
+// between items are taken out; the starts of those comments are returned,
+// ascending.
+std::vector<uint32_t> own_line_comments(const SyntaxNode& root, std::string_view text, std::vector<uint32_t>& offsets) {
+  std::vector<uint32_t> out, rest;
+  size_t k = 0;
+  for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t && k < offsets.size();
+       t = t->next_token()) {
+    if (t->range().end <= offsets[k]) continue;
+    const uint32_t start = t->range().start;
+    bool own_line = (t->kind() == SyntaxKind::LINE_COMMENT || t->kind() == SyntaxKind::BLOCK_COMMENT) &&
+                    between_items(*t);
+    for (uint32_t i = start; own_line && i > 0 && text[i - 1] != '\n'; --i) own_line = blank(text[i - 1]);
+    for (; k < offsets.size() && offsets[k] < t->range().end; ++k) {
+      if (!own_line) {
+        rest.push_back(offsets[k]);
+      } else if (out.empty() || out.back() != start) {
+        out.push_back(start);
+      }
+    }
+  }
+  offsets = std::move(rest);
+  return out;
+}
+
 // The innermost item around `offset` that no range of `kept` covers yet,
 // design units and subroutines included; none when every item around it is
 // covered, or when no item holds it.
@@ -196,9 +250,11 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   const doc::PrintOptions print_options{newline(root), options.width, options.indent, options.max_pad,
                                         // Formatted text is about as long as its input.
                                         text.size() + text.size() / 8 + 64};
+  // The comments that stay where they were written (below).
+  std::vector<uint32_t> stay;
   // The file with the items whose ranges `kept` lists printed as written.
   auto print = [&](std::span<const TextRange> kept) {
-    return doc::print(rules::write(root, text, kept, options.width), print_options);
+    return doc::print(rules::write(root, text, kept, options.width, stay), print_options);
   };
   std::string printed = print({});
   // A byte order mark is white space to the lexer, which the layout drops:
@@ -217,23 +273,33 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };
-  std::vector<TextRange> kept = items_at(root, long_lines(printed, true));
-  if (!kept.empty()) {
-    // An item that as written, where it now stands, passes the width with
-    // lines that fitted where they stood keeps its layout, so that a second
-    // pass, reading it as written, decides the same. Laying out an item
-    // moves the items kept inside it to where they may no longer fit: until
-    // none is dropped.
-    std::string again = print(kept);
-    for (size_t dropped = 1; dropped != 0 && !kept.empty();) {
-      const std::vector<uint32_t> wide = long_lines(again, true);
-      dropped = std::erase_if(kept, [&](const TextRange& r) {
-        return std::any_of(wide.begin(), wide.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
-      });
-      if (dropped != 0 && !kept.empty()) again = print(kept);
-    }
-    if (!kept.empty()) printed = std::move(again);
+  std::vector<uint32_t> wide = long_lines(printed, true);
+  // A comment on lines of its own that the layout's indentation pushes past
+  // the width stays where it was written, where it fitted.
+  stay = own_line_comments(root, text, wide);
+  std::vector<TextRange> kept = items_at(root, wide);
+  // An item that as written, where it now stands, passes the width with
+  // lines that fitted where they stood keeps its layout, so that a second
+  // pass, reading it as written, decides the same. Laying out an item moves
+  // the items kept inside it to where they may no longer fit, and the
+  // comments inside it to where the layout puts them: until nothing
+  // changes.
+  static constexpr int SETTLE = 32;
+  bool changed = !kept.empty() || !stay.empty();
+  for (int round = 0; changed && round < SETTLE; ++round) {
+    printed = print(kept);
+    std::vector<uint32_t> now = long_lines(printed, true);
+    const size_t dropped = std::erase_if(kept, [&](const TextRange& r) {
+      return std::any_of(now.begin(), now.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
+    });
+    const std::vector<uint32_t> more = own_line_comments(root, text, now);
+    const size_t had = stay.size();
+    std::vector<uint32_t> merged;
+    std::set_union(stay.begin(), stay.end(), more.begin(), more.end(), std::back_inserter(merged));
+    stay = std::move(merged);
+    changed = dropped != 0 || stay.size() != had;
   }
+  if (changed) printed = print(kept);
   // A text the check refuses keeps the item where it differs as written,
   // then the item around that, and so on: no input is refused, at worst the
   // whole file stays as it is.

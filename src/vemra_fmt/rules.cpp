@@ -41,10 +41,11 @@ LayoutRule rule_of(SyntaxKind kind) {
 Doc write(const SyntaxNode& root, std::string_view text) { return write(root, text, {}); }
 
 Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept,
-          uint64_t width) {
+          uint64_t width, std::span<const uint32_t> comments_as_written) {
   Writer w(comments::Comments::of(root, text), text);
   w.kept = kept;
   w.width = width;
+  w.comments.stay_at(comments_as_written);
   Children children = significant_children(root);
   Doc items = w.items(children);
   return Doc::cat(std::move(items), w.comments.take(w.comments.end()));

@@ -40,9 +40,11 @@ using Elements = std::span<const SyntaxElement>;
 // `text`, the whole file. Borrows both: they must outlive the print.
 Doc write(const SyntaxNode& root, std::string_view text);
 // The same, with the items whose ranges `kept` lists printed as written, as
-// if they carried the skip attribute.
+// if they carried the skip attribute, and the comments on lines of their own
+// that start at the offsets `comments_as_written` lists (ascending) printed
+// where they were written.
 Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept,
-          uint64_t width = 100);
+          uint64_t width = 100, std::span<const uint32_t> comments_as_written = {});
 
 class Writer {
  public:

@@ -131,6 +131,28 @@ TEST(Format, CommentsAndLineEnds) {
   check(cases);
 }
 
+// A comment on lines of its own that would pass the width where the layout
+// puts it stays where it was written, with the comment lines of its block.
+TEST(Format, CommentsThatWouldPassTheWidth) {
+  const Case cases[] = {
+      {"a column-0 block that fits only where it is stays there; others move in",
+       "module m;\n  initial begin\n    if (a) begin\n// a comment of thirty-eight characters\n"
+       "// short line of the same block\n      x = 1;\n    end\n  end\n// short\n"
+       "// a comment that passes the width wherever it is\nendmodule\n",
+       "module m;\n  initial begin\n    if (a) begin\n// a comment of thirty-eight characters\n"
+       "// short line of the same block\n      x = 1;\n    end\n  end\n  // short\n"
+       "  // a comment that passes the width wherever it is\nendmodule\n",
+       40},
+      {"between struct members and connections, written with a tab",
+       "module m;\ntypedef struct packed {\n  logic a;\n\t// a comment of thirty-eight characters\n  logic b;\n} s_t;\n"
+       "sub u (\n  .a(a),\n// another comment of thirty-eight chars\n  .b(b)\n);\nendmodule\n",
+       "module m;\n  typedef struct packed {\n    logic a;\n\t// a comment of thirty-eight characters\n    logic b;\n  } s_t;\n"
+       "  sub u (\n    .a(a),\n// another comment of thirty-eight chars\n    .b(b)\n  );\nendmodule\n",
+       40},
+  };
+  check(cases);
+}
+
 // Tokens the layout would paste together or split are printed apart, so
 // the output is kept, not refused.
 TEST(Format, TokensKept) {
