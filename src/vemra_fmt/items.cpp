@@ -580,9 +580,38 @@ Doc Writer::shell(Elements header, Elements body, Elements end) {
   Doc end_blank;
   if (!end.empty())
     if (std::optional<SyntaxToken> t = end.front().as_token()) end_blank = blank_line_before(*t);
-  return Doc::cat(spaced(header.first(header.size() - 1)), separation(before_last, last), std::move(head),
+  std::optional<SyntaxNode> owner = last.parent();
+  Doc lead = owner && owner->kind() == K::CLASS_DECL ? broken_as_written(header.first(header.size() - 1))
+                                                     : spaced(header.first(header.size() - 1));
+  return Doc::cat(std::move(lead), separation(before_last, last), std::move(head),
                   Doc::indent(Doc::cat(std::move(header_comments), items(body, last))), Doc::hard_line(),
                   std::move(end_blank), spaced(end));
+}
+
+Doc Writer::broken_as_written(Elements elements) {
+  // Parts the author put on lines of their own, a class's `extends` clause
+  // say, whose type parameters the layout does not break.
+  std::vector<Doc> docs;
+  bool broken = false;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    Doc sep = separation(i ? std::optional(elements[i - 1]) : std::nullopt, elements[i]);
+    if (i && sep.kind() == Doc::Kind::Space) {
+      const std::optional<SyntaxToken> end = elements[i - 1].is_token() ? elements[i - 1].as_token()
+                                                                          : last_significant(*elements[i - 1].as_node());
+      for (std::optional<SyntaxToken> t = end ? end->next_token() : std::nullopt; t && !significant(t->kind());
+           t = t->next_token())
+        if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) {
+          sep = Doc::line();
+          broken = true;
+          break;
+        }
+    }
+    docs.push_back(std::move(sep));
+    docs.push_back(element(elements[i]));
+  }
+  Doc out = Doc::join(std::move(docs));
+  if (broken) out = Doc::group(Doc::indent(Doc::indent(std::move(out))));
+  return out;
 }
 
 Doc Writer::list(const SyntaxNode& node, bool one_per_line) {

@@ -130,6 +130,9 @@ class Printer {
   // not fitting, which the same pass finds on its way.
   bool measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits,
                const Doc* prefix = nullptr, bool* prefix_fits = nullptr);
+  // Whether the later lines of `v` that move with its first token, and fit
+  // the width where they were written, fit it when it starts at `column`.
+  bool moved_lines_fit(const Verbatim& v, int64_t column) const;
   void fill(const Command& c);
   void prefer(const Command& c, const Doc& d);
   void verbatim(const Command& c, const Verbatim& v);
@@ -485,11 +488,32 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
           }
           break;
         }
-        return (mode == Mode::Break || hard_fits) &&
-               static_cast<int64_t>(chars + (sim == PK::Space)) <= room;
+        if (!(mode == Mode::Break || hard_fits) || static_cast<int64_t>(chars + (sim == PK::Space)) > room)
+          return false;
+        // Later lines that keep their place relative to the first token move
+        // with it: they too must fit where it would start.
+        return moved_lines_fit(v, static_cast<int64_t>(options_.width) - room + (sim == PK::Space));
       }
     }
   }
+}
+
+bool Printer::moved_lines_fit(const Verbatim& v, int64_t column) const {
+  int64_t least = std::numeric_limits<int64_t>::max();
+  for (const VerbatimLine& l : v.lines)
+    if (l.kind == VerbatimLine::Kind::Indented && !l.text.empty()) least = std::min<int64_t>(least, l.indent);
+  // Lines indented less than the first token stay with the line's
+  // indentation, wherever the block starts.
+  if (least < static_cast<int64_t>(v.column)) return true;
+  // A line too wide where it was written passes the width wherever it goes.
+  const int64_t shift = column - static_cast<int64_t>(v.column);
+  const int64_t width = static_cast<int64_t>(options_.width);
+  for (const VerbatimLine& l : v.lines) {
+    if (l.kind != VerbatimLine::Kind::Indented) continue;
+    const int64_t end = l.indent + static_cast<int64_t>(width::chars(l.text));
+    if (end <= width && end + shift > width) return false;
+  }
+  return true;
 }
 
 void Printer::fill(const Command& c) {

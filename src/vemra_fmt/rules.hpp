@@ -110,6 +110,10 @@ class Writer {
   // Header, then the body one level deeper with one item per line, then the
   // end part on a line of its own. An empty header is a fatal internal error.
   Doc shell(Elements header, Elements body, Elements end);
+  // Like `spaced`, but where the author broke the line between two elements
+  // joined by a space, a line break when the whole does not fit on one line,
+  // two levels deeper.
+  Doc broken_as_written(Elements elements);
   // A parenthesised list (PORT_LIST, PARAM_PORT_LIST, ARG_LIST): one element
   // per line, or one group that breaks every element onto its own line when
   // it does not fit. Printed as written when it is no plain list.

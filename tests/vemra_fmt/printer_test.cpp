@@ -156,6 +156,11 @@ TEST(Printer, Fill) {
       {"one element", [] { return fill(t("a")); }, "a\n"},
       {"a trailing separator", [] { return cat(fill(t("a"), line()), t("b")); }, "a b\n"},
       {"no elements", [] { return cat(t("a"), fill(), t("b")); }, "ab\n"},
+      // A block kept as written, a macro argument over two lines say.
+      {"a block whose later lines would pass the width where it lands goes to the next line",
+       [] { return fill(t("aa,"), line(), block("f(x,", {in("yyyyy)", 2)}, 0, 0)); }, "aa,\nf(x,\n  yyyyy)\n", 10},
+      {"a block whose later lines stay at the line's indentation does not",
+       [] { return fill(t("aa,"), line(), block("f(x,", {in("yyyyy)", 0)}, 2, 0)); }, "aa, f(x,\nyyyyy)\n", 10},
   };
   check(cases);
 }
