@@ -268,8 +268,11 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t; t = t->next_token())
     if (t->kind() == SyntaxKind::LINE_COMMENT && t->range().start >= bom)
       line_comments.push_back(t->range().start - static_cast<uint32_t>(bom));
-  auto long_lines = [&](std::string_view out, bool fitted_only) {
-    std::vector<uint32_t> at = grown(text.substr(bom), out, options.width, fitted_only, line_comments);
+  // `laid_out`: the long lines are the layout's, whose padding lines up
+  // comments (text kept as written is padded by its author).
+  auto long_lines = [&](std::string_view out, bool fitted_only, bool laid_out = true) {
+    std::vector<uint32_t> at = grown(text.substr(bom), out, options.width, fitted_only,
+                                     laid_out ? std::span<const uint32_t>(line_comments) : std::span<const uint32_t>());
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };
@@ -288,10 +291,13 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   bool changed = !kept.empty() || !stay.empty();
   for (int round = 0; changed && round < SETTLE; ++round) {
     printed = print(kept);
-    std::vector<uint32_t> now = long_lines(printed, true);
+    // An item kept as written fits where it now stands, or a second pass,
+    // which reads its lines as too wide, lays it out.
+    const std::vector<uint32_t> as_written = long_lines(printed, true, false);
     const size_t dropped = std::erase_if(kept, [&](const TextRange& r) {
-      return std::any_of(now.begin(), now.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
+      return std::any_of(as_written.begin(), as_written.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
     });
+    std::vector<uint32_t> now = long_lines(printed, true);
     const std::vector<uint32_t> more = own_line_comments(root, text, now);
     const size_t had = stay.size();
     std::vector<uint32_t> merged;

@@ -36,6 +36,8 @@ TEST(Idempotence, WideIndentationFormatsTheSameTwice) {
       "    full_req_t  decerr_req;\n    full_resp_t decerr_resp;\n  end\nendmodule\n",
       "module m;\n  for (genvar i = 0; i < 2; i++) begin : g\n    logic        b_fifo_full,  b_fifo_empty;\n"
       "    logic      /*w_fifo_pop*/ b_fifo_pop;\n  end\nendmodule\n",
+      "module spill_register #(\n  parameter type T      = logic,\n"
+      "  parameter bit  Bypass = 1'b0     // make this spill register transparent\n) ();\nendmodule\n",
   };
   for (std::string& f : vemra_bench::cut(vemra_bench::corpus(64 << 10))) files.push_back(std::move(f));
   for (const std::string& file : files) {
