@@ -283,9 +283,9 @@ void Comments::stay_at(std::span<const uint32_t> starts) {
   auto below = [&](size_t a, size_t b) {
     const Comment &x = comments_[a], &y = comments_[b];
     if (y.before != 1 || y.column != x.column) return false;
-    const std::string_view between =
-        text_.substr(x.token.range().end, y.token.range().start - x.token.range().end);
-    return std::all_of(between.begin(), between.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    const std::string_view between = text_.substr(x.token.range().end, y.token.range().start - x.token.range().end);
+    return std::all_of(between.begin(), between.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
   };
   for (uint32_t start : starts) {
     auto it = std::lower_bound(comments_.begin(), comments_.end(), start,

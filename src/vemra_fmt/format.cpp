@@ -201,8 +201,8 @@ std::vector<uint32_t> own_line_comments(const SyntaxNode& root, std::string_view
        t = t->next_token()) {
     if (t->range().end <= offsets[k]) continue;
     const uint32_t start = t->range().start;
-    bool own_line = (t->kind() == SyntaxKind::LINE_COMMENT || t->kind() == SyntaxKind::BLOCK_COMMENT) &&
-                    between_items(*t);
+    bool own_line =
+        (t->kind() == SyntaxKind::LINE_COMMENT || t->kind() == SyntaxKind::BLOCK_COMMENT) && between_items(*t);
     for (uint32_t i = start; own_line && i > 0 && text[i - 1] != '\n'; --i) own_line = blank(text[i - 1]);
     for (; k < offsets.size() && offsets[k] < t->range().end; ++k) {
       if (!own_line) {

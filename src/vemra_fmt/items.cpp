@@ -596,8 +596,8 @@ Doc Writer::broken_as_written(Elements elements) {
   for (size_t i = 0; i < elements.size(); ++i) {
     Doc sep = separation(i ? std::optional(elements[i - 1]) : std::nullopt, elements[i]);
     if (i && sep.kind() == Doc::Kind::Space) {
-      const std::optional<SyntaxToken> end = elements[i - 1].is_token() ? elements[i - 1].as_token()
-                                                                          : last_significant(*elements[i - 1].as_node());
+      const std::optional<SyntaxToken> end =
+          elements[i - 1].is_token() ? elements[i - 1].as_token() : last_significant(*elements[i - 1].as_node());
       for (std::optional<SyntaxToken> t = end ? end->next_token() : std::nullopt; t && !significant(t->kind());
            t = t->next_token())
         if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) {
