@@ -18,7 +18,7 @@
 #include <fmt/format.h>
 #include <mimalloc.h>
 
-#include "vemra/blocks.hpp"
+#include "vemra_pipeline/blocks.hpp"
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
 #include "vemra/cmd/check.hpp"
@@ -145,17 +145,17 @@ void large_pages() {
 // as blocks need them.
 constexpr size_t REGION = size_t{16} << 30;
 
-constinit vemra::blocks::Region LARGE_REGION;
-constinit vemra::blocks::Recent LARGE_BLOCKS(LARGE_REGION);
+constinit vemra_pipeline::blocks::Region LARGE_REGION;
+constinit vemra_pipeline::blocks::Recent LARGE_BLOCKS(LARGE_REGION);
 
 void* allocate(size_t bytes) {
-  if (bytes >= vemra::blocks::LARGE)
+  if (bytes >= vemra_pipeline::blocks::LARGE)
     if (void* p = LARGE_BLOCKS.take(bytes)) return p;
   return mi_new(bytes);
 }
 
 void* allocate_nothrow(size_t bytes) noexcept {
-  if (bytes >= vemra::blocks::LARGE)
+  if (bytes >= vemra_pipeline::blocks::LARGE)
     if (void* p = LARGE_BLOCKS.take(bytes)) return p;
   return mi_new_nothrow(bytes);
 }
@@ -178,15 +178,15 @@ void attach_region() {
   // Large blocks are written whole: in pages of 2 MiB, where the system
   // offers them, a file's lists take a few faults instead of thousands.
   (void)::madvise(base, REGION, MADV_HUGEPAGE);
-  LARGE_REGION.attach(base, REGION, discard, LARGE_PAGE / vemra::blocks::PAGE);
-  vemra::blocks::install(&LARGE_BLOCKS);
+  LARGE_REGION.attach(base, REGION, discard, LARGE_PAGE / vemra_pipeline::blocks::PAGE);
+  vemra_pipeline::blocks::install(&LARGE_BLOCKS);
 }
 #endif
 
 }  // namespace
 
 // Every C++ allocation of the program goes to mimalloc, but large blocks,
-// which come from one region shared by the threads (vemra/blocks.hpp). A
+// which come from one region shared by the threads (vemra_pipeline/blocks.hpp). A
 // sanitizer build keeps its own.
 #if !defined(__SANITIZE_ADDRESS__)
 void* operator new(size_t bytes) { return allocate(bytes); }
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
   // so a failure here is no error (and comes before the error handler).
   if (mi_arena_id_t arena; mi_reserve_os_memory_ex(RESERVED_REGION, true, false, false, &arena) == 0) {
     ALLOCATOR_REGION = mi_arena_area(arena, &ALLOCATOR_REGION_BYTES);
-    vemra::blocks::on_keep(large_pages);
+    vemra_pipeline::blocks::on_keep(large_pages);
   }
   std::set_new_handler(out_of_memory);
   mi_register_error(allocator_error, nullptr);

@@ -103,6 +103,14 @@ std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node) 
   return {node.subtree_nodes(), node.subtree_tokens()};
 }
 
+uint64_t diagnostics(std::string& into, const vemra_text::origins::Origins& origins,
+                     const std::vector<vemra_text::diagnostic::Diagnostic>& list) {
+  if (list.empty()) return 0;
+  auto form = FORMAT == cli::DiagnosticFormat::Short ? vemra_diag::report::Format::Short
+                                                     : vemra_diag::report::Format::Pretty;
+  return static_cast<uint64_t>(vemra_diag::report::write(into, origins, list, form, STYLE));
+}
+
 error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::Origins& origins,
                                     const std::vector<vemra_text::diagnostic::Diagnostic>& list) {
   if (list.empty()) return uint64_t{0};

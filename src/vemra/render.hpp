@@ -53,6 +53,9 @@ extern vemra_diag::terminal::Style STYLE;
 // of errors among them; nothing and 0 for an empty list.
 error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::Origins& origins,
                                     const std::vector<vemra_text::diagnostic::Diagnostic>& list);
+// The same appended to a buffer, which cannot fail.
+uint64_t diagnostics(std::string& into, const vemra_text::origins::Origins& origins,
+                     const std::vector<vemra_text::diagnostic::Diagnostic>& list);
 
 // Colours for what goes to standard output: on exactly when it is a
 // terminal. Computed once, on first use.

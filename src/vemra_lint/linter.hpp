@@ -8,7 +8,9 @@
 // the few facts about other files a rule needs, and `finish` answers what
 // the first step left open, runs every design rule the file's levels
 // enable, drops what the file's waivers cover and sorts the rest by source,
-// start offset and code. `lint` is both steps at once, over whole models.
+// start offset and code. The lint command runs them through the pipeline's
+// design pass (vemra_pipeline::design::Lint). `lint` is both steps at once,
+// over whole models, kept for the tests, which hold the two steps to it.
 //
 //   Prepared p = Linter::prepare(hir, scopes, file, origins, levels);  // per file, on its worker
 //   Linter::outline(hir, scopes, p);
@@ -99,7 +101,8 @@ class Linter {
   // Over a design whose files were prepared, in file order: their facts
   // are taken from the records, which go on to `finish`.
   Linter(const vemra_sema::design::Design& design, std::span<Prepared* const> prepared);
-  // Over a design of whole models, whose facts it gathers itself.
+  // Over a design of whole models, whose facts it gathers itself: for
+  // `lint`, which only the tests use.
   explicit Linter(const vemra_sema::design::Design& design);
 
   // One file's design findings, sorted stably by (source, start, code),
@@ -109,7 +112,7 @@ class Linter {
                                                          const vemra_text::origins::Origins& origins,
                                                          const waiver::Waivers& waivers,
                                                          const config::Config& config) const;
-  // Both steps at once, over a design of whole models.
+  // Both steps at once, over a design of whole models; kept for the tests.
   std::vector<vemra_text::diagnostic::Diagnostic> lint(FileId file, const vemra_text::origins::Origins& origins,
                                                        const waiver::Waivers& waivers,
                                                        const config::Config& config) const;

@@ -1,6 +1,12 @@
 #include "vemra_pipeline/design.hpp"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "vemra_preproc/diagnostics.hpp"
 #include "vemra_sema/lower.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_pipeline::design {
 
@@ -9,7 +15,7 @@ Lowered lower(file::File& file, const vemra_parse::Parsed& expanded) {
   out.hir = std::make_unique<vemra_sema::hir::Hir>(vemra_sema::lower::lower(expanded));
   out.scopes = std::make_unique<vemra_sema::design::Scopes>(*out.hir);
   file.session.origins.shrink();
-  out.origins = std::make_unique<vemra_text::origins::Origins>(std::move(file.session.origins));
+  out.origins = std::make_unique<Origins>(std::move(file.session.origins));
   return out;
 }
 
@@ -30,6 +36,50 @@ Design join(std::span<Lowered* const> files) {
     scopes.push_back(std::move(f->scopes));
   }
   return Design(std::move(hirs), std::move(scopes));
+}
+
+Check::Prepared Check::prepare(FileId, const Lowered& lowered, const Origins&) const {
+  return vemra_sema::check::prepare(*lowered.hir, *lowered.scopes);
+}
+
+void Check::outline(Lowered& lowered, const Prepared& prepared) const {
+  vemra_sema::check::outline(*lowered.hir, *lowered.scopes, prepared);
+}
+
+Check::Over Check::over(const Design& design, std::span<Prepared* const>) const { return Over{design}; }
+
+std::vector<Diagnostic> Check::finish(const Over& over, FileId id, Prepared&& prepared, const Origins&) const {
+  return vemra_sema::check::finish(over.design, id, std::move(prepared));
+}
+
+Lint::Prepared Lint::prepare(FileId id, const Lowered& lowered, const Origins& origins) const {
+  return Prepared{
+      vemra_lint::Linter::prepare(*lowered.hir, *lowered.scopes, id, origins, levels[static_cast<uint32_t>(id)]), {}};
+}
+
+void Lint::outline(Lowered& lowered, const Prepared& prepared) const {
+  vemra_lint::Linter::outline(*lowered.hir, *lowered.scopes, prepared.rules);
+}
+
+Lint::Over Lint::over(const Design& design, std::span<Prepared* const> all) const {
+  std::vector<vemra_lint::Prepared*> records;
+  records.reserve(all.size());
+  for (Prepared* p : all) records.push_back(&p->rules);
+  return Over(design, records);
+}
+
+std::vector<Diagnostic> Lint::finish(const Over& over, FileId id, Prepared&& prepared, const Origins& origins) const {
+  return over.finish(id, std::move(prepared.rules), origins, prepared.waivers, levels[static_cast<uint32_t>(id)]);
+}
+
+bool expansion_stopped(std::span<const Diagnostic> diagnostics) {
+  const auto code = vemra_preproc::diagnostics::wording::EXPANSION_TOO_LARGE.code;
+  return std::any_of(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) { return d.code == code; });
+}
+
+std::string left_out_line(std::string_view path) {
+  return fmt::format("vemra: {}: its expansion stops at the size limit, so it is left out of the design\n",
+                     vemra_text::utf8::shown(path));
 }
 
 }  // namespace vemra_pipeline::design

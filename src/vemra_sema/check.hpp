@@ -153,7 +153,10 @@ void outline(hir::Hir& h, design::Scopes& scopes, const Prepared& p);
 // outline of the one prepared.
 std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Prepared&& prepared);
 
-// The findings of one file of the design: both steps at once.
+// The findings of one file of the design: both steps at once, over whole
+// models. Kept for the tests, which hold the two steps to it, and the
+// benchmarks; the check command runs the two steps (the pipeline's design
+// pass).
 std::vector<Diagnostic> check(const design::Design& d, design::FileId file);
 
 // Sorts findings by (source, start offset, code), stably, and drops each

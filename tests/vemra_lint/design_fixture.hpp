@@ -44,7 +44,7 @@ struct Analysed {
   }
 
   // Both steps over the whole models; the findings must be those of the
-  // run as the lint command makes it, each file prepared on its own with
+  // design pass the lint command runs, each file prepared on its own with
   // the levels and cut to its outline before the design is built.
   std::vector<vemra_text::diagnostic::Diagnostic> lint(size_t file, const config::Config& c) const {
     std::vector<vemra_text::diagnostic::Diagnostic> found =
@@ -54,36 +54,53 @@ struct Analysed {
     return found;
   }
 
+  // The file's findings from the design pass the lint command runs, every
+  // file read again at the levels `c`.
   std::vector<vemra_text::diagnostic::Diagnostic> outlined(size_t file, const config::Config& c) const {
-    std::vector<File> again = read(sources_, includes_);
-    std::vector<std::unique_ptr<Prepared>> prepared;
-    std::vector<vemra_pipeline::design::Lowered*> lowered;
-    for (uint32_t i = 0; i < again.size(); ++i) {
-      vemra_pipeline::design::Lowered& l = again[i].lowered;
-      prepared.push_back(std::make_unique<Prepared>(
-          Linter::prepare(*l.hir, *l.scopes, vemra_sema::design::FileId{i}, *l.origins, c)));
-      Linter::outline(*l.hir, *l.scopes, *prepared.back());
-      lowered.push_back(&l);
+    namespace design = vemra_pipeline::design;
+    const std::vector<config::Config> levels(sources_.size(), c);
+    const design::Lint pass{levels};
+    std::vector<design::Designed<design::Lint>> files;
+    for (uint32_t i = 0; i < sources_.size(); ++i) {
+      auto f = open(sources_[i].first, sources_[i].second, includes_);
+      waiver::Waivers waivers = waivers_of(f);
+      files.push_back(design::read(f, vemra_sema::design::FileId{i}, pass));
+      files.back().prepared->waivers = std::move(waivers);
     }
-    const vemra_sema::design::Design d = vemra_pipeline::design::join(lowered);
-    std::vector<Prepared*> records;
-    for (auto& p : prepared) records.push_back(p.get());
-    const Linter outlines(d, records);
-    return outlines.finish(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, std::move(*prepared[file]),
-                           *again[file].lowered.origins, again[file].waivers, c);
+    std::vector<vemra_text::diagnostic::Diagnostic> found;
+    design::Report<design::Lint> report;
+    report.found = [&](size_t i, design::Designed<design::Lint>&, std::vector<vemra_text::diagnostic::Diagnostic>&& d) {
+      if (i == file) found = std::move(d);
+      return uint64_t{0};
+    };
+    report.start = [] { return true; };
+    report.write = [](size_t, design::Designed<design::Lint>&) { return true; };
+    vemra_pipeline::driver::Workers workers;
+    EXPECT_TRUE(design::run(files, pass, report, 1, workers).has_value());
+    return found;
+  }
+
+ private:
+  static vemra_pipeline::file::File open(const std::string& path, const std::string& text, const Includes& includes) {
+    vemra_preproc::build::Build b;
+    b.includes.quoted = {"."};
+    return vemra_pipeline::file::of_text(path, text, b, std::make_unique<vemra_test::Memory>(includes));
+  }
+
+  // Read from the file's tree as written, as the syntax pass reads them.
+  static waiver::Waivers waivers_of(vemra_pipeline::file::File& file) {
+    const vemra_parse::Parsed written = file.parse(vemra_pipeline::file::Form::Written).tree;
+    std::vector<vemra_text::diagnostic::Diagnostic> reported;
+    return waiver::Waivers::read(file.syntax(written), reported);
   }
 
  private:
   static std::vector<File> read(const Sources& sources, const Includes& includes) {
     std::vector<File> out;
     for (const auto& [path, text] : sources) {
-      vemra_preproc::build::Build b;
-      b.includes.quoted = {"."};
-      auto file = vemra_pipeline::file::of_text(path, text, b, std::make_unique<vemra_test::Memory>(includes));
+      auto file = open(path, text, includes);
       File f;
-      const vemra_parse::Parsed written = file.parse(vemra_pipeline::file::Form::Written).tree;
-      std::vector<vemra_text::diagnostic::Diagnostic> reported;
-      f.waivers = waiver::Waivers::read(file.syntax(written), reported);
+      f.waivers = waivers_of(file);
       f.lowered = vemra_pipeline::design::lower(file, file.parse(vemra_pipeline::file::Form::Expanded).tree);
       out.push_back(std::move(f));
     }

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "fixture.hpp"
+#include "support/memory.hpp"
+#include "vemra_pipeline/design.hpp"
 #include "vemra_sema/check.hpp"
 #include "vemra_sema/diagnostics.hpp"
 
@@ -15,22 +17,29 @@ using Sources = std::vector<std::pair<std::string, std::string>>;
 using vemra_sema::design::FileId;
 
 // The findings of every file in two steps, as the check command makes
-// them: each file prepared on its own model, which is then cut to its
-// outline before the design is joined.
-std::vector<std::vector<vemra_sema::check::Diagnostic>> in_two_steps(const sema_fixture::Run& run) {
-  std::vector<std::unique_ptr<vemra_sema::hir::Hir>> outlines;
-  std::vector<std::unique_ptr<vemra_sema::design::Scopes>> scopes;
-  std::vector<vemra_sema::check::Prepared> prepared;
-  for (const auto& f : run.files) {
-    outlines.push_back(std::make_unique<vemra_sema::hir::Hir>(f->hir));
-    scopes.push_back(std::make_unique<vemra_sema::design::Scopes>(*outlines.back()));
-    prepared.push_back(vemra_sema::check::prepare(*outlines.back(), *scopes.back()));
-    vemra_sema::check::outline(*outlines.back(), *scopes.back(), prepared.back());
+// them: each file read again and prepared on its own model, which is then
+// cut to its outline before the design is joined.
+std::vector<std::vector<vemra_sema::check::Diagnostic>> in_two_steps(const Sources& sources) {
+  namespace design = vemra_pipeline::design;
+  const design::Check pass;
+  std::vector<design::Designed<design::Check>> files;
+  for (uint32_t i = 0; i < sources.size(); ++i) {
+    vemra_preproc::build::Build b;
+    b.includes.quoted = {"."};
+    auto file = vemra_pipeline::file::of_text(sources[i].first, sources[i].second, b,
+                                              std::make_unique<vemra_test::Memory>(sema_fixture::Files{}));
+    files.push_back(design::read(file, FileId{i}, pass));
   }
-  const vemra_sema::design::Design design(std::move(outlines), std::move(scopes));
-  std::vector<std::vector<vemra_sema::check::Diagnostic>> out;
-  for (uint32_t i = 0; i < prepared.size(); ++i)
-    out.push_back(vemra_sema::check::finish(design, FileId{i}, std::move(prepared[i])));
+  std::vector<std::vector<vemra_sema::check::Diagnostic>> out(files.size());
+  design::Report<design::Check> report;
+  report.found = [&](size_t i, design::Designed<design::Check>&, std::vector<vemra_sema::check::Diagnostic>&& found) {
+    out[i] = std::move(found);
+    return uint64_t{0};
+  };
+  report.start = [] { return true; };
+  report.write = [](size_t, design::Designed<design::Check>&) { return true; };
+  vemra_pipeline::driver::Workers workers;
+  EXPECT_TRUE(design::run(files, pass, report, 1, workers).has_value());
   return out;
 }
 
@@ -39,7 +48,7 @@ std::vector<std::vector<vemra_sema::check::Diagnostic>> in_two_steps(const sema_
 // steps must find the same.
 std::vector<std::string> findings(const Sources& sources) {
   sema_fixture::Run run(sources);
-  const auto stepped = in_two_steps(run);
+  const auto stepped = in_two_steps(sources);
   std::vector<std::string> out;
   for (uint32_t i = 0; i < run.files.size(); ++i) {
     const auto found = vemra_sema::check::check(*run.design, FileId{i});

@@ -2,54 +2,38 @@
 
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
-#include "vemra_sema/check.hpp"
 
 namespace vemra::cmd::check {
 
-using vemra_text::diagnostic::Diagnostic;
-
-Result<Designed> lowered(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build) {
+Result<Designed> lowered(Sink& sink, const std::string& path, size_t index, const vemra_preproc::build::Build& build) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
-  File& file = opened.value();
-  vemra_pipeline::file::Parsed parsed = file.parse(Form::Expanded);
-
-  std::vector<Diagnostic> own = std::move(file.diagnostics);
-  own.insert(own.end(), parsed.tree.diagnostics.begin(), parsed.tree.diagnostics.end());
-  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, own);
-  if (!errors.ok()) return std::move(errors.error());
-  sink.errors += errors.value();
-  if (expansion_stopped(own)) return left_out(path, errors.value());
-  Designed d{vemra_pipeline::design::lower(file, parsed.tree), nullptr, {}, errors.value()};
-  // What the file decides alone is decided here, so the design need only
-  // hold its outline.
-  d.prepared = std::make_unique<vemra_sema::check::Prepared>(vemra_sema::check::prepare(*d.lowered.hir, *d.lowered.scopes));
-  vemra_sema::check::outline(*d.lowered.hir, *d.lowered.scopes, *d.prepared);
+  uint64_t errors = 0;
+  Designed d = vemra_pipeline::design::read(
+      opened.value(), vemra_pipeline::design::FileId{static_cast<uint32_t>(index)}, vemra_pipeline::design::Check{},
+      [&](const vemra_text::origins::Origins& origins, std::vector<vemra_text::diagnostic::Diagnostic>&& own) {
+        errors = render::diagnostics(sink.diagnostics, origins, own);
+      });
+  sink.errors += errors;
+  d.errors = errors;
   return d;
 }
 
 Status run(const Check& check, Ctx ctx) {
+  // The sources resolved.
   auto opened = inputs(ctx, check.sources, check.build, {.output = false});
   if (!opened.ok()) return std::move(opened.error());
   const Inputs& in = opened.value();
 
-  // Every file's outline is kept for the design pass.
-  auto outcome = in.each_kept<Designed>(ctx.out,
-                                        [&](Sink& sink, const std::string& path) { return lowered(sink, path, in.build); });
+  // Every file read, its own diagnostics written; its outline is kept for
+  // the design.
+  auto outcome = in.each_kept<Designed>(
+      ctx.out, [&](Sink& sink, const std::string& path, size_t i) { return lowered(sink, path, i, in.build); });
   if (!outcome.ok()) return std::move(outcome.error());
-  Outcome<Designed>& files = outcome.value();
-  if (files.failed != 0) return files.finish();
+  if (outcome.value().failed != 0) return outcome.value().finish();
 
-  std::vector<Designed>& done = files.done;
-  return design_pass(
-      ctx.out, done,
-      [&done](const vemra_pipeline::design::Design& design) -> Findings {
-        return [&design, &done](vemra_pipeline::design::FileId id) {
-          std::unique_ptr<vemra_sema::check::Prepared> p = std::move(done[static_cast<uint32_t>(id)].prepared);
-          return vemra_sema::check::finish(design, id, std::move(*p));
-        };
-      },
-      in.run.jobs, *in.workers);
+  // The design pass.
+  return design_pass(ctx.out, outcome.value().done, vemra_pipeline::design::Check{}, in);
 }
 
 }  // namespace vemra::cmd::check

@@ -9,14 +9,18 @@
 
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
+#include "vemra_pipeline/design.hpp"
 #include "vemra_preproc/build.hpp"
 
 namespace vemra::cmd::check {
 
 Status run(const Check& check, Ctx ctx);
 
-// One file: read, expanded, parsed and lowered; its expansion and parse
-// diagnostics rendered into the sink. Fails with the path's read error.
-Result<Designed> lowered(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build);
+using Designed = vemra_pipeline::design::Designed<vemra_pipeline::design::Check>;
+
+// One file, file `index` of the run: read, expanded, parsed and lowered
+// (vemra_pipeline::design::read); its expansion and parse diagnostics
+// rendered into the sink. Fails with the path's read error.
+Result<Designed> lowered(Sink& sink, const std::string& path, size_t index, const vemra_preproc::build::Build& build);
 
 }  // namespace vemra::cmd::check

@@ -40,85 +40,45 @@ Result<Linted> one(Sink& sink, const std::string& path, const Config& levels) {
   return Linted{};
 }
 
+using Designed = vemra_pipeline::design::Designed<vemra_pipeline::design::Lint>;
+
 // The design path's first pass over one file, read once: the syntax
 // findings rendered and held back with the waivers the syntax pass read,
-// then the same text expanded and lowered. Nothing goes to the sink; what
+// then the same text read for the design. Nothing goes to the sink; what
 // expansion and the expanded parse find is not this command's to report.
-Result<Read> first(const std::string& path, size_t index, const Config& levels,
-                   const vemra_preproc::build::Build& build) {
+Result<Designed> first(const std::string& path, size_t index, const Config& levels,
+                       const vemra_preproc::build::Build& build, const vemra_pipeline::design::Lint& pass) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
-  Read read;
+  std::string held;
+  uint64_t errors = 0;
+  vemra_lint::waiver::Waivers waivers;
   {
     // Read on its own, whatever the build defines; the findings of the
     // expansion below are not reported, so they must not join these.
     const vemra_parse::Parsed written = file.parse(Form::Written).tree;
-    auto errors = render::diagnostics(io::Writer(read.designed.held), file.session.origins,
-                                      linted(file, written, levels, &read.waivers));
-    if (!errors.ok()) return std::move(errors.error());
-    read.designed.errors = errors.value();
+    errors = render::diagnostics(held, file.session.origins, linted(file, written, levels, &waivers));
   }
-  const vemra_pipeline::design::FileId id{static_cast<uint32_t>(index)};
-  vemra_pipeline::file::Parsed expanded = file.parse(Form::Expanded);
-  if (expansion_stopped(file.diagnostics)) {
-    Designed out = left_out(path, read.designed.errors);
-    out.held.insert(0, read.designed.held);
-    read.designed = std::move(out);
-    const auto& lowered = read.designed.lowered;
-    read.prepared = std::make_unique<vemra_lint::Prepared>(
-        vemra_lint::Linter::prepare(*lowered.hir, *lowered.scopes, id, file.session.origins, levels));
-    return read;
-  }
-  vemra_pipeline::design::Lowered& lowered = read.designed.lowered;
-  lowered = vemra_pipeline::design::lower(file, expanded.tree);
-  // What the design rules read of the body is read here, on the worker,
-  // so the design need only hold the file's outline.
-  read.prepared = std::make_unique<vemra_lint::Prepared>(
-      vemra_lint::Linter::prepare(*lowered.hir, *lowered.scopes, id, *lowered.origins, levels));
-  vemra_lint::Linter::outline(*lowered.hir, *lowered.scopes, *read.prepared);
-  return read;
+  Designed d = vemra_pipeline::design::read(file, vemra_pipeline::design::FileId{static_cast<uint32_t>(index)}, pass);
+  d.held.insert(0, held);
+  d.errors = errors;
+  d.prepared->waivers = std::move(waivers);
+  return d;
 }
 
 Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx) {
-  // Every file's model is kept for the design rules.
-  auto outcome = in.each_kept<Read>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
-    return first(path, i, levels[i], in.build);
+  const vemra_pipeline::design::Lint pass{levels};
+  // Every file read, its syntax findings held; its outline is kept for the
+  // design.
+  auto outcome = in.each_kept<Designed>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
+    return first(path, i, levels[i], in.build, pass);
   });
   if (!outcome.ok()) return std::move(outcome.error());
-  Outcome<Read>& read = outcome.value();
-  if (read.failed != 0) return read.finish();
+  if (outcome.value().failed != 0) return outcome.value().finish();
 
-  std::vector<Designed> designed;
-  std::vector<vemra_lint::waiver::Waivers> waivers;
-  std::vector<std::unique_ptr<vemra_lint::Prepared>> prepared;
-  designed.reserve(read.done.size());
-  waivers.reserve(read.done.size());
-  prepared.reserve(read.done.size());
-  for (Read& r : read.done) {
-    designed.push_back(std::move(r.designed));
-    waivers.push_back(std::move(r.waivers));
-    prepared.push_back(std::move(r.prepared));
-  }
-  // The emptied records go too, not just their contents: they would stay
-  // for the whole design pass.
-  std::vector<Read>().swap(read.done);
-
-  std::unique_ptr<const vemra_lint::Linter> linter;
-  return design_pass(
-      ctx.out, designed,
-      [&](const vemra_pipeline::design::Design& design) -> Findings {
-        std::vector<vemra_lint::Prepared*> records;
-        records.reserve(prepared.size());
-        for (auto& p : prepared) records.push_back(p.get());
-        linter = std::make_unique<const vemra_lint::Linter>(design, records);
-        return [&](vemra_pipeline::design::FileId id) {
-          const size_t i = static_cast<uint32_t>(id);
-          std::unique_ptr<vemra_lint::Prepared> p = std::move(prepared[i]);
-          return linter->finish(id, std::move(*p), *designed[i].lowered.origins, waivers[i], levels[i]);
-        };
-      },
-      in.run.jobs, *in.workers);
+  // The design pass.
+  return design_pass(ctx.out, outcome.value().done, pass, in);
 }
 
 }  // namespace

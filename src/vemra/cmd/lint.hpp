@@ -11,7 +11,6 @@
 // being written.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,13 +39,5 @@ std::string listing();
 std::vector<vemra_text::diagnostic::Diagnostic> linted(const File& file, const vemra_parse::Parsed& written,
                                                        const vemra_lint::config::Config& levels,
                                                        vemra_lint::waiver::Waivers* waivers = nullptr);
-
-// One file on the design path, read once: its part of the design with its
-// syntax findings held back, and its waivers for the design rules.
-struct Read {
-  Designed designed;
-  vemra_lint::waiver::Waivers waivers;
-  std::unique_ptr<vemra_lint::Prepared> prepared;  // the design rules' first step
-};
 
 }  // namespace vemra::cmd::lint

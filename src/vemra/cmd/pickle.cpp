@@ -51,7 +51,7 @@ Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   auto s = files::summarized(sink, path, build, hold ? &held : nullptr);
   if (!s.ok()) return std::move(s.error());
   First first{std::move(s.value().summary), std::nullopt, std::move(held)};
-  first.stopped = expansion_stopped(s.value().diagnostics);
+  first.stopped = vemra_pipeline::design::expansion_stopped(s.value().diagnostics);
   if (expand && !first.stopped) first.tree = std::move(s.value().tree);
   return first;
 }

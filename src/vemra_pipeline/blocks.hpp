@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace vemra::blocks {
+namespace vemra_pipeline::blocks {
 
 // Requests below this size never come here.
 inline constexpr size_t LARGE = size_t{16} << 10;
@@ -174,8 +174,8 @@ void alone(bool alone);
 // design) touches hundreds of megabytes once each: in pages of 4 KiB that
 // is a fault per page, which costs many times more while every worker
 // faults at once. The program installs what backs the allocator's memory
-// with large pages from then on, which a command calls (`keep`) with the
-// files it reads and keeps and their bytes, before reading them. A run that
+// with large pages from then on, which the driver calls (`keep`) with the
+// files a pass reads and keeps and their bytes, before reading them. A run that
 // drops each file after it is done stays in small pages, where its few live
 // pages are all it holds, and so does a run expected to keep less than
 // `KEEP_FROM`: its faults cost little, and large pages, each filled only in
@@ -187,4 +187,4 @@ void on_keep(void (*backing)());
 // files of `input_bytes` bytes in all.
 void keep(uint64_t input_bytes, uint64_t files);
 
-}  // namespace vemra::blocks
+}  // namespace vemra_pipeline::blocks

@@ -1,9 +1,9 @@
-#include "vemra/blocks.hpp"
+#include "vemra_pipeline/blocks.hpp"
 
 #include <algorithm>
 #include <atomic>
 
-namespace vemra::blocks {
+namespace vemra_pipeline::blocks {
 
 namespace {
 
@@ -270,4 +270,4 @@ void keep(uint64_t input_bytes, uint64_t files) {
   if (auto* backing = KEEP.load(std::memory_order_acquire)) backing();
 }
 
-}  // namespace vemra::blocks
+}  // namespace vemra_pipeline::blocks

@@ -1,7 +1,7 @@
 // The region of large blocks shared by the threads: freed pages serve the
 // next block, adjacent freed blocks merge, and trimming hands back exactly
 // the pages no block holds.
-#include "vemra/blocks.hpp"
+#include "vemra_pipeline/blocks.hpp"
 
 #include <sys/mman.h>
 
@@ -18,9 +18,9 @@
 
 namespace {
 
-using vemra::blocks::PAGE;
-using vemra::blocks::Recent;
-using vemra::blocks::Region;
+using vemra_pipeline::blocks::PAGE;
+using vemra_pipeline::blocks::Recent;
+using vemra_pipeline::blocks::Region;
 
 // A region over `pages` pages of fresh memory, recording what it discards.
 struct Fixture {
@@ -360,8 +360,8 @@ TEST(Blocks, KeptBlocksGoBackBeforeTheRegionGrows) {
 int backed = 0;
 
 TEST(Blocks, KeepBacksOnlyALargeRun) {
-  using vemra::blocks::KEEP_FROM;
-  vemra::blocks::on_keep([] { ++backed; });
+  using vemra_pipeline::blocks::KEEP_FROM;
+  vemra_pipeline::blocks::on_keep([] { ++backed; });
   struct Case {
     uint64_t bytes, files;
     int backed;
@@ -374,10 +374,10 @@ TEST(Blocks, KeepBacksOnlyALargeRun) {
                                          {KEEP_FROM / 16, KEEP_FROM >> 14, 1},
                                          {uint64_t{1} << 40, 1, 1}}) {
     backed = 0;
-    vemra::blocks::keep(c.bytes, c.files);
+    vemra_pipeline::blocks::keep(c.bytes, c.files);
     EXPECT_EQ(backed, c.backed) << c.bytes << " bytes, " << c.files << " files";
   }
-  vemra::blocks::on_keep(nullptr);
+  vemra_pipeline::blocks::on_keep(nullptr);
 }
 
 }  // namespace
