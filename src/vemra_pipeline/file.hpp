@@ -3,7 +3,9 @@
 // the header cache every file of the run shares). Every tree of the file is
 // built from that one text: as written (the formatter, the syntax rules, the
 // dumps) and as expanded (the design, the file index), as often as a command
-// needs, without reading the file again.
+// needs, without reading the file again. Every command reads its files
+// here: `lex` dumps the tokens of this lexing, and `pickle` inlines each
+// file it writes from the text its first pass read here.
 //
 //   auto read = file::open(path, build);     // read, lex, fresh session
 //   if (!read.ok()) ... read.error() is why ...

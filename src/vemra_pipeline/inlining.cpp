@@ -170,23 +170,23 @@ struct State {
   }
 };
 
+// Adds the text read under `path` to the cache.
+const Loaded* loaded(const std::string& path, std::string text, State& state) {
+  state.read += text.size();
+  auto l = std::make_unique<Loaded>();
+  l->id = l->session.add(path, std::move(text));
+  const vemra_preproc::tokens::Input in = l->session.input(l->id);
+  l->scan = vemra_preproc::scan_seeded(in, {});
+  l->guard = include_guard(in, l->scan);
+  return (state.loaded[path] = std::move(l)).get();
+}
+
 // The text read under `path`, from the cache or from disk.
 std::variant<const Loaded*, Failure> load(const std::string& path, State& state) {
-  auto [it, fresh] = state.loaded.try_emplace(path);
-  if (!fresh) return it->second.get();
+  if (auto it = state.loaded.find(path); it != state.loaded.end()) return it->second.get();
   vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
-  if (!text.ok()) {
-    state.loaded.erase(it);
-    return Failure{path, text.error(), {}, std::nullopt};
-  }
-  state.read += text.value().size();
-  auto loaded = std::make_unique<Loaded>();
-  loaded->id = loaded->session.add(path, std::move(text).value());
-  const vemra_preproc::tokens::Input in = loaded->session.input(loaded->id);
-  loaded->scan = vemra_preproc::scan_seeded(in, {});
-  loaded->guard = include_guard(in, loaded->scan);
-  it->second = std::move(loaded);
-  return it->second.get();
+  if (!text.ok()) return Failure{path, text.error(), {}, std::nullopt};
+  return loaded(path, std::move(text).value(), state);
 }
 
 // The header an include names, looked for once per includer and name: the
@@ -304,8 +304,10 @@ std::string Failure::message() const {
       vemra_text::utf8::shown(path), limit.value_or(0));
 }
 
-std::variant<Inlined, Failure> inlined(const std::string& path, const vemra_preproc::include::Includes& includes) {
+std::variant<Inlined, Failure> inlined(const std::string& path, std::string text,
+                                       const vemra_preproc::include::Includes& includes) {
   State state(includes, canonical(path));
+  loaded(path, std::move(text), state);
   if (auto f = inline_file(path, state)) {
     if (f->limit) f->path = path;
     f->warnings = std::move(state.warnings);

@@ -10,7 +10,7 @@
 // since a compiler would read nothing there. Any other repeated include is
 // written again each time.
 //
-//   auto r = inlining::inlined(path, build.includes);
+//   auto r = inlining::inlined(path, std::move(text), build.includes);
 //   if (auto* f = std::get_if<inlining::Failure>(&r)) ... f->path, f->read ...
 //   const inlining::Inlined& done = std::get<inlining::Inlined>(r);
 //   ... done.text, then done.warnings on standard error ...
@@ -48,8 +48,8 @@ struct Inlined {
 inline constexpr uint64_t LIMIT_FLOOR = uint64_t{16} << 20;
 inline constexpr uint64_t LIMIT_TIMES = 16;
 
-// Why a file cannot be inlined: a text that could not be read (the file or
-// a header it includes), or, with `limit`, the file would outgrow that many
+// Why a file cannot be inlined: a header it includes that could not be
+// read, or, with `limit`, the file would outgrow that many
 // bytes.
 struct Failure {
   std::string path;
@@ -61,7 +61,12 @@ struct Failure {
   std::string message() const;
 };
 
-std::variant<Inlined, Failure> inlined(const std::string& path, const vemra_preproc::include::Includes& includes);
+// The file read under `path`, whose text is `text` (as its first read,
+// vemra_pipeline::file::open, found it: the file is not read again, so a
+// pipe is inlined too), its includes inlined; its headers are read from
+// disk.
+std::variant<Inlined, Failure> inlined(const std::string& path, std::string text,
+                                       const vemra_preproc::include::Includes& includes);
 
 // The path as the file system names it once links and dots are resolved;
 // the path itself when that fails.

@@ -459,6 +459,9 @@ const std::vector<Case> CASES = {
      .err = "vemra: No space left on device (os error 28)\n", .status = 1},
     {.name = "full_device_pool", .shell = "\"$VEMRA\" -j 2 lex big.sv e.sv >/dev/full",
      .err = "vemra: No space left on device (os error 28)\n", .status = 1},
+    // A pipe is read once: pickle inlines what its first pass read.
+    {.name = "pickle_reads_a_pipe_once", .shell = "\"$VEMRA\" pickle <(cat m.sv) e.sv",
+     .out = "module m;\nendmodule\n`undefineall\n`undefineall\n"},
     {.name = "parallel_is_sequential",
      .shell = "a=$(\"$VEMRA\" -j 1 lex m.sv bad.sv e.sv nope.sv big.sv long.sv 2>&1); "
               "b=$(\"$VEMRA\" -j 3 lex m.sv bad.sv e.sv nope.sv big.sv long.sv 2>&1); "

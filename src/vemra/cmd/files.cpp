@@ -66,10 +66,12 @@ Error refused(std::string_view what, std::string_view text, std::string_view why
 }  // namespace
 
 Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::string& path,
-                                                     const vemra_preproc::build::Build& build, Held* held) {
+                                                     const vemra_preproc::build::Build& build, Held* held,
+                                                     std::string* text) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
+  if (text) *text = file.session.origins.text(file.source);
   vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
   auto errors =
       render::diagnostics(io::Writer(held ? held->text : sink.diagnostics), file.session.origins, s.diagnostics);

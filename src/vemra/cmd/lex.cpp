@@ -5,15 +5,13 @@
 
 #include "vemra/render.hpp"
 #include "vemra/sources.hpp"
+#include "vemra_preproc/tokens.hpp"
 #include "vemra_syntax/lexer.hpp"
-#include "vemra_text/files.hpp"
-#include "vemra_text/origins.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra::cmd::lex {
 
 using vemra_syntax::SyntaxKind;
-using vemra_syntax::lexer::Lexer;
 using vemra_syntax::lexer::Token;
 
 namespace {
@@ -27,15 +25,13 @@ void append_number(std::string& out, uint32_t n) {
 }  // namespace
 
 Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool quiet) {
-  // Named on the command line or in a filelist: a pipe is read too.
-  vemra_text::files::Read<std::string> text =
-      vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes);
-  if (!text.ok()) return Error::io(path, error::IoError::read(text.error()));
-
-  vemra_text::origins::Origins origins;
-  auto id = origins.add(vemra_text::origins::FileOrigin{path, std::nullopt}, std::move(text).value());
-  const std::string& src = origins.buffer(id).text();
-  const std::vector<Token> tokens = Lexer(src).tokenize();
+  // Read and lexed as every command reads a file; nothing is preprocessed.
+  auto opened = open(path, {});
+  if (!opened.ok()) return std::move(opened.error());
+  const File& file = opened.value();
+  const vemra_preproc::tokens::Input in = file.session.input(file.source);
+  const std::string_view src = in.text();
+  const std::span<const Token> tokens = in.tokens();
 
   if (!quiet) {
     std::string chunk;
@@ -49,7 +45,7 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
       chunk += "..";
       append_number(chunk, t.end);
       chunk += ' ';
-      render::elide_into(chunk, std::string_view(src).substr(t.start, t.end - t.start));
+      render::elide_into(chunk, src.substr(t.start, t.end - t.start));
       chunk += '\n';
       if (Status s = out.write_full(chunk); !s.ok()) return std::move(s.error());
     }
@@ -82,8 +78,8 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
   std::string list = ::fmt::format("\n{} unlexable span(s):\n", errors.size());
   const std::string shown = vemra_text::utf8::shown(path);
   for (const Token* t : errors) {
-    ::fmt::format_to(std::back_inserter(list), "  {}:{}: ", shown, origins.line_col(id, t->start));
-    render::elide_into(list, std::string_view(src).substr(t->start, t->end - t->start));
+    ::fmt::format_to(std::back_inserter(list), "  {}:{}: ", shown, file.session.origins.line_col(file.source, t->start));
+    render::elide_into(list, src.substr(t->start, t->end - t->start));
     list += '\n';
   }
   if (Status s = out.write(list); !s.ok()) return std::move(s.error());

@@ -25,9 +25,9 @@ namespace wording = vemra_index::warnings::wording;
 
 // One kept file written as written, its includes inlined, between the
 // definitions and an "`undefineall".
-Status write_inlined(Sink& sink, const std::string& path, const vemra_preproc::include::Includes& includes,
-                     const std::string& defines) {
-  auto inlined = vemra_pipeline::inlining::inlined(path, includes);
+Status write_inlined(Sink& sink, const std::string& path, std::string text,
+                     const vemra_preproc::include::Includes& includes, const std::string& defines) {
+  auto inlined = vemra_pipeline::inlining::inlined(path, std::move(text), includes);
   if (auto* f = std::get_if<vemra_pipeline::inlining::Failure>(&inlined)) {
     sink.diagnostics += f->warnings;
     if (f->limit) return Error::message(f->message());
@@ -48,9 +48,10 @@ Status write_inlined(Sink& sink, const std::string& path, const vemra_preproc::i
 Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand,
                   bool hold) {
   files::Held held;
-  auto s = files::summarized(sink, path, build, hold ? &held : nullptr);
+  std::string text;
+  auto s = files::summarized(sink, path, build, hold ? &held : nullptr, expand ? nullptr : &text);
   if (!s.ok()) return std::move(s.error());
-  First first{std::move(s.value().summary), std::nullopt, std::move(held)};
+  First first{std::move(s.value().summary), std::nullopt, std::move(held), false, std::move(text)};
   first.stopped = vemra_pipeline::design::expansion_stopped(s.value().diagnostics);
   if (expand && !first.stopped) first.tree = std::move(s.value().tree);
   return first;
@@ -145,11 +146,18 @@ Status run(const Pickle& pickle, Ctx ctx) {
 
   std::string defines;
   for (const auto& [name, value] : build.defines) defines += ::fmt::format("`define {} {}\n", name, value);
-  std::vector<std::string> paths;
+  // Each kept file is inlined from the text the first pass read.
+  std::vector<std::string> paths, texts;
   paths.reserve(list.size());
-  for (uint32_t f : list) paths.push_back(r.files[f]);
-  auto written = in.each<bool>(ctx.out, paths, [&](Sink& sink, const std::string& path) -> Result<bool> {
-    if (Status s = write_inlined(sink, path, build.includes, defines); !s.ok()) return std::move(s.error());
+  texts.reserve(list.size());
+  for (uint32_t f : list) {
+    paths.push_back(r.files[f]);
+    texts.push_back(std::move(firsts[f].text));
+  }
+  std::vector<First>().swap(firsts);
+  auto written = in.each<bool>(ctx.out, paths, [&](Sink& sink, const std::string& path, size_t i) -> Result<bool> {
+    if (Status s = write_inlined(sink, path, std::move(texts[i]), build.includes, defines); !s.ok())
+      return std::move(s.error());
     return true;
   });
   if (!written.ok()) return std::move(written.error());

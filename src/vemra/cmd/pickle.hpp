@@ -23,8 +23,8 @@ namespace vemra::cmd::pickle {
 Status run(const Pickle& pickle, Ctx ctx);
 
 // What the first pass keeps of a file: its summary, with --expand its
-// expanded tree, and with --top its diagnostics, held until the tops say
-// whether the file is kept. A file whose expansion stopped at the size
+// expanded tree, else its text, and with --top its diagnostics, held until
+// the tops say whether the file is kept. A file whose expansion stopped at the size
 // limit keeps no tree: it would be cut off where the expansion stopped, and
 // as large as the limit.
 struct First {
@@ -32,11 +32,12 @@ struct First {
   std::optional<vemra_syntax::tree::Tree> tree;
   files::Held held;
   bool stopped = false;  // the expansion stopped at the size limit
+  std::string text;      // without --expand: what is inlined, so no file is read twice
 };
 
 // Opens, expands, parses and summarises one file; its diagnostics go to the
 // sink and their errors count in it, or, with `hold`, they are held in the
-// result.
+// result. Without `expand` the file's text is kept.
 Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand,
                   bool hold = false);
 
