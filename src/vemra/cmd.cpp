@@ -40,10 +40,10 @@ Status header(io::Stdout& out, std::string_view prefix, std::string_view path, b
 
 Status told(io::Stdout& out, const vemra_pipeline::pool::Refused& refused) {
   if (Status s = out.flush(); !s.ok()) return s;
-  return io::write_stderr(::fmt::format("vemra: {} of {} worker thread(s) could start ({}), so the run goes on with {}\n",
-                                        refused.started, refused.wanted,
-                                        error::IoError::from_errno(refused.os_error).to_string(),
-                                        refused.started == 0 ? "the main thread alone" : "those"));
+  return io::write_stderr(
+      ::fmt::format("vemra: {} of {} worker thread(s) could start ({}), so the run goes on with {}\n", refused.started,
+                    refused.wanted, error::IoError::from_errno(refused.os_error).to_string(),
+                    refused.started == 0 ? "the main thread alone" : "those"));
 }
 
 Result<Inputs> inputs(const Ctx& ctx, const cli::Sources& sources, const cli::BuildArgs& build, Writes writes) {

@@ -18,7 +18,6 @@
 #include <fmt/format.h>
 #include <mimalloc.h>
 
-#include "vemra_pipeline/blocks.hpp"
 #include "vemra/cli.hpp"
 #include "vemra/cmd.hpp"
 #include "vemra/cmd/check.hpp"
@@ -33,6 +32,7 @@
 #include "vemra/complete.hpp"
 #include "vemra/io.hpp"
 #include "vemra/render.hpp"
+#include "vemra_pipeline/blocks.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra {

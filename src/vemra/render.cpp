@@ -106,8 +106,8 @@ std::pair<uint64_t, uint64_t> count(const vemra_syntax::tree::SyntaxNode& node) 
 uint64_t diagnostics(std::string& into, const vemra_text::origins::Origins& origins,
                      const std::vector<vemra_text::diagnostic::Diagnostic>& list) {
   if (list.empty()) return 0;
-  auto form = FORMAT == cli::DiagnosticFormat::Short ? vemra_diag::report::Format::Short
-                                                     : vemra_diag::report::Format::Pretty;
+  auto form =
+      FORMAT == cli::DiagnosticFormat::Short ? vemra_diag::report::Format::Short : vemra_diag::report::Format::Pretty;
   return static_cast<uint64_t>(vemra_diag::report::write(into, origins, list, form, STYLE));
 }
 

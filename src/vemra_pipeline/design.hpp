@@ -145,8 +145,8 @@ template <class P>
 struct Designed {
   Lowered lowered;
   std::unique_ptr<typename P::Prepared> prepared;  // gone once the file's findings are found
-  std::string held;     // rendered diagnostics, written just before the findings
-  uint64_t errors = 0;  // errors among the file's own diagnostics, written or held
+  std::string held;                                // rendered diagnostics, written just before the findings
+  uint64_t errors = 0;                             // errors among the file's own diagnostics, written or held
 
   // Whether the file gets findings: it is not left out.
   bool checked() const { return lowered.origins != nullptr; }
@@ -214,8 +214,8 @@ struct Report {
 // Returns how many files have errors (a file counts once, for its own
 // diagnostics or its findings), or nothing when a write failed.
 template <Pass P>
-std::optional<uint64_t> run(std::vector<Designed<P>>& files, const P& pass, const Report<P>& report,
-                            uint64_t jobs, driver::Workers& workers) {
+std::optional<uint64_t> run(std::vector<Designed<P>>& files, const P& pass, const Report<P>& report, uint64_t jobs,
+                            driver::Workers& workers) {
   const size_t n = files.size();
   std::vector<Lowered*> lowered;
   std::vector<typename P::Prepared*> prepared;

@@ -225,6 +225,7 @@ class Handover {
     stopped_ = true;
     takers_.notify_all();
   }
+
  private:
   struct Entry {
     Item item;
@@ -247,8 +248,8 @@ class Handover {
   std::vector<size_t> order_;
   std::vector<uint64_t> sizes_;
   std::vector<bool> taken_;
-  size_t first_ = 0;   // no file below it is left to take
-  size_t cursor_ = 0;  // no file before it in the taking order is left to take
+  size_t first_ = 0;         // no file below it is left to take
+  size_t cursor_ = 0;        // no file before it in the taking order is left to take
   std::deque<Entry> queue_;  // files written_ up to the last taken
 };
 
@@ -267,7 +268,6 @@ struct Finish {
     }
   }
 };
-
 
 // The output buffers of written files, handed out again to the workers so
 // they do not grow fresh ones; few, and holding no more than `budget`
@@ -321,12 +321,11 @@ struct Pass {
   Told told;
 };
 
-// Runs `pass` over files 0 .. n - 1 (the paths' files, when given): on the main thread with fewer than two files, one job, or a
-// pool that could start no worker; else on the run's workers, which take
-// files in the taking order while the main thread writes the done ones in
-// file order, nothing waiting for a batch to end. Returns false when the
-// pass stopped. An exception thrown by a worker's file comes out on the
-// main thread when that file's turn to be written comes.
+// Runs `pass` over files 0 .. n - 1 (the paths' files, when given): on the main thread with fewer than two files, one
+// job, or a pool that could start no worker; else on the run's workers, which take files in the taking order while the
+// main thread writes the done ones in file order, nothing waiting for a batch to end. Returns false when the pass
+// stopped. An exception thrown by a worker's file comes out on the main thread when that file's turn to be written
+// comes.
 template <class Item>
 bool run(Workers& workers, size_t n, const Settings& settings, const Pass<Item>& pass) {
   struct Trim {

@@ -281,7 +281,8 @@ TEST(Driver, InputInWorkStaysWithinTheBound) {
     std::ofstream(files.back()) << std::string(sizes.back(), 'x');
   }
   // One large file at a time on two workers, two on eight.
-  const uint64_t cap_two = vemra_pipeline::driver::Flight(sizes, 2).cap(), cap_eight = vemra_pipeline::driver::Flight(sizes, 8).cap();
+  const uint64_t cap_two = vemra_pipeline::driver::Flight(sizes, 2).cap(),
+                 cap_eight = vemra_pipeline::driver::Flight(sizes, 8).cap();
   ASSERT_EQ(cap_two, 100000u + 2 * (406000u / 64));
   ASSERT_EQ(cap_eight, 200000u + 8 * (406000u / 64));
   auto ran = [&](uint64_t jobs, uint64_t& most) {

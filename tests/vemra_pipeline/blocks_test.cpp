@@ -35,7 +35,8 @@ struct Fixture {
     EXPECT_NE(p, MAP_FAILED);
     base = static_cast<std::byte*>(p);
     discarded = &seen;
-    region->attach(base, bytes, [](std::byte* start, size_t n) { discarded->emplace_back(start, n); }, unit);
+    region->attach(
+        base, bytes, [](std::byte* start, size_t n) { discarded->emplace_back(start, n); }, unit);
   }
   ~Fixture() {
     discarded = nullptr;
@@ -59,23 +60,35 @@ TEST(Blocks, FreedPagesServeLaterBlocks) {
   } rows[] = {
       {"a freed block's pages go to the next that fits",
        {{'t', 0, 8 * PAGE}, {'t', 1, PAGE}, {'g', 0}, {'t', 2, 4 * PAGE}},
-       11, 1},
+       11,
+       1},
       {"adjacent freed blocks merge and hold a block as large as both",
        {{'t', 0, 3 * PAGE}, {'t', 1, 3 * PAGE}, {'t', 2, PAGE}, {'g', 1}, {'g', 0}, {'t', 3, 7 * PAGE}},
-       10, 0},
+       10,
+       0},
       {"a block freed between two freed spans joins them",
        {{'t', 0, PAGE}, {'t', 1, PAGE}, {'t', 2, PAGE}, {'t', 3, PAGE}, {'g', 0}, {'g', 2}, {'g', 1}},
-       8, 1},
+       8,
+       1},
       {"freeing the highest block lowers the extent past the free pages below it",
        {{'t', 0, PAGE}, {'t', 1, PAGE}, {'t', 2, PAGE}, {'g', 1}, {'g', 2}},
-       2, 0},
+       2,
+       0},
       {"the smallest span that fits is used, not the first",
-       {{'t', 0, 5 * PAGE}, {'t', 1, PAGE}, {'t', 2, 2 * PAGE}, {'t', 3, PAGE}, {'g', 0}, {'g', 2},
-        {'t', 4, 2 * PAGE}, {'t', 5, 5 * PAGE}},
-       13, 0},
+       {{'t', 0, 5 * PAGE},
+        {'t', 1, PAGE},
+        {'t', 2, 2 * PAGE},
+        {'t', 3, PAGE},
+        {'g', 0},
+        {'g', 2},
+        {'t', 4, 2 * PAGE},
+        {'t', 5, 5 * PAGE}},
+       13,
+       0},
       {"a block too large for any span goes above the others",
        {{'t', 0, 2 * PAGE}, {'t', 1, PAGE}, {'g', 0}, {'t', 2, 4 * PAGE}},
-       10, 1},
+       10,
+       1},
   };
   for (const Row& r : rows) {
     Fixture f(64);
@@ -181,19 +194,20 @@ TEST(Blocks, TrimHandsBackWholeUnits) {
   } rows[] = {
       {"a span within one unit is kept until the unit is free",
        {{'t', 0, 1}, {'t', 1, 2}, {'t', 2, 1}, {'t', 3, 4}, {'g', 1}},
-       {}, {{0, 4}}, {0, 2}},
+       {},
+       {{0, 4}},
+       {0, 2}},
       {"a span over units hands back only the whole ones",
        {{'t', 0, 3}, {'t', 1, 10}, {'t', 2, 3}, {'g', 1}},
-       {{4, 12}}, {}},
-      {"above the highest block, from the end of its unit",
-       {{'t', 0, 5}, {'t', 1, 9}, {'g', 1}},
-       {{8, 14}}, {}},
-      {"a block ending at a unit's end keeps no unit above it",
-       {{'t', 0, 8}, {'t', 1, 8}, {'g', 1}},
-       {{8, 16}}, {}},
+       {{4, 12}},
+       {}},
+      {"above the highest block, from the end of its unit", {{'t', 0, 5}, {'t', 1, 9}, {'g', 1}}, {{8, 14}}, {}},
+      {"a block ending at a unit's end keeps no unit above it", {{'t', 0, 8}, {'t', 1, 8}, {'g', 1}}, {{8, 16}}, {}},
       {"the highest block gone, its unit goes with the pages touched above",
        {{'t', 0, 5}, {'t', 1, 2}, {'g', 1}},
-       {}, {{0, 7}}, {0}},
+       {},
+       {{0, 7}},
+       {0}},
   };
   for (const Row& r : rows) {
     Fixture f(64, 4);
@@ -223,7 +237,8 @@ TEST(Blocks, TrimHandsBackWholeUnits) {
     f.region->trim();
     Pages second;
     for (auto [from, to] : handed())
-      if (std::find(r.first.begin(), r.first.end(), std::pair{from, to}) == r.first.end()) second.emplace_back(from, to);
+      if (std::find(r.first.begin(), r.first.end(), std::pair{from, to}) == r.first.end())
+        second.emplace_back(from, to);
     EXPECT_EQ(second, r.second) << r.what;
   }
 }

@@ -78,7 +78,8 @@ Result<Stats> one(io::Writer& out, const std::string& path, bool no_trivia, bool
   std::string list = ::fmt::format("\n{} unlexable span(s):\n", errors.size());
   const std::string shown = vemra_text::utf8::shown(path);
   for (const Token* t : errors) {
-    ::fmt::format_to(std::back_inserter(list), "  {}:{}: ", shown, file.session.origins.line_col(file.source, t->start));
+    ::fmt::format_to(std::back_inserter(list), "  {}:{}: ", shown,
+                     file.session.origins.line_col(file.source, t->start));
     render::elide_into(list, src.substr(t->start, t->end - t->start));
     list += '\n';
   }

@@ -71,9 +71,8 @@ Status design_path(const Inputs& in, const std::vector<Config>& levels, Ctx ctx)
   const vemra_pipeline::design::Lint pass{levels};
   // Every file read, its syntax findings held; its outline is kept for the
   // design.
-  auto outcome = in.each_kept<Designed>(ctx.out, [&](Sink&, const std::string& path, size_t i) {
-    return first(path, i, levels[i], in.build, pass);
-  });
+  auto outcome = in.each_kept<Designed>(
+      ctx.out, [&](Sink&, const std::string& path, size_t i) { return first(path, i, levels[i], in.build, pass); });
   if (!outcome.ok()) return std::move(outcome.error());
   if (outcome.value().failed != 0) return outcome.value().finish();
 
