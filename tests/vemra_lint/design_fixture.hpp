@@ -94,7 +94,6 @@ struct Analysed {
     return waiver::Waivers::read(file.syntax(written), reported);
   }
 
- private:
   static std::vector<File> read(const Sources& sources, const Includes& includes) {
     std::vector<File> out;
     for (const auto& [path, text] : sources) {
