@@ -32,12 +32,9 @@ inline std::string corpus(size_t bytes) {
     int items = 4 + static_cast<int>(next() % 12);
     for (int i = 0; i < items; ++i) {
       switch (next() % 6) {
-        case 0:
-          out += fmt::format("  logic [{}:0] sig_{}; // a signal\n", next() % 64, i);
-          break;
+        case 0: out += fmt::format("  logic [{}:0] sig_{}; // a signal\n", next() % 64, i); break;
         case 1:
-          out += fmt::format("  assign sig_{0} = data_i ^ {1}'h{2:X} + (sig_{0} << 2);\n", i,
-                             16, next() % 65536);
+          out += fmt::format("  assign sig_{0} = data_i ^ {1}'h{2:X} + (sig_{0} << 2);\n", i, 16, next() % 65536);
           break;
         case 2:
           out += fmt::format(
@@ -45,18 +42,14 @@ inline std::string corpus(size_t bytes) {
               "    if (!rst_n) data_o <= '0;\n    else data_o <= data_i + {}'d{};\n  end\n",
               8, next() % 256);
           break;
-        case 3:
-          out += fmt::format("  initial $display(\"block {} item {}: %0d\", {});\n", m, i,
-                             next() % 1000);
-          break;
+        case 3: out += fmt::format("  initial $display(\"block {} item {}: %0d\", {});\n", m, i, next() % 1000); break;
         case 4:
-          out += fmt::format("  localparam time T_{} = {}ns; localparam bit [3:0] M = 4'b{:04b};\n", i,
-                             next() % 100, next() % 16);
+          out += fmt::format("  localparam time T_{} = {}ns; localparam bit [3:0] M = 4'b{:04b};\n", i, next() % 100,
+                             next() % 16);
           break;
         default:
-          out += fmt::format(
-              "  sub_{0} #(.W(W)) u_sub_{0} (.clk(clk), .d(data_i[{1}]), .q(/* open */));\n", i,
-              next() % 8);
+          out += fmt::format("  sub_{0} #(.W(W)) u_sub_{0} (.clk(clk), .d(data_i[{1}]), .q(/* open */));\n", i,
+                             next() % 8);
           break;
       }
     }

@@ -21,8 +21,7 @@ constexpr size_t ITEMS = 1'000'000;
 const std::vector<std::string>& names() {
   static const std::vector<std::string> n = [] {
     std::vector<std::string> v;
-    for (int i = 0; i < 997; ++i)
-      v.push_back(fmt::format("{}_{}", i % 3 ? "data" : "a_longer_signal_name", i));
+    for (int i = 0; i < 997; ++i) v.push_back(fmt::format("{}_{}", i % 3 ? "data" : "a_longer_signal_name", i));
     return v;
   }();
   return n;
@@ -39,24 +38,21 @@ Doc call(Doc callee, size_t args, size_t seed) {
   }
   Doc f = Doc::fill(std::move(items));
   Doc hanging = Doc::cat(Doc::text("("), Doc::hang(f.copy()), Doc::text(")"));
-  Doc indented = Doc::cat(Doc::text("("), Doc::indent(Doc::cat(Doc::soft_line(), std::move(f))),
-                          Doc::soft_line(), Doc::text(")"));
-  return Doc::group(
-      Doc::cat(std::move(callee), Doc::prefer(std::move(hanging), std::move(indented))));
+  Doc indented =
+      Doc::cat(Doc::text("("), Doc::indent(Doc::cat(Doc::soft_line(), std::move(f))), Doc::soft_line(), Doc::text(")"));
+  return Doc::group(Doc::cat(std::move(callee), Doc::prefer(std::move(hanging), std::move(indented))));
 }
 
 Doc item(size_t i) {
   switch (i % 4) {
     case 0:  // a declaration with a trailing comment
-      return Doc::cat(Doc::text("logic [7:0]"), Doc::cell_mark(0), Doc::space(), name(i),
-                      Doc::text(";"), Doc::cell_mark(vemra_fmt::doc::TRAILING), Doc::space(),
-                      Doc::text("// a comment"));
+      return Doc::cat(Doc::text("logic [7:0]"), Doc::cell_mark(0), Doc::space(), name(i), Doc::text(";"),
+                      Doc::cell_mark(vemra_fmt::doc::TRAILING), Doc::space(), Doc::text("// a comment"));
     case 1:  // an assignment that breaks after "=" when long
-      return Doc::group(Doc::cat(Doc::text("assign"), Doc::space(), name(i), Doc::cell_mark(0),
-                                 Doc::space(), Doc::text("="),
-                                 Doc::indent(Doc::cat(Doc::line(), name(i + 1), Doc::space(),
-                                                      Doc::text("+"), Doc::line(), name(i + 2))),
-                                 Doc::text(";")));
+      return Doc::group(Doc::cat(
+          Doc::text("assign"), Doc::space(), name(i), Doc::cell_mark(0), Doc::space(), Doc::text("="),
+          Doc::indent(Doc::cat(Doc::line(), name(i + 1), Doc::space(), Doc::text("+"), Doc::line(), name(i + 2))),
+          Doc::text(";")));
     case 2:  // a short call
       return Doc::cat(call(name(i), 3, i), Doc::text(";"));
     default:  // a call too long for one line
@@ -78,8 +74,8 @@ Doc file() {
     }
   }
   if (!run.empty()) body.push_back(Doc::table(Doc::concat(std::move(run)), false));
-  return Doc::cat(Doc::text("module m;"), Doc::indent(Doc::concat(std::move(body))),
-                  Doc::hard_line(), Doc::text("endmodule"));
+  return Doc::cat(Doc::text("module m;"), Doc::indent(Doc::concat(std::move(body))), Doc::hard_line(),
+                  Doc::text("endmodule"));
 }
 
 void print(benchmark::State& state, const Doc& doc) {

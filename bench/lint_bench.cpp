@@ -88,9 +88,15 @@ std::string case_chain(int64_t n) {
   return s + "`endif\n      default: x = 0;\n    endcase\n  end\nendmodule\n";
 }
 BENCHMARK_CAPTURE(BM_Grown, waived_declarations, "forbid-reg", waived)
-    ->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity()->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grown, case_items_in_ifdef_chain, "duplicate-case-item", case_chain)
-    ->RangeMultiplier(4)->Range(1 << 10, 1 << 15)->Complexity()->Unit(benchmark::kMillisecond);
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 15)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -245,8 +245,7 @@ void expand_design(benchmark::State& state, bool render) {
       const std::string& text = design_file(f);
       in_bytes += text.size();
       auto id = s.add("design.sv", text);
-      auto x = vemra_preproc::expand::file(s.origins, s.tokens, s.build.includes, *s.reader, id,
-                                           s.macros);
+      auto x = vemra_preproc::expand::file(s.origins, s.tokens, s.build.includes, *s.reader, id, s.macros);
       if (!x.diagnostics.empty()) state.SkipWithError("the design has diagnostics");
       tokens += x.tokens.size();
       if (render) {
@@ -280,8 +279,7 @@ void BM_ExpandCorpusFiles(benchmark::State& state) {
     for (const std::string& f : files) {
       Session s;
       auto id = s.add("bench.sv", f);
-      auto x = vemra_preproc::expand::file(s.origins, s.tokens, s.build.includes, *s.reader, id,
-                                           s.macros);
+      auto x = vemra_preproc::expand::file(s.origins, s.tokens, s.build.includes, *s.reader, id, s.macros);
       for (const auto& t : x.tokens) out_bytes += t.span.len();
       benchmark::DoNotOptimize(x.tokens.data());
     }

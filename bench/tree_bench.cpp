@@ -53,9 +53,8 @@ bool ident_char(char c) {
 // A rough lexer: enough to give the builder a realistic stream of tokens.
 std::vector<Tok> tokens(std::string_view t) {
   static const std::string_view keywords[] = {
-      "module",    "endmodule", "begin", "end",     "input",      "output",  "logic",
-      "parameter", "int",       "real",  "assign",  "always_ff",  "posedge", "negedge",
-      "or",        "if",        "else",  "initial", "localparam", "time",    "bit"};
+      "module",    "endmodule", "begin",   "end", "input", "output", "logic",   "parameter",  "int",  "real", "assign",
+      "always_ff", "posedge",   "negedge", "or",  "if",    "else",   "initial", "localparam", "time", "bit"};
   std::vector<Tok> out;
   for (size_t i = 0; i < t.size();) {
     size_t s = i;
@@ -111,8 +110,7 @@ vemra_tree::Tree<Lang> build(std::string_view text, const std::vector<Tok>& toks
   for (size_t i = 0; i < toks.size(); ++i) {
     const Tok& tk = toks[i];
     std::string_view s = text.substr(tk.start, tk.end - tk.start);
-    if (open.back() == K::DIRECTIVE && tk.kind == K::WHITESPACE && s.find('\n') != std::string_view::npos)
-      finish();
+    if (open.back() == K::DIRECTIVE && tk.kind == K::WHITESPACE && s.find('\n') != std::string_view::npos) finish();
     if (trivia(tk.kind)) {
       b.token(tk.kind, s);
       continue;

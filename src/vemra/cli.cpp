@@ -1,7 +1,7 @@
 #include "vemra/cli.hpp"
 
-#include <unistd.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -11,8 +11,8 @@
 
 #include "vemra/filelist.hpp"
 #include "vemra/sources.hpp"
-#include "vemra_text/utf8.hpp"
 #include "vemra_text/files.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra::cli {
 
@@ -32,14 +32,26 @@ constexpr PossibleValue DIAGNOSTICS_VALUES[] = {
 };
 
 constexpr Arg RUN_ARGS[] = {
-    {.id = "quiet", .short_name = 'q', .long_name = "quiet",
+    {.id = "quiet",
+     .short_name = 'q',
+     .long_name = "quiet",
      .help = "Suppress file output and only display summary statistics and errors"},
-    {.id = "jobs", .short_name = 'j', .long_name = "jobs", .value_name = "JOBS",
-     .kind = Kind::Unsigned, .default_value = "0", .env = "VEMRA_JOBS",
+    {.id = "jobs",
+     .short_name = 'j',
+     .long_name = "jobs",
+     .value_name = "JOBS",
+     .kind = Kind::Unsigned,
+     .default_value = "0",
+     .env = "VEMRA_JOBS",
      .help = "Number of worker threads to run in parallel (0 uses all available CPU cores)"},
-    {.id = "diagnostics", .long_name = "diagnostics", .value_name = "FORMAT",
-     .kind = Kind::Choice, .default_value = "pretty", .env = "VEMRA_DIAGNOSTICS",
-     .help = "How to write diagnostics", .values = DIAGNOSTICS_VALUES},
+    {.id = "diagnostics",
+     .long_name = "diagnostics",
+     .value_name = "FORMAT",
+     .kind = Kind::Choice,
+     .default_value = "pretty",
+     .env = "VEMRA_DIAGNOSTICS",
+     .help = "How to write diagnostics",
+     .values = DIAGNOSTICS_VALUES},
 };
 
 constexpr Group GROUP_RUN_ARGS = {
@@ -49,14 +61,28 @@ constexpr Group GROUP_RUN_ARGS = {
     RUN_ARGS};
 
 constexpr Arg SOURCES[] = {
-    {.id = "filelist", .short_name = 'f', .long_name = "filelist", .value_name = "FILELIST",
-     .kind = Kind::Path, .repeatable = true,
-     .help = "Filelist (.f) with paths relative to current working directory", .hint = Hint::File},
-    {.id = "filelist-relative", .short_name = 'F', .long_name = "filelist-relative",
-     .value_name = "FILELIST", .kind = Kind::Path, .repeatable = true,
-     .help = "Filelist (.f) with paths relative to the filelist itself", .hint = Hint::File},
-    {.id = "files", .value_name = "FILES", .kind = Kind::Path, .repeatable = true,
-     .help = "Source files to process", .hint = Hint::File},
+    {.id = "filelist",
+     .short_name = 'f',
+     .long_name = "filelist",
+     .value_name = "FILELIST",
+     .kind = Kind::Path,
+     .repeatable = true,
+     .help = "Filelist (.f) with paths relative to current working directory",
+     .hint = Hint::File},
+    {.id = "filelist-relative",
+     .short_name = 'F',
+     .long_name = "filelist-relative",
+     .value_name = "FILELIST",
+     .kind = Kind::Path,
+     .repeatable = true,
+     .help = "Filelist (.f) with paths relative to the filelist itself",
+     .hint = Hint::File},
+    {.id = "files",
+     .value_name = "FILES",
+     .kind = Kind::Path,
+     .repeatable = true,
+     .help = "Source files to process",
+     .hint = Hint::File},
 };
 
 constexpr Group GROUP_SOURCES = {
@@ -68,20 +94,35 @@ constexpr Group GROUP_SOURCES = {
 
 constexpr std::string_view INCDIR_HELP = "Add directory to the `include` search path (can be repeated)";
 constexpr std::string_view DEFINE_HELP = "Define preprocessor macro as NAME or NAME=VALUE (can be repeated)";
-constexpr Arg PLUS_INCDIR = {.id = "plus-incdir", .value_name = "+incdir+DIR+...", .kind = Kind::Text,
+constexpr Arg PLUS_INCDIR = {.id = "plus-incdir",
+                             .value_name = "+incdir+DIR+...",
+                             .kind = Kind::Text,
                              .repeatable = true,
                              .help = "Add include search path(s), separated by '+'",
                              .prefix = "+incdir+"};
-constexpr Arg PLUS_DEFINE = {.id = "plus-define", .value_name = "+define+NAME[=VALUE]+...",
-                             .kind = Kind::Text, .repeatable = true,
+constexpr Arg PLUS_DEFINE = {.id = "plus-define",
+                             .value_name = "+define+NAME[=VALUE]+...",
+                             .kind = Kind::Text,
+                             .repeatable = true,
                              .help = "Define preprocessor macro(s), separated by '+'",
                              .prefix = "+define+"};
 
 constexpr Arg BUILD_ARGS[] = {
-    {.id = "incdir", .short_name = 'I', .long_name = "incdir", .value_name = "INCDIR",
-     .kind = Kind::Path, .repeatable = true, .help = INCDIR_HELP, .hint = Hint::Dir},
-    {.id = "define", .short_name = 'D', .long_name = "define", .value_name = "DEFINE",
-     .kind = Kind::Text, .repeatable = true, .help = DEFINE_HELP},
+    {.id = "incdir",
+     .short_name = 'I',
+     .long_name = "incdir",
+     .value_name = "INCDIR",
+     .kind = Kind::Path,
+     .repeatable = true,
+     .help = INCDIR_HELP,
+     .hint = Hint::Dir},
+    {.id = "define",
+     .short_name = 'D',
+     .long_name = "define",
+     .value_name = "DEFINE",
+     .kind = Kind::Text,
+     .repeatable = true,
+     .help = DEFINE_HELP},
     PLUS_INCDIR,
     PLUS_DEFINE,
 };
@@ -93,24 +134,47 @@ constexpr Group GROUP_BUILD_ARGS = {
     BUILD_ARGS};
 
 constexpr Arg LEVELS[] = {
-    {.id = "allow", .short_name = 'A', .long_name = "allow", .value_name = "RULE", .kind = Kind::Text,
-     .repeatable = true, .help = "Turn off a rule, or every rule of a group (can be repeated)"},
-    {.id = "warn", .short_name = 'W', .long_name = "warn", .value_name = "RULE", .kind = Kind::Text,
+    {.id = "allow",
+     .short_name = 'A',
+     .long_name = "allow",
+     .value_name = "RULE",
+     .kind = Kind::Text,
+     .repeatable = true,
+     .help = "Turn off a rule, or every rule of a group (can be repeated)"},
+    {.id = "warn",
+     .short_name = 'W',
+     .long_name = "warn",
+     .value_name = "RULE",
+     .kind = Kind::Text,
      .repeatable = true,
      .help = "Report a rule, or every rule of a group, as a warning (can be repeated)"},
-    {.id = "deny", .short_name = 'D', .long_name = "deny", .value_name = "RULE", .kind = Kind::Text,
+    {.id = "deny",
+     .short_name = 'D',
+     .long_name = "deny",
+     .value_name = "RULE",
+     .kind = Kind::Text,
      .repeatable = true,
      .help = "Report a rule, or every rule of a group, as an error (can be repeated)"},
 };
 
-constexpr Group GROUP_LEVELS = {
-    "levels", "Levels by name, from `-A`, `-W` and `-D` or a pattern in `vemra.toml`.", "", LEVELS};
+constexpr Group GROUP_LEVELS = {"levels", "Levels by name, from `-A`, `-W` and `-D` or a pattern in `vemra.toml`.", "",
+                                LEVELS};
 
 constexpr Arg LINT_BUILD[] = {
-    {.id = "incdir", .short_name = 'I', .long_name = "incdir", .value_name = "INCDIR",
-     .kind = Kind::Path, .repeatable = true, .help = INCDIR_HELP, .hint = Hint::Dir},
-    {.id = "define", .long_name = "define", .value_name = "DEFINE", .kind = Kind::Text,
-     .repeatable = true, .help = DEFINE_HELP},
+    {.id = "incdir",
+     .short_name = 'I',
+     .long_name = "incdir",
+     .value_name = "INCDIR",
+     .kind = Kind::Path,
+     .repeatable = true,
+     .help = INCDIR_HELP,
+     .hint = Hint::Dir},
+    {.id = "define",
+     .long_name = "define",
+     .value_name = "DEFINE",
+     .kind = Kind::Text,
+     .repeatable = true,
+     .help = DEFINE_HELP},
     PLUS_INCDIR,
     PLUS_DEFINE,
 };
@@ -123,14 +187,13 @@ constexpr Group GROUP_LINT_BUILD = {
 
 constexpr Arg BUILTINS_ROOT[] = {
     {.id = "help", .short_name = 'h', .long_name = "help", .kind = Kind::Help, .help = HELP_SHORT},
-    {.id = "version", .short_name = 'V', .long_name = "version", .kind = Kind::Version,
-     .help = "Print version"},
+    {.id = "version", .short_name = 'V', .long_name = "version", .kind = Kind::Version, .help = "Print version"},
 };
 constexpr std::span<const Arg> BUILTINS_COMMAND{BUILTINS_ROOT, 1};
 
 // Own options of the commands.
-constexpr Arg NO_TRIVIA = {.id = "no-trivia", .long_name = "no-trivia",
-                           .help = "Omit trivia tokens (whitespace and comments) from output"};
+constexpr Arg NO_TRIVIA = {
+    .id = "no-trivia", .long_name = "no-trivia", .help = "Omit trivia tokens (whitespace and comments) from output"};
 
 constexpr PossibleValue PP_EMIT_VALUES[] = {
     {"text", "Expanded source code with macros replaced and `include` directives resolved"},
@@ -139,43 +202,59 @@ constexpr PossibleValue PP_EMIT_VALUES[] = {
     {"directives", "Directives and macro calls found in raw source without expansion"},
     {"table", "Macro definitions table resulting from preprocessing"},
 };
-constexpr Arg PP_EMIT = {.id = "emit", .long_name = "emit", .value_name = "EMIT", .kind = Kind::Choice,
-                         .default_value = "text", .help = "Output format to emit",
+constexpr Arg PP_EMIT = {.id = "emit",
+                         .long_name = "emit",
+                         .value_name = "EMIT",
+                         .kind = Kind::Choice,
+                         .default_value = "text",
+                         .help = "Output format to emit",
                          .values = PP_EMIT_VALUES};
 
 constexpr Arg PARSE_EXPAND = {
-    .id = "expand", .long_name = "expand",
-    .help = "Parse what a compiler reads: macros expanded, includes followed, and only the branches "
-            "the build takes"};
+    .id = "expand",
+    .long_name = "expand",
+    .help =
+        "Parse what a compiler reads: macros expanded, includes followed, and only the branches "
+        "the build takes"};
 
 constexpr Arg FMT_CHECK = {
-    .id = "check", .long_name = "check",
+    .id = "check",
+    .long_name = "check",
     .help = "Print the files that are not formatted, and fail if there are any, without modifying them"};
-constexpr Arg FMT_DIFF = {
-    .id = "diff", .long_name = "diff",
-    .help = "Print how the files that are not formatted would change, and fail if there are any, "
-            "without modifying them"};
-constexpr Arg FMT_WRITE = {.id = "write", .short_name = 'w', .long_name = "write",
-                           .help = "Rewrite files in place with formatted output"};
-constexpr Arg FMT_CONFIG = {
-    .id = "config", .long_name = "config", .value_name = "FILE", .kind = Kind::Path,
-    .help = "Read the layout from this file rather than the `vemra.toml` found from the current "
-            "directory up",
-    .hint = Hint::File};
+constexpr Arg FMT_DIFF = {.id = "diff",
+                          .long_name = "diff",
+                          .help =
+                              "Print how the files that are not formatted would change, and fail if there are any, "
+                              "without modifying them"};
+constexpr Arg FMT_WRITE = {
+    .id = "write", .short_name = 'w', .long_name = "write", .help = "Rewrite files in place with formatted output"};
+constexpr Arg FMT_CONFIG = {.id = "config",
+                            .long_name = "config",
+                            .value_name = "FILE",
+                            .kind = Kind::Path,
+                            .help =
+                                "Read the layout from this file rather than the `vemra.toml` found from the current "
+                                "directory up",
+                            .hint = Hint::File};
 
-constexpr Arg LINT_CONFIG = {
-    .id = "config", .long_name = "config", .value_name = "FILE", .kind = Kind::Path,
-    .help = "Read levels from this file rather than the `vemra.toml` found from the current "
-            "directory up",
-    .hint = Hint::File};
-constexpr Arg LINT_LIST = {.id = "list", .long_name = "list",
-                           .help = "List the rules, with their group and default level, and lint nothing"};
+constexpr Arg LINT_CONFIG = {.id = "config",
+                             .long_name = "config",
+                             .value_name = "FILE",
+                             .kind = Kind::Path,
+                             .help =
+                                 "Read levels from this file rather than the `vemra.toml` found from the current "
+                                 "directory up",
+                             .hint = Hint::File};
+constexpr Arg LINT_LIST = {
+    .id = "list", .long_name = "list", .help = "List the rules, with their group and default level, and lint nothing"};
 
-constexpr Arg TOP = {.id = "top", .long_name = "top", .value_name = "TOP", .kind = Kind::Text,
+constexpr Arg TOP = {.id = "top",
+                     .long_name = "top",
+                     .value_name = "TOP",
+                     .kind = Kind::Text,
                      .repeatable = true,
                      .help = "Keep only the files this top needs (can be repeated)"};
-constexpr Arg ORDER = {.id = "order", .long_name = "order",
-                       .help = "Put each file after the files it depends on"};
+constexpr Arg ORDER = {.id = "order", .long_name = "order", .help = "Put each file after the files it depends on"};
 
 constexpr PossibleValue FILES_EMIT_VALUES[] = {
     {"filelist", "Include directories, definitions and files, as a filelist"},
@@ -183,46 +262,69 @@ constexpr PossibleValue FILES_EMIT_VALUES[] = {
     {"incdirs", "The include directories alone"},
     {"tops", "The modules and programs no file references, which could be tops"},
 };
-constexpr Arg FILES_EMIT = {.id = "emit", .long_name = "emit", .value_name = "EMIT",
-                            .kind = Kind::Choice, .default_value = "filelist",
-                            .help = "Output to emit", .values = FILES_EMIT_VALUES};
-constexpr Arg FILES_WHY = {.id = "why", .long_name = "why", .value_name = "FILE", .kind = Kind::Path,
+constexpr Arg FILES_EMIT = {.id = "emit",
+                            .long_name = "emit",
+                            .value_name = "EMIT",
+                            .kind = Kind::Choice,
+                            .default_value = "filelist",
+                            .help = "Output to emit",
+                            .values = FILES_EMIT_VALUES};
+constexpr Arg FILES_WHY = {.id = "why",
+                           .long_name = "why",
+                           .value_name = "FILE",
+                           .kind = Kind::Path,
                            .help = "Print why the tops need this file, as the chain of references from one",
                            .hint = Hint::File};
 
 constexpr Arg PICKLE_EXPAND = {
-    .id = "expand", .long_name = "expand",
-    .help = "Write what a compiler reads: macros expanded, includes followed, and only the branches "
-            "the build takes"};
+    .id = "expand",
+    .long_name = "expand",
+    .help =
+        "Write what a compiler reads: macros expanded, includes followed, and only the branches "
+        "the build takes"};
 constexpr Arg PICKLE_PREFIX = {
-    .id = "prefix", .long_name = "prefix", .value_name = "PREFIX", .kind = Kind::Text,
-    .help = "Prefix each module, interface, program, package and class the files declare, wherever "
-            "it is named"};
+    .id = "prefix",
+    .long_name = "prefix",
+    .value_name = "PREFIX",
+    .kind = Kind::Text,
+    .help =
+        "Prefix each module, interface, program, package and class the files declare, wherever "
+        "it is named"};
 constexpr Arg PICKLE_SUFFIX = {
-    .id = "suffix", .long_name = "suffix", .value_name = "SUFFIX", .kind = Kind::Text,
-    .help = "Suffix each module, interface, program, package and class the files declare, wherever "
-            "it is named"};
-constexpr Arg PICKLE_EXCLUDE = {.id = "exclude-rename", .long_name = "exclude-rename",
-                                .value_name = "NAME", .kind = Kind::Text, .repeatable = true,
+    .id = "suffix",
+    .long_name = "suffix",
+    .value_name = "SUFFIX",
+    .kind = Kind::Text,
+    .help =
+        "Suffix each module, interface, program, package and class the files declare, wherever "
+        "it is named"};
+constexpr Arg PICKLE_EXCLUDE = {.id = "exclude-rename",
+                                .long_name = "exclude-rename",
+                                .value_name = "NAME",
+                                .kind = Kind::Text,
+                                .repeatable = true,
                                 .help = "Leave this name as it is (can be repeated)"};
 
 constexpr PossibleValue SHELL_VALUES[] = {{"bash", ""}, {"zsh", ""}, {"fish", ""}};
-constexpr Arg SHELL = {.id = "shell", .value_name = "SHELL", .kind = Kind::Choice, .required = true,
-                       .help = "Target shell to generate completions for", .values = SHELL_VALUES};
+constexpr Arg SHELL = {.id = "shell",
+                       .value_name = "SHELL",
+                       .kind = Kind::Choice,
+                       .required = true,
+                       .help = "Target shell to generate completions for",
+                       .values = SHELL_VALUES};
 
 constexpr Item LEX_ITEMS[] = {{&GROUP_SOURCES}, {nullptr, &NO_TRIVIA}};
 constexpr Item PP_ITEMS[] = {{&GROUP_SOURCES}, {nullptr, &PP_EMIT}, {&GROUP_BUILD_ARGS}};
 constexpr Item PARSE_ITEMS[] = {{&GROUP_SOURCES}, {&GROUP_BUILD_ARGS}, {nullptr, &PARSE_EXPAND}};
-constexpr Item FMT_ITEMS[] = {{&GROUP_SOURCES}, {nullptr, &FMT_CHECK}, {nullptr, &FMT_DIFF},
-                              {nullptr, &FMT_WRITE}, {nullptr, &FMT_CONFIG}};
-constexpr Item LINT_ITEMS[] = {{&GROUP_SOURCES}, {&GROUP_LEVELS}, {nullptr, &LINT_CONFIG},
-                               {nullptr, &LINT_LIST}, {&GROUP_LINT_BUILD}};
+constexpr Item FMT_ITEMS[] = {
+    {&GROUP_SOURCES}, {nullptr, &FMT_CHECK}, {nullptr, &FMT_DIFF}, {nullptr, &FMT_WRITE}, {nullptr, &FMT_CONFIG}};
+constexpr Item LINT_ITEMS[] = {
+    {&GROUP_SOURCES}, {&GROUP_LEVELS}, {nullptr, &LINT_CONFIG}, {nullptr, &LINT_LIST}, {&GROUP_LINT_BUILD}};
 constexpr Item CHECK_ITEMS[] = {{&GROUP_SOURCES}, {&GROUP_BUILD_ARGS}};
-constexpr Item FILES_ITEMS[] = {{&GROUP_SOURCES},      {nullptr, &TOP},       {nullptr, &ORDER},
+constexpr Item FILES_ITEMS[] = {{&GROUP_SOURCES},       {nullptr, &TOP},       {nullptr, &ORDER},
                                 {nullptr, &FILES_EMIT}, {nullptr, &FILES_WHY}, {&GROUP_BUILD_ARGS}};
-constexpr Item PICKLE_ITEMS[] = {{&GROUP_SOURCES},        {nullptr, &TOP},
-                                 {nullptr, &ORDER},        {nullptr, &PICKLE_EXPAND},
-                                 {nullptr, &PICKLE_PREFIX}, {nullptr, &PICKLE_SUFFIX},
+constexpr Item PICKLE_ITEMS[] = {{&GROUP_SOURCES},           {nullptr, &TOP},           {nullptr, &ORDER},
+                                 {nullptr, &PICKLE_EXPAND},  {nullptr, &PICKLE_PREFIX}, {nullptr, &PICKLE_SUFFIX},
                                  {nullptr, &PICKLE_EXCLUDE}, {&GROUP_BUILD_ARGS}};
 constexpr Item COMPLETION_ITEMS[] = {{nullptr, &SHELL}};
 
@@ -236,9 +338,7 @@ constexpr Relation PICKLE_RELATIONS[] = {{RelationKind::Requires, "prefix", "exp
                                          {RelationKind::Requires, "exclude-rename", "expand"}};
 
 // Binding of validated values to the typed records.
-Sources bind_sources(const Matches& m) {
-  return {m.list("files"), m.list("filelist"), m.list("filelist-relative")};
-}
+Sources bind_sources(const Matches& m) { return {m.list("files"), m.list("filelist"), m.list("filelist-relative")}; }
 BuildArgs bind_build(const Matches& m) {
   return {m.list("incdir"), m.list("define"), m.list("plus-incdir"), m.list("plus-define")};
 }
@@ -248,12 +348,9 @@ Commands bind_preprocess(const Matches& m) {
   return cmd::preprocess::Preprocess{bind_sources(m), bind_build(m),
                                      static_cast<cmd::preprocess::Emit>(m.choice("emit"))};
 }
-Commands bind_parse(const Matches& m) {
-  return cmd::parse::Parse{bind_sources(m), bind_build(m), m.flag("expand")};
-}
+Commands bind_parse(const Matches& m) { return cmd::parse::Parse{bind_sources(m), bind_build(m), m.flag("expand")}; }
 Commands bind_fmt(const Matches& m) {
-  return cmd::fmt::Fmt{bind_sources(m), m.flag("check"), m.flag("diff"), m.flag("write"),
-                       m.last("config")};
+  return cmd::fmt::Fmt{bind_sources(m), m.flag("check"), m.flag("diff"), m.flag("write"), m.last("config")};
 }
 Commands bind_lint(const Matches& m) {
   return cmd::lint::Lint{bind_sources(m), config::Levels{m.list("allow"), m.list("warn"), m.list("deny")},
@@ -261,13 +358,13 @@ Commands bind_lint(const Matches& m) {
 }
 Commands bind_check(const Matches& m) { return cmd::check::Check{bind_sources(m), bind_build(m)}; }
 Commands bind_files(const Matches& m) {
-  return cmd::files::Files{bind_sources(m), bind_build(m), m.list("top"), m.flag("order"),
-                           static_cast<cmd::files::Emit>(m.choice("emit")), m.last("why")};
+  return cmd::files::Files{
+      bind_sources(m), bind_build(m), m.list("top"), m.flag("order"), static_cast<cmd::files::Emit>(m.choice("emit")),
+      m.last("why")};
 }
 Commands bind_pickle(const Matches& m) {
-  return cmd::pickle::Pickle{bind_sources(m), bind_build(m),     m.list("top"),
-                             m.flag("order"),  m.flag("expand"), m.last("prefix"),
-                             m.last("suffix"), m.list("exclude-rename")};
+  return cmd::pickle::Pickle{bind_sources(m),  bind_build(m),    m.list("top"),    m.flag("order"),
+                             m.flag("expand"), m.last("prefix"), m.last("suffix"), m.list("exclude-rename")};
 }
 Commands bind_completion(const Matches& m) {
   return cmd::completion::Completion{static_cast<cmd::completion::Shell>(m.choice("shell"))};
@@ -287,31 +384,42 @@ constexpr std::string_view CHECK_LONG_ABOUT =
 
 constexpr Command COMMANDS[] = {
     {"lex", "", "Tokenize SystemVerilog source files and print tokens.", LEX_ITEMS, {}, bind_lex},
-    {"preprocess", "pp", "Preprocess SystemVerilog source files and inspect preprocessor state.",
-     PP_ITEMS, {}, bind_preprocess},
-    {"parse", "", "Parse SystemVerilog source files and print syntax trees.", PARSE_ITEMS, {},
-     bind_parse},
-    {"fmt", "", "Format SystemVerilog source files, printing the result; `-` formats stdin",
-     FMT_ITEMS, FMT_RELATIONS, bind_fmt},
-    {"lint", "", "Check SystemVerilog source files against lint rules; an error fails the run",
-     LINT_ITEMS, {}, bind_lint},
-    {"check", "",
+    {"preprocess",
+     "pp",
+     "Preprocess SystemVerilog source files and inspect preprocessor state.",
+     PP_ITEMS,
+     {},
+     bind_preprocess},
+    {"parse", "", "Parse SystemVerilog source files and print syntax trees.", PARSE_ITEMS, {}, bind_parse},
+    {"fmt", "", "Format SystemVerilog source files, printing the result; `-` formats stdin", FMT_ITEMS, FMT_RELATIONS,
+     bind_fmt},
+    {"lint",
+     "",
+     "Check SystemVerilog source files against lint rules; an error fails the run",
+     LINT_ITEMS,
+     {},
+     bind_lint},
+    {"check",
+     "",
      "Check a design for undeclared names and instances their definitions do not take; an error "
      "fails the run",
-     CHECK_ITEMS, {}, bind_check, CHECK_LONG_ABOUT},
-    {"files", "",
-     "Trim and order a filelist by the modules, packages and classes its files declare and use",
+     CHECK_ITEMS,
+     {},
+     bind_check,
+     CHECK_LONG_ABOUT},
+    {"files", "", "Trim and order a filelist by the modules, packages and classes its files declare and use",
      FILES_ITEMS, FILES_RELATIONS, bind_files},
-    {"pickle", "", "Write the files a design needs as one source, its names optionally renamed",
-     PICKLE_ITEMS, PICKLE_RELATIONS, bind_pickle},
+    {"pickle", "", "Write the files a design needs as one source, its names optionally renamed", PICKLE_ITEMS,
+     PICKLE_RELATIONS, bind_pickle},
     {"completion", "", "Generate shell completion scripts.", COMPLETION_ITEMS, {}, bind_completion},
 };
 
 }  // namespace
 
 constexpr Program PROGRAM = {
-    "vemra", "0.3.0", "SystemVerilog formatting and linting, and a dump of each stage of the pipeline.",
-    &GROUP_RUN_ARGS, BUILTINS_ROOT, BUILTINS_COMMAND, COMMANDS};
+    "vemra",         "0.3.0",       "SystemVerilog formatting and linting, and a dump of each stage of the pipeline.",
+    &GROUP_RUN_ARGS, BUILTINS_ROOT, BUILTINS_COMMAND,
+    COMMANDS};
 
 // ---------------------------------------------------------------------------
 
@@ -406,18 +514,12 @@ struct Style {
   std::string heading(std::string_view s) const {
     return on ? fmt::format("\x1b[1m\x1b[4m{}\x1b[0m", s) : std::string(s);
   }
-  std::string literal(std::string_view s) const {
-    return on ? fmt::format("\x1b[1m{}\x1b[0m", s) : std::string(s);
-  }
+  std::string literal(std::string_view s) const { return on ? fmt::format("\x1b[1m{}\x1b[0m", s) : std::string(s); }
   std::string error(std::string_view s) const {
     return on ? fmt::format("\x1b[1m\x1b[31m{}\x1b[0m", s) : std::string(s);
   }
-  std::string value(std::string_view s) const {
-    return on ? fmt::format("\x1b[33m{}\x1b[0m", s) : std::string(s);
-  }
-  std::string tip(std::string_view s) const {
-    return on ? fmt::format("\x1b[32m{}\x1b[0m", s) : std::string(s);
-  }
+  std::string value(std::string_view s) const { return on ? fmt::format("\x1b[33m{}\x1b[0m", s) : std::string(s); }
+  std::string tip(std::string_view s) const { return on ? fmt::format("\x1b[32m{}\x1b[0m", s) : std::string(s); }
 };
 
 size_t chars(std::string_view s) { return vemra_text::utf8::count(s); }
@@ -499,8 +601,8 @@ std::string strip_stop(std::string_view s) {
 
 struct Entry {
   std::string signature;
-  const Arg* arg = nullptr;       // null for a command row
-  std::string help;               // command rows
+  const Arg* arg = nullptr;  // null for a command row
+  std::string help;          // command rows
 };
 
 struct Section {
@@ -520,7 +622,8 @@ void render_short(std::string& out, const std::vector<Section>& sections, const 
   // Commands and arguments are aligned each on their own column.
   size_t arg_col = 0, command_col = 0;
   for (const auto& s : sections)
-    for (const auto& e : s.entries) (e.arg ? arg_col : command_col) = std::max(e.arg ? arg_col : command_col, chars(e.signature));
+    for (const auto& e : s.entries)
+      (e.arg ? arg_col : command_col) = std::max(e.arg ? arg_col : command_col, chars(e.signature));
   for (size_t i = 0; i < sections.size(); ++i) {
     const Section& s = sections[i];
     if (s.entries.empty()) continue;
@@ -654,9 +757,7 @@ namespace {
 
 class Parser {
  public:
-  Parser(const std::vector<std::string>& args, const Environment& env) : args_(args), env_(env) {
-    scope_global();
-  }
+  Parser(const std::vector<std::string>& args, const Environment& env) : args_(args), env_(env) { scope_global(); }
 
   Parsed run();
 
@@ -762,16 +863,12 @@ class Parser {
   std::vector<Raw> raws_;
 };
 
-bool is_option_like(const std::string& w) {
-  return w.size() > 1 && w[0] == '-' && !(w[1] >= '0' && w[1] <= '9');
-}
+bool is_option_like(const std::string& w) { return w.size() > 1 && w[0] == '-' && !(w[1] >= '0' && w[1] <= '9'); }
 
-std::optional<Parsed> Parser::take(const Arg* a, std::optional<std::string> attached, size_t& i,
-                                   bool long_form) {
+std::optional<Parsed> Parser::take(const Arg* a, std::optional<std::string> attached, size_t& i, bool long_form) {
   Style st{env_.terminal.stderr_colour};
   if (a->kind == Kind::Help) return HelpPage{help(cmd_, long_form, env_.terminal)};
-  if (a->kind == Kind::Version)
-    return VersionLine{fmt::format("{} {}\n", PROGRAM.name, PROGRAM.version)};
+  if (a->kind == Kind::Version) return VersionLine{fmt::format("{} {}\n", PROGRAM.name, PROGRAM.version)};
   if (a->kind == Kind::Switch) {
     if (attached)
       return error(fmt::format("unexpected value '{}' for '{}' found; no more were expected",
@@ -789,8 +886,7 @@ std::optional<Parsed> Parser::take(const Arg* a, std::optional<std::string> atta
   } else {
     std::string extra;
     if (!a->values.empty()) extra = fmt::format("  [possible values: {}]\n", possible(a->values));
-    return error(fmt::format("a value is required for '{}' but none was supplied", st.literal(display(*a))),
-                 extra);
+    return error(fmt::format("a value is required for '{}' but none was supplied", st.literal(display(*a))), extra);
   }
   Raw& r = raw(a);
   r.given = true;
@@ -821,12 +917,9 @@ std::optional<Parsed> Parser::words() {
       continue;
     }
     std::optional<Parsed> early;
-    if (only_positional || w.size() < 2 || w[0] != '-')
-      early = positional(w);
-    else if (w[1] == '-')
-      early = long_option(w, i);
-    else
-      early = short_options(w, i);
+    if (only_positional || w.size() < 2 || w[0] != '-') early = positional(w);
+    else if (w[1] == '-') early = long_option(w, i);
+    else early = short_options(w, i);
     if (early) return early;
   }
   return std::nullopt;
@@ -947,8 +1040,7 @@ std::optional<CliError> Parser::check_values() const {
           if (std::none_of(a->values.begin(), a->values.end(), [&](auto& p) { return p.name == v; }))
             return bad("", fmt::format("  [possible values: {}]\n", possible(a->values)));
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -995,8 +1087,6 @@ Vemra Parser::bind() const {
 
 }  // namespace
 
-Parsed parse(const std::vector<std::string>& args, const Environment& env) {
-  return Parser(args, env).run();
-}
+Parsed parse(const std::vector<std::string>& args, const Environment& env) { return Parser(args, env).run(); }
 
 }  // namespace vemra::cli

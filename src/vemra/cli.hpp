@@ -49,7 +49,6 @@ struct BuildArgs {
 
 }  // namespace vemra::cli
 
-
 // The parsed commands. Enumerations list their values in the order of the
 // table's possible values.
 namespace vemra::cmd {
@@ -128,10 +127,9 @@ struct Completion {
 namespace vemra::cli {
 
 // In the order of the help page.
-using Commands = std::variant<cmd::lex::Lex, cmd::preprocess::Preprocess, cmd::parse::Parse,
-                              cmd::fmt::Fmt, cmd::lint::Lint, cmd::check::Check,
-                              cmd::files::Files, cmd::pickle::Pickle,
-                              cmd::completion::Completion>;
+using Commands =
+    std::variant<cmd::lex::Lex, cmd::preprocess::Preprocess, cmd::parse::Parse, cmd::fmt::Fmt, cmd::lint::Lint,
+                 cmd::check::Check, cmd::files::Files, cmd::pickle::Pickle, cmd::completion::Completion>;
 
 struct Vemra {
   RunArgs run;
@@ -217,8 +215,8 @@ struct Program {
   std::string_view name;
   std::string_view version;
   std::string_view about;
-  const Group* global;                 // `run-args`, taken before or after the command
-  std::span<const Arg> root_builtins;  // -h, -V
+  const Group* global;                    // `run-args`, taken before or after the command
+  std::span<const Arg> root_builtins;     // -h, -V
   std::span<const Arg> command_builtins;  // -h
   std::span<const Command> commands;
 };

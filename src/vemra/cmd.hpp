@@ -104,8 +104,8 @@ Status header(io::Stdout& out, std::string_view prefix, std::string_view path, b
 // stops if a write failed. `failed_write` is a failed write of this file's
 // header or output; the diagnostics are still written after it.
 template <class T>
-Status settle(io::Stdout& out, Outcome<T>& outcome, Result<T>&& result, std::string_view diagnostics,
-              uint64_t errors, Status failed_write) {
+Status settle(io::Stdout& out, Outcome<T>& outcome, Result<T>&& result, std::string_view diagnostics, uint64_t errors,
+              Status failed_write) {
   Status stop = std::move(failed_write);
   if (stop.ok()) {
     if (result.ok()) {

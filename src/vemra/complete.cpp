@@ -276,8 +276,7 @@ std::string arg_json(const Arg& a) {
   if (a.short_name) o += fmt::format(",\"short\":{}", js(std::string(1, a.short_name)));
   if (!a.long_name.empty()) o += fmt::format(",\"long\":{}", js(a.long_name));
   if (!a.value_name.empty()) o += fmt::format(",\"value_name\":{}", js(a.value_name));
-  o += fmt::format(",\"positional\":{},\"repeatable\":{},\"required\":{}", a.positional(), a.repeatable,
-                   a.required);
+  o += fmt::format(",\"positional\":{},\"repeatable\":{},\"required\":{}", a.positional(), a.repeatable, a.required);
   if (!a.default_value.empty()) o += fmt::format(",\"default\":{}", js(a.default_value));
   if (!a.env.empty()) o += fmt::format(",\"env\":{}", js(a.env));
   if (!a.prefix.empty()) o += fmt::format(",\"prefix\":{}", js(a.prefix));
@@ -285,16 +284,15 @@ std::string arg_json(const Arg& a) {
   if (!a.values.empty()) {
     o += ",\"possible_values\":[";
     for (size_t i = 0; i < a.values.size(); ++i)
-      o += fmt::format("{}{{\"name\":{},\"help\":{}}}", i ? "," : "", js(a.values[i].name),
-                       js(a.values[i].help));
+      o += fmt::format("{}{{\"name\":{},\"help\":{}}}", i ? "," : "", js(a.values[i].name), js(a.values[i].help));
     o += "]";
   }
   return o + "}";
 }
 
 std::string group_json(const Group& g) {
-  std::string o = fmt::format("{{\"name\":{},\"about\":{},\"long_about\":{},\"args\":[", js(g.name),
-                              js(g.about), js(g.long_about));
+  std::string o =
+      fmt::format("{{\"name\":{},\"about\":{},\"long_about\":{},\"args\":[", js(g.name), js(g.about), js(g.long_about));
   for (size_t i = 0; i < g.args.size(); ++i) o += (i ? "," : "") + arg_json(g.args[i]);
   return o + "]}";
 }
@@ -312,10 +310,8 @@ std::string script(cmd::completion::Shell shell) {
 
 std::string describe() {
   std::string o = fmt::format("{{\"name\":{},\"version\":{},\"about\":{},\"global\":{},\"builtins\":[",
-                              js(PROGRAM.name), js(PROGRAM.version), js(PROGRAM.about),
-                              group_json(*PROGRAM.global));
-  for (size_t i = 0; i < PROGRAM.root_builtins.size(); ++i)
-    o += (i ? "," : "") + arg_json(PROGRAM.root_builtins[i]);
+                              js(PROGRAM.name), js(PROGRAM.version), js(PROGRAM.about), group_json(*PROGRAM.global));
+  for (size_t i = 0; i < PROGRAM.root_builtins.size(); ++i) o += (i ? "," : "") + arg_json(PROGRAM.root_builtins[i]);
   o += "],\"command_builtins\":[";
   for (size_t i = 0; i < PROGRAM.command_builtins.size(); ++i)
     o += (i ? "," : "") + arg_json(PROGRAM.command_builtins[i]);

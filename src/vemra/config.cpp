@@ -114,8 +114,9 @@ std::string error_text(std::string_view text, const Problem& p) {
   const std::string gutter(number.size() + 1, ' ');
   const std::string_view line = line_of(text, begin.line);
   const size_t column = std::max<size_t>(begin.column, 1);
-  size_t width = end.line == begin.line && end.column > begin.column ? end.column - begin.column
-                                                                     : vemra_text::utf8::count(line) + 1 - std::min(column, vemra_text::utf8::count(line) + 1);
+  size_t width = end.line == begin.line && end.column > begin.column
+                     ? end.column - begin.column
+                     : vemra_text::utf8::count(line) + 1 - std::min(column, vemra_text::utf8::count(line) + 1);
   width = std::max<size_t>(width, 1);
   // The line is shown escaped; the marks move by what the escapes add. A
   // long line is shown as a window around the problem, cut with "..." at
@@ -173,16 +174,12 @@ std::string found(const toml::node& n) {
       render::elide_into(out, n.as_string()->get());
       return out;
     }
-    case toml::node_type::integer:
-      return fmt::format("integer `{}`", n.as_integer()->get());
+    case toml::node_type::integer: return fmt::format("integer `{}`", n.as_integer()->get());
     case toml::node_type::floating_point:
       return fmt::format("floating point `{}`", float_text(n.as_floating_point()->get()));
-    case toml::node_type::boolean:
-      return fmt::format("boolean `{}`", n.as_boolean()->get());
-    case toml::node_type::array:
-      return "sequence";
-    case toml::node_type::table:
-      return "map";
+    case toml::node_type::boolean: return fmt::format("boolean `{}`", n.as_boolean()->get());
+    case toml::node_type::array: return "sequence";
+    case toml::node_type::table: return "map";
     default: {
       std::ostringstream s;
       if (auto* d = n.as_date()) s << *d;
@@ -237,7 +234,7 @@ std::optional<Problem> levels(const toml::node& n, Levels& out, std::string_view
   const toml::table* t = n.as_table();
   if (!t) return invalid_type(n, record);
   for (auto [k, v] : in_file_order(*t)) {
-    std::vector<std::string>* list = k->str() == "allow" ? &out.allow
+    std::vector<std::string>* list = k->str() == "allow"  ? &out.allow
                                      : k->str() == "warn" ? &out.warn
                                      : k->str() == "deny" ? &out.deny
                                                           : nullptr;
@@ -266,8 +263,8 @@ std::optional<Problem> fmt_table(const toml::node& n, Fmt& out) {
   const toml::table* t = n.as_table();
   if (!t) return invalid_type(n, "struct Fmt");
   for (auto [k, v] : in_file_order(*t)) {
-    const FmtKey* key = std::find_if(std::begin(FMT_KEYS), std::end(FMT_KEYS),
-                                     [&](const FmtKey& f) { return f.name == k->str(); });
+    const FmtKey* key =
+        std::find_if(std::begin(FMT_KEYS), std::end(FMT_KEYS), [&](const FmtKey& f) { return f.name == k->str(); });
     if (key == std::end(FMT_KEYS)) return unknown_field(*k, {"width", "indent", "max-pad"});
     if (!v->is_integer()) return invalid_type(*v, UNSIGNED);
     int64_t i = v->as_integer()->get();

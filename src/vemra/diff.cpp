@@ -145,7 +145,8 @@ struct Step {
   uint32_t a, b;  // line numbers before this step, from 0
 };
 
-std::vector<Step> steps(const std::vector<std::string_view>& old_lines, const std::vector<std::string_view>& new_lines) {
+std::vector<Step> steps(const std::vector<std::string_view>& old_lines,
+                        const std::vector<std::string_view>& new_lines) {
   std::unordered_map<std::string_view, uint32_t> ids;
   auto numbered = [&](const std::vector<std::string_view>& lines) {
     std::vector<uint32_t> out;

@@ -73,9 +73,13 @@ class Error {
   static Error bare(IoError e) { return Error(Io{std::move(e)}); }
 
   template <class V>
-  bool is() const { return std::holds_alternative<V>(v_); }
+  bool is() const {
+    return std::holds_alternative<V>(v_);
+  }
   template <class V>
-  const V& as() const { return std::get<V>(v_); }
+  const V& as() const {
+    return std::get<V>(v_);
+  }
 
   // The text shown after "vemra: "; empty for Silent.
   std::string to_string() const;

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "vemra_text/utf8.hpp"
 #include "vemra_text/files.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra::filelist {
 
@@ -141,8 +141,7 @@ std::string canonical(const std::string& path) {
 
 }  // namespace
 
-Status read_into(const std::string& path, bool relative, sources::Resolved& into,
-                 std::vector<std::string>& stack) {
+Status read_into(const std::string& path, bool relative, sources::Resolved& into, std::vector<std::string>& stack) {
   std::string canon = canonical(path);
   for (const std::string& open : stack)
     if (open == canon) return Error::filelist(path, "this filelist includes itself", 0);
@@ -178,8 +177,7 @@ Status read_into(const std::string& path, bool relative, sources::Resolved& into
           into.defines.push_back(std::move(def));
         }
       } else if (word == "-f" || word == "-F") {
-        if (w + 1 == words.size())
-          return Error::filelist(path, fmt::format("{} names no file", word), line_no);
+        if (w + 1 == words.size()) return Error::filelist(path, fmt::format("{} names no file", word), line_no);
         Result<std::string> operand = substitute(path, line_no, words[++w]);
         if (!operand.ok()) return std::move(operand.error());
         std::string nested = resolve_path(base, operand.value());

@@ -55,9 +55,7 @@ class Compiler {
           i += n + m;
           continue;
         }
-        case U'?':
-          pieces_.push_back({Piece::One});
-          break;
+        case U'?': pieces_.push_back({Piece::One}); break;
         case U'*': {
           if (i + 1 < text_.size() && text_[i + 1] == '*') {
             if (std::string e = recursive(i, in_alt); !e.empty()) return e;
@@ -82,11 +80,8 @@ class Compiler {
           in_alt = false;
           pieces_.push_back({Piece::AltClose});
           break;
-        case U',':
-          pieces_.push_back(in_alt ? Piece{Piece::AltNext} : Piece{Piece::Lit, c});
-          break;
-        default:
-          pieces_.push_back({Piece::Lit, c});
+        case U',': pieces_.push_back(in_alt ? Piece{Piece::AltNext} : Piece{Piece::Lit, c}); break;
+        default: pieces_.push_back({Piece::Lit, c});
       }
       i += n;
     }
@@ -165,20 +160,14 @@ class Compiler {
         (*ops_)[at].c = piece.c;
         break;
       }
-      case Piece::One:
-        add({Pattern::Op::AnyButSlash});
-        break;
-      case Piece::Star:
-        repeat(Pattern::Op::AnyButSlash);
-        break;
+      case Piece::One: add({Pattern::Op::AnyButSlash}); break;
+      case Piece::Star: repeat(Pattern::Op::AnyButSlash); break;
       case Piece::Class: {
         size_t at = add({Pattern::Op::Class});
         (*ops_)[at].x = piece.index;
         break;
       }
-      case Piece::AnyPrefix:
-        any_folders();
-        break;
+      case Piece::AnyPrefix: any_folders(); break;
       case Piece::AnyMiddle:
         slash();
         any_folders();
@@ -187,11 +176,8 @@ class Compiler {
         slash();
         repeat(Pattern::Op::Any);
         break;
-      case Piece::AnyAll:
-        repeat(Pattern::Op::Any);
-        break;
-      default:
-        break;
+      case Piece::AnyAll: repeat(Pattern::Op::Any); break;
+      default: break;
     }
   }
 
@@ -199,14 +185,14 @@ class Compiler {
   std::string recursive(size_t i, bool in_alt) {
     const std::string_view bad = "invalid use of **; must be one path component";
     const size_t after = i + 2;
-    const bool at_start = pieces_.empty() || (in_alt && (pieces_.back().kind == Piece::AltOpen ||
-                                                         pieces_.back().kind == Piece::AltNext));
+    const bool at_start =
+        pieces_.empty() || (in_alt && (pieces_.back().kind == Piece::AltOpen || pieces_.back().kind == Piece::AltNext));
     const bool after_slash = !pieces_.empty() && pieces_.back().kind == Piece::Lit && pieces_.back().c == U'/' &&
                              i > 0 && text_[i - 1] == '/';
     // "**/" already stands for any folders, so a "**" right after it adds
     // nothing but, at the end, the rest of the path.
-    const bool after_any = !pieces_.empty() && (pieces_.back().kind == Piece::AnyPrefix ||
-                                                pieces_.back().kind == Piece::AnyMiddle);
+    const bool after_any =
+        !pieces_.empty() && (pieces_.back().kind == Piece::AnyPrefix || pieces_.back().kind == Piece::AnyMiddle);
     const bool at_end = after == text_.size() || (in_alt && (text_[after] == ',' || text_[after] == '}'));
     const bool slash_next = after < text_.size() && text_[after] == '/';
     if (!(at_start || after_slash || after_any) || !(at_end || slash_next)) return std::string(bad);
@@ -378,20 +364,16 @@ bool Pattern::matches(std::string_view path) const {
 
 bool Pattern::reads(const Op& op, char32_t c) const {
   switch (op.kind) {
-    case Op::Char:
-      return op.c == c;
-    case Op::AnyButSlash:
-      return c != U'/';
-    case Op::Any:
-      return true;
+    case Op::Char: return op.c == c;
+    case Op::AnyButSlash: return c != U'/';
+    case Op::Any: return true;
     case Op::Class: {
       if (c == U'/') return false;
       bool in = false;
       for (const Range& r : classes_[op.x].ranges) in = in || (r.lo <= c && c <= r.hi);
       return in != classes_[op.x].negated;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -40,7 +40,7 @@ class Pattern {
   // One instruction of a small automaton run over the path's characters.
   struct Op {
     enum Kind : uint8_t { Char, AnyButSlash, Any, Class, Split, Jump, Match } kind;
-    char32_t c = 0;        // Char
+    char32_t c = 0;         // Char
     uint32_t x = 0, y = 0;  // Split: both targets; Jump: x; Class: index
   };
   struct Range {

@@ -1,7 +1,7 @@
 #include "vemra/io.hpp"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vemra::io {
 

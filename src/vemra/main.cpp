@@ -54,9 +54,7 @@ error::Status dispatch(const cli::Commands& command, cmd::Ctx ctx) {
     error::Status operator()(const cmd::check::Check& c) const { return cmd::check::run(c, ctx); }
     error::Status operator()(const cmd::files::Files& c) const { return cmd::files::run(c, ctx); }
     error::Status operator()(const cmd::pickle::Pickle& c) const { return cmd::pickle::run(c, ctx); }
-    error::Status operator()(const cmd::completion::Completion& c) const {
-      return cmd::completion::run(c, ctx);
-    }
+    error::Status operator()(const cmd::completion::Completion& c) const { return cmd::completion::run(c, ctx); }
   };
   return std::visit(Run{ctx}, command);
 }
@@ -171,8 +169,8 @@ void discard(std::byte* start, size_t bytes) { (void)::madvise(start, bytes, MAD
 // the system will not give them, every block comes from mimalloc.
 void attach_region() {
   constexpr size_t LARGE_PAGE = size_t{2} << 20;
-  void* mapped = ::mmap(nullptr, REGION + LARGE_PAGE, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* mapped =
+      ::mmap(nullptr, REGION + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) return;
   auto* base = reinterpret_cast<std::byte*>((reinterpret_cast<uintptr_t>(mapped) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1));
   // Large blocks are written whole: in pages of 2 MiB, where the system

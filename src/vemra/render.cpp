@@ -80,15 +80,13 @@ error::Status tree(io::Writer out, const vemra_syntax::tree::SyntaxNode& node, u
       }
       chunk.append(2 * level, ' ');
       auto r = n->range();
-      fmt::format_to(std::back_inserter(chunk), "{}@{}..{}\n", vemra_syntax::kind::name(n->kind()),
-                     r.start, r.end);
+      fmt::format_to(std::back_inserter(chunk), "{}@{}..{}\n", vemra_syntax::kind::name(n->kind()), r.start, r.end);
       ++level;
     } else if (ev.enter()) {
       auto t = *ev.item.as_token();
       chunk.append(2 * level, ' ');
       auto r = t.range();
-      fmt::format_to(std::back_inserter(chunk), "{}@{}..{} ", vemra_syntax::kind::name(t.kind()),
-                     r.start, r.end);
+      fmt::format_to(std::back_inserter(chunk), "{}@{}..{} ", vemra_syntax::kind::name(t.kind()), r.start, r.end);
       elide_into(chunk, t.text());
       chunk += '\n';
     }
@@ -115,8 +113,8 @@ error::Result<uint64_t> diagnostics(io::Writer out, const vemra_text::origins::O
                                     const std::vector<vemra_text::diagnostic::Diagnostic>& list) {
   if (list.empty()) return uint64_t{0};
   std::string text;
-  auto form = FORMAT == cli::DiagnosticFormat::Short ? vemra_diag::report::Format::Short
-                                                     : vemra_diag::report::Format::Pretty;
+  auto form =
+      FORMAT == cli::DiagnosticFormat::Short ? vemra_diag::report::Format::Short : vemra_diag::report::Format::Pretty;
   size_t errors = vemra_diag::report::write(text, origins, list, form, STYLE);
   error::Status s = out.write(text);
   if (!s.ok()) return std::move(s.error());

@@ -4,9 +4,9 @@
 
 #include "vemra/filelist.hpp"
 #include "vemra/io.hpp"
-#include "vemra_text/utf8.hpp"
-#include "vemra_text/files.hpp"
 #include "vemra_preproc/headers.hpp"
+#include "vemra_text/files.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra::sources {
 

@@ -18,8 +18,7 @@ std::string counted(size_t n, std::string_view word) {
 }  // namespace
 
 size_t write(std::string& out, const vemra_text::origins::Origins& origins,
-             const std::vector<vemra_text::diagnostic::Diagnostic>& diagnostics, Format format,
-             terminal::Style style) {
+             const std::vector<vemra_text::diagnostic::Diagnostic>& diagnostics, Format format, terminal::Style style) {
   if (diagnostics.empty()) return 0;
   auto placed = resolve::place_all(origins, diagnostics);
   size_t errors = 0, warnings = 0;
@@ -44,10 +43,8 @@ size_t write(std::string& out, const vemra_text::origins::Origins& origins,
     if (warnings > 0) summary += (summary.empty() ? "" : ", ") + counted(warnings, "warning");
     if (summary.empty()) summary = counted(placed.size(), "note");
     if (placed.size() > SHOWN) summary += fmt::format("; the first {} shown", SHOWN);
-    if (style.colour)
-      fmt::format_to(std::back_inserter(out), "\n\x1b[1m{}\x1b[0m\n", summary);
-    else
-      fmt::format_to(std::back_inserter(out), "\n{}\n", summary);
+    if (style.colour) fmt::format_to(std::back_inserter(out), "\n\x1b[1m{}\x1b[0m\n", summary);
+    else fmt::format_to(std::back_inserter(out), "\n{}\n", summary);
   }
   return errors;
 }

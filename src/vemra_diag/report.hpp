@@ -21,7 +21,6 @@ inline constexpr size_t SHOWN = 20;
 // repeats are dropped, are errors (those beyond the ones shown included).
 // Writes nothing for an empty list.
 size_t write(std::string& out, const vemra_text::origins::Origins& origins,
-             const std::vector<vemra_text::diagnostic::Diagnostic>& diagnostics, Format format,
-             terminal::Style style);
+             const std::vector<vemra_text::diagnostic::Diagnostic>& diagnostics, Format format, terminal::Style style);
 
 }  // namespace vemra_diag::report

@@ -21,8 +21,7 @@ Resolved resolve(const Origins& origins, const Diagnostic& diagnostic) {
     r.chain.push_back(Through{vemra_text::utf8::cut(origins.slice(e.name), NAME_SHOWN), plain(origins, e.at)});
   r.includes = origins.include_trace(r.reported.source);
   r.labels.reserve(diagnostic.labels.size());
-  for (const auto& label : diagnostic.labels)
-    r.labels.emplace_back(origins.reported_at(label.span), label.message);
+  for (const auto& label : diagnostic.labels) r.labels.emplace_back(origins.reported_at(label.span), label.message);
   r.raw = plain(origins, diagnostic.span);
   r.moved = r.raw != r.reported;
   return r;

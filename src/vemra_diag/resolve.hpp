@@ -41,11 +41,11 @@ struct Placed {
 
 // Everything one report shows. Borrows the diagnostic; owns the rest.
 struct Resolved : Placed {
-  std::vector<Through> chain;                               // innermost use first
-  std::vector<Span> includes;                               // innermost include site first
-  std::vector<std::pair<Span, std::string_view>> labels;    // reported places, borrowed messages
-  bool moved = false;                                       // reported differs from raw
-  Span raw;  // the diagnostic's own span, in the plain view of its text
+  std::vector<Through> chain;                             // innermost use first
+  std::vector<Span> includes;                             // innermost include site first
+  std::vector<std::pair<Span, std::string_view>> labels;  // reported places, borrowed messages
+  bool moved = false;                                     // reported differs from raw
+  Span raw;                                               // the diagnostic's own span, in the plain view of its text
 };
 
 Resolved resolve(const Origins& origins, const Diagnostic& diagnostic);

@@ -62,10 +62,11 @@ LineIndex::LineIndex(std::string_view text) : text(text) {
 
 std::optional<uint32_t> LineIndex::char_offset(uint32_t byte) const {
   if (!is_boundary(text, byte)) return std::nullopt;
-  auto it = std::upper_bound(lines.begin(), lines.end(), byte,
-                             [](uint32_t b, const Line& l) { return b < l.byte_start; });
+  auto it =
+      std::upper_bound(lines.begin(), lines.end(), byte, [](uint32_t b, const Line& l) { return b < l.byte_start; });
   const Line& line = *(it - 1);
-  return line.char_start + static_cast<uint32_t>(vemra_text::utf8::count(text.substr(line.byte_start, byte - line.byte_start)));
+  return line.char_start +
+         static_cast<uint32_t>(vemra_text::utf8::count(text.substr(line.byte_start, byte - line.byte_start)));
 }
 
 size_t LineIndex::line_of(uint32_t char_offset) const {

@@ -46,8 +46,8 @@ constexpr Colour TEXT = palette(249);
 constexpr Colour NOTE = palette(115);
 
 struct Glyphs {
-  std::string_view horizontal, vertical, gap, up_arrow, right_arrow, top_corner, bottom_corner,
-      end_corner, bottom_tee, open_bracket, close_bracket, side_tee, underline_tee, underline;
+  std::string_view horizontal, vertical, gap, up_arrow, right_arrow, top_corner, bottom_corner, end_corner, bottom_tee,
+      open_bracket, close_bracket, side_tee, underline_tee, underline;
 };
 
 constexpr Glyphs UNICODE{"─", "│", "┆", "▲", "▶", "╭", "╰", "╯", "┴", "[", "]", "├", "┬", "─"};
@@ -62,12 +62,9 @@ class Painter {
   void put(Colour c, std::string_view s) {
     if (on_ && c != current_) {
       auto v = static_cast<uint16_t>(c);
-      if (v == 0)
-        out_ += "\x1b[0m";
-      else if (v < 0x100)
-        fmt::format_to(std::back_inserter(out_), "\x1b[3{}m", v);
-      else
-        fmt::format_to(std::back_inserter(out_), "\x1b[38;5;{}m", v & 0xFF);
+      if (v == 0) out_ += "\x1b[0m";
+      else if (v < 0x100) fmt::format_to(std::back_inserter(out_), "\x1b[3{}m", v);
+      else fmt::format_to(std::back_inserter(out_), "\x1b[38;5;{}m", v & 0xFF);
       current_ = c;
     }
     out_ += s;
@@ -128,7 +125,7 @@ struct Point {
   const Placed* label;
   uint32_t col;  // characters from the line start
   bool multi;
-  bool start;    // the start of a multi-line label, which writes no message
+  bool start;  // the start of a multi-line label, which writes no message
   bool message() const { return !start; }
 };
 
@@ -197,8 +194,7 @@ int Writer::width(uint32_t col) const {
 Colour Writer::text_colour(uint32_t offset) const {
   const Placed* best = nullptr;
   for (const Placed& l : grp_->placed)
-    if (l.start <= offset && offset < l.end && (!best || l.end - l.start < best->end - best->start))
-      best = &l;
+    if (l.start <= offset && offset < l.end && (!best || l.end - l.start < best->end - best->start)) best = &l;
   return best ? best->mark->colour : TEXT;
 }
 
@@ -309,10 +305,8 @@ void Writer::connector(size_t r) {
       }
     if (at) {
       Colour c = at->label->mark->colour;
-      if (under)
-        p_.cell(c, g_.underline_tee, g_.underline, w);
-      else
-        p_.cell(c, r == 0 && at->multi ? g_.up_arrow : g_.vertical, " ", w);
+      if (under) p_.cell(c, g_.underline_tee, g_.underline, w);
+      else p_.cell(c, r == 0 && at->multi ? g_.up_arrow : g_.vertical, " ", w);
     } else if (under) {
       p_.cell(under->mark->colour, g_.underline, g_.underline, w);
     } else {
@@ -380,9 +374,8 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
 
   if (points_.empty() && !margin_) {
     if (!skipping) {
-      bool inside = std::any_of(multis_.begin(), multis_.end(), [&](const Placed* m) {
-        return m->first_line < index && index < m->last_line;
-      });
+      bool inside = std::any_of(multis_.begin(), multis_.end(),
+                                [&](const Placed* m) { return m->first_line < index && index < m->last_line; });
       if (inside) {
         margin_row(true);
         columns(Row::Ellipsis, 0);
@@ -455,14 +448,10 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
   for (uint32_t i = 0; i < shown; ++i) {
     char32_t c = chars_[i];
     glyph.clear();
-    if (c == '\t')
-      glyph.assign(4 - i % 4, ' ');
-    else if (utf8::is_white_space(c))
-      glyph.push_back(' ');
-    else if (utf8::is_control(c))
-      utf8::encode(glyph, utf8::REPLACEMENT);  // never let the text drive the terminal
-    else
-      utf8::encode(glyph, c);
+    if (c == '\t') glyph.assign(4 - i % 4, ' ');
+    else if (utf8::is_white_space(c)) glyph.push_back(' ');
+    else if (utf8::is_control(c)) utf8::encode(glyph, utf8::REPLACEMENT);  // never let the text drive the terminal
+    else utf8::encode(glyph, c);
     p_.put(p_.painting() ? text_colour(base_ + i) : NONE, glyph);
   }
   p_.end_line();
@@ -473,15 +462,13 @@ void Writer::line(const Group& grp, size_t index, bool& skipping) {
   }
 }
 
-void Writer::group(Sources& sources, const Group& grp, bool first, SourceId reported_id,
-                   uint32_t reported_start) {
+void Writer::group(Sources& sources, const Group& grp, bool first, SourceId reported_id, uint32_t reported_start) {
   grp_ = &grp;
   multis_.clear();
   for (const Placed& l : grp.placed)
     if (l.multi()) multis_.push_back(&l);
-  std::stable_sort(multis_.begin(), multis_.end(), [](const Placed* a, const Placed* b) {
-    return a->end - a->start > b->end - b->start;
-  });
+  std::stable_sort(multis_.begin(), multis_.end(),
+                   [](const Placed* a, const Placed* b) { return a->end - a->start > b->end - b->start; });
 
   uint32_t at = grp.id == reported_id ? reported_start : grp.marks.front()->span.start;
   std::string where = "?:?";
@@ -507,10 +494,8 @@ void Writer::report(Sources& sources, const Resolved& r) {
   const auto& d = *r.diagnostic;
   std::string_view kind = "Advice";
   Colour kind_colour = ADVICE;
-  if (d.severity == Severity::Error)
-    kind = "Error", kind_colour = RED;
-  else if (d.severity == Severity::Warning)
-    kind = "Warning", kind_colour = YELLOW;
+  if (d.severity == Severity::Error) kind = "Error", kind_colour = RED;
+  else if (d.severity == Severity::Warning) kind = "Warning", kind_colour = YELLOW;
 
   p_.put(kind_colour, fmt::format("[{}] {}:", d.code, kind));
   // Texts from the input (names, tokens) reach a terminal only escaped.
@@ -532,9 +517,7 @@ void Writer::report(Sources& sources, const Resolved& r) {
   std::vector<SourceId> texts;
   for (const Mark& m : marks)
     if (std::find(texts.begin(), texts.end(), text_of(m)) == texts.end()) texts.push_back(text_of(m));
-  auto rank = [&](const Mark& m) {
-    return std::find(texts.begin(), texts.end(), text_of(m)) - texts.begin();
-  };
+  auto rank = [&](const Mark& m) { return std::find(texts.begin(), texts.end(), text_of(m)) - texts.begin(); };
   std::vector<const Mark*> sorted;
   for (const Mark& m : marks) sorted.push_back(&m);
   std::stable_sort(sorted.begin(), sorted.end(), [&](const Mark* a, const Mark* b) {
@@ -577,8 +560,8 @@ void Writer::report(Sources& sources, const Resolved& r) {
   std::vector<std::string> notes = d.notes;
   for (const Span& site : r.includes) {
     auto at = sources.line_col(site.source, site.start);
-    notes.push_back(fmt::format("included from {}:{}", sources.name(site.source),
-                                at ? at->to_string() : std::string("?:?")));
+    notes.push_back(
+        fmt::format("included from {}:{}", sources.name(site.source), at ? at->to_string() : std::string("?:?")));
   }
   for (size_t i = 0; i < notes.size(); ++i) {
     std::string prefix = notes.size() == 1 ? std::string("Note") : fmt::format("Note {}", i + 1);

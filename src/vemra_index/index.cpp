@@ -135,8 +135,7 @@ OrUnknown<std::vector<uint32_t>> Index::reachable(std::span<const std::string> t
   return out;
 }
 
-OrUnknown<std::optional<std::vector<Step>>> Index::why(std::span<const std::string> tops,
-                                                       uint32_t target) const {
+OrUnknown<std::optional<std::vector<Step>>> Index::why(std::span<const std::string> tops, uint32_t target) const {
   check(target);
   auto resolved = resolve(tops);
   if (auto* unknown = std::get_if<UnknownTop>(&resolved)) return std::move(*unknown);
@@ -178,8 +177,7 @@ std::vector<std::pair<const Declaration*, const Declaration*>> Index::redeclared
   std::vector<std::pair<const Declaration*, const Declaration*>> out;
   out.reserve(redeclared_.size());
   for (const auto& [first, again] : redeclared_)
-    out.push_back({&summaries_[first.file].declarations[first.item],
-                   &summaries_[again.file].declarations[again.item]});
+    out.push_back({&summaries_[first.file].declarations[first.item], &summaries_[again.file].declarations[again.item]});
   return out;
 }
 

@@ -79,8 +79,7 @@ class Index {
   OrUnknown<std::vector<uint32_t>> reachable(std::span<const std::string> tops) const;
   // The shortest chain from a top's file to `target`; none when the tops do
   // not need it.
-  OrUnknown<std::optional<std::vector<Step>>> why(std::span<const std::string> tops,
-                                                  uint32_t target) const;
+  OrUnknown<std::optional<std::vector<Step>>> why(std::span<const std::string> tops, uint32_t target) const;
   // (earlier, later) for each name declared again, in the order met.
   std::vector<std::pair<const Declaration*, const Declaration*>> redeclared() const;
   // The same pairs by file and declaration position.

@@ -78,7 +78,6 @@ std::optional<SyntaxToken> next(const SyntaxToken& t) {
   return n;
 }
 
-
 bool before_scope(const SyntaxToken& t) {
   auto n = next(t);
   return n && n->kind() == K::COLON_COLON;
@@ -369,7 +368,8 @@ class Mentions {
   static bool after_hash(const SyntaxNode& list) {
     std::optional<SyntaxToken> t = list.first_token();
     if (!t) return false;
-    for (t = t->prev_token(); t && is_trivia(t->kind()); t = t->prev_token()) {}
+    for (t = t->prev_token(); t && is_trivia(t->kind()); t = t->prev_token()) {
+    }
     return t && t->kind() == K::HASH;
   }
 

@@ -13,15 +13,11 @@ using vemra_text::origins::Origins;
 using vemra_text::span::SourceId;
 
 // The text an include site lies in, for following include chains upwards.
-const Buffer& includer(const Origins& origins, const Buffer& b) {
-  return origins.buffer(b.file->included_at->source);
-}
+const Buffer& includer(const Origins& origins, const Buffer& b) { return origins.buffer(b.file->included_at->source); }
 
 }  // namespace
 
-std::string Location::to_string() const {
-  return fmt::format("{}:{}", vemra_text::utf8::shown(file), line_col);
-}
+std::string Location::to_string() const { return fmt::format("{}:{}", vemra_text::utf8::shown(file), line_col); }
 
 Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parsed& parsed) {
   for (const names::Name& name : names::names(parsed.root())) {
@@ -38,10 +34,8 @@ Summary::Summary(const Origins& origins, SourceId file, const vemra_parse::Parse
     std::string text(vemra_syntax::facts::name_key(name.token.text()));
     if (tag == names::Role::Tag::Declaration)
       declarations.push_back({std::move(text), std::move(location), name.role.declaration});
-    else if (tag == names::Role::Tag::Unsure)
-      unsure.push_back({std::move(text), std::move(location)});
-    else
-      references.push_back({std::move(text), std::move(location), name.role.reference});
+    else if (tag == names::Role::Tag::Unsure) unsure.push_back({std::move(text), std::move(location)});
+    else references.push_back({std::move(text), std::move(location), name.role.reference});
   }
 
   const Buffer& own = origins.buffer(file);

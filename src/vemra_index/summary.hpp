@@ -29,12 +29,12 @@ enum class DeclarationKind : uint8_t { Module = 0, Interface = 1, Program = 2, P
 
 // How a name is used.
 enum class ReferenceKind : uint8_t {
-  Instance = 0,    // the definition name heading an instantiation
-  Import = 1,      // the package of an import declaration
-  ScopePrefix = 2, // the first name of a scoped name anywhere else
-  Type = 3,        // a type name that heads no instantiation
-  Bind = 4,        // the target of a bind directive
-  Unparsed = 5,    // what looks like an instantiation in text kept verbatim
+  Instance = 0,     // the definition name heading an instantiation
+  Import = 1,       // the package of an import declaration
+  ScopePrefix = 2,  // the first name of a scoped name anywhere else
+  Type = 3,         // a type name that heads no instantiation
+  Bind = 4,         // the target of a bind directive
+  Unparsed = 5,     // what looks like an instantiation in text kept verbatim
 };
 
 // Where a name stands: the file that holds it as written (maybe an included
@@ -74,7 +74,7 @@ struct Unsure {
 };
 
 struct Summary {
-  std::string path;  // as loaded; empty for a text without one
+  std::string path;                       // as loaded; empty for a text without one
   std::vector<Declaration> declarations;  // in token order; end labels left out
   std::vector<Reference> references;      // in token order
   std::vector<Unsure> unsure;             // in token order; never indexed

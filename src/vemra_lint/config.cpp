@@ -15,12 +15,9 @@ vemra_text::diagnostic::Severity severity(Level l) {
 
 std::string_view to_string(Level l) {
   switch (l) {
-    case Level::Allow:
-      return "allow";
-    case Level::Warn:
-      return "warn";
-    case Level::Deny:
-      return "deny";
+    case Level::Allow: return "allow";
+    case Level::Warn: return "warn";
+    case Level::Deny: return "deny";
   }
   return "allow";
 }

@@ -111,8 +111,9 @@ void keep_drivers(const hir::Hir& h, Prepared& p) {
   for (const Recorded& r : p.recording.accesses) {
     // Only what one driver at most may write can have one too many: a net
     // written by a counted driver is only written.
-    const bool may_drive = r.mode.write && counted(r.driver) &&
-                           (r.target.is(Resolution::Tag::Symbol) ? one_driver(r.target.ref().symbol) : may_be_own(r.target));
+    const bool may_drive =
+        r.mode.write && counted(r.driver) &&
+        (r.target.is(Resolution::Tag::Symbol) ? one_driver(r.target.ref().symbol) : may_be_own(r.target));
     if (r.mode.deferred != Recorded::DECIDED || r.wildcards || may_drive) {
       kept.push_back(r);
     } else if (r.target.is(Resolution::Tag::Symbol)) {
@@ -196,7 +197,8 @@ void Linter::outline(hir::Hir& h, vemra_sema::design::Scopes& scopes, const Prep
     // whose functions and tasks are called on their instances.
     bool keeps = def->keyword == SyntaxKind::PACKAGE_KW;
     for (const hir::Member& m : keeps ? std::span<const hir::Member>() : h.members_of(def->scope))
-      if (const auto* s = m.as<hir::Member::Symbol>(); s && h[s->id].kind.is<hir::SymbolKind::Subroutine>()) keeps = true;
+      if (const auto* s = m.as<hir::Member::Symbol>(); s && h[s->id].kind.is<hir::SymbolKind::Subroutine>())
+        keeps = true;
     if (keeps) keep[hir::index(def->scope)] = true;
   }
   // The ports `.*` connects are looked up from the instance outwards.
@@ -284,7 +286,8 @@ std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const v
     if (bits & Prepared::READ) read[i] = true;
     if (bits & Prepared::WRITTEN) written[i] = true;
   };
-  for (uint32_t i = 0; i < symbols; ++i) use(vemra_sema::resolve::Resolution::symbol({file, hir::SymbolId{i}}), prepared.uses[i]);
+  for (uint32_t i = 0; i < symbols; ++i)
+    use(vemra_sema::resolve::Resolution::symbol({file, hir::SymbolId{i}}), prepared.uses[i]);
   for (const auto& [r, bits] : prepared.pending_uses) use(answers(r), bits);
   std::erase_if(accesses, [&](const vemra_sema::access::Access& a) {
     use(vemra_sema::resolve::Resolution::symbol(a.target),
@@ -298,7 +301,7 @@ std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const v
     const config::Level level = config.levels[i];
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
-    rule::DesignCx cx{*this, origins, accesses, read, written, RULES[i], found, file, config::severity(level),
+    rule::DesignCx cx{*this,    origins, accesses, read, written, RULES[i], found, file, config::severity(level),
                       prepared, answers};
     RULES[i].check.design(cx);
     for (Diagnostic& d : found)

@@ -98,8 +98,8 @@ using SyntaxCx = Cx;
 // Every check function, declared from the table.
 namespace vemra_lint::rules {
 #define RULE(family, function, name, group, check, description, ...) \
-  namespace family {                                                  \
-  void function(rule::check##Cx&);                                    \
+  namespace family {                                                 \
+  void function(rule::check##Cx&);                                   \
   }
 #include "vemra_lint/rules.def"
 }  // namespace vemra_lint::rules
@@ -119,8 +119,8 @@ constexpr Check check_of(void (*f)(DesignCx&)) { return {CheckKind::Design, null
 }  // namespace detail
 
 inline constexpr std::array RULES = {
-#define RULE(family, function, name, group, check, description, ...)                                        \
-  Rule{detail::check_of(&rules::family::function), name, description, Group::group,                        \
+#define RULE(family, function, name, group, check, description, ...)                \
+  Rule{detail::check_of(&rules::family::function), name, description, Group::group, \
        std::span<const SyntaxKind>(detail::visits_##function).subspan(1)},
 #include "vemra_lint/rules.def"
 };

@@ -22,7 +22,6 @@ namespace vemra_lint {
 // given, for the design pass. Called concurrently for different files;
 // never fails.
 std::vector<vemra_text::diagnostic::Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree,
-                                                     const config::Config& config,
-                                                     waiver::Waivers* waivers = nullptr);
+                                                     const config::Config& config, waiver::Waivers* waivers = nullptr);
 
 }  // namespace vemra_lint

@@ -13,8 +13,8 @@ namespace {
 
 using vemra_syntax::SyntaxKind;
 using vemra_syntax::kind::is_trivia;
-using vemra_text::diagnostic::Wording;
 using vemra_text::diagnostic::Worded;
+using vemra_text::diagnostic::Wording;
 using vemra_text::span::Span;
 
 // The rows of the table a name covers: its rule, or every rule of its group.
@@ -90,8 +90,8 @@ std::optional<std::vector<Name>> value(const SyntaxNode& attr_spec) {
   size_t start = 0;
   auto cut = [&](size_t end) {
     if (end > start)
-      names.push_back({inner.substr(start, end - start),
-                       {base + static_cast<uint32_t>(start), base + static_cast<uint32_t>(end)}});
+      names.push_back(
+          {inner.substr(start, end - start), {base + static_cast<uint32_t>(start), base + static_cast<uint32_t>(end)}});
   };
   for (size_t i = 0; i < inner.size();) {
     auto [c, n] = vemra_text::utf8::decode(inner, i);
@@ -144,8 +144,7 @@ Waivers Waivers::read(const vemra_parse::tree::SyntaxTree& tree, std::span<const
     } else {
       for (const Name& name : *names) {
         uint64_t rows = rows_named(name.text);
-        if (rows == 0)
-          out.push_back(warning<diagnostics::wording::WAIVER_UNKNOWN_NAME>(name.text, tree, name.range));
+        if (rows == 0) out.push_back(warning<diagnostics::wording::WAIVER_UNKNOWN_NAME>(name.text, tree, name.range));
         r.entry.names.emplace_back(name.text);
         r.entry.rules |= rows;
       }

@@ -43,7 +43,7 @@ struct Name {
 std::optional<std::vector<Name>> value(const SyntaxNode& attr_spec);
 
 struct Waivers {
-  std::string path;  // the path the file was added with
+  std::string path;            // the path the file was added with
   std::vector<Entry> entries;  // fixed once made: the lookup below indexes their ranges
 
   Waivers() = default;

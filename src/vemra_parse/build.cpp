@@ -10,10 +10,10 @@ namespace vemra_parse::build {
 namespace {
 
 using K = vemra_syntax::SyntaxKind;
-using vemra_text::span::Span;
 using vemra_syntax::kind::is_trivia;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::fatal::internal_error;
+using vemra_text::span::Span;
 
 // A file's own tokens. The inputs are plain pointers and a count, held by
 // value in the builder: its loop runs once per token and trivia.
@@ -65,7 +65,8 @@ class Builder {
     if (starts == 0)
       for (const event::Event& e : events.events) starts += e.tag == event::Event::Tag::Start;
     builder_.reserve(starts);
-    event::resolved(events, [this](const event::Event& e) __attribute__((always_inline)) { on(e); });
+    event::resolved(
+        events, [this](const event::Event& e) __attribute__((always_inline)) { on(e); });
     uint32_t left = 0;
     for (uint32_t i = pos_; i < input_.count(); ++i) left += input_.kind(i) != K::EOF_;
     if (left != 0) internal_error(fmt::format("{} tokens were never put in the tree", left));
@@ -198,8 +199,8 @@ class Builder {
 
 }  // namespace
 
-Built build(event::List& events, std::string_view text,
-            std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id) {
+Built build(event::List& events, std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
+            vemra_text::span::SourceId id) {
   RawInput input{text.data(), tokens.data(), static_cast<uint32_t>(tokens.size()), id};
   return Builder<RawInput>(input).run(events);
 }

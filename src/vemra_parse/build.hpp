@@ -31,8 +31,8 @@ struct Built {
 };
 
 // A file's own tokens.
-Built build(event::List& events, std::string_view text,
-            std::span<const vemra_syntax::lexer::Token> tokens, vemra_text::span::SourceId id);
+Built build(event::List& events, std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
+            vemra_text::span::SourceId id);
 
 // The pieces of an expanded parse.
 Built build(event::List& events, const std::vector<source::Piece>& pieces);

@@ -13,17 +13,19 @@ using Tag = ParseContext::Tag;
 
 namespace {
 
-bool at_name(const Parser& p, uint32_t offset = 0) {
-  return vemra_syntax::facts::is_name(p.nth(offset));
-}
+bool at_name(const Parser& p, uint32_t offset = 0) { return vemra_syntax::facts::is_name(p.nth(offset)); }
 
 // Whether a COVERPOINT_KW or CROSS_KW comes before the first `{`, `;`, `=`
 // or the end; anything else at an item's start is a statement.
 bool at_coverpoint(const Parser& p) {
   for (uint32_t i = 0;; ++i) {
     switch (p.nth(i)) {
-      case K::COVERPOINT_KW: case K::CROSS_KW: return true;
-      case K::L_BRACE: case K::SEMICOLON: case K::EQ: case K::EOF_: return false;
+      case K::COVERPOINT_KW:
+      case K::CROSS_KW: return true;
+      case K::L_BRACE:
+      case K::SEMICOLON:
+      case K::EQ:
+      case K::EOF_: return false;
       default: break;
     }
   }
@@ -61,10 +63,8 @@ bool coverpoint(Parser& p, Marker& m, Bound bound) {
     expr::binary(p, 0);
   }
   if (p.eat(K::IFF_KW)) stmt::condition(p);
-  if (p.at(K::L_BRACE))
-    block(p, bound);
-  else if (!decl::semicolon(p))
-    return false;
+  if (p.at(K::L_BRACE)) block(p, bound);
+  else if (!decl::semicolon(p)) return false;
   p.complete(std::move(m), cross ? K::CROSS : K::COVERPOINT);
   return true;
 }

@@ -17,9 +17,15 @@ using vemra_syntax::facts::is_net_type;
 
 bool is_qualifier(K k) {
   switch (k) {
-    case K::AUTOMATIC_KW: case K::CONST_KW: case K::GENVAR_KW: case K::LOCAL_KW:
-    case K::PROTECTED_KW: case K::RAND_KW: case K::RANDC_KW: case K::STATIC_KW: case K::VAR_KW:
-      return true;
+    case K::AUTOMATIC_KW:
+    case K::CONST_KW:
+    case K::GENVAR_KW:
+    case K::LOCAL_KW:
+    case K::PROTECTED_KW:
+    case K::RAND_KW:
+    case K::RANDC_KW:
+    case K::STATIC_KW:
+    case K::VAR_KW: return true;
     default: return false;
   }
 }
@@ -28,14 +34,31 @@ bool is_qualifier(K k) {
 bool begins_declaration(K k) {
   if (is_net_type(k)) return true;
   switch (k) {
-    case K::BIT_KW: case K::BYTE_KW: case K::CHANDLE_KW: case K::CONST_KW: case K::ENUM_KW:
-    case K::EVENT_KW: case K::GENVAR_KW: case K::INT_KW: case K::INTEGER_KW:
-    case K::LOGIC_KW: case K::LONGINT_KW: case K::RAND_KW:
-    case K::RANDC_KW: case K::REAL_KW: case K::REALTIME_KW: case K::REG_KW: case K::SHORTINT_KW:
-    case K::SHORTREAL_KW: case K::STRING_KW: case K::STRUCT_KW:
-    case K::TIME_KW: case K::UNION_KW: case K::UNTYPED_KW:
-    case K::VAR_KW: case K::VOID_KW:
-      return true;
+    case K::BIT_KW:
+    case K::BYTE_KW:
+    case K::CHANDLE_KW:
+    case K::CONST_KW:
+    case K::ENUM_KW:
+    case K::EVENT_KW:
+    case K::GENVAR_KW:
+    case K::INT_KW:
+    case K::INTEGER_KW:
+    case K::LOGIC_KW:
+    case K::LONGINT_KW:
+    case K::RAND_KW:
+    case K::RANDC_KW:
+    case K::REAL_KW:
+    case K::REALTIME_KW:
+    case K::REG_KW:
+    case K::SHORTINT_KW:
+    case K::SHORTREAL_KW:
+    case K::STRING_KW:
+    case K::STRUCT_KW:
+    case K::TIME_KW:
+    case K::UNION_KW:
+    case K::UNTYPED_KW:
+    case K::VAR_KW:
+    case K::VOID_KW: return true;
     default: return false;
   }
 }
@@ -69,10 +92,13 @@ bool at_data_declaration(const Parser& p) {
   if (k1 == K::APOSTROPHE) return false;  // a cast such as int'(x)
   if (begins_declaration(k)) return true;
   switch (k) {
-    case K::AUTOMATIC_KW: case K::LOCAL_KW: case K::PROTECTED_KW: case K::STATIC_KW:
-      return k1 != K::COLON_COLON && k1 != K::FUNCTION_KW && k1 != K::TASK_KW;
+    case K::AUTOMATIC_KW:
+    case K::LOCAL_KW:
+    case K::PROTECTED_KW:
+    case K::STATIC_KW: return k1 != K::COLON_COLON && k1 != K::FUNCTION_KW && k1 != K::TASK_KW;
     case K::VIRTUAL_KW: return k1 == K::IDENT || k1 == K::INTERFACE_KW;
-    case K::IDENT: case K::ESCAPED_IDENT: return at_named_declaration(p);
+    case K::IDENT:
+    case K::ESCAPED_IDENT: return at_named_declaration(p);
     case K::SYSTEM_IDENT: return k1 == K::COLON_COLON && at_named_declaration(p);  // `$unit::t x;`
     default: return false;
   }
@@ -119,10 +145,8 @@ bool typedef_decl(Parser& p, Marker m) {
   p.bump();
   K k = p.current();
   uint32_t name = 0;  // offset of the name of a forward typedef
-  if (k == K::CLASS_KW || k == K::ENUM_KW || k == K::STRUCT_KW || k == K::UNION_KW)
-    name = 1;
-  else if (k == K::INTERFACE_KW && p.nth(1) == K::CLASS_KW)
-    name = 2;
+  if (k == K::CLASS_KW || k == K::ENUM_KW || k == K::STRUCT_KW || k == K::UNION_KW) name = 1;
+  else if (k == K::INTERFACE_KW && p.nth(1) == K::CLASS_KW) name = 2;
   if (name != 0 && is_name(p.nth(name)) && p.nth(name + 1) == K::SEMICOLON) {
     p.eat(K::INTERFACE_KW);
     p.bump();
@@ -160,8 +184,9 @@ bool data_decl(Parser& p, Marker m) {
 bool declaration_at(Parser& p, Marker m) {
   switch (p.current()) {
     case K::LET_KW: return let_decl(p, std::move(m));
-    case K::LOCALPARAM_KW: case K::PARAMETER_KW: case K::SPECPARAM_KW:
-      return param_decl(p, std::move(m));
+    case K::LOCALPARAM_KW:
+    case K::PARAMETER_KW:
+    case K::SPECPARAM_KW: return param_decl(p, std::move(m));
     case K::NETTYPE_KW: return nettype_decl(p, std::move(m));
     case K::TYPEDEF_KW: return typedef_decl(p, std::move(m));
     default: break;

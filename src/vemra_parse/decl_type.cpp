@@ -18,29 +18,53 @@ using vemra_syntax::facts::is_name;
 bool is_type_keyword(K k) {
   if (vemra_syntax::facts::is_net_type(k)) return true;
   switch (k) {
-    case K::BIT_KW: case K::BYTE_KW: case K::CHANDLE_KW: case K::EVENT_KW: case K::INT_KW:
-    case K::INTEGER_KW: case K::LOGIC_KW: case K::LONGINT_KW:
-    case K::REAL_KW: case K::REALTIME_KW: case K::REG_KW: case K::SHORTINT_KW:
-    case K::SHORTREAL_KW: case K::STRING_KW: case K::TIME_KW: case K::UNTYPED_KW: case K::VOID_KW:
-      return true;
+    case K::BIT_KW:
+    case K::BYTE_KW:
+    case K::CHANDLE_KW:
+    case K::EVENT_KW:
+    case K::INT_KW:
+    case K::INTEGER_KW:
+    case K::LOGIC_KW:
+    case K::LONGINT_KW:
+    case K::REAL_KW:
+    case K::REALTIME_KW:
+    case K::REG_KW:
+    case K::SHORTINT_KW:
+    case K::SHORTREAL_KW:
+    case K::STRING_KW:
+    case K::TIME_KW:
+    case K::UNTYPED_KW:
+    case K::VOID_KW: return true;
     default: return false;
   }
 }
 
 // What `type(` takes as a data type rather than an expression.
-bool begins_type_operand(K k) {
-  return is_type_keyword(k) || k == K::ENUM_KW || k == K::STRUCT_KW || k == K::UNION_KW;
-}
+bool begins_type_operand(K k) { return is_type_keyword(k) || k == K::ENUM_KW || k == K::STRUCT_KW || k == K::UNION_KW; }
 
 // The index types of associative arrays that a dimension takes as a type.
 bool is_index_type(K k) {
   switch (k) {
-    case K::BIT_KW: case K::BYTE_KW: case K::CHANDLE_KW: case K::EVENT_KW: case K::INT_KW:
-    case K::INTEGER_KW: case K::LOGIC_KW: case K::LONGINT_KW: case K::REAL_KW:
-    case K::REALTIME_KW: case K::REG_KW: case K::SHORTINT_KW: case K::SHORTREAL_KW:
-    case K::STRING_KW: case K::TIME_KW: case K::UNTYPED_KW: case K::VOID_KW: case K::ENUM_KW:
-    case K::STRUCT_KW: case K::UNION_KW:
-      return true;
+    case K::BIT_KW:
+    case K::BYTE_KW:
+    case K::CHANDLE_KW:
+    case K::EVENT_KW:
+    case K::INT_KW:
+    case K::INTEGER_KW:
+    case K::LOGIC_KW:
+    case K::LONGINT_KW:
+    case K::REAL_KW:
+    case K::REALTIME_KW:
+    case K::REG_KW:
+    case K::SHORTINT_KW:
+    case K::SHORTREAL_KW:
+    case K::STRING_KW:
+    case K::TIME_KW:
+    case K::UNTYPED_KW:
+    case K::VOID_KW:
+    case K::ENUM_KW:
+    case K::STRUCT_KW:
+    case K::UNION_KW: return true;
     default: return false;
   }
 }
@@ -95,8 +119,7 @@ Completed struct_type(Parser& p) {
   Marker m = p.start();
   K kind = p.at(K::UNION_KW) ? K::UNION_TYPE : K::STRUCT_TYPE;
   p.bump();
-  while (p.at(K::PACKED_KW) || p.at(K::SIGNED_KW) || p.at(K::UNSIGNED_KW) || p.at(K::TAGGED_KW))
-    p.bump();
+  while (p.at(K::PACKED_KW) || p.at(K::SIGNED_KW) || p.at(K::UNSIGNED_KW) || p.at(K::TAGGED_KW)) p.bump();
   if (p.eat(K::L_BRACE)) {
     while (!p.at(K::EOF_) && !p.at(K::R_BRACE) && !p.at_end()) {
       Marker member = p.start();
@@ -121,10 +144,8 @@ Completed type_reference(Parser& p) {
   Marker m = p.start();
   p.bump();
   p.bump();
-  if (begins_type_operand(p.current()))
-    data_type(p);
-  else
-    expr::binary(p, 0);
+  if (begins_type_operand(p.current())) data_type(p);
+  else expr::binary(p, 0);
   p.eat(K::R_PAREN);
   return p.complete(std::move(m), K::TYPE_REFERENCE);
 }
@@ -135,7 +156,8 @@ std::optional<Completed> data_type(Parser& p) {
   if (p.open() >= verbatim::MAX_OPEN) return verbatim::too_deep_operand(p);
   switch (p.current()) {
     case K::ENUM_KW: return enum_type(p);
-    case K::STRUCT_KW: case K::UNION_KW: return struct_type(p);
+    case K::STRUCT_KW:
+    case K::UNION_KW: return struct_type(p);
     case K::TYPE_KW:
       if (p.nth(1) == K::L_PAREN) return type_reference(p);
       break;
@@ -155,8 +177,7 @@ std::optional<Completed> named_type(Parser& p) {
   }
   // `$unit::t` names a type of the compilation unit.
   const bool unit = k == K::SYSTEM_IDENT && p.nth(1) == K::COLON_COLON;
-  if (!is_name(k) && !unit && k != K::TICK_IDENT && k != K::VIRTUAL_KW && !is_type_keyword(k))
-    return std::nullopt;
+  if (!is_name(k) && !unit && k != K::TICK_IDENT && k != K::VIRTUAL_KW && !is_type_keyword(k)) return std::nullopt;
   Marker m = p.start();
   if (p.eat(K::VIRTUAL_KW)) p.eat(K::INTERFACE_KW);
   if (!p.at(K::TICK_IDENT)) {

@@ -14,8 +14,7 @@ using vemra_text::fatal::internal_error;
 std::string debug(const Event& e, uint32_t forward_parent) {
   switch (e.tag) {
     case Event::Tag::Start:
-      if (forward_parent == 0)
-        return fmt::format("Start {{ kind: {}, forward_parent: None }}", e.kind);
+      if (forward_parent == 0) return fmt::format("Start {{ kind: {}, forward_parent: None }}", e.kind);
       return fmt::format("Start {{ kind: {}, forward_parent: Some({}) }}", e.kind, forward_parent);
     case Event::Tag::Tombstone: return "Tombstone";
     case Event::Tag::Token: return fmt::format("Token {{ kind: {} }}", e.kind);
@@ -25,8 +24,7 @@ std::string debug(const Event& e, uint32_t forward_parent) {
 }
 
 void Marker::dropped() const {
-  if (std::uncaught_exceptions() == 0)
-    internal_error("a marker was dropped without being completed or abandoned");
+  if (std::uncaught_exceptions() == 0) internal_error("a marker was dropped without being completed or abandoned");
 }
 
 Marker& Marker::operator=(Marker&& o) noexcept {
@@ -64,9 +62,8 @@ void Marker::abandon(Events& ev) && {
 Marker Completed::precede(Events& ev) const {
   Marker m = ev.start();
   if (pos >= ev.events_.size() || ev.events_[pos].tag != Event::Tag::Start)
-    internal_error(fmt::format(
-        "internal error: entered unreachable code: a completed node must be a start, not {}",
-        pos < ev.events_.size() ? debug(ev.events_[pos]) : std::string("out of range")));
+    internal_error(fmt::format("internal error: entered unreachable code: a completed node must be a start, not {}",
+                               pos < ev.events_.size() ? debug(ev.events_[pos]) : std::string("out of range")));
   ev.events_[pos].preceded = true;
   ev.precedes_.push_back({pos, m.pos() - pos});
   m.from_ = pos;
@@ -74,15 +71,14 @@ Marker Completed::precede(Events& ev) const {
 }
 
 Checkpoint Events::checkpoint() const {
-  return Checkpoint{static_cast<uint32_t>(events_.size()), open_, starts_,
-                    static_cast<uint32_t>(precedes_.size()),
+  return Checkpoint{static_cast<uint32_t>(events_.size()), open_, starts_, static_cast<uint32_t>(precedes_.size()),
                     static_cast<uint32_t>(diagnostics_.size())};
 }
 
 void Events::rollback(const Checkpoint& c) {
   if (open_ != c.open)
-    internal_error(fmt::format("rolling back across a marker that is still open ({} open, {} at the checkpoint)",
-                               open_, c.open));
+    internal_error(
+        fmt::format("rolling back across a marker that is still open ({} open, {} at the checkpoint)", open_, c.open));
   while (precedes_.size() > c.precedes) {
     uint32_t i = precedes_.back().start;
     precedes_.pop_back();
@@ -92,8 +88,7 @@ void Events::rollback(const Checkpoint& c) {
   // A node completed since the checkpoint was opened after it (as many are
   // open as then), so its start went with the events cut off.
   starts_ = c.starts;
-  if (diagnostics_.size() > c.diagnostics)
-    diagnostics_.erase(diagnostics_.begin() + c.diagnostics, diagnostics_.end());
+  if (diagnostics_.size() > c.diagnostics) diagnostics_.erase(diagnostics_.begin() + c.diagnostics, diagnostics_.end());
 }
 
 Parents::Parents(std::vector<Preceded>& journal) : rows_(journal) {
@@ -129,9 +124,8 @@ void gather(std::vector<Event>& events, Parents& parents, size_t at, std::vector
   while (fp != 0) {
     at += fp;
     if (at >= events.size() || events[at].tag != Event::Tag::Start)
-      internal_error(fmt::format(
-          "internal error: entered unreachable code: a forward parent must be a start, not {}",
-          at < events.size() ? debug(events[at]) : std::string("out of range")));
+      internal_error(fmt::format("internal error: entered unreachable code: a forward parent must be a start, not {}",
+                                 at < events.size() ? debug(events[at]) : std::string("out of range")));
     Event parent = events[at];
     events[at] = Event::tombstone();
     kinds.push_back(parent.kind);

@@ -82,8 +82,7 @@ std::optional<Completed> binary(Parser& p, uint8_t min) {
       case K::INSIDE_KW:
       case K::DIST_KW:
         // A macro usage may stand for the braced list.
-        if (!(p.at(K::TICK_IDENT) && p.source.macro_call() && preprocessor::any(p)))
-          range_list(p, k == K::DIST_KW);
+        if (!(p.at(K::TICK_IDENT) && p.source.macro_call() && preprocessor::any(p))) range_list(p, k == K::DIST_KW);
         lhs = p.complete(std::move(m), k == K::INSIDE_KW ? K::INSIDE_EXPR : K::DIST_EXPR);
         continue;
       default: break;
@@ -129,9 +128,15 @@ std::optional<Completed> unary(Parser& p) {
 std::optional<Completed> primary(Parser& p) {
   K k = p.current();
   switch (k) {
-    case K::IDENT: case K::ESCAPED_IDENT: case K::SYSTEM_IDENT: case K::DOLLAR:
-    case K::DEFAULT_KW: case K::LOCAL_KW: case K::NULL_KW: case K::SUPER_KW: case K::THIS_KW:
-      return single(p, K::NAME_REF);
+    case K::IDENT:
+    case K::ESCAPED_IDENT:
+    case K::SYSTEM_IDENT:
+    case K::DOLLAR:
+    case K::DEFAULT_KW:
+    case K::LOCAL_KW:
+    case K::NULL_KW:
+    case K::SUPER_KW:
+    case K::THIS_KW: return single(p, K::NAME_REF);
     case K::TICK_IDENT: {
       const bool usage = p.source.macro_call().has_value();
       Marker m = p.start();
@@ -145,8 +150,7 @@ std::optional<Completed> primary(Parser& p) {
     }
     case K::NEW_KW: {
       K next = p.nth(1);
-      if (!is_name(next) && next != K::SUPER_KW && next != K::THIS_KW)
-        return single(p, K::NAME_REF);
+      if (!is_name(next) && next != K::SUPER_KW && next != K::THIS_KW) return single(p, K::NAME_REF);
       Marker m = p.start();
       p.bump();
       unary(p);
@@ -158,10 +162,14 @@ std::optional<Completed> primary(Parser& p) {
   if ((vemra_syntax::kind::is_keyword(k) || k == K::ONE_STEP_KW) && p.nth(1) == K::APOSTROPHE)
     return single(p, K::NAME_REF);
   switch (k) {
-    case K::INT_LITERAL: case K::BASED_LITERAL: case K::INT_BASE: return number(p);
-    case K::UNBASED_UNSIZED_LITERAL: case K::REAL_LITERAL: case K::TIME_LITERAL:
-    case K::ONE_STEP_KW: case K::STRING_LITERAL:
-      return single(p, K::LITERAL_EXPR);
+    case K::INT_LITERAL:
+    case K::BASED_LITERAL:
+    case K::INT_BASE: return number(p);
+    case K::UNBASED_UNSIZED_LITERAL:
+    case K::REAL_LITERAL:
+    case K::TIME_LITERAL:
+    case K::ONE_STEP_KW:
+    case K::STRING_LITERAL: return single(p, K::LITERAL_EXPR);
     case K::L_PAREN: return paren(p);
     case K::L_BRACE: return braced(p);
     case K::APOSTROPHE_L_BRACE: return assignment_pattern(p);
@@ -224,8 +232,7 @@ Completed postfixes(Parser& p, Completed o, Bound bound) {
         if (next == K::STAR) return o;
         Marker m = p.precede(o);
         p.bump();
-        if (!(p.at(K::TICK_IDENT) && preprocessor::any(p)) && is_member_name(p.current()))
-          p.bump();
+        if (!(p.at(K::TICK_IDENT) && preprocessor::any(p)) && is_member_name(p.current())) p.bump();
         o = p.complete(std::move(m), K::FIELD_EXPR);
         break;
       }
@@ -266,8 +273,7 @@ Completed postfixes(Parser& p, Completed o, Bound bound) {
 bool is_repetition(const Parser& p, uint32_t offset) {
   if (p.nth(offset) != K::L_BRACK) return false;
   K k = p.nth(offset + 1);
-  return k == K::STAR || k == K::MINUS_GT || k == K::EQ ||
-         (k == K::PLUS && p.nth(offset + 2) == K::R_BRACK);
+  return k == K::STAR || k == K::MINUS_GT || k == K::EQ || (k == K::PLUS && p.nth(offset + 2) == K::R_BRACK);
 }
 
 Completed paren(Parser& p) {

@@ -25,25 +25,25 @@ Completed postfixes(Parser& p, Completed operand, Bound bound);
 bool is_member_name(SyntaxKind k);
 // `[` then `*`, `->` or `=`, or `+` `]`, at the offset.
 bool is_repetition(const Parser& p, uint32_t offset);
-Completed paren(Parser& p);                // on L_PAREN: PAREN_EXPR
-Completed tagged(Parser& p);               // on TAGGED_KW
-Completed arguments(Parser& p);            // on L_PAREN: ARG_LIST
-Completed argument(Parser& p);             // one ARG
-Completed number(Parser& p);               // on INT_LITERAL, BASED_LITERAL, INT_BASE
+Completed paren(Parser& p);      // on L_PAREN: PAREN_EXPR
+Completed tagged(Parser& p);     // on TAGGED_KW
+Completed arguments(Parser& p);  // on L_PAREN: ARG_LIST
+Completed argument(Parser& p);   // one ARG
+Completed number(Parser& p);     // on INT_LITERAL, BASED_LITERAL, INT_BASE
 // The based value of a number whose size is already in `m`; LITERAL_EXPR.
 Completed based(Parser& p, Marker m);
-Completed braced(Parser& p);               // on L_BRACE
-Completed assignment_pattern(Parser& p);   // on APOSTROPHE_L_BRACE
-void pattern_body(Parser& p);              // items of an open pattern node
-void attribute(Parser& p);                 // on `(` `*`
-void attributes(Parser& p);                // every attribute instance here
-void range_list(Parser& p, bool dist);     // a RANGE_LIST when L_BRACE follows
-void value_range(Parser& p);               // on L_BRACK
+Completed braced(Parser& p);              // on L_BRACE
+Completed assignment_pattern(Parser& p);  // on APOSTROPHE_L_BRACE
+void pattern_body(Parser& p);             // items of an open pattern node
+void attribute(Parser& p);                // on `(` `*`
+void attributes(Parser& p);               // every attribute instance here
+void range_list(Parser& p, bool dist);    // a RANGE_LIST when L_BRACE follows
+void value_range(Parser& p);              // on L_BRACK
 std::optional<Completed> delay_value(Parser& p);
-Completed with_clause(Parser& p);          // on WITH_KW
+Completed with_clause(Parser& p);  // on WITH_KW
 // On L_PAREN: a PAREN_EXPR of an expression, or of names separated by COMMA,
 // as after `with` in randomize() with (a, b) {...} and after `wait_order`.
 Completed names(Parser& p);
-Completed binsof(Parser& p);               // on BINSOF_KW
+Completed binsof(Parser& p);  // on BINSOF_KW
 
 }  // namespace vemra_parse::expr

@@ -12,9 +12,7 @@ using K = SyntaxKind;
 namespace {
 
 // `?` is a digit too; the lexer only joins it to digits it touches.
-bool is_digits(K k) {
-  return k == K::IDENT || k == K::INT_LITERAL || k == K::REAL_LITERAL || k == K::QUESTION;
-}
+bool is_digits(K k) { return k == K::IDENT || k == K::INT_LITERAL || k == K::REAL_LITERAL || k == K::QUESTION; }
 
 // The current grammar token touches the one before it (no trivia or
 // separator between them), so both are pieces of one run of digits.
@@ -25,10 +23,18 @@ bool touches_previous(const Parser& p) {
 
 bool is_type_key(K k) {
   switch (k) {
-    case K::BIT_KW: case K::BYTE_KW: case K::INT_KW: case K::INTEGER_KW: case K::LOGIC_KW:
-    case K::LONGINT_KW: case K::REAL_KW: case K::REALTIME_KW: case K::REG_KW:
-    case K::SHORTINT_KW: case K::SHORTREAL_KW: case K::TIME_KW:
-      return true;
+    case K::BIT_KW:
+    case K::BYTE_KW:
+    case K::INT_KW:
+    case K::INTEGER_KW:
+    case K::LOGIC_KW:
+    case K::LONGINT_KW:
+    case K::REAL_KW:
+    case K::REALTIME_KW:
+    case K::REG_KW:
+    case K::SHORTINT_KW:
+    case K::SHORTREAL_KW:
+    case K::TIME_KW: return true;
     default: return false;
   }
 }

@@ -12,13 +12,9 @@ namespace {
 
 bool at_attribute_end(const Parser& p) { return p.at(K::STAR) && p.nth(1) == K::R_PAREN; }
 
-bool is_range_separator(K k) {
-  return k == K::COLON || k == K::PLUS_SLASH_MINUS || k == K::PLUS_PERCENT_MINUS;
-}
+bool is_range_separator(K k) { return k == K::COLON || k == K::PLUS_SLASH_MINUS || k == K::PLUS_PERCENT_MINUS; }
 
-bool is_select_separator(K k) {
-  return k == K::COLON || k == K::PLUS_COLON || k == K::MINUS_COLON;
-}
+bool is_select_separator(K k) { return k == K::COLON || k == K::PLUS_COLON || k == K::MINUS_COLON; }
 
 using vemra_syntax::facts::is_name;
 
@@ -86,13 +82,18 @@ void value_range(Parser& p) {
 
 std::optional<Completed> delay_value(Parser& p) {
   switch (p.current()) {
-    case K::INT_LITERAL: case K::BASED_LITERAL: case K::INT_BASE: case K::REAL_LITERAL:
-    case K::TIME_LITERAL: case K::ONE_STEP_KW:
-      return primary(p);
+    case K::INT_LITERAL:
+    case K::BASED_LITERAL:
+    case K::INT_BASE:
+    case K::REAL_LITERAL:
+    case K::TIME_LITERAL:
+    case K::ONE_STEP_KW: return primary(p);
     case K::SYSTEM_IDENT:
       if (p.nth(1) != K::DOT) return primary(p);
       break;
-    case K::IDENT: case K::ESCAPED_IDENT: case K::TICK_IDENT: break;
+    case K::IDENT:
+    case K::ESCAPED_IDENT:
+    case K::TICK_IDENT: break;
     default: return std::nullopt;
   }
   std::optional<Completed> o = primary(p);

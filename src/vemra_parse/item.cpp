@@ -41,24 +41,31 @@ Construct first_choice(const Parser& p) {
   switch (k) {
     case K::IDENT:
     case K::ESCAPED_IDENT:
-      if (k1 == K::COLON && (stmt::is_immediate(p, 2) || property::is_concurrent(p, 2) ||
-                             p.nth(2) == K::BEGIN_KW))
+      if (k1 == K::COLON && (stmt::is_immediate(p, 2) || property::is_concurrent(p, 2) || p.nth(2) == K::BEGIN_KW))
         return Construct::Statement;
       return Construct::None;
-    case K::ALWAYS_KW: case K::ALWAYS_COMB_KW: case K::ALWAYS_FF_KW: case K::ALWAYS_LATCH_KW:
-    case K::INITIAL_KW: case K::FINAL_KW:
-      return Construct::Procedural;
-    case K::ASSERT_KW: case K::ASSUME_KW: case K::COVER_KW:
-      return stmt::is_immediate(p, 0) ? Construct::Statement : Construct::None;
+    case K::ALWAYS_KW:
+    case K::ALWAYS_COMB_KW:
+    case K::ALWAYS_FF_KW:
+    case K::ALWAYS_LATCH_KW:
+    case K::INITIAL_KW:
+    case K::FINAL_KW: return Construct::Procedural;
+    case K::ASSERT_KW:
+    case K::ASSUME_KW:
+    case K::COVER_KW: return stmt::is_immediate(p, 0) ? Construct::Statement : Construct::None;
     case K::ASSIGN_KW: return Construct::ContinuousAssign;
     case K::ALIAS_KW: return Construct::NetAlias;
-    case K::BEGIN_KW: case K::CASE_KW: case K::CASEX_KW: case K::CASEZ_KW: case K::FOR_KW:
-    case K::IF_KW:
-      return Construct::Statement;
+    case K::BEGIN_KW:
+    case K::CASE_KW:
+    case K::CASEX_KW:
+    case K::CASEZ_KW:
+    case K::FOR_KW:
+    case K::IF_KW: return Construct::Statement;
     case K::CLASS_KW: return Construct::Class;
     case K::GENERATE_KW: return Construct::Generate;
     case K::INTERFACE_KW: return k1 == K::CLASS_KW ? Construct::Class : Construct::Interface;
-    case K::MODULE_KW: case K::MACROMODULE_KW: return Construct::Module;
+    case K::MODULE_KW:
+    case K::MACROMODULE_KW: return Construct::Module;
     case K::PACKAGE_KW: return Construct::Package;
     case K::PROGRAM_KW: return Construct::Program;
     case K::VIRTUAL_KW: return k1 == K::CLASS_KW ? Construct::Class : Construct::None;
@@ -69,7 +76,8 @@ Construct first_choice(const Parser& p) {
 Construct second_choice(const Parser& p) {
   K k = p.current(), k1 = p.nth(1);
   switch (k) {
-    case K::SYSTEM_IDENT: case K::SEMICOLON: return Construct::Statement;
+    case K::SYSTEM_IDENT:
+    case K::SEMICOLON: return Construct::Statement;
     case K::BIND_KW: return Construct::Bind;
     case K::CLOCKING_KW: return Construct::Clocking;
     case K::CONSTRAINT_KW: return Construct::Constraint;
@@ -78,16 +86,21 @@ Construct second_choice(const Parser& p) {
       if (k1 == K::CLOCKING_KW) return Construct::Clocking;
       if (k1 == K::DISABLE_KW) return Construct::DefaultDisable;
       return Construct::None;
-    case K::EXPORT_KW: case K::IMPORT_KW:
-      return at_package_import(p) ? Construct::Import : Construct::None;
-    case K::EXTERN_KW: case K::PURE_KW: case K::STATIC_KW:
-      return at_constraint(p) ? Construct::Constraint : Construct::None;
+    case K::EXPORT_KW:
+    case K::IMPORT_KW: return at_package_import(p) ? Construct::Import : Construct::None;
+    case K::EXTERN_KW:
+    case K::PURE_KW:
+    case K::STATIC_KW: return at_constraint(p) ? Construct::Constraint : Construct::None;
     case K::GLOBAL_KW: return k1 == K::CLOCKING_KW ? Construct::Clocking : Construct::None;
-    case K::INOUT_KW: case K::INPUT_KW: case K::OUTPUT_KW: case K::REF_KW:
-      return Construct::PortDecl;
+    case K::INOUT_KW:
+    case K::INPUT_KW:
+    case K::OUTPUT_KW:
+    case K::REF_KW: return Construct::PortDecl;
     case K::MODPORT_KW: return Construct::Modport;
-    case K::PROPERTY_KW: case K::SEQUENCE_KW: return Construct::PropertyDecl;
-    case K::TIMEPRECISION_KW: case K::TIMEUNIT_KW: return Construct::Timeunit;
+    case K::PROPERTY_KW:
+    case K::SEQUENCE_KW: return Construct::PropertyDecl;
+    case K::TIMEPRECISION_KW:
+    case K::TIMEUNIT_KW: return Construct::Timeunit;
     default: return Construct::None;
   }
 }
@@ -104,10 +117,16 @@ bool procedural_block(Parser& p, Marker m, Bound bound) {
 
 bool is_strength(K k) {
   switch (k) {
-    case K::SUPPLY0_KW: case K::SUPPLY1_KW: case K::STRONG0_KW: case K::STRONG1_KW:
-    case K::PULL0_KW: case K::PULL1_KW: case K::WEAK0_KW: case K::WEAK1_KW: case K::HIGHZ0_KW:
-    case K::HIGHZ1_KW:
-      return true;
+    case K::SUPPLY0_KW:
+    case K::SUPPLY1_KW:
+    case K::STRONG0_KW:
+    case K::STRONG1_KW:
+    case K::PULL0_KW:
+    case K::PULL1_KW:
+    case K::WEAK0_KW:
+    case K::WEAK1_KW:
+    case K::HIGHZ0_KW:
+    case K::HIGHZ1_KW: return true;
     default: return false;
   }
 }
@@ -204,10 +223,8 @@ void item(Parser& p, Bound bound) {
 
 void name(Parser& p) {
   K k = p.current();
-  if (k == K::IDENT || k == K::ESCAPED_IDENT || k == K::NEW_KW)
-    p.bump();
-  else if (k == K::TICK_IDENT)
-    preprocessor::any(p);
+  if (k == K::IDENT || k == K::ESCAPED_IDENT || k == K::NEW_KW) p.bump();
+  else if (k == K::TICK_IDENT) preprocessor::any(p);
 }
 
 bool shell(Parser& p, Marker m, const Snapshot& s, SyntaxKind node, Bound bound) {

@@ -17,14 +17,12 @@ using vemra_syntax::facts::is_name;
 
 // A name that ends its list, or the conditional branch the element stands in
 // (past a branch's end every lookahead sees EOF).
-bool last_name(const Parser& p) {
-  return is_name(p.current()) && (p.nth(1) == K::R_PAREN || p.nth(1) == K::EOF_);
-}
+bool last_name(const Parser& p) { return is_name(p.current()) && (p.nth(1) == K::R_PAREN || p.nth(1) == K::EOF_); }
 
 // `local` marks a sequence's or property's argument as a local variable.
 bool is_direction(K k) {
-  return k == K::INOUT_KW || k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::REF_KW ||
-         k == K::CONST_KW || k == K::VAR_KW || k == K::LOCAL_KW;
+  return k == K::INOUT_KW || k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::REF_KW || k == K::CONST_KW ||
+         k == K::VAR_KW || k == K::LOCAL_KW;
 }
 
 // Elements up to the closing `)`, which is taken. The caller has set the
@@ -42,8 +40,7 @@ void param_element(Parser& p) {
   Marker m = p.start();
   if (p.at(K::PARAMETER_KW) || p.at(K::LOCALPARAM_KW)) p.bump();
   bool type = p.eat(K::TYPE_KW);
-  if (!type && !last_name(p) && !decl::at_declarator_only(p))
-    decl::data_type(p);
+  if (!type && !last_name(p) && !decl::at_declarator_only(p)) decl::data_type(p);
   decl::declarator(p, type ? decl::Init::Type : decl::Init::Parameter);
   p.complete(std::move(m), K::PARAM_DECL);
 }
@@ -89,10 +86,8 @@ bool port_element(Parser& p) {
     p.bump();
     header = true;
     if (p.eat(K::DOT)) {
-      if (p.at(K::TICK_IDENT))
-        preprocessor::any(p);
-      else if (is_name(p.current()) || p.at(K::NEW_KW))
-        p.bump();
+      if (p.at(K::TICK_IDENT)) preprocessor::any(p);
+      else if (is_name(p.current()) || p.at(K::NEW_KW)) p.bump();
     }
   } else if (last_name(p)) {
     // A bare last name.
@@ -147,10 +142,8 @@ void element(Parser& p, Bound bound) {
     }
     bool stands;
     // A conditional region may hold the comma that ends the element.
-    if (p.at(K::COMMA) || p.at(K::R_PAREN) || (p.at(K::TICK_IDENT) && p.source.directive()))
-      stands = parsed;
-    else
-      stands = parsed && bound && p.pos() >= *bound;
+    if (p.at(K::COMMA) || p.at(K::R_PAREN) || (p.at(K::TICK_IDENT) && p.source.directive())) stands = parsed;
+    else stands = parsed && bound && p.pos() >= *bound;
     if (!stands) {
       // One bad element must not swallow the rest of the list.
       p.rollback(s);

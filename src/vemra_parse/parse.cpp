@@ -22,10 +22,8 @@ std::pair<event::List, std::vector<Diagnostic>> run_grammar(Parser& p) {
   Marker root = p.start();
   while (!p.at_end() && !p.at(K::EOF_)) {
     uint32_t before = p.pos();
-    if (p.retries_spent())
-      verbatim::verbatim(p, false, std::nullopt);
-    else
-      item::item(p, std::nullopt);
+    if (p.retries_spent()) verbatim::verbatim(p, false, std::nullopt);
+    else item::item(p, std::nullopt);
     if (p.pos() == before) break;  // never happens: every item takes a token
   }
   p.complete(std::move(root), K::SOURCE_FILE);
@@ -69,8 +67,7 @@ Parsed checked(Parsed parsed, bool kept) {
 
 }  // namespace
 
-Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
-             vemra_preproc::macros::MacroTable seed) {
+Parsed parse(const vemra_preproc::session::Session& session, SourceId file, vemra_preproc::macros::MacroTable seed) {
   vemra_preproc::tokens::Input input = session.input(file);
   // What a protected envelope holds is trivia to everything below, as in an
   // expansion: no directive, usage or grammar token is read in it.
@@ -124,8 +121,8 @@ Parsed parse_pieces(const std::vector<source::Piece>& pieces) {
   // Only these kinds can be a reset directive: the text is compared rarely.
   // Both are below 64, so one test of a mask tells them.
   static_assert(vemra_syntax::kind::raw(K::TICK_IDENT) < 64 && vemra_syntax::kind::raw(K::DIRECTIVE_TRIVIA) < 64);
-  constexpr uint64_t DIRECTIVE_KINDS =
-      uint64_t{1} << vemra_syntax::kind::raw(K::TICK_IDENT) | uint64_t{1} << vemra_syntax::kind::raw(K::DIRECTIVE_TRIVIA);
+  constexpr uint64_t DIRECTIVE_KINDS = uint64_t{1} << vemra_syntax::kind::raw(K::TICK_IDENT) |
+                                       uint64_t{1} << vemra_syntax::kind::raw(K::DIRECTIVE_TRIVIA);
   for (const source::Piece& piece : pieces) {
     if (piece.spanned()) spans.pieces.push_back({offset, Span{piece.source, piece.start, piece.start + piece.len}});
     offset += piece.len;
@@ -165,8 +162,7 @@ std::vector<Diagnostic> Parsed::unparsed() const {
     }
     if (spans_in.empty()) continue;
     bool reported = std::any_of(spans_in.begin(), spans_in.end(), [this](const Span& s) {
-      return std::any_of(diagnostics.begin(), diagnostics.end(),
-                         [&s](const Diagnostic& d) { return d.span == s; });
+      return std::any_of(diagnostics.begin(), diagnostics.end(), [&s](const Diagnostic& d) { return d.span == s; });
     });
     if (reported) continue;
     out.push_back(diagnostics::not_parsed(spans_in.front(), spans_in.back()));

@@ -54,8 +54,7 @@ struct Parsed {
 
 // A file as written, from the session's tokens of it, its directives scanned
 // against `seed`.
-Parsed parse(const vemra_preproc::session::Session& session, SourceId file,
-             vemra_preproc::macros::MacroTable seed);
+Parsed parse(const vemra_preproc::session::Session& session, SourceId file, vemra_preproc::macros::MacroTable seed);
 
 // The preprocessor's output for a file: what a compiler reads. The tree's
 // text is the expanded tokens rendered back to text.

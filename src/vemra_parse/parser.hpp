@@ -73,9 +73,7 @@ class Parser {
   uint32_t pos() const { return source.pos(); }
   bool at_end() const { return source.pos() >= source.len(); }
   // At the end, at EOF, or at the bound.
-  bool stopped(Bound bound) const {
-    return at_end() || at(SyntaxKind::EOF_) || (bound && pos() >= *bound);
-  }
+  bool stopped(Bound bound) const { return at_end() || at(SyntaxKind::EOF_) || (bound && pos() >= *bound); }
 
   // Records the current token and advances; nothing at the end or at EOF.
   // Runs once per token, so it is inline.

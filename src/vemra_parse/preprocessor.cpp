@@ -122,11 +122,11 @@ bool continued(Parser& p) {
   K k = p.nth(*len);
   if (vemra_syntax::facts::is_statement_assignment_operator(k)) return true;
   switch (k) {
-    case K::L_BRACK: case K::DOT: case K::COLON_COLON:
-      return true;
+    case K::L_BRACK:
+    case K::DOT:
+    case K::COLON_COLON: return true;
     case K::MINUS_GT:
-    case K::MINUS_GT_GT:
-      return false;
+    case K::MINUS_GT_GT: return false;
     default: return expr::binding(k).has_value();
   }
 }

@@ -18,11 +18,15 @@ struct Power {
 // Binding powers of the infix operators; none for every other kind.
 std::optional<Power> binding(K k) {
   switch (k) {
-    case K::PIPE_MINUS_GT: case K::PIPE_EQ_GT: case K::HASH_MINUS_HASH: case K::HASH_EQ_HASH:
-      return Power{3, 2};
-    case K::IMPLIES_KW: case K::UNTIL_KW: case K::S_UNTIL_KW: case K::UNTIL_WITH_KW:
-    case K::S_UNTIL_WITH_KW:
-      return Power{5, 4};
+    case K::PIPE_MINUS_GT:
+    case K::PIPE_EQ_GT:
+    case K::HASH_MINUS_HASH:
+    case K::HASH_EQ_HASH: return Power{3, 2};
+    case K::IMPLIES_KW:
+    case K::UNTIL_KW:
+    case K::S_UNTIL_KW:
+    case K::UNTIL_WITH_KW:
+    case K::S_UNTIL_WITH_KW: return Power{5, 4};
     case K::IFF_KW: return Power{7, 6};
     case K::OR_KW: return Power{8, 9};
     case K::AND_KW: return Power{10, 11};
@@ -44,15 +48,38 @@ constexpr uint8_t DELAY_OPERAND = 21;
 // or sequence rather than an ordinary expression.
 bool marks_property(K k) {
   switch (k) {
-    case K::COMMA: case K::AT: case K::HASH_HASH: case K::HASH_MINUS_HASH: case K::HASH_EQ_HASH:
-    case K::PIPE_MINUS_GT: case K::PIPE_EQ_GT: case K::ACCEPT_ON_KW: case K::ALWAYS_KW:
-    case K::AND_KW: case K::EVENTUALLY_KW: case K::FIRST_MATCH_KW: case K::IFF_KW:
-    case K::IMPLIES_KW: case K::INTERSECT_KW: case K::NEXTTIME_KW: case K::NOT_KW: case K::OR_KW:
-    case K::REJECT_ON_KW: case K::S_ALWAYS_KW: case K::S_EVENTUALLY_KW: case K::S_NEXTTIME_KW:
-    case K::S_UNTIL_KW: case K::S_UNTIL_WITH_KW: case K::STRONG_KW: case K::SYNC_ACCEPT_ON_KW:
-    case K::SYNC_REJECT_ON_KW: case K::THROUGHOUT_KW: case K::UNTIL_KW: case K::UNTIL_WITH_KW:
-    case K::WEAK_KW: case K::WITHIN_KW:
-      return true;
+    case K::COMMA:
+    case K::AT:
+    case K::HASH_HASH:
+    case K::HASH_MINUS_HASH:
+    case K::HASH_EQ_HASH:
+    case K::PIPE_MINUS_GT:
+    case K::PIPE_EQ_GT:
+    case K::ACCEPT_ON_KW:
+    case K::ALWAYS_KW:
+    case K::AND_KW:
+    case K::EVENTUALLY_KW:
+    case K::FIRST_MATCH_KW:
+    case K::IFF_KW:
+    case K::IMPLIES_KW:
+    case K::INTERSECT_KW:
+    case K::NEXTTIME_KW:
+    case K::NOT_KW:
+    case K::OR_KW:
+    case K::REJECT_ON_KW:
+    case K::S_ALWAYS_KW:
+    case K::S_EVENTUALLY_KW:
+    case K::S_NEXTTIME_KW:
+    case K::S_UNTIL_KW:
+    case K::S_UNTIL_WITH_KW:
+    case K::STRONG_KW:
+    case K::SYNC_ACCEPT_ON_KW:
+    case K::SYNC_REJECT_ON_KW:
+    case K::THROUGHOUT_KW:
+    case K::UNTIL_KW:
+    case K::UNTIL_WITH_KW:
+    case K::WEAK_KW:
+    case K::WITHIN_KW: return true;
     default: return false;
   }
 }
@@ -94,8 +121,12 @@ bool at_property_paren(const Parser& p) {
   for (uint32_t i = first; i < end; ++i) {
     K k = p.nth(i);
     switch (k) {
-      case K::L_PAREN: case K::L_BRACE: case K::APOSTROPHE_L_BRACE: ++depth; break;
-      case K::R_PAREN: case K::R_BRACK: case K::R_BRACE:
+      case K::L_PAREN:
+      case K::L_BRACE:
+      case K::APOSTROPHE_L_BRACE: ++depth; break;
+      case K::R_PAREN:
+      case K::R_BRACK:
+      case K::R_BRACE:
         if (depth > 0) --depth;
         break;
       case K::L_BRACK:
@@ -113,12 +144,23 @@ bool at_property_paren(const Parser& p) {
 // Whether a prefix form begins here (a parenthesis is judged separately).
 bool at_prefix(const Parser& p) {
   switch (p.current()) {
-    case K::AT: case K::HASH_HASH: case K::ACCEPT_ON_KW: case K::REJECT_ON_KW:
-    case K::SYNC_ACCEPT_ON_KW: case K::SYNC_REJECT_ON_KW: case K::ALWAYS_KW: case K::EVENTUALLY_KW:
-    case K::S_ALWAYS_KW: case K::S_EVENTUALLY_KW: case K::NEXTTIME_KW: case K::NOT_KW:
-    case K::S_NEXTTIME_KW: case K::IF_KW:
-      return true;
-    case K::FIRST_MATCH_KW: case K::STRONG_KW: case K::WEAK_KW: return p.nth(1) == K::L_PAREN;
+    case K::AT:
+    case K::HASH_HASH:
+    case K::ACCEPT_ON_KW:
+    case K::REJECT_ON_KW:
+    case K::SYNC_ACCEPT_ON_KW:
+    case K::SYNC_REJECT_ON_KW:
+    case K::ALWAYS_KW:
+    case K::EVENTUALLY_KW:
+    case K::S_ALWAYS_KW:
+    case K::S_EVENTUALLY_KW:
+    case K::NEXTTIME_KW:
+    case K::NOT_KW:
+    case K::S_NEXTTIME_KW:
+    case K::IF_KW: return true;
+    case K::FIRST_MATCH_KW:
+    case K::STRONG_KW:
+    case K::WEAK_KW: return p.nth(1) == K::L_PAREN;
     default: return false;
   }
 }
@@ -146,15 +188,20 @@ std::optional<Completed> operand(Parser& p) {
       kind = K::SEQUENCE_DELAY;
       min = DELAY_OPERAND;
       break;
-    case K::ACCEPT_ON_KW: case K::REJECT_ON_KW: case K::SYNC_ACCEPT_ON_KW:
+    case K::ACCEPT_ON_KW:
+    case K::REJECT_ON_KW:
+    case K::SYNC_ACCEPT_ON_KW:
     case K::SYNC_REJECT_ON_KW:
       p.bump();
       stmt::condition(p);
       break;
-    case K::NEXTTIME_KW: case K::NOT_KW: case K::S_NEXTTIME_KW:
-      min = NOT_OPERAND;
-      [[fallthrough]];
-    case K::ALWAYS_KW: case K::EVENTUALLY_KW: case K::S_ALWAYS_KW: case K::S_EVENTUALLY_KW:
+    case K::NEXTTIME_KW:
+    case K::NOT_KW:
+    case K::S_NEXTTIME_KW: min = NOT_OPERAND; [[fallthrough]];
+    case K::ALWAYS_KW:
+    case K::EVENTUALLY_KW:
+    case K::S_ALWAYS_KW:
+    case K::S_EVENTUALLY_KW:
       p.bump();
       range(p);
       break;
@@ -180,8 +227,7 @@ std::optional<Completed> operand(Parser& p) {
 }  // namespace
 
 bool property(Parser& p, uint8_t min) {
-  std::optional<Completed> lhs =
-      p.open() >= verbatim::MAX_OPEN ? verbatim::too_deep_operand(p) : operand(p);
+  std::optional<Completed> lhs = p.open() >= verbatim::MAX_OPEN ? verbatim::too_deep_operand(p) : operand(p);
   if (!lhs) return false;
   Completed current = *lhs;
   for (;;) {
@@ -190,10 +236,8 @@ bool property(Parser& p, uint8_t min) {
     if (!power || power->left < min) return true;
     Snapshot s = p.snapshot();
     Marker m = p.precede(current);
-    if (k == K::HASH_HASH)
-      cycle_delay(p);
-    else
-      p.bump();
+    if (k == K::HASH_HASH) cycle_delay(p);
+    else p.bump();
     if (!property(p, power->right)) {
       // The operator is left for the caller.
       p.fail(std::move(m), s);
@@ -256,8 +300,10 @@ Completed repetitions(Parser& p, Completed operand) {
 bool is_concurrent(const Parser& p, uint32_t offset) {
   K k = p.nth(offset), next = p.nth(offset + 1);
   switch (k) {
-    case K::ASSERT_KW: case K::ASSUME_KW: case K::COVER_KW: case K::RESTRICT_KW:
-      return next == K::PROPERTY_KW || next == K::SEQUENCE_KW;
+    case K::ASSERT_KW:
+    case K::ASSUME_KW:
+    case K::COVER_KW:
+    case K::RESTRICT_KW: return next == K::PROPERTY_KW || next == K::SEQUENCE_KW;
     case K::EXPECT_KW: return next == K::L_PAREN;
     default: return false;
   }

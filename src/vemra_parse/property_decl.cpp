@@ -22,8 +22,8 @@ void clocking_item(Parser& p, Bound bound) {
   p.eat(K::DEFAULT_KW);
   for (;;) {
     K k = p.current();
-    if (k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::INOUT_KW || k == K::POSEDGE_KW ||
-        k == K::NEGEDGE_KW || k == K::EDGE_KW) {
+    if (k == K::INPUT_KW || k == K::OUTPUT_KW || k == K::INOUT_KW || k == K::POSEDGE_KW || k == K::NEGEDGE_KW ||
+        k == K::EDGE_KW) {
       p.bump();
     } else if (k == K::HASH) {
       stmt::delay_control(p);
@@ -128,10 +128,8 @@ bool clocking(Parser& p, Marker m, const Snapshot& s, Bound bound) {
   if (!p.eat(K::SEMICOLON)) return p.fail(std::move(m), s);
   while (!p.stopped(bound) && !p.at(K::ENDCLOCKING_KW)) {
     uint32_t before = p.pos();
-    if (at_clocking_item(p))
-      clocking_item(p, bound);
-    else
-      item::item(p, bound);
+    if (at_clocking_item(p)) clocking_item(p, bound);
+    else item::item(p, bound);
     if (p.pos() == before) break;
   }
   if (!p.eat(K::ENDCLOCKING_KW)) return p.fail(std::move(m), s);

@@ -55,17 +55,24 @@ void count_token(Counts& c, K k, K previous) {
     case K::R_PAREN: --c[0]; break;
     case K::L_BRACK: ++c[1]; break;
     case K::R_BRACK: --c[1]; break;
-    case K::L_BRACE: case K::APOSTROPHE_L_BRACE: ++c[2]; break;
+    case K::L_BRACE:
+    case K::APOSTROPHE_L_BRACE: ++c[2]; break;
     case K::R_BRACE: --c[2]; break;
     case K::BEGIN_KW: ++c[3]; break;
     case K::END_KW: --c[3]; break;
-    case K::CASE_KW: case K::CASEX_KW: case K::CASEZ_KW: case K::RANDCASE_KW: ++c[4]; break;
+    case K::CASE_KW:
+    case K::CASEX_KW:
+    case K::CASEZ_KW:
+    case K::RANDCASE_KW: ++c[4]; break;
     case K::ENDCASE_KW: --c[4]; break;
     case K::FORK_KW:
       if (previous != K::DISABLE_KW && previous != K::WAIT_KW) ++c[5];
       break;
-    case K::JOIN_KW: case K::JOIN_ANY_KW: case K::JOIN_NONE_KW: --c[5]; break;
-    case K::MODULE_KW: case K::MACROMODULE_KW: ++c[6]; break;
+    case K::JOIN_KW:
+    case K::JOIN_ANY_KW:
+    case K::JOIN_NONE_KW: --c[5]; break;
+    case K::MODULE_KW:
+    case K::MACROMODULE_KW: ++c[6]; break;
     case K::ENDMODULE_KW: --c[6]; break;
     case K::GENERATE_KW: ++c[7]; break;
     case K::ENDGENERATE_KW: --c[7]; break;
@@ -144,8 +151,7 @@ Shapes shapes_of(const vemra_preproc::tokens::Input& input, const vemra_preproc:
     auto at = g.at(region.range.first);
     if (!at) continue;
     RegionShape shape;
-    for (const auto& b : region.branches)
-      shape.branches.push_back(BranchShape{g.count(b.directive), g.count(b.body)});
+    for (const auto& b : region.branches) shape.branches.push_back(BranchShape{g.count(b.directive), g.count(b.body)});
     shape.len = g.count(region.range);
     shape.balanced = balanced[r];
     shapes.regions[*at] = std::move(shape);

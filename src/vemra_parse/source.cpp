@@ -5,9 +5,7 @@
 
 namespace vemra_parse::source {
 
-void Piece::refuse_length() {
-  vemra_text::fatal::internal_error("a piece's text is not as long as its span");
-}
+void Piece::refuse_length() { vemra_text::fatal::internal_error("a piece's text is not as long as its span"); }
 
 using vemra_syntax::kind::is_trivia;
 
@@ -64,8 +62,8 @@ void Tokens::keep_grammar(std::span<const T> all, KindOf kind_of) {
   visible_ = n;
 }
 
-Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
-                   SourceId id, Shapes shapes) {
+Tokens Tokens::raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens, SourceId id,
+                   Shapes shapes) {
   Tokens t;
   t.text_ = text;
   t.tokens_ = tokens;

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -130,8 +130,8 @@ class Tokens {
  public:
   // A file as written: its text, its tokens (ending with EOF), its id, and
   // the shapes of its preprocessor constructs.
-  static Tokens raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens,
-                    SourceId id, Shapes shapes);
+  static Tokens raw(std::string_view text, std::span<const vemra_syntax::lexer::Token> tokens, SourceId id,
+                    Shapes shapes);
   // Preprocessed text; the pieces must outlive the source.
   static Tokens expanded(const std::vector<Piece>& pieces);
 
@@ -170,9 +170,7 @@ class Tokens {
   std::optional<uint32_t> macro_call(uint32_t offset = 0) const;
   // Whether grammar token g + 1 follows grammar token g with nothing between
   // them (no trivia, no separator).
-  bool touching(uint32_t g) const {
-    return g + 1 < grammar_.size() && grammar_[g + 1] == grammar_[g] + 1;
-  }
+  bool touching(uint32_t g) const { return g + 1 < grammar_.size() && grammar_[g + 1] == grammar_[g] + 1; }
 
   // The source span of the grammar token at absolute grammar position g.
   std::optional<Span> span_at(uint32_t g) const;

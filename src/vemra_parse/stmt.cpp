@@ -36,8 +36,7 @@ std::optional<Completed> completed_at(bool ok, uint32_t at) {
 
 }  // namespace
 
-void unclosed_at_end(Parser& p, const Unclosed& open, std::string_view opener,
-                     std::string_view closer) {
+void unclosed_at_end(Parser& p, const Unclosed& open, std::string_view opener, std::string_view closer) {
   if (!p.source.at_true_end() || !open.span) return;
   // Only the innermost construct cut off by the end of the file reports.
   const auto& reported = p.events.diagnostics();
@@ -102,8 +101,7 @@ std::optional<Completed> wait_order(Parser& p, Marker m, const Snapshot& s, Boun
 
 // Stage 1: the forms chosen by their first keyword. `handled` is false when
 // the first token chooses none of them.
-std::optional<Completed> keyword_form(Parser& p, Marker& m, const Snapshot& s, Bound bound,
-                                      bool& handled) {
+std::optional<Completed> keyword_form(Parser& p, Marker& m, const Snapshot& s, Bound bound, bool& handled) {
   handled = true;
   switch (p.current()) {
     case K::BEGIN_KW:
@@ -143,12 +141,8 @@ std::optional<Completed> keyword_form(Parser& p, Marker& m, const Snapshot& s, B
       p.bump();
       if (!assignment(p)) return fail(p, std::move(m), s);
       return semicolon_then(p, std::move(m), s, K::PROCEDURAL_ASSIGN);
-    case K::BREAK_KW:
-      p.bump();
-      return semicolon_then(p, std::move(m), s, K::BREAK_STMT);
-    case K::CONTINUE_KW:
-      p.bump();
-      return semicolon_then(p, std::move(m), s, K::CONTINUE_STMT);
+    case K::BREAK_KW: p.bump(); return semicolon_then(p, std::move(m), s, K::BREAK_STMT);
+    case K::CONTINUE_KW: p.bump(); return semicolon_then(p, std::move(m), s, K::CONTINUE_STMT);
     case K::RETURN_KW:
       p.bump();
       expr::binary(p, 0);
@@ -267,8 +261,7 @@ void label(Parser& p) {
 Completed block(Parser& p, Marker m, Bound bound) {
   bool fork = p.at(K::FORK_KW);
   auto is_closer = [fork](K k) {
-    return fork ? (k == K::JOIN_KW || k == K::JOIN_ANY_KW || k == K::JOIN_NONE_KW)
-                : k == K::END_KW;
+    return fork ? (k == K::JOIN_KW || k == K::JOIN_ANY_KW || k == K::JOIN_NONE_KW) : k == K::END_KW;
   };
   Unclosed open = opening(p);
   p.bump();
@@ -353,10 +346,8 @@ void case_item(Parser& p, Bound bound) {
   p.pattern = in_case && p.context.matches;
   if (!p.eat(K::DEFAULT_KW)) {
     for (;;) {
-      if (p.at(K::L_BRACK))
-        expr::value_range(p);
-      else if (!expr::binary(p, 0))
-        break;
+      if (p.at(K::L_BRACK)) expr::value_range(p);
+      else if (!expr::binary(p, 0)) break;
       if (!p.eat(K::COMMA)) break;
     }
   }

@@ -38,12 +38,10 @@ struct Unclosed {
 Unclosed opening(const Parser& p);
 // Reports unclosed-at-end-of-file for the opener when the parse stands at the
 // true end of the input and nothing inside reported it already.
-void unclosed_at_end(Parser& p, const Unclosed& open, std::string_view opener,
-                     std::string_view closer);
+void unclosed_at_end(Parser& p, const Unclosed& open, std::string_view opener, std::string_view closer);
 // Closes a parenthesised construct whose `(` is already in the marker; with
 // `open`, a `(` left open by the end of the file is reported.
-Completed close(Parser& p, Marker m, SyntaxKind kind,
-                std::optional<Unclosed> open = std::nullopt);
+Completed close(Parser& p, Marker m, SyntaxKind kind, std::optional<Unclosed> open = std::nullopt);
 // An immediate assertion starts at the given lookahead offset.
 bool is_immediate(const Parser& p, uint32_t offset);
 Completed foreach_stmt(Parser& p, Marker m, Bound bound);

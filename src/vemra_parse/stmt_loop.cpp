@@ -27,8 +27,7 @@ void for_declarations(Parser& p) {
     p.eat(K::VAR_KW);
     if (!p.eat(K::GENVAR_KW)) decl::data_type(p);
     bool ok = decl::declarator(p, decl::Init::Expression).has_value();
-    while (ok && p.at(K::COMMA) && is_name(p.nth(1)) &&
-           (p.nth(2) == K::EQ || p.nth(2) == K::L_BRACK)) {
+    while (ok && p.at(K::COMMA) && is_name(p.nth(1)) && (p.nth(2) == K::EQ || p.nth(2) == K::L_BRACK)) {
       p.bump();
       ok = decl::declarator(p, decl::Init::Expression).has_value();
     }
@@ -47,10 +46,8 @@ void for_header(Parser& p) {
   Marker h = p.start();
   p.bump();
   if (!p.at(K::SEMICOLON)) {
-    if (!p.at(K::GENVAR_KW) && decl::at_declarator_only(p))
-      assignments(p);
-    else
-      for_declarations(p);
+    if (!p.at(K::GENVAR_KW) && decl::at_declarator_only(p)) assignments(p);
+    else for_declarations(p);
   }
   p.eat(K::SEMICOLON);
   expr::binary(p, 0);
@@ -86,8 +83,7 @@ void foreach_header(Parser& p) {
       uint32_t after = p.past_group(i, K::L_BRACK, K::R_BRACK);
       if (p.nth(after) == K::R_PAREN) {
         uint32_t b = p.pos() + i;
-        if (std::optional<Completed> array = expr::primary(p))
-          expr::postfixes(p, *array, Bound{b});
+        if (std::optional<Completed> array = expr::primary(p)) expr::postfixes(p, *array, Bound{b});
         if (p.pos() == b) loop_variables(p);
         break;
       }

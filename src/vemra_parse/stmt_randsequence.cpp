@@ -90,8 +90,7 @@ void rule(Parser& p, Bound bound) {
 void production(Parser& p, Bound bound) {
   Marker m = p.start();
   // A name followed by `:` or `(` has no result type in front of it.
-  if (!(is_name(p.current()) && (p.nth(1) == K::COLON || p.nth(1) == K::L_PAREN)))
-    decl::data_type(p);
+  if (!(is_name(p.current()) && (p.nth(1) == K::COLON || p.nth(1) == K::L_PAREN))) decl::data_type(p);
   if (is_name(p.current())) p.bump();
   if (p.at(K::L_PAREN)) item::port_list(p);
   p.eat(K::COLON);

@@ -12,22 +12,22 @@ namespace {
 // `forkjoin` only follows `extern`, in an interface's task prototype.
 bool is_qualifier(K k) {
   switch (k) {
-    case K::EXTERN_KW: case K::PURE_KW: case K::LOCAL_KW: case K::PROTECTED_KW:
-    case K::STATIC_KW: case K::VIRTUAL_KW: case K::FORKJOIN_KW:
-      return true;
+    case K::EXTERN_KW:
+    case K::PURE_KW:
+    case K::LOCAL_KW:
+    case K::PROTECTED_KW:
+    case K::STATIC_KW:
+    case K::VIRTUAL_KW:
+    case K::FORKJOIN_KW: return true;
     default: return false;
   }
 }
 
-bool is_constraint_qualifier(K k) {
-  return k == K::EXTERN_KW || k == K::PURE_KW || k == K::STATIC_KW;
-}
+bool is_constraint_qualifier(K k) { return k == K::EXTERN_KW || k == K::PURE_KW || k == K::STATIC_KW; }
 
 bool is_name_token(K k) { return k == K::IDENT || k == K::ESCAPED_IDENT || k == K::NEW_KW; }
 
-bool at_dpi(const Parser& p) {
-  return (p.at(K::IMPORT_KW) || p.at(K::EXPORT_KW)) && p.nth(1) == K::STRING_LITERAL;
-}
+bool at_dpi(const Parser& p) { return (p.at(K::IMPORT_KW) || p.at(K::EXPORT_KW)) && p.nth(1) == K::STRING_LITERAL; }
 
 // `new(`, `f;`, `c::new(`: the name comes first, so no return type is written.
 bool without_return_type(const Parser& p) {
@@ -97,8 +97,7 @@ bool at_constraint(const Parser& p) {
 bool constraint(Parser& p, Marker m, const Snapshot& s, Bound bound) {
   while (is_constraint_qualifier(p.current())) p.bump();
   p.bump();
-  while (p.at(K::COLON) &&
-         (p.nth(1) == K::INITIAL_KW || p.nth(1) == K::EXTENDS_KW || p.nth(1) == K::FINAL_KW)) {
+  while (p.at(K::COLON) && (p.nth(1) == K::INITIAL_KW || p.nth(1) == K::EXTENDS_KW || p.nth(1) == K::FINAL_KW)) {
     p.bump();
     p.bump();
   }
@@ -107,10 +106,8 @@ bool constraint(Parser& p, Marker m, const Snapshot& s, Bound bound) {
     p.bump();
   }
   name(p);
-  if (p.at(K::L_BRACE))
-    constraint::block(p, bound);
-  else if (!p.eat(K::SEMICOLON))
-    return p.fail(std::move(m), s);
+  if (p.at(K::L_BRACE)) constraint::block(p, bound);
+  else if (!p.eat(K::SEMICOLON)) return p.fail(std::move(m), s);
   p.complete(std::move(m), K::CONSTRAINT_DECL);
   return true;
 }

@@ -12,9 +12,8 @@ using K = SyntaxKind;
 using vemra_text::span::Span;
 
 std::span<const SyntaxKind> closers(SyntaxKind opener) {
-  static constexpr K paren[] = {K::R_PAREN}, brack[] = {K::R_BRACK}, brace[] = {K::R_BRACE},
-                     end[] = {K::END_KW}, endcase[] = {K::ENDCASE_KW},
-                     endchecker[] = {K::ENDCHECKER_KW}, endclass[] = {K::ENDCLASS_KW},
+  static constexpr K paren[] = {K::R_PAREN}, brack[] = {K::R_BRACK}, brace[] = {K::R_BRACE}, end[] = {K::END_KW},
+                     endcase[] = {K::ENDCASE_KW}, endchecker[] = {K::ENDCHECKER_KW}, endclass[] = {K::ENDCLASS_KW},
                      endclocking[] = {K::ENDCLOCKING_KW}, endconfig[] = {K::ENDCONFIG_KW},
                      endgroup[] = {K::ENDGROUP_KW}, join[] = {K::JOIN_KW, K::JOIN_ANY_KW, K::JOIN_NONE_KW},
                      endfunction[] = {K::ENDFUNCTION_KW}, endgenerate[] = {K::ENDGENERATE_KW},
@@ -64,18 +63,30 @@ bool is_keyword_closer(K k) {
          k == K::JOIN_KW || k == K::JOIN_ANY_KW || k == K::JOIN_NONE_KW;
 }
 
-bool is_closer(K k) {
-  return k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE || is_keyword_closer(k);
-}
+bool is_closer(K k) { return k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE || is_keyword_closer(k); }
 
 bool is_unconditional_opener(K k) {
   switch (k) {
-    case K::L_PAREN: case K::L_BRACK: case K::L_BRACE: case K::APOSTROPHE_L_BRACE:
-    case K::BEGIN_KW: case K::CASE_KW: case K::CASEX_KW: case K::CASEZ_KW: case K::CHECKER_KW:
-    case K::CLOCKING_KW: case K::CONFIG_KW: case K::COVERGROUP_KW: case K::FORK_KW:
-    case K::GENERATE_KW: case K::PACKAGE_KW: case K::PRIMITIVE_KW: case K::PROGRAM_KW:
-    case K::RANDSEQUENCE_KW: case K::SPECIFY_KW: case K::TABLE_KW:
-      return true;
+    case K::L_PAREN:
+    case K::L_BRACK:
+    case K::L_BRACE:
+    case K::APOSTROPHE_L_BRACE:
+    case K::BEGIN_KW:
+    case K::CASE_KW:
+    case K::CASEX_KW:
+    case K::CASEZ_KW:
+    case K::CHECKER_KW:
+    case K::CLOCKING_KW:
+    case K::CONFIG_KW:
+    case K::COVERGROUP_KW:
+    case K::FORK_KW:
+    case K::GENERATE_KW:
+    case K::PACKAGE_KW:
+    case K::PRIMITIVE_KW:
+    case K::PROGRAM_KW:
+    case K::RANDSEQUENCE_KW:
+    case K::SPECIFY_KW:
+    case K::TABLE_KW: return true;
     default: return false;
   }
 }
@@ -146,10 +157,8 @@ Completed verbatim(Parser& p, bool stop_at_comma, Bound bound) {
       push = !modifier;
     } else if (k == K::INTERFACE_KW) {
       if (!modifier) {
-        if (previous == K::VIRTUAL_KW || p.nth(1) == K::CLASS_KW)
-          modifier = false;
-        else
-          push = true;
+        if (previous == K::VIRTUAL_KW || p.nth(1) == K::CLASS_KW) modifier = false;
+        else push = true;
       }
     } else if (k == K::PROPERTY_KW || k == K::SEQUENCE_KW) {
       push = p.nth(1) == K::IDENT;
@@ -174,8 +183,7 @@ Completed verbatim(Parser& p, bool stop_at_comma, Bound bound) {
   }
   if (p.source.at_true_end() && !stack.empty() && stack.back().span) {
     K opener = stack.back().kind;
-    p.report(diagnostics::unclosed_at_end(text_of(opener), text_of(closers(opener)[0]),
-                                          *stack.back().span));
+    p.report(diagnostics::unclosed_at_end(text_of(opener), text_of(closers(opener)[0]), *stack.back().span));
   }
   return p.complete(std::move(m), K::VERBATIM);
 }
@@ -194,8 +202,8 @@ bool too_deep(Parser& p, Bound bound) {
 
 std::optional<Completed> too_deep_operand(Parser& p) {
   K k = p.current();
-  if (p.at_end() || k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE || k == K::SEMICOLON ||
-      k == K::COMMA || k == K::EOF_ || is_keyword_closer(k))
+  if (p.at_end() || k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE || k == K::SEMICOLON || k == K::COMMA ||
+      k == K::EOF_ || is_keyword_closer(k))
     return std::nullopt;
   report_too_deep(p);
   Marker m = p.start();

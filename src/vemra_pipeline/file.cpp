@@ -104,9 +104,8 @@ const std::string& File::path() const {
 }
 
 vemra_preproc::expand::Expanded File::expand() {
-  vemra_preproc::expand::Expanded e =
-      vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes,
-                                  *session.reader, source, session.macros);
+  vemra_preproc::expand::Expanded e = vemra_preproc::expand::file(
+      session.origins, session.tokens, session.build.includes, *session.reader, source, session.macros);
   for (auto& d : e.diagnostics) diagnostics.push_back(std::move(d));
   e.diagnostics.clear();
   return e;
@@ -124,8 +123,7 @@ Parsed File::parse(Form form, Check check, Seed seed) {
   }
   auto start = Clock::now();
   if (form == Form::Expanded) {
-    std::vector<vemra_parse::source::Piece> cut =
-        vemra_parse::source::pieces(session.origins, out.expansion->tokens);
+    std::vector<vemra_parse::source::Piece> cut = vemra_parse::source::pieces(session.origins, out.expansion->tokens);
     out.tokens = out.expansion->tokens.size();
     std::vector<vemra_preproc::expand::ExpandedToken>().swap(out.expansion->tokens);
     out.tree = vemra_parse::parse_pieces(cut);

@@ -81,7 +81,7 @@ struct Parsed {
   // included), or the expanded ones.
   uint64_t tokens = 0;
   Check check = Check::None;  // as `parse` was asked
-  Duration expand_time{};  // zero when no expansion ran
+  Duration expand_time{};     // zero when no expansion ran
   Duration parse_time{};
   // The text an expanded tree was built from, piece by piece, when the parse
   // was asked for Check::RoundTrip; empty otherwise. Its texts are owned by

@@ -11,8 +11,8 @@ using vemra_index::index::Index;
 using vemra_index::index::UnknownTop;
 using vemra_index::summary::ReferenceKind;
 using vemra_index::summary::Summary;
-using vemra_text::utf8::shown;
 using vemra_index::warnings::line;
+using vemra_text::utf8::shown;
 namespace wording = vemra_index::warnings::wording;
 
 Summarized summarize(file::File& file) {

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace directive = vemra_preproc::directive;
-using vemra_syntax::SyntaxKind;
 using vemra_index::warnings::line;
+using vemra_syntax::SyntaxKind;
 namespace wording = vemra_index::warnings::wording;
 
 bool regular_file(const std::string& path) {

@@ -68,9 +68,7 @@ Region region(const Input& in, uint32_t at, uint32_t limit) {
   each_directive(in, start, limit, [&](uint32_t i, const Directive& d) {
     switch (d.kind) {
       case DirectiveType::Ifdef:
-      case DirectiveType::Ifndef:
-        ++depth;
-        break;
+      case DirectiveType::Ifndef: ++depth; break;
       case DirectiveType::Elsif:
       case DirectiveType::Else:
         if (depth == 0) {
@@ -90,8 +88,7 @@ Region region(const Input& in, uint32_t at, uint32_t limit) {
         r.range.end = std::min(limit, d.range.end);
         done = true;
         return false;
-      default:
-        break;
+      default: break;
     }
     return true;
   });
@@ -136,13 +133,11 @@ std::vector<Region> all_regions(const Input& in, TokenSpan span) {
           stack.pop_back();
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return true;
   });
-  for (Open& o : stack)
-    out[o.index].branches.push_back(Branch{o.test, o.opened_by, in.span(o.start, e)});
+  for (Open& o : stack) out[o.index].branches.push_back(Branch{o.test, o.opened_by, in.span(o.start, e)});
   return out;
 }
 

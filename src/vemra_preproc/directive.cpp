@@ -63,8 +63,7 @@ bool names_include(K k) {
          vemra_syntax::kind::is_keyword(k);
 }
 
-IncludeName include_name(const Input& in, uint32_t t, uint32_t eol, uint32_t& range_end,
-                         bool& missing) {
+IncludeName include_name(const Input& in, uint32_t t, uint32_t eol, uint32_t& range_end, bool& missing) {
   missing = false;
   K k = in.kind(t);
   if (k == K::STRING_LITERAL) {
@@ -189,19 +188,15 @@ std::optional<uint32_t> formals_close(const Input& in, uint32_t from, uint32_t e
   uint32_t depth = 1;
   for (uint32_t t = from; t < stop; ++t) {
     switch (in.kind(t)) {
-      case K::L_PAREN:
-        ++depth;
-        break;
+      case K::L_PAREN: ++depth; break;
       case K::R_PAREN:
         if (--depth == 0) return t;
         break;
-      case K::EOF_:
-        return std::nullopt;
+      case K::EOF_: return std::nullopt;
       case K::TICK_IDENT:
         if (t >= eol && vemra_syntax::facts::ends_formal_list(in.text(t))) return std::nullopt;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return std::nullopt;
@@ -212,8 +207,7 @@ Directive parse_define(const Input& in, uint32_t i, uint32_t eol, uint32_t limit
   if (n >= eol) return Directive{Missing{}, in.span(i, eol), DirectiveType::Define};
   Define d;
   d.name = in.at(n);
-  bool function_like = n + 1 < in.count() && in.kind(n + 1) == K::L_PAREN &&
-                       in.token(n + 1).start == in.token(n).end;
+  bool function_like = n + 1 < in.count() && in.kind(n + 1) == K::L_PAREN && in.token(n + 1).start == in.token(n).end;
   if (!function_like) {
     auto [f, e] = trim(in.tokens(), n + 1, eol);
     d.body = in.span(f, e);
@@ -306,8 +300,7 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit)
   in.token(i);  // an index outside the list is fatal
   switch (reads(kind)) {
     case Reads::Bare:
-      return Directive{Bare{}, in.span(i, conditional(kind) ? past_continuations(in, i + 1) : i + 1),
-                       kind};
+      return Directive{Bare{}, in.span(i, conditional(kind) ? past_continuations(in, i + 1) : i + 1), kind};
     case Reads::Text: {
       uint32_t eol = end_of_line(in, i + 1);
       auto [f, e] = trim(in.tokens(), i + 1, eol);
@@ -332,8 +325,7 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit)
         }
         return Directive{Missing{}, in.span(i, past_continuations(in, end)), kind};
       }
-      return Directive{Name{in.at(t)},
-                       in.span(i, conditional(kind) ? past_continuations(in, t + 1) : t + 1), kind};
+      return Directive{Name{in.at(t)}, in.span(i, conditional(kind) ? past_continuations(in, t + 1) : t + 1), kind};
     }
     case Reads::Include: {
       uint32_t eol = end_of_line(in, i + 1);
@@ -345,8 +337,7 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit)
       if (missing) return Directive{Missing{}, in.span(i, end), kind};
       return Directive{name, in.span(i, end), kind};
     }
-    case Reads::Define:
-      return parse_define(in, i, end_of_line(in, i + 1), limit);
+    case Reads::Define: return parse_define(in, i, end_of_line(in, i + 1), limit);
   }
   return Directive{Missing{}, in.span(i, i + 1), kind};
 }
@@ -360,8 +351,7 @@ std::optional<std::string_view> line_problem(const Input& in, TokenSpan operands
     seen[n++] = t;
   }
   if (n == 0) return "no line number";
-  if (in.kind(seen[0]) != K::INT_LITERAL || !positive_decimal(in.text(seen[0])))
-    return "not a positive line number";
+  if (in.kind(seen[0]) != K::INT_LITERAL || !positive_decimal(in.text(seen[0]))) return "not a positive line number";
   if (n == 1) return "no file name";
   if (in.kind(seen[1]) != K::STRING_LITERAL) return "the file name is not in quotes";
   if (n == 2) return "no level";

@@ -28,11 +28,7 @@ Expanded file(Origins& origins, TokenCache& cache, const include::Includes& incl
 
 Expander::Expander(Origins& origins, TokenCache& cache, const include::Includes& includes,
                    const vemra_text::files::Reader& reader, MacroTable seed)
-    : origins_(origins),
-      cache_(cache),
-      includes_(includes),
-      reader_(reader),
-      macros_(std::move(seed)) {}
+    : origins_(origins), cache_(cache), includes_(includes), reader_(reader), macros_(std::move(seed)) {}
 
 void Expander::start(SourceId file, size_t tokens) {
   output_.reserve(tokens);
@@ -90,9 +86,7 @@ void Expander::report(Diagnostic d) {
 
 void Expander::push(Span span, SyntaxKind kind) { output_.push_back(ExpandedToken{span, kind}); }
 
-Span Expander::seen(const Walk& w, uint32_t start, uint32_t end) const {
-  return Span{w.view, start, end};
-}
+Span Expander::seen(const Walk& w, uint32_t start, uint32_t end) const { return Span{w.view, start, end}; }
 
 Span Expander::placed(const Walk& w, TokenSpan range) const {
   Span b = range.bytes(w.in.tokens());
@@ -144,8 +138,8 @@ namespace {
 constexpr auto PLAIN_IN_BODY = [] {
   std::array<bool, vemra_syntax::kind::raw(K::EOF_) + 1> plain{};
   plain.fill(true);
-  for (K k : {K::LINE_COMMENT, K::BLOCK_COMMENT, K::DIRECTIVE_TRIVIA, K::TICK_IDENT,
-              K::MACRO_QUOTE, K::MACRO_PASTE, K::LINE_CONTINUATION})
+  for (K k : {K::LINE_COMMENT, K::BLOCK_COMMENT, K::DIRECTIVE_TRIVIA, K::TICK_IDENT, K::MACRO_QUOTE, K::MACRO_PASTE,
+              K::LINE_CONTINUATION})
     plain[vemra_syntax::kind::raw(k)] = false;
   return plain;
 }();
@@ -159,8 +153,7 @@ void Expander::expand_range(TokenSpan range, const Context& ctx) {
   // it.
   const Known& k = known(range.id);
   const TokenList& list = **k.tokens;
-  if (range.end > list.size())
-    vemra_text::fatal::internal_error("an expanded range lies outside its text");
+  if (range.end > list.size()) vemra_text::fatal::internal_error("an expanded range lies outside its text");
   const std::string_view text = k.text;
   Input in(text, list, range.id);
   const SourceId view = ctx.through ? view_of(range.id, ctx.row) : range.id;
@@ -207,8 +200,7 @@ uint32_t Expander::step(const Walk& w, uint32_t pos) {
     case K::DIRECTIVE_TRIVIA:
       if (through) return pos + 1;
       break;
-    case K::TICK_IDENT:
-      return tick(w, pos);
+    case K::TICK_IDENT: return tick(w, pos);
     case K::MACRO_QUOTE:
       if (through) return stringify(w, pos);
       break;
@@ -223,8 +215,7 @@ uint32_t Expander::step(const Walk& w, uint32_t pos) {
         return pos + 1;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (w.ctx.bound_count != 0) {
     if (const Binding* b = bound_to(w, pos)) return formal(w, pos, *b);
@@ -272,23 +263,14 @@ uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind)
   switch (kind) {
     case DirectiveType::Define:
     case DirectiveType::Undef:
-    case DirectiveType::UndefineAll:
-      break;
+    case DirectiveType::UndefineAll: break;
     case DirectiveType::Elsif:
     case DirectiveType::Else:
-    case DirectiveType::Endif:
-      report(diag::stray_conditional(in.text(pos), placed(w, d.range)));
-      break;
-    case DirectiveType::Include:
-      on_include(w, d);
-      break;
+    case DirectiveType::Endif: report(diag::stray_conditional(in.text(pos), placed(w, d.range))); break;
+    case DirectiveType::Include: on_include(w, d); break;
     case DirectiveType::FileName:
-    case DirectiveType::LineNumber:
-      builtin(w, d);
-      break;
-    default:
-      kept(w, d);
-      break;
+    case DirectiveType::LineNumber: builtin(w, d); break;
+    default: kept(w, d); break;
   }
 
   if (const auto* def = std::get_if<directive::Define>(&d.operands)) {
@@ -300,8 +282,7 @@ uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind)
     if (directive::lookup(ticked))
       report(diag::redefined_directive(name, placed(w, in.span(def->name.index, def->name.index + 1))));
     for (uint32_t t = def->body.first; t < def->body.end; ++t)
-      if (in.kind(t) == K::LEX_ERROR)
-        report(diag::not_a_token(in.text(t), placed(w, in.span(t, t + 1))));
+      if (in.kind(t) == K::LEX_ERROR) report(diag::not_a_token(in.text(t), placed(w, in.span(t, t + 1))));
   } else if (const auto* text = std::get_if<directive::Text>(&d.operands)) {
     if (kind == DirectiveType::Line) {
       if (auto problem = directive::line_problem(in, text->text))

@@ -110,23 +110,20 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
     return;
   }
   const std::string* includer = origins_.path(reported.source);
-  std::vector<std::string> candidates = includes_.search(
-      name, includer ? std::optional<std::string_view>(*includer) : std::nullopt, angled);
+  std::vector<std::string> candidates =
+      includes_.search(name, includer ? std::optional<std::string_view>(*includer) : std::nullopt, angled);
   std::optional<headers::Through> through;
   if (includes_.headers) through.emplace(*includes_.headers, reader_);
   const vemra_text::files::Reader& reader = through ? *through : reader_;
   vemra_text::origins::Included got = origins_.load_included(reader, candidates, reported);
   switch (got.kind) {
-    case vemra_text::origins::Included::Kind::Cycle:
-      report(diag::include_cycle(name, site));
-      return;
+    case vemra_text::origins::Included::Kind::Cycle: report(diag::include_cycle(name, site)); return;
     case vemra_text::origins::Included::Kind::NotFound:
       kept(w, d);
       if (got.unreadable)
         report(diag::include_unreadable(name, vemra_text::utf8::lossy(got.unreadable->first),
                                         got.unreadable->second.text(), site));
-      else
-        report(diag::include_not_found(name, site));
+      else report(diag::include_not_found(name, site));
       return;
     case vemra_text::origins::Included::Kind::Loaded: {
       // A header the run has read before comes with its tokens (the file
@@ -268,8 +265,7 @@ void Expander::changed(const Input& in, const directive::Directive& d) {
       rec.cleared = true;
       rec.replay->effects.push_back(d);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -17,32 +17,19 @@ namespace {
 void escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-        break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c; break;
     }
   }
 }
 
 // A \n, \t, \" or \\ written between the quotes: the lexer gives each
 // its own two-byte token there, and it stays an escape of the literal.
-bool string_escape(K k, std::string_view text) {
-  return k == K::ESCAPED_IDENT && text.size() == 2 && text[0] == '\\';
-}
+bool string_escape(K k, std::string_view text) { return k == K::ESCAPED_IDENT && text.size() == 2 && text[0] == '\\'; }
 
 bool spacing(K k) { return k == K::WHITESPACE || k == K::LINE_CONTINUATION; }
 
@@ -78,20 +65,16 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
     // Tokens from different places get one space where they would run
     // together.
     if (!before.empty()) text += ' ';
-    if (t.kind == K::MACRO_ESCAPED_QUOTE)
-      text += "\\\"";
-    else if (string_escape(t.kind, here))
-      text += here;
-    else
-      escaped(text, here);
+    if (t.kind == K::MACRO_ESCAPED_QUOTE) text += "\\\"";
+    else if (string_escape(t.kind, here)) text += here;
+    else escaped(text, here);
   });
   text += '"';
   recycle(std::move(inside));
 
   const uint32_t len = static_cast<uint32_t>(text.size());
   SourceId id = made(std::move(text));
-  push(origins_.through(Span{id, 0, len},
-                        w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt),
+  push(origins_.through(Span{id, 0, len}, w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt),
        K::STRING_LITERAL);
   return std::min(close + 1, w.end);
 }
@@ -147,16 +130,12 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
   SourceId id = made(std::move(joined));
   // Lexed for its kinds only: nothing expands this text, so it stays out of
   // the cache.
-  const std::vector<Token> made_tokens =
-      vemra_syntax::lexer::Lexer(origins_.buffer(id).text()).tokenize();
+  const std::vector<Token> made_tokens = vemra_syntax::lexer::Lexer(origins_.buffer(id).text()).tokenize();
   const SourceId view =
-      origins_
-          .through(Span{id, 0, 0}, w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt)
-          .source;
+      origins_.through(Span{id, 0, 0}, w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt).source;
   for (const Token& t : made_tokens) {
     if (t.kind == K::EOF_) continue;
-    if (t.kind == K::STAR && t.start > 0 && origins_.buffer(id).text()[t.start - 1] == '/')
-      ++comment_openers_;
+    if (t.kind == K::STAR && t.start > 0 && origins_.buffer(id).text()[t.start - 1] == '/') ++comment_openers_;
     push(Span{view, t.start, t.end}, t.kind);
     charge(TOKEN_CHARGE, w, pos);
   }
@@ -213,12 +192,10 @@ void Expander::pasted_comments(size_t from, uint32_t row) {
         !touching(origins_, open, K::SLASH, output_[i + 1], K::STAR))
       continue;
     size_t close = i + 2;
-    while (close + 1 < output_.size() &&
-           !touching(origins_, output_[close], K::STAR, output_[close + 1], K::SLASH))
+    while (close + 1 < output_.size() && !touching(origins_, output_[close], K::STAR, output_[close + 1], K::SLASH))
       ++close;
     if (close + 1 >= output_.size()) return;
-    std::string text =
-        render(origins_, std::span<const ExpandedToken>(output_.data() + i, close + 2 - i));
+    std::string text = render(origins_, std::span<const ExpandedToken>(output_.data() + i, close + 2 - i));
     const uint32_t len = static_cast<uint32_t>(text.size());
     SourceId id = made(std::move(text));
     output_[i] = ExpandedToken{origins_.through(Span{id, 0, len}, row), K::BLOCK_COMMENT};

@@ -17,8 +17,7 @@ using K = SyntaxKind;
 namespace {
 
 bool name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
 
 // Whether `a` is the whole text of one punctuation token that cannot lead a
@@ -59,8 +58,7 @@ bool closed_string(std::string_view a) {
 // closed string; a plain or backtick name runs on exactly into a name
 // character.
 std::optional<bool> pastes_at_once(std::string_view a, std::string_view b) {
-  if (a.size() == 1 && std::string_view("()[]{};,?.").find(a[0]) != std::string_view::npos)
-    return false;
+  if (a.size() == 1 && std::string_view("()[]{};,?.").find(a[0]) != std::string_view::npos) return false;
   if (closed_string(a)) return false;
   if (b.empty()) return std::nullopt;
   // A decimal number runs on only into what continues a number: digits, a
@@ -68,8 +66,7 @@ std::optional<bool> pastes_at_once(std::string_view a, std::string_view b) {
   if (a[0] >= '0' && a[0] <= '9') {
     for (char c : a)
       if (!((c >= '0' && c <= '9') || c == '_')) return std::nullopt;
-    if (std::string_view("0123456789_.eEsmunpf").find(b[0]) != std::string_view::npos)
-      return std::nullopt;
+    if (std::string_view("0123456789_.eEsmunpf").find(b[0]) != std::string_view::npos) return std::nullopt;
     return false;
   }
   // An operator never runs on into a name or a number: no operator holds a
@@ -118,8 +115,8 @@ std::string_view separator(std::string_view prev, std::string_view next) {
 bool is_call(std::string_view text) {
   std::string held(text);
   std::vector<Token> toks = vemra_syntax::lexer::Lexer(held).tokenize();
-  return toks.size() == 2 && toks[0].kind == K::TICK_IDENT && toks[0].start == 0 &&
-         toks[0].end == held.size() && !directive::lookup(text);
+  return toks.size() == 2 && toks[0].kind == K::TICK_IDENT && toks[0].start == 0 && toks[0].end == held.size() &&
+         !directive::lookup(text);
 }
 
 std::string render(const Origins& origins, std::span<const ExpandedToken> tokens) {

@@ -21,8 +21,7 @@ constexpr uint32_t MANY_FORMALS = 16;
 
 }  // namespace
 
-std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> Expander::list_after(const Input& in,
-                                                                                uint32_t from,
+std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> Expander::list_after(const Input& in, uint32_t from,
                                                                                 uint32_t limit) {
   // Only as far as the first token that is no filler: a long line holding
   // many usages is not walked to its end for each.
@@ -97,14 +96,13 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
   const bool object_like = !e->formals;
   const Span definition = e->definition.bytes(*tokens(e->definition.id));
 
-  const uint32_t row = origins_.expand(vemra_text::origins::Expansion{
-      definition, placed(w, in.span(pos, pos + 1)), placed(w, u.range)});
+  const uint32_t row =
+      origins_.expand(vemra_text::origins::Expansion{definition, placed(w, in.span(pos, pos + 1)), placed(w, u.range)});
   charge(EXPANSION_CHARGE, w, pos);
 
   const uint32_t depth = static_cast<uint32_t>(active_.size());
   active_.push_back(entry_name);
-  Context inner{true, row, first_binding,
-                static_cast<uint32_t>(bindings_.size()) - first_binding, &w.ctx, depth};
+  Context inner{true, row, first_binding, static_cast<uint32_t>(bindings_.size()) - first_binding, &w.ctx, depth};
   inner.usage = in.span(pos, pos + 1).bytes(in.tokens());
   std::unordered_map<std::string_view, uint32_t> index;
   for (uint32_t k = first_binding; k < bindings_.size(); ++k) {
@@ -129,8 +127,7 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
 
   // A conflicting name whose latest definition is object-like: its list is
   // text that follows the body.
-  if (object_like && u.args && pos + 1 < u.range.end)
-    expand_range(in.span(pos + 1, u.range.end), w.ctx);
+  if (object_like && u.args && pos + 1 < u.range.end) expand_range(in.span(pos + 1, u.range.end), w.ctx);
   return u.range.end;
 }
 
@@ -166,8 +163,7 @@ uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {
   arg.through = ctx.through;
   arg.row = ctx.row;
   arg.written_in = ctx.caller;
-  if (ctx.depth > active_.size())
-    vemra_text::fatal::internal_error("a usage's depth lies above the active macros");
+  if (ctx.depth > active_.size()) vemra_text::fatal::internal_error("a usage's depth lies above the active macros");
   const size_t parked_from = parked_.size();
   while (active_.size() > ctx.depth) {
     parked_.push_back(active_.back());

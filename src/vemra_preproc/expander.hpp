@@ -120,8 +120,7 @@ class Expander {
   // The argument list of a usage whose name ends just before `from`: its "("
   // is the first token after the name on the same line; nothing when there
   // is none or it is not closed before `limit`.
-  std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in, uint32_t from,
-                                                                      uint32_t limit);
+  std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in, uint32_t from, uint32_t limit);
   uint32_t stringify(const Walk& w, uint32_t pos);
   uint32_t paste(const Walk& w, uint32_t pos);
   uint32_t pasted_call(std::string name, const Walk& w, uint32_t from);
@@ -171,7 +170,7 @@ class Expander {
     SourceId id;
     std::unique_ptr<headers::Replay> replay;
     std::unordered_set<std::string_view> touched;  // names it defined or removed
-    bool cleared = false;              // it met an undefineall
+    bool cleared = false;                          // it met an undefineall
     bool spoiled = false;
     uint32_t nesting = 0;  // the deepest nesting reached
   };
@@ -232,8 +231,8 @@ class Expander {
   uint64_t limit_ = SIZE_BASE;
   uint32_t comment_openers_ = 0;  // comment openers made by pasting so far
   uint32_t nesting_ = 0;
-  bool stopped_ = false;     // the size limit was reached
-  bool too_deep_ = false;    // the depth limit was reported
+  bool stopped_ = false;   // the size limit was reached
+  bool too_deep_ = false;  // the depth limit was reported
 };
 
 template <typename F>

@@ -28,10 +28,8 @@ bool settled(const vemra_text::files::ReadFailure& why) {
     case EISDIR:
     case EACCES:
     case ELOOP:
-    case ENAMETOOLONG:
-      return true;
-    default:
-      return false;
+    case ENAMETOOLONG: return true;
+    default: return false;
   }
 }
 

@@ -40,8 +40,7 @@ std::optional<std::string_view> parent(std::string_view path) {
   return dir;
 }
 
-std::vector<std::string> Includes::search(std::string_view name,
-                                          std::optional<std::string_view> includer,
+std::vector<std::string> Includes::search(std::string_view name, std::optional<std::string_view> includer,
                                           bool angled_name) const {
   std::vector<std::string> out;
   if (!name.empty() && name.front() == '/') {

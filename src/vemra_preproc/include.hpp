@@ -32,9 +32,7 @@ struct Includes {
                                   bool angled_name) const;
 
   // The same directories; the headers are a cache, not a setting.
-  friend bool operator==(const Includes& a, const Includes& b) {
-    return a.quoted == b.quoted && a.angled == b.angled;
-  }
+  friend bool operator==(const Includes& a, const Includes& b) { return a.quoted == b.quoted && a.angled == b.angled; }
 };
 
 // The lexical parent of a path: the path without its last component. A lone

@@ -19,8 +19,7 @@ namespace {
 // arguments and the index after its ")". Nothing when the table holds the
 // name as object-like, when the first token past filler is no "(" on the
 // usage's line, or when the list is not closed before `limit`.
-std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in,
-                                                                      std::string_view name,
+std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> list_after(const Input& in, std::string_view name,
                                                                       uint32_t from, uint32_t limit,
                                                                       const MacroTable& table,
                                                                       ListEnds* ends = nullptr) {
@@ -49,22 +48,17 @@ std::vector<uint32_t> list_ends(const Input& in) {
   std::vector<Open> stack(1, Open{UINT32_MAX, false, {}});  // the bottom stays
   for (uint32_t t = 0; t < in.count(); ++t) {
     switch (in.kind(t)) {
-      case K::EOF_:
-        return close;
+      case K::EOF_: return close;
       case K::L_PAREN:
       case K::L_BRACK:
       case K::L_BRACE:
-      case K::APOSTROPHE_L_BRACE:
-        stack.push_back(Open{t, in.kind(t) == K::L_PAREN, {}});
-        break;
+      case K::APOSTROPHE_L_BRACE: stack.push_back(Open{t, in.kind(t) == K::L_PAREN, {}}); break;
       case K::R_PAREN: {
         Open& top = stack.back();
         if (top.paren) close[top.at] = t;
         for (uint32_t l : top.level) close[l] = t;
-        if (stack.size() > 1)
-          stack.pop_back();
-        else
-          top.level.clear();
+        if (stack.size() > 1) stack.pop_back();
+        else top.level.clear();
         break;
       }
       case K::R_BRACK:
@@ -78,8 +72,7 @@ std::vector<uint32_t> list_ends(const Input& in) {
         if (top.paren) below.push_back(top.at);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return close;
@@ -136,11 +129,8 @@ void MacroTable::apply(const Input& in, const Directive& d) {
         if (it != map.end()) map.erase(it);
       }
       break;
-    case DirectiveType::UndefineAll:
-      map.clear();
-      break;
-    default:
-      break;
+    case DirectiveType::UndefineAll: map.clear(); break;
+    default: break;
   }
 }
 
@@ -180,14 +170,13 @@ Usage parse(const Input& in, uint32_t at, uint32_t limit, const MacroTable& tabl
   return u;
 }
 
-uint32_t call_end(const Input& in, std::string_view name, uint32_t start, uint32_t limit,
-                  const MacroTable& table) {
+uint32_t call_end(const Input& in, std::string_view name, uint32_t start, uint32_t limit, const MacroTable& table) {
   if (auto list = list_after(in, name, start, limit, table)) return list->second;
   return start;
 }
 
-std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input& in, uint32_t open,
-                                                                     uint32_t limit, ListEnds* ends) {
+std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input& in, uint32_t open, uint32_t limit,
+                                                                     ListEnds* ends) {
   const uint32_t stop = std::min(in.count(), limit);
   if (open + 1 >= stop) return std::nullopt;
   if (ends && ends->close.size() == in.count() && ends->close[open] >= stop) return std::nullopt;
@@ -209,9 +198,7 @@ std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input
       case K::L_PAREN:
       case K::L_BRACK:
       case K::L_BRACE:
-      case K::APOSTROPHE_L_BRACE:
-        ++depth;
-        break;
+      case K::APOSTROPHE_L_BRACE: ++depth; break;
       case K::R_PAREN:
         if (depth == 1) {
           push(start, t);
@@ -229,10 +216,8 @@ std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input
           start = t + 1;
         }
         break;
-      case K::EOF_:
-        return unclosed();
-      default:
-        break;
+      case K::EOF_: return unclosed();
+      default: break;
     }
   }
   return unclosed();

@@ -112,20 +112,17 @@ struct ListEnds {
 // list is looked for unless the table holds the name as object-like, and
 // only when its "(" stands on the name's line; a list not closed before
 // `limit` counts as absent.
-Usage parse(const Input& input, uint32_t at, uint32_t limit, const MacroTable& table,
-            ListEnds* ends = nullptr);
+Usage parse(const Input& input, uint32_t at, uint32_t limit, const MacroTable& table, ListEnds* ends = nullptr);
 
 // Where the argument list after a usage named `name` ends, searching for its
 // "(" from `start`: the index after its ")", or `start` without a list.
-uint32_t call_end(const Input& input, std::string_view name, uint32_t start, uint32_t limit,
-                  const MacroTable& table);
+uint32_t call_end(const Input& input, std::string_view name, uint32_t start, uint32_t limit, const MacroTable& table);
 
 // Splits the argument list whose "(" is at `open`: the arguments, trimmed,
 // and the index just after the closing ")". Nothing when the list is not
 // closed before `limit` or the end of the text. `ends`, kept by the caller
 // for this text, answers that at once once it is filled.
-std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input& input,
-                                                                     uint32_t open, uint32_t limit,
+std::optional<std::pair<std::vector<TokenSpan>, uint32_t>> arguments(const Input& input, uint32_t open, uint32_t limit,
                                                                      ListEnds* ends = nullptr);
 
 }  // namespace vemra_preproc::macros

@@ -85,7 +85,7 @@ std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::I
       uint32_t t = d.range.first + 1;
       while (t < d.range.end && tokens::is_filler(in.kind(t))) ++t;
       return t < d.range.end && in.kind(t) == SyntaxKind::L_PAREN ? diag::conditional_expression(at(d.range))
-                                                                   : diag::conditional_without_name(at(d.range));
+                                                                  : diag::conditional_without_name(at(d.range));
     };
     switch (d.kind) {
       case DirectiveType::Ifdef:
@@ -107,8 +107,8 @@ std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::I
         if (const auto* def = std::get_if<directive::Define>(&d.operands)) {
           const std::string ticked = "`" + std::string(in.text(def->name.index));
           if (directive::lookup(ticked))
-            found.push_back(diag::redefined_directive(in.text(def->name.index),
-                                                      at(in.span(def->name.index, def->name.index + 1))));
+            found.push_back(
+                diag::redefined_directive(in.text(def->name.index), at(in.span(def->name.index, def->name.index + 1))));
         }
         break;
       case DirectiveType::Include: {
@@ -128,8 +128,7 @@ std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::I
         if (const auto* text = std::get_if<directive::Text>(&d.operands); text && text->text.empty())
           found.push_back(diag::pragma_without_name(at(d.range)));
         break;
-      default:
-        break;
+      default: break;
     }
   }
   for (const directive::Directive* d : open) found.push_back(diag::unclosed_conditional(at(d->range)));

@@ -32,11 +32,8 @@ struct Scan {
   // The directive items, in order, borrowed: a view into `items`, so not
   // offered on a temporary scan, which would leave it dangling.
   auto directives() const& {
-    return items | std::views::filter([](const Item& i) {
-             return std::holds_alternative<directive::Directive>(i);
-           }) |
-           std::views::transform(
-               [](const Item& i) -> const directive::Directive& { return std::get<0>(i); });
+    return items | std::views::filter([](const Item& i) { return std::holds_alternative<directive::Directive>(i); }) |
+           std::views::transform([](const Item& i) -> const directive::Directive& { return std::get<0>(i); });
   }
   void directives() const&& = delete;
 };

@@ -20,20 +20,17 @@ Session Session::building(Build b) && {
 }
 
 SourceId Session::add(std::string_view path, std::string text) {
-  SourceId id = origins.add(vemra_text::origins::FileOrigin{std::string(path), std::nullopt},
-                            std::move(text));
+  SourceId id = origins.add(vemra_text::origins::FileOrigin{std::string(path), std::nullopt}, std::move(text));
   // Lex the buffer the table holds: its address is stable, the argument's
   // is gone.
   const std::string& held = origins.buffer(id).text();
-  tokens[id] =
-      std::make_shared<const tokens::TokenList>(vemra_syntax::lexer::Lexer(held).tokenize());
+  tokens[id] = std::make_shared<const tokens::TokenList>(vemra_syntax::lexer::Lexer(held).tokenize());
   return id;
 }
 
 Input Session::input(SourceId id) const {
   auto it = tokens.find(id);
-  if (it == tokens.end())
-    vemra_text::fatal::internal_error("file must be lexed upon addition to session");
+  if (it == tokens.end()) vemra_text::fatal::internal_error("file must be lexed upon addition to session");
   return Input(origins.text(id), *it->second, id);
 }
 

@@ -40,8 +40,7 @@ class Session {
   // Registers a text under `path` and lexes it; every call makes a new id.
   SourceId add(std::string_view path, std::string text);
   template <class P>
-    requires std::same_as<P, std::filesystem::path>
-  SourceId add(const P& path, std::string text) {
+  requires std::same_as<P, std::filesystem::path> SourceId add(const P& path, std::string text) {
     return add(std::string_view(path.native()), std::move(text));
   }
 

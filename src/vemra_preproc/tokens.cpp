@@ -9,8 +9,7 @@
 namespace vemra_preproc::tokens {
 
 Span TokenSpan::bytes(std::span<const Token> tokens) const {
-  if (tokens.empty())
-    vemra_text::fatal::internal_error("a token list ends with EOF, so it is never empty");
+  if (tokens.empty()) vemra_text::fatal::internal_error("a token list ends with EOF, so it is never empty");
   uint32_t count = static_cast<uint32_t>(tokens.size());
   if (first > end || end > count)
     vemra_text::fatal::internal_error(
@@ -28,8 +27,8 @@ std::string_view Input::text(TokenSpan range) const {
 }
 
 void Input::out_of_range(uint32_t index) const {
-  vemra_text::fatal::internal_error(fmt::format("token index {} is past the {} tokens of text {}",
-                                                index, tokens_.size(), vemra_text::span::raw(id_)));
+  vemra_text::fatal::internal_error(fmt::format("token index {} is past the {} tokens of text {}", index,
+                                                tokens_.size(), vemra_text::span::raw(id_)));
 }
 
 }  // namespace vemra_preproc::tokens

@@ -68,8 +68,7 @@ struct TokenId {
 // past the token count are fatal internal errors.
 class Input {
  public:
-  Input(std::string_view text, std::span<const Token> tokens, SourceId id)
-      : text_(text), tokens_(tokens), id_(id) {}
+  Input(std::string_view text, std::span<const Token> tokens, SourceId id) : text_(text), tokens_(tokens), id_(id) {}
 
   std::string_view text() const { return text_; }
   std::span<const Token> tokens() const { return tokens_; }
@@ -104,8 +103,7 @@ class Input {
 // Filler: what separates the operands of a directive or a macro usage and is
 // trimmed from their ends. Trivia, line continuations and the end of text.
 constexpr bool is_filler(SyntaxKind k) {
-  return vemra_syntax::kind::is_trivia(k) || k == SyntaxKind::LINE_CONTINUATION ||
-         k == SyntaxKind::EOF_;
+  return vemra_syntax::kind::is_trivia(k) || k == SyntaxKind::LINE_CONTINUATION || k == SyntaxKind::EOF_;
 }
 
 }  // namespace vemra_preproc::tokens

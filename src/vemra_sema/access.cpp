@@ -21,12 +21,9 @@ Mode port_mode(const hir::Symbol& s) {
   const SymbolKind::Port* p = s.kind.as<SymbolKind::Port>();
   if (!p || !p->direction) return UNCERTAIN;
   switch (*p->direction) {
-    case SyntaxKind::INPUT_KW:
-      return READ;
-    case SyntaxKind::OUTPUT_KW:
-      return WRITE;
-    default:
-      return READ_WRITE;
+    case SyntaxKind::INPUT_KW: return READ;
+    case SyntaxKind::OUTPUT_KW: return WRITE;
+    default: return READ_WRITE;
   }
 }
 
@@ -57,8 +54,8 @@ bool system_writes(std::string_view name, uint32_t position) {
 Mode method_mode(std::string_view name, uint32_t position) {
   for (std::string_view w : {"get", "try_get", "peek", "try_peek", "first", "last", "next", "prev"})
     if (name == w) return position == 0 ? UNCERTAIN : READ;
-  for (std::string_view r : {"push_back", "push_front", "insert", "put", "try_put", "delete", "exists", "num", "size",
-                             "display"})
+  for (std::string_view r :
+       {"push_back", "push_front", "insert", "put", "try_put", "delete", "exists", "num", "size", "display"})
     if (name == r) return READ;
   return UNCERTAIN;
 }
@@ -75,16 +72,11 @@ uint32_t Walk::defer(Source source) {
 
 Mode Walk::at(const Modes& m, uint32_t position) {
   switch (m.from) {
-    case Modes::From::Ports:
-      return position < m.ports->size() ? (*m.ports)[position].second : UNCERTAIN;
-    case Modes::From::Read:
-      return READ;
-    case Modes::From::Uncertain:
-      return UNCERTAIN;
-    case Modes::From::System:
-      return system_writes(m.system, position) ? READ_WRITE : READ;
-    case Modes::From::Method:
-      return method_mode(m.system, position);
+    case Modes::From::Ports: return position < m.ports->size() ? (*m.ports)[position].second : UNCERTAIN;
+    case Modes::From::Read: return READ;
+    case Modes::From::Uncertain: return UNCERTAIN;
+    case Modes::From::System: return system_writes(m.system, position) ? READ_WRITE : READ;
+    case Modes::From::Method: return method_mode(m.system, position);
     case Modes::From::Deferred:
       recording.deferred.push_back({m.source, position});
       return Mode{.deferred = static_cast<uint32_t>(recording.deferred.size() - 1)};
@@ -186,9 +178,9 @@ void Walk::symbol(hir::ScopeId s, hir::SymbolId id) {
   } else if (const auto* param = k.as<SymbolKind::Parameter>()) {
     ty(param->ty);
     if (param->default_) part(*param->default_, READ, true);
-  } else if (const hir::Data* data = k.is<SymbolKind::Net>() ? &k.as<SymbolKind::Net>()->data
-                                      : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
-                                                                     : nullptr) {
+  } else if (const hir::Data* data = k.is<SymbolKind::Net>()        ? &k.as<SymbolKind::Net>()->data
+                                     : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
+                                                                    : nullptr) {
     ty(data->ty);
     if (data->delay) timing(h[*data->delay]);
     if (data->init) declaration(id, *data->init);
@@ -343,12 +335,9 @@ void Walk::call(const ExprKind::Call& c) {
     const Resolution r = names_.at(method->base);
     const SymbolKind::Instance* inst =
         r.is(Resolution::Tag::Symbol) ? h[r.ref().symbol].kind.as<SymbolKind::Instance>() : nullptr;
-    if (inst)
-      args(c.args, Modes::deferred(defer({Source::From::Method, h[inst->definition].text, name})));
-    else if (r.is(Resolution::Tag::Pending))
-      args(c.args, Modes::deferred(defer({Source::From::Method, {}, name, r})));
-    else
-      args(c.args, Modes::of_method(h[name]));
+    if (inst) args(c.args, Modes::deferred(defer({Source::From::Method, h[inst->definition].text, name})));
+    else if (r.is(Resolution::Tag::Pending)) args(c.args, Modes::deferred(defer({Source::From::Method, {}, name, r})));
+    else args(c.args, Modes::of_method(h[name]));
   } else {
     part(c.callee, READ, true);
     const Resolution r = names_.at(c.callee);
@@ -440,7 +429,9 @@ Found found(const Design& design, FileId file, const Source& source, const resol
     case Source::From::Definition: {
       std::optional<SymbolRef> def = design.definition(h[source.name]);
       if (!def) return {Found::Kind::Ports, {}, {}};
-      return {Found::Kind::Ports, ports_of(design.file(def->file), design.symbol(*def).kind.as<SymbolKind::Definition>()->ports), {}};
+      return {Found::Kind::Ports,
+              ports_of(design.file(def->file), design.symbol(*def).kind.as<SymbolKind::Definition>()->ports),
+              {}};
     }
     case Source::From::Subroutine: {
       const Resolution r = answers(source.callee);
@@ -484,10 +475,8 @@ std::vector<Access> settle(const Design& design, FileId file, const Recording& r
     std::optional<Found>& f = sources.at(d.source);
     if (!f) f = found(design, file, recording.sources[d.source], answers);
     switch (f->kind) {
-      case Found::Kind::Uncertain:
-        return UNCERTAIN;
-      case Found::Kind::Method:
-        return method_mode(f->method, d.named ? 0 : d.position);
+      case Found::Kind::Uncertain: return UNCERTAIN;
+      case Found::Kind::Method: return method_mode(f->method, d.named ? 0 : d.position);
       case Found::Kind::Ports:
         if (!d.named) return d.position < f->ports.size() ? f->ports[d.position].second : UNCERTAIN;
         for (const auto& [port, m] : f->ports)

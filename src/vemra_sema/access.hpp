@@ -145,7 +145,7 @@ struct Deferred {
 struct Star {
   hir::ScopeId scope;
   hir::Str definition;
-  hir::Opt<hir::SymbolId> local;  // the definition the file declares around the instance
+  hir::Opt<hir::SymbolId> local;    // the definition the file declares around the instance
   std::vector<hir::Str> connected;  // the ports connected by name
 };
 

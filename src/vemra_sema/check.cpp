@@ -146,7 +146,6 @@ namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
 
-
 // A connection list's connections by name, appended to `out`; returns how
 // many entries are positional.
 uint64_t connections(const hir::Hir& h, std::span<const Arg> list, std::vector<Connection>& out) {
@@ -174,8 +173,8 @@ void names(const hir::Hir& h, const design::Scopes& scopes, const resolve::Names
     const hir::ExprKind::Scoped& s = *h[o.expr].kind.as<hir::ExprKind::Scoped>();
     const hir::Name& member = h[s.member];
     open[hir::index(s.prefix)] = open[hir::index(o.expr)] = static_cast<uint32_t>(p.scoped.size());
-    p.scoped.push_back({h[s.prefix].kind.as<hir::ExprKind::Name>()->text, member.text, h[h[s.prefix].span],
-                        h[member.span], o.prefix});
+    p.scoped.push_back(
+        {h[s.prefix].kind.as<hir::ExprKind::Name>()->text, member.text, h[h[s.prefix].span], h[member.span], o.prefix});
   }
   auto found = [&](Diagnostic f) {
     p.entries.push_back({Entry::Kind::Found, static_cast<uint32_t>(p.found.size()), {}, {}});
@@ -293,8 +292,7 @@ void names(const design::Design& d, design::FileId file, Prepared& p, std::vecto
             std::span<const Connection>(p.connections).subspan(w.named_from, w.named_count);
         for (hir::SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
           const std::string_view name = dh.name_of(port);
-          if (std::any_of(named.begin(), named.end(), [&](const Connection& c) { return h[c.name] == name; }))
-            continue;
+          if (std::any_of(named.begin(), named.end(), [&](const Connection& c) { return h[c.name] == name; })) continue;
           if (answers.lookup(w.scope, name).is(Tag::Undeclared))
             out.push_back(diagnostics::undeclared_name(name, w.star).note(diagnostics::WILDCARD_NOTE));
         }
@@ -497,9 +495,8 @@ Prepared prepare(const hir::Hir& h, const design::Scopes& scopes) {
   }
   // Kept for the whole read of the design: sized to what it holds.
   auto fit = [](auto&... v) { (v.shrink_to_fit(), ...); };
-  fit(p.open.env.opaque, p.open.env.excused, p.open.env.candidates, p.open.env.steps, p.open.questions,
-      p.open.scoped, p.entries, p.found, p.scoped, p.wildcards, p.unread, p.members, p.imports, p.items, p.instances,
-      p.connections);
+  fit(p.open.env.opaque, p.open.env.excused, p.open.env.candidates, p.open.env.steps, p.open.questions, p.open.scoped,
+      p.entries, p.found, p.scoped, p.wildcards, p.unread, p.members, p.imports, p.items, p.instances, p.connections);
   return p;
 }
 
@@ -549,7 +546,8 @@ void settle(std::vector<Diagnostic>& list) {
   std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
     const Diagnostic& a = list[x];
     const Diagnostic& b = list[y];
-    if (a.span.source != b.span.source) return vemra_text::span::raw(a.span.source) < vemra_text::span::raw(b.span.source);
+    if (a.span.source != b.span.source)
+      return vemra_text::span::raw(a.span.source) < vemra_text::span::raw(b.span.source);
     if (a.span.start != b.span.start) return a.span.start < b.span.start;
     return a.code.text() < b.code.text();
   });

@@ -56,8 +56,8 @@ Scopes::Scopes(const hir::Hir& h) {
     const SymbolKind::Definition* def = sym ? definition_of(h[sym->id]) : nullptr;
     if (!def) continue;
     const hir::Str name = h[sym->id].name;
-    top_.push_back(Top{is_package(*def) ? Top::Kind::Package : Top::Kind::Definition, sym->id, name,
-                       table::hash(h[name])});
+    top_.push_back(
+        Top{is_package(*def) ? Top::Kind::Package : Top::Kind::Definition, sym->id, name, table::hash(h[name])});
   }
   for (uint32_t i = 0; i < h.symbols.size(); ++i) {
     const SymbolKind::Definition* def = definition_of(h.symbols[i]);
@@ -93,9 +93,8 @@ std::optional<SymbolId> Scopes::local_definition(const hir::Hir& h, ScopeId scop
 
 std::optional<SymbolId> Scopes::declared(const hir::Hir& h, ScopeId scope, std::string_view name) const {
   (void)h[scope];
-  const Declared* d = names_.find(table::hash(name, hir::index(scope)), [&](const Declared& e) {
-    return e.scope == scope && h.name_of(e.symbol) == name;
-  });
+  const Declared* d = names_.find(table::hash(name, hir::index(scope)),
+                                  [&](const Declared& e) { return e.scope == scope && h.name_of(e.symbol) == name; });
   if (!d) return std::nullopt;
   return d->symbol;
 }
@@ -362,7 +361,8 @@ bool Design::conditional(SymbolRef definition) const {
 }
 
 uint32_t Design::file_index(FileId f) const {
-  if (static_cast<uint32_t>(f) >= files_.size()) vemra_text::fatal::internal_error("a FileId names no file of the design");
+  if (static_cast<uint32_t>(f) >= files_.size())
+    vemra_text::fatal::internal_error("a FileId names no file of the design");
   return static_cast<uint32_t>(f);
 }
 

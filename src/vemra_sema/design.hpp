@@ -186,8 +186,8 @@ class Design {
   uint32_t file_index(FileId f) const;
 
   std::vector<std::unique_ptr<hir::Hir>> files_;  // none null
-  std::vector<uint32_t> first_symbol_;  // per file and one past: its symbols' start in the flat count
-  std::vector<bool> conditional_;       // per symbol of the flat count
+  std::vector<uint32_t> first_symbol_;            // per file and one past: its symbols' start in the flat count
+  std::vector<bool> conditional_;                 // per symbol of the flat count
   // The imports and exports of one scope, as indices into its file's import
   // arena, so that a lookup passes over nothing else.
   std::span<const uint32_t> imports_of(FileId f, hir::ScopeId scope) const;

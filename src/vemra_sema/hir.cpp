@@ -31,7 +31,8 @@ size_t bytes_of(const V&... v) {
 
 void Hir::shrink() {
   shrink_all(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, binds, pool, long_spans, ranges, assignment_timings);
+             expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, binds, pool,
+             long_spans, ranges, assignment_timings);
 }
 
 void Hir::outline() {
@@ -66,21 +67,19 @@ void Hir::outline() {
 
 size_t Hir::memory_bytes() const {
   return bytes_of(scopes, symbols, stmts, exprs, types, timings, fors, imports, members, symbol_lists, stmt_lists,
-                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, binds, pool, long_spans, ranges, assignment_timings);
+                  expr_lists, names, args, dims, fields, events, case_items, arms, pattern_items, unknown_text, binds,
+                  pool, long_spans, ranges, assignment_timings);
 }
 
 bool in_generate(const Hir& h, ScopeId scope) {
   for (std::optional<ScopeId> s = scope; s; s = h[*s].parent) {
     switch (h[*s].kind) {
       case ScopeKind::Subroutine:
-      case ScopeKind::Block:
-        continue;
+      case ScopeKind::Block: continue;
       case ScopeKind::Generate:
-      case ScopeKind::Loop:
-        return true;
+      case ScopeKind::Loop: return true;
       case ScopeKind::File:
-      case ScopeKind::Definition:
-        return false;
+      case ScopeKind::Definition: return false;
     }
   }
   return false;

@@ -62,15 +62,13 @@ enum class ImportId : uint32_t {};
 enum class NameId : uint32_t {};
 
 template <class Id>
-  requires std::is_enum_v<Id>
-constexpr uint32_t index(Id id) {
-  return static_cast<uint32_t>(id);
-}
+requires std::is_enum_v<Id>
+constexpr uint32_t index(Id id) { return static_cast<uint32_t>(id); }
 
 // An optional id in four bytes: ids never reach UINT32_MAX, which stands for
 // none. It reads as std::optional does and converts to and from it.
 template <class Id>
-  requires std::is_enum_v<Id>
+requires std::is_enum_v<Id>
 class Opt {
  public:
   constexpr Opt() = default;
@@ -135,23 +133,22 @@ struct List {
 
 // The accessors of a tagged union over its variant `v`; a union converts
 // from any of its alternatives.
-#define VEMRA_SEMA_UNION(Self)                                                        \
-  Self() = default;                                                                   \
-  template <class T>                                                                  \
-    requires(!std::is_same_v<std::remove_cvref_t<T>, Self>)                           \
-  Self(T&& x) : v(std::forward<T>(x)) {}                                              \
-  size_t index() const { return v.index(); }                                          \
-  template <class T>                                                                  \
-  bool is() const {                                                                   \
-    return std::holds_alternative<T>(v);                                              \
-  }                                                                                   \
-  template <class T>                                                                  \
-  const T* as() const {                                                               \
-    return std::get_if<T>(&v);                                                        \
-  }                                                                                   \
-  template <class T>                                                                  \
-  T* as() {                                                                           \
-    return std::get_if<T>(&v);                                                        \
+#define VEMRA_SEMA_UNION(Self)                                                                   \
+  Self() = default;                                                                              \
+  template <class T>                                                                             \
+  requires(!std::is_same_v<std::remove_cvref_t<T>, Self>) Self(T&& x) : v(std::forward<T>(x)) {} \
+  size_t index() const { return v.index(); }                                                     \
+  template <class T>                                                                             \
+  bool is() const {                                                                              \
+    return std::holds_alternative<T>(v);                                                         \
+  }                                                                                              \
+  template <class T>                                                                             \
+  const T* as() const {                                                                          \
+    return std::get_if<T>(&v);                                                                   \
+  }                                                                                              \
+  template <class T>                                                                             \
+  T* as() {                                                                                      \
+    return std::get_if<T>(&v);                                                                   \
   }
 
 // An identifier kept by its text (an escaped identifier without its
@@ -370,9 +367,8 @@ struct ExprKind {
   struct Opaque {
     List<hir::Name> names;
   };
-  std::variant<Name, System, Keyword, Literal, Unary, Postfix, Binary, Conditional, Select, Member,
-               Scoped, Call, Concat, Replication, Stream, Pattern, Cast, Inside, Assignment, Tagged,
-               Type, Opaque>
+  std::variant<Name, System, Keyword, Literal, Unary, Postfix, Binary, Conditional, Select, Member, Scoped, Call,
+               Concat, Replication, Stream, Pattern, Cast, Inside, Assignment, Tagged, Type, Opaque>
       v;
   VEMRA_SEMA_UNION(ExprKind)
 };
@@ -484,8 +480,8 @@ struct StmtKind {
     List<Name> names;
     Kept kept = Kept::Silent;  // Text or Macro: it may declare any name of its block
   };
-  std::variant<Empty, Expr, Block, If, Case, For, Foreach, Loop, Timed, Wait, Disable, Return, Break,
-               Continue, Trigger, ProceduralAssign, Assert, Opaque>
+  std::variant<Empty, Expr, Block, If, Case, For, Foreach, Loop, Timed, Wait, Disable, Return, Break, Continue, Trigger,
+               ProceduralAssign, Assert, Opaque>
       v;
   VEMRA_SEMA_UNION(StmtKind)
 };
@@ -557,9 +553,9 @@ struct SymbolKind {
     SyntaxKind keyword;  // FUNCTION_KW or TASK_KW
   };
   struct Instance {
-    List<Arg> params;  // the parameter overrides
-    List<Dim> dims;    // an instance array's dimensions
-    List<Arg> ports;   // the port connections
+    List<Arg> params;   // the parameter overrides
+    List<Dim> dims;     // an instance array's dimensions
+    List<Arg> ports;    // the port connections
     NameId definition;  // the instantiated name as written
   };
   struct Block {  // a named generate or procedural block
@@ -571,8 +567,8 @@ struct SymbolKind {
   struct Other {  // a construct kept by its names: nettype, let, modport, ...
     List<Name> names;
   };
-  std::variant<Definition, Class, Port, Parameter, Net, Variable, Genvar, Typedef, EnumMember,
-               Subroutine, Instance, Block, Label, Other>
+  std::variant<Definition, Class, Port, Parameter, Net, Variable, Genvar, Typedef, EnumMember, Subroutine, Instance,
+               Block, Label, Other>
       v;
   VEMRA_SEMA_UNION(SymbolKind)
 };
@@ -635,9 +631,7 @@ struct Member {
     // its scope (a Construct).
     SyntaxKind what = SyntaxKind::VERBATIM;
   };
-  std::variant<Symbol, Import, ContinuousAssign, Process, IfGenerate, CaseGenerate, LoopGenerate, Scope,
-               Opaque>
-      v;
+  std::variant<Symbol, Import, ContinuousAssign, Process, IfGenerate, CaseGenerate, LoopGenerate, Scope, Opaque> v;
   VEMRA_SEMA_UNION(Member)
 };
 

@@ -151,12 +151,12 @@ hir::ImportId Lower::hold(hir::Import i) { return append<hir::ImportId>(hir_.imp
 hir::RangeId Lower::hold(hir::Range r) { return append<hir::RangeId>(hir_.ranges, r); }
 
 hir::Str Lower::intern(std::string_view text) {
-  if (hir_.pool.size() + text.size() > UINT32_MAX)
-    vemra_text::fatal::internal_error("a file's names pass 4 GiB");
+  if (hir_.pool.size() + text.size() > UINT32_MAX) vemra_text::fatal::internal_error("a file's names pass 4 GiB");
   // One probe finds the text or files it: the pool only grows when it was
   // not there.
   const hir::Str fresh{static_cast<uint32_t>(hir_.pool.size()), static_cast<uint32_t>(text.size())};
-  const auto [at, added] = strings_.insert(table::hash(text), fresh, [&](const hir::Str& e) { return hir_[e] == text; });
+  const auto [at, added] =
+      strings_.insert(table::hash(text), fresh, [&](const hir::Str& e) { return hir_[e] == text; });
   if (added) hir_.pool.insert(hir_.pool.end(), text.begin(), text.end());
   return *at;
 }

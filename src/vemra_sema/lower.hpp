@@ -30,7 +30,7 @@ using vemra_syntax::tree::SyntaxToken;
 // The include and implicit-net directives left in the expanded text, by
 // tree offset.
 struct Directives {
-  std::vector<uint32_t> includes;                  // every "`include" token
+  std::vector<uint32_t> includes;                   // every "`include" token
   std::vector<std::pair<uint32_t, bool>> switches;  // "`default_nettype" and "`resetall": implicit nets after it
   // Where the text is not fully known, in order: an include left in the
   // expanded text (its file was not read) and a macro usage left in it (the

@@ -59,9 +59,7 @@ class Resolution {
   constexpr Tag tag() const { return tag_; }
   constexpr bool is(Tag t) const { return tag_ == t; }
   // Meaningful for Symbol.
-  constexpr design::SymbolRef ref() const {
-    return {static_cast<design::FileId>(a_), static_cast<hir::SymbolId>(b_)};
-  }
+  constexpr design::SymbolRef ref() const { return {static_cast<design::FileId>(a_), static_cast<hir::SymbolId>(b_)}; }
   // Meaningful for Local.
   constexpr hir::ExprId expr() const { return static_cast<hir::ExprId>(a_); }
   // Meaningful for Pending: the index of its question, and how its answer

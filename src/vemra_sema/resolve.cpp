@@ -218,7 +218,8 @@ Env Resolver::environment() const {
     if (!implicit_allowed(s)) continue;
     auto consider = [&](std::optional<ExprId> e) {
       if (!e) return;
-      if (const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>()) env.candidates.push_back(Candidate{s, n->text, *e, {}});
+      if (const ExprKind::Name* n = h[*e].kind.as<ExprKind::Name>())
+        env.candidates.push_back(Candidate{s, n->text, *e, {}});
     };
     // A concatenation on the left of a continuous assignment declares each
     // plain name in it, at any depth of concatenation.
@@ -314,9 +315,9 @@ Resolution Resolver::ask(ScopeId scope, std::string_view name) const {
     const char* base = hir_.pool.data();
     if (name.data() < base || name.data() + name.size() > base + hir_.pool.size())
       vemra_text::fatal::internal_error("a first pass looked up a name from outside its file");
-    questions.push_back(Question{scope,
-                                 hir::Str{static_cast<uint32_t>(name.data() - base), static_cast<uint32_t>(name.size())},
-                                 plan(scope, name)});
+    questions.push_back(
+        Question{scope, hir::Str{static_cast<uint32_t>(name.data() - base), static_cast<uint32_t>(name.size())},
+                 plan(scope, name)});
   }
   return Resolution::pending(*q);
 }
@@ -412,9 +413,9 @@ void Resolver::symbol(ScopeId s, SymbolId id) {
   } else if (const auto* param = k.as<SymbolKind::Parameter>()) {
     ty(s, param->ty);
     if (param->default_) expr(s, *param->default_);
-  } else if (const hir::Data* data = k.is<SymbolKind::Net>() ? &k.as<SymbolKind::Net>()->data
-                                      : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
-                                                                     : nullptr) {
+  } else if (const hir::Data* data = k.is<SymbolKind::Net>()        ? &k.as<SymbolKind::Net>()->data
+                                     : k.is<SymbolKind::Variable>() ? &k.as<SymbolKind::Variable>()->data
+                                                                    : nullptr) {
     ty(s, data->ty);
     if (data->delay) timing(s, h[*data->delay]);
     if (data->init) expr(s, *data->init);
@@ -518,7 +519,8 @@ void Resolver::scoped(ScopeId s, ExprId e, const ExprKind::Scoped& k) {
   const std::string_view member = h[h[k.member].text];
   Resolution whole = Resolution::unknown();
   if (const ExprKind::System* sys = h[k.prefix].kind.as<ExprKind::System>(); sys && h[sys->text] == "$unit") {
-    if (std::optional<SymbolId> id = scopes_.declared(h, hir::FILE_SCOPE, member)) whole = Resolution::symbol({file_, *id});
+    if (std::optional<SymbolId> id = scopes_.declared(h, hir::FILE_SCOPE, member))
+      whole = Resolution::symbol({file_, *id});
     else if (!opaque_[hir::index(hir::FILE_SCOPE)]) whole = Resolution::undeclared();
   } else if (const ExprKind::Name* p = h[k.prefix].kind.as<ExprKind::Name>()) {
     const std::string_view package = h[p->text];
@@ -611,8 +613,8 @@ void Resolver::loose(const hir::Name& n, Resolution r) {
   const uint32_t at = static_cast<uint32_t>(names_.loose.size());
   const Span span = hir_[n.span];
   names_.loose.push_back({n.text, span, r});
-  auto [slot, inserted] = names_.loose_index.insert(span_hash(span), at,
-                                                    [&](uint32_t e) { return names_.loose[e].span == span; });
+  auto [slot, inserted] =
+      names_.loose_index.insert(span_hash(span), at, [&](uint32_t e) { return names_.loose[e].span == span; });
   if (!inserted) *slot = at;
 }
 

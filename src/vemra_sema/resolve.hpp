@@ -46,8 +46,7 @@ using hir::SymbolId;
 using vemra_text::span::Span;
 
 // Names no declaration is needed for: they resolve to Unknown.
-inline constexpr std::string_view BUILTIN_NAMES[] = {"mailbox", "process", "randomize", "semaphore",
-                                                      "weak_reference"};
+inline constexpr std::string_view BUILTIN_NAMES[] = {"mailbox", "process", "randomize", "semaphore", "weak_reference"};
 
 // A name held only as text: one of a construct kept as names, or of an
 // implicit `.p` connection.
@@ -303,13 +302,13 @@ class Resolver {
   FileId file_;
   bool settled_ = false;  // implicit nets are known
   mutable table::Table<Outward> outward_;
-  std::vector<bool> opaque_;  // per scope: it may declare names the model does not hold
+  std::vector<bool> opaque_;    // per scope: it may declare names the model does not hold
   table::Table<Local> locals_;  // in a first pass: the candidates left undecided
   table::Table<Excused> excused_;
-  Open* open_ = nullptr;  // in a first pass
-  bool keep_all_ = false;  // a first pass that keeps every answer
-  std::vector<Question> questions_;  // when answering
-  std::vector<Step> steps_;          // when answering
+  Open* open_ = nullptr;                  // in a first pass
+  bool keep_all_ = false;                 // a first pass that keeps every answer
+  std::vector<Question> questions_;       // when answering
+  std::vector<Step> steps_;               // when answering
   mutable table::Table<uint32_t> asked_;  // (scope, name) -> its question
   Names names_;
 };

@@ -334,27 +334,21 @@ enum class Role : uint8_t { ONE, OPT, MANY };
 
 template <Role R, typename T, bool Placed = false>
 using NodeResult =
-    std::conditional_t<R == Role::MANY, std::conditional_t<Placed, AstChildrenIn<T>, AstChildren<T>>,
-                       std::optional<T>>;
+    std::conditional_t<R == Role::MANY, std::conditional_t<Placed, AstChildrenIn<T>, AstChildren<T>>, std::optional<T>>;
 template <Role R>
 using TokenResult = std::conditional_t<R == Role::MANY, AstTokens, std::optional<SyntaxToken>>;
 
 template <Role R, typename T, bool Placed = false>
 NodeResult<R, T, Placed> nodes(const SyntaxNode& parent, const Where& w) {
-  if constexpr (R != Role::MANY)
-    return find<T>(parent, w);
-  else if constexpr (Placed)
-    return AstChildrenIn<T>(parent, w);
-  else
-    return AstChildren<T>(parent);
+  if constexpr (R != Role::MANY) return find<T>(parent, w);
+  else if constexpr (Placed) return AstChildrenIn<T>(parent, w);
+  else return AstChildren<T>(parent);
 }
 
 template <Role R>
 TokenResult<R> tokens(const SyntaxNode& parent, const KindSet& kinds, const Where& w) {
-  if constexpr (R == Role::MANY)
-    return AstTokens(parent, kinds, w);
-  else
-    return find_token(parent, kinds, w);
+  if constexpr (R == Role::MANY) return AstTokens(parent, kinds, w);
+  else return find_token(parent, kinds, w);
 }
 
 }  // namespace detail

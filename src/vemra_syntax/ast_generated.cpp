@@ -2,6 +2,10 @@
 
 #include "vemra_syntax/facts.hpp"
 
+// clang-format 14 pulls an #include that follows a continued #define into
+// the macro, so the expansions below keep their layout by hand.
+// clang-format off
+
 namespace vemra_syntax::ast {
 inline namespace generated {
 
@@ -167,4 +171,4 @@ std::optional<AnyNode> PropertySpec::expr() const {
 
 }  // namespace generated
 }  // namespace vemra_syntax::ast
-
+// clang-format on

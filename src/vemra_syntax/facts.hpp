@@ -26,20 +26,21 @@ constexpr bool is_name(SyntaxKind k) { return NAME_TOKENS.has(k); }
 // and the keywords that read as primaries (`this`, `null`, `$`, type keywords
 // used as casts and the like).
 inline constexpr KindSet REFERENCE_TOKENS{
-    K::IDENT,       K::ESCAPED_IDENT, K::SYSTEM_IDENT, K::THIS_KW,    K::SUPER_KW,     K::NEW_KW,      K::NULL_KW,
-    K::DOLLAR,      K::DEFAULT_KW,    K::VOID_KW,      K::BIT_KW,     K::LOGIC_KW,     K::REG_KW,      K::BYTE_KW,
-    K::SHORTINT_KW, K::INT_KW,        K::LONGINT_KW,   K::INTEGER_KW, K::TIME_KW,      K::REAL_KW,     K::SHORTREAL_KW,
+    K::IDENT,       K::ESCAPED_IDENT, K::SYSTEM_IDENT, K::THIS_KW,    K::SUPER_KW, K::NEW_KW,  K::NULL_KW,
+    K::DOLLAR,      K::DEFAULT_KW,    K::VOID_KW,      K::BIT_KW,     K::LOGIC_KW, K::REG_KW,  K::BYTE_KW,
+    K::SHORTINT_KW, K::INT_KW,        K::LONGINT_KW,   K::INTEGER_KW, K::TIME_KW,  K::REAL_KW, K::SHORTREAL_KW,
     K::REALTIME_KW, K::STRING_KW,     K::SIGNED_KW,    K::UNSIGNED_KW};
 
 // The operators of a prefix (unary) expression.
-inline constexpr KindSet UNARY_OPERATORS{K::PLUS,      K::MINUS, K::BANG,       K::TILDE,       K::AMP,         K::TILDE_AMP, K::PIPE,
-                                         K::TILDE_PIPE, K::CARET, K::TILDE_CARET, K::CARET_TILDE, K::PLUS_PLUS, K::MINUS_MINUS};
+inline constexpr KindSet UNARY_OPERATORS{K::PLUS,        K::MINUS,     K::BANG,       K::TILDE, K::AMP,
+                                         K::TILDE_AMP,   K::PIPE,      K::TILDE_PIPE, K::CARET, K::TILDE_CARET,
+                                         K::CARET_TILDE, K::PLUS_PLUS, K::MINUS_MINUS};
 constexpr bool is_unary_operator(SyntaxKind k) { return UNARY_OPERATORS.has(k); }
 
 // "=" and the compound assignment operators: what may assign inside an
 // expression.
-inline constexpr KindSet ASSIGNMENT_OPERATORS{K::EQ,     K::PLUS_EQ,  K::MINUS_EQ,    K::STAR_EQ,  K::SLASH_EQ,
-                                              K::PERCENT_EQ, K::AMP_EQ, K::PIPE_EQ, K::CARET_EQ, K::LT_LT_EQ,
+inline constexpr KindSet ASSIGNMENT_OPERATORS{K::EQ,          K::PLUS_EQ,  K::MINUS_EQ,   K::STAR_EQ,  K::SLASH_EQ,
+                                              K::PERCENT_EQ,  K::AMP_EQ,   K::PIPE_EQ,    K::CARET_EQ, K::LT_LT_EQ,
                                               K::LT_LT_LT_EQ, K::GT_GT_EQ, K::GT_GT_GT_EQ};
 constexpr bool is_assignment_operator(SyntaxKind k) { return ASSIGNMENT_OPERATORS.has(k); }
 
@@ -49,8 +50,9 @@ inline constexpr KindSet STATEMENT_ASSIGNMENT_OPERATORS = ASSIGNMENT_OPERATORS |
 constexpr bool is_statement_assignment_operator(SyntaxKind k) { return STATEMENT_ASSIGNMENT_OPERATORS.has(k); }
 
 // The net-type keywords, which make a declaration a net declaration.
-inline constexpr KindSet NET_TYPES{K::INTERCONNECT_KW, K::SUPPLY0_KW, K::SUPPLY1_KW, K::TRI_KW,  K::TRI0_KW, K::TRI1_KW, K::TRIAND_KW,
-                                   K::TRIOR_KW,        K::TRIREG_KW,  K::UWIRE_KW,   K::WAND_KW, K::WIRE_KW, K::WOR_KW};
+inline constexpr KindSet NET_TYPES{K::INTERCONNECT_KW, K::SUPPLY0_KW, K::SUPPLY1_KW, K::TRI_KW,    K::TRI0_KW,
+                                   K::TRI1_KW,         K::TRIAND_KW,  K::TRIOR_KW,   K::TRIREG_KW, K::UWIRE_KW,
+                                   K::WAND_KW,         K::WIRE_KW,    K::WOR_KW};
 constexpr bool is_net_type(SyntaxKind k) { return NET_TYPES.has(k); }
 
 // The declarations with a body of items that may stand at the top of a

@@ -35,8 +35,8 @@ constexpr size_t SLOTS = 1024;
 
 constexpr size_t hash(std::string_view t) {
   const size_t n = t.size();
-  return (n * 0x9E37u + static_cast<unsigned char>(t[0]) * 0x2F1u +
-          static_cast<unsigned char>(t[1]) * 0x65u + static_cast<unsigned char>(t[n - 1]) * 0x1Bu) %
+  return (n * 0x9E37u + static_cast<unsigned char>(t[0]) * 0x2F1u + static_cast<unsigned char>(t[1]) * 0x65u +
+          static_cast<unsigned char>(t[n - 1]) * 0x1Bu) %
          SLOTS;
 }
 

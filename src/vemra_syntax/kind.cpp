@@ -15,9 +15,7 @@ struct Row {
 };
 
 // The printed name drops a trailing underscore (EOF_ prints as EOF).
-constexpr std::string_view printed(std::string_view n) {
-  return n.ends_with('_') ? n.substr(0, n.size() - 1) : n;
-}
+constexpr std::string_view printed(std::string_view n) { return n.ends_with('_') ? n.substr(0, n.size() - 1) : n; }
 
 constexpr Row ROWS[] = {
 #define KIND(name, group, text) {printed(#name), Group::group, text},
@@ -37,14 +35,11 @@ static_assert(count(Group::Trivia) == 4 && count(Group::Literal) == 16 && count(
 }  // namespace
 
 SyntaxKind from_raw(uint16_t value) {
-  if (value >= raw(SyntaxKind::LAST))
-    vemra_text::fatal::internal_error(fmt::format("{} names no SyntaxKind", value));
+  if (value >= raw(SyntaxKind::LAST)) vemra_text::fatal::internal_error(fmt::format("{} names no SyntaxKind", value));
   return static_cast<SyntaxKind>(value);
 }
 
-std::string_view name(SyntaxKind k) {
-  return raw(k) < std::size(ROWS) ? ROWS[raw(k)].name : std::string_view("LAST");
-}
+std::string_view name(SyntaxKind k) { return raw(k) < std::size(ROWS) ? ROWS[raw(k)].name : std::string_view("LAST"); }
 
 std::string_view text(SyntaxKind k) { return raw(k) < std::size(ROWS) ? ROWS[raw(k)].text : ""; }
 

@@ -104,11 +104,17 @@ struct Wording {
 template <const Wording& W>
 struct Worded {
   template <class... A>
-  static std::string message(const A&... args) { return fmt::format(W.message, args...); }
+  static std::string message(const A&... args) {
+    return fmt::format(W.message, args...);
+  }
   template <class... A>
-  static std::string pointing(const A&... args) { return fmt::format(W.pointing, args...); }
+  static std::string pointing(const A&... args) {
+    return fmt::format(W.pointing, args...);
+  }
   template <class... A>
-  static std::string note(const A&... args) { return fmt::format(W.note, args...); }
+  static std::string note(const A&... args) {
+    return fmt::format(W.note, args...);
+  }
 
   // With the filled texts, the pointing text shown at `at` and the note.
   static Diagnostic at(Span at, std::string message, std::string pointing, std::string note) {

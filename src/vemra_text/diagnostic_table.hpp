@@ -28,10 +28,9 @@
 #endif
 
 namespace wording {
-#define DIAGNOSTIC(name, code, severity, message, pointing, note)                                              \
-  inline constexpr ::vemra_text::diagnostic::Wording name{::vemra_text::diagnostic::Code(code),             \
-                                                          ::vemra_text::diagnostic::Severity::severity, message, \
-                                                          pointing, note};
+#define DIAGNOSTIC(name, code, severity, message, pointing, note) \
+  inline constexpr ::vemra_text::diagnostic::Wording name{        \
+      ::vemra_text::diagnostic::Code(code), ::vemra_text::diagnostic::Severity::severity, message, pointing, note};
 #define FORM(name, row, message, pointing, note) \
   inline constexpr ::vemra_text::diagnostic::Wording name{row.code, row.severity, message, pointing, note};
 #include DIAGNOSTIC_TABLE

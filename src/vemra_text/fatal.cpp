@@ -1,8 +1,8 @@
 #include "vemra_text/fatal.hpp"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace vemra_text::fatal {
 

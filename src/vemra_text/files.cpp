@@ -1,15 +1,15 @@
 #include "vemra_text/files.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include <atomic>
 #include <filesystem>
@@ -36,7 +36,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
 
 constexpr ReadFailure TOO_LARGE{0, "file is 4 GiB or larger"};
 
@@ -81,8 +80,7 @@ Read<std::string> read_text(const std::string& path, Accept accept) {
   if (::fstat(f.fd, &st) != 0) return ReadFailure{errno, {}};
   if (S_ISDIR(st.st_mode)) return ReadFailure{EISDIR, {}};
   const bool pipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-  if (!S_ISREG(st.st_mode) && !(pipe && accept == Accept::FilesAndPipes))
-    return ReadFailure{0, "not a regular file"};
+  if (!S_ISREG(st.st_mode) && !(pipe && accept == Accept::FilesAndPipes)) return ReadFailure{0, "not a regular file"};
   // A pipe is read to its end, waiting for its writer; one that nobody
   // writes to reads as empty.
   if (pipe) {
@@ -126,7 +124,9 @@ extern "C" void remove_temporaries_and_end(int sig) {
   // part-way.
   ending.store(true);
   while (busy.load() != 0) {
-    struct timespec ms {0, 1000000};
+    struct timespec ms {
+      0, 1000000
+    };
     ::nanosleep(&ms, nullptr);
   }
   for (std::atomic<const char*>& slot : live)
@@ -406,8 +406,8 @@ std::string clean(std::string_view path) {
   auto last_is_name = [&out]() {
     if (out.empty() || out == "/") return false;
     size_t slash = out.rfind('/');
-    std::string_view last = slash == std::string::npos ? std::string_view(out)
-                                                       : std::string_view(out).substr(slash + 1);
+    std::string_view last =
+        slash == std::string::npos ? std::string_view(out) : std::string_view(out).substr(slash + 1);
     return last != "..";
   };
   while (i <= path.size()) {
@@ -419,12 +419,9 @@ std::string clean(std::string_view path) {
     if (comp == "..") {
       if (last_is_name()) {
         size_t slash = out.rfind('/');
-        if (slash == std::string::npos)
-          out.clear();
-        else if (slash == 0)
-          out.resize(1);
-        else
-          out.resize(slash);
+        if (slash == std::string::npos) out.clear();
+        else if (slash == 0) out.resize(1);
+        else out.resize(slash);
         continue;
       }
       if (out == "/") continue;

@@ -24,8 +24,8 @@ const View& Origins::checked_view(SourceId id) const {
 void Origins::check_span(Span s) const {
   std::string_view t = text(s.source);
   if (s.start > s.end || s.end > t.size() || !utf8::is_boundary(t, s.start) || !utf8::is_boundary(t, s.end))
-    internal_error(fmt::format("span {}..{} does not fit text {} of {} bytes", s.start, s.end,
-                               span::raw(s.source), t.size()));
+    internal_error(
+        fmt::format("span {}..{} does not fit text {} of {} bytes", s.start, s.end, span::raw(s.source), t.size()));
 }
 
 SourceId Origins::add(std::optional<FileOrigin> file, std::string text) {
@@ -38,7 +38,8 @@ SourceId Origins::add(std::optional<FileOrigin> file, std::shared_ptr<const text
   const SourceId id{static_cast<uint32_t>(views_.size())};
   views_.push_back(View{false, 0, static_cast<uint32_t>(buffers_.size())});
   earlier_in_row_.push_back(NO_VIEW);
-  buffers_.push_back(Buffer{std::move(text), file ? std::make_unique<const FileOrigin>(std::move(*file)) : nullptr, id});
+  buffers_.push_back(
+      Buffer{std::move(text), file ? std::make_unique<const FileOrigin>(std::move(*file)) : nullptr, id});
   return id;
 }
 
@@ -118,8 +119,7 @@ std::vector<Span> Origins::include_trace(SourceId id) const {
 
 size_t Origins::include_depth(SourceId id) const { return include_trace(id).size(); }
 
-Included Origins::load_included(const files::Reader& reader,
-                                const std::vector<std::string>& candidates, Span site) {
+Included Origins::load_included(const files::Reader& reader, const std::vector<std::string>& candidates, Span site) {
   check_span(site);
   std::optional<std::pair<std::string, files::ReadFailure>> unreadable;
   for (const std::string& candidate : candidates) {
@@ -143,8 +143,8 @@ Included Origins::load_included(const files::Reader& reader,
 LineCol Origins::line_col(SourceId id, uint32_t offset) const {
   const Buffer& b = buffer(id);
   if (!utf8::is_boundary(b.text(), offset))
-    internal_error(fmt::format("offset {} is not a character boundary of text {} ({} bytes)", offset,
-                               span::raw(id), b.text().size()));
+    internal_error(fmt::format("offset {} is not a character boundary of text {} ({} bytes)", offset, span::raw(id),
+                               b.text().size()));
   const text::Text& t = *b.content;
   auto it = std::upper_bound(t.line_starts.begin(), t.line_starts.end(), offset);
   size_t line = static_cast<size_t>(it - t.line_starts.begin()) - 1;

@@ -29,8 +29,8 @@ using span::SourceId;
 using span::Span;
 
 struct FileOrigin {
-  std::string path;                  // as read, unchanged
-  std::optional<Span> included_at;   // the include directive that loaded it
+  std::string path;                 // as read, unchanged
+  std::optional<Span> included_at;  // the include directive that loaded it
 };
 
 struct Buffer {
@@ -96,8 +96,7 @@ class Origins {
   // Reads the first readable candidate and registers it, unless its path is
   // already open on the include chain above `site` (a cycle). A candidate
   // that is missing or cannot be read moves the search on to the next.
-  Included load_included(const files::Reader& reader, const std::vector<std::string>& candidates,
-                         Span site);
+  Included load_included(const files::Reader& reader, const std::vector<std::string>& candidates, Span site);
 
   // The 1-based line (binary search over the line starts) and column (in
   // characters) of a byte offset of the id's text. An offset past the text

@@ -61,7 +61,8 @@ bool valid(std::string_view bytes) {
 
 bool is_ascii(std::string_view bytes) {
   uint64_t high = 0;
-  by_words(bytes, [&](uint64_t w) { high |= w; }, [&](char b) { high |= static_cast<unsigned char>(b); });
+  by_words(
+      bytes, [&](uint64_t w) { high |= w; }, [&](char b) { high |= static_cast<unsigned char>(b); });
   return (high & 0x8080808080808080ull) == 0;
 }
 
@@ -137,8 +138,9 @@ std::string cut(std::string_view text, size_t most) {
 size_t count(std::string_view text) {
   // Eight bytes a step, the continuation bytes among them counted at once.
   size_t continuations = 0;
-  by_words(text, [&](uint64_t w) { continuations += count_tops(continuation_tops(w)); },
-           [&](char b) { continuations += !starts_char(b); });
+  by_words(
+      text, [&](uint64_t w) { continuations += count_tops(continuation_tops(w)); },
+      [&](char b) { continuations += !starts_char(b); });
   return text.size() - continuations;
 }
 
@@ -149,10 +151,8 @@ bool is_white_space(char32_t c) {
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
     case UTF8PROC_CATEGORY_ZS:
     case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-      return true;
-    default:
-      return false;
+    case UTF8PROC_CATEGORY_ZP: return true;
+    default: return false;
   }
 }
 
@@ -166,10 +166,8 @@ bool is_alphanumeric(char32_t c) {
     case UTF8PROC_CATEGORY_LO:
     case UTF8PROC_CATEGORY_ND:
     case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-      return true;
-    default:
-      return false;
+    case UTF8PROC_CATEGORY_NO: return true;
+    default: return false;
   }
 }
 
@@ -182,15 +180,11 @@ bool is_unprintable(char32_t c) {
     case UTF8PROC_CATEGORY_CO:
     case UTF8PROC_CATEGORY_CN:
     case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-      return true;
-    case UTF8PROC_CATEGORY_ZS:
-      return c != ' ';
+    case UTF8PROC_CATEGORY_ZP: return true;
+    case UTF8PROC_CATEGORY_ZS: return c != ' ';
     case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_ME:
-      return true;
-    default:
-      return p->boundclass == UTF8PROC_BOUNDCLASS_EXTEND;
+    case UTF8PROC_CATEGORY_ME: return true;
+    default: return p->boundclass == UTF8PROC_BOUNDCLASS_EXTEND;
   }
 }
 
@@ -205,8 +199,7 @@ bool attaches(char32_t c) {
   switch (p->category) {
     case UTF8PROC_CATEGORY_MN:
     case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME:
-      return true;
+    case UTF8PROC_CATEGORY_ME: return true;
     case UTF8PROC_CATEGORY_CC:
     case UTF8PROC_CATEGORY_CF:
     case UTF8PROC_CATEGORY_CS:
@@ -214,10 +207,8 @@ bool attaches(char32_t c) {
     case UTF8PROC_CATEGORY_CN:
     case UTF8PROC_CATEGORY_ZS:
     case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-      return false;
-    default:
-      return p->boundclass == UTF8PROC_BOUNDCLASS_EXTEND;
+    case UTF8PROC_CATEGORY_ZP: return false;
+    default: return p->boundclass == UTF8PROC_BOUNDCLASS_EXTEND;
   }
 }
 

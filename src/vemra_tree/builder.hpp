@@ -20,8 +20,7 @@ namespace vemra_tree::builder {
 class Builder {
  public:
   [[gnu::always_inline]] void start_node(uint16_t kind) {
-    if (!store_ || (open_.empty() && !store_->places.empty()) ||
-        store_->places.size() >= store::NONE - 1) [[unlikely]]
+    if (!store_ || (open_.empty() && !store_->places.empty()) || store_->places.size() >= store::NONE - 1) [[unlikely]]
       refuse_start();
     auto& places = store_->places;
     uint32_t place = static_cast<uint32_t>(places.size());

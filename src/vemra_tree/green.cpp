@@ -155,8 +155,7 @@ void Cache::rehash_short(size_t size) {
   }
 }
 
-Ref Cache::add_short(Arena& arena, uint16_t kind, std::string_view text, uint64_t packed, uint32_t key,
-                     size_t i) {
+Ref Cache::add_short(Arena& arena, uint16_t kind, std::string_view text, uint64_t packed, uint32_t key, size_t i) {
   Ref r = arena.add_token(kind, text);
   short_[i] = {packed, key, static_cast<uint32_t>(r)};
   if (++short_used_ * 2 > short_.size()) grow_short();
@@ -177,8 +176,8 @@ Ref Cache::long_token(Arena& arena, uint16_t kind, std::string_view text) {
   return static_cast<Ref>(s.ref);
 }
 
-Ref Cache::add_node(Arena& arena, Slot& s, uint32_t hash, uint16_t kind, uint32_t len,
-                    uint32_t nodes_below, std::span<const Ref> children) {
+Ref Cache::add_node(Arena& arena, Slot& s, uint32_t hash, uint16_t kind, uint32_t len, uint32_t nodes_below,
+                    std::span<const Ref> children) {
   s = {hash, static_cast<uint32_t>(arena.add_node(kind, len, nodes_below, children))};
   ++used_;
   return static_cast<Ref>(s.ref);

@@ -185,8 +185,7 @@ class Cache {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
       if (s.ref == EMPTY) return add_node(arena, s, hash, kind, len, nodes_below, children);
-      if (s.hash == hash && same_node(arena, static_cast<Ref>(s.ref), kind, children))
-        return static_cast<Ref>(s.ref);
+      if (s.hash == hash && same_node(arena, static_cast<Ref>(s.ref), kind, children)) return static_cast<Ref>(s.ref);
     }
   }
   // Room for this many distinct nodes and long tokens, and this many

@@ -9,9 +9,7 @@ namespace {
 
 // The place of a child node whose green node is g and whose subtree ends
 // just before place `bound`: a subtree's places are consecutive.
-uint32_t node_before(const Store& s, uint32_t bound, green::Ref g) {
-  return bound - 1 - s.arena.nodes_below(g);
-}
+uint32_t node_before(const Store& s, uint32_t bound, green::Ref g) { return bound - 1 - s.arena.nodes_below(g); }
 
 // The last child node of n among its children before index `index`, whose
 // subtree ends just before `bound`.

@@ -135,9 +135,7 @@ class ElementWalk {
 // run, are inline.
 
 // The point at the end of node n.
-inline Pos end_of(const Store& s, uint32_t n) {
-  return {n, s.count(n), s.places[n].offset + s.len(n), s.end(n)};
-}
+inline Pos end_of(const Store& s, uint32_t n) { return {n, s.count(n), s.places[n].offset + s.len(n), s.end(n)}; }
 
 // The point just past the child at `at`.
 inline Pos after(const Store& s, const Pos& at) {
@@ -186,9 +184,7 @@ inline Pos forward(const Store& s, Pos p, uint32_t bound) {
   }
 }
 
-inline Pos first_token(const Store& s, uint32_t n) {
-  return forward(s, {n, 0, s.places[n].offset, n + 1}, n);
-}
+inline Pos first_token(const Store& s, uint32_t n) { return forward(s, {n, 0, s.places[n].offset, n + 1}, n); }
 
 inline Pos next_token(const Store& s, const Pos& token) { return forward(s, after(s, token), NONE); }
 
@@ -200,10 +196,8 @@ inline Pos next_token(const Store& s, const Pos& token) { return forward(s, afte
   last_ = node;
   if (enter) {
     // A node with nodes below it has its first child at the next place.
-    if (s_->end(node) == node + 1)
-      next_enter_ = false;
-    else
-      next_ = node + 1;
+    if (s_->end(node) == node + 1) next_enter_ = false;
+    else next_ = node + 1;
   } else if (node == root_) {
     next_ = NONE;
   } else {
@@ -230,8 +224,7 @@ inline void NodeWalk::skip_subtree() {
 // memory only to be read back.
 [[gnu::always_inline]] inline bool ElementWalk::next(Elem& element, bool& enter) {
   switch (phase_) {
-    case Phase::Done:
-      return false;
+    case Phase::Done: return false;
     case Phase::Start:
       element = {pos_of(*s_, root_), root_, false};
       enter = true;
@@ -246,8 +239,7 @@ inline void NodeWalk::skip_subtree() {
       at_ = after(*s_, at_);
       phase_ = Phase::Walk;
       return true;
-    case Phase::Walk:
-      break;
+    case Phase::Walk: break;
   }
   uint32_t n = at_.node;
   if (at_.index < s_->count(n)) {
@@ -267,10 +259,8 @@ inline void NodeWalk::skip_subtree() {
   element = {pos_of(*s_, n), n, false};
   enter = false;
   entered_ = NONE;
-  if (n == root_)
-    phase_ = Phase::Done;
-  else
-    at_ = after(*s_, pos_of(*s_, n));
+  if (n == root_) phase_ = Phase::Done;
+  else at_ = after(*s_, pos_of(*s_, n));
   return true;
 }
 

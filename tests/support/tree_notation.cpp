@@ -39,18 +39,10 @@ std::string encode(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case ' ':
-        out += '_';
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
+      case ' ': out += '_'; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
       case '_':
       case '(':
       case ')':
@@ -58,8 +50,7 @@ std::string encode(std::string_view text) {
         out += '\\';
         out += c;
         break;
-      default:
-        out += c;
+      default: out += c;
     }
   }
   return out;

@@ -19,9 +19,8 @@ TEST(TreeNotation, ReadAndPrint) {
     const char* lossless;
   };
   const Case cases[] = {
-      {R"((SOURCE_FILE (MODULE_DECL MODULE_KW WHITESPACE=_ IDENT=m\_0 SEMICOLON) WHITESPACE=\n))",
-       "module m_0;\n", "(SOURCE_FILE (MODULE_DECL module m_0 ;))",
-       "(SOURCE_FILE (MODULE_DECL module _ m_0 ;) _)"},
+      {R"((SOURCE_FILE (MODULE_DECL MODULE_KW WHITESPACE=_ IDENT=m\_0 SEMICOLON) WHITESPACE=\n))", "module m_0;\n",
+       "(SOURCE_FILE (MODULE_DECL module m_0 ;))", "(SOURCE_FILE (MODULE_DECL module _ m_0 ;) _)"},
       // Parentheses and backslashes inside a token's text.
       {R"x((SOURCE_FILE (LITERAL_EXPR STRING_LITERAL="a\_\(b\)\\n") L_PAREN R_PAREN))x", R"("a_(b)\n"())",
        R"x((SOURCE_FILE (LITERAL_EXPR "a_(b)\n") ( )))x", R"x((SOURCE_FILE (LITERAL_EXPR "a_(b)\n") ( )))x"},

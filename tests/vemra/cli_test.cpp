@@ -42,8 +42,8 @@ std::string show(const cli::Vemra& v) {
             return fmt::format("parse {} {} expand={}", show(c.sources), show(c.build), c.expand);
           },
           [](const cmd::fmt::Fmt& c) {
-            return fmt::format("fmt {} check={} diff={} write={} config={}", show(c.sources), c.check, c.diff,
-                               c.write, show(c.config));
+            return fmt::format("fmt {} check={} diff={} write={} config={}", show(c.sources), c.check, c.diff, c.write,
+                               show(c.config));
           },
           [](const cmd::lint::Lint& c) {
             return fmt::format("lint {} A={} W={} D={} config={} list={} {}", show(c.sources), c.levels.allow,
@@ -55,9 +55,9 @@ std::string show(const cli::Vemra& v) {
                                c.order, static_cast<int>(c.emit), show(c.why));
           },
           [](const cmd::pickle::Pickle& c) {
-            return fmt::format("pickle {} {} top={} order={} expand={} prefix={} suffix={} exclude={}",
-                               show(c.sources), show(c.build), c.top, c.order, c.expand, show(c.prefix),
-                               show(c.suffix), c.exclude_rename);
+            return fmt::format("pickle {} {} top={} order={} expand={} prefix={} suffix={} exclude={}", show(c.sources),
+                               show(c.build), c.top, c.order, c.expand, show(c.prefix), show(c.suffix),
+                               c.exclude_rename);
           },
           [](const cmd::completion::Completion& c) {
             return fmt::format("completion shell={}", static_cast<int>(c.shell));
@@ -100,39 +100,52 @@ TEST(Cli, Table) {
       {{"lex", "--jobs=4"}, {}, "jobs=4 quiet=false diag=pretty | lex " + NO_SOURCES + " no_trivia=false"},
       {{"lex", "-qj4", "--no-trivia"}, {}, "jobs=4 quiet=true diag=pretty | lex " + NO_SOURCES + " no_trivia=true"},
       {{"-j", "+8", "lex"}, {}, "jobs=8 quiet=false diag=pretty | lex " + NO_SOURCES + " no_trivia=false"},
-      {{"-j", "1", "lex"}, {{"VEMRA_JOBS", "3"}}, "jobs=1 quiet=false diag=pretty | lex " + NO_SOURCES + " no_trivia=false"},
+      {{"-j", "1", "lex"},
+       {{"VEMRA_JOBS", "3"}},
+       "jobs=1 quiet=false diag=pretty | lex " + NO_SOURCES + " no_trivia=false"},
       {{"lex"}, {{"VEMRA_JOBS", "3"}}, "jobs=3 quiet=false diag=pretty | lex " + NO_SOURCES + " no_trivia=false"},
       {{"lex"}, {{"VEMRA_JOBS", "\xff"}}, "jobs=0 quiet=false diag=pretty | lex " + NO_SOURCES + " no_trivia=false"},
-      {{"lex"}, {{"VEMRA_DIAGNOSTICS", "short"}}, "jobs=0 quiet=false diag=short | lex " + NO_SOURCES + " no_trivia=false"},
-      {{"lex", "--diagnostics", "short"}, {{"VEMRA_DIAGNOSTICS", "Short"}},
+      {{"lex"},
+       {{"VEMRA_DIAGNOSTICS", "short"}},
+       "jobs=0 quiet=false diag=short | lex " + NO_SOURCES + " no_trivia=false"},
+      {{"lex", "--diagnostics", "short"},
+       {{"VEMRA_DIAGNOSTICS", "Short"}},
        "jobs=0 quiet=false diag=short | lex " + NO_SOURCES + " no_trivia=false"},
       {{"-j", "2", "-j", "5", "lex"}, {}, "jobs=5 quiet=false diag=pretty | lex " + NO_SOURCES + " no_trivia=false"},
-      {{"lex", "+incdir+inc+lib", "a.sv", "-f", "x.f", "-F", "y.f", "-f", "z.f"}, {},
+      {{"lex", "+incdir+inc+lib", "a.sv", "-f", "x.f", "-F", "y.f", "-f", "z.f"},
+       {},
        "jobs=0 quiet=false diag=pretty | lex files=[\"+incdir+inc+lib\", \"a.sv\"] f=[\"x.f\", \"z.f\"] F=[\"y.f\"] "
        "no_trivia=false"},
-      {{"parse", "+incdir+inc+lib", "a.sv", "+define+A=1+B", "+incdir+"}, {},
+      {{"parse", "+incdir+inc+lib", "a.sv", "+define+A=1+B", "+incdir+"},
+       {},
        "jobs=0 quiet=false diag=pretty | parse files=[\"a.sv\"] f=[] F=[] I=[] D=[] +incdir=[\"inc+lib\", \"\"] "
        "+define=[\"A=1+B\"] expand=false"},
-      {{"pp", "-D", "X", "a.sv", "-DY=2", "--define=Z", "-I", "inc"}, {},
+      {{"pp", "-D", "X", "a.sv", "-DY=2", "--define=Z", "-I", "inc"},
+       {},
        "jobs=0 quiet=false diag=pretty | preprocess files=[\"a.sv\"] f=[] F=[] I=[\"inc\"] D=[\"X\", \"Y=2\", \"Z\"] "
        "+incdir=[] +define=[] emit=0"},
-      {{"preprocess", "--emit", "tokens", "--emit", "table"}, {},
+      {{"preprocess", "--emit", "tokens", "--emit", "table"},
+       {},
        "jobs=0 quiet=false diag=pretty | preprocess " + NO_SOURCES + " " + NO_BUILD + " emit=4"},
       {{"lint", "-D", "unused-signal", "--define", "X", "-A", "correctness", "-W", "w", "--list", "--config", "v.toml"},
        {},
        "jobs=0 quiet=false diag=pretty | lint " + NO_SOURCES +
            " A=[\"correctness\"] W=[\"w\"] D=[\"unused-signal\"] config=v.toml list=true I=[] D=[\"X\"] +incdir=[] "
            "+define=[]"},
-      {{"fmt", "-", "--check"}, {},
+      {{"fmt", "-", "--check"},
+       {},
        "jobs=0 quiet=false diag=pretty | fmt files=[\"-\"] f=[] F=[] check=true diff=false write=false config=-"},
-      {{"files", "--top", "a", "--top", "b", "--why", "x.sv", "--order", "--emit", "tops"}, {},
+      {{"files", "--top", "a", "--top", "b", "--why", "x.sv", "--order", "--emit", "tops"},
+       {},
        "jobs=0 quiet=false diag=pretty | files " + NO_SOURCES + " " + NO_BUILD +
            " top=[\"a\", \"b\"] order=true emit=3 why=x.sv"},
-      {{"pickle", "--expand", "--prefix", "p_", "--exclude-rename", "top"}, {},
+      {{"pickle", "--expand", "--prefix", "p_", "--exclude-rename", "top"},
+       {},
        "jobs=0 quiet=false diag=pretty | pickle " + NO_SOURCES + " " + NO_BUILD +
            " top=[] order=false expand=true prefix=p_ suffix=- exclude=[\"top\"]"},
       {{"completion", "zsh"}, {}, "jobs=0 quiet=false diag=pretty | completion shell=1"},
-      {{"lex", "--", "-q", "--x"}, {},
+      {{"lex", "--", "-q", "--x"},
+       {},
        "jobs=0 quiet=false diag=pretty | lex files=[\"-q\", \"--x\"] f=[] F=[] no_trivia=false"},
       // Help and version.
       {{"--version"}, {}, "vemra 0.3.0\n"},
@@ -146,12 +159,18 @@ TEST(Cli, Table) {
       {{"-j", "-1", "lex"}, {}, "error: invalid value '-1' for '--jobs <JOBS>': write an unsigned decimal number"},
       {{"-j", "", "lex"}, {}, "error: invalid value '' for '--jobs <JOBS>': a number is required, and it is empty"},
       {{"-j", "+", "lex"}, {}, "error: invalid value '+' for '--jobs <JOBS>': a number is required, and it is empty"},
-      {{"-j", "x", "-j", "4", "lex"}, {}, "error: invalid value 'x' for '--jobs <JOBS>': write an unsigned decimal number"},
+      {{"-j", "x", "-j", "4", "lex"},
+       {},
+       "error: invalid value 'x' for '--jobs <JOBS>': write an unsigned decimal number"},
       {{"lex", "-j"}, {}, "error: a value is required for '--jobs <JOBS>' but none was supplied"},
-      {{"lex", "-f", "--no-trivia"}, {}, "error: a value is required for '--filelist <FILELIST>' but none was supplied"},
-      {{"lex"}, {{"VEMRA_DIAGNOSTICS", "Short"}},
+      {{"lex", "-f", "--no-trivia"},
+       {},
+       "error: a value is required for '--filelist <FILELIST>' but none was supplied"},
+      {{"lex"},
+       {{"VEMRA_DIAGNOSTICS", "Short"}},
        "error: invalid value 'Short' for '--diagnostics <FORMAT>' (from the environment variable VEMRA_DIAGNOSTICS)"},
-      {{"lex"}, {{"VEMRA_JOBS", ""}},
+      {{"lex"},
+       {{"VEMRA_JOBS", ""}},
        "error: invalid value '' for '--jobs <JOBS>' (from the environment variable VEMRA_JOBS): a number is "
        "required, and it is empty"},
       {{"--config", "x", "lint"}, {}, "error: unexpected argument '--config' found"},
@@ -168,12 +187,15 @@ TEST(Cli, Table) {
       {{"pickle", "--suffix", "x"}, {}, "error: the following required arguments were not provided:"},
       {{"pickle", "--exclude-rename", "x"}, {}, "error: the following required arguments were not provided:"},
       {{"pp", "-D", "\xff"}, {}, "error: invalid value '\xEF\xBF\xBD' for '--define <DEFINE>': it is not valid UTF-8"},
-      {{"pp", "+define+\xff"}, {},
+      {{"pp", "+define+\xff"},
+       {},
        "error: invalid value '\xEF\xBF\xBD' for '[+define+NAME[=VALUE]+...]...': it is not valid UTF-8"},
       {{"pp", "-D", "1A=2"}, {}, "error: invalid value '1A=2' for '--define <DEFINE>': `1A` is not a macro name"},
-      {{"pp", "+define+A+=1"}, {},
+      {{"pp", "+define+A+=1"},
+       {},
        "error: invalid value 'A+=1' for '[+define+NAME[=VALUE]+...]...': the macro name is empty"},
-      {{"lint", "--define", "A=1\r`define B"}, {},
+      {{"lint", "--define", "A=1\r`define B"},
+       {},
        "error: invalid value 'A=1\\r`define B' for '--define <DEFINE>': a macro's value cannot hold a line break"},
       {{"nope"}, {}, "error: unrecognized subcommand 'nope'"},
   };

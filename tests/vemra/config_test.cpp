@@ -60,7 +60,7 @@ TEST(ConfigRead, EmptyFileAndEmptyTablesAreTheDefaults) {
 TEST(ConfigRead, FoundUpwardsPastWhatIsNoRegularFile) {
   Folder f;
   f.write("vemra.toml", "[fmt]\nwidth = 0\nmax-pad = 10000\n");
-  fs::create_directories(f.dir() / "a/b/vemra.toml");  // a folder of that name is passed over
+  fs::create_directories(f.dir() / "a/b/vemra.toml");                 // a folder of that name is passed over
   fs::create_symlink(f.dir() / "missing", f.dir() / "a/vemra.toml");  // so is a dangling link
   fs::current_path(f.dir() / "a/b");
   auto r = read(std::nullopt);
@@ -99,8 +99,7 @@ TEST(ConfigRead, UnreadableFileFailsInsteadOfBeingPassedOver) {
   Folder f;
   f.write("vemra.toml", "");
   ::chmod((f.dir() / "vemra.toml").c_str(), 0);
-  EXPECT_EQ(error_of(read(std::nullopt)),
-            (f.dir() / "vemra.toml").string() + ": Permission denied (os error 13)");
+  EXPECT_EQ(error_of(read(std::nullopt)), (f.dir() / "vemra.toml").string() + ": Permission denied (os error 13)");
 }
 
 // Each row: the text of v.toml and the whole error it gives.
@@ -112,9 +111,9 @@ struct Bad {
 std::string framed(int line, int column, const std::string& source_line, int carets, const std::string& message) {
   std::string number = std::to_string(line);
   std::string gutter(number.size() + 1, ' ');
-  return "v.toml: TOML parse error at line " + number + ", column " + std::to_string(column) + "\n" + gutter +
-         "|\n" + number + " | " + source_line + "\n" + gutter + "|" + std::string(column, ' ') +
-         std::string(carets, '^') + "\n" + message + "\n";
+  return "v.toml: TOML parse error at line " + number + ", column " + std::to_string(column) + "\n" + gutter + "|\n" +
+         number + " | " + source_line + "\n" + gutter + "|" + std::string(column, ' ') + std::string(carets, '^') +
+         "\n" + message + "\n";
 }
 
 const std::string U64 = "an unsigned 64-bit integer";
@@ -137,7 +136,8 @@ TEST(ConfigRead, SchemaErrorsPointIntoTheFile) {
       // Values far beyond any real layout.
       {"[fmt]\nindent = 50000000\n",
        framed(2, 10, "indent = 50000000", 8, "invalid value: integer `50000000`, expected an integer from 0 to 64")},
-      {"[fmt]\nindent = 65\n", framed(2, 10, "indent = 65", 2, "invalid value: integer `65`, expected an integer from 0 to 64")},
+      {"[fmt]\nindent = 65\n",
+       framed(2, 10, "indent = 65", 2, "invalid value: integer `65`, expected an integer from 0 to 64")},
       {"[fmt]\nwidth = 10001\n",
        framed(2, 9, "width = 10001", 5, "invalid value: integer `10001`, expected an integer from 0 to 10000")},
       {"[fmt]\nmax-pad = 9223372036854775807\n",
@@ -145,7 +145,8 @@ TEST(ConfigRead, SchemaErrorsPointIntoTheFile) {
               "invalid value: integer `9223372036854775807`, expected an integer from 0 to 10000")},
       {"[lint]\nallow = \"forbid-reg\"\n",
        framed(2, 9, "allow = \"forbid-reg\"", 12, "invalid type: string \"forbid-reg\", expected a sequence")},
-      {"[lint]\ndeny = [\"a\", 3]\n", framed(2, 14, "deny = [\"a\", 3]", 1, "invalid type: integer `3`, expected a string")},
+      {"[lint]\ndeny = [\"a\", 3]\n",
+       framed(2, 14, "deny = [\"a\", 3]", 1, "invalid type: integer `3`, expected a string")},
       {"[lint]\npaths = [1]\n", framed(2, 9, "paths = [1]", 3, "invalid type: sequence, expected a map")},
       {"[lint]\nalow = []\n",
        framed(2, 1, "alow = []", 4, "unknown field `alow`, expected one of `allow`, `warn`, `deny`, `paths`")},
@@ -155,9 +156,8 @@ TEST(ConfigRead, SchemaErrorsPointIntoTheFile) {
       {"[lint]\nbad = 1\n[fmt]\nwidth = \"x\"\n",
        framed(2, 1, "bad = 1", 3, "unknown field `bad`, expected one of `allow`, `warn`, `deny`, `paths`")},
       {"\n\n\n\n\n\n\n\n\nx = 1\n", framed(10, 1, "x = 1", 1, "unknown field `x`, expected `lint` or `fmt`")},
-      {"fmt = { width = 1, tabs = 2 }\n",
-       framed(1, 20, "fmt = { width = 1, tabs = 2 }", 4,
-              "unknown field `tabs`, expected one of `width`, `indent`, `max-pad`")},
+      {"fmt = { width = 1, tabs = 2 }\n", framed(1, 20, "fmt = { width = 1, tabs = 2 }", 4,
+                                                 "unknown field `tabs`, expected one of `width`, `indent`, `max-pad`")},
   };
   for (const Bad& row : rows) {
     Folder f;
@@ -378,8 +378,12 @@ TEST(LintLevels, EveryNameIsCheckedWhenLoading) {
       {"[lint.paths.\"*.sv\"]\nalow = []\n",
        {},
        "vemra.toml: `*.sv`: unknown field `alow`, expected one of `allow`, `warn`, `deny`\n"},
-      {"[lint.paths.\"*.sv\"]\nallow = \"x\"\n", {}, "vemra.toml: `*.sv`: invalid type: string \"x\", expected a sequence\n"},
-      {"[lint.paths.\"*.sv\"]\nallow = [1]\n", {}, "vemra.toml: `*.sv`: invalid type: integer `1`, expected a string\n"},
+      {"[lint.paths.\"*.sv\"]\nallow = \"x\"\n",
+       {},
+       "vemra.toml: `*.sv`: invalid type: string \"x\", expected a sequence\n"},
+      {"[lint.paths.\"*.sv\"]\nallow = [1]\n",
+       {},
+       "vemra.toml: `*.sv`: invalid type: integer `1`, expected a string\n"},
   };
   for (const Row& r : rows) {
     Folder f;

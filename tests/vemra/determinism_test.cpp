@@ -29,15 +29,15 @@ std::string huge(const std::string& name, int lines) {
 const std::vector<std::string> SMALL = {
     "module plain; endmodule\n",
     "`include \"defs.svh\"\nmodule uses; wire [`W-1:0] x; `CHECK(x) endmodule\n",
-    "module broken (; endmodule\n",                      // parse diagnostics
-    "`UNDEFINED_MACRO\nmodule m; endmodule\n",           // preprocessor error
-    "module unlexable; \x01 endmodule\n",                // lex error
-    "module no_newline; endmodule",                      // output without a final newline
-    "",                                                  // empty
-    "\xff\xfe not text\n",                               // cannot be read as UTF-8 (index 7)
+    "module broken (; endmodule\n",             // parse diagnostics
+    "`UNDEFINED_MACRO\nmodule m; endmodule\n",  // preprocessor error
+    "module unlexable; \x01 endmodule\n",       // lex error
+    "module no_newline; endmodule",             // output without a final newline
+    "",                                         // empty
+    "\xff\xfe not text\n",                      // cannot be read as UTF-8 (index 7)
     "`ifdef NEVER\nmodule hidden; endmodule\n`else\nmodule shown; endmodule\n`endif\n",
     "module  ugly(input a,output b);assign b=a;endmodule\n",  // for the formatter
-    "`include \"missing.svh\"\n",                        // include not found
+    "`include \"missing.svh\"\n",                             // include not found
     "module inst; sub u (.a(1)); endmodule\nmodule sub (input a); endmodule\n",
 };
 

@@ -7,15 +7,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -87,20 +87,24 @@ Pass pass(const std::vector<std::string>& files, uint64_t jobs, bool quiet, std:
     Captured err;
     io::Stdout out(out_fd);
     cli::RunArgs run{jobs, quiet, cli::DiagnosticFormat::Short};
-    auto r = cmd::each<std::string>(out, files, run, "// ", [&](cmd::Sink& sink, const std::string& path) -> Result<std::string> {
-      if (calls) ++*calls;
-      size_t repeat = path.starts_with("big") ? 5000 : 1;
-      for (size_t i = 0; i < repeat; ++i)
-        if (auto s = sink.out.write(fmt::format("output of {}\n", path)); !s.ok()) return std::move(s.error());
-      if (path.starts_with("diag")) {
-        sink.diagnostics += fmt::format("{}:1:1: error[x]: y\n", path);
-        sink.errors += 1;
-      }
-      if (path.starts_with("warn")) sink.diagnostics += fmt::format("{}:1:1: warning[x]: y\n", path);
-      if (path.starts_with("fail")) return Error::message(fmt::format("{} failed", path));
-      if (path == "stop") return Error::bare(error::IoError::from_errno(EPIPE));
-      return "r:" + path;
-    });
+    auto r = cmd::each<std::string>(out, files, run, "// ",
+                                    [&](cmd::Sink& sink, const std::string& path) -> Result<std::string> {
+                                      if (calls) ++*calls;
+                                      size_t repeat = path.starts_with("big") ? 5000 : 1;
+                                      for (size_t i = 0; i < repeat; ++i)
+                                        if (auto s = sink.out.write(fmt::format("output of {}\n", path)); !s.ok())
+                                          return std::move(s.error());
+                                      if (path.starts_with("diag")) {
+                                        sink.diagnostics += fmt::format("{}:1:1: error[x]: y\n", path);
+                                        sink.errors += 1;
+                                      }
+                                      if (path.starts_with("warn"))
+                                        sink.diagnostics += fmt::format("{}:1:1: warning[x]: y\n", path);
+                                      if (path.starts_with("fail"))
+                                        return Error::message(fmt::format("{} failed", path));
+                                      if (path == "stop") return Error::bare(error::IoError::from_errno(EPIPE));
+                                      return "r:" + path;
+                                    });
     if (!r.ok()) p.result = "error: " + r.error().to_string();
     else {
       p.result = fmt::format("failed={} with_errors={}", r.value().failed, r.value().with_errors);
@@ -156,7 +160,9 @@ TEST(Driver, EveryShapeAsOnOneThread) {
 TEST(Driver, ManyFilesManyBatches) {
   std::vector<std::string> files;
   for (int i = 0; i < 700; ++i)
-    files.push_back(i % 97 == 0 ? fmt::format("fail{}", i) : i % 50 == 0 ? fmt::format("big{}", i) : fmt::format("f{}", i));
+    files.push_back(i % 97 == 0   ? fmt::format("fail{}", i)
+                    : i % 50 == 0 ? fmt::format("big{}", i)
+                                  : fmt::format("f{}", i));
   for (bool quiet : {false, true}) {
     Pass one = pass(files, 1, quiet);
     for (uint64_t jobs : {2, 4, 8}) {
@@ -204,14 +210,15 @@ TEST(Driver, NoBarrierBetweenGroups) {
   bool nine_started = false;
   bool seen = false;
   io::Stdout out(::memfd_create("stdout", 0));
-  auto r = cmd::each<int>(out, files, cli::RunArgs{2, true, cli::DiagnosticFormat::Short},
-                          "", [&](cmd::Sink&, const std::string& path) -> Result<int> {
+  auto r = cmd::each<int>(out, files, cli::RunArgs{2, true, cli::DiagnosticFormat::Short}, "",
+                          [&](cmd::Sink&, const std::string& path) -> Result<int> {
                             std::unique_lock lock(m);
                             if (path == "f9") {
                               nine_started = true;
                               cv.notify_all();
                             }
-                            if (path == "f7") seen = cv.wait_for(lock, std::chrono::seconds(60), [&] { return nine_started; });
+                            if (path == "f7")
+                              seen = cv.wait_for(lock, std::chrono::seconds(60), [&] { return nine_started; });
                             return 0;
                           });
   ASSERT_TRUE(r.ok());

@@ -28,7 +28,8 @@ const std::vector<std::pair<std::string, std::string>> FILES = {
     // A real envelope, and a pragma whose words a comment breaks: that one
     // is an ordinary pragma, and its file is plain text.
     {"enc.sv", "module   e;\n`pragma protect begin_protected\nwire  x;\n`pragma protect end_protected\nendmodule\n"},
-    {"cmt.sv", "module   m;\n`pragma protect /* c */ begin_protected\nwire  x;\n`pragma protect end_protected\nendmodule\n"},
+    {"cmt.sv",
+     "module   m;\n`pragma protect /* c */ begin_protected\nwire  x;\n`pragma protect end_protected\nendmodule\n"},
     // \m, a no-break space, then the blank that ends the token: the name m.
     {"esc.sv", "module \\m\xC2\xA0 ;\nendmodule\n"},
     {"top.sv", "module top; m u(); endmodule\n"},
@@ -51,42 +52,54 @@ const Files& files() {
 using Case = vemra_test::Expected;
 
 const std::vector<Case> CASES = {
-    {.name = "fmt_keeps_an_envelope", .args = {"fmt", "enc.sv"},
+    {.name = "fmt_keeps_an_envelope",
+     .args = {"fmt", "enc.sv"},
      .out = "module   e;\n`pragma protect begin_protected\nwire  x;\n`pragma protect end_protected\nendmodule\n"},
-    {.name = "files_keeps_an_envelope", .args = {"files", "--top", "t", "t.sv", "enc.sv"}, .out = "t.sv\nenc.sv\n",
+    {.name = "files_keeps_an_envelope",
+     .args = {"files", "--top", "t", "t.sv", "enc.sv"},
+     .out = "t.sv\nenc.sv\n",
      .err = "vemra: enc.sv: encrypted, so it is kept whatever the tops need\n"},
-    {.name = "fmt_formats_a_pragma_a_comment_breaks", .args = {"fmt", "cmt.sv"},
-     .out = "module m;\n  `pragma protect /* c */ begin_protected\n  wire x;\n  `pragma protect end_protected\nendmodule\n"},
-    {.name = "files_trims_a_pragma_a_comment_breaks", .args = {"files", "--top", "t", "t.sv", "cmt.sv"}, .out = "t.sv\n"},
-    {.name = "files_finds_an_escaped_name", .args = {"files", "--top", "top", "top.sv", "esc.sv"},
+    {.name = "fmt_formats_a_pragma_a_comment_breaks",
+     .args = {"fmt", "cmt.sv"},
+     .out = "module m;\n  `pragma protect /* c */ begin_protected\n  wire x;\n  `pragma protect "
+            "end_protected\nendmodule\n"},
+    {.name = "files_trims_a_pragma_a_comment_breaks",
+     .args = {"files", "--top", "t", "t.sv", "cmt.sv"},
+     .out = "t.sv\n"},
+    {.name = "files_finds_an_escaped_name",
+     .args = {"files", "--top", "top", "top.sv", "esc.sv"},
      .out = "top.sv\nesc.sv\n"},
     {.name = "check_finds_an_escaped_name", .args = {"--diagnostics", "short", "check", "top.sv", "esc.sv"}},
-    {.name = "files_keeps_white_space_inside_a_name", .args = {"files", "--top", "top2", "top2.sv", "inner.sv"},
-     .out = "top2.sv\n", .err = "vemra: top2.sv:1:14: `n` is instantiated here and declared in no file\n"},
-    {.name = "check_keeps_white_space_inside_a_name", .args = {"--diagnostics", "short", "check", "top2.sv", "inner.sv"},
+    {.name = "files_keeps_white_space_inside_a_name",
+     .args = {"files", "--top", "top2", "top2.sv", "inner.sv"},
+     .out = "top2.sv\n",
+     .err = "vemra: top2.sv:1:14: `n` is instantiated here and declared in no file\n"},
+    {.name = "check_keeps_white_space_inside_a_name",
+     .args = {"--diagnostics", "short", "check", "top2.sv", "inner.sv"},
      .err = "top2.sv:1:14: error[unknown-definition]: no module, interface or program is called `n`\n"
             "vemra: 1 of 2 file(s) have errors\n",
      .status = 1},
     // The as-written parse, the directive scan, the expansion and pickle.
     {.name = "fmt_keeps_formals_over_lines", .args = {"--diagnostics", "short", "fmt", "formals.sv"}, .out = FORMALS},
-    {.name = "pp_scans_formals_over_lines", .args = {"pp", "--emit", "directives", "formals.sv"},
+    {.name = "pp_scans_formals_over_lines",
+     .args = {"pp", "--emit", "directives", "formals.sv"},
      .out = "    1:1  Define               ADD(a, b) = \"(a + b)\"\n"
             "    4:3  Define               SUB(a, b) = \"(a - b)\"\n"
             "   8:11  macro                `ADD(1, 3)\n"
             "   8:27  macro                `SUB(1, `ADD(1))\n"
             "\n1 file(s), 2 directive(s), 2 macro reference(s), 2 macro(s) defined\n"},
-    {.name = "pp_expands_formals_over_lines", .args = {"--diagnostics", "short", "pp", "formals.sv"},
+    {.name = "pp_expands_formals_over_lines",
+     .args = {"--diagnostics", "short", "pp", "formals.sv"},
      .out = "\nmodule m;\n  \n  int x = (1 + 3), y = (1 - (1 + 2));\nendmodule\n"},
     {.name = "check_expands_formals_over_lines", .args = {"--diagnostics", "short", "check", "formals.sv"}},
-    {.name = "pickle_keeps_formals_over_lines", .args = {"--diagnostics", "short", "pickle", "--top", "m", "formals.sv"},
+    {.name = "pickle_keeps_formals_over_lines",
+     .args = {"--diagnostics", "short", "pickle", "--top", "m", "formals.sv"},
      .out = FORMALS + "`undefineall\n"},
 };
 
 class Agree : public testing::TestWithParam<Case> {};
 
-TEST_P(Agree, Run) {
-  vemra_test::expect_run(files().dir, GetParam());
-}
+TEST_P(Agree, Run) { vemra_test::expect_run(files().dir, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Agree, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });

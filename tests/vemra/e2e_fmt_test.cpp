@@ -72,67 +72,103 @@ const Case CASES[] = {
     // Printing.
     {.name = "print", .args = {"fmt", "bad.sv"}, .out = OK},
     {.name = "print_stdin", .shell = "printf 'module   m;\\nendmodule\\n' | vemra fmt -", .out = OK},
-    {.name = "print_two_with_headers", .args = {"fmt", "ok.sv", "bad.sv"},
+    {.name = "print_two_with_headers",
+     .args = {"fmt", "ok.sv", "bad.sv"},
      .out = "=== ok.sv ===\n" + OK + "\n=== bad.sv ===\n" + OK},
     {.name = "print_quiet", .args = {"-q", "fmt", "ok.sv", "bad.sv"}},
-    {.name = "print_parse_errors_shown", .args = {"--diagnostics", "short", "fmt", "open.sv"}, .out = "module   m;\n",
+    {.name = "print_parse_errors_shown",
+     .args = {"--diagnostics", "short", "fmt", "open.sv"},
+     .out = "module   m;\n",
      .err = "open.sv:1:1: error[unclosed-at-end-of-file]: the file ends with `module` still open\n"},
     // What `parse` shows of the file as written, and the run does not fail.
-    {.name = "print_shows_what_parse_shows", .args = {"-q", "--diagnostics", "short", "fmt", "diag.sv"},
+    {.name = "print_shows_what_parse_shows",
+     .args = {"-q", "--diagnostics", "short", "fmt", "diag.sv"},
      .err = "diag.sv:2:1: error[stray-conditional]: `endif closes nothing\n"
             "diag.sv:3:1: error[include-without-name]: this `include names no file\n"
             "diag.sv:4:7: error[not-a-token]: this string is not closed on its line\n"
             "diag.sv:4:3: warning[not-parsed]: not parsed, so kept as written\n"},
 
     // --check.
-    {.name = "check_one_of_three", .args = {"fmt", "--check", "ok.sv", "bad.sv", "ok2.sv"}, .out = "bad.sv\n",
-     .err = "vemra: 1 of 3 file(s) are not formatted\n", .status = 1},
+    {.name = "check_one_of_three",
+     .args = {"fmt", "--check", "ok.sv", "bad.sv", "ok2.sv"},
+     .out = "bad.sv\n",
+     .err = "vemra: 1 of 3 file(s) are not formatted\n",
+     .status = 1},
     {.name = "check_formatted", .args = {"-j", "4", "fmt", "--check", "ok.sv", "ok2.sv"}},
-    {.name = "check_stdin", .shell = "vemra fmt --check - < bad.sv", .out = "<stdin>\n", .err = "vemra: <stdin> is not formatted\n",
+    {.name = "check_stdin",
+     .shell = "vemra fmt --check - < bad.sv",
+     .out = "<stdin>\n",
+     .err = "vemra: <stdin> is not formatted\n",
      .status = 1},
     {.name = "check_stdin_formatted", .shell = "vemra fmt --check - < ok.sv"},
-    {.name = "check_stray_backslash", .args = {"--diagnostics", "short", "fmt", "--check", "tail.sv", "ok.sv"},
-     .out = "tail.sv\n", .err = TAIL + "vemra: 1 of 2 file(s) are not formatted\n", .status = 1},
+    {.name = "check_stray_backslash",
+     .args = {"--diagnostics", "short", "fmt", "--check", "tail.sv", "ok.sv"},
+     .out = "tail.sv\n",
+     .err = TAIL + "vemra: 1 of 2 file(s) are not formatted\n",
+     .status = 1},
     // A file that cannot be read and a file that is not formatted end with
     // the same status, and the messages tell them apart.
-    {.name = "check_missing", .args = {"fmt", "--check", "nope.sv"},
-     .err = "vemra: nope.sv: No such file or directory (os error 2)\n", .status = 1},
-    {.name = "check_missing_and_unformatted", .args = {"-j", "4", "fmt", "--check", "bad.sv", "nope.sv", "ok.sv"},
+    {.name = "check_missing",
+     .args = {"fmt", "--check", "nope.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\n",
+     .status = 1},
+    {.name = "check_missing_and_unformatted",
+     .args = {"-j", "4", "fmt", "--check", "bad.sv", "nope.sv", "ok.sv"},
      .out = "bad.sv\n",
      .err = "vemra: nope.sv: No such file or directory (os error 2)\n"
             "vemra: 1 of 3 file(s) failed, and 1 are not formatted\n",
      .status = 1},
-    {.name = "check_missing_and_formatted", .args = {"fmt", "--check", "ok.sv", "nope.sv"},
-     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
-    {.name = "diff_missing_and_unformatted", .args = {"fmt", "--diff", "nope.sv", "bad.sv"},
+    {.name = "check_missing_and_formatted",
+     .args = {"fmt", "--check", "ok.sv", "nope.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n",
+     .status = 1},
+    {.name = "diff_missing_and_unformatted",
+     .args = {"fmt", "--diff", "nope.sv", "bad.sv"},
      .out = "--- bad.sv\n+++ bad.sv\n@@ -1,2 +1,2 @@\n-module   m;\n+module m;\n endmodule\n",
      .err = "vemra: nope.sv: No such file or directory (os error 2)\n"
             "vemra: 1 of 2 file(s) failed, and 1 are not formatted\n",
      .status = 1},
     // Print and write modes do not fail on changes, so their summary is the failures alone.
-    {.name = "write_missing_and_unformatted", .args = {"fmt", "-w", "nope.sv", "bad.sv"},
-     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "write_missing_and_unformatted",
+     .args = {"fmt", "-w", "nope.sv", "bad.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n",
+     .status = 1},
 
     // --diff.
-    {.name = "diff_one_line", .args = {"fmt", "--diff", "long.sv"}, .out = LONG_HUNK,
-     .err = "vemra: 1 of 1 file(s) are not formatted\n", .status = 1},
-    {.name = "diff_no_newline", .args = {"fmt", "--diff", "nonl.sv"},
+    {.name = "diff_one_line",
+     .args = {"fmt", "--diff", "long.sv"},
+     .out = LONG_HUNK,
+     .err = "vemra: 1 of 1 file(s) are not formatted\n",
+     .status = 1},
+    {.name = "diff_no_newline",
+     .args = {"fmt", "--diff", "nonl.sv"},
      .out = "--- nonl.sv\n+++ nonl.sv\n@@ -1,2 +1,2 @@\n-module   m;\n-endmodule\n\\ No newline at end of file\n"
             "+module m;\n+endmodule\n",
-     .err = "vemra: 1 of 1 file(s) are not formatted\n", .status = 1},
-    {.name = "diff_stdin", .shell = "vemra fmt --diff - < bad.sv",
+     .err = "vemra: 1 of 1 file(s) are not formatted\n",
+     .status = 1},
+    {.name = "diff_stdin",
+     .shell = "vemra fmt --diff - < bad.sv",
      .out = "--- <stdin>\n+++ <stdin>\n@@ -1,2 +1,2 @@\n-module   m;\n+module m;\n endmodule\n",
-     .err = "vemra: <stdin> is not formatted\n", .status = 1},
+     .err = "vemra: <stdin> is not formatted\n",
+     .status = 1},
 
     // Standard input's own errors.
-    {.name = "stdin_with_a_file", .args = {"fmt", "-", "ok.sv"},
-     .err = "vemra: -: stdin is formatted on its own, without other files\n", .status = 1},
-    {.name = "stdin_with_a_filelist", .args = {"fmt", "-", "-f", "a.f"},
-     .err = "vemra: -: stdin is formatted on its own, without other files\n", .status = 1},
-    {.name = "stdin_write", .args = {"fmt", "-w", "-"}, .err = "vemra: -: stdin has no file to write back to\n",
+    {.name = "stdin_with_a_file",
+     .args = {"fmt", "-", "ok.sv"},
+     .err = "vemra: -: stdin is formatted on its own, without other files\n",
      .status = 1},
-    {.name = "stdin_not_utf8", .shell = "printf '\\xff' | vemra fmt -",
-     .err = "vemra: <stdin>: stream did not contain valid UTF-8\n", .status = 1},
+    {.name = "stdin_with_a_filelist",
+     .args = {"fmt", "-", "-f", "a.f"},
+     .err = "vemra: -: stdin is formatted on its own, without other files\n",
+     .status = 1},
+    {.name = "stdin_write",
+     .args = {"fmt", "-w", "-"},
+     .err = "vemra: -: stdin has no file to write back to\n",
+     .status = 1},
+    {.name = "stdin_not_utf8",
+     .shell = "printf '\\xff' | vemra fmt -",
+     .err = "vemra: <stdin>: stream did not contain valid UTF-8\n",
+     .status = 1},
 
     // --write.
     {.name = "write_changes_only_what_changes",
@@ -142,9 +178,11 @@ const Case CASES[] = {
     {.name = "write_a_path_named_twice_once",
      .shell = "vemra -j 4 fmt -w bad.sv ./bad.sv bad.sv ok.sv && cat bad.sv && ls -A | grep -c vemra- || true",
      .out = OK + "0\n"},
-    {.name = "write_reports_a_file_named_twice_once", .args = {"--diagnostics", "short", "fmt", "-w", "tail.sv", "./tail.sv"},
+    {.name = "write_reports_a_file_named_twice_once",
+     .args = {"--diagnostics", "short", "fmt", "-w", "tail.sv", "./tail.sv"},
      .err = TAIL},
-    {.name = "write_through_a_link", .shell = "ln -s bad.sv link.sv && vemra fmt -w link.sv && test -L link.sv && cat bad.sv",
+    {.name = "write_through_a_link",
+     .shell = "ln -s bad.sv link.sv && vemra fmt -w link.sv && test -L link.sv && cat bad.sv",
      .out = OK},
     {.name = "write_keeps_a_stray_backslash",
      .shell = "vemra --diagnostics short fmt -w tail.sv && od -An -c tail.sv | tail -1",
@@ -156,36 +194,48 @@ const Case CASES[] = {
     // A file marked read-only is refused, for the superuser too; the other
     // files are written.
     {.name = "write_refuses_a_read_only_file",
-     .shell = "chmod 444 bad.sv; cp nonl.sv before; vemra fmt -w bad.sv nonl.sv; echo $?; cat bad.sv; cmp -s nonl.sv before || echo written",
+     .shell = "chmod 444 bad.sv; cp nonl.sv before; vemra fmt -w bad.sv nonl.sv; echo $?; cat bad.sv; cmp -s nonl.sv "
+              "before || echo written",
      .out = "1\nmodule   m;\nendmodule\nwritten\n",
      .err = "vemra: bad.sv: the file is read-only (mode 0444); it is left as it is\nvemra: 1 of 2 file(s) failed\n"},
-    {.name = "write_keeps_special_mode_bits", .shell = "chmod 2751 bad.sv; vemra fmt -w bad.sv && stat -c %a bad.sv",
+    {.name = "write_keeps_special_mode_bits",
+     .shell = "chmod 2751 bad.sv; vemra fmt -w bad.sv && stat -c %a bad.sv",
      .out = "2751\n"},
     // Every name of the file sees the new text.
     {.name = "write_keeps_hard_links_one_file",
-     .shell = "ln bad.sv other.sv; vemra fmt -w bad.sv && cat other.sv && stat -c %h bad.sv && ls | grep -c vemra-tmp || true",
+     .shell = "ln bad.sv other.sv; vemra fmt -w bad.sv && cat other.sv && stat -c %h bad.sv && ls | grep -c vemra-tmp "
+              "|| true",
      .out = OK + "2\n0\n"},
 
     // The configuration file.
-    {.name = "config_found_upwards", .shell = "cd cfg/deep && vemra fmt d.sv", .out = "module m;\n    int a;\nendmodule\n"},
-    {.name = "config_given", .args = {"fmt", "--config", "cfg/vemra.toml", "ok2.sv"},
+    {.name = "config_found_upwards",
+     .shell = "cd cfg/deep && vemra fmt d.sv",
+     .out = "module m;\n    int a;\nendmodule\n"},
+    {.name = "config_given",
+     .args = {"fmt", "--config", "cfg/vemra.toml", "ok2.sv"},
      .out = "module n;\n    int a;\nendmodule\n"},
-    {.name = "config_missing", .shell = "cd cfg && vemra fmt --config nope.toml deep/d.sv",
-     .err = "vemra: nope.toml: No such file or directory (os error 2)\n", .status = 1},
-    {.name = "config_unknown_field", .args = {"fmt", "--config", "cfg/unknown.toml", "ok.sv"},
+    {.name = "config_missing",
+     .shell = "cd cfg && vemra fmt --config nope.toml deep/d.sv",
+     .err = "vemra: nope.toml: No such file or directory (os error 2)\n",
+     .status = 1},
+    {.name = "config_unknown_field",
+     .args = {"fmt", "--config", "cfg/unknown.toml", "ok.sv"},
      .err = "vemra: cfg/unknown.toml: TOML parse error at line 2, column 1\n  |\n2 | tabs = 2\n  | ^^^^\n"
             "unknown field `tabs`, expected one of `width`, `indent`, `max-pad`\n\n",
      .status = 1},
-    {.name = "config_wrong_type", .args = {"fmt", "--config", "cfg/type.toml", "ok.sv"},
+    {.name = "config_wrong_type",
+     .args = {"fmt", "--config", "cfg/type.toml", "ok.sv"},
      .err = "vemra: cfg/type.toml: TOML parse error at line 2, column 9\n  |\n2 | width = \"80\"\n  |         ^^^^\n"
             "invalid type: string \"80\", expected an unsigned 64-bit integer\n\n",
      .status = 1},
-    {.name = "config_bad_value", .args = {"fmt", "--config", "cfg/value.toml", "ok.sv"},
+    {.name = "config_bad_value",
+     .args = {"fmt", "--config", "cfg/value.toml", "ok.sv"},
      .err = "vemra: cfg/value.toml: TOML parse error at line 2, column 9\n  |\n2 | width = -1\n  |         ^^\n"
             "invalid value: integer `-1`, expected an unsigned 64-bit integer\n\n",
      .status = 1},
     // Refused at once, before any file is formatted.
-    {.name = "config_far_beyond_any_layout", .args = {"fmt", "--config", "cfg/huge.toml", "ok.sv"},
+    {.name = "config_far_beyond_any_layout",
+     .args = {"fmt", "--config", "cfg/huge.toml", "ok.sv"},
      .err = "vemra: cfg/huge.toml: TOML parse error at line 2, column 10\n  |\n2 | indent = 50000000\n"
             "  |          ^^^^^^^^\ninvalid value: integer `50000000`, expected an integer from 0 to 64\n\n",
      .status = 1},
@@ -204,10 +254,8 @@ TEST_P(Fmt, Run) {
   std::vector<std::string> env = {"PATH=" + fs::path(exe).parent_path().string() + ":/usr/local/bin:/usr/bin:/bin",
                                   "HOME=" + dir.string()};
   std::vector<std::string> argv = {exe};
-  if (c.shell.empty())
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-  else
-    argv = {"/bin/bash", "-c", c.shell};
+  if (c.shell.empty()) argv.insert(argv.end(), c.args.begin(), c.args.end());
+  else argv = {"/bin/bash", "-c", c.shell};
   vemra_test::Ran r = vemra_test::run(dir, argv, env);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);

@@ -2,8 +2,8 @@
 // one command line with its exact standard output, standard error and exit
 // status.
 #include <algorithm>
-#include <ostream>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,8 +67,9 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"ng3.svh", "`ifndef N3\n`define\n`endif\n"},
     {"ng3twice.sv", "`include \"ng3.svh\"\n`include \"ng3.svh\"\nmodule n3; endmodule\n"},
     // Candidate tops among other kinds of definition.
-    {"kinds.sv", "package tp; endpackage\nclass tc; endclass\ninterface ti; endinterface\nprogram tpr; endprogram\n"
-                 "module tm; endmodule\n"},
+    {"kinds.sv",
+     "package tp; endpackage\nclass tc; endclass\ninterface ti; endinterface\nprogram tpr; endprogram\n"
+     "module tm; endmodule\n"},
     // A header listed and included, and included by two files.
     {"hdr.svh", "module hm; endmodule\n"},
     {"inc_hdr.sv", "`include \"hdr.svh\"\nmodule ih; hm u(); endmodule\n"},
@@ -102,8 +103,9 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     // instance path and passes its own name to a system function. Another
     // module's parameter hides a class's name.
     {"dep_top.sv", "module dep_top; logic sig; dep_user u(); initial $dumpvars(0, dep_top); endmodule\n"},
-    {"dep_user.sv", "module dep_user;\n  Holder #(Arg) h;\n  var type(Typ) v;\n  logic s;\n"
-                    "  initial v = Base'(v);\n  assign s = dep_top.sig;\nendmodule\n"},
+    {"dep_user.sv",
+     "module dep_user;\n  Holder #(Arg) h;\n  var type(Typ) v;\n  logic s;\n"
+     "  initial v = Base'(v);\n  assign s = dep_top.sig;\nendmodule\n"},
     {"dep_base.sv", "class Base; endclass\n"},
     {"dep_arg.sv", "class Arg; endclass\n"},
     {"dep_typ.sv", "class Typ; endclass\n"},
@@ -112,8 +114,8 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
 };
 
 // The files above that dep_top and dep_local need, the users first.
-const std::vector<std::string> DEP_FILES = {"dep_local.sv", "dep_top.sv",  "dep_user.sv",  "dep_base.sv",
-                                            "dep_arg.sv",   "dep_typ.sv",  "dep_holder.sv"};
+const std::vector<std::string> DEP_FILES = {"dep_local.sv", "dep_top.sv", "dep_user.sv",  "dep_base.sv",
+                                            "dep_arg.sv",   "dep_typ.sv", "dep_holder.sv"};
 
 std::vector<std::string> with_dep_files(std::vector<std::string> args) {
   args.insert(args.end(), DEP_FILES.begin(), DEP_FILES.end());
@@ -155,29 +157,43 @@ const std::string ENC_KEPT = "vemra: enc.sv: encrypted, so it is kept whatever t
 
 const std::vector<Case> CASES = {
     // files: the filelist, whole or trimmed.
-    {.name = "files_all", .args = {"files", "-I", "inc", "-D", "W=3", "a.sv", "b.sv", "c.sv"},
+    {.name = "files_all",
+     .args = {"files", "-I", "inc", "-D", "W=3", "a.sv", "b.sv", "c.sv"},
      .out = "+incdir+inc\n+define+W=3\na.sv\nb.sv\nc.sv\n"},
-    {.name = "files_from_filelist", .args = {"files", "-f", "design.f"},
+    {.name = "files_from_filelist",
+     .args = {"files", "-f", "design.f"},
      .out = "+incdir+inc\n+define+W=3\ntop.sv\na.sv\nb.sv\n"},
-    {.name = "files_emit_files", .args = {"files", "--emit", "files", "-I", "inc", "a.sv", "b.sv"}, .out = "a.sv\nb.sv\n"},
-    {.name = "files_emit_incdirs", .args = {"files", "--emit", "incdirs", "-I", "inc", "-D", "X", "a.sv", "b.sv"},
+    {.name = "files_emit_files",
+     .args = {"files", "--emit", "files", "-I", "inc", "a.sv", "b.sv"},
+     .out = "a.sv\nb.sv\n"},
+    {.name = "files_emit_incdirs",
+     .args = {"files", "--emit", "incdirs", "-I", "inc", "-D", "X", "a.sv", "b.sv"},
      .out = "+incdir+inc\n"},
-    {.name = "files_tops", .args = {"files", "--emit", "tops", "--top", "nosuch", "a.sv", "b.sv", "c.sv"}, .out = "a\nc\n"},
+    {.name = "files_tops",
+     .args = {"files", "--emit", "tops", "--top", "nosuch", "a.sv", "b.sv", "c.sv"},
+     .out = "a\nc\n"},
     // Modules and programs only, each name once.
-    {.name = "files_tops_modules_and_programs_once", .args = {"files", "--emit", "tops", "kinds.sv", "dup1.sv", "dup2.sv"},
+    {.name = "files_tops_modules_and_programs_once",
+     .args = {"files", "--emit", "tops", "kinds.sv", "dup1.sv", "dup2.sv"},
      .out = "tpr\ntm\nd\n"},
     {.name = "files_top", .args = {"files", "--top", "a", "a.sv", "b.sv", "c.sv"}, .out = "a.sv\nb.sv\n"},
-    {.name = "files_top_ordered", .args = {"files", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"}, .out = "b.sv\na.sv\n"},
+    {.name = "files_top_ordered",
+     .args = {"files", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"},
+     .out = "b.sv\na.sv\n"},
     {.name = "files_top_ordered_parallel",
      .args = {"-j", "3", "files", "--top", "top", "--order", "-f", "design.f", "c.sv"},
      .out = "+incdir+inc\n+define+W=3\nb.sv\na.sv\ntop.sv\n"},
     {.name = "files_top_keeps_used_incdirs",
      .args = {"files", "-I", "lib", "-I", "./inc/", "-D", "W=3", "--top", "top", "top.sv", "a.sv", "b.sv", "c.sv"},
      .out = "+incdir+./inc/\n+define+W=3\ntop.sv\na.sv\nb.sv\n"},
-    {.name = "files_top_unknown", .args = {"files", "--top", "a", "--top", "nosuch", "a.sv", "b.sv"},
-     .err = "vemra: no file declares the top `nosuch`\n", .status = 1},
-    {.name = "files_encrypted_kept", .args = {"files", "--top", "a", "a.sv", "b.sv", "c.sv", "enc.sv"},
-     .out = "a.sv\nb.sv\nc.sv\nenc.sv\n", .err = ENC_KEPT},
+    {.name = "files_top_unknown",
+     .args = {"files", "--top", "a", "--top", "nosuch", "a.sv", "b.sv"},
+     .err = "vemra: no file declares the top `nosuch`\n",
+     .status = 1},
+    {.name = "files_encrypted_kept",
+     .args = {"files", "--top", "a", "a.sv", "b.sv", "c.sv", "enc.sv"},
+     .out = "a.sv\nb.sv\nc.sv\nenc.sv\n",
+     .err = ENC_KEPT},
     {.name = "files_names_warned",
      .args = {"files", "dup1.sv", "user.sv", "dup2.sv", "other.sv"},
      .out = "dup1.sv\nuser.sv\ndup2.sv\nother.sv\n",
@@ -185,29 +201,44 @@ const std::vector<Case> CASES = {
             "vemra: user.sv:1:31: `nosuch` is instantiated here and declared in no file\n"
             "vemra: dup2.sv:2:8: `d` is declared again, and this declaration is used; dup1.sv:1:8 declared it first\n"},
     // A declaration in a header names the file that included it.
-    {.name = "files_header_listed_and_included", .args = {"files", "hdr.svh", "inc_hdr.sv"},
+    {.name = "files_header_listed_and_included",
+     .args = {"files", "hdr.svh", "inc_hdr.sv"},
      .out = "hdr.svh\ninc_hdr.sv\n",
      .err = "vemra: hdr.svh:1:8 (included by inc_hdr.sv): `hm` is declared again, and this declaration is used; "
             "hdr.svh:1:8 declared it first\n"},
-    {.name = "files_header_included_twice", .args = {"files", "inc_hdr.sv", "inc_hdr2.sv"},
+    {.name = "files_header_included_twice",
+     .args = {"files", "inc_hdr.sv", "inc_hdr2.sv"},
      .out = "inc_hdr.sv\ninc_hdr2.sv\n",
      .err = "vemra: hdr.svh:1:8 (included by inc_hdr2.sv): `hm` is declared again, and this declaration is used; "
             "hdr.svh:1:8 (included by inc_hdr.sv) declared it first\n"},
-    {.name = "files_failed_file", .args = {"files", "a.sv", "missing.sv"},
-     .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+    {.name = "files_failed_file",
+     .args = {"files", "a.sv", "missing.sv"},
+     .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n",
+     .status = 1},
     // A file's expansion and parse diagnostics are one list, in file order, for
     // files and pickle alike.
-    {.name = "files_diagnostics_in_file_order", .args = {"--diagnostics", "short", "files", "both.sv"},
-     .out = "both.sv\n", .err = BOTH, .status = 1},
-    {.name = "pickle_diagnostics_in_file_order", .args = {"--diagnostics", "short", "pickle", "--expand", "both.sv"},
-     .out = "module both; localparam x = 8'd; endmodule\n`nosuch\n", .err = BOTH, .status = 1},
+    {.name = "files_diagnostics_in_file_order",
+     .args = {"--diagnostics", "short", "files", "both.sv"},
+     .out = "both.sv\n",
+     .err = BOTH,
+     .status = 1},
+    {.name = "pickle_diagnostics_in_file_order",
+     .args = {"--diagnostics", "short", "pickle", "--expand", "both.sv"},
+     .out = "module both; localparam x = 8'd; endmodule\n`nosuch\n",
+     .err = BOTH,
+     .status = 1},
     // An error is a failed run, though the list is written.
-    {.name = "files_errors_fail", .args = {"--diagnostics", "short", "files", "unk.sv"},
-     .out = "unk.sv\n", .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n", .status = 1},
-    {.name = "files_errors_fail_with_summary", .args = {"--diagnostics", "short", "files", "b.sv", "unk.sv"},
+    {.name = "files_errors_fail",
+     .args = {"--diagnostics", "short", "files", "unk.sv"},
+     .out = "unk.sv\n",
+     .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n",
+     .status = 1},
+    {.name = "files_errors_fail_with_summary",
+     .args = {"--diagnostics", "short", "files", "b.sv", "unk.sv"},
      .out = "b.sv\nunk.sv\n",
      .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n"
-            "vemra: 1 of 2 file(s) have errors\n", .status = 1},
+            "vemra: 1 of 2 file(s) have errors\n",
+     .status = 1},
     // With tops, the errors of the files they do not need neither show nor
     // fail the run: one line names those files.
     {.name = "files_top_errors_elsewhere",
@@ -223,10 +254,12 @@ const std::vector<Case> CASES = {
      .status = 1},
     {.name = "files_top_errors_in_the_top",
      .args = {"--diagnostics", "short", "files", "--top", "both", "a.sv", "both.sv", "b.sv"},
-     .out = "both.sv\n", .err = BOTH, .status = 1},
+     .out = "both.sv\n",
+     .err = BOTH,
+     .status = 1},
     {.name = "files_top_errors_elsewhere_named_up_to_five",
-     .args = {"--diagnostics", "short", "files", "--top", "b", "err.sv", "err.sv", "b.sv", "err.sv", "err.sv",
-              "err.sv", "err.sv", "err.sv"},
+     .args = {"--diagnostics", "short", "files", "--top", "b", "err.sv", "err.sv", "b.sv", "err.sv", "err.sv", "err.sv",
+              "err.sv", "err.sv"},
      .out = "b.sv\n",
      .err = "vemra: 7 file(s) the tops do not need have errors, which are not shown: err.sv, err.sv, err.sv, "
             "err.sv, err.sv and 2 more\n"},
@@ -238,7 +271,8 @@ const std::vector<Case> CASES = {
     // that cannot be read may declare what the tops need.
     {.name = "files_top_unknown_shows_every_error",
      .args = {"--diagnostics", "short", "files", "--top", "nosuch", "both.sv", "b.sv"},
-     .err = BOTH + "vemra: no file declares the top `nosuch`\n", .status = 1},
+     .err = BOTH + "vemra: no file declares the top `nosuch`\n",
+     .status = 1},
     {.name = "files_top_failed_file",
      .args = {"--diagnostics", "short", "files", "--top", "b", "b.sv", "missing.sv", "err.sv"},
      .err = "vemra: missing.sv: No such file or directory (os error 2)\n"
@@ -261,139 +295,190 @@ const std::vector<Case> CASES = {
                    "vemra: 1 of 2 file(s) have errors\n",
      .status = 1},
     // Nothing is written that would read back as other words.
-    {.name = "files_path_with_space", .args = {"files", "b.sv", "a b.sv"},
-     .err = "vemra: a b.sv: a filelist cannot carry this path: it holds white space, which parts words\n", .status = 1},
-    {.name = "files_path_with_line_break", .args = {"files", "--emit", "files", "evil\n+define+EVIL=1"},
+    {.name = "files_path_with_space",
+     .args = {"files", "b.sv", "a b.sv"},
+     .err = "vemra: a b.sv: a filelist cannot carry this path: it holds white space, which parts words\n",
+     .status = 1},
+    {.name = "files_path_with_line_break",
+     .args = {"files", "--emit", "files", "evil\n+define+EVIL=1"},
      .err = "vemra: evil\\n+define+EVIL=1: a filelist cannot carry this path: it holds white space, which parts "
-            "words\n", .status = 1},
-    {.name = "files_define_with_space", .args = {"files", "-D", "A=1 2", "b.sv"},
+            "words\n",
+     .status = 1},
+    {.name = "files_define_with_space",
+     .args = {"files", "-D", "A=1 2", "b.sv"},
      .err = "vemra: A=1 2: a filelist cannot carry this definition: it holds white space, which parts words\n",
      .status = 1},
-    {.name = "files_define_with_dollar", .args = {"files", "-D", "A=$HOME", "b.sv"},
+    {.name = "files_define_with_dollar",
+     .args = {"files", "-D", "A=$HOME", "b.sv"},
      .err = "vemra: A=$HOME: a filelist cannot carry this definition: it holds `$`, which names a variable there\n",
      .status = 1},
-    {.name = "files_incdir_with_plus", .args = {"files", "--emit", "incdirs", "-I", "x+y", "b.sv"},
+    {.name = "files_incdir_with_plus",
+     .args = {"files", "--emit", "incdirs", "-I", "x+y", "b.sv"},
      .err = "vemra: x+y: a filelist cannot carry this include directory: it holds `+`, which parts it there\n",
      .status = 1},
-    {.name = "files_incdir_with_comment", .args = {"files", "-I", "x/*y", "b.sv"},
+    {.name = "files_incdir_with_comment",
+     .args = {"files", "-I", "x/*y", "b.sv"},
      .err = "vemra: x/*y: a filelist cannot carry this include directory: it holds `//` or `/*`, which opens a "
             "comment there\n",
      .status = 1},
     {.name = "files_other_forms_carry_any_path", .args = {"files", "--emit", "tops", "a b.sv"}, .out = "ab\n"},
     // files --why.
-    {.name = "files_why", .args = {"files", "-I", "inc", "--top", "top", "--why", "./b.sv", "top.sv", "a.sv", "b.sv"},
+    {.name = "files_why",
+     .args = {"files", "-I", "inc", "--top", "top", "--why", "./b.sv", "top.sv", "a.sv", "b.sv"},
      .out = "top.sv\na.sv: declares `a`, used at top.sv:2:13\nb.sv: declares `b`, used at a.sv:1:11\n"},
     {.name = "files_why_top_itself", .args = {"files", "--top", "a", "--why", "a.sv", "a.sv", "b.sv"}, .out = "a.sv\n"},
-    {.name = "files_why_not_needed", .args = {"files", "--top", "a", "--why", "c.sv", "a.sv", "b.sv", "c.sv"},
-     .err = "vemra: c.sv: the tops do not need it\n", .status = 1},
-    {.name = "files_why_not_listed", .args = {"files", "--top", "a", "--why", "x/c.sv", "a.sv", "b.sv", "c.sv"},
-     .err = "vemra: x/c.sv: not in the filelist\n", .status = 1},
-    {.name = "files_why_unknown_top", .args = {"files", "--top", "nosuch", "--why", "a.sv", "a.sv"},
-     .err = "vemra: no file declares the top `nosuch`\n", .status = 1},
+    {.name = "files_why_not_needed",
+     .args = {"files", "--top", "a", "--why", "c.sv", "a.sv", "b.sv", "c.sv"},
+     .err = "vemra: c.sv: the tops do not need it\n",
+     .status = 1},
+    {.name = "files_why_not_listed",
+     .args = {"files", "--top", "a", "--why", "x/c.sv", "a.sv", "b.sv", "c.sv"},
+     .err = "vemra: x/c.sv: not in the filelist\n",
+     .status = 1},
+    {.name = "files_why_unknown_top",
+     .args = {"files", "--top", "nosuch", "--why", "a.sv", "a.sv"},
+     .err = "vemra: no file declares the top `nosuch`\n",
+     .status = 1},
     // A class used only as a cast's type, a type parameter's value or in
     // type() is needed all the same, and comes before its user.
-    {.name = "files_top_needs_type_uses", .args = with_dep_files({"files", "--top", "dep_top"}),
+    {.name = "files_top_needs_type_uses",
+     .args = with_dep_files({"files", "--top", "dep_top"}),
      .out = "dep_top.sv\ndep_user.sv\ndep_base.sv\ndep_arg.sv\ndep_typ.sv\ndep_holder.sv\n"},
-    {.name = "files_top_orders_type_uses", .args = with_dep_files({"files", "--top", "dep_top", "--order"}),
+    {.name = "files_top_orders_type_uses",
+     .args = with_dep_files({"files", "--top", "dep_top", "--order"}),
      .out = "dep_holder.sv\ndep_arg.sv\ndep_typ.sv\ndep_base.sv\ndep_user.sv\ndep_top.sv\n"},
-    {.name = "files_order_type_uses", .args = with_dep_files({"files", "--order"}),
+    {.name = "files_order_type_uses",
+     .args = with_dep_files({"files", "--order"}),
      .out = "dep_holder.sv\ndep_local.sv\ndep_arg.sv\ndep_typ.sv\ndep_base.sv\ndep_user.sv\ndep_top.sv\n"},
-    {.name = "files_why_cast", .args = with_dep_files({"files", "--top", "dep_top", "--why", "dep_base.sv"}),
+    {.name = "files_why_cast",
+     .args = with_dep_files({"files", "--top", "dep_top", "--why", "dep_base.sv"}),
      .out = "dep_top.sv\ndep_user.sv: declares `dep_user`, used at dep_top.sv:1:28\n"
             "dep_base.sv: declares `Base`, used at dep_user.sv:5:15\n"},
     // A local name hides the class; an instance path and a system function's
     // argument leave a top a top.
-    {.name = "files_top_local_name_no_dependency", .args = with_dep_files({"files", "--top", "dep_local", "--order"}),
+    {.name = "files_top_local_name_no_dependency",
+     .args = with_dep_files({"files", "--top", "dep_local", "--order"}),
      .out = "dep_holder.sv\ndep_local.sv\n"},
-    {.name = "files_tops_with_type_uses", .args = with_dep_files({"files", "--emit", "tops"}),
+    {.name = "files_tops_with_type_uses",
+     .args = with_dep_files({"files", "--emit", "tops"}),
      .out = "dep_local\ndep_top\n"},
 
     // pickle as written: includes inlined, between the definitions and an undefineall.
-    {.name = "pickle_inlined", .args = {"pickle", "-I", "inc", "-D", "W=3", "-D", "F", "top.sv"},
+    {.name = "pickle_inlined",
+     .args = {"pickle", "-I", "inc", "-D", "W=3", "-D", "F", "top.sv"},
      .out = "`define W 3\n`define F 1\nlocalparam W = 3;\n\nmodule top; a u(); endmodule : top\n`undefineall\n",
      .err = "vemra: top.sv:2:13: `a` is instantiated here and declared in no file\n"},
-    {.name = "pickle_top_ordered", .args = {"pickle", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"},
+    {.name = "pickle_top_ordered",
+     .args = {"pickle", "--top", "a", "--order", "a.sv", "b.sv", "c.sv"},
      .out = "module b; endmodule\n`undefineall\nmodule a; b u(); endmodule\n`undefineall\n"},
-    {.name = "pickle_top_keeps_type_uses", .args = with_dep_files({"pickle", "--top", "dep_user", "--order"}),
+    {.name = "pickle_top_keeps_type_uses",
+     .args = with_dep_files({"pickle", "--top", "dep_user", "--order"}),
      .out = "class Holder #(type T = int); endclass\n`undefineall\nclass Arg; endclass\n`undefineall\n"
             "class Typ; endclass\n`undefineall\nclass Base; endclass\n`undefineall\n"
             "module dep_user;\n  Holder #(Arg) h;\n  var type(Typ) v;\n  logic s;\n  initial v = Base'(v);\n"
             "  assign s = dep_top.sig;\nendmodule\n`undefineall\n"},
-    {.name = "pickle_self_include", .args = {"--diagnostics", "short", "pickle", "h.sv"},
+    {.name = "pickle_self_include",
+     .args = {"--diagnostics", "short", "pickle", "h.sv"},
      .out = "// h\n`include \"h.svh\" // again\n\nmodule h; endmodule\n`undefineall\n",
      .err = "h.svh:2:1: error[include-cycle]: `h.svh` is already open above this point\n"
-            "vemra: h.svh:2:1: `h.svh` includes itself, so it is left as a directive\n", .status = 1},
-    {.name = "pickle_include_cycle", .args = {"--diagnostics", "short", "pickle", "p.sv"},
+            "vemra: h.svh:2:1: `h.svh` includes itself, so it is left as a directive\n",
+     .status = 1},
+    {.name = "pickle_include_cycle",
+     .args = {"--diagnostics", "short", "pickle", "p.sv"},
      .out = "`include \"p1.svh\"\n\n\n`undefineall\n",
      .err = "p2.svh:1:1: error[include-cycle]: `p1.svh` is already open above this point\n"
-            "vemra: p2.svh:1:1: `p1.svh` includes itself, so it is left as a directive\n", .status = 1},
-    {.name = "pickle_self_include_through_link", .args = {"pickle", "loop.sv"},
+            "vemra: p2.svh:1:1: `p1.svh` includes itself, so it is left as a directive\n",
+     .status = 1},
+    {.name = "pickle_self_include_through_link",
+     .args = {"pickle", "loop.sv"},
      .out = "`ifdef NEVER\n`include \"up/loop/x.svh\"\n\n`endif\n`undefineall\n",
      .err = "vemra: loop/x.svh:1:1: `up/loop/x.svh` includes itself, so it is left as a directive\n"},
-    {.name = "pickle_include_too_deep", .args = {"pickle", "deep.sv"},
+    {.name = "pickle_include_too_deep",
+     .args = {"pickle", "deep.sv"},
      .out = deep_pickled(),
      .err = "vemra: deep/h199.svh:1:1: `h200.svh` would nest includes more than 200 deep, so it is left as a "
             "directive\n"},
-    {.name = "pickle_guarded_header_once", .args = {"pickle", "gtwice.sv"},
+    {.name = "pickle_guarded_header_once",
+     .args = {"pickle", "gtwice.sv"},
      .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\nmodule gt; endmodule\n`undefineall\n"},
     // A copy in a branch does not hide the next one outside it; the copy
     // outside hides the third.
-    {.name = "pickle_guarded_header_in_a_branch", .args = {"pickle", "gbranch.sv"},
+    {.name = "pickle_guarded_header_in_a_branch",
+     .args = {"pickle", "gbranch.sv"},
      .out = "`ifdef A\n// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`endif\n"
             "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\n`undefineall\n"},
-    {.name = "pickle_guarded_header_undefined", .args = {"pickle", "gundef.sv"},
+    {.name = "pickle_guarded_header_undefined",
+     .args = {"pickle", "gundef.sv"},
      .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undef G\n"
             "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undefineall\n"},
-    {.name = "pickle_unguarded_header_again", .args = {"pickle", "ngtwice.sv"},
-     .out = "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n"
-            "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n\n`ifndef N2\n`define N2\n`else\n"
-            "localparam N2 = 1;\n`endif\n\n`undefineall\n"},
-    {.name = "pickle_nameless_define_guards_nothing", .args = {"pickle", "ng3twice.sv"},
+    {.name = "pickle_unguarded_header_again",
+     .args = {"pickle", "ngtwice.sv"},
+     .out =
+         "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n"
+         "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n\n`ifndef N2\n`define N2\n`else\n"
+         "localparam N2 = 1;\n`endif\n\n`undefineall\n"},
+    {.name = "pickle_nameless_define_guards_nothing",
+     .args = {"pickle", "ng3twice.sv"},
      .out = "`ifndef N3\n`define\n`endif\n\n`ifndef N3\n`define\n`endif\n\nmodule n3; endmodule\n`undefineall\n"},
     // Every kept file is framed by "`undefineall": each gets its own copy.
-    {.name = "pickle_guarded_header_per_file", .args = {"pickle", "gtwice.sv", "gundef.sv"},
+    {.name = "pickle_guarded_header_per_file",
+     .args = {"pickle", "gtwice.sv", "gundef.sv"},
      .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\nmodule gt; endmodule\n`undefineall\n"
             "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undef G\n"
             "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undefineall\n"},
-    {.name = "pickle_macro_named_header", .args = {"pickle", "mac.sv"},
+    {.name = "pickle_macro_named_header",
+     .args = {"pickle", "mac.sv"},
      .out = "`define HDR \"b.sv\"\n`include `HDR\nmodule mac; endmodule\n`undefineall\n",
      .err = "vemra: mac.sv:2:1: a macro names this header, so it is left as a directive\n"},
-    {.name = "pickle_every_branch", .args = {"--diagnostics", "short", "pickle", "-I", "inc", "cond.sv"},
+    {.name = "pickle_every_branch",
+     .args = {"--diagnostics", "short", "pickle", "-I", "inc", "cond.sv"},
      .out = "`ifdef X\nlocalparam W = 3;\n\n`else\n`include <defs.svh>\n`endif\n`undefineall\n",
-     .err = "cond.sv:4:1: error[include-not-found]: cannot find `defs.svh`\n", .status = 1},
-    {.name = "pickle_header_ends_without_line_break", .args = {"pickle", "glue.sv"},
+     .err = "cond.sv:4:1: error[include-not-found]: cannot find `defs.svh`\n",
+     .status = 1},
+    {.name = "pickle_header_ends_without_line_break",
+     .args = {"pickle", "glue.sv"},
      .out = "module g; endmodule // the last line\n module after; endmodule\n`undefineall\n"},
-    {.name = "pickle_expand_header_ends_without_line_break", .args = {"pickle", "--expand", "glue.sv"},
+    {.name = "pickle_expand_header_ends_without_line_break",
+     .args = {"pickle", "--expand", "glue.sv"},
      .out = "module g; endmodule // the last line\n module after; endmodule\n"},
-    {.name = "pickle_expand_errors_fail", .args = {"--diagnostics", "short", "pickle", "--expand", "unk.sv"},
+    {.name = "pickle_expand_errors_fail",
+     .args = {"--diagnostics", "short", "pickle", "--expand", "unk.sv"},
      .out = "`include \"nosuch.svh\"\nmodule unk; endmodule\n",
-     .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n", .status = 1},
-    {.name = "pickle_failed_file", .args = {"pickle", "a.sv", "missing.sv"},
-     .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n", .status = 1},
+     .err = "unk.sv:1:1: error[include-not-found]: cannot find `nosuch.svh`\n",
+     .status = 1},
+    {.name = "pickle_failed_file",
+     .args = {"pickle", "a.sv", "missing.sv"},
+     .err = "vemra: missing.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n",
+     .status = 1},
 
     // pickle --expand, with renaming.
-    {.name = "pickle_expand", .args = {"pickle", "--expand", "-I", "inc", "top.sv", "a.sv", "b.sv", "enc.sv", "c.sv"},
+    {.name = "pickle_expand",
+     .args = {"pickle", "--expand", "-I", "inc", "top.sv", "a.sv", "b.sv", "enc.sv", "c.sv"},
      .out = "localparam W = 3;\n\nmodule top; a u(); endmodule : top\nmodule a; b u(); endmodule\n"
             "module b; endmodule\nmodule enc; c u(); endmodule\n`pragma protect begin_protected\n"
             "`pragma protect end_protected\nmodule c; endmodule\n"},
     {.name = "pickle_renamed",
-     .args = {"pickle", "--expand", "--prefix", "p_", "--suffix", "_s", "--top", "r1", "r1.sv", "r2.sv", "r3.sv", "a.sv"},
+     .args = {"pickle", "--expand", "--prefix", "p_", "--suffix", "_s", "--top", "r1", "r1.sv", "r2.sv", "r3.sv",
+              "a.sv"},
      .out = "module p_r1_s; p_r2_s u(); p_pk_s::t v; endmodule : p_r1_s\n"
             "module p_r2_s; \\p_esc+_s e(); endmodule\npackage p_pk_s; typedef int t; endpackage\n"
             "module \\p_esc+_s ; ext u(); endmodule : \\p_esc+_s \n",
      .err = "vemra: r3.sv:1:16: `ext` is instantiated here and declared in no file\n"},
     {.name = "pickle_renamed_excluded",
-     .args = {"pickle", "--expand", "--prefix", "x_", "--exclude-rename", "r2", "--exclude-rename", "pk", "r1.sv", "r2.sv"},
+     .args = {"pickle", "--expand", "--prefix", "x_", "--exclude-rename", "r2", "--exclude-rename", "pk", "r1.sv",
+              "r2.sv"},
      .out = "module x_r1; r2 u(); pk::t v; endmodule : x_r1\nmodule r2; \\esc+ e(); endmodule\n"
             "package pk; typedef int t; endpackage\n",
      .err = "vemra: r2.sv:1:12: `esc+` is instantiated here and declared in no file\n"},
-    {.name = "pickle_renamed_uses", .args = {"pickle", "--expand", "--prefix", "p_", "uses.sv"},
+    {.name = "pickle_renamed_uses",
+     .args = {"pickle", "--expand", "--prefix", "p_", "uses.sv"},
      .out = "class p_Base; endclass\ntypedef class p_Fwd;\nclass p_Holder #(type T = int); endclass\n"
             "class p_Fwd; endclass\nmodule p_top_mod; logic sig; p_user u(); endmodule\n"
             "module p_user;\n  p_Base b;\n  p_Fwd f;\n  p_Holder #(p_Base) h;\n  p_Holder #(.T(p_Base)) h2;\n"
             "  p_Holder #(p_Holder#(p_Base)) h3;\n  logic s, t;\n  assign s = p_top_mod.sig;\n"
             "  assign t = $root.p_top_mod.sig;\n  var type(p_Base) v;\n  initial b = p_Base'(b);\nendmodule\n"},
-    {.name = "pickle_renamed_hidden_by_local_names", .args = {"pickle", "--expand", "--suffix", "_s", "hidden.sv"},
+    {.name = "pickle_renamed_hidden_by_local_names",
+     .args = {"pickle", "--expand", "--suffix", "_s", "hidden.sv"},
      .out = "class Base_s; endclass\nclass Holder_s #(type T = int); endclass\nmodule inner_s; logic sig; endmodule\n"
             "module outer_s #(parameter int Base = 1);\n  inner_s inner();\n  logic s;\n  assign s = inner.sig;\n"
             "  Holder_s #(Base) h;\nendmodule\n"},
@@ -409,9 +494,11 @@ const std::vector<Case> CASES = {
      .err = "vemra: unsure.sv:2:21: `top_mod` may name a renamed definition here, but text kept as written hides "
             "what it names, so it keeps its name\n"},
     // Without renaming nothing is unsure.
-    {.name = "pickle_expand_unsure_unrenamed", .args = {"pickle", "--expand", "unsure.sv"},
+    {.name = "pickle_expand_unsure_unrenamed",
+     .args = {"pickle", "--expand", "unsure.sv"},
      .out = "module top_mod; logic sig; endmodule\nmodule u2; defparam top_mod.P = 1; endmodule\n"},
-    {.name = "pickle_renamed_encrypted", .args = {"pickle", "--expand", "--suffix", "_v2", "enc.sv", "c.sv"},
+    {.name = "pickle_renamed_encrypted",
+     .args = {"pickle", "--expand", "--suffix", "_v2", "enc.sv", "c.sv"},
      .out = "module enc_v2; c_v2 u(); endmodule\n`pragma protect begin_protected\n`pragma protect end_protected\n"
             "module c_v2; endmodule\n",
      .err = "vemra: enc.sv: encrypted, so a name it uses inside its envelope keeps its name, and breaks if the name "
@@ -420,9 +507,7 @@ const std::vector<Case> CASES = {
 
 class FilesAndPickle : public testing::TestWithParam<Case> {};
 
-TEST_P(FilesAndPickle, Run) {
-  vemra_test::expect_run(design().dir, GetParam());
-}
+TEST_P(FilesAndPickle, Run) { vemra_test::expect_run(design().dir, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilesAndPickle, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });

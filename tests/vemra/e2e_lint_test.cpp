@@ -17,7 +17,8 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
      "module drv (\n  input  logic clk_i,\n  input  logic d_i,\n  output logic q_o\n);\n  logic q;\n"
      "  always_ff @(posedge clk_i) q <= d_i;\n  always_ff @(posedge clk_i) q <= !d_i;\n  assign q_o = q;\nendmodule\n"},
     // A syntax finding and two design findings.
-    {"unused.sv", "module unused (\n  input logic a_i,\n  output logic b_o\n);\n  reg spare;\n  assign b_o = 1'b0;\nendmodule\n"},
+    {"unused.sv",
+     "module unused (\n  input logic a_i,\n  output logic b_o\n);\n  reg spare;\n  assign b_o = 1'b0;\nendmodule\n"},
     {"waived.sv",
      "module waived (\n  (* vemra_allow = \"unused-signal\" *) input logic a_i,\n"
      "  (* vemra_allow = \"nosuch\" *) input logic b_i\n);\nendmodule\n"},
@@ -28,7 +29,8 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"inc/decl.svh", "logic x;\nassign x = 1'b1;\n"},
     {"build.f", "+incdir+inc\n+define+USE_X\nbuild.sv\n"},
     // Problems only expansion finds.
-    {"expand.sv", "module expand (\n  output logic b_o\n);\n`include \"nosuch.svh\"\n  assign b_o = `NOSUCH;\nendmodule\n"},
+    {"expand.sv",
+     "module expand (\n  output logic b_o\n);\n`include \"nosuch.svh\"\n  assign b_o = `NOSUCH;\nendmodule\n"},
     // An error of a syntax rule beside one of a design rule.
     {"both.sv",
      "module both (\n  input  logic clk_i,\n  input  logic a_i,\n  output logic q_o\n);\n  logic q;\n"
@@ -49,7 +51,8 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     {"loop.sv",
      "module loop (\n  input  logic a_i,\n  output logic q_o\n);\n  localparam int N = 1;\n"
      "  for (genvar h = 0; h < N; h++) begin : g_one\n    assign q_o = a_i;\n  end\nendmodule\n"},
-    {"paths.toml", "[lint]\nallow = [\"multiple-drivers\", \"suspicious\"]\n[lint.paths.\"u*.sv\"]\nwarn = [\"unused-signal\"]\n"},
+    {"paths.toml",
+     "[lint]\nallow = [\"multiple-drivers\", \"suspicious\"]\n[lint.paths.\"u*.sv\"]\nwarn = [\"unused-signal\"]\n"},
 };
 
 struct Design : vemra_test::Folder {
@@ -86,25 +89,35 @@ const std::vector<Case> CASES = {
     // Default levels take the design path.
     {.name = "default_levels", .args = {"--diagnostics", "short", "lint", "drv.sv"}, .err = DRV, .status = 1},
     // Syntax findings come first, then the design findings, file by file.
-    {.name = "file_by_file", .args = {"--diagnostics", "short", "lint", "unused.sv", "drv.sv"},
-     .err = UNUSED_SYNTAX + UNUSED_DESIGN + DRV + "vemra: 1 of 2 file(s) have errors\n", .status = 1},
-    {.name = "quiet_changes_nothing", .args = {"-q", "--diagnostics", "short", "lint", "unused.sv", "drv.sv"},
-     .err = UNUSED_SYNTAX + UNUSED_DESIGN + DRV + "vemra: 1 of 2 file(s) have errors\n", .status = 1},
+    {.name = "file_by_file",
+     .args = {"--diagnostics", "short", "lint", "unused.sv", "drv.sv"},
+     .err = UNUSED_SYNTAX + UNUSED_DESIGN + DRV + "vemra: 1 of 2 file(s) have errors\n",
+     .status = 1},
+    {.name = "quiet_changes_nothing",
+     .args = {"-q", "--diagnostics", "short", "lint", "unused.sv", "drv.sv"},
+     .err = UNUSED_SYNTAX + UNUSED_DESIGN + DRV + "vemra: 1 of 2 file(s) have errors\n",
+     .status = 1},
     // Every design rule allowed: the plain path.
     {.name = "plain_path",
      .args = {"--diagnostics", "short", "lint", "-A", "multiple-drivers", "-A", "suspicious", "unused.sv", "drv.sv"},
      .err = UNUSED_SYNTAX},
     // One file's configured levels take the whole run through the design.
-    {.name = "paths_entry", .args = {"--diagnostics", "short", "lint", "--config", "paths.toml", "drv.sv", "unused.sv"},
+    {.name = "paths_entry",
+     .args = {"--diagnostics", "short", "lint", "--config", "paths.toml", "drv.sv", "unused.sv"},
      .err = UNUSED_SYNTAX + UNUSED_DESIGN},
     // A file that cannot be read: no finding of any file.
-    {.name = "missing_file", .args = {"--diagnostics", "short", "lint", "drv.sv", "nope.sv", "unused.sv"},
-     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 3 file(s) failed\n", .status = 1},
-    {.name = "missing_only_file", .args = {"lint", "nope.sv"},
-     .err = "vemra: nope.sv: No such file or directory (os error 2)\n", .status = 1},
+    {.name = "missing_file",
+     .args = {"--diagnostics", "short", "lint", "drv.sv", "nope.sv", "unused.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 3 file(s) failed\n",
+     .status = 1},
+    {.name = "missing_only_file",
+     .args = {"lint", "nope.sv"},
+     .err = "vemra: nope.sv: No such file or directory (os error 2)\n",
+     .status = 1},
     // Only what the file says as written is reported, and that the include
     // not read leaves the module's declarations unchecked.
-    {.name = "expansion_problems", .args = {"--diagnostics", "short", "lint", "expand.sv"},
+    {.name = "expansion_problems",
+     .args = {"--diagnostics", "short", "lint", "expand.sv"},
      .err = "expand.sv:4:1: note[not-checked]: `expand` is not checked for unused or undriven declarations: "
             "\"nosuch.svh\" was not read\n"},
     // Correct code fails no run.
@@ -112,26 +125,31 @@ const std::vector<Case> CASES = {
     {.name = "case_inside_ranges", .args = {"--diagnostics", "short", "lint", "ranges.sv"}},
     {.name = "loop_run_once", .args = {"--diagnostics", "short", "lint", "loop.sv"}},
     // A file with errors in both passes counts once.
-    {.name = "errors_count_once", .args = {"--diagnostics", "short", "lint", "both.sv", "unused.sv"},
+    {.name = "errors_count_once",
+     .args = {"--diagnostics", "short", "lint", "both.sv", "unused.sv"},
      .err = "both.sv:7:32: error[always-ff-non-blocking]: blocking assignment in `always_ff`\n"
             "both.sv:8:10: error[multiple-drivers]: `q` is driven by an `always_ff` and by a continuous assignment\n" +
             UNUSED_SYNTAX + UNUSED_DESIGN + "vemra: 1 of 2 file(s) have errors\n",
      .status = 1},
     // A waiver silences its design finding; a malformed one is reported once.
-    {.name = "waivers", .args = {"--diagnostics", "short", "lint", "waived.sv"},
+    {.name = "waivers",
+     .args = {"--diagnostics", "short", "lint", "waived.sv"},
      .err = "waived.sv:3:21: warning[invalid-waiver]: no lint rule or group is called `nosuch`\n"
             "waived.sv:3:44: warning[unused-signal]: input `b_i` is never read\n"},
     // The build options reach the design rules.
-    {.name = "without_includes", .args = {"--diagnostics", "short", "lint", "build.sv"},
+    {.name = "without_includes",
+     .args = {"--diagnostics", "short", "lint", "build.sv"},
      .err = "build.sv:4:1: note[not-checked]: `build` is not checked for unused or undriven declarations: "
             "\"decl.svh\" was not read\n"},
-    {.name = "include_dir", .args = {"--diagnostics", "short", "lint", "-I", "inc", "build.sv"},
+    {.name = "include_dir",
+     .args = {"--diagnostics", "short", "lint", "-I", "inc", "build.sv"},
      .err = "inc/decl.svh:1:7: warning[unused-signal]: signal `x` is never read\n"},
     {.name = "include_dir_and_define", .args = {"lint", "+incdir+inc", "--define", "USE_X", "build.sv"}},
     {.name = "filelist_options", .args = {"lint", "-f", "build.f"}},
     // Pretty: one block of the syntax findings, one of the design findings,
     // each with its own summary.
-    {.name = "pretty_blocks", .args = {"lint", "unused.sv"},
+    {.name = "pretty_blocks",
+     .args = {"lint", "unused.sv"},
      .err = "[forbid-reg] Warning: `reg` instead of `logic`\n"
             "   ,-[ unused.sv:5:3 ]\n"
             "   |\n"

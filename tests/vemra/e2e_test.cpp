@@ -651,8 +651,8 @@ TEST_P(EndToEnd, Run) {
   const Case& c = GetParam();
   const std::string exe = VEMRA_EXE;
   const std::string bin = fs::path(exe).parent_path().string();
-  std::vector<std::string> env = {"PATH=" + bin + ":/usr/local/bin:/usr/bin:/bin",
-                                  "HOME=" + workspace().dir.string(), "VEMRA=" + exe};
+  std::vector<std::string> env = {"PATH=" + bin + ":/usr/local/bin:/usr/bin:/bin", "HOME=" + workspace().dir.string(),
+                                  "VEMRA=" + exe};
   env.insert(env.end(), c.env.begin(), c.env.end());
   std::vector<std::string> argv;
   if (c.shell.empty()) {

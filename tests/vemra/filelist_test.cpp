@@ -108,7 +108,8 @@ TEST_F(Lists, WordsCommentsAndLines) {
   write("a.f",
         "a.sv/*x*/b.sv // c.sv\r\n"
         "dir//f.sv\n"
-        "/* two\nlines */ ./d.sv\xC2\xA0" "e.sv\xE3\x80\x80/abs/../f.sv\n"
+        "/* two\nlines */ ./d.sv\xC2\xA0"
+        "e.sv\xE3\x80\x80/abs/../f.sv\n"
         "+incdir+i1+i2+ +define+A=1+B +incdir+\n");
   sources::Resolved r;
   EXPECT_EQ(read("a.f", false, r), "ok");

@@ -45,7 +45,8 @@ const Row ROWS[] = {
     {"rtl/**/**", {"rtl/a.sv", "rtl/x/y.sv"}, {"rtl", "lib/rtl/a.sv"}},
     {"{**/**/a.sv,b}", {"a.sv", "p/q/a.sv", "b"}, {"c"}},
     // Too many states to tabulate: run as written, with the same answers.
-    {"*a??????????????", {"a12345678901234", "xxa12345678901234", "aaaaaaaaaaaaaaaa"},
+    {"*a??????????????",
+     {"a12345678901234", "xxa12345678901234", "aaaaaaaaaaaaaaaa"},
      {"a1234567890123", "a123456789/12345", "b12345678901234"}},
     {"\u00e9[\u00e0-\u00ff]*", {"\u00e9\u00e0b", "\u00e9\u00ff"}, {"\u00e9A", "e\u00e0", "\u00e9\u0100"}},
 };
@@ -81,7 +82,8 @@ TEST(Glob, Errors) {
   for (const auto& [pattern, why] : rows) {
     auto compiled = Pattern::compile(pattern);
     ASSERT_TRUE(std::holds_alternative<std::string>(compiled)) << pattern;
-    EXPECT_EQ(std::get<std::string>(compiled), "error parsing glob '" + std::string(pattern) + "': " + std::string(why));
+    EXPECT_EQ(std::get<std::string>(compiled),
+              "error parsing glob '" + std::string(pattern) + "': " + std::string(why));
   }
 }
 

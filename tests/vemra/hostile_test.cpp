@@ -208,8 +208,8 @@ TEST(Hostile, OutputThatCannotBeWrittenFailsEveryRequest) {
   // status 0 when standard output was full; a closed pipe still ends quietly
   // with 0.
   Folder dir("vemra-hostile");
-  for (const char* request : {"--help", "--version", "completion bash", "__complete vemra ''", "__describe",
-                              "lex --help"}) {
+  for (const char* request :
+       {"--help", "--version", "completion bash", "__complete vemra ''", "__describe", "lex --help"}) {
     SCOPED_TRACE(request);
     Ran full = vemra_test::run(dir.dir, {"/bin/bash", "-c", fmt::format("$VEMRA {} > /dev/full", request)},
                                {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE});
@@ -263,9 +263,9 @@ TEST(Hostile, AnIncludeThatCannotBeReadSaysWhy) {
   dir.write("top.sv", "`include \"dir\"\n`include \"fifo\"\n`include \"bad.svh\"\n`include \"none.svh\"\n");
   Ran r = run(dir, {"pp", "top.sv"});
   EXPECT_EQ(r.status, 1);
-  for (const char* shown : {"cannot read `dir`", "dir: Is a directory (os error 21)", "cannot read `fifo`",
-                            "fifo: not a regular file", "cannot read `bad.svh`",
-                            "bad.svh: stream did not contain valid UTF-8", "cannot find `none.svh`"})
+  for (const char* shown :
+       {"cannot read `dir`", "dir: Is a directory (os error 21)", "cannot read `fifo`", "fifo: not a regular file",
+        "cannot read `bad.svh`", "bad.svh: stream did not contain valid UTF-8", "cannot find `none.svh`"})
     EXPECT_NE(r.err.find(shown), std::string::npos) << shown << "\n" << r.err;
 }
 
@@ -278,7 +278,8 @@ TEST(Hostile, PipesNamedOnTheCommandLineAreRead) {
   struct Row {
     std::string script, out;
   } rows[] = {
-      {"$VEMRA -q parse -f <(echo m.sv) | head -1", "1 file(s), 20 bytes, 8 tokens, 2 nodes, 7 leaves, round-trips: true\n"},
+      {"$VEMRA -q parse -f <(echo m.sv) | head -1",
+       "1 file(s), 20 bytes, 8 tokens, 2 nodes, 7 leaves, round-trips: true\n"},
       {"$VEMRA -q lex <(printf 'x') | tail -1", "1 file(s), 1 bytes, 2 tokens, round-trips: true\n"},
       {"echo 'module m; endmodule' | $VEMRA -q parse /dev/stdin | head -1",
        "1 file(s), 20 bytes, 8 tokens, 2 nodes, 7 leaves, round-trips: true\n"},

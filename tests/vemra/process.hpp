@@ -45,7 +45,9 @@ inline Ran run(const std::filesystem::path& dir, const std::vector<std::string>&
     for (int fd : {out[0], out[1], err[0], err[1], null}) ::close(fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     if (cpu_limit > 0) {
-      struct rlimit cpu {cpu_limit, cpu_limit};
+      struct rlimit cpu {
+        cpu_limit, cpu_limit
+      };
       ::setrlimit(RLIMIT_CPU, &cpu);
     }
     std::vector<char*> a, e;

@@ -21,8 +21,8 @@ TEST(Render, Elide) {
       {"\t\r\n", "\"\\t\\r\\n\""},
       {std::string("\0", 1), "\"\\0\""},
       {"\x01\x7f", "\"\\u{1}\\u{7f}\""},
-      {"\xC3\xA9", "\"\xC3\xA9\""},                     // é is printable
-      {"e\xCC\x81", "\"e\\u{301}\""},                   // a combining accent is not shown as is
+      {"\xC3\xA9", "\"\xC3\xA9\""},                      // é is printable
+      {"e\xCC\x81", "\"e\\u{301}\""},                    // a combining accent is not shown as is
       {"\xC2\xA0\xE2\x80\x8B", "\"\\u{a0}\\u{200b}\""},  // no-break space, zero-width space
       {std::string(60, 'a'), "\"" + std::string(60, 'a') + "\""},
       {std::string(61, 'a'), "\"" + std::string(60, 'a') + "\"..."},
@@ -36,8 +36,7 @@ TEST(Render, Elide) {
 TEST(Errors, Texts) {
   using error::Error;
   using error::IoError;
-  EXPECT_EQ(Error::io("a.sv", IoError::from_errno(ENOENT)).to_string(),
-            "a.sv: No such file or directory (os error 2)");
+  EXPECT_EQ(Error::io("a.sv", IoError::from_errno(ENOENT)).to_string(), "a.sv: No such file or directory (os error 2)");
   EXPECT_EQ(Error::io("a\xff.sv", IoError::text("not a regular file")).to_string(),
             "a\xEF\xBF\xBD.sv: not a regular file");
   EXPECT_EQ(Error::filelist("x.f", "m", 3).to_string(), "x.f:3: m");

@@ -65,9 +65,9 @@ TEST(Report, OneReportHasNoSummaryTwoAreSeparated) {
   EXPECT_EQ(one.substr(one.size() - 5), "---'\n");
 
   std::string two;
-  EXPECT_EQ(report::write(two, f.o, {f.at(1, Severity::Warning), f.at(0, Severity::Error)},
-                          report::Format::Pretty, PLAIN),
-            1u);
+  EXPECT_EQ(
+      report::write(two, f.o, {f.at(1, Severity::Warning), f.at(0, Severity::Error)}, report::Format::Pretty, PLAIN),
+      1u);
   // Sorted by place; an empty line between reports and before the summary.
   EXPECT_EQ(two.substr(0, two.find('\n')), "[some-code] Error: problem 0");
   EXPECT_NE(two.find("---'\n\n[some-code] Warning: problem 1\n"), std::string::npos) << two;
@@ -97,10 +97,8 @@ TEST(Report, SummaryWording) {
     size_t errors = report::write(out, f.o, f.many(c.errors, c.others, c.other), report::Format::Pretty, PLAIN);
     EXPECT_EQ(errors, c.errors) << c.summary;
     EXPECT_EQ(count(out, "[some-code]"), c.reports) << c.summary;
-    if (*c.summary)
-      EXPECT_EQ(last_line(out), c.summary);
-    else
-      EXPECT_EQ(last_line(out), "---'\n");
+    if (*c.summary) EXPECT_EQ(last_line(out), c.summary);
+    else EXPECT_EQ(last_line(out), "---'\n");
   }
 }
 

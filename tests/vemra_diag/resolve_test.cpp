@@ -122,8 +122,7 @@ TEST(ResolveAll, SortsByTextThenStartKeepingStageOrder) {
   SourceId top = o.add(FileOrigin{"top.sv", {}}, "`include \"a.svh\"\nwire x;\n");
   SourceId inc = o.add(FileOrigin{"a.svh", Span{top, 0, 16}}, "wire y;\n");
   std::vector<Diagnostic> ds{
-      error(Span{inc, 0, 4}, "in include"),
-      error(Span{top, 17, 21}, "second line"),
+      error(Span{inc, 0, 4}, "in include"), error(Span{top, 17, 21}, "second line"),
       error(Span{top, 0, 8}, "long first", "code-a"),
       error(Span{top, 0, 1}, "short first", "code-b"),  // end offset is no key
   };
@@ -188,7 +187,9 @@ TEST(Sources, LineIndexCountsCharactersAcrossWordsAndLines) {
       {"two-byte characters astride eight-byte words", "abcdef\xc3\xa9gh\xc3\xa9" + long_ascii + "\xc3\xa9\n\xc3\xa9"},
       {"four-byte characters", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80xxxxxxx\xf0\x9f\x98\x80\n\xf0\x9f\x98\x80"},
       {"stray continuation and invalid bytes", "\x80\x80\xff\xfe abcdefgh\xbf\n\xc3"},
-      {"character cut by a line feed", "ab\xc3\n\xa9" "cd"},
+      {"character cut by a line feed",
+       "ab\xc3\n\xa9"
+       "cd"},
   };
   for (const Case& c : cases) {
     const vemra_diag::sources::LineIndex index(c.text);
@@ -214,8 +215,8 @@ TEST(Sources, NamesAndLineIndex) {
   EXPECT_EQ(s.name(odd), "bad\xef\xbf\xbd.sv");
 
   const auto& lines = s.lines(file);
-  EXPECT_EQ(&lines, &s.lines(file));  // built once
-  ASSERT_EQ(lines.lines.size(), 3u);  // the end of the text has a line of its own
+  EXPECT_EQ(&lines, &s.lines(file));                    // built once
+  ASSERT_EQ(lines.lines.size(), 3u);                    // the end of the text has a line of its own
   EXPECT_EQ(lines.line_of(*lines.char_offset(1)), 0u);  // a line feed ends its line
   EXPECT_EQ(lines.line_of(*lines.char_offset(4)), 2u);
   EXPECT_FALSE(lines.char_offset(5));

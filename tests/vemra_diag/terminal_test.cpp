@@ -92,8 +92,8 @@ TEST(Pretty, KindFollowsSeverityAndMessageStandsInForPointing) {
 TEST(Pretty, LabelsOnOneLineAndSkippedLines) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, TOP);
-  Diagnostic d = diag(find(o, top, "WIDTH")).label(find(o, top, "module"), "opened here").label(
-      find(o, top, "y ="), "target");
+  Diagnostic d =
+      diag(find(o, top, "WIDTH")).label(find(o, top, "module"), "opened here").label(find(o, top, "y ="), "target");
   EXPECT_EQ(pretty(o, d),
             "[some-code] Error: message\n"
             "   ╭─[ top.sv:3:12 ]\n"
@@ -159,8 +159,8 @@ TEST(Pretty, TabsAndWideCharactersKeepUnderlinesAligned) {
   // A tab at character 1 widens to the next multiple of 4; each CJK
   // character takes two columns.
   SourceId f = o.add(FileOrigin{"w.sv", {}}, "a\tb = \xe5\xad\x97\xe5\xad\x97 + c;\n");
-  Diagnostic d = diag(find(o, f, "c")).label(find(o, f, "\xe5\xad\x97\xe5\xad\x97"), "wide").label(
-      find(o, f, "b"), "after tab");
+  Diagnostic d =
+      diag(find(o, f, "c")).label(find(o, f, "\xe5\xad\x97\xe5\xad\x97"), "wide").label(find(o, f, "b"), "after tab");
   EXPECT_EQ(pretty(o, d),
             "[some-code] Error: message\n"
             "   ╭─[ w.sv:1:12 ]\n"
@@ -218,8 +218,7 @@ TEST(Pretty, MacroDefinedInAnIncludedFile) {
 TEST(Pretty, ExpansionChainAndIncludeNotes) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, "`include \"a.svh\"\n");
-  SourceId a = o.add(FileOrigin{"a.svh", Span{top, 0, 16}},
-                     "`define B 8\n`define A (`B)\nassign y = `A;\n");
+  SourceId a = o.add(FileOrigin{"a.svh", Span{top, 0, 16}}, "`define B 8\n`define A (`B)\nassign y = `A;\n");
   Span use_a = find(o, a, "`A;");
   use_a.end = use_a.start + 2;
   uint32_t row_a = o.expand(Expansion{find(o, a, "`define A (`B)"), use_a, use_a});
@@ -323,7 +322,9 @@ TEST(Short, OneLinePerDiagnostic) {
 // combining accent and an empty line, as the primary span and as a label in
 // a second text: the writer always finishes the report.
 TEST(Pretty, AnySpanFinishesTheReport) {
-  for (std::string text : {"a\tb\n\xe5\xad\x97" "e\xcc\x81\n\nend", "x\n\n\xe5\xad\x97y\n"}) {
+  for (std::string text : {"a\tb\n\xe5\xad\x97"
+                           "e\xcc\x81\n\nend",
+                           "x\n\n\xe5\xad\x97y\n"}) {
     Origins o;
     SourceId f = o.add(FileOrigin{"f.sv", {}}, text);
     SourceId g = o.add(FileOrigin{"g.sv", {}}, text);

@@ -94,7 +94,7 @@ TEST(Index, Ordered) {
       {{"a b<", "b a<"}, {0, 1}, {1, 0}},  // a cycle: the file met first comes last
       {{"a b<", "b a<"}, {1, 0}, {0, 1}},
       {{"a b<", "b c<", "c"}, {0, 2}, {0, 2}},  // c is needed only through b, not given
-      {{"a b<", "b"}, {0, 0, 1, 0}, {1, 0}},  // duplicates once
+      {{"a b<", "b"}, {0, 0, 1, 0}, {1, 0}},    // duplicates once
       {{"a c<", "b c<", "c"}, {0, 1, 2}, {2, 0, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(index_of(c.files).ordered(c.given), c.order);

@@ -43,18 +43,23 @@ TEST(CaseRules, DuplicateCaseItem) {
       {"duplicate-case-item", ifdef_same},
       {"duplicate-case-item", ifdef_and_outside},
       {"duplicate-case-item", nested},
-      {"duplicate-case-item", "module t;\n  initial begin\n    randcase\n      1: a = 1;\n      1: a = 2;\n"
-                              "    endcase\n  end\nendmodule\n"},
+      {"duplicate-case-item",
+       "module t;\n  initial begin\n    randcase\n      1: a = 1;\n      1: a = 2;\n"
+       "    endcase\n  end\nendmodule\n"},
       // Items beside a macro usage are still compared.
       {"duplicate-case-item", in_case("case", "      `ITEMS\n      3: a = 1;\n      \u00ab3\u00bb: a = 2;\n")},
       // A range of `case inside` is one item as a whole: a range sharing a
       // bound, or a value inside it, is another item; the same range,
       // however spaced, is not.
-      {"duplicate-case-item", in_case("case", "      [4:7]: a = 1;\n      [4:15], 4: a = 2;\n      [0:3], 7: a = 3;\n"
-                                              "      default: a = 0;\n", " inside")},
-      {"duplicate-case-item", in_case("case", "      [4:7], [$:3]: a = 1;\n      \u00ab[ 4 : 7 ]\u00bb: a = 2;\n"
-                                              "      [4 +/- 1]: a = 3;\n      \u00ab[4+/-1]\u00bb, [4 +%- 1]: a = 4;\n"
-                                              "      \u00ab[$ : 3]\u00bb: a = 5;\n      default: a = 0;\n", " inside")},
+      {"duplicate-case-item", in_case("case",
+                                      "      [4:7]: a = 1;\n      [4:15], 4: a = 2;\n      [0:3], 7: a = 3;\n"
+                                      "      default: a = 0;\n",
+                                      " inside")},
+      {"duplicate-case-item", in_case("case",
+                                      "      [4:7], [$:3]: a = 1;\n      \u00ab[ 4 : 7 ]\u00bb: a = 2;\n"
+                                      "      [4 +/- 1]: a = 3;\n      \u00ab[4+/-1]\u00bb, [4 +%- 1]: a = 4;\n"
+                                      "      \u00ab[$ : 3]\u00bb: a = 5;\n      default: a = 0;\n",
+                                      " inside")},
   });
 }
 
@@ -131,7 +136,8 @@ TEST(CaseRules, CaseMissingDefault) {
       {"case-missing-default", in_case("case", items + "      default: a = 0;\n")},
       {"case-missing-default", in_case("unique case", items)},
       {"case-missing-default", in_case("unique0 case", items)},
-      {"case-missing-default", "module t;\n  initial begin\n    randcase\n      1: a = 1;\n    endcase\n  end\nendmodule\n"},
+      {"case-missing-default",
+       "module t;\n  initial begin\n    randcase\n      1: a = 1;\n    endcase\n  end\nendmodule\n"},
       // A macro usage may hold the missing items; a default in any branch
       // counts.
       {"case-missing-default", in_case("case", items + "      `MORE_ITEMS\n")},
@@ -143,14 +149,25 @@ TEST(CaseRules, CaseMissingDefault) {
 TEST(CaseRules, Wording) {
   const std::string twice = in_case("case", "      a+b: x = 1;\n      a + /* c */ b: x = 2;\n      default: x = 0;\n");
   const size_t first = twice.find("a+b");
-  const std::string ranges = in_case("case", "      [4:7]: x = 1;\n      [4 : 7]: x = 2;\n      default: x = 0;\n", " inside");
+  const std::string ranges =
+      in_case("case", "      [4:7]: x = 1;\n      [4 : 7]: x = 2;\n      default: x = 0;\n", " inside");
   const size_t range = ranges.find("[4:7]");
   fixture::expect_said({
-      {"duplicate-case-item", ranges, "`[4 : 7]` is already an item of this `case`", "never matched here", {},
+      {"duplicate-case-item",
+       ranges,
+       "`[4 : 7]` is already an item of this `case`",
+       "never matched here",
+       {},
        {std::to_string(range) + ".." + std::to_string(range + 5) + " matched here first"}},
-      {"duplicate-case-item", twice, "`a + /* c */ b` is already an item of this `case`", "never matched here", {},
+      {"duplicate-case-item",
+       twice,
+       "`a + /* c */ b` is already an item of this `case`",
+       "never matched here",
+       {},
        {std::to_string(first) + ".." + std::to_string(first + 3) + " matched here first"}},
-      {"case-missing-default", in_case("casez", "      0: a = 1;\n"), "`case` without a `default` item",
+      {"case-missing-default",
+       in_case("casez", "      0: a = 1;\n"),
+       "`case` without a `default` item",
        "add `default:`, or make it `unique case` if no other value occurs",
        {"a value no item matches leaves what the `case` assigns unchanged, which in combinational logic is a latch"}},
   });

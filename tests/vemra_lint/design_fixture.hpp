@@ -47,9 +47,8 @@ struct Analysed {
   // design pass the lint command runs, each file prepared on its own with
   // the levels and cut to its outline before the design is built.
   std::vector<vemra_text::diagnostic::Diagnostic> lint(size_t file, const config::Config& c) const {
-    std::vector<vemra_text::diagnostic::Diagnostic> found =
-        linter->lint(vemra_sema::design::FileId{static_cast<uint32_t>(file)}, *files[file].lowered.origins,
-                     files[file].waivers, c);
+    std::vector<vemra_text::diagnostic::Diagnostic> found = linter->lint(
+        vemra_sema::design::FileId{static_cast<uint32_t>(file)}, *files[file].lowered.origins, files[file].waivers, c);
     EXPECT_EQ(outlined(file, c), found) << "linted from outlines";
     return found;
   }
@@ -110,7 +109,6 @@ struct Analysed {
   Includes includes_;
 
  public:
-
   // "code@start..end" per finding, at the place it is reported, prefixed
   // with the file's path when that is not `path`.
   std::vector<std::string> shown(size_t file, const config::Config& c, std::string_view path) const {
@@ -132,8 +130,8 @@ struct Analysed {
 // but those of `also`, must find nothing in the last file.
 struct Row {
   std::string_view rule;
-  std::string_view text;   // the last file, marked
-  Sources before = {};     // files ahead of it
+  std::string_view text;  // the last file, marked
+  Sources before = {};    // files ahead of it
   std::vector<std::string_view> also = {};
   Includes includes = {};
 };
@@ -146,7 +144,8 @@ inline void expect_rows(const std::vector<Row>& rows) {
     sources.emplace_back("t.sv", m.text);
     Analysed run(sources, row.includes);
     std::vector<std::string> want;
-    for (auto [s, e] : m.spans) want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
+    for (auto [s, e] : m.spans)
+      want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
     const size_t last = sources.size() - 1;
     EXPECT_EQ(run.shown(last, fixture::only({row.rule}), "t.sv"), want);
     config::Config others = vemra_test::every_rule_at(config::Level::Allow);

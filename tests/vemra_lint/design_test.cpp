@@ -27,17 +27,17 @@ TEST(Linter, NamesOtherFilesMayUse) {
   // A name written after a dot may reach any file; one held as text only
   // the file whose text holds it.
   const Case cases[] = {
-      {0, "after_dot", true}, {1, "after_dot", true}, {2, "after_dot", true},
-      {0, "only_b", false},   {1, "only_b", true},    {2, "only_b", false},
-      {0, "both", false},     {1, "both", true},      {2, "both", true},
-      {0, "x", false},        {1, "nowhere", false},
+      {0, "after_dot", true}, {1, "after_dot", true}, {2, "after_dot", true}, {0, "only_b", false},
+      {1, "only_b", true},    {2, "only_b", false},   {0, "both", false},     {1, "both", true},
+      {2, "both", true},      {0, "x", false},        {1, "nowhere", false},
   };
   for (const Case& c : cases) EXPECT_EQ(l.maybe_used(FileId{c.file}, c.name), c.maybe) << c.file << " " << c.name;
 }
 
 TEST(Linter, PackageMembers) {
-  Analysed run(Sources{{"p.sv", "package p; int x; function automatic int f(); int y; return y; endfunction endpackage\n"
-                    "module m; int z; endmodule\n"}});
+  Analysed run(Sources{{"p.sv",
+                        "package p; int x; function automatic int f(); int y; return y; endfunction endpackage\n"
+                        "module m; int z; endmodule\n"}});
   const auto& h = run.design->file(FileId{0});
   std::vector<std::string> mapped;
   for (uint32_t s = 0; s < h.symbols.size(); ++s)
@@ -95,13 +95,15 @@ TEST(DesignPass, WaiversCoverTheirConstruct) {
 TEST(DesignPass, WaiversOfAFileDoNotReachItsHeaders) {
   // The finding lies in the included file, inside the waived module.
   Analysed run(Sources{{"t.sv", "(* vemra_allow = \"unused-signal\" *)\nmodule m;\n`include \"h.svh\"\nendmodule\n"}},
-          {{"h.svh", "logic s;\n"}});
-  EXPECT_EQ(run.shown(0, fixture::only({"unused-signal"}), "t.sv"), std::vector<std::string>{"h.svh:unused-signal@6..7"});
+               {{"h.svh", "logic s;\n"}});
+  EXPECT_EQ(run.shown(0, fixture::only({"unused-signal"}), "t.sv"),
+            std::vector<std::string>{"h.svh:unused-signal@6..7"});
 }
 
 TEST(DesignPass, FindingsSortBySourceThenStartThenCode) {
-  Analysed run(Sources{{"t.sv", "module m(output logic o);\n`include \"h.svh\"\n  logic a;\n  assign o = 1'b0;\nendmodule\n"}},
-          {{"h.svh", "logic b; wire w; assign o = w;\n"}});
+  Analysed run(
+      Sources{{"t.sv", "module m(output logic o);\n`include \"h.svh\"\n  logic a;\n  assign o = 1'b0;\nendmodule\n"}},
+      {{"h.svh", "logic b; wire w; assign o = w;\n"}});
   EXPECT_EQ(run.shown(0, fixture::only({"unused-signal", "undriven-signal", "multiple-drivers"}), "t.sv"),
             (std::vector<std::string>{"unused-signal@51..52", "multiple-drivers@63..64", "h.svh:unused-signal@6..7",
                                       "h.svh:undriven-signal@14..15"}));

@@ -15,47 +15,60 @@ using design_fixture::Said;
 TEST(MultipleDrivers, Rows) {
   design_fixture::expect_rows({
       // The finding is at the second driver's first write of the variable.
-      {"multiple-drivers", "module m(input logic c, d, output logic o); logic q; always_ff @(posedge c) q <= d;\n"
-                           "  assign \u00abq\u00bb = d; assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic c, d, output logic o); logic q; always_ff @(posedge c) q <= d;\n"
+       "  assign \u00abq\u00bb = d; assign o = q; endmodule\n"},
       // Plain processes may share a variable; always_comb may not.
-      {"multiple-drivers", "module m(input logic d, output logic o); logic q; always q = d; always q = !d;\n"
-                           "  assign o = q; endmodule\n"},
-      {"multiple-drivers", "module m(input logic d, output logic o); logic q; always_comb q = d; always \u00abq\u00bb = !d;\n"
-                           "  assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output logic o); logic q; always q = d; always q = !d;\n"
+       "  assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output logic o); logic q; always_comb q = d; always \u00abq\u00bb = !d;\n"
+       "  assign o = q; endmodule\n"},
       // Bits apart do not conflict; the whole and a bit do.
-      {"multiple-drivers", "module m(input logic d, output logic [1:0] o); logic [1:0] q; assign q[0] = d;\n"
-                           "  assign q[1] = d; assign o = q; endmodule\n"},
-      {"multiple-drivers", "module m(input logic d, output logic [1:0] o); logic [1:0] q; assign q = d;\n"
-                           "  assign \u00abq\u00bb[1] = d; assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output logic [1:0] o); logic [1:0] q; assign q[0] = d;\n"
+       "  assign q[1] = d; assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output logic [1:0] o); logic [1:0] q; assign q = d;\n"
+       "  assign \u00abq\u00bb[1] = d; assign o = q; endmodule\n"},
       // A driver outside a generate construct is built with any of its
       // arms, also when the arm can never be built.
-      {"multiple-drivers", "module m #(parameter bit P = 1) (input logic d, output logic o); logic q;\n"
-                           "  if (P) begin : g_a if (!P) begin : g_c assign q = d; end end\n"
-                           "  else begin : g_b assign q = !d; end\n"
-                           "  assign \u00abq\u00bb = d; assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m #(parameter bit P = 1) (input logic d, output logic o); logic q;\n"
+       "  if (P) begin : g_a if (!P) begin : g_c assign q = d; end end\n"
+       "  else begin : g_b assign q = !d; end\n"
+       "  assign \u00abq\u00bb = d; assign o = q; endmodule\n"},
       // Three drivers that all conflict: one finding, the second against the first.
-      {"multiple-drivers", "module m(input logic d, output logic o); logic q; assign q = d; assign \u00abq\u00bb = !d;\n"
-                           "  assign q = 1'b0; assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output logic o); logic q; assign q = d; assign \u00abq\u00bb = !d;\n"
+       "  assign q = 1'b0; assign o = q; endmodule\n"},
       // Outputs declared as variables are candidates; nets are not.
-      {"multiple-drivers", "module m(input logic d, output logic o); assign o = d; assign \u00abo\u00bb = !d; endmodule\n"},
-      {"multiple-drivers", "module m(input logic d, output o, output wire logic w, output var v);\n"
-                           "  assign o = d; assign o = !d; assign w = d; assign w = !d; assign v = d; assign v = !d;\n"
-                           "endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output logic o); assign o = d; assign \u00abo\u00bb = !d; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output o, output wire logic w, output var v);\n"
+       "  assign o = d; assign o = !d; assign w = d; assign w = !d; assign v = d; assign v = !d;\n"
+       "endmodule\n"},
       // A non-ANSI output later declared as a variable.
-      {"multiple-drivers", "module m(d, o); input d; output o; reg o; always @(d) o = d; assign \u00abo\u00bb = d;\n"
-                           "endmodule\n"},
+      {"multiple-drivers",
+       "module m(d, o); input d; output o; reg o; always @(d) o = d; assign \u00abo\u00bb = d;\n"
+       "endmodule\n"},
       // An instance's output connection drives what it connects; an unknown
       // port direction drives nothing certain.
-      {"multiple-drivers", "module m(input logic d, output logic o); logic q; always_comb q = d;\n"
-                           "  s u(.y(\u00abq\u00bb)); s v(q); n w(.y(q)); assign o = q; endmodule\n",
+      {"multiple-drivers",
+       "module m(input logic d, output logic o); logic q; always_comb q = d;\n"
+       "  s u(.y(\u00abq\u00bb)); s v(q); n w(.y(q)); assign o = q; endmodule\n",
        {{"s.sv", "module s(output logic y); assign y = 1'b1; endmodule\n"}}},
       // Initial values, function bodies and force are no drivers here.
-      {"multiple-drivers", "module m(input logic d, output logic o); logic q = 1'b0; always_comb q = d;\n"
-                           "  function automatic void f(); q = 1'b1; endfunction\n"
-                           "  initial begin force q = 1'b1; f(); end assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "module m(input logic d, output logic o); logic q = 1'b0; always_comb q = d;\n"
+       "  function automatic void f(); q = 1'b1; endfunction\n"
+       "  initial begin force q = 1'b1; f(); end assign o = q; endmodule\n"},
       // A variable declared inside a macro expansion is not reported.
-      {"multiple-drivers", "`define DECL logic q;\nmodule m(input logic d, output logic o); `DECL\n"
-                           "  assign q = d; assign q = !d; assign o = q; endmodule\n"},
+      {"multiple-drivers",
+       "`define DECL logic q;\nmodule m(input logic d, output logic o); `DECL\n"
+       "  assign q = d; assign q = !d; assign o = q; endmodule\n"},
   });
 }
 
@@ -93,11 +106,13 @@ const Pair CONDITION_PAIRS[] = {
     {"if (P) begin : g_a assign q = d; end", "if (P) begin : g_b assign \u00abq\u00bb = !d; end"},
     {"if (P) begin : g_a assign q = d; end", "case (P) 1: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
     {"if (W == 1) begin : g_a assign q = d; end", "case (W) 1, 2: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
-    {"case (W) 3: begin : g_a assign q = d; end endcase", "case (W) 1, 3: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
+    {"case (W) 3: begin : g_a assign q = d; end endcase",
+     "case (W) 1, 3: begin : g_b assign \u00abq\u00bb = !d; end endcase"},
     {"if (W > 2) begin : g_a assign q = d; end", "if (W > 1) begin : g_b assign \u00abq\u00bb = !d; end"},
     {"if (W < 5) begin : g_a assign q = d; end", "if (W > 2) begin : g_b assign \u00abq\u00bb = !d; end"},
     {"if (P && W == 2) begin : g_a assign q = d; end", "if (W == 2) begin : g_b assign \u00abq\u00bb = !d; end"},
-    {"if (W == 2) begin : g_a assign q = d; end", "if (P) begin : g_b if (W == 2) begin : g_c assign \u00abq\u00bb = !d; end end"},
+    {"if (W == 2) begin : g_a assign q = d; end",
+     "if (P) begin : g_b if (W == 2) begin : g_c assign \u00abq\u00bb = !d; end end"},
     // Not proven to hold together: different expressions (one may be
     // derived from the other), conditions read only in part (a case whose
     // earlier label is not a literal, `||` holding), or ranges that meet
@@ -107,7 +122,8 @@ const Pair CONDITION_PAIRS[] = {
      "if (S) begin : g_b assign q = !d; end"},
     {"if (~P) begin : g_a assign q = d; end", "if (P) begin : g_b assign q = !d; end"},
     {"if (P && Q) begin : g_a assign q = d; end", "if (!P || Q) begin : g_b assign q = !d; end"},
-    {"case (W) Q: begin : g_a end 1: begin : g_b assign q = d; end endcase", "if (W == 1) begin : g_c assign q = !d; end"},
+    {"case (W) Q: begin : g_a end 1: begin : g_b assign q = d; end endcase",
+     "if (W == 1) begin : g_c assign q = !d; end"},
     {"if (W < 5 && P) begin : g_a assign q = d; end", "if (W > 2 && Q) begin : g_b assign q = !d; end"},
     {"if (!C.a) begin : g_a assign q = d; end", "always_ff @(posedge c) if (C.b) q <= '0;"},
     // One arm of a settled if holds together with the generate arm, the
@@ -141,11 +157,12 @@ const Pair CONDITION_PAIRS[] = {
 std::vector<std::string> condition_texts() {
   std::vector<std::string> texts;
   for (const Pair& p : CONDITION_PAIRS)
-    texts.push_back("package k; parameter bit E = 1; endpackage\n"
-                    "module m #(parameter bit P = 1, Q = 0, parameter int W = 2,\n"
-                    "  parameter struct packed { bit a, b; } C = '0) (input logic c, d);\n"
-                    "  logic q; struct packed { logic a, b; } s; logic [3:0] v;\n  " +
-                    std::string(p.first) + "\n  " + std::string(p.second) + "\nendmodule\n");
+    texts.push_back(
+        "package k; parameter bit E = 1; endpackage\n"
+        "module m #(parameter bit P = 1, Q = 0, parameter int W = 2,\n"
+        "  parameter struct packed { bit a, b; } C = '0) (input logic c, d);\n"
+        "  logic q; struct packed { logic a, b; } s; logic [3:0] v;\n  " +
+        std::string(p.first) + "\n  " + std::string(p.second) + "\nendmodule\n");
   return texts;
 }
 
@@ -191,7 +208,9 @@ TEST(MultipleDrivers, OtherFiles) {
   std::vector<design_fixture::Row> rows;
   const std::vector<std::string> texts = other_file_texts();
   for (const std::string& t : texts)
-    rows.push_back({"multiple-drivers", t, {{"k.sv", std::string(OTHER_PACKAGE)}},
+    rows.push_back({"multiple-drivers",
+                    t,
+                    {{"k.sv", std::string(OTHER_PACKAGE)}},
                     {"unused-signal", "unused-parameter", "unused-import"}});
   design_fixture::expect_rows(rows);
 }
@@ -203,15 +222,19 @@ TEST(MultipleDrivers, Outline) {
   // conditions.
   std::vector<design_fixture::Sources> designs{
       {{"s.sv", "module s(output logic y); assign y = 1'b1; endmodule\n"},
-       {"t.sv", "module m(input logic d, output logic o); logic q; always_comb q = d;\n"
-                "  s u(.y(q)); s v(q); n w(.y(q)); assign o = q; endmodule\n"}},
-      {{"t.sv", "module m(input logic d); struct packed { logic [1:0] a, b; } s; logic [3:0] v;\n"
-                "  always_comb s.a[1] = d; always_comb s.a = 0; assign v[1] = d; assign v[2] = d;\n"
-                "  always_comb begin v[3] = d; v[d] = d; end assign v[3] = d; endmodule\n"}},
-      {{"t.sv", "`define DECL logic q;\nmodule m(input logic d, output logic o); `DECL logic r;\n"
-                "  assign q = d; assign q = !d; assign r = d; assign r = !d; assign o = q; endmodule\n"}},
-      {{"t.sv", "module m(input logic d); logic q, r; for (genvar i = 0; i < 2; i++) begin : g\n"
-                "  always_comb q = d; if (i == 1) begin : h assign r = d; end end endmodule\n"}},
+       {"t.sv",
+        "module m(input logic d, output logic o); logic q; always_comb q = d;\n"
+        "  s u(.y(q)); s v(q); n w(.y(q)); assign o = q; endmodule\n"}},
+      {{"t.sv",
+        "module m(input logic d); struct packed { logic [1:0] a, b; } s; logic [3:0] v;\n"
+        "  always_comb s.a[1] = d; always_comb s.a = 0; assign v[1] = d; assign v[2] = d;\n"
+        "  always_comb begin v[3] = d; v[d] = d; end assign v[3] = d; endmodule\n"}},
+      {{"t.sv",
+        "`define DECL logic q;\nmodule m(input logic d, output logic o); `DECL logic r;\n"
+        "  assign q = d; assign q = !d; assign r = d; assign r = !d; assign o = q; endmodule\n"}},
+      {{"t.sv",
+        "module m(input logic d); logic q, r; for (genvar i = 0; i < 2; i++) begin : g\n"
+        "  always_comb q = d; if (i == 1) begin : h assign r = d; end end endmodule\n"}},
   };
   for (const std::string& t : condition_texts()) designs.push_back({{"t.sv", fixture::marked(t).text}});
   for (const std::string& t : other_file_texts())
@@ -227,27 +250,48 @@ TEST(MultipleDrivers, Outline) {
 
 TEST(MultipleDrivers, LiteralValues) {
   const std::pair<std::string_view, std::optional<int64_t>> rows[] = {
-      {"12", 12}, {"4'b1010", 10}, {"'0", 0}, {"8'sh_f0", 0xf0}, {"2'd5", 1}, {"'d7", 7}, {"1_000", 1000},
-      {"'1", std::nullopt}, {"4'bx01", std::nullopt}, {"4'b?", std::nullopt}, {"1.5", std::nullopt},
-      {"1ns", std::nullopt}, {"0'd1", std::nullopt}, {"'hFFFF_FFFF_FFFF_FFFF", std::nullopt}, {"8'q1", std::nullopt},
+      {"12", 12},
+      {"4'b1010", 10},
+      {"'0", 0},
+      {"8'sh_f0", 0xf0},
+      {"2'd5", 1},
+      {"'d7", 7},
+      {"1_000", 1000},
+      {"'1", std::nullopt},
+      {"4'bx01", std::nullopt},
+      {"4'b?", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1ns", std::nullopt},
+      {"0'd1", std::nullopt},
+      {"'hFFFF_FFFF_FFFF_FFFF", std::nullopt},
+      {"8'q1", std::nullopt},
   };
   for (const auto& [text, value] : rows) EXPECT_EQ(rules::conditions::literal_value(text), value) << text;
 }
 
 TEST(MultipleDrivers, Said) {
   design_fixture::expect_said({
-      {"multiple-drivers", "module m(input logic c, d); logic q; always_ff @(posedge c) q <= d; assign q = d; endmodule\n",
-       "`q` is driven by an `always_ff` and by a continuous assignment", {"60..61 driven here first"}},
-      {"multiple-drivers", "module m(input logic d); logic q; always_latch if (d) q = d; always_comb q = d; endmodule\n",
-       "`q` is driven by an `always_latch` and by an `always_comb`", {"54..55 driven here first"}},
-      {"multiple-drivers", "module s(output logic y); endmodule\nmodule m; logic q; s u(.y(q)); initial q = 0; endmodule\n",
-       "`q` is driven by instance `u` and by an `initial`", {"62..63 driven here first"}},
-      {"multiple-drivers", "module m(input logic d); logic q; for (genvar i = 0; i < 2; i++) begin : g\n"
-                           "  always_comb q = d; end endmodule\n",
+      {"multiple-drivers",
+       "module m(input logic c, d); logic q; always_ff @(posedge c) q <= d; assign q = d; endmodule\n",
+       "`q` is driven by an `always_ff` and by a continuous assignment",
+       {"60..61 driven here first"}},
+      {"multiple-drivers",
+       "module m(input logic d); logic q; always_latch if (d) q = d; always_comb q = d; endmodule\n",
+       "`q` is driven by an `always_latch` and by an `always_comb`",
+       {"54..55 driven here first"}},
+      {"multiple-drivers",
+       "module s(output logic y); endmodule\nmodule m; logic q; s u(.y(q)); initial q = 0; endmodule\n",
+       "`q` is driven by instance `u` and by an `initial`",
+       {"62..63 driven here first"}},
+      {"multiple-drivers",
+       "module m(input logic d); logic q; for (genvar i = 0; i < 2; i++) begin : g\n"
+       "  always_comb q = d; end endmodule\n",
        "`q` is driven by an `always_comb` in every iteration of a generate loop"},
-      {"multiple-drivers", "module m(input logic d); struct packed { logic [1:0] a, b; } s;\n"
-                           "  always_comb s.a[1] = d; always_comb s.a = 0; endmodule\n",
-       "`s.a` is driven by an `always_comb` and by an `always_comb`", {"78..79 driven here first"}},
+      {"multiple-drivers",
+       "module m(input logic d); struct packed { logic [1:0] a, b; } s;\n"
+       "  always_comb s.a[1] = d; always_comb s.a = 0; endmodule\n",
+       "`s.a` is driven by an `always_comb` and by an `always_comb`",
+       {"78..79 driven here first"}},
   });
 }
 
@@ -257,39 +301,47 @@ TEST(UndrivenSignal, Rows) {
       {"undriven-signal", "module m(output logic o); logic \u00aba\u00bb; assign o = a; endmodule\n"},
       {"undriven-signal", "module m; logic a; endmodule\n", {}, {"unused-signal"}},
       // An output written nowhere, read or not; written through a select.
-      {"undriven-signal", "module m(output logic \u00abo\u00bb, output logic [1:0] p, output logic \u00abr\u00bb);\n"
-                          "  assign p[0] = r; endmodule\n"},
+      {"undriven-signal",
+       "module m(output logic \u00abo\u00bb, output logic [1:0] p, output logic \u00abr\u00bb);\n"
+       "  assign p[0] = r; endmodule\n"},
       // Pull nets hold a value of their own; a wire does not.
-      {"undriven-signal", "module m(output logic o); supply0 s; tri1 t; wire \u00abw\u00bb; assign o = s | t | w; endmodule\n"},
+      {"undriven-signal",
+       "module m(output logic o); supply0 s; tri1 t; wire \u00abw\u00bb; assign o = s | t | w; endmodule\n"},
       // Written by an initial value, an instance's output, a call's output
       // argument, a task, a system task, a foreach.
-      {"undriven-signal", "module m(output logic o); logic a = 1'b0, b, c, d, e; int arr[2];\n"
-                          "  s u(.y(b)); task automatic t(output logic x); x = 1; endtask\n"
-                          "  initial begin t(c); $readmemh(\"f\", arr); foreach (arr[i]) d = arr[i]; end\n"
-                          "  always_comb e = 1'b1;\n"
-                          "  assign o = a | b | c | d | e; endmodule\n",
+      {"undriven-signal",
+       "module m(output logic o); logic a = 1'b0, b, c, d, e; int arr[2];\n"
+       "  s u(.y(b)); task automatic t(output logic x); x = 1; endtask\n"
+       "  initial begin t(c); $readmemh(\"f\", arr); foreach (arr[i]) d = arr[i]; end\n"
+       "  always_comb e = 1'b1;\n"
+       "  assign o = a | b | c | d | e; endmodule\n",
        {{"s.sv", "module s(output logic y); assign y = 1'b1; endmodule\n"}}},
       // Declared in a macro expansion, or written after a dot elsewhere.
-      {"undriven-signal", "`define DECL logic a;\nmodule m(output logic o, output logic p); `DECL\n"
-                          "  logic b; assign o = a | b; endmodule\n",
+      {"undriven-signal",
+       "`define DECL logic a;\nmodule m(output logic o, output logic p); `DECL\n"
+       "  logic b; assign o = a | b; endmodule\n",
        {{"tb.sv", "module tb; initial begin tb.x.b = 1; tb.x.p = 1; end endmodule\n"}}},
       // A DPI import's outputs are written by the foreign body; a body of
       // our own has to write them.
-      {"undriven-signal", "module m; import \"DPI-C\" function void c(output int r);\n"
-                          "  function automatic void f(output int \u00abs\u00bb); $display(1); endfunction\n"
-                          "  int x; initial c(x); endmodule\n", {}, {"unused-signal"}},
+      {"undriven-signal",
+       "module m; import \"DPI-C\" function void c(output int r);\n"
+       "  function automatic void f(output int \u00abs\u00bb); $display(1); endfunction\n"
+       "  int x; initial c(x); endmodule\n",
+       {},
+       {"unused-signal"}},
       // Written through an output argument: a mailbox's get and peek, an
       // associative array's first, randomize with a list of variables, a
       // task of the interface instance it is called on, a class's method
       // whose declaration the design keeps as text; a pushed value is only
       // read.
-      {"undriven-signal", "module m(output int r); bus_if bus(); mailbox #(int) box; int aa[int];\n"
-                          "  int a, b, c, g, e, h, \u00abv\u00bb;\n"
-                          "  class k; rand int x; task automatic w(output int o); o = 3; endtask endclass\n"
-                          "  k obj; int q[$];\n"
-                          "  initial begin box.get(a); box.try_peek(b); void'(aa.first(c)); void'(obj.randomize(g));\n"
-                          "    bus.f(e); obj.w(h); q.push_back(v); end\n"
-                          "  assign r = a + b + c + g + e + h + v + q[0] + aa[0]; endmodule\n",
+      {"undriven-signal",
+       "module m(output int r); bus_if bus(); mailbox #(int) box; int aa[int];\n"
+       "  int a, b, c, g, e, h, \u00abv\u00bb;\n"
+       "  class k; rand int x; task automatic w(output int o); o = 3; endtask endclass\n"
+       "  k obj; int q[$];\n"
+       "  initial begin box.get(a); box.try_peek(b); void'(aa.first(c)); void'(obj.randomize(g));\n"
+       "    bus.f(e); obj.w(h); q.push_back(v); end\n"
+       "  assign r = a + b + c + g + e + h + v + q[0] + aa[0]; endmodule\n",
        {{"i.sv", "interface bus_if; task automatic f(output int o); o = 2; endtask endinterface\n"}}},
       // Nothing in a package is a candidate.
       {"undriven-signal", "package p; logic a; logic b = a; endpackage\n"},

@@ -1,7 +1,7 @@
 // The declaration and file rules: initial values of module variables, file
 // names, and lifetimes of functions and tasks.
-#include "rows.hpp"
 #include "vemra_lint/rules/files.hpp"
+#include "rows.hpp"
 
 namespace vemra_lint {
 namespace {
@@ -9,7 +9,8 @@ namespace {
 TEST(DeclarationRules, VariableInitializer) {
   fixture::expect_rows({
       {"variable-initializer",
-       "module t;\n  logic \u00aba = 1'b0\u00bb;\n  wire w = x;\n  tri n = x;\n  logic b, \u00abc = 1\u00bb;\n  logic d;\n"
+       "module t;\n  logic \u00aba = 1'b0\u00bb;\n  wire w = x;\n  tri n = x;\n  logic b, \u00abc = 1\u00bb;\n  logic "
+       "d;\n"
        "  logic [1:0] \u00abe [2] = '{0, 1}\u00bb;\nendmodule\n"},
       {"variable-initializer", "module t;\n  genvar g;\nendmodule\n", "t.sv", {"legacy-genvar-declaration"}},
       {"variable-initializer", "interface t_if;\n  logic \u00aba = 0\u00bb;\nendinterface\n"},
@@ -17,7 +18,9 @@ TEST(DeclarationRules, VariableInitializer) {
       {"variable-initializer",
        "module t;\n  if (P) begin : gen_a\n    logic \u00aba = 0\u00bb;\n  end\n"
        "  for (genvar i = 0; i < 2; i++) begin : gen_b\n    logic \u00abb = 0\u00bb;\n  end\nendmodule\n"},
-      {"variable-initializer", "module t;\n  begin : g\n    logic \u00aba = 0\u00bb;\n  end\nendmodule\n", "t.sv",
+      {"variable-initializer",
+       "module t;\n  begin : g\n    logic \u00aba = 0\u00bb;\n  end\nendmodule\n",
+       "t.sv",
        {"module-begin-block"}},
       // Elsewhere a declaration's value is how the variable starts.
       {"variable-initializer",
@@ -50,9 +53,13 @@ TEST(FileRules, Stem) {
 TEST(FileRules, ModuleFilename) {
   fixture::expect_rows({
       {"module-filename", "module fifo;\nendmodule\nmodule fifo_sub;\nendmodule\n", "fifo.sv", {"one-module-per-file"}},
-      {"module-filename", "module fifo_sub;\nendmodule\nmodule fifo;\nendmodule\n", "rtl/fifo.sv",
+      {"module-filename",
+       "module fifo_sub;\nendmodule\nmodule fifo;\nendmodule\n",
+       "rtl/fifo.sv",
        {"one-module-per-file"}},
-      {"module-filename", "module \u00abfifo_top\u00bb;\nendmodule\nmodule fifo_sub;\nendmodule\n", "fifo.sv",
+      {"module-filename",
+       "module \u00abfifo_top\u00bb;\nendmodule\nmodule fifo_sub;\nendmodule\n",
+       "fifo.sv",
        {"one-module-per-file"}},
       {"module-filename", "module \u00abtop\u00bb;\nendmodule\n", "a.b.sv"},
       {"module-filename", "module top;\nendmodule\n", "./src/../top.sv"},
@@ -101,10 +108,20 @@ TEST(DeclarationAndFileRules, Wording) {
   fixture::expect_said({
       {"variable-initializer", "module t; logic a = 0; endmodule", "`a` has an initial value, which synthesis ignores",
        "make it a `localparam`, or drive it with `assign`"},
-      {"module-filename", "module top; endmodule", "no module is named `fifo`, as the file is",
-       "rename the file or the module", {}, {}, "rtl/fifo.sv"},
-      {"package-filename", "package p; endpackage", "package `p` is not named `fifo_pkg`, as the file is",
-       "rename the file or the package", {}, {}, "fifo_pkg.sv"},
+      {"module-filename",
+       "module top; endmodule",
+       "no module is named `fifo`, as the file is",
+       "rename the file or the module",
+       {},
+       {},
+       "rtl/fifo.sv"},
+      {"package-filename",
+       "package p; endpackage",
+       "package `p` is not named `fifo_pkg`, as the file is",
+       "rename the file or the package",
+       {},
+       {},
+       "fifo_pkg.sv"},
       {"explicit-function-lifetime", "function void f(); endfunction", "a function without `automatic` or `static`",
        "write `function automatic`"},
       {"explicit-task-lifetime", "task t; endtask", "a task without `automatic` or `static`", "write `task automatic`"},

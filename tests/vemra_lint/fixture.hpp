@@ -31,7 +31,7 @@ inline Written tree(std::string text, std::string_view path = "t.sv") {
 }
 
 struct Marked {
-  std::string text;                                 // the marks taken out
+  std::string text;                                  // the marks taken out
   std::vector<std::pair<uint32_t, uint32_t>> spans;  // what they enclosed, in order
 };
 
@@ -65,7 +65,9 @@ inline config::Config only(std::initializer_list<std::string_view> names) {
 inline std::vector<std::string> shown(const std::vector<vemra_text::diagnostic::Diagnostic>& ds) {
   std::vector<std::string> out;
   for (const auto& d : ds)
-    if (d.code.text() != "not-checked") out.push_back(std::string(d.code.text()) + "@" + std::to_string(d.span.start) + ".." + std::to_string(d.span.end));
+    if (d.code.text() != "not-checked")
+      out.push_back(std::string(d.code.text()) + "@" + std::to_string(d.span.start) + ".." +
+                    std::to_string(d.span.end));
   return out;
 }
 

@@ -55,9 +55,13 @@ TEST(GenerateRules, GenerateLabel) {
       {"generate-label",
        "module t;\n  if (P) begin : gen_a\n    if (Q) \u00abbegin\u00bb end\n  end\n"
        "  for (genvar i = 0; i < N; i++) gen_loop : begin end\nendmodule\n"},
-      {"generate-label", "module t;\n  if (P)\n`ifdef X\n    \u00abbegin\u00bb end\n`endif // X\nendmodule\n", "t.sv",
+      {"generate-label",
+       "module t;\n  if (P)\n`ifdef X\n    \u00abbegin\u00bb end\n`endif // X\nendmodule\n",
+       "t.sv",
        {"explicit-begin"}},
-      {"generate-label", "module t;\n  generate\n    if (P) \u00abbegin\u00bb end\n  endgenerate\nendmodule\n", "t.sv",
+      {"generate-label",
+       "module t;\n  generate\n    if (P) \u00abbegin\u00bb end\n  endgenerate\nendmodule\n",
+       "t.sv",
        {"legacy-generate-region"}},
       {"generate-label", "interface t_if;\n  if (P) \u00abbegin\u00bb end\nendinterface\n"},
       {"generate-label", "program t;\n  if (P) \u00abbegin\u00bb end\nendprogram\n"},
@@ -74,7 +78,8 @@ TEST(GenerateRules, GenerateLabelPrefix) {
   fixture::expect_rows({
       {"generate-label-prefix",
        "module t;\n  if (P) begin : \u00aba\u00bb end\n  if (P) begin : gen_x end\n  if (P) begin : g_x end\n"
-       "  if (P) begin : \u00abG_x\u00bb end\n  if (P) begin : \u00abgen\u00bb end\n  if (P) begin : \u00abg\u00bb end\n"
+       "  if (P) begin : \u00abG_x\u00bb end\n  if (P) begin : \u00abgen\u00bb end\n  if (P) begin : \u00abg\u00bb "
+       "end\n"
        "  if (P) begin : \u00abgenx\u00bb end\nendmodule\n"},
       // A statement label counts when the block has none of its own.
       {"generate-label-prefix",
@@ -89,10 +94,14 @@ TEST(GenerateRules, BeginBlocksDirectlyInAModuleOrRegion) {
        "module t;\n  \u00abbegin\u00bb end\n`ifdef X\n  \u00abbegin\u00bb end\n`endif // X\n"
        "  lbl : \u00abbegin\u00bb end\n  if (P) begin : gen_a end\nendmodule\n"},
       {"module-begin-block", "interface t_if;\n  begin end\nendinterface\nprogram t;\n  begin end\nendprogram\n"},
-      {"v2001-generate-begin", "module t;\n  generate\n    \u00abbegin\u00bb end\n  endgenerate\nendmodule\n", "t.sv",
+      {"v2001-generate-begin",
+       "module t;\n  generate\n    \u00abbegin\u00bb end\n  endgenerate\nendmodule\n",
+       "t.sv",
        {"legacy-generate-region"}},
-      {"v2001-generate-begin", "module t;\n  generate\n    if (P) begin : gen_a end\n  endgenerate\nendmodule\n",
-       "t.sv", {"legacy-generate-region"}},
+      {"v2001-generate-begin",
+       "module t;\n  generate\n    if (P) begin : gen_a end\n  endgenerate\nendmodule\n",
+       "t.sv",
+       {"legacy-generate-region"}},
   });
 }
 

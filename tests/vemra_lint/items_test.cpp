@@ -7,9 +7,11 @@ namespace {
 
 TEST(ItemRules, OneModulePerFile) {
   fixture::expect_rows({
-      {"one-module-per-file", "module t;\nendmodule\nmodule \u00abb\u00bb;\nendmodule\nmodule \u00abc\u00bb;\nendmodule\n"},
+      {"one-module-per-file",
+       "module t;\nendmodule\nmodule \u00abb\u00bb;\nendmodule\nmodule \u00abc\u00bb;\nendmodule\n"},
       // Modules nested in a module are the module's own.
-      {"one-module-per-file", "module t;\n  module inner;\n    module deeper;\n    endmodule\n  endmodule\nendmodule\n"},
+      {"one-module-per-file",
+       "module t;\n  module inner;\n    module deeper;\n    endmodule\n  endmodule\nendmodule\n"},
       {"one-module-per-file",
        "module t;\nendmodule\ninterface bus_if;\nendinterface\nprogram p;\nendprogram\npackage t;\nendpackage\n"},
   });
@@ -37,7 +39,8 @@ TEST(ItemRules, LegacyGenvarDeclaration) {
 TEST(ItemRules, ForbidNegativeArrayDim) {
   fixture::expect_rows({
       {"forbid-negative-array-dim",
-       "module t;\n  logic [\u00ab-1\u00bb:0] a;\n  logic b [0:\u00ab-3\u00bb];\n  logic [\u00ab-1\u00bb:\u00ab-8\u00bb] c;\n"
+       "module t;\n  logic [\u00ab-1\u00bb:0] a;\n  logic b [0:\u00ab-3\u00bb];\n  logic "
+       "[\u00ab-1\u00bb:\u00ab-8\u00bb] c;\n"
        "  logic d [\u00ab-4\u00bb];\n  logic [N-1:0] e;\nendmodule\n"},
       // Only a minus sign written straight on a literal bound.
       {"forbid-negative-array-dim",

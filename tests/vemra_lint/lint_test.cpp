@@ -38,8 +38,8 @@ TEST(SyntaxPass, LevelsGiveSeveritiesAndFindingsSortByStart) {
   (void)c.set("invalid-system-task-function", Level::Deny);
   auto found = lint(tree, c);
   EXPECT_EQ(fixture::shown(found),
-            (std::vector<std::string>{"invalid-waiver@18..24", "forbid-reg@41..44", "invalid-system-task-function@62..69",
-                                      "forbid-reg@73..76"}));
+            (std::vector<std::string>{"invalid-waiver@18..24", "forbid-reg@41..44",
+                                      "invalid-system-task-function@62..69", "forbid-reg@73..76"}));
   EXPECT_EQ(found[0].severity, Severity::Warning);
   EXPECT_EQ(found[1].severity, Severity::Warning);
   EXPECT_EQ(found[2].severity, Severity::Error);
@@ -142,8 +142,9 @@ TEST(SyntaxPass, TextKeptAsWrittenIsSaidOnce) {
                       d.notes.at(0));
     return out;
   };
-  const std::string said = " text kept as written is not fully checked: 2 regions of this file could not be parsed: "
-                           "only the rules that read single tokens look inside, and no waiver written there is read";
+  const std::string said =
+      " text kept as written is not fully checked: 2 regions of this file could not be parsed: "
+      "only the rules that read single tokens look inside, and no waiver written there is read";
   EXPECT_EQ(notes(lint(fixture::tree(two), fixture::only({"forbid-reg"}))), std::vector<std::string>{"12..44" + said});
   EXPECT_EQ(notes(lint(fixture::tree(two), vemra_test::every_rule_at(Level::Allow))), std::vector<std::string>{});
   EXPECT_EQ(notes(lint(fixture::tree("module t; endmodule\n"), fixture::only({"forbid-reg"}))),

@@ -42,7 +42,8 @@ inline void expect_rows(const std::vector<Row>& rows) {
       EXPECT_TRUE(t.parsed.diagnostics.empty() && t.parsed.unparsed().empty());
     }
     std::vector<std::string> want;
-    for (auto [s, e] : m.spans) want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
+    for (auto [s, e] : m.spans)
+      want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
     EXPECT_EQ(shown(lint(t, only({row.rule}))), want);
     EXPECT_EQ(shown(lint(t, all_but(row.rule, row.also))), std::vector<std::string>{});
   }

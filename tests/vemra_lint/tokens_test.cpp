@@ -24,7 +24,8 @@ const Row ROWS[] = {
      "    \u00ab$srandom\u00bb(1);\n    x = $urandom;\n    x = $urandom_range(4);\n    x = $Random;\n"
      "    x = $randomize;\n  end\nendmodule\n"},
     {"invalid-system-task-function",
-     "initial begin x = \u00ab$dist_uniform\u00bb(seed, 0, 9); y = \u00ab$dist_normal\u00bb(seed, 0, 1); z = $dist; end\n"},
+     "initial begin x = \u00ab$dist_uniform\u00bb(seed, 0, 9); y = \u00ab$dist_normal\u00bb(seed, 0, 1); z = $dist; "
+     "end\n"},
     {"invalid-system-task-function", "initial s = \u00ab$psprintf\u00bb(fmt, n); initial t = $sformatf(fmt, n);\n"},
     // Unparsed text is still read token by token.
     {"forbid-reg", "module t; \u00abreg\u00bb r = ; endmodule\n"},
@@ -35,7 +36,8 @@ TEST(TokenRules, FindExactlyTheMarkedTokens) {
     fixture::Marked m = fixture::marked(row.text);
     auto tree = fixture::tree(m.text);
     std::vector<std::string> want;
-    for (auto [s, e] : m.spans) want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
+    for (auto [s, e] : m.spans)
+      want.push_back(std::string(row.rule) + "@" + std::to_string(s) + ".." + std::to_string(e));
     EXPECT_EQ(fixture::shown(lint(tree, fixture::only({row.rule}))), want) << row.text;
   }
 }
@@ -54,8 +56,7 @@ TEST(TokenRules, MessagesAndAdvice) {
       {"invalid-system-task-function", "initial x = $random;", "`$random` is not to be used", "use `$urandom`"},
       {"invalid-system-task-function", "initial $srandom(1);", "`$srandom` is not to be used",
        "seed with `process::self().srandom()` or `obj.srandom()`"},
-      {"invalid-system-task-function", "initial s = $psprintf(f);", "`$psprintf` is not to be used",
-       "use `$sformatf`"},
+      {"invalid-system-task-function", "initial s = $psprintf(f);", "`$psprintf` is not to be used", "use `$sformatf`"},
       {"invalid-system-task-function", "initial x = $dist_poisson(s, 3);", "`$dist_poisson` is not to be used",
        "use `$urandom_range` or randomization"},
   };

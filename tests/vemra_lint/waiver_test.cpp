@@ -22,9 +22,7 @@ const std::string REPLACES =
     "a later `vemra_allow` on the same construct replaces this one; list every name in one string";
 
 const Row ROWS[] = {
-    {"(* vemra_allow = \" forbid-reg,,\talways-comb \" *) module t; endmodule\n",
-     {{"forbid-reg", "always-comb"}},
-     {}},
+    {"(* vemra_allow = \" forbid-reg,,\talways-comb \" *) module t; endmodule\n", {{"forbid-reg", "always-comb"}}, {}},
     {"(* vemra_allow = \"forbid-reg \u00abnosuch\u00bb\" *) module t; endmodule\n",
      {{"forbid-reg", "nosuch"}},
      {"no lint rule or group is called `nosuch`"}},
@@ -71,8 +69,9 @@ TEST(Waivers, ReadEntriesAndWarnings) {
 }
 
 TEST(Waivers, NamesKeepTheirPlaceInTheFile) {
-  fixture::Marked m = fixture::marked("(* vemra_allow = \" \u00abforbid-reg\u00bb,,\t\u00abalways-comb\u00bb \" *) "
-                                      "module t; endmodule\n");
+  fixture::Marked m = fixture::marked(
+      "(* vemra_allow = \" \u00abforbid-reg\u00bb,,\t\u00abalways-comb\u00bb \" *) "
+      "module t; endmodule\n");
   auto tree = fixture::tree(m.text);
   std::optional<rule::SyntaxNode> attr_spec;
   for (const auto& e : tree.parsed.root().preorder())
@@ -80,8 +79,7 @@ TEST(Waivers, NamesKeepTheirPlaceInTheFile) {
   ASSERT_TRUE(attr_spec);
   auto names = waiver::value(*attr_spec);
   ASSERT_TRUE(names && names->size() == 2);
-  for (size_t i = 0; i < 2; ++i)
-    EXPECT_EQ(std::pair((*names)[i].range.start, (*names)[i].range.end), m.spans[i]);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(std::pair((*names)[i].range.start, (*names)[i].range.end), m.spans[i]);
 
   // The construct's range covers every token of it, leading trivia included.
   std::vector<vemra_text::diagnostic::Diagnostic> out;

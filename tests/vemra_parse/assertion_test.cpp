@@ -66,16 +66,14 @@ TEST(Assertion, IsConcurrent) {
     const char* in;
     bool concurrent;
   } cases[] = {
-      {"assert property", true}, {"assume sequence", true}, {"cover property", true},
-      {"restrict property", true}, {"expect (", true},     {"assert (", false},
-      {"assert #0 (", false},      {"expect x", false},     {"assert", false},
-      {"property", false},
+      {"assert property", true}, {"assume sequence", true}, {"cover property", true}, {"restrict property", true},
+      {"expect (", true},        {"assert (", false},       {"assert #0 (", false},   {"expect x", false},
+      {"assert", false},         {"property", false},
   };
   for (const auto& c : cases) {
     std::string text = c.in;
     auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
-    vemra_parse::Parser p(vemra_parse::source::Tokens::raw(text, tokens,
-                                                           vemra_text::span::SourceId{0}, {}));
+    vemra_parse::Parser p(vemra_parse::source::Tokens::raw(text, tokens, vemra_text::span::SourceId{0}, {}));
     EXPECT_EQ(vemra_parse::property::is_concurrent(p, 0), c.concurrent) << c.in;
   }
 }
@@ -94,16 +92,13 @@ TEST(Assertion, PropertyAndSequenceDeclarations) {
        "(TYPE_REF int) (DECLARATOR v) ;) (PROPERTY_SPEC (PROPERTY_BIN_EXPR (NAME_REF x) |-> "
        "(NAME_REF v))) ; endproperty))"},
       // The end keyword must match the declaration.
-      {"sequence s; a; endproperty",
-       "(SOURCE_FILE (VERBATIM sequence s ; a ;) (VERBATIM endproperty))"},
-      {"property; a; endproperty",
-       "(SOURCE_FILE (VERBATIM property ;) (VERBATIM a ;) (VERBATIM endproperty))"},
+      {"sequence s; a; endproperty", "(SOURCE_FILE (VERBATIM sequence s ; a ;) (VERBATIM endproperty))"},
+      {"property; a; endproperty", "(SOURCE_FILE (VERBATIM property ;) (VERBATIM a ;) (VERBATIM endproperty))"},
       {"property p a; endproperty", "(SOURCE_FILE (VERBATIM property p a ; endproperty))"},
       {"module m; property p; a; endproperty endmodule",
        "(SOURCE_FILE (MODULE_DECL module m ; (PROPERTY_DECL property p ; (PROPERTY_SPEC "
        "(NAME_REF a)) ; endproperty) endmodule))"},
-      {"default disable iff rst;",
-       "(SOURCE_FILE (DEFAULT_DISABLE default disable iff (NAME_REF rst) ;))"},
+      {"default disable iff rst;", "(SOURCE_FILE (DEFAULT_DISABLE default disable iff (NAME_REF rst) ;))"},
       {"default disable iff rst", "(SOURCE_FILE (VERBATIM default disable iff rst))"},
   };
   check(cases, tree);
@@ -135,12 +130,9 @@ TEST(Clocking, Blocks) {
        "(SOURCE_FILE (CLOCKING_DECL clocking cb (EVENT_CONTROL @ (PAREN_EXPR ( (NAME_REF e) ))) ; "
        "(VERBATIM input a b ;) (CLOCKING_ITEM output (DECLARATOR c) ;) endclocking))"},
       // Without the event, its semicolon or the end keyword the block fails.
-      {"clocking cb; endclocking",
-       "(SOURCE_FILE (CLOCKING_DECL clocking cb ;) (VERBATIM endclocking))"},
-      {"clocking cb input a; endclocking",
-       "(SOURCE_FILE (VERBATIM clocking cb input a ; endclocking))"},
-      {"clocking cb @(e) input a; endclocking",
-       "(SOURCE_FILE (VERBATIM clocking cb @ ( e ) input a ; endclocking))"},
+      {"clocking cb; endclocking", "(SOURCE_FILE (CLOCKING_DECL clocking cb ;) (VERBATIM endclocking))"},
+      {"clocking cb input a; endclocking", "(SOURCE_FILE (VERBATIM clocking cb input a ; endclocking))"},
+      {"clocking cb @(e) input a; endclocking", "(SOURCE_FILE (VERBATIM clocking cb @ ( e ) input a ; endclocking))"},
   };
   check(cases, tree);
 }

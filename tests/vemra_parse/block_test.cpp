@@ -31,11 +31,9 @@ TEST(Blocks, SequentialParallelAndConditional) {
       {"if (a b) c = 1;",
        "(IF_STMT if (PAREN_EXPR ( (NAME_REF a) (VERBATIM b) )) (EXPR_STMT (ASSIGNMENT "
        "(NAME_REF c) = (LITERAL_EXPR 1)) ;))"},
-      {"if (a b (c)) ;",
-       "(IF_STMT if (PAREN_EXPR ( (NAME_REF a) (VERBATIM b ( c )) )) (EXPR_STMT ;))"},
+      {"if (a b (c)) ;", "(IF_STMT if (PAREN_EXPR ( (NAME_REF a) (VERBATIM b ( c )) )) (EXPR_STMT ;))"},
       {"if (a)", "(IF_STMT if (PAREN_EXPR ( (NAME_REF a) )) (VERBATIM))"},
-      {"if x = 1;",
-       "(IF_STMT if (EXPR_STMT (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ;))"},
+      {"if x = 1;", "(IF_STMT if (EXPR_STMT (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ;))"},
   };
   check(cases, statement);
 }
@@ -136,8 +134,8 @@ TEST(Blocks, CutOffByTheEndOfTheFile) {
   }
   // Closed blocks and conditions report nothing, nor does a block that a
   // conditional-region branch ends.
-  for (const char* in : {"initial begin end", "initial if (a) ;", "initial fork join",
-                         "initial begin\n`ifdef A\nx = 1;\n`endif\nend"})
+  for (const char* in :
+       {"initial begin end", "initial if (a) ;", "initial fork join", "initial begin\n`ifdef A\nx = 1;\n`endif\nend"})
     EXPECT_TRUE(run(in).diagnostics.empty()) << in;
 }
 

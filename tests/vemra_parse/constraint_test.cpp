@@ -30,8 +30,7 @@ TEST(Constraints, Items) {
        "(CONSTRAINT_BLOCK { (IMPLICATION (NAME_REF a) -> (IMPLICATION (NAME_REF b) -> "
        "(CONSTRAINT_EXPR (NAME_REF c) ;))) })"},
       // Equivalence is parsed again as one expression.
-      {"{ a <-> b; }",
-       "(CONSTRAINT_BLOCK { (CONSTRAINT_EXPR (BIN_EXPR (NAME_REF a) <-> (NAME_REF b)) ;) })"},
+      {"{ a <-> b; }", "(CONSTRAINT_BLOCK { (CONSTRAINT_EXPR (BIN_EXPR (NAME_REF a) <-> (NAME_REF b)) ;) })"},
       // Braces at the start of an item: a concatenation unless empty or
       // holding a `;`.
       {"{ {a, b} == c; }",
@@ -73,8 +72,7 @@ TEST(Constraints, VerbatimItemsStopBeforeTheBrace) {
       {"{ x == 1 }", "(CONSTRAINT_BLOCK { (VERBATIM x == 1) })"},
       {"{ soft x == 1 }", "(CONSTRAINT_BLOCK { (VERBATIM soft x == 1) })"},
       // The following item still parses.
-      {"{ ) ; x; }",
-       "(CONSTRAINT_BLOCK { (VERBATIM )) (CONSTRAINT_EXPR ;) (CONSTRAINT_EXPR (NAME_REF x) ;) })"},
+      {"{ ) ; x; }", "(CONSTRAINT_BLOCK { (VERBATIM )) (CONSTRAINT_EXPR ;) (CONSTRAINT_EXPR (NAME_REF x) ;) })"},
   };
   check(cases, block);
   // Cut off by the end of the file: the items end before the last token,

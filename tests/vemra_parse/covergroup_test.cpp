@@ -14,8 +14,8 @@ using namespace vemra_parse::harness;
 // The tree of the coverage items of a covergroup with no header beyond its
 // name; the whole tree when the covergroup did not come out as expected.
 std::string items(const std::string& body) {
-  return within_clean("covergroup cg; " + body + " endgroup",
-                      "(SOURCE_FILE (COVERGROUP_DECL covergroup cg ; ", " endgroup))");
+  return within_clean("covergroup cg; " + body + " endgroup", "(SOURCE_FILE (COVERGROUP_DECL covergroup cg ; ",
+                      " endgroup))");
 }
 
 TEST(Covergroup, Headers) {
@@ -39,16 +39,14 @@ TEST(Covergroup, Headers) {
        "(CONTINUOUS_ASSIGN assign (ASSIGNMENT (NAME_REF z) = (LITERAL_EXPR 3)) ;) endmodule))"},
       // An incomplete header or a missing endgroup loses the whole covergroup.
       {"covergroup; endgroup", "(SOURCE_FILE (VERBATIM covergroup ; endgroup))"},
-      {"covergroup cg coverpoint a; endgroup",
-       "(SOURCE_FILE (VERBATIM covergroup cg coverpoint a ; endgroup))"},
+      {"covergroup cg coverpoint a; endgroup", "(SOURCE_FILE (VERBATIM covergroup cg coverpoint a ; endgroup))"},
   };
   check(cases, tree);
 }
 
 TEST(Covergroup, UnclosedAtEndOfFile) {
   Result r = run("covergroup cg;\n  coverpoint a { bins x = {1}; }\n");
-  EXPECT_EQ(r.tree,
-            "(SOURCE_FILE (VERBATIM covergroup cg ; coverpoint a { bins x = { 1 } ; }))");
+  EXPECT_EQ(r.tree, "(SOURCE_FILE (VERBATIM covergroup cg ; coverpoint a { bins x = { 1 } ; }))");
   ASSERT_EQ(r.diagnostics.size(), 1u);
   EXPECT_EQ(r.diagnostics[0].code.text(), "unclosed-at-end-of-file");
   EXPECT_EQ(r.diagnostics[0].message, "the file ends with `covergroup` still open");
@@ -71,11 +69,9 @@ TEST(Covergroup, CoverpointsAndCrosses) {
       {"c : cross a, b { ignore_bins z = binsof(a) intersect {0}; }",
        "(CROSS c : cross (NAME_REF a) , (NAME_REF b) (BINS_BLOCK { (BINS ignore_bins z = "
        "(BINSOF_EXPR binsof ( (NAME_REF a) ) intersect (RANGE_LIST { (LITERAL_EXPR 0) })) ;) }))"},
-      {"cross a, b iff (en);",
-       "(CROSS cross (NAME_REF a) , (NAME_REF b) iff (PAREN_EXPR ( (NAME_REF en) )) ;)"},
+      {"cross a, b iff (en);", "(CROSS cross (NAME_REF a) , (NAME_REF b) iff (PAREN_EXPR ( (NAME_REF en) )) ;)"},
       // Not ended by a block or `;`: kept as written.
-      {"coverpoint a coverpoint b;",
-       "(VERBATIM coverpoint a coverpoint b ;)"},
+      {"coverpoint a coverpoint b;", "(VERBATIM coverpoint a coverpoint b ;)"},
   };
   check(cases, items);
 }
@@ -85,19 +81,15 @@ TEST(Covergroup, Bins) {
       {"bins t = (1 => 2 => 3), (4 => 5);",
        "(BINS bins t = (TRANS_SET ( (LITERAL_EXPR 1) => (LITERAL_EXPR 2) => (LITERAL_EXPR 3) )) , "
        "(TRANS_SET ( (LITERAL_EXPR 4) => (LITERAL_EXPR 5) )) ;)"},
-      {"bins r = (1 [* 3]);",
-       "(BINS bins r = (TRANS_SET ( (LITERAL_EXPR 1) [ * (LITERAL_EXPR 3) ] )) ;)"},
+      {"bins r = (1 [* 3]);", "(BINS bins r = (TRANS_SET ( (LITERAL_EXPR 1) [ * (LITERAL_EXPR 3) ] )) ;)"},
       {"bins r = (1 => 2 [-> 1:3] => [4:5]);",
        "(BINS bins r = (TRANS_SET ( (LITERAL_EXPR 1) => (LITERAL_EXPR 2) [ -> (LITERAL_EXPR 1) : "
        "(LITERAL_EXPR 3) ] => [ (LITERAL_EXPR 4) : (LITERAL_EXPR 5) ] )) ;)"},
-      {"bins p = (a + b);",
-       "(BINS bins p = (PAREN_EXPR ( (BIN_EXPR (NAME_REF a) + (NAME_REF b)) )) ;)"},
+      {"bins p = (a + b);", "(BINS bins p = (PAREN_EXPR ( (BIN_EXPR (NAME_REF a) + (NAME_REF b)) )) ;)"},
       {"bins d = default;", "(BINS bins d = default ;)"},
       {"bins s = default sequence;", "(BINS bins s = default sequence ;)"},
-      {"wildcard bins w = {4'b1??0};",
-       "(BINS wildcard bins w = (RANGE_LIST { (LITERAL_EXPR 4 'b1??0) }) ;)"},
-      {"illegal_bins m = a matches b;",
-       "(BINS illegal_bins m = (NAME_REF a) matches (NAME_REF b) ;)"},
+      {"wildcard bins w = {4'b1??0};", "(BINS wildcard bins w = (RANGE_LIST { (LITERAL_EXPR 4 'b1??0) }) ;)"},
+      {"illegal_bins m = a matches b;", "(BINS illegal_bins m = (NAME_REF a) matches (NAME_REF b) ;)"},
       {"bins v[4] = {1, 2} iff (en);",
        "(BINS bins v [ (LITERAL_EXPR 4) ] = (RANGE_LIST { (LITERAL_EXPR 1) , (LITERAL_EXPR 2) }) "
        "iff (PAREN_EXPR ( (NAME_REF en) )) ;)"},
@@ -128,8 +120,7 @@ TEST(Covergroup, OtherItems) {
       {"coverpoint a { bins x = {1} } coverpoint b;",
        "(COVERPOINT coverpoint (NAME_REF a) (BINS_BLOCK { (VERBATIM bins x = { 1 }) })) "
        "(COVERPOINT coverpoint (NAME_REF b) ;)"},
-      {"coverpoint a { bins x = (1 }",
-       "(COVERPOINT coverpoint (NAME_REF a) (BINS_BLOCK { (VERBATIM bins x = ( 1) }))"},
+      {"coverpoint a { bins x = (1 }", "(COVERPOINT coverpoint (NAME_REF a) (BINS_BLOCK { (VERBATIM bins x = ( 1) }))"},
       {"function int f(); return 1; endfunction",
        "(FUNCTION_DECL function (TYPE_REF int) f (PORT_LIST ( )) ; (RETURN_STMT return "
        "(LITERAL_EXPR 1) ;) endfunction)"},

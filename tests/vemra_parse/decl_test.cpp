@@ -18,23 +18,19 @@ using harness::items;
 TEST(Declarations, Forms) {
   const Case cases[] = {
       {"foo bar;", "(VAR_DECL (TYPE_REF foo) (DECLARATOR bar) ;)"},
-      {"foo bar = 1, baz;",
-       "(VAR_DECL (TYPE_REF foo) (DECLARATOR bar = (LITERAL_EXPR 1)) , (DECLARATOR baz) ;)"},
+      {"foo bar = 1, baz;", "(VAR_DECL (TYPE_REF foo) (DECLARATOR bar = (LITERAL_EXPR 1)) , (DECLARATOR baz) ;)"},
       {"pkg::t x;", "(VAR_DECL (TYPE_REF pkg :: t) (DECLARATOR x) ;)"},
-      {"c #(8) y;",
-       "(VAR_DECL (TYPE_REF c # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) ))) (DECLARATOR y) ;)"},
+      {"c #(8) y;", "(VAR_DECL (TYPE_REF c # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) ))) (DECLARATOR y) ;)"},
       {"t [3:0] v;",
        "(VAR_DECL (TYPE_REF t (DIMENSION [ (LITERAL_EXPR 3) : (LITERAL_EXPR 0) ])) "
        "(DECLARATOR v) ;)"},
-      {"int a [4][];",
-       "(VAR_DECL (TYPE_REF int) (DECLARATOR a (DIMENSION [ (LITERAL_EXPR 4) ]) (DIMENSION [ ])) ;)"},
+      {"int a [4][];", "(VAR_DECL (TYPE_REF int) (DECLARATOR a (DIMENSION [ (LITERAL_EXPR 4) ]) (DIMENSION [ ])) ;)"},
       {"static int n;", "(VAR_DECL static (TYPE_REF int) (DECLARATOR n) ;)"},
       {"const var automatic rand x;", "(VAR_DECL const var automatic rand (DECLARATOR x) ;)"},
       {"genvar i, j;", "(VAR_DECL genvar (DECLARATOR i) , (DECLARATOR j) ;)"},
       {"event e;", "(VAR_DECL (TYPE_REF event) (DECLARATOR e) ;)"},
       {"virtual my_if vif;", "(VAR_DECL (TYPE_REF virtual my_if) (DECLARATOR vif) ;)"},
-      {"virtual interface my_if.mp vif;",
-       "(VAR_DECL (TYPE_REF virtual interface my_if . mp) (DECLARATOR vif) ;)"},
+      {"virtual interface my_if.mp vif;", "(VAR_DECL (TYPE_REF virtual interface my_if . mp) (DECLARATOR vif) ;)"},
       {"wire w;", "(VAR_DECL wire (DECLARATOR w) ;)"},
       {"wire [7:0] w;",
        "(VAR_DECL wire (TYPE_REF (DIMENSION [ (LITERAL_EXPR 7) : (LITERAL_EXPR 0) ])) "
@@ -54,8 +50,7 @@ TEST(Declarations, Forms) {
        "(PARAM_DECL parameter type (DECLARATOR T = (TYPE_REF logic (DIMENSION [ (LITERAL_EXPR 1) "
        ": (LITERAL_EXPR 0) ]))) ;)"},
       {"specparam d = 1;", "(PARAM_DECL specparam (DECLARATOR d = (LITERAL_EXPR 1)) ;)"},
-      {"parameter `W = 1;",
-       "(PARAM_DECL parameter (DECLARATOR (MACRO_CALL `W) = (LITERAL_EXPR 1)) ;)"},
+      {"parameter `W = 1;", "(PARAM_DECL parameter (DECLARATOR (MACRO_CALL `W) = (LITERAL_EXPR 1)) ;)"},
       {"typedef class c;", "(TYPEDEF typedef class (DECLARATOR c) ;)"},
       {"typedef interface class c;", "(TYPEDEF typedef interface class (DECLARATOR c) ;)"},
       {"typedef struct s;", "(TYPEDEF typedef struct (DECLARATOR s) ;)"},
@@ -89,11 +84,29 @@ TEST(Declarations, Forms) {
 
 TEST(Declarations, DeclinedShapesLeaveNoTrace) {
   const char* declined[] = {
-      "int'(x);",   "t'(x);",       "static function void f();", "static task t;",
-      "local::x;",  "virtual class c;", "virtual function f;", "foo bar(1);",
-      "foo = 1;",   "foo.bar x;",   "foo #5 x;",    "foo;",    "foo [1] = 2;",
-      "`M x;",      "type(x) y;",   "pkg::foo u ();", "x::;",  "c #(1) ;",
-      "a <= b;",    "$unit::f();", "$unit::x = 1;", "$display(x);", "",
+      "int'(x);",
+      "t'(x);",
+      "static function void f();",
+      "static task t;",
+      "local::x;",
+      "virtual class c;",
+      "virtual function f;",
+      "foo bar(1);",
+      "foo = 1;",
+      "foo.bar x;",
+      "foo #5 x;",
+      "foo;",
+      "foo [1] = 2;",
+      "`M x;",
+      "type(x) y;",
+      "pkg::foo u ();",
+      "x::;",
+      "c #(1) ;",
+      "a <= b;",
+      "$unit::f();",
+      "$unit::x = 1;",
+      "$display(x);",
+      "",
   };
   for (const char* in : declined) {
     bool taken = true;
@@ -119,33 +132,33 @@ TEST(Declarations, DeclaratorOnlyLookahead) {
     const char* in;
     bool only;
   } cases[] = {
-      {"a;", true},      {"a,", true},         {"a = 1", true},     {"a [1];", true},
-      {"a [1][2] = 0", true}, {"a [1] b", false}, {"a [1] `M", false}, {"a [1", true},
-      {"`M", true},      {"a b", false},       {"a", false},        {"int a", false},
-      {"a::b c", false}, {"", false},
+      {"a;", true},       {"a,", true},        {"a = 1", true},   {"a [1];", true}, {"a [1][2] = 0", true},
+      {"a [1] b", false}, {"a [1] `M", false}, {"a [1", true},    {"`M", true},     {"a b", false},
+      {"a", false},       {"int a", false},    {"a::b c", false}, {"", false},
   };
   for (const auto& c : cases) {
     bool only = !c.only;
-    harness::direct(c.in, [&](Parser& p) { only = decl::at_declarator_only(p); }, Tag::Item);
+    harness::direct(
+        c.in, [&](Parser& p) { only = decl::at_declarator_only(p); }, Tag::Item);
     EXPECT_EQ(only, c.only) << c.in;
   }
 }
 
 // One data type from the start of a snippet, then what it left.
 std::string type(const std::string& text) {
-  return harness::direct(text, [](Parser& p) { decl::data_type(p); }, Tag::Item).tree;
+  return harness::direct(
+             text, [](Parser& p) { decl::data_type(p); }, Tag::Item)
+      .tree;
 }
 
 TEST(DataTypes, NamedAndBuiltIn) {
   const Case cases[] = {
-      {"logic signed [7:0]",
-       "(TYPE_REF logic signed (DIMENSION [ (LITERAL_EXPR 7) : (LITERAL_EXPR 0) ]))"},
+      {"logic signed [7:0]", "(TYPE_REF logic signed (DIMENSION [ (LITERAL_EXPR 7) : (LITERAL_EXPR 0) ]))"},
       {"int unsigned", "(TYPE_REF int unsigned)"},
       {"signed [3:0]", "(TYPE_REF signed (DIMENSION [ (LITERAL_EXPR 3) : (LITERAL_EXPR 0) ]))"},
       {"[3:0]", "(TYPE_REF (DIMENSION [ (LITERAL_EXPR 3) : (LITERAL_EXPR 0) ]))"},
       {"unsigned", "(TYPE_REF unsigned)"},
-      {"pkg::cls #(8)",
-       "(TYPE_REF pkg :: cls # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) )))"},
+      {"pkg::cls #(8)", "(TYPE_REF pkg :: cls # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) )))"},
       {"cls #(8)::t", "(TYPE_REF cls # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) )) :: t)"},
       {"p::a #(1)::b #(2)::t [1]",
        "(TYPE_REF p :: a # (ARG_LIST ( (ARG (LITERAL_EXPR 1)) )) :: b # (ARG_LIST ( (ARG (LITERAL_EXPR 2)) )) :: t "
@@ -155,16 +168,14 @@ TEST(DataTypes, NamedAndBuiltIn) {
       {"a::b::c signed", "(TYPE_REF a :: b :: c signed)"},
       {"a:: [1]", "(TYPE_REF a :: (DIMENSION [ (LITERAL_EXPR 1) ]))"},
       {"virtual interface bus_if.mp", "(TYPE_REF virtual interface bus_if . mp)"},
-      {"virtual bus_if #(4)",
-       "(TYPE_REF virtual bus_if # (ARG_LIST ( (ARG (LITERAL_EXPR 4)) )))"},
+      {"virtual bus_if #(4)", "(TYPE_REF virtual bus_if # (ARG_LIST ( (ARG (LITERAL_EXPR 4)) )))"},
       {"c #5", "(TYPE_REF c) # 5"},
       {"`T x", "(TYPE_REF (MACRO_CALL `T)) x"},
       {"string", "(TYPE_REF string)"},
       {"type(int)", "(TYPE_REFERENCE type ( (TYPE_REF int) ))"},
       {"type(x)", "(TYPE_REFERENCE type ( (NAME_REF x) ))"},
       {"type(my_t) [1]", "(TYPE_REFERENCE type ( (NAME_REF my_t) )) [ 1 ]"},
-      {"type(enum {A})",
-       "(TYPE_REFERENCE type ( (ENUM_TYPE enum { (ENUM_VARIANT A) }) ))"},
+      {"type(enum {A})", "(TYPE_REFERENCE type ( (ENUM_TYPE enum { (ENUM_VARIANT A) }) ))"},
       {"type x", "type x"},
       {"(int)", "( int )"},
       {"1", "1"},
@@ -198,8 +209,7 @@ TEST(DataTypes, EnumsStructsAndUnions) {
       {"struct { (* a *) rand const int x; }",
        "(STRUCT_TYPE struct { (STRUCT_MEMBER (ATTRIBUTES ( * (ATTRIBUTE_SPEC a) * )) rand const "
        "(TYPE_REF int) (DECLARATOR x) ;) })"},
-      {"struct { int x; 1; }",
-       "(STRUCT_TYPE struct { (STRUCT_MEMBER (TYPE_REF int) (DECLARATOR x) ;)) 1 ; }"},
+      {"struct { int x; 1; }", "(STRUCT_TYPE struct { (STRUCT_MEMBER (TYPE_REF int) (DECLARATOR x) ;)) 1 ; }"},
       {"struct { rand 1; }", "(STRUCT_TYPE struct { rand) 1 ; }"},
       {"struct { struct { int a; } s; }",
        "(STRUCT_TYPE struct { (STRUCT_MEMBER (STRUCT_TYPE struct { (STRUCT_MEMBER (TYPE_REF int) "
@@ -218,8 +228,7 @@ TEST(DataTypes, Dimensions) {
       {"[7:0]", "(DIMENSION [ (LITERAL_EXPR 7) : (LITERAL_EXPR 0) ])"},
       {"[$]", "(DIMENSION [ (NAME_REF $) ])"},
       {"[1:$]", "(DIMENSION [ (LITERAL_EXPR 1) : (NAME_REF $) ])"},
-      {"[W-1:0]",
-       "(DIMENSION [ (BIN_EXPR (NAME_REF W) - (LITERAL_EXPR 1)) : (LITERAL_EXPR 0) ])"},
+      {"[W-1:0]", "(DIMENSION [ (BIN_EXPR (NAME_REF W) - (LITERAL_EXPR 1)) : (LITERAL_EXPR 0) ])"},
       // Stray tokens stay inside, so the bracket still closes the dimension.
       {"[a +: 2] x", "(DIMENSION [ (NAME_REF a) (VERBATIM +: 2) ]) x"},
       {"[a [b] c] x", "(DIMENSION [ (INDEX_EXPR (NAME_REF a) [ (NAME_REF b) ]) (VERBATIM c) ]) x"},
@@ -227,9 +236,7 @@ TEST(DataTypes, Dimensions) {
       {"[1", "(DIMENSION [ (LITERAL_EXPR 1))"},
       {"[1 2", "(DIMENSION [ (LITERAL_EXPR 1) (VERBATIM 2))"},
   };
-  check(cases, [](const std::string& in) {
-    return harness::direct(in, decl::dimension, Tag::Item).tree;
-  });
+  check(cases, [](const std::string& in) { return harness::direct(in, decl::dimension, Tag::Item).tree; });
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST(ParseDiagnostics, Constructors) {
        Severity::Warning, 0},
       {unclosed_at_end("begin", "end", at), "unclosed-at-end-of-file", "the file ends with `begin` still open",
        "expected `end`", Severity::Error, 0},
-      {misplaced_resetall(at), "misplaced-resetall", "`resetall is only allowed between design elements",
-       "inside one", Severity::Error, 0},
+      {misplaced_resetall(at), "misplaced-resetall", "`resetall is only allowed between design elements", "inside one",
+       Severity::Error, 0},
       {base_without_digits(at), "base-without-digits", "a number's base takes its digits", "no digits after it",
        Severity::Error, 0},
       // Braces in a filled value are text, not placeholders.

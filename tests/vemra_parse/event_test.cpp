@@ -25,9 +25,7 @@ std::string shape(const std::vector<Event>& events) {
   return out;
 }
 
-Diagnostic warn(const char* what) {
-  return vemra_parse::diagnostics::nested_too_deep({}, 1).note(what);
-}
+Diagnostic warn(const char* what) { return vemra_parse::diagnostics::nested_too_deep({}, 1).note(what); }
 
 }  // namespace
 
@@ -99,9 +97,8 @@ TEST(Events, AbandonedWrapperLeavesNoForwardParent) {
     std::move(wrap).abandon(ev);
     ev.token(K::SEMICOLON);
     std::move(root).complete(ev, K::SOURCE_FILE);
-    EXPECT_EQ(shape(std::move(ev).resolve()),
-              tokens_after ? "(SOURCE_FILE (NAME_REF IDENT ) PLUS SEMICOLON )"
-                           : "(SOURCE_FILE (NAME_REF IDENT ) SEMICOLON )");
+    EXPECT_EQ(shape(std::move(ev).resolve()), tokens_after ? "(SOURCE_FILE (NAME_REF IDENT ) PLUS SEMICOLON )"
+                                                           : "(SOURCE_FILE (NAME_REF IDENT ) SEMICOLON )");
   }
 }
 
@@ -130,10 +127,8 @@ TEST(Events, ANodePrecededAgainTakesItsLastLiveWrapper) {
     ev.token(K::PLUS);
     ev.token(K::IDENT);
     if (c.abandon_first) std::move(older).abandon(ev);
-    if (c.abandon_second)
-      std::move(newer).abandon(ev);
-    else
-      std::move(newer).complete(ev, K::BIN_EXPR);
+    if (c.abandon_second) std::move(newer).abandon(ev);
+    else std::move(newer).complete(ev, K::BIN_EXPR);
     if (!c.abandon_first) std::move(older).abandon(ev);
     ev.token(K::SEMICOLON);
     std::move(root).complete(ev, K::SOURCE_FILE);
@@ -183,18 +178,21 @@ TEST(Events, TheListCountsItsStarts) {
     void (*grammar)(Events&);
   };
   const Case cases[] = {
-      {"nested", [](Events& ev) {
+      {"nested",
+       [](Events& ev) {
          Marker m = ev.start();
          ev.token(K::IDENT);
          std::move(m).complete(ev, K::NAME_REF);
        }},
-      {"abandoned", [](Events& ev) {
+      {"abandoned",
+       [](Events& ev) {
          Marker m = ev.start();
          ev.token(K::IDENT);
          std::move(m).abandon(ev);
          std::move(ev.start()).abandon(ev);
        }},
-      {"wrapped twice", [](Events& ev) {
+      {"wrapped twice",
+       [](Events& ev) {
          Marker a = ev.start();
          ev.token(K::IDENT);
          Completed ca = std::move(a).complete(ev, K::NAME_REF);
@@ -203,13 +201,15 @@ TEST(Events, TheListCountsItsStarts) {
          Completed sum = std::move(bin).complete(ev, K::BIN_EXPR);
          std::move(sum.precede(ev)).complete(ev, K::PAREN_EXPR);
        }},
-      {"wrapper abandoned", [](Events& ev) {
+      {"wrapper abandoned",
+       [](Events& ev) {
          Marker a = ev.start();
          ev.token(K::IDENT);
          Completed ca = std::move(a).complete(ev, K::NAME_REF);
          std::move(ca.precede(ev)).abandon(ev);
        }},
-      {"rolled back", [](Events& ev) {
+      {"rolled back",
+       [](Events& ev) {
          Marker a = ev.start();
          ev.token(K::IDENT);
          Completed ca = std::move(a).complete(ev, K::NAME_REF);
@@ -239,8 +239,11 @@ TEST(Events, TheListCountsItsStarts) {
 
 TEST(EventsDeath, BrokenInvariantsAreFatal) {
   auto status = ::testing::ExitedWithCode(vemra_text::fatal::STATUS);
-  EXPECT_EXIT(({ Events ev; Marker m = ev.start(); }), status,
-              "a marker was dropped without being completed or abandoned");
+  EXPECT_EXIT(({
+                Events ev;
+                Marker m = ev.start();
+              }),
+              status, "a marker was dropped without being completed or abandoned");
   EXPECT_EXIT(({
                 Events ev;
                 Marker m = ev.start();

@@ -21,7 +21,8 @@ using harness::Case;
 using harness::Result;
 
 Result run_expr(const std::string& text, uint8_t min = 0, Tag tag = Tag::Item) {
-  return harness::direct(text, [min](Parser& p) { expr::binary(p, min); }, tag);
+  return harness::direct(
+      text, [min](Parser& p) { expr::binary(p, min); }, tag);
 }
 
 std::string expr(const std::string& text) { return run_expr(text).tree; }
@@ -51,8 +52,7 @@ TEST(Operators, BindingPowersAndAssociativity) {
       {"!-a", "(UNARY_EXPR ! (UNARY_EXPR - (NAME_REF a)))"},
       {"--a", "(UNARY_EXPR -- (NAME_REF a))"},
       {"a--", "(POSTFIX_EXPR (NAME_REF a) --)"},
-      {"a + (* k *) b",
-       "(BIN_EXPR (NAME_REF a) + (ATTRIBUTES ( * (ATTRIBUTE_SPEC k) * )) (NAME_REF b))"},
+      {"a + (* k *) b", "(BIN_EXPR (NAME_REF a) + (ATTRIBUTES ( * (ATTRIBUTE_SPEC k) * )) (NAME_REF b))"},
       {"- (* k *) a", "(UNARY_EXPR - (ATTRIBUTES ( * (ATTRIBUTE_SPEC k) * )) (NAME_REF a))"},
       // What ends an expression is left to the caller.
       {"a + ;", "(NAME_REF a) + ;"},
@@ -72,14 +72,10 @@ TEST(Operators, ConditionalInsideDistAndMatches) {
       {"a ? b : c ? d : e",
        "(TERNARY_EXPR (NAME_REF a) ? (NAME_REF b) : "
        "(TERNARY_EXPR (NAME_REF c) ? (NAME_REF d) : (NAME_REF e)))"},
-      {"a &&& b ? c : d",
-       "(TERNARY_EXPR (BIN_EXPR (NAME_REF a) &&& (NAME_REF b)) ? (NAME_REF c) : (NAME_REF d))"},
-      {"a ? b : c &&& d",
-       "(TERNARY_EXPR (NAME_REF a) ? (NAME_REF b) : (BIN_EXPR (NAME_REF c) &&& (NAME_REF d)))"},
-      {"a ? b -> c : d",
-       "(TERNARY_EXPR (NAME_REF a) ? (BIN_EXPR (NAME_REF b) -> (NAME_REF c)) : (NAME_REF d))"},
-      {"a ? b : c -> d",
-       "(BIN_EXPR (TERNARY_EXPR (NAME_REF a) ? (NAME_REF b) : (NAME_REF c)) -> (NAME_REF d))"},
+      {"a &&& b ? c : d", "(TERNARY_EXPR (BIN_EXPR (NAME_REF a) &&& (NAME_REF b)) ? (NAME_REF c) : (NAME_REF d))"},
+      {"a ? b : c &&& d", "(TERNARY_EXPR (NAME_REF a) ? (NAME_REF b) : (BIN_EXPR (NAME_REF c) &&& (NAME_REF d)))"},
+      {"a ? b -> c : d", "(TERNARY_EXPR (NAME_REF a) ? (BIN_EXPR (NAME_REF b) -> (NAME_REF c)) : (NAME_REF d))"},
+      {"a ? b : c -> d", "(BIN_EXPR (TERNARY_EXPR (NAME_REF a) ? (NAME_REF b) : (NAME_REF c)) -> (NAME_REF d))"},
       // Without `:` or its last operand the expression ends before the `?`,
       // which the caller then cannot take.
       {"a ? b", "(NAME_REF a) ? b"},
@@ -92,11 +88,9 @@ TEST(Operators, ConditionalInsideDistAndMatches) {
       {"a dist {1 := 2, [3:4] :/ 1}",
        "(DIST_EXPR (NAME_REF a) dist (RANGE_LIST { (DIST_ITEM (LITERAL_EXPR 1) := (LITERAL_EXPR 2)) "
        ", (DIST_ITEM [ (LITERAL_EXPR 3) : (LITERAL_EXPR 4) ] :/ (LITERAL_EXPR 1)) }))"},
-      {"x matches tagged Valid .v",
-       "(BIN_EXPR (NAME_REF x) matches (TAGGED_EXPR tagged Valid (BIND_PATTERN . v)))"},
+      {"x matches tagged Valid .v", "(BIN_EXPR (NAME_REF x) matches (TAGGED_EXPR tagged Valid (BIND_PATTERN . v)))"},
       {"x matches .*", "(BIN_EXPR (NAME_REF x) matches (BIND_PATTERN . *))"},
-      {"x matches a && b",
-       "(BIN_EXPR (BIN_EXPR (NAME_REF x) matches (NAME_REF a)) && (NAME_REF b))"},
+      {"x matches a && b", "(BIN_EXPR (BIN_EXPR (NAME_REF x) matches (NAME_REF a)) && (NAME_REF b))"},
       // Outside a pattern a bind pattern is no operand.
       {".v", ". v"},
       {"x matches ;", "(NAME_REF x) matches ;"},
@@ -107,13 +101,11 @@ TEST(Operators, ConditionalInsideDistAndMatches) {
 TEST(Operators, CallerMinimumAndContext) {
   // A constraint passes 4 so that it builds the implication itself.
   EXPECT_EQ(run_expr("a -> b", 4).tree, "(NAME_REF a) -> b");
-  EXPECT_EQ(run_expr("a ? b : c", 4).tree,
-            "(TERNARY_EXPR (NAME_REF a) ? (NAME_REF b) : (NAME_REF c))");
+  EXPECT_EQ(run_expr("a ? b : c", 4).tree, "(TERNARY_EXPR (NAME_REF a) ? (NAME_REF b) : (NAME_REF c))");
   // A bins item takes `matches` itself.
   EXPECT_EQ(run_expr("a matches b", 0, Tag::CoverageItem).tree, "(NAME_REF a) matches b");
   // The pattern flag is back to what it was after the pattern.
-  EXPECT_EQ(expr("(x matches .v) + .w"),
-            "(PAREN_EXPR ( (BIN_EXPR (NAME_REF x) matches (BIND_PATTERN . v)) )) + . w");
+  EXPECT_EQ(expr("(x matches .v) + .w"), "(PAREN_EXPR ( (BIN_EXPR (NAME_REF x) matches (BIND_PATTERN . v)) )) + . w");
 }
 
 TEST(Operators, NestingLimit) {
@@ -143,8 +135,7 @@ TEST(Primaries, NamesLiteralsAndOperands) {
       {"$time", "(NAME_REF $time)"},
       {"\\esc ", "(NAME_REF \\esc )"},
       {"this.x", "(FIELD_EXPR (NAME_REF this) . x)"},
-      {"super.new(1)",
-       "(CALL_EXPR (FIELD_EXPR (NAME_REF super) . new) (ARG_LIST ( (ARG (LITERAL_EXPR 1)) )))"},
+      {"super.new(1)", "(CALL_EXPR (FIELD_EXPR (NAME_REF super) . new) (ARG_LIST ( (ARG (LITERAL_EXPR 1)) )))"},
       {"null", "(NAME_REF null)"},
       {"new(1)", "(CALL_EXPR (NAME_REF new) (ARG_LIST ( (ARG (LITERAL_EXPR 1)) )))"},
       {"new x", "(COPY_EXPR new (NAME_REF x))"},
@@ -154,19 +145,16 @@ TEST(Primaries, NamesLiteralsAndOperands) {
       {"t'(x)", "(CAST_EXPR (NAME_REF t) ' (PAREN_EXPR ( (NAME_REF x) )))"},
       {"int x", "int x"},
       {"type(x)", "(TYPE_REFERENCE type ( (NAME_REF x) ))"},
-      {"type(int) == t",
-       "(BIN_EXPR (TYPE_REFERENCE type ( (TYPE_REF int) )) == (NAME_REF t))"},
+      {"type(int) == t", "(BIN_EXPR (TYPE_REFERENCE type ( (TYPE_REF int) )) == (NAME_REF t))"},
       {"type x", "type x"},
       {"(a = b)", "(PAREN_EXPR ( (ASSIGNMENT (NAME_REF a) = (NAME_REF b)) ))"},
       {"(a += )", "(PAREN_EXPR ( (ASSIGNMENT (NAME_REF a) +=) ))"},
-      {"(1:2:3)",
-       "(PAREN_EXPR ( (LITERAL_EXPR 1) : (LITERAL_EXPR 2) : (LITERAL_EXPR 3) ))"},
+      {"(1:2:3)", "(PAREN_EXPR ( (LITERAL_EXPR 1) : (LITERAL_EXPR 2) : (LITERAL_EXPR 3) ))"},
       {"(a", "(PAREN_EXPR ( (NAME_REF a))"},
       {"tagged Valid", "(TAGGED_EXPR tagged Valid)"},
       {"tagged", "(TAGGED_EXPR tagged)"},
       // The member's operand takes its postfixes; the tagged expression none.
-      {"tagged Valid a[0]",
-       "(TAGGED_EXPR tagged Valid (INDEX_EXPR (NAME_REF a) [ (LITERAL_EXPR 0) ]))"},
+      {"tagged Valid a[0]", "(TAGGED_EXPR tagged Valid (INDEX_EXPR (NAME_REF a) [ (LITERAL_EXPR 0) ]))"},
       {"tagged Valid (1) + 2",
        "(BIN_EXPR (TAGGED_EXPR tagged Valid (PAREN_EXPR ( (LITERAL_EXPR 1) ))) + (LITERAL_EXPR 2))"},
       {"`FOO(1, (a, b)) + a",
@@ -197,8 +185,7 @@ TEST(Primaries, PostfixChains) {
       {"a.*", "(NAME_REF a) . *"},
       {"a.`M", "(FIELD_EXPR (NAME_REF a) . (MACRO_CALL `M))"},
       {"a::`M", "(SCOPE_EXPR (NAME_REF a) ::) `M"},
-      {"C#(8)::x",
-       "(SCOPE_EXPR (CALL_EXPR (NAME_REF C) # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) ))) :: x)"},
+      {"C#(8)::x", "(SCOPE_EXPR (CALL_EXPR (NAME_REF C) # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) ))) :: x)"},
       {"a #5", "(NAME_REF a) # 5"},
       {"a ' x", "(NAME_REF a) ' x"},
       {"T'{a, b}",
@@ -234,8 +221,7 @@ TEST(Primaries, Arguments) {
       {"f(.n(e), .n(), .n, .*)",
        "(CALL_EXPR (NAME_REF f) (ARG_LIST ( (ARG . n (PAREN_EXPR ( (NAME_REF e) ))) , "
        "(ARG . n (PAREN_EXPR ( ))) , (ARG . n) , (ARG . *) )))"},
-      {"f(.n(int))",
-       "(CALL_EXPR (NAME_REF f) (ARG_LIST ( (ARG . n (PAREN_EXPR ( (TYPE_REF int) ))) )))"},
+      {"f(.n(int))", "(CALL_EXPR (NAME_REF f) (ARG_LIST ( (ARG . n (PAREN_EXPR ( (TYPE_REF int) ))) )))"},
       {"f(int, logic [1:0])",
        "(CALL_EXPR (NAME_REF f) (ARG_LIST ( (ARG (TYPE_REF int)) , (ARG (TYPE_REF logic "
        "(DIMENSION [ (LITERAL_EXPR 1) : (LITERAL_EXPR 0) ]))) )))"},
@@ -247,8 +233,7 @@ TEST(Primaries, Arguments) {
        "(ARG (NAME_REF b)) )))"},
       // An argument that does not end at `,` or `)` is kept as written up to
       // the next comma; the rest of the list is parsed.
-      {"f(a b, c)",
-       "(CALL_EXPR (NAME_REF f) (ARG_LIST ( (VERBATIM a b) , (ARG (NAME_REF c)) )))"},
+      {"f(a b, c)", "(CALL_EXPR (NAME_REF f) (ARG_LIST ( (VERBATIM a b) , (ARG (NAME_REF c)) )))"},
       {"f(a", "(CALL_EXPR (NAME_REF f) (ARG_LIST ( (VERBATIM a)))"},
   };
   check(cases);
@@ -270,8 +255,7 @@ TEST(Literals, Numbers) {
       {"2'b ?1", "(LITERAL_EXPR 2 'b ? 1)"},
       {"4'b 1?0?", "(LITERAL_EXPR 4 'b 1 ? 0 ?)"},
       {"4'b ?? : 0", "(LITERAL_EXPR 4 'b ? ?) : 0"},
-      {"4'b 1 ? a : b",
-       "(TERNARY_EXPR (LITERAL_EXPR 4 'b 1) ? (NAME_REF a) : (NAME_REF b))"},
+      {"4'b 1 ? a : b", "(TERNARY_EXPR (LITERAL_EXPR 4 'b 1) ? (NAME_REF a) : (NAME_REF b))"},
       {"8'h`V", "(LITERAL_EXPR 8 'h (MACRO_CALL `V))"},
       {"-8'd6", "(UNARY_EXPR - (LITERAL_EXPR 8 'd6))"},
       {"'0", "(LITERAL_EXPR '0)"},
@@ -317,8 +301,7 @@ TEST(Literals, ConcatenationsAndPatterns) {
       {"{a, }", "(CONCAT_EXPR { (NAME_REF a) , })"},
       {"{a, b, c}", "(CONCAT_EXPR { (NAME_REF a) , (NAME_REF b) , (NAME_REF c) })"},
       {"{a", "(CONCAT_EXPR { (NAME_REF a))"},
-      {"{2{a, b}}",
-       "(REPLICATION_EXPR { (LITERAL_EXPR 2) (CONCAT_EXPR { (NAME_REF a) , (NAME_REF b) }) })"},
+      {"{2{a, b}}", "(REPLICATION_EXPR { (LITERAL_EXPR 2) (CONCAT_EXPR { (NAME_REF a) , (NAME_REF b) }) })"},
       {"{2{a}, b}", "(REPLICATION_EXPR { (LITERAL_EXPR 2) (CONCAT_EXPR { (NAME_REF a) })) , b }"},
       {"{<<{a, b}}", "(STREAM_EXPR { << (CONCAT_EXPR { (NAME_REF a) , (NAME_REF b) }) })"},
       {"{>> byte {x}}", "(STREAM_EXPR { >> (TYPE_REF byte) (CONCAT_EXPR { (NAME_REF x) }) })"},
@@ -364,8 +347,7 @@ TEST(Ranges, AttributesRangeListsAndWithClauses) {
       {"randomize(a) with (a) {}",
        "(CALL_EXPR (CALL_EXPR (NAME_REF randomize) (ARG_LIST ( (ARG (NAME_REF a)) ))) "
        "(WITH_CLAUSE with (PAREN_EXPR ( (NAME_REF a) )) (CONSTRAINT_BLOCK { })))"},
-      {"s with [0 +: 4]",
-       "(CALL_EXPR (NAME_REF s) (WITH_CLAUSE with [ (LITERAL_EXPR 0) +: (LITERAL_EXPR 4) ]))"},
+      {"s with [0 +: 4]", "(CALL_EXPR (NAME_REF s) (WITH_CLAUSE with [ (LITERAL_EXPR 0) +: (LITERAL_EXPR 4) ]))"},
       {"!binsof(a) intersect {[0:3]}",
        "(UNARY_EXPR ! (BINSOF_EXPR binsof ( (NAME_REF a) ) intersect (RANGE_LIST { [ "
        "(LITERAL_EXPR 0) : (LITERAL_EXPR 3) ] })))"},
@@ -394,9 +376,7 @@ TEST(Ranges, AttributeInstances) {
       {"(* a", "(ATTRIBUTES ( * (ATTRIBUTE_SPEC a))"},
       {"(* ) x", "(ATTRIBUTES ( * (ATTRIBUTE_SPEC)) ) x"},
   };
-  harness::check(cases, [](const std::string& in) {
-    return harness::direct(in, expr::attributes, Tag::Item).tree;
-  });
+  harness::check(cases, [](const std::string& in) { return harness::direct(in, expr::attributes, Tag::Item).tree; });
 }
 
 TEST(Ranges, DelayValues) {
@@ -417,7 +397,9 @@ TEST(Ranges, DelayValues) {
       {"(1)", "( 1 )"},
   };
   harness::check(cases, [](const std::string& in) {
-    return harness::direct(in, [](Parser& p) { expr::delay_value(p); }, Tag::Item).tree;
+    return harness::direct(
+               in, [](Parser& p) { expr::delay_value(p); }, Tag::Item)
+        .tree;
   });
 }
 
@@ -464,11 +446,13 @@ TEST(Literals, DigitsJoinInPreprocessedText) {
     return Piece::token(vemra_text::span::Span{vemra_text::span::SourceId{0}, start, at}, text, kind);
   };
   for (bool separated : {false, true}) {
-    std::vector<Piece> pieces = {
-        piece("parameter", SyntaxKind::PARAMETER_KW), piece(" ", SyntaxKind::WHITESPACE),
-        piece("P", SyntaxKind::IDENT),                piece("=", SyntaxKind::EQ),
-        piece("'h", SyntaxKind::INT_BASE),            piece(" ", SyntaxKind::WHITESPACE),
-        piece("3", SyntaxKind::INT_LITERAL)};
+    std::vector<Piece> pieces = {piece("parameter", SyntaxKind::PARAMETER_KW),
+                                 piece(" ", SyntaxKind::WHITESPACE),
+                                 piece("P", SyntaxKind::IDENT),
+                                 piece("=", SyntaxKind::EQ),
+                                 piece("'h", SyntaxKind::INT_BASE),
+                                 piece(" ", SyntaxKind::WHITESPACE),
+                                 piece("3", SyntaxKind::INT_LITERAL)};
     if (separated) pieces.push_back(piece(" ", SyntaxKind::WHITESPACE));
     pieces.push_back(piece("ab", SyntaxKind::IDENT));
     pieces.push_back(piece(";", SyntaxKind::SEMICOLON));
@@ -495,15 +479,14 @@ namespace {
 TEST(Operators, DeclarativeTokenSoupRoundTrips) {
   std::mt19937 rng(7);
   const char* words[] = {
-      "(",        ")",     "[",      "]",        "{",      "}",       "'{",     "#",
-      "#(",       ",",     ";",      ":",        "::",     ".",       ".*",     "(*",
-      "*)",       "*",     "**",     "?",        "=",      "+",       "-",      "--",
-      "'",        "'h",    "4'b",    "3",        "ab",     "1.5",     "`M",     "`F(",
-      "inside",   "dist",  ":=",     "matches",  "tagged", "with",    "new",    "type",
-      "int",      "logic", "signed", "wire",     "enum",   "struct",  "packed", "virtual",
-      "interface", "input", "output", "parameter", "localparam", "let", "typedef", "nettype",
-      "import",   "bind",  "modport", "timeunit", "clocking", "binsof", "intersect", "{<<",
-      "foo u (",  "module m", "endmodule", "\n"};
+      "(",       ")",       "[",        "]",         "{",       "}",        "'{",        "#",          "#(",
+      ",",       ";",       ":",        "::",        ".",       ".*",       "(*",        "*)",         "*",
+      "**",      "?",       "=",        "+",         "-",       "--",       "'",         "'h",         "4'b",
+      "3",       "ab",      "1.5",      "`M",        "`F(",     "inside",   "dist",      ":=",         "matches",
+      "tagged",  "with",    "new",      "type",      "int",     "logic",    "signed",    "wire",       "enum",
+      "struct",  "packed",  "virtual",  "interface", "input",   "output",   "parameter", "localparam", "let",
+      "typedef", "nettype", "import",   "bind",      "modport", "timeunit", "clocking",  "binsof",     "intersect",
+      "{<<",     "foo u (", "module m", "endmodule", "\n"};
   for (int round = 0; round < 400; ++round) {
     std::string text;
     int n = static_cast<int>(rng() % 60);

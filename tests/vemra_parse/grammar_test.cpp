@@ -2,24 +2,23 @@
 // with the grammar tokens' texts, trivia left out.
 #include <gtest/gtest.h>
 
+#include "harness.hpp"
 #include "vemra_parse/grammar.hpp"
 #include "vemra_parse/verbatim.hpp"
 #include "vemra_syntax/lexer.hpp"
-#include "harness.hpp"
 
 using namespace vemra_parse;
 using K = vemra_syntax::SyntaxKind;
 
-using harness::run;
 using harness::Result;
+using harness::run;
 
 TEST(Items, DesignUnitsAndVerbatimFallback) {
   const harness::Case cases[] = {
       {"", "(SOURCE_FILE)"},
       {"module m; endmodule : m", "(SOURCE_FILE (MODULE_DECL module m ; endmodule : m))"},
       {"macromodule m; endmodule", "(SOURCE_FILE (MODULE_DECL macromodule m ; endmodule))"},
-      {"interface class c; endclass : new",
-       "(SOURCE_FILE (CLASS_DECL interface class c ; endclass : new))"},
+      {"interface class c; endclass : new", "(SOURCE_FILE (CLASS_DECL interface class c ; endclass : new))"},
       {"virtual class c; endclass", "(SOURCE_FILE (CLASS_DECL virtual class c ; endclass))"},
       {"interface i; endinterface", "(SOURCE_FILE (INTERFACE_DECL interface i ; endinterface))"},
       {"package p; endpackage program q; endprogram",
@@ -42,11 +41,12 @@ TEST(Verbatim, Runs) {
     bool stop_at_comma;
     std::vector<std::string> runs;
   } cases[] = {
-      {"typedef class c; extern function f(); x", false,
-       {"typedef class c ;", "extern function f ( ) ;", "x"}},
-      {"virtual interface i; interface class c; endclass", false,
+      {"typedef class c; extern function f(); x", false, {"typedef class c ;", "extern function f ( ) ;", "x"}},
+      {"virtual interface i; interface class c; endclass",
+       false,
        {"virtual interface i ;", "interface class c ; endclass"}},
-      {"property p; a; endproperty assert property (a);", false,
+      {"property p; a; endproperty assert property (a);",
+       false,
        {"property p ; a ; endproperty", "assert property ( a ) ;"}},
       {"begin x; (a) end : blk y", false, {"begin x ; ( a ) end : blk", "y"}},
       {"begin ( end ) end", false, {"begin (", "end", ")", "end"}},
@@ -138,8 +138,7 @@ TEST(Parser, PastGroupAndBump) {
 TEST(Preprocessor, ConstructsInTheTree) {
   const harness::Case cases[] = {
       {"`define W(a, b=1) a+b\n", "(SOURCE_FILE (DIRECTIVE `define W ( a , b = 1 ) (MACRO_BODY a + b)))"},
-      {"`define E\n`include \"x.svh\"\n",
-       "(SOURCE_FILE (DIRECTIVE `define E) (DIRECTIVE `include \"x.svh\"))"},
+      {"`define E\n`include \"x.svh\"\n", "(SOURCE_FILE (DIRECTIVE `define E) (DIRECTIVE `include \"x.svh\"))"},
       {"`M() `N(a, (b, c), [d, e]) `O\n",
        "(SOURCE_FILE (MACRO_CALL `M (MACRO_ARG_LIST ( (MACRO_ARG) ))) (MACRO_CALL `N (MACRO_ARG_LIST "
        "( (MACRO_ARG a) , (MACRO_ARG ( b , c )) , (MACRO_ARG [ d , e ]) ))) (MACRO_CALL `O))"},
@@ -154,7 +153,8 @@ TEST(Preprocessor, ConstructsInTheTree) {
       {"`ifdef X\n`ifndef Y\nmodule a; endmodule\n`endif\n`endif\n",
        "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X (CONDITIONAL_REGION "
        "(CONDITIONAL_BRANCH `ifndef Y (MODULE_DECL module a ; endmodule)) `endif)) `endif))"},
-      {"`ifdef X\nmodule a; endmodule\n", "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X (MODULE_DECL module a ; endmodule))))"},
+      {"`ifdef X\nmodule a; endmodule\n",
+       "(SOURCE_FILE (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X (MODULE_DECL module a ; endmodule))))"},
       {"`endif\n`else\n", "(SOURCE_FILE (DIRECTIVE `endif) (DIRECTIVE `else))"},
       {"module m; `ifdef X begin `endif end endmodule",
        "(SOURCE_FILE (MODULE_DECL module m ; (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef X "

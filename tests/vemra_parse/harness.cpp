@@ -19,8 +19,7 @@ namespace {
 
 // The part of `tree` between `head` and `tail`, or the whole tree.
 std::string strip(const std::string& tree, const std::string& head, const std::string& tail) {
-  if (tree.size() < head.size() + tail.size() || !tree.starts_with(head) || !tree.ends_with(tail))
-    return tree;
+  if (tree.size() < head.size() + tail.size() || !tree.starts_with(head) || !tree.ends_with(tail)) return tree;
   return tree.substr(head.size(), tree.size() - head.size() - tail.size());
 }
 
@@ -32,8 +31,7 @@ Result run(const std::string& text) {
   return {print(parsed.root()), std::move(parsed.diagnostics)};
 }
 
-Result direct(const std::string& text, const std::function<void(Parser&)>& rule,
-              ParseContext::Tag tag) {
+Result direct(const std::string& text, const std::function<void(Parser&)>& rule, ParseContext::Tag tag) {
   auto tokens = vemra_syntax::lexer::Lexer(text).tokenize();
   vemra_preproc::tokens::Input input(text, tokens, vemra_text::span::SourceId{0});
   Parser p(source::seeded(input, {}));
@@ -73,8 +71,7 @@ std::string within(const std::string& text, const std::string& head, const std::
   return strip(tree(text), head, tail);
 }
 
-std::string within_clean(const std::string& text, const std::string& head,
-                         const std::string& tail) {
+std::string within_clean(const std::string& text, const std::string& head, const std::string& tail) {
   Result r = run(text);
   if (!r.diagnostics.empty()) return "diagnostics: " + r.tree;
   return strip(r.tree, head, tail);
@@ -86,15 +83,13 @@ std::string statement(const std::string& text) {
 
 std::string items(const std::string& text) { return within(text, "(SOURCE_FILE ", ")"); }
 
-void check(std::span<const Case> cases,
-           const std::function<std::string(const std::string&)>& shown,
+void check(std::span<const Case> cases, const std::function<std::string(const std::string&)>& shown,
            std::source_location from) {
   testing::ScopedTrace trace(from.file_name(), static_cast<int>(from.line()), "table");
   for (const Case& c : cases) EXPECT_EQ(shown(c.in), c.tree) << c.in;
 }
 
-void check_clean(std::span<const Case> cases,
-                 const std::function<Result(const std::string&)>& parse,
+void check_clean(std::span<const Case> cases, const std::function<Result(const std::string&)>& parse,
                  std::source_location from) {
   testing::ScopedTrace trace(from.file_name(), static_cast<int>(from.line()), "table");
   for (const Case& c : cases) {

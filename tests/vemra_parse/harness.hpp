@@ -29,8 +29,7 @@ inline std::string tree(const std::string& text) { return run(text).tree; }
 // Runs one grammar rule from the start of a snippet, not a whole file, and
 // shows what it recorded, then the texts of the tokens it did not take, so a
 // table shows both. The SOURCE_FILE around them is left out.
-Result direct(const std::string& text, const std::function<void(Parser&)>& rule,
-              ParseContext::Tag tag);
+Result direct(const std::string& text, const std::function<void(Parser&)>& rule, ParseContext::Tag tag);
 
 // The part of the tree of `text` between `head` and `tail`, which the context
 // written around a snippet puts there; the whole tree when it does not start
@@ -39,8 +38,7 @@ std::string within(const std::string& text, const std::string& head, const std::
 
 // As `within`, but a parse that reports anything shows as "diagnostics: "
 // and the whole tree, for contexts that must parse cleanly.
-std::string within_clean(const std::string& text, const std::string& head,
-                         const std::string& tail);
+std::string within_clean(const std::string& text, const std::string& head, const std::string& tail);
 
 // The tree of one statement written as the body of `initial`.
 std::string statement(const std::string& text);
@@ -56,13 +54,11 @@ struct Case {
 
 // Compares what `shown` makes of each row's snippet with the row's tree. A
 // failure names the caller's line too, since the table is there.
-void check(std::span<const Case> cases,
-           const std::function<std::string(const std::string&)>& shown,
+void check(std::span<const Case> cases, const std::function<std::string(const std::string&)>& shown,
            std::source_location from = std::source_location::current());
 
 // As `check`, and each parse must report nothing.
-void check_clean(std::span<const Case> cases,
-                 const std::function<Result(const std::string&)>& parse,
+void check_clean(std::span<const Case> cases, const std::function<Result(const std::string&)>& parse,
                  std::source_location from = std::source_location::current());
 
 }  // namespace vemra_parse::harness

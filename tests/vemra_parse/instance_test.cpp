@@ -11,9 +11,7 @@ namespace {
 using namespace vemra_parse::harness;
 
 // Each row as the items of a file.
-void check(std::initializer_list<Case> cases) {
-  vemra_parse::harness::check(cases, items);
-}
+void check(std::initializer_list<Case> cases) { vemra_parse::harness::check(cases, items); }
 
 TEST(Instantiations, InstancesAndTheDeclarationLookahead) {
   check({
@@ -30,13 +28,13 @@ TEST(Instantiations, InstancesAndTheDeclarationLookahead) {
       {"foo #(8, int) u (a, , b);",
        "(INSTANTIATION (TYPE_REF foo) # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) , (ARG (TYPE_REF int)) "
        ")) (INSTANCE u (ARG_LIST ( (ARG (NAME_REF a)) , (ARG) , (ARG (NAME_REF b)) ))) ;)"},
-      {"foo u (a), ;", "(INSTANTIATION (TYPE_REF foo) (INSTANCE u (ARG_LIST ( (ARG (NAME_REF a)) "
-                       "))) , (INSTANCE) ;)"},
+      {"foo u (a), ;",
+       "(INSTANTIATION (TYPE_REF foo) (INSTANCE u (ARG_LIST ( (ARG (NAME_REF a)) "
+       "))) , (INSTANCE) ;)"},
       {"foo u ()", "(VERBATIM foo u ( ))"},
       {"foo u () v;", "(VERBATIM foo u ( ) v ;)"},
       // Shapes the lookahead leaves to the declaration parser.
-      {"foo #(8) u;",
-       "(VAR_DECL (TYPE_REF foo # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) ))) (DECLARATOR u) ;)"},
+      {"foo #(8) u;", "(VAR_DECL (TYPE_REF foo # (ARG_LIST ( (ARG (LITERAL_EXPR 8)) ))) (DECLARATOR u) ;)"},
       {"foo u;", "(VAR_DECL (TYPE_REF foo) (DECLARATOR u) ;)"},
       {"pkg::foo u ();", "(VERBATIM pkg :: foo u ( ) ;)"},
       {"foo new ();", "(VERBATIM foo new ( ) ;)"},
@@ -74,8 +72,7 @@ TEST(Instantiations, PackageImports) {
        "(MODULE_DECL module m (IMPORT_DECL import p :: * ;) (PARAM_PORT_LIST # ( (PARAM_DECL "
        "parameter (DECLARATOR W = (LITERAL_EXPR 1))) )) (PORT_LIST ( (PORT input (DECLARATOR a)) "
        ")) ; endmodule)"},
-      {"module m import q::x::y; endmodule",
-       "(MODULE_DECL module m (VERBATIM import q :: x :: y ;) endmodule)"},
+      {"module m import q::x::y; endmodule", "(MODULE_DECL module m (VERBATIM import q :: x :: y ;) endmodule)"},
   });
 }
 
@@ -98,8 +95,7 @@ TEST(Instantiations, ModportsAndTimeUnits) {
        "(INDEX_EXPR (NAME_REF x) [ (LITERAL_EXPR 0) ])) ))) , (PORT output . b (ARG_LIST ( "
        "(ARG) ))) ))) ;)"},
       {"modport mp (input a)", "(VERBATIM modport mp ( input a ))"},
-      {"timeunit 1ns / 1ps;",
-       "(TIMEUNIT_DECL timeunit (BIN_EXPR (LITERAL_EXPR 1ns) / (LITERAL_EXPR 1ps)) ;)"},
+      {"timeunit 1ns / 1ps;", "(TIMEUNIT_DECL timeunit (BIN_EXPR (LITERAL_EXPR 1ns) / (LITERAL_EXPR 1ps)) ;)"},
       {"timeprecision 1ps;", "(TIMEUNIT_DECL timeprecision (LITERAL_EXPR 1ps) ;)"},
       {"timeunit;", "(VERBATIM timeunit ;)"},
       {"timeunit 1ns", "(VERBATIM timeunit 1ns)"},

@@ -34,8 +34,7 @@ TEST(Loops, Forms) {
        "(VERBATIM x) )) (EXPR_STMT ;))"},
       {"for ;", "(FOR_STMT for (EXPR_STMT ;))"},
       // Nothing that declares: no empty VAR_DECL.
-      {"for (+x; ; ) ;",
-       "(FOR_STMT for (PAREN_EXPR ( (UNARY_EXPR + (NAME_REF x)) ; (VERBATIM ;) )) (EXPR_STMT ;))"},
+      {"for (+x; ; ) ;", "(FOR_STMT for (PAREN_EXPR ( (UNARY_EXPR + (NAME_REF x)) ; (VERBATIM ;) )) (EXPR_STMT ;))"},
       {"while (a) x++;",
        "(WHILE_STMT while (PAREN_EXPR ( (NAME_REF a) )) (EXPR_STMT (POSTFIX_EXPR (NAME_REF x) ++) "
        ";))"},
@@ -48,8 +47,7 @@ TEST(Loops, Forms) {
       {"do x++; while (x < 3);",
        "(DO_WHILE_STMT do (EXPR_STMT (POSTFIX_EXPR (NAME_REF x) ++) ;) while (PAREN_EXPR ( "
        "(BIN_EXPR (NAME_REF x) < (LITERAL_EXPR 3)) )) ;)"},
-      {"do begin end while (x);",
-       "(DO_WHILE_STMT do (BLOCK begin end) while (PAREN_EXPR ( (NAME_REF x) )) ;)"},
+      {"do begin end while (x);", "(DO_WHILE_STMT do (BLOCK begin end) while (PAREN_EXPR ( (NAME_REF x) )) ;)"},
   };
   check(cases, statement);
 }
@@ -58,18 +56,15 @@ TEST(Loops, DoWhileFailsWithoutItsEnd) {
   const Case cases[] = {
       {"initial do x++; while (x < 3)",
        "(SOURCE_FILE (PROCEDURAL_BLOCK initial (VERBATIM do x ++ ;)) (VERBATIM while ( x < 3 )))"},
-      {"initial do x++; y = 1;",
-       "(SOURCE_FILE (PROCEDURAL_BLOCK initial (VERBATIM do x ++ ;)) (VERBATIM y = 1 ;))"},
+      {"initial do x++; y = 1;", "(SOURCE_FILE (PROCEDURAL_BLOCK initial (VERBATIM do x ++ ;)) (VERBATIM y = 1 ;))"},
   };
   check(cases, tree);
 }
 
 TEST(Loops, ForeachHeaders) {
   const Case cases[] = {
-      {"foreach (m[i, j]) ;",
-       "(FOREACH_STMT foreach (FOREACH_HEADER ( (NAME_REF m) [ i , j ] )) (EXPR_STMT ;))"},
-      {"foreach (m[, j]) ;",
-       "(FOREACH_STMT foreach (FOREACH_HEADER ( (NAME_REF m) [ , j ] )) (EXPR_STMT ;))"},
+      {"foreach (m[i, j]) ;", "(FOREACH_STMT foreach (FOREACH_HEADER ( (NAME_REF m) [ i , j ] )) (EXPR_STMT ;))"},
+      {"foreach (m[, j]) ;", "(FOREACH_STMT foreach (FOREACH_HEADER ( (NAME_REF m) [ , j ] )) (EXPR_STMT ;))"},
       {"foreach (a.b[i]) ;",
        "(FOREACH_STMT foreach (FOREACH_HEADER ( (FIELD_EXPR (NAME_REF a) . b) [ i ] )) (EXPR_STMT "
        ";))"},
@@ -110,10 +105,8 @@ TEST(TimingControls, Forms) {
       {"@(posedge clk iff en or negedge rst) ;",
        "(TIMING_STMT (EVENT_CONTROL @ (PAREN_EXPR ( posedge (NAME_REF clk) iff (NAME_REF en) or "
        "negedge (NAME_REF rst) ))) ;)"},
-      {"@(a, edge b) ;",
-       "(TIMING_STMT (EVENT_CONTROL @ (PAREN_EXPR ( (NAME_REF a) , edge (NAME_REF b) ))) ;)"},
-      {"@(a b) ;",
-       "(TIMING_STMT (EVENT_CONTROL @ (PAREN_EXPR ( (NAME_REF a) (VERBATIM b) ))) ;)"},
+      {"@(a, edge b) ;", "(TIMING_STMT (EVENT_CONTROL @ (PAREN_EXPR ( (NAME_REF a) , edge (NAME_REF b) ))) ;)"},
+      {"@(a b) ;", "(TIMING_STMT (EVENT_CONTROL @ (PAREN_EXPR ( (NAME_REF a) (VERBATIM b) ))) ;)"},
       {"@ev ;", "(TIMING_STMT (EVENT_CONTROL @ (NAME_REF ev)) ;)"},
       {"@top.ev ;", "(TIMING_STMT (EVENT_CONTROL @ (FIELD_EXPR (NAME_REF top) . ev)) ;)"},
       {"a = repeat (3) @(posedge clk) b;",

@@ -41,9 +41,9 @@ TEST(Parse, TriviaAttachment) {
       // A trailing comment stays with the node that is open after the token
       // before it; the comment line below goes to the next item's node.
       {"module a; endmodule // ta\n// lead\nmodule b; endmodule\n",
-       "(SOURCE_FILE (MODULE_DECL module _ a ; _ endmodule _ // ta) (MODULE_DECL _ // lead _ module _ b ; _ endmodule) _)"},
-      {"module m; /* a\nb */ endmodule",
-       "(SOURCE_FILE (MODULE_DECL module _ m ; _ /* a\nb */ _ endmodule))"},
+       "(SOURCE_FILE (MODULE_DECL module _ a ; _ endmodule _ // ta) (MODULE_DECL _ // lead _ module _ b ; _ endmodule) "
+       "_)"},
+      {"module m; /* a\nb */ endmodule", "(SOURCE_FILE (MODULE_DECL module _ m ; _ /* a\nb */ _ endmodule))"},
       {"// head\nmodule m;\nendmodule : m // tail\n",
        "(SOURCE_FILE (MODULE_DECL // head _ module _ m ; _ endmodule _ : _ m _ // tail) _)"},
   };
@@ -170,13 +170,35 @@ TEST(Parse, TreeDepthIsBounded) {
 // Whatever the input, the tree holds it exactly and the parse ends.
 TEST(Parse, RandomTokenSoupRoundTrips) {
   std::mt19937 rng(2048);
-  const char* words[] = {"module", "endmodule", "begin", "end", "(", ")", "[", "]", "{", "}",
-                         ";", ",", "a", "b", "=", "+", "#", "@", "`ifdef X", "`endif", "`else",
-                         "`define M(x) x", "`M(", "class", "endclass", "function", "endfunction",
-                         "case", "endcase", "fork", "join", "assign", "always", "if", "else",
-                         "'{", "*", ":", "::", ".", "property", "endproperty", "covergroup",
-                         "endgroup", "\n", "//c\n", "/*c*/", "1", "4'b", "\"s\"", "interface",
-                         "virtual", "typedef", "struct", "enum", "logic", "input", "output"};
+  const char* words[] = {"module",      "endmodule",
+                         "begin",       "end",
+                         "(",           ")",
+                         "[",           "]",
+                         "{",           "}",
+                         ";",           ",",
+                         "a",           "b",
+                         "=",           "+",
+                         "#",           "@",
+                         "`ifdef X",    "`endif",
+                         "`else",       "`define M(x) x",
+                         "`M(",         "class",
+                         "endclass",    "function",
+                         "endfunction", "case",
+                         "endcase",     "fork",
+                         "join",        "assign",
+                         "always",      "if",
+                         "else",        "'{",
+                         "*",           ":",
+                         "::",          ".",
+                         "property",    "endproperty",
+                         "covergroup",  "endgroup",
+                         "\n",          "//c\n",
+                         "/*c*/",       "1",
+                         "4'b",         "\"s\"",
+                         "interface",   "virtual",
+                         "typedef",     "struct",
+                         "enum",        "logic",
+                         "input",       "output"};
   for (int round = 0; round < 400; ++round) {
     std::string text;
     int n = static_cast<int>(rng() % 60);

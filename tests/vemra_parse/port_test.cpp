@@ -13,28 +13,22 @@ using namespace vemra_parse::harness;
 // The header lists of `module m <lists>; endmodule`, or the whole tree when
 // the module did not come out whole.
 std::string header(const std::string& lists) {
-  return within("module m " + lists + "; endmodule", "(SOURCE_FILE (MODULE_DECL module m ",
-                " ; endmodule))");
+  return within("module m " + lists + "; endmodule", "(SOURCE_FILE (MODULE_DECL module m ", " ; endmodule))");
 }
 
 TEST(PortLists, Elements) {
   const Case cases[] = {
-      {"(input logic a, b)",
-       "(PORT_LIST ( (PORT input (TYPE_REF logic) (DECLARATOR a)) , (PORT (DECLARATOR b)) ))"},
-      {"(a, b, c)",
-       "(PORT_LIST ( (PORT (DECLARATOR a)) , (PORT (DECLARATOR b)) , (PORT (DECLARATOR c)) ))"},
-      {"(.a(x), .b)",
-       "(PORT_LIST ( (PORT . a (ARG_LIST ( (ARG (NAME_REF x)) ))) , (PORT . b) ))"},
+      {"(input logic a, b)", "(PORT_LIST ( (PORT input (TYPE_REF logic) (DECLARATOR a)) , (PORT (DECLARATOR b)) ))"},
+      {"(a, b, c)", "(PORT_LIST ( (PORT (DECLARATOR a)) , (PORT (DECLARATOR b)) , (PORT (DECLARATOR c)) ))"},
+      {"(.a(x), .b)", "(PORT_LIST ( (PORT . a (ARG_LIST ( (ARG (NAME_REF x)) ))) , (PORT . b) ))"},
       {"(input .a(x), output .b({y, z}))",
        "(PORT_LIST ( (PORT input . a (ARG_LIST ( (ARG (NAME_REF x)) ))) , (PORT output . b "
        "(ARG_LIST ( (ARG (CONCAT_EXPR { (NAME_REF y) , (NAME_REF z) })) ))) ))"},
       {"(a, , b)", "(PORT_LIST ( (PORT (DECLARATOR a)) , , (PORT (DECLARATOR b)) ))"},
       {"(, a)", "(PORT_LIST ( , (PORT (DECLARATOR a)) ))"},
       {"()", "(PORT_LIST ( ))"},
-      {"(input a b c, output d)",
-       "(PORT_LIST ( (VERBATIM input a b c) , (PORT output (DECLARATOR d)) ))"},
-      {"(input (a, b), c)",
-       "(PORT_LIST ( (VERBATIM input ( a , b )) , (PORT (DECLARATOR c)) ))"},
+      {"(input a b c, output d)", "(PORT_LIST ( (VERBATIM input a b c) , (PORT output (DECLARATOR d)) ))"},
+      {"(input (a, b), c)", "(PORT_LIST ( (VERBATIM input ( a , b )) , (PORT (DECLARATOR c)) ))"},
       {"(1, a)", "(PORT_LIST ( (VERBATIM 1) , (PORT (DECLARATOR a)) ))"},
       {"(interface.mp bus)", "(PORT_LIST ( (PORT interface . mp (DECLARATOR bus)) ))"},
       {"(interface bus)", "(PORT_LIST ( (PORT interface (DECLARATOR bus)) ))"},
@@ -53,8 +47,7 @@ TEST(PortLists, Elements) {
       {"(pkg::t a)", "(PORT_LIST ( (PORT (TYPE_REF pkg :: t) (DECLARATOR a)) ))"},
       {"((* keep *) input a)",
        "(PORT_LIST ( (PORT (ATTRIBUTES ( * (ATTRIBUTE_SPEC keep) * )) input (DECLARATOR a)) ))"},
-      {"(`PORTS, input b)",
-       "(PORT_LIST ( (MACRO_CALL `PORTS) , (PORT input (DECLARATOR b)) ))"},
+      {"(`PORTS, input b)", "(PORT_LIST ( (MACRO_CALL `PORTS) , (PORT input (DECLARATOR b)) ))"},
   };
   check(cases, header);
 }
@@ -77,8 +70,7 @@ TEST(PortLists, ParameterLists) {
        "(PARAM_DECL (DECLARATOR M = (NAME_REF my_t))) ))"},
       {"#(W)", "(PARAM_PORT_LIST # ( (PARAM_DECL (DECLARATOR W)) ))"},
       {"#(t W)", "(PARAM_PORT_LIST # ( (PARAM_DECL (TYPE_REF t) (DECLARATOR W)) ))"},
-      {"#(A, , B)",
-       "(PARAM_PORT_LIST # ( (PARAM_DECL (DECLARATOR A)) , , (PARAM_DECL (DECLARATOR B)) ))"},
+      {"#(A, , B)", "(PARAM_PORT_LIST # ( (PARAM_DECL (DECLARATOR A)) , , (PARAM_DECL (DECLARATOR B)) ))"},
       {"#(8, W)", "(PARAM_PORT_LIST # ( (VERBATIM 8) , (PARAM_DECL (DECLARATOR W)) ))"},
       {"#(parameter W = 1) (input a)",
        "(PARAM_PORT_LIST # ( (PARAM_DECL parameter (DECLARATOR W = (LITERAL_EXPR 1))) )) "
@@ -104,8 +96,7 @@ TEST(PortDeclarations, Items) {
       {"inout wire w;", "(SOURCE_FILE (PORT_DECL inout wire (DECLARATOR w) ;))"},
       {"input a, b;", "(SOURCE_FILE (PORT_DECL input (DECLARATOR a) , (DECLARATOR b) ;))"},
       {"ref const int x;", "(SOURCE_FILE (PORT_DECL ref const (TYPE_REF int) (DECLARATOR x) ;))"},
-      {"(* k *) input a;",
-       "(SOURCE_FILE (PORT_DECL (ATTRIBUTES ( * (ATTRIBUTE_SPEC k) * )) input (DECLARATOR a) ;))"},
+      {"(* k *) input a;", "(SOURCE_FILE (PORT_DECL (ATTRIBUTES ( * (ATTRIBUTE_SPEC k) * )) input (DECLARATOR a) ;))"},
       {"input var logic [3:0] a, b", "(SOURCE_FILE (VERBATIM input var logic [ 3 : 0 ] a , b))"},
       {"input t b;", "(SOURCE_FILE (PORT_DECL input (TYPE_REF t) (DECLARATOR b) ;))"},
       {"input a b c;", "(SOURCE_FILE (VERBATIM input a b c ;))"},

@@ -16,23 +16,18 @@ using namespace vemra_parse::harness;
 // expected, so that a failure shows what happened.
 std::string prop(const std::string& body) {
   return within_clean("sequence s; " + body + "; endsequence",
-                      "(SOURCE_FILE (SEQUENCE_DECL sequence s ; (PROPERTY_SPEC ",
-                      ") ; endsequence))");
+                      "(SOURCE_FILE (SEQUENCE_DECL sequence s ; (PROPERTY_SPEC ", ") ; endsequence))");
 }
 
 TEST(PropertyExpr, BindingPowers) {
   const Case cases[] = {
-      {"a |-> b |-> c",
-       "(PROPERTY_BIN_EXPR (NAME_REF a) |-> (PROPERTY_BIN_EXPR (NAME_REF b) |-> (NAME_REF c)))"},
+      {"a |-> b |-> c", "(PROPERTY_BIN_EXPR (NAME_REF a) |-> (PROPERTY_BIN_EXPR (NAME_REF b) |-> (NAME_REF c)))"},
       {"a |=> b #-# c #=# d",
        "(PROPERTY_BIN_EXPR (NAME_REF a) |=> (PROPERTY_BIN_EXPR (NAME_REF b) #-# "
        "(PROPERTY_BIN_EXPR (NAME_REF c) #=# (NAME_REF d))))"},
-      {"a or b or c",
-       "(PROPERTY_BIN_EXPR (PROPERTY_BIN_EXPR (NAME_REF a) or (NAME_REF b)) or (NAME_REF c))"},
-      {"a and b or c",
-       "(PROPERTY_BIN_EXPR (PROPERTY_BIN_EXPR (NAME_REF a) and (NAME_REF b)) or (NAME_REF c))"},
-      {"a or b and c",
-       "(PROPERTY_BIN_EXPR (NAME_REF a) or (PROPERTY_BIN_EXPR (NAME_REF b) and (NAME_REF c)))"},
+      {"a or b or c", "(PROPERTY_BIN_EXPR (PROPERTY_BIN_EXPR (NAME_REF a) or (NAME_REF b)) or (NAME_REF c))"},
+      {"a and b or c", "(PROPERTY_BIN_EXPR (PROPERTY_BIN_EXPR (NAME_REF a) and (NAME_REF b)) or (NAME_REF c))"},
+      {"a or b and c", "(PROPERTY_BIN_EXPR (NAME_REF a) or (PROPERTY_BIN_EXPR (NAME_REF b) and (NAME_REF c)))"},
       {"a throughout b within c",
        "(PROPERTY_BIN_EXPR (PROPERTY_BIN_EXPR (NAME_REF a) throughout (NAME_REF b)) within "
        "(NAME_REF c))"},
@@ -41,17 +36,13 @@ TEST(PropertyExpr, BindingPowers) {
        "(NAME_REF c)))"},
       {"a |-> b implies c",
        "(PROPERTY_BIN_EXPR (NAME_REF a) |-> (PROPERTY_BIN_EXPR (NAME_REF b) implies (NAME_REF c)))"},
-      {"a until b iff c",
-       "(PROPERTY_BIN_EXPR (NAME_REF a) until (PROPERTY_BIN_EXPR (NAME_REF b) iff (NAME_REF c)))"},
+      {"a until b iff c", "(PROPERTY_BIN_EXPR (NAME_REF a) until (PROPERTY_BIN_EXPR (NAME_REF b) iff (NAME_REF c)))"},
       {"a s_until_with b intersect c",
        "(PROPERTY_BIN_EXPR (NAME_REF a) s_until_with (PROPERTY_BIN_EXPR (NAME_REF b) intersect "
        "(NAME_REF c)))"},
-      {"not a and b",
-       "(PROPERTY_BIN_EXPR (PROPERTY_UNARY_EXPR not (NAME_REF a)) and (NAME_REF b))"},
-      {"not a intersect b",
-       "(PROPERTY_UNARY_EXPR not (PROPERTY_BIN_EXPR (NAME_REF a) intersect (NAME_REF b)))"},
-      {"always a |-> b",
-       "(PROPERTY_UNARY_EXPR always (PROPERTY_BIN_EXPR (NAME_REF a) |-> (NAME_REF b)))"},
+      {"not a and b", "(PROPERTY_BIN_EXPR (PROPERTY_UNARY_EXPR not (NAME_REF a)) and (NAME_REF b))"},
+      {"not a intersect b", "(PROPERTY_UNARY_EXPR not (PROPERTY_BIN_EXPR (NAME_REF a) intersect (NAME_REF b)))"},
+      {"always a |-> b", "(PROPERTY_UNARY_EXPR always (PROPERTY_BIN_EXPR (NAME_REF a) |-> (NAME_REF b)))"},
   };
   check(cases, prop);
 }
@@ -81,8 +72,7 @@ TEST(PropertyExpr, DelaysAndRepetitions) {
       {"a[=2]", "(REPETITION (NAME_REF a) [ = (LITERAL_EXPR 2) ])"},
       {"a[*]", "(REPETITION (NAME_REF a) [ * ])"},
       {"a[+]", "(REPETITION (NAME_REF a) [ + ])"},
-      {"a[*2][->1]",
-       "(REPETITION (REPETITION (NAME_REF a) [ * (LITERAL_EXPR 2) ]) [ -> (LITERAL_EXPR 1) ])"},
+      {"a[*2][->1]", "(REPETITION (REPETITION (NAME_REF a) [ * (LITERAL_EXPR 2) ]) [ -> (LITERAL_EXPR 1) ])"},
       {"a[*2", "(REPETITION (NAME_REF a) [ * (LITERAL_EXPR 2))"},
   };
   check(cases, prop);
@@ -90,8 +80,7 @@ TEST(PropertyExpr, DelaysAndRepetitions) {
 
 TEST(PropertyExpr, PrefixForms) {
   const Case cases[] = {
-      {"if (c) a else b",
-       "(PROPERTY_IF if (PAREN_EXPR ( (NAME_REF c) )) (NAME_REF a) else (NAME_REF b))"},
+      {"if (c) a else b", "(PROPERTY_IF if (PAREN_EXPR ( (NAME_REF c) )) (NAME_REF a) else (NAME_REF b))"},
       {"if (c) a", "(PROPERTY_IF if (PAREN_EXPR ( (NAME_REF c) )) (NAME_REF a))"},
       {"first_match(a ##1 b)",
        "(PROPERTY_UNARY_EXPR first_match (PROPERTY_PAREN ( (SEQUENCE_DELAY (NAME_REF a) "
@@ -102,8 +91,7 @@ TEST(PropertyExpr, PrefixForms) {
       {"s_eventually [2:5] a",
        "(PROPERTY_UNARY_EXPR s_eventually [ (LITERAL_EXPR 2) : (LITERAL_EXPR 5) ] (NAME_REF a))"},
       {"nexttime [2] a", "(PROPERTY_UNARY_EXPR nexttime [ (LITERAL_EXPR 2) ] (NAME_REF a))"},
-      {"accept_on (rst) a",
-       "(PROPERTY_UNARY_EXPR accept_on (PAREN_EXPR ( (NAME_REF rst) )) (NAME_REF a))"},
+      {"accept_on (rst) a", "(PROPERTY_UNARY_EXPR accept_on (PAREN_EXPR ( (NAME_REF rst) )) (NAME_REF a))"},
       {"sync_reject_on (rst) a or b",
        "(PROPERTY_UNARY_EXPR sync_reject_on (PAREN_EXPR ( (NAME_REF rst) )) (PROPERTY_BIN_EXPR "
        "(NAME_REF a) or (NAME_REF b)))"},
@@ -138,26 +126,22 @@ TEST(PropertyExpr, ParenthesisChoice) {
       {"(f(a, b)) |-> c",
        "(PROPERTY_BIN_EXPR (PAREN_EXPR ( (CALL_EXPR (NAME_REF f) (ARG_LIST ( (ARG (NAME_REF a)) , "
        "(ARG (NAME_REF b)) ))) )) |-> (NAME_REF c))"},
-      {"(a, x = 1)",
-       "(PROPERTY_PAREN ( (NAME_REF a) , (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ))"},
+      {"(a, x = 1)", "(PROPERTY_PAREN ( (NAME_REF a) , (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ))"},
       {"(a ##1 b, x++, y = 2)",
        "(PROPERTY_PAREN ( (SEQUENCE_DELAY (NAME_REF a) (CYCLE_DELAY ## (LITERAL_EXPR 1)) "
        "(NAME_REF b)) , (POSTFIX_EXPR (NAME_REF x) ++) , (ASSIGNMENT (NAME_REF y) = "
        "(LITERAL_EXPR 2)) ))"},
       // A group whose only content is another group is looked through.
-      {"((a |-> b))",
-       "(PROPERTY_PAREN ( (PROPERTY_PAREN ( (PROPERTY_BIN_EXPR (NAME_REF a) |-> (NAME_REF b)) )) ))"},
+      {"((a |-> b))", "(PROPERTY_PAREN ( (PROPERTY_PAREN ( (PROPERTY_BIN_EXPR (NAME_REF a) |-> (NAME_REF b)) )) ))"},
       {"not ((a ##1 b))",
        "(PROPERTY_UNARY_EXPR not (PROPERTY_PAREN ( (PROPERTY_PAREN ( (SEQUENCE_DELAY (NAME_REF a) "
        "(CYCLE_DELAY ## (LITERAL_EXPR 1)) (NAME_REF b)) )) )))"},
       {"(((a and b)))",
        "(PROPERTY_PAREN ( (PROPERTY_PAREN ( (PROPERTY_PAREN ( (PROPERTY_BIN_EXPR (NAME_REF a) and "
        "(NAME_REF b)) )) )) ))"},
-      {"((a)) |-> b",
-       "(PROPERTY_BIN_EXPR (PAREN_EXPR ( (PAREN_EXPR ( (NAME_REF a) )) )) |-> (NAME_REF b))"},
+      {"((a)) |-> b", "(PROPERTY_BIN_EXPR (PAREN_EXPR ( (PAREN_EXPR ( (NAME_REF a) )) )) |-> (NAME_REF b))"},
       // Two groups side by side are no wrapper: the comma decides.
-      {"((a), b)",
-       "(PROPERTY_PAREN ( (PAREN_EXPR ( (NAME_REF a) )) , (NAME_REF b) ))"},
+      {"((a), b)", "(PROPERTY_PAREN ( (PAREN_EXPR ( (NAME_REF a) )) , (NAME_REF b) ))"},
       {"((a) and (b))",
        "(PROPERTY_PAREN ( (PROPERTY_BIN_EXPR (PAREN_EXPR ( (NAME_REF a) )) and (PAREN_EXPR ( "
        "(NAME_REF b) ))) ))"},
@@ -172,8 +156,7 @@ TEST(PropertyExpr, ParenthesisChoice) {
 // closing parenthesis is not next fails and is kept as written.
 TEST(PropertyExpr, MissingOperands) {
   const Case cases[] = {
-      {"assert property (a |->);",
-       "(SOURCE_FILE (VERBATIM assert property ( a |-> ) ;))"},
+      {"assert property (a |->);", "(SOURCE_FILE (VERBATIM assert property ( a |-> ) ;))"},
       {"assert property (always);", "(SOURCE_FILE (VERBATIM assert property ( always ) ;))"},
       {"assert property (strong);", "(SOURCE_FILE (VERBATIM assert property ( strong ) ;))"},
       {"assert property (a ##1);", "(SOURCE_FILE (VERBATIM assert property ( a ## 1 ) ;))"},
@@ -182,8 +165,7 @@ TEST(PropertyExpr, MissingOperands) {
   };
   check(cases, tree);
   // An `if` whose `else` has no operand keeps the `else`.
-  EXPECT_EQ(prop("if (c) a else"),
-            "(PROPERTY_IF if (PAREN_EXPR ( (NAME_REF c) )) (NAME_REF a) else)");
+  EXPECT_EQ(prop("if (c) a else"), "(PROPERTY_IF if (PAREN_EXPR ( (NAME_REF c) )) (NAME_REF a) else)");
 }
 
 // Deep nests end in one verbatim operand and one warning, and the parse goes
@@ -193,17 +175,20 @@ TEST(PropertyExpr, NestingLimit) {
     const char* name;
     std::string body;
   } cases[] = {
-      {"prefix", [] {
+      {"prefix",
+       [] {
          std::string s;
          for (int i = 0; i < 400; ++i) s += "not ";
          return s + "a";
        }()},
-      {"parentheses", [] {
+      {"parentheses",
+       [] {
          std::string s(400, '(');
          s += "a ##1 b";
          return s + std::string(400, ')');
        }()},
-      {"right-assoc chain", [] {
+      {"right-assoc chain",
+       [] {
          std::string s;
          for (int i = 0; i < 400; ++i) s += "a |-> ";
          return s + "b";

@@ -13,10 +13,9 @@ using namespace vemra_parse::harness;
 // The productions of `randsequence () ... endsequence`, between the header
 // and `endsequence`, or the whole statement when it did not parse.
 std::string productions(const std::string& text) {
-  return within(
-      "initial randsequence () " + text + " endsequence",
-      "(SOURCE_FILE (PROCEDURAL_BLOCK initial (RANDSEQUENCE_STMT randsequence (PAREN_EXPR ( )) ",
-      " endsequence)))");
+  return within("initial randsequence () " + text + " endsequence",
+                "(SOURCE_FILE (PROCEDURAL_BLOCK initial (RANDSEQUENCE_STMT randsequence (PAREN_EXPR ( )) ",
+                " endsequence)))");
 }
 
 TEST(RandomSequences, Productions) {
@@ -27,8 +26,7 @@ TEST(RandomSequences, Productions) {
       {"p : rand join (0.5) a b;",
        "(PRODUCTION p : (PRODUCTION_RULE rand join (PAREN_EXPR ( (LITERAL_EXPR 0.5) )) (NAME_REF "
        "a) (NAME_REF b)) ;)"},
-      {"p : rand join a;",
-       "(PRODUCTION p : (PRODUCTION_RULE rand join (NAME_REF a)) ;)"},
+      {"p : rand join a;", "(PRODUCTION p : (PRODUCTION_RULE rand join (NAME_REF a)) ;)"},
       {"p : if (c) a else b;",
        "(PRODUCTION p : (PRODUCTION_RULE (PRODUCTION_IF if (PAREN_EXPR ( (NAME_REF c) )) (NAME_REF "
        "a) else (NAME_REF b))) ;)"},
@@ -80,8 +78,7 @@ TEST(RandomSequences, Statement) {
        "(SOURCE_FILE (PROCEDURAL_BLOCK initial (BLOCK begin (VERBATIM randsequence ( ) main : a ;) "
        "end)))"},
       // Only a statement: among items it is kept as written.
-      {"randsequence () main : a; endsequence",
-       "(SOURCE_FILE (VERBATIM randsequence ( ) main : a ; endsequence))"},
+      {"randsequence () main : a; endsequence", "(SOURCE_FILE (VERBATIM randsequence ( ) main : a ; endsequence))"},
   };
   check(cases, tree);
 }

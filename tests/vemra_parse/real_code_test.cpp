@@ -51,15 +51,14 @@ void check(const Row& r) {
 
 TEST(RealCode, GrammarGaps) {
   const Row rows[] = {
-      {"a package import among a function's declarations",
-       "function automatic void f(); import p::*; t v; endfunction",
+      {"a package import among a function's declarations", "function automatic void f(); import p::*; t v; endfunction",
        "(FUNCTION_DECL function automatic (TYPE_REF void) f (PORT_LIST ( )) ; "
        "(IMPORT_DECL import p :: * ;) (VAR_DECL (TYPE_REF t) (DECLARATOR v) ;) endfunction)"},
       {"a package import in a task and in a block",
-       "task run(); import uvm_pkg::*; endtask\nmodule m; initial begin import p::x; fork import q::*; join end endmodule",
+       "task run(); import uvm_pkg::*; endtask\nmodule m; initial begin import p::x; fork import q::*; join end "
+       "endmodule",
        "(BLOCK begin (IMPORT_DECL import p :: x ;) (BLOCK fork (IMPORT_DECL import q :: * ;) join) end)"},
-      {"a continuous assignment with drive strength",
-       "module m; assign (weak0, pull1) p = en ? 1'b1 : 1'bz; endmodule",
+      {"a continuous assignment with drive strength", "module m; assign (weak0, pull1) p = en ? 1'b1 : 1'bz; endmodule",
        "(CONTINUOUS_ASSIGN assign (DRIVE_STRENGTH ( weak0 , pull1 )) (ASSIGNMENT (NAME_REF p) ="},
       {"strength pairs in either order, with a delay and a list",
        "module m; assign (supply1, highz0) #1 a = b, c = d; assign (strong0, weak1) e = f;\n"
@@ -90,8 +89,7 @@ TEST(RealCode, GrammarGaps) {
        "`define SIM\nmodule m; initial f(a `ifdef SIM , b `endif); endmodule",
        "(ARG_LIST ( (ARG (NAME_REF a)) (CONDITIONAL_REGION (CONDITIONAL_BRANCH `ifdef SIM , "
        "(ARG (NAME_REF b))) `endif) )"},
-      {"a line continuation after a conditional's name",
-       "`ifdef NAME \\\nwire a;\n`else \\\nwire b;\n`endif\n"},
+      {"a line continuation after a conditional's name", "`ifdef NAME \\\nwire a;\n`else \\\nwire b;\n`endif\n"},
       {"a net alias", "module m; alias a = b; alias x = y[1] = z; endmodule",
        "(NET_ALIAS alias (NAME_REF a) = (NAME_REF b) ;) (NET_ALIAS alias (NAME_REF x) = "
        "(INDEX_EXPR (NAME_REF y) [ (LITERAL_EXPR 1) ]) = (NAME_REF z) ;)"},
@@ -99,8 +97,7 @@ TEST(RealCode, GrammarGaps) {
        "`define PORTS .a(a),\nmodule m; foo u (`PORTS\n  .b(b)); endmodule",
        "(ARG_LIST ( (MACRO_CALL `PORTS) (ARG . b (PAREN_EXPR ( (NAME_REF b) ))) ))",
        "(ARG_LIST ( (ARG . a (PAREN_EXPR ( (NAME_REF a) ))) , (ARG . b (PAREN_EXPR ( (NAME_REF b) ))) ))"},
-      {"a macro usage touching a member is an operand",
-       "module m; foo u (`TOP.sig); endmodule",
+      {"a macro usage touching a member is an operand", "module m; foo u (`TOP.sig); endmodule",
        "(ARG (FIELD_EXPR (NAME_REF (MACRO_CALL `TOP)) . sig))"},
       {"a type in the scope of a parameterised class",
        "class c; cls#(8)::item_t x; typedef pkg::cls#(T)::inner#(2)::t t2;\n"
@@ -162,8 +159,8 @@ TEST(RealCode, MendedFaults) {
        "`define W(a, t = 10) #(t * 1ns)\nmodule m; initial begin `W(1, ) x = 1; end endmodule", nullptr,
        "(TIMING_STMT (DELAY_CONTROL # (PAREN_EXPR ( (BIN_EXPR (LITERAL_EXPR 10) * (LITERAL_EXPR 1ns)) ))) "
        "(EXPR_STMT"},
-      {"a comment built by pasting", "`define C(t) /``* t *``/ wire w;\nmodule m; `C(hello) endmodule",
-       nullptr, "(MODULE_DECL module m ; (VAR_DECL wire (DECLARATOR w) ;) endmodule)"},
+      {"a comment built by pasting", "`define C(t) /``* t *``/ wire w;\nmodule m; `C(hello) endmodule", nullptr,
+       "(MODULE_DECL module m ; (VAR_DECL wire (DECLARATOR w) ;) endmodule)"},
       {"white space before digits that start with ?",
        "module m; always_comb casez (s) 2'b ?1: y = 0; default: y = 1; endcase endmodule",
        "(CASE_ITEM (LITERAL_EXPR 2 'b ? 1) :"},
@@ -171,8 +168,7 @@ TEST(RealCode, MendedFaults) {
       {"an include naming its file through a function-like macro",
        "`define foo(f) `\"f`\"\n`include `foo(dummy.svh)\nmodule m; endmodule", nullptr,
        "(VAR_DECL wire (DECLARATOR inc) ;)", Files{{"dummy.svh", "wire inc;\n"}}},
-      {"an escaped name at the end of a define",
-       "`define E \\foo\nwire kept;\nmodule m; wire `E ; endmodule", nullptr,
+      {"an escaped name at the end of a define", "`define E \\foo\nwire kept;\nmodule m; wire `E ; endmodule", nullptr,
        "(VAR_DECL wire (DECLARATOR kept) ;) (MODULE_DECL module m ; (VAR_DECL wire (DECLARATOR \\foo) ;)"},
       {"string escapes in a stringification",
        "`define NL(x) `\"x\\n`\"\nmodule m; initial $display(`NL(hi)); endmodule", nullptr,

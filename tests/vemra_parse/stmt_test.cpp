@@ -31,8 +31,7 @@ TEST(Statements, Forms) {
        "(IMMEDIATE_ASSERTION assert # 0 (PAREN_EXPR ( (NAME_REF a) )) else "
        "(EXPR_STMT (NAME_REF $error) ;))"},
       {"assert #5 (a);", "(IMMEDIATE_ASSERTION assert # 5 (PAREN_EXPR ( (NAME_REF a) )) (EXPR_STMT ;))"},
-      {"assert final (a);",
-       "(IMMEDIATE_ASSERTION assert final (PAREN_EXPR ( (NAME_REF a) )) (EXPR_STMT ;))"},
+      {"assert final (a);", "(IMMEDIATE_ASSERTION assert final (PAREN_EXPR ( (NAME_REF a) )) (EXPR_STMT ;))"},
       {"assume (a) x = 1; else y = 2;",
        "(IMMEDIATE_ASSERTION assume (PAREN_EXPR ( (NAME_REF a) )) "
        "(EXPR_STMT (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ;) else "
@@ -43,8 +42,7 @@ TEST(Statements, Forms) {
        "(EXPR_STMT (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ;))"},
       {"assert x;", "(VERBATIM assert x ;)"},
       // Labels; a scoped name is no label.
-      {"done: x = 1;",
-       "(LABELED_STMT done : (EXPR_STMT (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ;))"},
+      {"done: x = 1;", "(LABELED_STMT done : (EXPR_STMT (ASSIGNMENT (NAME_REF x) = (LITERAL_EXPR 1)) ;))"},
       {"p::t v;", "(VAR_DECL (TYPE_REF p :: t) (DECLARATOR v) ;)"},
       // wait, disable, return, break, continue.
       {"wait fork;", "(WAIT_STMT wait fork ;)"},
@@ -83,8 +81,7 @@ TEST(Statements, Forms) {
       {"a <= @(posedge c) b;",
        "(EXPR_STMT (ASSIGNMENT (NAME_REF a) <= (EVENT_CONTROL @ (PAREN_EXPR ( posedge "
        "(NAME_REF c) ))) (NAME_REF b)) ;)"},
-      {"a += #2 b;",
-       "(EXPR_STMT (ASSIGNMENT (NAME_REF a) += (DELAY_CONTROL # (LITERAL_EXPR 2)) (NAME_REF b)) ;)"},
+      {"a += #2 b;", "(EXPR_STMT (ASSIGNMENT (NAME_REF a) += (DELAY_CONTROL # (LITERAL_EXPR 2)) (NAME_REF b)) ;)"},
       {"x.y = 2;", "(EXPR_STMT (ASSIGNMENT (FIELD_EXPR (NAME_REF x) . y) = (LITERAL_EXPR 2)) ;)"},
       {"x++;", "(EXPR_STMT (POSTFIX_EXPR (NAME_REF x) ++) ;)"},
       {"f(a);", "(EXPR_STMT (CALL_EXPR (NAME_REF f) (ARG_LIST ( (ARG (NAME_REF a)) ))) ;)"},

@@ -120,8 +120,7 @@ TEST_F(File, RoundTripComparesTheTreesTextWithWhatItWasBuiltFrom) {
   // replaces a usage and keeps a directive line as trivia.
   write("h.svh", "localparam int P = 1;\n");
   const std::string written = "module m; wire w; endmodule\n";
-  const std::string expanded =
-      "`define W wire\n`timescale 1ns/1ps\nmodule m;\n`include \"h.svh\"\n `W w; endmodule\n";
+  const std::string expanded = "`define W wire\n`timescale 1ns/1ps\nmodule m;\n`include \"h.svh\"\n `W w; endmodule\n";
   const vemra_preproc::build::Build build = vemra_preproc::build::Build().include_dir(dir_.string());
 
   // How the tree's text is cut into tokens, from the text it must have.
@@ -151,11 +150,20 @@ TEST_F(File, RoundTripComparesTheTreesTextWithWhatItWasBuiltFrom) {
        },
        false},
       {"the last byte missing",
-       [](const std::string& t) { return std::vector<std::string>{t.substr(0, 3), t.substr(3, t.size() - 4)}; },
+       [](const std::string& t) {
+         return std::vector<std::string>{t.substr(0, 3), t.substr(3, t.size() - 4)};
+       },
        false},
-      {"a byte more", [](const std::string& t) { return std::vector<std::string>{t, "\n"}; }, false},
+      {"a byte more",
+       [](const std::string& t) {
+         return std::vector<std::string>{t, "\n"};
+       },
+       false},
       {"a byte more inside",
-       [](const std::string& t) { return std::vector<std::string>{t.substr(0, 4), " ", t.substr(4)}; }, false},
+       [](const std::string& t) {
+         return std::vector<std::string>{t.substr(0, 4), " ", t.substr(4)};
+       },
+       false},
       {"empty", [](const std::string&) { return std::vector<std::string>{""}; }, false},
   };
   struct Row {
@@ -177,9 +185,8 @@ TEST_F(File, RoundTripComparesTheTreesTextWithWhatItWasBuiltFrom) {
     file::Parsed p = file.parse(r.form, r.check);
     EXPECT_EQ(p.pieces.empty(), r.form == Form::Written || r.check == file::Check::None);
     EXPECT_TRUE(file.round_trips(p));
-    const std::string want = r.form == Form::Written
-                                 ? r.text
-                                 : vemra_preproc::expand::render(file.session.origins, file.expand().tokens);
+    const std::string want =
+        r.form == Form::Written ? r.text : vemra_preproc::expand::render(file.session.origins, file.expand().tokens);
     ASSERT_GT(want.size(), 14u);
     for (const Cut& c : cuts) {
       SCOPED_TRACE(c.name);

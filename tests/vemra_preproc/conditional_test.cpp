@@ -18,8 +18,7 @@ TEST(Conditional, Region) {
        "`ifndef A\na\n`elsif B\nb\n`else\nc\n`endif"},
       // No name: the body starts at the end of the directive's line.
       {"`ifdef // c\nx\n`endif", "closed: Unnamed{\nx\n}; range `ifdef // c\nx\n`endif"},
-      {"`ifndef\nx\n`elsif\ny\n`endif",
-       "closed: Unnamed{\nx\n} | Unnamed{\ny\n}; range `ifndef\nx\n`elsif\ny\n`endif"},
+      {"`ifndef\nx\n`elsif\ny\n`endif", "closed: Unnamed{\nx\n} | Unnamed{\ny\n}; range `ifndef\nx\n`elsif\ny\n`endif"},
       // A nested region lies inside the first body.
       {"`ifdef A\n`ifdef B\nb\n`else\n`endif\n`else\nc\n`endif",
        "closed: Defined A{\n`ifdef B\nb\n`else\n`endif\n} | Always{\nc\n}; range "
@@ -47,8 +46,7 @@ TEST(Conditional, RegionStopsAtLimit) {
   // The limit falls before the endif: the region stays open up to it.
   uint32_t limit = t.nth("y");
   Region r = region(t.in(), 0, limit);
-  EXPECT_EQ(fixture::describe(t.in(), r),
-            "open: Defined A{\nx\n} | Always{\n}; range `ifdef A\nx\n`else\n");
+  EXPECT_EQ(fixture::describe(t.in(), r), "open: Defined A{\nx\n} | Always{\n}; range `ifdef A\nx\n`else\n");
   // The limit right after the endif's token closes it there.
   Region closed = region(t.in(), 0, t.nth("`endif") + 1);
   EXPECT_TRUE(closed.closed);
@@ -77,8 +75,7 @@ TEST(Conditional, AllRegions) {
         "`ifdef A\n`ifdef B\nb\n`endif\n`else\nc\n`endif",
         "closed: Defined B{\nb\n}; range `ifdef B\nb\n`endif"}},
       // Stray closers are ignored.
-      {"`endif\n`else\n`ifdef A\n`endif\n`endif",
-       {"closed: Defined A{\n}; range `ifdef A\n`endif"}},
+      {"`endif\n`else\n`ifdef A\n`endif\n`endif", {"closed: Defined A{\n}; range `ifdef A\n`endif"}},
       // Regions left open run to the end, outer and inner alike.
       {"`ifdef A\na\n`ifndef B\nb",
        {"open: Defined A{\na\n`ifndef B\nb}; range `ifdef A\na\n`ifndef B\nb",
@@ -116,8 +113,6 @@ TEST(Conditional, AllRegionsWithinSpan) {
 
 TEST(ConditionalDeath, RegionAtNonDirective) {
   Src t("x `F `ifdef A\n`endif");
-  EXPECT_EXIT(region(t.in(), 0, t.in().count()), testing::ExitedWithCode(101),
-              "a region is introduced by a directive");
-  EXPECT_EXIT(region(t.in(), 2, t.in().count()), testing::ExitedWithCode(101),
-              "a region is introduced by a directive");
+  EXPECT_EXIT(region(t.in(), 0, t.in().count()), testing::ExitedWithCode(101), "a region is introduced by a directive");
+  EXPECT_EXIT(region(t.in(), 2, t.in().count()), testing::ExitedWithCode(101), "a region is introduced by a directive");
 }

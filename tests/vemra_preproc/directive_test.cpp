@@ -73,8 +73,7 @@ TEST(Directive, Parse) {
       {"`else `X\n", "Else", "`else"},
       {"`resetall", "Resetall", "`resetall"},
       // Text kinds: the rest of the line, trimmed; never missing.
-      {"`timescale 1ns / 1ps // note\nx", "Timescale Text 1ns / 1ps",
-       "`timescale 1ns / 1ps // note"},
+      {"`timescale 1ns / 1ps // note\nx", "Timescale Text 1ns / 1ps", "`timescale 1ns / 1ps // note"},
       {"`pragma\nx", "Pragma Text ", "`pragma"},
       {"`default_nettype none  ", "DefaultNettype Text none", "`default_nettype none"},
       // Object-like and function-like defines: the "(" must touch the name.
@@ -94,8 +93,7 @@ TEST(Directive, Parse) {
        "`define F(a_,\\\n  b_ = 1) \\\n  a_+b_"},
       // A list open at the line's end goes on over the line breaks: the
       // body follows its ")" to the end of that line.
-      {"`define F(a,\n          b = 2) a + b\nz", "Define F(a, b=2) = a + b",
-       "`define F(a,\n          b = 2) a + b"},
+      {"`define F(a,\n          b = 2) a + b\nz", "Define F(a, b=2) = a + b", "`define F(a,\n          b = 2) a + b"},
       {"`define F(\n  a, // first\n\n  b\n) a - b // c\nz", "Define F(a, b) = a - b",
        "`define F(\n  a, // first\n\n  b\n) a - b // c"},
       {"`define F(a = (1,\n 2), b = `__LINE__\n) a\n", "Define F(a=(1,\n 2), b=`__LINE__) = a",
@@ -220,14 +218,11 @@ TEST(Directive, LineProblem) {
     Src t(c.src);
     Directive d = first(t);
     ASSERT_EQ(d.kind, DirectiveType::Line);
-    EXPECT_EQ(line_problem(t.in(), std::get<vemra_preproc::directive::Text>(d.operands).text),
-              c.problem)
-        << c.src;
+    EXPECT_EQ(line_problem(t.in(), std::get<vemra_preproc::directive::Text>(d.operands).text), c.problem) << c.src;
   }
 }
 
 TEST(DirectiveDeath, IndexOutOfRange) {
   Src t("`define");
-  EXPECT_EXIT(parse(DirectiveType::Define, t.in(), 5), testing::ExitedWithCode(101),
-              "token index 5 is past");
+  EXPECT_EXIT(parse(DirectiveType::Define, t.in(), 5), testing::ExitedWithCode(101), "token index 5 is past");
 }

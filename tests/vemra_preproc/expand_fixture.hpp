@@ -35,8 +35,7 @@ struct Out {
   SourceId id;
   Expanded x;
 
-  explicit Out(std::string src, Files files = {}, Defines defines = {},
-               std::vector<std::string> incdirs = {}) {
+  explicit Out(std::string src, Files files = {}, Defines defines = {}, std::vector<std::string> incdirs = {}) {
     build::Build b;
     b.defines = std::move(defines);
     b.includes.quoted = std::move(incdirs);

@@ -18,8 +18,8 @@ struct Case {
 };
 
 size_t eofs(const Out& r) {
-  return static_cast<size_t>(std::count_if(r.x.tokens.begin(), r.x.tokens.end(),
-                                           [](const auto& t) { return t.kind == SyntaxKind::EOF_; }));
+  return static_cast<size_t>(
+      std::count_if(r.x.tokens.begin(), r.x.tokens.end(), [](const auto& t) { return t.kind == SyntaxKind::EOF_; }));
 }
 
 Strings kinds(const Out& r) {
@@ -32,40 +32,72 @@ Strings kinds(const Out& r) {
 
 TEST(ExpandInclude, Texts) {
   const Case cases[] = {
-      {"a quoted name next to the file", "x\n`include \"a.svh\" // c\ny\n", {{"a.svh", "A\n"}},
-       "x\nA\n // c\ny\n", {}},
+      {"a quoted name next to the file", "x\n`include \"a.svh\" // c\ny\n", {{"a.svh", "A\n"}}, "x\nA\n // c\ny\n", {}},
       {"an include directory", "`include \"b.svh\"\n", {{"inc/b.svh", "B"}}, "B\n", {}},
-      {"the includer's own directory comes first", "`include \"sub/c.svh\"\n",
-       {{"sub/c.svh", "`include \"d.svh\""}, {"sub/d.svh", "D1"}, {"inc/d.svh", "D2"}}, "D1\n", {}},
-      {"an angled name finds nothing", "`include <a.svh>\n", {{"a.svh", "A"}},
-       "`include <a.svh>\n", {"include-not-found@1:1"}},
-      {"a name not found is kept", "`include \"none.svh\" // c\nx", {}, "`include \"none.svh\" // c\nx",
-       {"include-not-found@1:1"}},
-      {"a macro naming the file", "`define F \"a.svh\"\n`include `F\n", {{"a.svh", "A"}}, "\nA\n",
+      {"the includer's own directory comes first",
+       "`include \"sub/c.svh\"\n",
+       {{"sub/c.svh", "`include \"d.svh\""}, {"sub/d.svh", "D1"}, {"inc/d.svh", "D2"}},
+       "D1\n",
        {}},
+      {"an angled name finds nothing",
+       "`include <a.svh>\n",
+       {{"a.svh", "A"}},
+       "`include <a.svh>\n",
+       {"include-not-found@1:1"}},
+      {"a name not found is kept",
+       "`include \"none.svh\" // c\nx",
+       {},
+       "`include \"none.svh\" // c\nx",
+       {"include-not-found@1:1"}},
+      {"a macro naming the file", "`define F \"a.svh\"\n`include `F\n", {{"a.svh", "A"}}, "\nA\n", {}},
       {"a function-like macro and its arguments name the file",
-       "`define foo(f) `\"f`\"\n`include `foo(a.svh)\n", {{"a.svh", "A"}}, "\nA\n", {}},
-      {"a macro naming the file in angle brackets", "`define F <a.svh>\n`include `F\n",
-       {{"a.svh", "A"}}, "\n`include <a.svh>\n", {"include-not-found@2:1"}},
-      {"a macro that names nothing expands to nothing", "`define E\n`include `E\n", {}, "\n\n",
+       "`define foo(f) `\"f`\"\n`include `foo(a.svh)\n",
+       {{"a.svh", "A"}},
+       "\nA\n",
+       {}},
+      {"a macro naming the file in angle brackets",
+       "`define F <a.svh>\n`include `F\n",
+       {{"a.svh", "A"}},
+       "\n`include <a.svh>\n",
+       {"include-not-found@2:1"}},
+      {"a macro that names nothing expands to nothing",
+       "`define E\n`include `E\n",
+       {},
+       "\n\n",
        {"include-without-name@2:1"}},
       {"no operand expands to nothing", "`include\nx\n", {}, "\nx\n", {"include-without-name@1:1"}},
-      {"an unusable operand expands to nothing", "`include 42 // c\n", {}, " // c\n",
-       {"include-without-name@1:1"}},
+      {"an unusable operand expands to nothing", "`include 42 // c\n", {}, " // c\n", {"include-without-name@1:1"}},
       {"an empty name expands to nothing", "`include \"\"\n", {}, "\n", {"include-without-name@1:1"}},
-      {"a file including itself is in the output once", "T\n`include \"top.sv\"\n",
-       {{"top.sv", "T\n`include \"top.sv\"\n"}}, "T\n\n", {"include-cycle@2:1"}},
-      {"two files including each other", "T\n`include \"a.svh\"\n",
+      {"a file including itself is in the output once",
+       "T\n`include \"top.sv\"\n",
+       {{"top.sv", "T\n`include \"top.sv\"\n"}},
+       "T\n\n",
+       {"include-cycle@2:1"}},
+      {"two files including each other",
+       "T\n`include \"a.svh\"\n",
        {{"a.svh", "A\n`include \"top.sv\"\n"}, {"top.sv", "T\n`include \"a.svh\"\n"}},
-       "T\nA\n\n\n", {"include-cycle@a.svh:2:1"}},
-      {"what an included file defines stays defined", "`include \"a.svh\"\n`M\n",
-       {{"a.svh", "`define M m\n"}}, "\n\nm\n", {}},
+       "T\nA\n\n\n",
+       {"include-cycle@a.svh:2:1"}},
+      {"what an included file defines stays defined",
+       "`include \"a.svh\"\n`M\n",
+       {{"a.svh", "`define M m\n"}},
+       "\n\nm\n",
+       {}},
       {"an include from a macro body is placed at the usage",
-       "`define I `include \"none.svh\"\nx `I y\n", {}, "\nx  y\n", {"include-not-found@2:3"}},
-      {"an include from a macro body inlines the file", "`define I `include \"a.svh\"\n`I\n",
-       {{"a.svh", "A"}}, "\nA\n", {}},
-      {"a problem in an included file is shown there", "`include \"a.svh\"\n",
-       {{"a.svh", "\n`U\n"}}, "\n`U\n\n", {"undefined-macro@a.svh:2:1"}},
+       "`define I `include \"none.svh\"\nx `I y\n",
+       {},
+       "\nx  y\n",
+       {"include-not-found@2:3"}},
+      {"an include from a macro body inlines the file",
+       "`define I `include \"a.svh\"\n`I\n",
+       {{"a.svh", "A"}},
+       "\nA\n",
+       {}},
+      {"a problem in an included file is shown there",
+       "`include \"a.svh\"\n",
+       {{"a.svh", "\n`U\n"}},
+       "\n`U\n\n",
+       {"undefined-macro@a.svh:2:1"}},
   };
   for (const Case& c : cases) {
     Out r(c.src, c.files, {}, {"inc"});
@@ -76,9 +108,9 @@ TEST(ExpandInclude, Texts) {
 
 TEST(ExpandInclude, InlinedTokens) {
   Out r("`include \"a.svh\"\n`include <b.svh>\n", {{"a.svh", "A"}});
-  EXPECT_EQ(kinds(r), (Strings{"IDENT", "EOF", "WHITESPACE", "DIRECTIVE_TRIVIA", "WHITESPACE",
-                               "DIRECTIVE_TRIVIA", "DIRECTIVE_TRIVIA", "DIRECTIVE_TRIVIA",
-                               "DIRECTIVE_TRIVIA", "DIRECTIVE_TRIVIA", "WHITESPACE", "EOF"}));
+  EXPECT_EQ(kinds(r), (Strings{"IDENT", "EOF", "WHITESPACE", "DIRECTIVE_TRIVIA", "WHITESPACE", "DIRECTIVE_TRIVIA",
+                               "DIRECTIVE_TRIVIA", "DIRECTIVE_TRIVIA", "DIRECTIVE_TRIVIA", "DIRECTIVE_TRIVIA",
+                               "WHITESPACE", "EOF"}));
   // The included file's tokens are in its own plain view, which knows where
   // it was included.
   const auto& a = r.x.tokens[0];
@@ -123,8 +155,7 @@ TEST(ExpandInclude, BuiltIns) {
        "\n\na = 4;\n\"b\" 5;\nc 7\n"},
       // Through a name made by pasting, or a default, in a usage written in
       // a multi-line argument: where that usage is written.
-      {"`define E_x(m) m `__LINE__\n`define C(s) `E_``s(1)\n`define W(x) x\n`W(\n\n`C(x))\n", {},
-       "\n\n\n1 6\n"},
+      {"`define E_x(m) m `__LINE__\n`define C(s) `E_``s(1)\n`define W(x) x\n`W(\n\n`C(x))\n", {}, "\n\n\n1 6\n"},
       {"`define E_x(m) m `__LINE__\n`define P_x(m) `E_``m(m)\n`define C(s) `P_``s(s)\n"
        "`define W(x) x\n`W(\n`C(x)\n`C(x))\n",
        {},
@@ -169,11 +200,10 @@ TEST(ExpandInclude, Envelopes) {
       {"closed, with anything inside",
        "a\n`pragma protect begin_protected\n\x01\xFF `define X 1 `\" ``\n`endif `U\n"
        "`pragma protect end_protected // c\nb\n",
-       {}, {"a", "b", ""}},
-      {"never closed", "a\n`pragma protect begin_protected\n\x01 `U\n", {"unclosed-envelope@2:1"},
-       {"a", ""}},
-      {"a comment between the words is no envelope",
-       "`pragma protect /* c */ begin_protected\nx\n", {}, {"x", ""}},
+       {},
+       {"a", "b", ""}},
+      {"never closed", "a\n`pragma protect begin_protected\n\x01 `U\n", {"unclosed-envelope@2:1"}, {"a", ""}},
+      {"a comment between the words is no envelope", "`pragma protect /* c */ begin_protected\nx\n", {}, {"x", ""}},
   };
   for (const auto& c : cases) {
     Out r(c.src);

@@ -63,28 +63,26 @@ inline std::string formals(const Input& in, const std::vector<directive::Formal>
 // "Timescale Text 1ns/1ps", "Include Missing".
 inline std::string describe(const Input& in, const directive::Directive& d) {
   std::string out(directive::name(d.kind));
-  std::visit(
-      overloaded{
-          [&](const directive::Define& x) {
-            out += " " + str(in, x.name);
-            if (x.formals) out += formals(in, *x.formals);
-            out += " = " + str(in, x.body);
-          },
-          [&](const directive::Name& x) { out += " " + str(in, x.name); },
-          [&](const directive::IncludeName& x) {
-            std::visit(
-                overloaded{
-                    [&](const directive::Literal& l) { out += " Literal " + str(in, l.token); },
-                    [&](const directive::Angled& a) { out += " Angled " + str(in, a.tokens); },
-                    [&](const directive::Macro& m) { out += " Macro " + str(in, m.tokens); },
-                },
-                x);
-          },
-          [&](const directive::Bare&) {},
-          [&](const directive::Text& x) { out += " Text " + str(in, x.text); },
-          [&](const directive::Missing&) { out += " Missing"; },
-      },
-      d.operands);
+  std::visit(overloaded{
+                 [&](const directive::Define& x) {
+                   out += " " + str(in, x.name);
+                   if (x.formals) out += formals(in, *x.formals);
+                   out += " = " + str(in, x.body);
+                 },
+                 [&](const directive::Name& x) { out += " " + str(in, x.name); },
+                 [&](const directive::IncludeName& x) {
+                   std::visit(overloaded{
+                                  [&](const directive::Literal& l) { out += " Literal " + str(in, l.token); },
+                                  [&](const directive::Angled& a) { out += " Angled " + str(in, a.tokens); },
+                                  [&](const directive::Macro& m) { out += " Macro " + str(in, m.tokens); },
+                              },
+                              x);
+                 },
+                 [&](const directive::Bare&) {},
+                 [&](const directive::Text& x) { out += " Text " + str(in, x.text); },
+                 [&](const directive::Missing&) { out += " Missing"; },
+             },
+             d.operands);
   return out;
 }
 
@@ -107,24 +105,22 @@ inline std::string describe(const Input& in, const Item& item) {
 }
 
 inline std::string describe(const macros::Shape& s) {
-  return std::visit(
-      overloaded{
-          [](const macros::Object&) { return std::string("Object"); },
-          [](const macros::Function& f) { return fmt::format("Function/{}", f.arity); },
-          [](const macros::Conflicting&) { return std::string("Conflicting"); },
-      },
-      s);
+  return std::visit(overloaded{
+                        [](const macros::Object&) { return std::string("Object"); },
+                        [](const macros::Function& f) { return fmt::format("Function/{}", f.arity); },
+                        [](const macros::Conflicting&) { return std::string("Conflicting"); },
+                    },
+                    s);
 }
 
 inline std::string describe(const Input& in, const conditional::Test& t) {
-  return std::visit(
-      overloaded{
-          [&](const conditional::Defined& d) { return "Defined " + str(in, d.name); },
-          [&](const conditional::NotDefined& d) { return "NotDefined " + str(in, d.name); },
-          [](const conditional::Always&) { return std::string("Always"); },
-          [](const conditional::Unnamed&) { return std::string("Unnamed"); },
-      },
-      t);
+  return std::visit(overloaded{
+                        [&](const conditional::Defined& d) { return "Defined " + str(in, d.name); },
+                        [&](const conditional::NotDefined& d) { return "NotDefined " + str(in, d.name); },
+                        [](const conditional::Always&) { return std::string("Always"); },
+                        [](const conditional::Unnamed&) { return std::string("Unnamed"); },
+                    },
+                    t);
 }
 
 // "closed: Defined A{\nx\n} | Always{..}; range `ifdef A...`endif"

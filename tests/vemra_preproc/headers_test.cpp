@@ -194,8 +194,8 @@ Seen seen(const vemra_text::origins::Origins& o, const Expanded& x) {
   };
   Seen out;
   for (const ExpandedToken& t : x.tokens)
-    out.tokens.push_back(fmt::format("{} {:?} {}..{} {}", t.kind, std::string(o.slice(t.span)),
-                                     t.span.start, t.span.end, where(t.span)));
+    out.tokens.push_back(fmt::format("{} {:?} {}..{} {}", t.kind, std::string(o.slice(t.span)), t.span.start,
+                                     t.span.end, where(t.span)));
   for (const auto& d : x.diagnostics)
     out.diagnostics.push_back(fmt::format("{}@{} {}", d.code, where(d.span), d.message));
   for (const auto& [name, e] : x.macros.map) {
@@ -206,10 +206,9 @@ Seen seen(const vemra_text::origins::Origins& o, const Expanded& x) {
         formals += fmt::format("{}={} ", place(f.name.id, f.name.index),
                                f.default_ ? place(f.default_->id, f.default_->first) : "none");
     }
-    out.table.push_back(fmt::format("{} shape {} name {} line {}..{} body {}..{} formals {}", name,
-                                    e.shape.index(), place(e.name.id, e.name.index),
-                                    place(e.definition.id, e.definition.first), e.definition.end,
-                                    place(e.body.id, e.body.first), e.body.end, formals));
+    out.table.push_back(fmt::format("{} shape {} name {} line {}..{} body {}..{} formals {}", name, e.shape.index(),
+                                    place(e.name.id, e.name.index), place(e.definition.id, e.definition.first),
+                                    e.definition.end, place(e.body.id, e.body.first), e.body.end, formals));
   }
   std::sort(out.table.begin(), out.table.end());
   return out;
@@ -241,8 +240,7 @@ TEST(Headers, RecordedExpansionsReadAsWalkedOnes) {
        {{"inc/d.svh", "`define F(x) x\n`undef U\n`define N 1\n"},
         {"inc/all.svh", "`define K 1\n`undefineall\n`ifdef K\nwire k;\n`endif\n`define L 2\n"}},
        {"`define F 0\n`define U 1\n`include \"d.svh\"\n`F(3)\n", "`U `F `include \"d.svh\"\n`U `F(4)\n",
-        "`define F(x, y) 0\n`include \"d.svh\"\n`define Z\n`include \"all.svh\"\n`L `Z\n",
-        "`include \"all.svh\"\n"},
+        "`define F(x, y) 0\n`include \"d.svh\"\n`define Z\n`include \"all.svh\"\n`L `Z\n", "`include \"all.svh\"\n"},
        true},
       {"tests a name after setting it itself",
        {{"inc/s.svh", "`undef S\n`ifdef S\nwire s1;\n`endif\n`define S\n`ifdef S\nwire s2;\n`endif\n"}},
@@ -278,7 +276,8 @@ TEST(Headers, RecordedExpansionsReadAsWalkedOnes) {
 // Workers recording and replaying the same headers at once each read what
 // the file reads on its own.
 TEST(Headers, WorkersShareRecords) {
-  const Files files = {{"inc/h.svh", "`ifndef H\n`define H\n`ifdef A\nwire a;\n`else\n`define B(x) x\n`endif\n`endif\n"}};
+  const Files files = {
+      {"inc/h.svh", "`ifndef H\n`define H\n`ifdef A\nwire a;\n`else\n`define B(x) x\n`endif\n`endif\n"}};
   const std::string tops[] = {"`include \"h.svh\"\n`B(1)\n", "`define A\n`include \"h.svh\"\n",
                               "`include \"h.svh\"\n`include \"h.svh\"\n"};
   std::vector<Seen> expected;

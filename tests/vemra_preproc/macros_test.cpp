@@ -148,8 +148,7 @@ TEST(Macros, Usages) {
       {"`G /* c */ (a)", "`G(a)", "`G /* c */ (a)"},
       {"`define F(x) x\n`F\n(a)", "`F", "`F"},
       {"`define F(x) x\n`F \\\n  (a)", "`F(a)", "`F \\\n  (a)"},
-      {"`G(a, (b, c), {d, e}, '{f, g})", "`G(a|(b, c)|{d, e}|'{f, g})",
-       "`G(a, (b, c), {d, e}, '{f, g})"},
+      {"`G(a, (b, c), {d, e}, '{f, g})", "`G(a|(b, c)|{d, e}|'{f, g})", "`G(a, (b, c), {d, e}, '{f, g})"},
       {"`G(a,\n b,\n c)", "`G(a|b|c)", "`G(a,\n b,\n c)"},
       // One depth for all brackets: a ")" may close a "[", and a stray "]"
       // at the outer level is argument text.
@@ -215,8 +214,8 @@ TEST(Macros, ListEndsFoundOnceAgreeWithTheWalk) {
   // Once a list of a text is found unclosed, where every list of the text
   // closes is found in one pass; "]" and "}" never close a list's own "(",
   // and ")" closes whatever is open. Every answer must be the walk's.
-  std::vector<std::string> texts = {"(a)", "((a)", "(])", "(([))", "([)])", "( [ ( ] ] )", "(}(a)",
-                                    "())(", "'{(})", "(( ] ] ) )", "(a, [b), c)"};
+  std::vector<std::string> texts = {"(a)",   "((a)", "(])",   "(([))",      "([)])",      "( [ ( ] ] )",
+                                    "(}(a)", "())(", "'{(})", "(( ] ] ) )", "(a, [b), c)"};
   std::mt19937 rng(7);
   const char* pieces[] = {"(", ")", "[", "]", "{", "}", "'{", "x", ","};
   for (int n = 0; n < 400; ++n) {

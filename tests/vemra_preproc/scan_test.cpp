@@ -50,10 +50,8 @@ TEST(Scan, Items) {
       {"`include\n`ifdef\n", {"Include Missing", "Ifdef Missing"}},
       // A formal list over lines is one item; the usages after it read the
       // define's arity.
-      {"`define ADD(a,\n  b) a+b\n`ADD(1, 2) `ADD(\n3,\n4)\n",
-       {"Define ADD(a, b) = a+b", "`ADD(1|2)", "`ADD(3|4)"}},
-      {"`ifdef X\n`define F(a,\n`endif\n`F(1)\n",
-       {"Ifdef X", "Define F(a) = ", "Endif", "`F(1)"}},
+      {"`define ADD(a,\n  b) a+b\n`ADD(1, 2) `ADD(\n3,\n4)\n", {"Define ADD(a, b) = a+b", "`ADD(1|2)", "`ADD(3|4)"}},
+      {"`ifdef X\n`define F(a,\n`endif\n`F(1)\n", {"Ifdef X", "Define F(a) = ", "Endif", "`F(1)"}},
       // Backtick forms that are not names are no items.
       {"a `` b `\" c", {}},
   };
@@ -61,8 +59,7 @@ TEST(Scan, Items) {
     Src t(c.src);
     Scan s = scan_seeded(t.in(), {});
     EXPECT_EQ(items(t, s), c.items) << c.src;
-    for (const Item& i : s.items)
-      EXPECT_EQ(t.in().kind(range(i).first), vemra_syntax::SyntaxKind::TICK_IDENT);
+    for (const Item& i : s.items) EXPECT_EQ(t.in().kind(range(i).first), vemra_syntax::SyntaxKind::TICK_IDENT);
   }
 }
 
@@ -74,8 +71,8 @@ TEST(Scan, ItemsInOrderWithoutOverlap) {
     EXPECT_GE(range(i).first, at);
     at = range(i).end;
   }
-  EXPECT_EQ(items(t, s), (Lines{"Define A(x) = x", "`A(`B(1)|2)", "`C", "Ifdef A", "`A(3)", "Endif",
-                                "Undef A", "`A(4)"}));
+  EXPECT_EQ(items(t, s),
+            (Lines{"Define A(x) = x", "`A(`B(1)|2)", "`C", "Ifdef A", "`A(3)", "Endif", "Undef A", "`A(4)"}));
   EXPECT_TRUE(s.macros.empty());
 }
 
@@ -107,19 +104,12 @@ TEST(Scan, SeedIsTakenOver) {
 // Random soups of directive fragments: the scan and the regions never fail,
 // and everything they record stays inside the text and in order.
 TEST(Scan, ArbitraryInputKeepsInvariants) {
-  const char* pieces[] = {"`define ",  "`ifdef ",   "`ifndef ",
-                          "`elsif ",   "`else ",    "`endif ",
-                          "`include ", "`undef ",   "`undefineall",
-                          "`line ",    "`F",        "`G",
-                          "(",         ")",         ",",
-                          "=",         "\n",        " ",
-                          "\\\n",      "/* c\n */", "// c\\",
-                          "'{",        "}",         "[",
-                          "]",         "<",         ">",
-                          "\"s\"",     "\"open",    "`\"",
-                          "``",        "x",         "F",
-                          "1",         "\\esc ",    "`",
-                          "\xff"};
+  const char* pieces[] = {
+      "`define ", "`ifdef ",   "`ifndef ", "`elsif ", "`else ", "`endif ", "`include ", "`undef ", "`undefineall",
+      "`line ",   "`F",        "`G",       "(",       ")",      ",",       "=",         "\n",      " ",
+      "\\\n",     "/* c\n */", "// c\\",   "'{",      "}",      "[",       "]",         "<",       ">",
+      "\"s\"",    "\"open",    "`\"",      "``",      "x",      "F",       "1",         "\\esc ",  "`",
+      "\xff"};
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   auto next = [&seed] {
     seed ^= seed << 13;
@@ -129,13 +119,10 @@ TEST(Scan, ArbitraryInputKeepsInvariants) {
   };
   for (int round = 0; round < 400; ++round) {
     std::string src;
-    for (int k = static_cast<int>(next() % 60); k > 0; --k)
-      src += pieces[next() % std::size(pieces)];
+    for (int k = static_cast<int>(next() % 60); k > 0; --k) src += pieces[next() % std::size(pieces)];
     Src t(src);
     auto in = t.in();
-    auto inside = [&](tokens::TokenSpan s) {
-      return s.id == t.id && s.first <= s.end && s.end <= in.count();
-    };
+    auto inside = [&](tokens::TokenSpan s) { return s.id == t.id && s.first <= s.end && s.end <= in.count(); };
     Scan s = scan_seeded(in, {});
     uint32_t at = 0;
     for (const Item& i : s.items) {
@@ -146,8 +133,7 @@ TEST(Scan, ArbitraryInputKeepsInvariants) {
       ASSERT_EQ(in.kind(r.first), vemra_syntax::SyntaxKind::TICK_IDENT) << src;
       at = r.end;
       if (auto* u = std::get_if<macros::Usage>(&i); u && u->args) {
-        for (const auto& a : *u->args)
-          ASSERT_TRUE(inside(a) && a.first > r.first && a.end < r.end) << src;
+        for (const auto& a : *u->args) ASSERT_TRUE(inside(a) && a.first > r.first && a.end < r.end) << src;
       }
       if (auto* d = std::get_if<directive::Directive>(&i)) {
         if (auto* def = std::get_if<directive::Define>(&d->operands)) {

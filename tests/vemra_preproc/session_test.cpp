@@ -117,12 +117,10 @@ TEST(Session, TokenSpanBytes) {
     uint32_t first, end;
     Span bytes;
   } cases[] = {
-      {0, 3, {id, 0, 5}}, {2, 3, {id, 3, 5}},
-      {1, 1, {id, 2, 2}}, {3, 4, {id, 5, 5}},  // the EOF alone
-      {4, 4, {id, 5, 5}},                      // empty at the count: the start of EOF
+      {0, 3, {id, 0, 5}}, {2, 3, {id, 3, 5}}, {1, 1, {id, 2, 2}}, {3, 4, {id, 5, 5}},  // the EOF alone
+      {4, 4, {id, 5, 5}},  // empty at the count: the start of EOF
   };
-  for (const Case& c : cases)
-    EXPECT_EQ((tokens::TokenSpan{id, c.first, c.end}.bytes(toks)), c.bytes);
+  for (const Case& c : cases) EXPECT_EQ((tokens::TokenSpan{id, c.first, c.end}.bytes(toks)), c.bytes);
 }
 
 TEST(Session, IncludeSearch) {
@@ -169,18 +167,15 @@ TEST(Session, IncludeDirKeepsOrder) {
 TEST(SessionDeath, InputOfUnknownText) {
   Session s;
   s.add("a.sv", "x");
-  EXPECT_EXIT(s.input(SourceId{7}), testing::ExitedWithCode(101),
-              "file must be lexed upon addition to session");
+  EXPECT_EXIT(s.input(SourceId{7}), testing::ExitedWithCode(101), "file must be lexed upon addition to session");
   // A text registered behind the session's back has no tokens.
   SourceId raw = s.origins.add(std::nullopt, "y");
-  EXPECT_EXIT(s.input(raw), testing::ExitedWithCode(101),
-              "file must be lexed upon addition to session");
+  EXPECT_EXIT(s.input(raw), testing::ExitedWithCode(101), "file must be lexed upon addition to session");
 }
 
 TEST(SessionDeath, TokenIndexOutOfRange) {
   fixture::Src t("x");
   EXPECT_EXIT(t.in().kind(2), testing::ExitedWithCode(101), "token index 2 is past the 2 tokens");
   auto toks = t.in().tokens();
-  EXPECT_EXIT((tokens::TokenSpan{t.id, 0, 3}.bytes(toks)), testing::ExitedWithCode(101),
-              "does not fit");
+  EXPECT_EXIT((tokens::TokenSpan{t.id, 0, 3}.bytes(toks)), testing::ExitedWithCode(101), "does not fit");
 }

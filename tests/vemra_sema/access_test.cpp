@@ -17,18 +17,12 @@ using Sources = std::vector<std::pair<std::string, std::string>>;
 
 std::string driver(const hir::Hir& h, Driver d) {
   switch (d.tag()) {
-    case Driver::Tag::Process:
-      return "process";
-    case Driver::Tag::ContinuousAssign:
-      return "assign " + sema_fixture::expr(h, hir::ExprId{d.payload()});
-    case Driver::Tag::Instance:
-      return "instance " + std::string(h.name_of(hir::SymbolId{d.payload()}));
-    case Driver::Tag::Declaration:
-      return "declaration " + std::string(h.name_of(hir::SymbolId{d.payload()}));
-    case Driver::Tag::Subroutine:
-      return "subroutine " + std::string(h.name_of(hir::SymbolId{d.payload()}));
-    case Driver::Tag::Other:
-      return "other";
+    case Driver::Tag::Process: return "process";
+    case Driver::Tag::ContinuousAssign: return "assign " + sema_fixture::expr(h, hir::ExprId{d.payload()});
+    case Driver::Tag::Instance: return "instance " + std::string(h.name_of(hir::SymbolId{d.payload()}));
+    case Driver::Tag::Declaration: return "declaration " + std::string(h.name_of(hir::SymbolId{d.payload()}));
+    case Driver::Tag::Subroutine: return "subroutine " + std::string(h.name_of(hir::SymbolId{d.payload()}));
+    case Driver::Tag::Other: return "other";
   }
   return "?";
 }
@@ -46,8 +40,8 @@ std::string walked(const Sources& sources) {
       out += (out.empty() ? "" : " ") + std::string("[") + driver(h, a.driver) + "]";
       current = a.driver;
     }
-    std::string mode = std::string(a.read ? "r" : "") + (a.write ? "w" : "") + (a.whole ? "" : "~") +
-                       (a.certain ? "" : "?");
+    std::string mode =
+        std::string(a.read ? "r" : "") + (a.write ? "w" : "") + (a.whole ? "" : "~") + (a.certain ? "" : "?");
     out += fmt::format(" {}{}@{} {}", run.design->file(a.target.file).name_of(a.target.symbol),
                        a.target.file == last ? "" : "^", run.files[hir::index(last)]->at(a.span).substr(2), mode);
   }
@@ -86,8 +80,9 @@ TEST(Access, ContinuousAssignsAndDeclarations) {
       // An initial value writes its variable; a parameter's value is only read.
       {{{"a.sv", "module m; logic w; logic v = w; parameter Q = 1; parameter P = Q; endmodule\n"}},
        "[declaration v] v@26 w w@30 r [other] Q@64 r"},
-      {{{"a.sv", "module m; localparam N = 2; logic [N-1:0] a; genvar g; for (g = 0; g < N; g++) begin assign a[g] = 1; "
-                 "end endmodule\n"}},
+      {{{"a.sv",
+         "module m; localparam N = 2; logic [N-1:0] a; genvar g; for (g = 0; g < N; g++) begin assign a[g] = 1; "
+         "end endmodule\n"}},
        "[other] N@36 r g@61 w g@68 r N@72 r g@75 rw [assign (a[g] = 1)] a@93 w~ g@95 r"},
   });
 }
@@ -109,8 +104,9 @@ TEST(Access, Instances) {
 
 TEST(Access, Calls) {
   check({
-      {{{"a.sv", "module m; logic file, s, fmt, v; logic [7:0] mem [4]; initial begin $readmemh(file, mem); "
-                 "$display(s); $sscanf(s, fmt, v); end endmodule\n"}},
+      {{{"a.sv",
+         "module m; logic file, s, fmt, v; logic [7:0] mem [4]; initial begin $readmemh(file, mem); "
+         "$display(s); $sscanf(s, fmt, v); end endmodule\n"}},
        "[process] file@79 r mem@85 rw s@100 r s@112 r fmt@115 r v@120 rw"},
       {{{"a.sv", "module m; logic a, b; task t(input i, output o); endtask initial t(a, b); endmodule\n"}},
        "[process] t@66 r a@68 r b@71 w"},

@@ -98,8 +98,7 @@ TEST(Body, Loops) {
 
 TEST(Body, Timing) {
   check({
-      {"always @(posedge clk iff en or negedge rst) x = 1;",
-       "always (@(posedge clk iff en, negedge rst) (x = 1))"},
+      {"always @(posedge clk iff en or negedge rst) x = 1;", "always (@(posedge clk iff en, negedge rst) (x = 1))"},
       {"always @(*) x = 1;", "always (@* (x = 1))"},
       {"always @* x = 1;", "always (@* (x = 1))"},
       {"always @clk x = 1;", "always (@(clk) (x = 1))"},
@@ -150,8 +149,7 @@ TEST(Body, Expressions) {
            {"$", "<$>"},
        }) {
     sema_fixture::File f("top.sv", std::string("module m; initial x = ") + c.rhs + ";\nendmodule\n");
-    EXPECT_EQ(sema_fixture::members(f.hir, hir::ScopeId{1}), std::string("initial (x = ") + c.lowered + ")")
-        << c.rhs;
+    EXPECT_EQ(sema_fixture::members(f.hir, hir::ScopeId{1}), std::string("initial (x = ") + c.lowered + ")") << c.rhs;
   }
 }
 
@@ -218,13 +216,16 @@ TEST(Body, ArenaOrder) {
           using T = std::decay_t<decltype(k)>;
           if constexpr (std::is_same_v<T, hir::ExprKind::Binary>) ok = hir::index(k.lhs) < id && hir::index(k.rhs) < id;
           if constexpr (std::is_same_v<T, hir::ExprKind::Call>) ok = hir::index(k.callee) < id;
-          if constexpr (std::is_same_v<T, hir::ExprKind::Select>) ok = hir::index(k.base) < id && hir::index(k.index) < id;
-          if constexpr (std::is_same_v<T, hir::ExprKind::Assignment>) ok = hir::index(k.lhs) < id && hir::index(k.rhs) < id;
+          if constexpr (std::is_same_v<T, hir::ExprKind::Select>)
+            ok = hir::index(k.base) < id && hir::index(k.index) < id;
+          if constexpr (std::is_same_v<T, hir::ExprKind::Assignment>)
+            ok = hir::index(k.lhs) < id && hir::index(k.rhs) < id;
         },
         h.exprs[id].kind.v);
     return ok;
   };
-  for (uint32_t i = 0; i < h.exprs.size(); ++i) EXPECT_TRUE(operands_before(i)) << sema_fixture::expr(h, hir::ExprId{i});
+  for (uint32_t i = 0; i < h.exprs.size(); ++i)
+    EXPECT_TRUE(operands_before(i)) << sema_fixture::expr(h, hir::ExprId{i});
   ASSERT_EQ(h.stmts.size(), 3u);
   EXPECT_TRUE(h.stmts[2].kind.is<hir::StmtKind::Block>());
 }

@@ -54,8 +54,8 @@ std::vector<std::string> findings(const Sources& sources) {
     const auto found = vemra_sema::check::check(*run.design, FileId{i});
     EXPECT_TRUE(found == stepped[i]) << sources[i].second;
     for (const auto& d : found) {
-      std::string s = fmt::format("{}:{} {}[{}] {}", sources[i].first, run.files[i]->at(d.span), d.severity, d.code,
-                                  d.message);
+      std::string s =
+          fmt::format("{}:{} {}[{}] {}", sources[i].first, run.files[i]->at(d.span), d.severity, d.code, d.message);
       for (const auto& n : d.notes) s += " | " + n;
       for (const auto& l : d.labels) s += fmt::format(" | label@{} {}", run.files[i]->at(l.span), l.message);
       out.push_back(s);
@@ -113,7 +113,8 @@ TEST(Check, Checkers) {
 }
 
 TEST(Check, Connections) {
-  const std::string b = "module b #(parameter W = 1, localparam L = 2) (input x, output y); localparam M = 3; endmodule\n";
+  const std::string b =
+      "module b #(parameter W = 1, localparam L = 2) (input x, output y); localparam M = 3; endmodule\n";
   check({
       {{{"a.sv", "module a; b u(1, 2, 3); endmodule\n"}, {"b.sv", b}},
        {"a.sv:1:13 error[too-many-ports] 3 ports given by position, and `b` has 2"}},
@@ -360,8 +361,9 @@ TEST(Check, NamesTheDesignDecides) {
        {undeclared("1:56", "h")}},
       // What a package supplies is no implicit net; what nothing declares is
       // one, in its own scope only.
-      {{{"a.sv", "module a; import p::*; assign k = 1; assign n = k; if (1) begin : g assign z = n; end "
-                 "initial z = m; endmodule\n"},
+      {{{"a.sv",
+         "module a; import p::*; assign k = 1; assign n = k; if (1) begin : g assign z = n; end "
+         "initial z = m; endmodule\n"},
         {"p.sv", p}},
        {undeclared("1:95", "z"), undeclared("1:99", "m")}},
       {{{"a.sv", "module a; b u(.y(w)); initial w = v; endmodule\n"}, {"b.sv", "module b(input y); endmodule\n"}},
@@ -369,8 +371,9 @@ TEST(Check, NamesTheDesignDecides) {
       // A module named like the prefix of a `p::n` is no package, nor undeclared.
       {{{"a.sv", "module q; endmodule\nmodule a; initial q::x = 1; endmodule\n"}}, {}},
       // Nor is a prefix the file itself declares: a class, a type, a variable.
-      {{{"a.sv", "class c; static int k; endclass\nmodule a; typedef int t; int v; "
-                 "initial begin c::k = 1; t::x = 2; v::w = 3; u = c::k; end endmodule\n"}},
+      {{{"a.sv",
+         "class c; static int k; endclass\nmodule a; typedef int t; int v; "
+         "initial begin c::k = 1; t::x = 2; v::w = 3; u = c::k; end endmodule\n"}},
        {undeclared("2:77", "u")}},
       // The ports `.*` reaches, looked up from the instance outwards.
       {{{"a.sv", "module a; import p::*; logic y; b u(.*); endmodule\n"},

@@ -61,7 +61,8 @@ TEST(Decl, NetsAndVariables) {
        "  genvar g\n"},
       // The constants once, then each variable with its own copy of the type.
       {"module m; enum {A, B} s1, s2; endmodule\n",
-       "#1 definition in #0 of m\n  enum A\n  enum B\n  var s1: enum(implicit){A, B}\n  var s2: enum(implicit){A, B}\n"},
+       "#1 definition in #0 of m\n  enum A\n  enum B\n  var s1: enum(implicit){A, B}\n  var s2: enum(implicit){A, "
+       "B}\n"},
       {"module m; typedef logic [7:0] byte_t [4]; endmodule\n",
        "#1 definition in #0 of m\n  typedef byte_t: logic[7:0][4]\n"},
   });
@@ -119,13 +120,15 @@ TEST(Decl, BodyPortDeclarations) {
   check({
       {"module m(a); input [7:0] a; endmodule\n", "#1 definition in #0 of m\n  port a: input implicit[7:0]\n"},
       // A plain declaration keeps a type the port has...
-      {"module m(a); input logic [7:0] a; input a; endmodule\n", "#1 definition in #0 of m\n  port a: input logic[7:0]\n"},
+      {"module m(a); input logic [7:0] a; input a; endmodule\n",
+       "#1 definition in #0 of m\n  port a: input logic[7:0]\n"},
       // ...but replaces one as implicit as its own.
       {"module m(a); input [7:0] a; input a; endmodule\n", "#1 definition in #0 of m\n  port a: input implicit\n"},
       {"module m(a); input b; endmodule\n", "#1 definition in #0 of m\n  port a: implicit\n  port b: input implicit\n"},
       // A data declaration completes the port; inside a block it is new.
       {"module m(a); output a; reg [7:0] a; initial begin reg [7:0] a; end endmodule\n",
-       "#1 definition in #0 of m\n  port a: output reg[7:0]\n  initial (begin #2)\n#2 block in #1\n  var a: reg[7:0]\n"},
+       "#1 definition in #0 of m\n  port a: output reg[7:0]\n  initial (begin #2)\n#2 block in #1\n  var a: "
+       "reg[7:0]\n"},
       {"module m(a); input [7:0] a; wire a; endmodule\n", "#1 definition in #0 of m\n  port a: input wire implicit\n"},
   });
 }

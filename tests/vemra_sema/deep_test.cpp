@@ -1,8 +1,8 @@
 // Lowering, resolution and the access walk follow the tree's nesting, which
 // the parser bounds at 2048 levels; the deepest trees must go through them
 // on a thread with the stack the driver gives its workers.
-#include <gtest/gtest.h>
 #include <pthread.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>

@@ -76,7 +76,8 @@ TEST(Design, PackagesAndImports) {
 }
 
 TEST(Design, DuplicatePackagesMayDeclareMore) {
-  sema_fixture::Run run({{"a.sv", "package p; int x; int y; endpackage\n"}, {"b.sv", "package p; int x; endpackage\n"}});
+  sema_fixture::Run run(
+      {{"a.sv", "package p; int x; int y; endpackage\n"}, {"b.sv", "package p; int x; endpackage\n"}});
   EXPECT_EQ(in_files(run, run.design->package("p")), "p@1:1:9");
   EXPECT_EQ(in_files(run, run.design->member_of("p", "x", 0)), "x@1:1:16");
   EXPECT_EQ(in_files(run, run.design->member_of("p", "y", 0)), "unknown");
@@ -96,7 +97,8 @@ TEST(Design, ExportChainsStopAtTheDepthLimit) {
   EXPECT_EQ(in_files(run, run.design->member_of("p1", "near", 0)).substr(0, 5), "near@");
   EXPECT_EQ(in_files(run, run.design->member_of("p1", "deep", 0)), "unknown");
   // Two packages exporting each other end at the limit too.
-  sema_fixture::Run cycle(Sources{{"c.sv", "package a; export b::*; endpackage\npackage b; export a::*; endpackage\n"}});
+  sema_fixture::Run cycle(
+      Sources{{"c.sv", "package a; export b::*; endpackage\npackage b; export a::*; endpackage\n"}});
   EXPECT_EQ(in_files(cycle, cycle.design->member_of("a", "x", 0)), "unknown");
 }
 
@@ -158,8 +160,9 @@ TEST(Design, OpaqueNames) {
 }
 
 TEST(Design, InstantiatedDefinitions) {
-  sema_fixture::Run run({{"a.sv", "module outer; module inner; endmodule inner u(); endmodule\nmodule inner; endmodule\n"},
-                         {"b.sv", "module other; inner v(); endmodule\n"}});
+  sema_fixture::Run run(
+      {{"a.sv", "module outer; module inner; endmodule inner u(); endmodule\nmodule inner; endmodule\n"},
+       {"b.sv", "module other; inner v(); endmodule\n"}});
   const Design& d = *run.design;
   // Declared inside the instantiating module: that one; elsewhere, the file-level one.
   EXPECT_EQ(in_files(run, d.instantiated(FileId{0}, hir::ScopeId{1}, "inner")), "inner@0:1:22");
@@ -169,12 +172,12 @@ TEST(Design, InstantiatedDefinitions) {
 
 TEST(Design, ConditionalDefinitions) {
   sema_fixture::Run run(Sources{{"a.sv",
-                          "module top; if (1) begin : g mid u(); end leaf l(); endmodule\n"
-                          "module mid; low u(); endmodule\n"
-                          "module low; endmodule\n"
-                          "module leaf; endmodule\n"
-                          "module both; endmodule\n"
-                          "module x; both b(); if (1) both c(); endmodule\n"}});
+                                 "module top; if (1) begin : g mid u(); end leaf l(); endmodule\n"
+                                 "module mid; low u(); endmodule\n"
+                                 "module low; endmodule\n"
+                                 "module leaf; endmodule\n"
+                                 "module both; endmodule\n"
+                                 "module x; both b(); if (1) both c(); endmodule\n"}});
   const Design& d = *run.design;
   auto conditional = [&](const char* name) { return d.conditional(*d.definition(name)); };
   EXPECT_FALSE(conditional("top"));

@@ -41,7 +41,10 @@ std::string joined(std::span<const T> items, F&& f, std::string_view sep = ", ")
 }
 
 std::string names(const Hir& h, hir::List<hir::Name> l) {
-  return "?[" + joined(h[l], [&](const hir::Name& n) { return std::string(h[n.text]); }, " ") + "]";
+  return "?[" +
+         joined(
+             h[l], [&](const hir::Name& n) { return std::string(h[n.text]); }, " ") +
+         "]";
 }
 
 std::string opt_expr(const Hir& h, std::optional<hir::ExprId> e) { return e ? expr(h, *e) : "_"; }
@@ -64,7 +67,8 @@ std::string dim(const Hir& h, const Dim& d) {
 }
 
 std::string dims(const Hir& h, hir::List<Dim> l) {
-  return joined(h[l], [&](const Dim& d) { return dim(h, d); }, "");
+  return joined(
+      h[l], [&](const Dim& d) { return dim(h, d); }, "");
 }
 
 std::string timing(const Hir& h, const Timing& t) {
@@ -85,8 +89,8 @@ std::string timing(const Hir& h, const Timing& t) {
 
 std::string signing(std::optional<SyntaxKind> s) { return s ? kw(*s) + " " : ""; }
 
-std::string port_like(const Hir& h, std::optional<SyntaxKind> dir, std::optional<SyntaxKind> net,
-                      const hir::Type& ty, std::optional<hir::ExprId> dflt) {
+std::string port_like(const Hir& h, std::optional<SyntaxKind> dir, std::optional<SyntaxKind> net, const hir::Type& ty,
+                      std::optional<hir::ExprId> dflt) {
   std::string s;
   if (dir) s += kw(*dir) + " ";
   if (net) s += kw(*net) + " ";
@@ -126,16 +130,11 @@ std::string where(const Run& run, vemra_sema::design::SymbolRef r, bool with_fil
 std::string shown(const Run& run, vemra_sema::resolve::Resolution r, bool with_file) {
   using Tag = vemra_sema::resolve::Resolution::Tag;
   switch (r.tag()) {
-    case Tag::Symbol:
-      return where(run, r.ref(), with_file);
-    case Tag::Local:
-      return fmt::format("net@{}", hir::index(r.expr()));
-    case Tag::Unknown:
-      return "unknown";
-    case Tag::Undeclared:
-      return "undeclared";
-    default:
-      return "absent";
+    case Tag::Symbol: return where(run, r.ref(), with_file);
+    case Tag::Local: return fmt::format("net@{}", hir::index(r.expr()));
+    case Tag::Unknown: return "unknown";
+    case Tag::Undeclared: return "undeclared";
+    default: return "absent";
   }
 }
 
@@ -148,8 +147,10 @@ std::string expr(const Hir& h, hir::ExprId id) {
         else if constexpr (std::is_same_v<T, ExprKind::System>) return std::string(h[k.text]);
         else if constexpr (std::is_same_v<T, ExprKind::Keyword>) return "<" + kw(k.kind) + ">";
         else if constexpr (std::is_same_v<T, ExprKind::Literal>) return std::string(h[k.text]);
-        else if constexpr (std::is_same_v<T, ExprKind::Unary>) return fmt::format("({}{})", kw(k.op), expr(h, k.operand));
-        else if constexpr (std::is_same_v<T, ExprKind::Postfix>) return fmt::format("({}{})", expr(h, k.operand), kw(k.op));
+        else if constexpr (std::is_same_v<T, ExprKind::Unary>)
+          return fmt::format("({}{})", kw(k.op), expr(h, k.operand));
+        else if constexpr (std::is_same_v<T, ExprKind::Postfix>)
+          return fmt::format("({}{})", expr(h, k.operand), kw(k.op));
         else if constexpr (std::is_same_v<T, ExprKind::Binary>)
           return fmt::format("({} {} {})", expr(h, k.lhs), kw(k.op), expr(h, k.rhs));
         else if constexpr (std::is_same_v<T, ExprKind::Conditional>)
@@ -180,14 +181,12 @@ std::string expr(const Hir& h, hir::ExprId id) {
           return fmt::format("({} inside {{{}}})", expr(h, k.expr),
                              joined(h[k.set], [&](hir::ExprId x) { return expr(h, x); }));
         else if constexpr (std::is_same_v<T, ExprKind::Assignment>)
-          return fmt::format("({} {} {}{})", expr(h, k.lhs), kw(k.op), k.timed ? timing(h, h[*h.timing_of(id)]) + " " : "",
-                             expr(h, k.rhs));
+          return fmt::format("({} {} {}{})", expr(h, k.lhs), kw(k.op),
+                             k.timed ? timing(h, h[*h.timing_of(id)]) + " " : "", expr(h, k.rhs));
         else if constexpr (std::is_same_v<T, ExprKind::Tagged>)
           return fmt::format("tagged {}{}", h[h[k.member].text], k.value ? " " + expr(h, *k.value) : "");
-        else if constexpr (std::is_same_v<T, ExprKind::Type>)
-          return "type:" + type(h, h[k.ty]);
-        else
-          return names(h, k.names);
+        else if constexpr (std::is_same_v<T, ExprKind::Type>) return "type:" + type(h, h[k.ty]);
+        else return names(h, k.names);
       },
       e.kind.v);
 }
@@ -203,9 +202,9 @@ std::string type(const Hir& h, const hir::Type& t) {
           return fmt::format("enum({}){{{}}}", type(h, h[k.base]),
                              joined(h[k.members], [&](hir::SymbolId s) { return std::string(h.name_of(s)); }));
         else if constexpr (std::is_same_v<T, TypeKind::Aggregate>)
-          return fmt::format("{}{{{}}}", kw(k.keyword), joined(h[k.fields], [&](const hir::Field& f) {
-                               return type(h, f.ty);
-                             }, "; "));
+          return fmt::format("{}{{{}}}", kw(k.keyword),
+                             joined(
+                                 h[k.fields], [&](const hir::Field& f) { return type(h, f.ty); }, "; "));
         else if constexpr (std::is_same_v<T, TypeKind::TypeOf>) return "type(" + expr(h, k.expr) + ")";
         else return names(h, k.names);
       },
@@ -223,16 +222,20 @@ std::string stmt(const Hir& h, hir::StmtId id) {
         else if constexpr (std::is_same_v<T, StmtKind::Block>) {
           std::string head = k.join ? "fork" : "begin";
           if (auto owner = h[k.scope].owner) head += ":" + std::string(h.name_of(*owner));
-          std::string body = joined(h[k.stmts], [&](hir::StmtId s) { return stmt(h, s); }, " ");
+          std::string body = joined(
+              h[k.stmts], [&](hir::StmtId s) { return stmt(h, s); }, " ");
           return fmt::format("({} #{}{}{}{})", head, hir::index(k.scope), body.empty() ? "" : " ", body,
                              k.join ? " " + kw(*k.join) : "");
         } else if constexpr (std::is_same_v<T, StmtKind::If>)
           return fmt::format("(if {} {} {})", expr(h, k.cond), sub(k.then), sub(k.else_));
         else if constexpr (std::is_same_v<T, StmtKind::Case>) {
-          std::string items = joined(h[k.items], [&](const hir::CaseItem& c) {
-            std::string e = joined(h[c.exprs], [&](hir::ExprId x) { return expr(h, x); });
-            return (e.empty() ? std::string("default") : e) + ": " + sub(c.stmt);
-          }, "; ");
+          std::string items = joined(
+              h[k.items],
+              [&](const hir::CaseItem& c) {
+                std::string e = joined(h[c.exprs], [&](hir::ExprId x) { return expr(h, x); });
+                return (e.empty() ? std::string("default") : e) + ": " + sub(c.stmt);
+              },
+              "; ");
           return fmt::format("({} {} {})", kw(k.keyword), opt_expr(h, k.selector), items);
         } else if constexpr (std::is_same_v<T, StmtKind::For>) {
           auto list = [&](hir::List<hir::ExprId> l) { return joined(h[l], [&](hir::ExprId x) { return expr(h, x); }); };
@@ -269,7 +272,8 @@ std::string symbol(const Hir& h, hir::SymbolId id) {
         using T = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<T, SymbolKind::Definition>) {
           auto ids = [&](hir::List<hir::SymbolId> l) {
-            return joined(h[l], [&](hir::SymbolId x) { return std::string(h.name_of(x)); }, " ");
+            return joined(
+                h[l], [&](hir::SymbolId x) { return std::string(h.name_of(x)); }, " ");
           };
           std::string flags;
           if (!k.ports_known) flags += " ports?";
@@ -295,8 +299,10 @@ std::string symbol(const Hir& h, hir::SymbolId id) {
         else if constexpr (std::is_same_v<T, SymbolKind::EnumMember>)
           return "enum " + name + (k.value ? " = " + expr(h, *k.value) : "");
         else if constexpr (std::is_same_v<T, SymbolKind::Subroutine>) {
-          std::string ports = joined(h[k.ports], [&](hir::SymbolId x) { return std::string(h.name_of(x)); }, " ");
-          std::string body = joined(h[k.stmts], [&](hir::StmtId x) { return stmt(h, x); }, " ");
+          std::string ports = joined(
+              h[k.ports], [&](hir::SymbolId x) { return std::string(h.name_of(x)); }, " ");
+          std::string body = joined(
+              h[k.stmts], [&](hir::StmtId x) { return stmt(h, x); }, " ");
           return fmt::format("{} {}{} ({}) -> #{} {{{}}}", kw(k.keyword), k.ret ? type(h, h[*k.ret]) + " " : "", name,
                              ports, hir::index(k.scope), body);
         } else if constexpr (std::is_same_v<T, SymbolKind::Instance>) {
@@ -325,8 +331,7 @@ std::string member(const Hir& h, const Member& m) {
           const hir::Import& i = h[k.id];
           return fmt::format("{} {}::{}", i.export_ ? "export" : "import", h[i.package],
                              i.item ? std::string(h[*i.item]) : "*");
-        }
-        else if constexpr (std::is_same_v<T, Member::ContinuousAssign>)
+        } else if constexpr (std::is_same_v<T, Member::ContinuousAssign>)
           return "assign " + joined(h[k.assigns], [&](hir::ExprId x) { return expr(h, x); });
         else if constexpr (std::is_same_v<T, Member::Process>) return kw(k.keyword) + " " + stmt(h, k.stmt);
         else if constexpr (std::is_same_v<T, Member::IfGenerate>) return "if-generate " + arms(k.arms);
@@ -344,7 +349,8 @@ std::string member(const Hir& h, const Member& m) {
 }
 
 std::string members(const Hir& h, hir::ScopeId s) {
-  return joined(h.members_of(s), [&](const Member& m) { return member(h, m); }, "; ");
+  return joined(
+      h.members_of(s), [&](const Member& m) { return member(h, m); }, "; ");
 }
 
 std::string scopes(const Hir& h) {

@@ -91,7 +91,8 @@ TEST(Lower, UnreadIncludes) {
             "module a () #() -> #1; module b () #() no-implicit -> #2");
   // An include that is read leaves nothing behind.
   File read("top.sv", "module m;\n`include \"x.svh\"\nendmodule\n", {{"x.svh", "wire w;\n"}, {"./x.svh", "wire w;\n"}});
-  EXPECT_EQ(sema_fixture::scopes(read.hir), "#0 file\n  module m () #() -> #1\n#1 definition in #0 of m\n  wire w: implicit\n");
+  EXPECT_EQ(sema_fixture::scopes(read.hir),
+            "#0 file\n  module m () #() -> #1\n#1 definition in #0 of m\n  wire w: implicit\n");
 }
 
 TEST(Lower, BlockLabel) {
@@ -99,10 +100,8 @@ TEST(Lower, BlockLabel) {
     const char* block;
     const char* label;
   };
-  for (Label c : std::initializer_list<Label>{{"begin : blk end", "blk"},
-                                               {"begin /* c */ : blk end", "blk"},
-                                               {"begin blk; end", ""},
-                                               {"begin end", ""}}) {
+  for (Label c : std::initializer_list<Label>{
+           {"begin : blk end", "blk"}, {"begin /* c */ : blk end", "blk"}, {"begin blk; end", ""}, {"begin end", ""}}) {
     File f("top.sv", std::string("module m; initial ") + c.block + "\nendmodule\n");
     std::optional<vemra_syntax::tree::SyntaxNode> block;
     for (auto ev : f.parsed.root().preorder())

@@ -64,18 +64,22 @@ TEST(Resolve, Scopes) {
       {{{"a.sv", "module m; wire x; initial begin : b int x; x = 1; end endmodule\n"}}, "x=x@1:41"},
       // A declaration wins over an explicit import into the same scope, and
       // over an import that cannot decide further in.
-      {{{"p.sv", "package p; int x; endpackage\n"}, {"a.sv", "module m; import p::x; logic x; initial x = 1; endmodule\n"}},
+      {{{"p.sv", "package p; int x; endpackage\n"},
+        {"a.sv", "module m; import p::x; logic x; initial x = 1; endmodule\n"}},
        "x=x@1:30"},
       {{{"a.sv", "module m; logic x; if (1) begin import q::*; initial x = 1; end endmodule\n"}}, "x=x@1:17"},
       // Types, parameters and enum constants; a struct member is not a name.
-      {{{"a.sv", "module m #(parameter W = 1) (input [W-1:0] a); typedef enum {A, B} e_t; e_t s = A; initial s = B; "
-                 "endmodule\n"}},
+      {{{"a.sv",
+         "module m #(parameter W = 1) (input [W-1:0] a); typedef enum {A, B} e_t; e_t s = A; initial s = B; "
+         "endmodule\n"}},
        "W=W@1:22 e_t=e_t@1:68 A=A@1:62 s=s@1:77 B=B@1:65"},
       {{{"a.sv", "module m; typedef struct packed {logic a;} s_t; s_t s; initial s.a = 1; endmodule\n"}},
        "s_t=s_t@1:44 s=s@1:53"},
       // An interface port with a modport: the interface is the name; the
       // modport's names are held as text.
-      {{{"a.sv", "interface bus; logic v; modport mp(input v); endinterface\nmodule m(bus.mp b); initial x = b.v; endmodule\n"}},
+      {{{"a.sv",
+         "interface bus; logic v; modport mp(input v); endinterface\nmodule m(bus.mp b); initial x = b.v; "
+         "endmodule\n"}},
        "bus=bus@1:11 x=undeclared b=b@2:17 ~v=v@1:22"},
       // A select of an undeclared name is no implicit net.
       {{{"a.sv", "module m; for (genvar i = 0; i < 2; i++) begin : g assign w[i] = i; end endmodule\n"}},
@@ -111,19 +115,22 @@ TEST(Resolve, TolerantPlaces) {
       {{{"a.sv", "module m; sub u2(.p); endmodule\n"}}, " ~p=undeclared"},
       // Text kept as written in one block makes a name unknown there only,
       // whichever of the blocks that share the outer scopes is read first.
-      {{{"a.sv", "module m; initial begin x = 1; `nope; end initial begin x = 2; end\n"
-                 "initial begin `nope; x = 3; end initial x = 4; endmodule\n"}},
+      {{{"a.sv",
+         "module m; initial begin x = 1; `nope; end initial begin x = 2; end\n"
+         "initial begin `nope; x = 3; end initial x = 4; endmodule\n"}},
        "x=unknown x=undeclared x=unknown x=undeclared"},
       {{{"p.sv", "package p; int v; endpackage\n"},
-        {"a.sv", "import p::*; module m; initial begin v = 1; w = 1; `nope; end initial begin v = 2; w = 2; end\n"
-                 "endmodule\n"}},
+        {"a.sv",
+         "import p::*; module m; initial begin v = 1; w = 1; `nope; end initial begin v = 2; w = 2; end\n"
+         "endmodule\n"}},
        "v=v@1:16 w=unknown v=v@1:16 w=undeclared"},
   });
 }
 
 TEST(Resolve, ScopedNames) {
   check({
-      {{{"p.sv", "package p; int y; endpackage\n"}, {"a.sv", "module m; initial begin p::x = 1; q::x = 1; end endmodule\n"}},
+      {{{"p.sv", "package p; int y; endpackage\n"},
+        {"a.sv", "module m; initial begin p::x = 1; q::x = 1; end endmodule\n"}},
        "p=p@1:9 p::x=undeclared q=undeclared q::x=unknown"},
       {{{"a.sv", "module m; class c; endclass initial c::x = 1; endmodule\n"}}, "c=c@1:17 c::x=unknown"},
       {{{"a.sv", "int x;\nmodule m; initial begin $unit::x = 1; $unit::y = 1; end endmodule\n"}},
@@ -155,7 +162,8 @@ TEST(Resolve, LooseEntriesBySpan) {
   std::vector<std::string> got;
   for (const auto& l : names.loose) {
     std::optional<Resolution> r = names.loose_at(l.span);
-    got.push_back(fmt::format("{}@{}={}", file.hir[l.name], file.at(l.span), r ? shown(run, resolved.answers(*r)) : "none"));
+    got.push_back(
+        fmt::format("{}@{}={}", file.hir[l.name], file.at(l.span), r ? shown(run, resolved.answers(*r)) : "none"));
   }
   EXPECT_EQ(got, (std::vector<std::string>{"q@1:24=unknown", "r@1:26=unknown", "u@1:28=unknown", "p@1:31=unknown",
                                            "w@1:33=w@1:16"}));

@@ -85,8 +85,7 @@ TEST(Ast, EveryNodeKindHasOneView) {
 }
 
 TEST(Ast, CastPicksTheVariantInOrder) {
-  auto t = read(
-      "(SOURCE_FILE (VERBATIM) (ARG) (TYPE_REFERENCE) (TYPE_REF) (MACRO_CALL) (LABELED_STMT) (MODULE_DECL))");
+  auto t = read("(SOURCE_FILE (VERBATIM) (ARG) (TYPE_REFERENCE) (TYPE_REF) (MACRO_CALL) (LABELED_STMT) (MODULE_DECL))");
   std::vector<SyntaxNode> n;
   for (const SyntaxNode& c : t.root().children()) n.push_back(c);
   auto verbatim = Item::cast(n[0]);
@@ -191,8 +190,7 @@ TEST(Ast, PatternItemKeyAndValue) {
   };
   const Case cases[] = {
       {"(PATTERN_ITEM (LITERAL_EXPR INT_LITERAL=7))", "-", "LITERAL_EXPR@0"},
-      {"(PATTERN_ITEM (NAME_REF IDENT=k) COLON (LITERAL_EXPR INT_LITERAL=7))", "NAME_REF@0",
-       "LITERAL_EXPR@2"},
+      {"(PATTERN_ITEM (NAME_REF IDENT=k) COLON (LITERAL_EXPR INT_LITERAL=7))", "NAME_REF@0", "LITERAL_EXPR@2"},
       {"(PATTERN_ITEM (TYPE_REF INT_KW) COLON (LITERAL_EXPR INT_LITERAL=7))", "-", "LITERAL_EXPR@4"},
       {"(PATTERN_ITEM DEFAULT_KW COLON)", "-", "-"},
   };
@@ -235,8 +233,7 @@ TEST(Ast, InstantiationInstances) {
       "(INSTANTIATION IDENT=sub WHITESPACE=_ (INSTANCE IDENT=u0 (ARG_LIST L_PAREN R_PAREN)) COMMA "
       "(INSTANCE IDENT=u1 (ARG_LIST L_PAREN R_PAREN)) SEMICOLON)");
   std::string names;
-  for (const Instance& i : Instantiation::cast(t.root())->instances())
-    names += i.syntax().first_token()->text();
+  for (const Instance& i : Instantiation::cast(t.root())->instances()) names += i.syntax().first_token()->text();
   EXPECT_EQ(names, "u0u1");
 }
 
@@ -258,10 +255,8 @@ TEST(Ast, PlacesNarrowWhereAnAccessorLooks) {
   auto all = [](auto range) {
     std::string out;
     for (const auto& x : range) {
-      if constexpr (std::is_same_v<std::decay_t<decltype(x)>, SyntaxToken>)
-        out += fmt::format("{} ", x.kind());
-      else
-        out += fmt::format("{} ", x.syntax().kind());
+      if constexpr (std::is_same_v<std::decay_t<decltype(x)>, SyntaxToken>) out += fmt::format("{} ", x.kind());
+      else out += fmt::format("{} ", x.syntax().kind());
     }
     return out;
   };

@@ -60,8 +60,8 @@ Encrypted encrypted(const std::string& text) {
   vemra_preproc::session::Session session;
   const auto id = session.add("t.sv", text);
   vemra_parse::Parsed written = vemra_parse::parse(session, id, {});
-  vemra_preproc::expand::Expanded x = vemra_preproc::expand::file(session.origins, session.tokens,
-                                                                  session.build.includes, *session.reader, id, {});
+  vemra_preproc::expand::Expanded x =
+      vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes, *session.reader, id, {});
   vemra_parse::Parsed expanded = vemra_parse::parse_expanded(session.origins, x.tokens);
   return {facts::encrypted(written.root()), facts::encrypted(expanded.root())};
 }

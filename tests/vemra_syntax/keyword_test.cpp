@@ -37,8 +37,12 @@ TEST(Keyword, NearMissesAreIdentifiers) {
   for (const Keyword& k : INDEX_1800_2023()) words.insert(k.text);
   for (const Keyword& k : INDEX_1800_2023()) {
     const std::string t(k.text);
-    const std::string near[] = {t + "_", t.substr(0, t.size() - 1), "_" + t, t.substr(1),
-                                t.substr(0, t.size() - 1) + "_", std::string(1, 'A') + t.substr(1),
+    const std::string near[] = {t + "_",
+                                t.substr(0, t.size() - 1),
+                                "_" + t,
+                                t.substr(1),
+                                t.substr(0, t.size() - 1) + "_",
+                                std::string(1, 'A') + t.substr(1),
                                 t.substr(0, t.size() / 2) + "x" + t.substr(t.size() / 2 + 1)};
     for (const std::string& n : near)
       if (!words.contains(n)) {

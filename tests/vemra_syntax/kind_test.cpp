@@ -33,8 +33,6 @@ TEST(Kind, Groups) {
 }
 
 TEST(KindDeath, RawValueOutOfRangeIsFatal) {
-  EXPECT_EXIT(from_raw(487), ::testing::ExitedWithCode(vemra_text::fatal::STATUS),
-              "487 names no SyntaxKind");
-  EXPECT_EXIT(from_raw(60000), ::testing::ExitedWithCode(vemra_text::fatal::STATUS),
-              "60000 names no SyntaxKind");
+  EXPECT_EXIT(from_raw(487), ::testing::ExitedWithCode(vemra_text::fatal::STATUS), "487 names no SyntaxKind");
+  EXPECT_EXIT(from_raw(60000), ::testing::ExitedWithCode(vemra_text::fatal::STATUS), "60000 names no SyntaxKind");
 }

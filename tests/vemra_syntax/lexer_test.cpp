@@ -42,9 +42,7 @@ void expect_covers(const std::string& text) {
 
 }  // namespace
 
-TEST(Lexer, EmptyText) {
-  EXPECT_EQ(Lexer(std::string()).tokenize(), (std::vector<Token>{{0, 0, SyntaxKind::EOF_}}));
-}
+TEST(Lexer, EmptyText) { EXPECT_EQ(Lexer(std::string()).tokenize(), (std::vector<Token>{{0, 0, SyntaxKind::EOF_}})); }
 
 TEST(Lexer, Forms) {
   struct Case {
@@ -56,7 +54,8 @@ TEST(Lexer, Forms) {
       {"10step", "TIME_LITERAL 10s | IDENT tep"},
       {"1step 1steps", "ONE_STEP_KW 1step | WHITESPACE   | ONE_STEP_KW 1step | IDENT s"},
       {"1.e3", "INT_LITERAL 1 | DOT . | IDENT e3"},
-      {"1.5e3ns 2.5ps 1_0e-2", "REAL_LITERAL 1.5e3 | IDENT ns | WHITESPACE   | TIME_LITERAL 2.5ps | WHITESPACE   | REAL_LITERAL 1_0e-2"},
+      {"1.5e3ns 2.5ps 1_0e-2",
+       "REAL_LITERAL 1.5e3 | IDENT ns | WHITESPACE   | TIME_LITERAL 2.5ps | WHITESPACE   | REAL_LITERAL 1_0e-2"},
       {"4'b1010", "INT_LITERAL 4 | BASED_LITERAL 'b1010"},
       {"'b_1", "INT_BASE 'b | IDENT _1"},
       {"'o8 'sh?F_x", "BASED_LITERAL 'o8 | WHITESPACE   | BASED_LITERAL 'sh?F_x"},
@@ -64,7 +63,9 @@ TEST(Lexer, Forms) {
       {"'x1", "UNBASED_UNSIZED_LITERAL 'x | INT_LITERAL 1"},
       {"'s x", "APOSTROPHE ' | IDENT s | WHITESPACE   | IDENT x"},
       {"'{a}", "APOSTROPHE_L_BRACE '{ | IDENT a | R_BRACE }"},
-      {"$display $ $$ $1 $a$b", "SYSTEM_IDENT $display | WHITESPACE   | DOLLAR $ | WHITESPACE   | SYSTEM_IDENT $$ | WHITESPACE   | SYSTEM_IDENT $1 | WHITESPACE   | SYSTEM_IDENT $a$b"},
+      {"$display $ $$ $1 $a$b",
+       "SYSTEM_IDENT $display | WHITESPACE   | DOLLAR $ | WHITESPACE   | SYSTEM_IDENT $$ | WHITESPACE   | SYSTEM_IDENT "
+       "$1 | WHITESPACE   | SYSTEM_IDENT $a$b"},
       {"\"a\\\"b\" x", "STRING_LITERAL \"a\\\"b\" | WHITESPACE   | IDENT x"},
       {"\"ab\ncd\"", "LEX_ERROR \"ab | WHITESPACE \n | IDENT cd | LEX_ERROR \""},
       {"\"a\\\nb\"", "STRING_LITERAL \"a\\\nb\""},
@@ -75,10 +76,14 @@ TEST(Lexer, Forms) {
       {"\\ x", "LEX_ERROR \\ | WHITESPACE   | IDENT x"},
       {"\\\rx", "LEX_ERROR \\\r | IDENT x"},
       {"a\\\nb", "IDENT a | LINE_CONTINUATION \\\n | IDENT b"},
-      {"`define `\" `\\`\" `` `1", "TICK_IDENT `define | WHITESPACE   | MACRO_QUOTE `\" | WHITESPACE   | MACRO_ESCAPED_QUOTE `\\`\" | WHITESPACE   | MACRO_PASTE `` | WHITESPACE   | LEX_ERROR ` | INT_LITERAL 1"},
+      {"`define `\" `\\`\" `` `1",
+       "TICK_IDENT `define | WHITESPACE   | MACRO_QUOTE `\" | WHITESPACE   | MACRO_ESCAPED_QUOTE `\\`\" | WHITESPACE   "
+       "| MACRO_PASTE `` | WHITESPACE   | LEX_ERROR ` | INT_LITERAL 1"},
       {"`\\x `\\`x", "LEX_ERROR `\\ | IDENT x | WHITESPACE   | LEX_ERROR `\\` | IDENT x"},
       {"\xc3\xa9\xe2\x82\xac", "LEX_ERROR \xc3\xa9\xe2\x82\xac"},
-      {"a\x0b\x0c\x7f" "b", "IDENT a | LEX_ERROR \x0b\x0c\x7f | IDENT b"},
+      {"a\x0b\x0c\x7f"
+       "b",
+       "IDENT a | LEX_ERROR \x0b\x0c\x7f | IDENT b"},
       {std::string("a\0b", 3), std::string("IDENT a | LEX_ERROR \0 | IDENT b", 31)},
       {"/* a */x/*/ y", "BLOCK_COMMENT /* a */ | IDENT x | SLASH / | STAR * | SLASH / | WHITESPACE   | IDENT y"},
       {"/*/*/", "BLOCK_COMMENT /*/*/"},
@@ -102,7 +107,10 @@ TEST(Lexer, Forms) {
       {"m\xef\xbb\xbf", "IDENT m | LEX_ERROR \xef\xbb\xbf"},
       {"a+//c", "IDENT a | PLUS + | LINE_COMMENT //c"},
       {"<<<<", "LT_LT_LT <<< | LT <"},
-      {"|-> |=> #-# #=# <-> +/- +%- ##", "PIPE_MINUS_GT |-> | WHITESPACE   | PIPE_EQ_GT |=> | WHITESPACE   | HASH_MINUS_HASH #-# | WHITESPACE   | HASH_EQ_HASH #=# | WHITESPACE   | LT_MINUS_GT <-> | WHITESPACE   | PLUS_SLASH_MINUS +/- | WHITESPACE   | PLUS_PERCENT_MINUS +%- | WHITESPACE   | HASH_HASH ##"},
+      {"|-> |=> #-# #=# <-> +/- +%- ##",
+       "PIPE_MINUS_GT |-> | WHITESPACE   | PIPE_EQ_GT |=> | WHITESPACE   | HASH_MINUS_HASH #-# | WHITESPACE   | "
+       "HASH_EQ_HASH #=# | WHITESPACE   | LT_MINUS_GT <-> | WHITESPACE   | PLUS_SLASH_MINUS +/- | WHITESPACE   | "
+       "PLUS_PERCENT_MINUS +%- | WHITESPACE   | HASH_HASH ##"},
       {"a+/b", "IDENT a | PLUS + | SLASH / | IDENT b"},
   };
   for (const Case& c : cases) {
@@ -132,8 +140,11 @@ TEST(Lexer, DefineLineCommentsSplitBeforeTheContinuation) {
        "INT_LITERAL 2 | WHITESPACE \n | LINE_COMMENT // e\\ | WHITESPACE \n | IDENT x"},
       {"x // c\\\ny", "IDENT x | WHITESPACE   | LINE_COMMENT // c\\ | WHITESPACE \n | IDENT y"},
       {"`define A // c\\", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // c\\"},
-      {"`define A // c\\\rx", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // c\\ | WHITESPACE \r | IDENT x"},
-      {"`define A //\\\nB", "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // | LINE_CONTINUATION \\\n | IDENT B"},
+      {"`define A // c\\\rx",
+       "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // c\\ | WHITESPACE \r | IDENT x"},
+      {"`define A //\\\nB",
+       "TICK_IDENT `define | WHITESPACE   | IDENT A | WHITESPACE   | LINE_COMMENT // | LINE_CONTINUATION \\\n | IDENT "
+       "B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dump(c.in), c.out) << c.in;
@@ -147,8 +158,10 @@ TEST(Lexer, DefineLinesEndAtTheLineBreak) {
     std::string out;
   } cases[] = {
       // The line break after an escaped name ends the define, not the name.
-      {"`define E \\foo\nw", "TICK_IDENT `define | WHITESPACE   | IDENT E | WHITESPACE   | ESCAPED_IDENT \\foo | WHITESPACE \n | IDENT w"},
-      {"`define E \\foo \nw", "TICK_IDENT `define | WHITESPACE   | IDENT E | WHITESPACE   | ESCAPED_IDENT \\foo  | WHITESPACE \n | IDENT w"},
+      {"`define E \\foo\nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT E | WHITESPACE   | ESCAPED_IDENT \\foo | WHITESPACE \n | IDENT w"},
+      {"`define E \\foo \nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT E | WHITESPACE   | ESCAPED_IDENT \\foo  | WHITESPACE \n | IDENT w"},
       {"x \\foo\ny", "IDENT x | WHITESPACE   | ESCAPED_IDENT \\foo\n | IDENT y"},
       // Inside `"...`" the four string escapes are two-byte tokens of their
       // own, so the closing `" is not swallowed.
@@ -203,10 +216,10 @@ TEST(Lexer, RandomBytesAreCoveredExactly) {
 TEST(Lexer, ListIsHeldAtItsSize) {
   // A file's tokens are held while it is in work, a header's for the run:
   // dense or sparse, a large list keeps no more than an eighth of it spare.
-  const std::string dense(30000, '+');                       // a token a byte
+  const std::string dense(30000, '+');  // a token a byte
   const std::string words = [] {
     std::string s;
-    for (int k = 0; k < 3000; ++k) s += "ab cd ";           // about a token per two bytes
+    for (int k = 0; k < 3000; ++k) s += "ab cd ";  // about a token per two bytes
     return s;
   }();
   const std::string comments = [] {

@@ -55,10 +55,8 @@ Shown show(Range range) {
   std::string out;
   for (const auto& x : range) {
     if (!out.empty()) out += " | ";
-    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, SyntaxToken>)
-      out += x.text();
-    else
-      out += text_of(x.syntax());
+    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, SyntaxToken>) out += x.text();
+    else out += text_of(x.syntax());
   }
   if (out.empty()) return std::nullopt;
   return "[" + out + "]";
@@ -211,50 +209,39 @@ const Case ITEMS[] = {
     {"module m; assign (weak0, pull1) a = b; endmodule", "CONTINUOUS_ASSIGN",
      "attributes=[]; strength=(weak0, pull1); delay=-; assignments=[a = b]"},
     {"module m; assign (weak0, pull1) a = b; endmodule", "DRIVE_STRENGTH", "strengths=[weak0 | pull1]"},
-    {"module m; (* a *) alias a = b[1] = c; endmodule", "NET_ALIAS",
-     "attributes=[(* a *)]; nets=[a | b[1] | c]"},
+    {"module m; (* a *) alias a = b[1] = c; endmodule", "NET_ALIAS", "attributes=[(* a *)]; nets=[a | b[1] | c]"},
     {"module m; (* a *) sub #(.W(8)) u [1:0] (.a(x), .b(), .*), v (); endmodule", "INSTANTIATION",
      "attributes=[(* a *)]; type=sub; params=(.W(8)); instances=[u [1:0] (.a(x), .b(), .*) | v ()]"},
     {"module m; sub #(.W(8)) u [1:0] (.a(x), .b(), .*), v (); endmodule", "INSTANCE",
      "name=u; macro=-; dims=[[1:0]]; ports=(.a(x), .b(), .*)"},
     {"module m; sub u (), `N (); endmodule", "INSTANCE#1", "name=-; macro=`N (); dims=[]; ports=-"},
-    {"module m; sub u (.a(x), .b(), .*, (* k *) y); endmodule", "ARG_LIST",
-     "args=[.a(x) | .b() | .* | (* k *) y]"},
-    {"module m; sub u (.a(x), .b(), .*, (* k *) y); endmodule", "ARG",
-     "attributes=[]; dot=.; name=a; value=(x)"},
-    {"module m; sub u (.a(x), .b(), .*, (* k *) y); endmodule", "ARG#2",
-     "attributes=[]; dot=.; name=*; value=-"},
+    {"module m; sub u (.a(x), .b(), .*, (* k *) y); endmodule", "ARG_LIST", "args=[.a(x) | .b() | .* | (* k *) y]"},
+    {"module m; sub u (.a(x), .b(), .*, (* k *) y); endmodule", "ARG", "attributes=[]; dot=.; name=a; value=(x)"},
+    {"module m; sub u (.a(x), .b(), .*, (* k *) y); endmodule", "ARG#2", "attributes=[]; dot=.; name=*; value=-"},
     {"module m; sub u (.a(x), .b(), .*, (* k *) y); endmodule", "ARG#3",
      "attributes=[(* k *)]; dot=-; name=-; value=y"},
-    {"bind top.u : u1, u2 chk c (.*);", "BIND_DIRECTIVE",
-     "target=top.u; scopes=[u1 | u2]; instantiation=chk c (.*);"},
+    {"bind top.u : u1, u2 chk c (.*);", "BIND_DIRECTIVE", "target=top.u; scopes=[u1 | u2]; instantiation=chk c (.*);"},
     {"module m; (* a *) always_ff @(posedge clk) x <= 1; endmodule", "PROCEDURAL_BLOCK",
      "attributes=[(* a *)]; keyword=always_ff; body=@(posedge clk) x <= 1;"},
     {"module m; generate if (A) begin : g end else wire w; endgenerate endmodule", "GENERATE_REGION",
      "items=[if (A) begin : g end else wire w;]"},
-    {"module a; endmodule\nmodule b; endmodule\n", "SOURCE_FILE",
-     "items=[module a; endmodule | module b; endmodule]"},
+    {"module a; endmodule\nmodule b; endmodule\n", "SOURCE_FILE", "items=[module a; endmodule | module b; endmodule]"},
     {"(* a = 1, b *) module m; endmodule", "ATTRIBUTES", "specs=[a = 1 | b]"},
     {"(* a = 1, b *) module m; endmodule", "ATTRIBUTE_SPEC", "name=a; value=1"},
     {"module m #(parameter W = 1, localparam D = 2) (); endmodule", "PARAM_PORT_LIST",
      "params=[parameter W = 1 | localparam D = 2]"},
     {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule",
-     "PORT_LIST",
-     "ports=[(* k *) input const ref int a | output wire [1:0] o | interface.mp bus | .e(x) | b]"},
-    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule",
-     "PORT",
+     "PORT_LIST", "ports=[(* k *) input const ref int a | output wire [1:0] o | interface.mp bus | .e(x) | b]"},
+    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule", "PORT",
      "attributes=[(* k *)]; direction=input; qualifiers=[const]; net_type=-; interface_kw=-; clocking_kw=-; "
      "dot_name=-; type=int; declarator=a; connection=-"},
-    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule",
-     "PORT#1",
+    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule", "PORT#1",
      "attributes=[]; direction=output; qualifiers=[]; net_type=wire; interface_kw=-; clocking_kw=-; "
      "dot_name=-; type=[1:0]; declarator=o; connection=-"},
-    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule",
-     "PORT#2",
+    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule", "PORT#2",
      "attributes=[]; direction=-; qualifiers=[]; net_type=-; interface_kw=interface; clocking_kw=-; "
      "dot_name=mp; type=-; declarator=bus; connection=-"},
-    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule",
-     "PORT#3",
+    {"module m ((* k *) input const ref int a, output wire [1:0] o, interface.mp bus, .e(x), b); endmodule", "PORT#3",
      "attributes=[]; direction=-; qualifiers=[]; net_type=-; interface_kw=-; clocking_kw=-; dot_name=e; "
      "type=-; declarator=-; connection=(x)"},
     {"interface i; modport mp (clocking cb); endinterface", "PORT",
@@ -265,8 +252,7 @@ const Case ITEMS[] = {
 const Case STATEMENTS[] = {
     {"initial (* a *) begin : b x = 1; y = 2; end : b", "BLOCK",
      "attributes=[(* a *)]; keyword=begin; name=b; items=[x = 1; | y = 2;]; end_kw=end; end_label=b"},
-    {"initial fork join_none", "BLOCK",
-     "attributes=[]; keyword=fork; name=-; items=[]; end_kw=join_none; end_label=-"},
+    {"initial fork join_none", "BLOCK", "attributes=[]; keyword=fork; name=-; items=[]; end_kw=join_none; end_label=-"},
     {"initial (* full *) x = 1;", "EXPR_STMT", "attributes=[(* full *)]; assignment=x = 1; expr=-"},
     {"initial f(1);", "EXPR_STMT", "attributes=[]; assignment=-; expr=f(1)"},
     {"initial lbl: x = 1;", "LABELED_STMT", "label=lbl; body=x = 1;"},
@@ -363,8 +349,7 @@ const Case TYPES[] = {
      "virtual_kw=-; keyword=-; path=[]; macro=`T; signing=-; params=-; modport=-; dims=[]"},
     {"typedef enum logic [1:0] { A = 0, B[2] = 1 } e_t;", "ENUM_TYPE",
      "base=logic [1:0]; variants=[A = 0 | B[2] = 1]; dims=[]"},
-    {"typedef enum logic [1:0] { A = 0, B[2] = 1 } e_t;", "ENUM_VARIANT#1",
-     "name=B; macro=-; dims=[[2]]; value=1"},
+    {"typedef enum logic [1:0] { A = 0, B[2] = 1 } e_t;", "ENUM_VARIANT#1", "name=B; macro=-; dims=[[2]]; value=1"},
     {"module m; enum { `C } [1:0] x; endmodule", "ENUM_TYPE", "base=-; variants=[`C]; dims=[[1:0]]"},
     {"module m; enum { `C } [1:0] x; endmodule", "ENUM_VARIANT", "name=-; macro=`C; dims=[]; value=-"},
     {"typedef struct packed signed { (* a *) rand logic [3:0] a, b; } [1:0] s_t;", "STRUCT_TYPE",
@@ -391,8 +376,7 @@ const Case PROPERTIES[] = {
     {ASSERTION, "PROPERTY_SPEC",
      "event=@(posedge c); disable_iff=(r); expr=a ##[1:2] b |-> s_eventually c[*1:3] and (x) or "
      "first_match(y)"},
-    {ASSERTION, "PROPERTY_BIN_EXPR",
-     "lhs=a ##[1:2] b; op=|->; rhs=s_eventually c[*1:3] and (x) or first_match(y)"},
+    {ASSERTION, "PROPERTY_BIN_EXPR", "lhs=a ##[1:2] b; op=|->; rhs=s_eventually c[*1:3] and (x) or first_match(y)"},
     {ASSERTION, "SEQUENCE_DELAY", "lhs=a; delay=##[1:2]; rhs=b"},
     {ASSERTION, "CYCLE_DELAY", "value=1; op=-; range_end=2"},
     {ASSERTION, "PROPERTY_UNARY_EXPR", "keyword=s_eventually; operand=c[*1:3] and (x) or first_match(y)"},
@@ -494,14 +478,12 @@ const Case PREPROCESSOR[] = {
     {"`W(1, (2, 3))\n", "MACRO_ARG_LIST", "args=[1 | (2, 3)]"},
     {"`ifdef A\nwire w;\n`else\nlogic l;\n`endif\n", "CONDITIONAL_REGION",
      "branches=[`ifdef A wire w; | `else logic l;]; endif_kw=`endif"},
-    {"`ifdef A\nwire w;\n`else\nlogic l;\n`endif\n", "CONDITIONAL_BRANCH",
-     "directive=`ifdef; name=A; body=[wire w;]"},
+    {"`ifdef A\nwire w;\n`else\nlogic l;\n`endif\n", "CONDITIONAL_BRANCH", "directive=`ifdef; name=A; body=[wire w;]"},
     {"`ifdef A\nwire w;\n`else\nlogic l;\n`endif\n", "CONDITIONAL_BRANCH#1",
      "directive=`else; name=-; body=[logic l;]"},
 };
 
-const std::span<const Case> TABLES[] = {ITEMS,      STATEMENTS, EXPRESSIONS, TYPES,
-                                        PROPERTIES, COVERAGE,   PREPROCESSOR};
+const std::span<const Case> TABLES[] = {ITEMS, STATEMENTS, EXPRESSIONS, TYPES, PROPERTIES, COVERAGE, PREPROCESSOR};
 
 }  // namespace
 

@@ -59,7 +59,8 @@ TEST(Diagnostic, SortOrder) {
   for (const Case& c : cases) {
     std::vector<Diagnostic> list;
     for (const Made& m : c.made)
-      list.emplace_back(std::string(m.message), Code(m.code), Severity::Warning, Span{SourceId{m.source}, m.start, m.end});
+      list.emplace_back(std::string(m.message), Code(m.code), Severity::Warning,
+                        Span{SourceId{m.source}, m.start, m.end});
     sort(list);
     std::vector<std::string> got;
     for (const Diagnostic& d : list) got.push_back(d.message);
@@ -83,13 +84,20 @@ TEST(Diagnostic, WordedRows) {
     std::optional<std::string> pointing;
     std::vector<std::string> notes;
   } cases[] = {
-      {"every text filled", Worded<FULL>::at(AT, Worded<FULL>::message("x", 2), Worded<FULL>::pointing("a"),
-                                             Worded<FULL>::note("b")),
-       "full-row", "`x` is 2", "here a", {"note b"}},
+      {"every text filled",
+       Worded<FULL>::at(AT, Worded<FULL>::message("x", 2), Worded<FULL>::pointing("a"), Worded<FULL>::note("b")),
+       "full-row",
+       "`x` is 2",
+       "here a",
+       {"note b"}},
       {"message alone filled", Worded<BARE>::filled(AT, "y"), "bare-row", "`y` is wrong", std::nullopt, {}},
       {"no arguments", Worded<NOTED>::at(AT), "noted-row", "plain", std::nullopt, {"why"}},
-      {"a filled text that comes out empty stays", Worded<FULL>::at(AT, "m", Worded<FULL>::pointing("").substr(5), ""),
-       "full-row", "m", "", {""}},
+      {"a filled text that comes out empty stays",
+       Worded<FULL>::at(AT, "m", Worded<FULL>::pointing("").substr(5), ""),
+       "full-row",
+       "m",
+       "",
+       {""}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.d.code.text(), c.code) << c.name;

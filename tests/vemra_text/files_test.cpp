@@ -1,9 +1,9 @@
 #include "vemra_text/files.hpp"
 
-#include <cerrno>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,35 @@ TEST(Clean, Table) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"a/./b/../c", "a/c"}, {"a//b/", "a/b"},     {"a/..", ""},        {".", ""},
-      {"../a/..", ".."},     {"a/../../b", "../b"}, {"../../x", "../../x"}, {"/..", "/"},
-      {"/../a", "/a"},       {"", ""},              {"/", "/"},          {"//a//", "/a"},
-      {"a/b/../../..", ".."}, {"./x", "x"},
+      {"a/./b/../c", "a/c"},
+      {"a//b/", "a/b"},
+      {"a/..", ""},
+      {".", ""},
+      {"../a/..", ".."},
+      {"a/../../b", "../b"},
+      {"../../x", "../../x"},
+      {"/..", "/"},
+      {"/../a", "/a"},
+      {"", ""},
+      {"/", "/"},
+      {"//a//", "/a"},
+      {"a/b/../../..", ".."},
+      {"./x", "x"},
       // Paths that are clean already, and ones a byte away from it.
-      {"/work/inc/a.svh", "/work/inc/a.svh"}, {"a/b", "a/b"}, {"a", "a"}, {"..", ".."},
-      {"a/.b", "a/.b"}, {"a/..b", "a/..b"}, {"a/b.", "a/b."}, {"..a/b", "..a/b"},
-      {"a/.", "a"}, {"a/b/", "a/b"}, {"/a/", "/a"}, {"/a/./b", "/a/b"}, {"a//", "a"}, {"//", "/"},
+      {"/work/inc/a.svh", "/work/inc/a.svh"},
+      {"a/b", "a/b"},
+      {"a", "a"},
+      {"..", ".."},
+      {"a/.b", "a/.b"},
+      {"a/..b", "a/..b"},
+      {"a/b.", "a/b."},
+      {"..a/b", "..a/b"},
+      {"a/.", "a"},
+      {"a/b/", "a/b"},
+      {"/a/", "/a"},
+      {"/a/./b", "/a/b"},
+      {"a//", "a"},
+      {"//", "/"},
   };
   for (const Case& c : cases) EXPECT_EQ(files::clean(c.in), c.out) << c.in;
 }

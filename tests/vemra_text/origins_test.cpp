@@ -108,14 +108,12 @@ TEST(Origins, IncludesAndCycles) {
   EXPECT_EQ(o.load_included(disk, {"top.sv"}, whole(o, a.id)).kind, Included::Kind::Cycle);
   EXPECT_EQ(o.load_included(disk, {"./top.sv"}, whole(o, a.id)).kind, Included::Kind::Loaded);
   // The same file through ".." is not recognised: paths are compared as written.
-  EXPECT_EQ(o.load_included(disk, {"inc/../inc/a.svh"}, whole(o, a.id)).kind,
-            Included::Kind::Loaded);
+  EXPECT_EQ(o.load_included(disk, {"inc/../inc/a.svh"}, whole(o, a.id)).kind, Included::Kind::Loaded);
   EXPECT_EQ(o.load_included(disk, {"inc//a.svh"}, whole(o, a.id)).kind, Included::Kind::Cycle);
 
   // The first readable candidate decides: a cycle there stops the search.
   disk.clear_asked();
-  EXPECT_EQ(o.load_included(disk, {"nope", "inc/a.svh", "top2.sv"}, whole(o, a.id)).kind,
-            Included::Kind::Cycle);
+  EXPECT_EQ(o.load_included(disk, {"nope", "inc/a.svh", "top2.sv"}, whole(o, a.id)).kind, Included::Kind::Cycle);
   EXPECT_EQ(disk.asked(), (std::vector<std::string>{"nope", "inc/a.svh"}));
   EXPECT_EQ(o.load_included(disk, {}, whole(o, a.id)).kind, Included::Kind::NotFound);
 }
@@ -153,7 +151,11 @@ TEST(Origins, SamePath) {
 
 TEST(OriginsDeath, BadIdsAndOffsetsAreFatal) {
   auto status = ::testing::ExitedWithCode(vemra_text::fatal::STATUS);
-  EXPECT_EXIT(({ Origins o; o.text(SourceId{3}); }), status, "not issued");
+  EXPECT_EXIT(({
+                Origins o;
+                o.text(SourceId{3});
+              }),
+              status, "not issued");
   EXPECT_EXIT(({
                 Origins o;
                 SourceId id = o.add(std::nullopt, "ab");
@@ -166,7 +168,11 @@ TEST(OriginsDeath, BadIdsAndOffsetsAreFatal) {
                 o.slice(Span{id, 1, 2});
               }),
               status, "does not fit");
-  EXPECT_EXIT(({ Origins o; o.expansion(0); }), status, "row 0");
+  EXPECT_EXIT(({
+                Origins o;
+                o.expansion(0);
+              }),
+              status, "row 0");
 }
 
 TEST(Origins, TextsKeepTheirAddressesAsTheTableGrows) {

@@ -32,7 +32,7 @@ TEST(Utf8, Valid) {
 TEST(Utf8, DecodeForwardAndBackward) {
   struct Case {
     std::string text;
-    size_t at;       // decode here
+    size_t at;  // decode here
     char32_t c;
     uint32_t len;
   } cases[] = {
@@ -76,10 +76,16 @@ TEST(Utf8, EncodeRoundTrips) {
 
 TEST(Utf8, Lossy) {
   EXPECT_EQ(utf8::lossy("ok"), "ok");
-  EXPECT_EQ(utf8::lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8::lossy("a\xff"
+                        "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   // One replacement per maximal subpart: E2 82 is the start of a valid
   // three-byte sequence cut short.
-  EXPECT_EQ(utf8::lossy("\xE2\x82" "x"), "\xEF\xBF\xBD" "x");
+  EXPECT_EQ(utf8::lossy("\xE2\x82"
+                        "x"),
+            "\xEF\xBF\xBD"
+            "x");
   EXPECT_EQ(utf8::lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(utf8::lossy("\xF0\x9F\x98"), "\xEF\xBF\xBD");
 }
@@ -112,8 +118,8 @@ TEST(Utf8, CountAgreesWithOneByteAtATime) {
 }
 
 TEST(Utf8, WhiteSpaceIsExactlyTheUnicodeProperty) {
-  const char32_t white[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A,
-                            0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  const char32_t white[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,
+                            0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
   for (char32_t c : white) EXPECT_TRUE(utf8::is_white_space(c)) << std::hex << uint32_t(c);
   // Close neighbours that are not: controls, the zero-width space, the
   // Mongolian vowel separator (no longer White_Space), the BOM.
@@ -124,14 +130,14 @@ TEST(Utf8, WhiteSpaceIsExactlyTheUnicodeProperty) {
   EXPECT_FALSE(utf8::ends_white("x\xc2\xa9"));
   EXPECT_FALSE(utf8::starts_white(""));
   EXPECT_EQ(utf8::white_suffix("x\xe2\x80\x83"), 3u);  // an em space
-  EXPECT_EQ(utf8::white_prefix("\xc2\x85x"), 2u);       // next line
+  EXPECT_EQ(utf8::white_prefix("\xc2\x85x"), 2u);      // next line
   EXPECT_EQ(utf8::white_suffix("x\t"), 1u);
 }
 
 TEST(Utf8, WidthsAndClasses) {
   EXPECT_EQ(utf8::width('a'), 1);
-  EXPECT_EQ(utf8::width(0x4E2D), 2);   // a CJK ideograph
-  EXPECT_EQ(utf8::width(0x0301), 0);   // a combining accent
+  EXPECT_EQ(utf8::width(0x4E2D), 2);  // a CJK ideograph
+  EXPECT_EQ(utf8::width(0x0301), 0);  // a combining accent
   EXPECT_TRUE(utf8::is_control(0x1B));
   EXPECT_TRUE(utf8::is_control(0x9B));
   EXPECT_FALSE(utf8::is_control(0xA0));
@@ -158,13 +164,20 @@ TEST(Utf8, ShownNamesAndPaths) {
       {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
       {std::string("nul\0", 4), "nul\\0"},
       {"del\x7f", "del\\u{7f}"},
-      {"csi\xc2\x9b" "31m", "csi\\u{9b}31m"},
-      {"abc\xe2\x80\xae" "cba", "abc\\u{202e}cba"},  // a right-to-left override
+      {"csi\xc2\x9b"
+       "31m",
+       "csi\\u{9b}31m"},
+      {"abc\xe2\x80\xae"
+       "cba",
+       "abc\\u{202e}cba"},  // a right-to-left override
       {"nb\xc2\xa0sp", "nb\\u{a0}sp"},
-      {"\xcc\x81lone", "\\u{301}lone"},   // a combining mark with nothing to sit on
+      {"\xcc\x81lone", "\\u{301}lone"},     // a combining mark with nothing to sit on
       {"\x1b\xcc\x81", "\\u{1b}\\u{301}"},  // nor after an escape
       // Bytes that are not UTF-8, a lone 8-bit CSI among them, are replaced.
-      {"bad\x9b" "31m\xff", "bad\xef\xbf\xbd" "31m\xef\xbf\xbd"},
+      {"bad\x9b"
+       "31m\xff",
+       "bad\xef\xbf\xbd"
+       "31m\xef\xbf\xbd"},
       {"\xe2\x82", "\xef\xbf\xbd"},
   };
   for (const Case& c : cases) {
@@ -205,7 +218,10 @@ TEST(Utf8, LongWordsAreCut) {
 TEST(Utf8, EscapedTextsNeverCarryBytesThatAreNotUtf8) {
   // A lone byte passed through as it was, where a terminal may read it as
   // an 8-bit control.
-  EXPECT_EQ(utf8::escaped("a\x9b" "b"), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(utf8::escaped("a\x9b"
+                          "b"),
+            "a\xef\xbf\xbd"
+            "b");
   std::string quoted;
   utf8::escape_into(quoted, "\"\xff\"", true);
   EXPECT_EQ(quoted, "\\\"\xef\xbf\xbd\\\"");

@@ -132,7 +132,8 @@ TEST(WriteBack, RefusedFilesAreLeftAsTheyAre) {
   Folder f;
   fs::create_directory(f.dir / "d.sv");
   ASSERT_EQ(::mkfifo(f.path("p.sv").c_str(), 0644), 0);
-  for (const char* name : {"d.sv", "p.sv"}) EXPECT_EQ(outcome(files::write_back(f.path(name), NEW)), "not a regular file");
+  for (const char* name : {"d.sv", "p.sv"})
+    EXPECT_EQ(outcome(files::write_back(f.path(name), NEW)), "not a regular file");
   EXPECT_EQ(f.entries(), (std::vector<std::string>{"d.sv", "p.sv"}));
 }
 
@@ -238,7 +239,8 @@ TEST(Temporary, NamedAfterTheFileItStandsBeside) {
   EXPECT_TRUE(fs::exists(kept));
   auto none = files::Temporary::beside(f.path("no/such/folder/a.sv"));
   ASSERT_TRUE(std::holds_alternative<files::WriteFailure>(none));
-  EXPECT_EQ(std::get<files::WriteFailure>(none).text(), "cannot create a file beside it: No such file or directory (os error 2)");
+  EXPECT_EQ(std::get<files::WriteFailure>(none).text(),
+            "cannot create a file beside it: No such file or directory (os error 2)");
 }
 
 // A child makes a temporary file, says where, and waits; it is sent the
@@ -322,8 +324,8 @@ TEST(WriteBack, AWriterEndedBySignalLeavesAWholeFileAndNoTemporary) {
       if (linked) {
         EXPECT_EQ(read(f.path("other.sv")), now);
       }
-      EXPECT_EQ(f.entries(), linked ? (std::vector<std::string>{"big.sv", "other.sv"})
-                                    : std::vector<std::string>{"big.sv"});
+      EXPECT_EQ(f.entries(),
+                linked ? (std::vector<std::string>{"big.sv", "other.sv"}) : std::vector<std::string>{"big.sv"});
     }
   }
 }

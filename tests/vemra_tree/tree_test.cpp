@@ -1,7 +1,7 @@
 #include "vemra_tree/tree.hpp"
 
-#include <gtest/gtest.h>
 #include <pthread.h>
+#include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
@@ -36,8 +36,7 @@ TEST(Tree, TextRoundTripsAndOffsetsAreAbsolute) {
   Tree t = build("[R [S 'a' ' ' ';'] [E] '\n' [S [X 'bb'] ';'] [E]]");
   EXPECT_EQ(t.root().text(), "a ;\nbb;");
   std::string ranges;
-  for (const Node& n : nodes(t))
-    ranges += fmt::format("{}{}-{} ", show(Element(n)), n.range().start, n.range().end);
+  for (const Node& n : nodes(t)) ranges += fmt::format("{}{}-{} ", show(Element(n)), n.range().start, n.range().end);
   EXPECT_EQ(ranges, "R0-7 S0-3 E3-3 S4-7 X4-6 E7-7 ");
   std::string tokens;
   for (auto t2 = t.root().first_token(); t2; t2 = t2->next_token())
@@ -186,13 +185,12 @@ TEST(Tree, NodeNavigation) {
   };
   std::vector<std::string> got;
   for (const Node& n : nodes(t)) {
-    got.push_back(
-        fmt::format("{} p={} i={} c={} a={} fc={} lc={} fa={} la={} ns={} ps={} nsa={} psa={} ft={} lt={}",
-                    show(Element(n)), show(n.parent()), n.index(), list(n.children()),
-                    list(n.children_with_tokens()), show(n.first_child()), show(n.last_child()),
-                    show(n.first_child_or_token()), show(n.last_child_or_token()), show(n.next_sibling()),
-                    show(n.prev_sibling()), show(n.next_sibling_or_token()), show(n.prev_sibling_or_token()),
-                    show(n.first_token()), show(n.last_token())));
+    got.push_back(fmt::format("{} p={} i={} c={} a={} fc={} lc={} fa={} la={} ns={} ps={} nsa={} psa={} ft={} lt={}",
+                              show(Element(n)), show(n.parent()), n.index(), list(n.children()),
+                              list(n.children_with_tokens()), show(n.first_child()), show(n.last_child()),
+                              show(n.first_child_or_token()), show(n.last_child_or_token()), show(n.next_sibling()),
+                              show(n.prev_sibling()), show(n.next_sibling_or_token()), show(n.prev_sibling_or_token()),
+                              show(n.first_token()), show(n.last_token())));
   }
   std::vector<std::string> want = {
       "R p=- i=0 c=[S E S] a=[S E S 'c'] fc=S lc=S fa=S la='c' ns=- ps=- nsa=- psa=- ft='a' lt='c'",
@@ -225,8 +223,7 @@ TEST(Tree, TokenNavigationCrossesNodesAndSkipsEmptyOnes) {
   for (const Case& c : cases) {
     Tree t = build(c.layout);
     std::string fwd, back;
-    for (auto k = t.root().first_token(); k; k = k->next_token())
-      fwd += (fwd.empty() ? "" : " ") + show(Element(*k));
+    for (auto k = t.root().first_token(); k; k = k->next_token()) fwd += (fwd.empty() ? "" : " ") + show(Element(*k));
     for (auto k = t.root().last_token(); k; k = k->prev_token())
       back = show(Element(*k)) + (back.empty() ? "" : " ") + back;
     EXPECT_EQ(fwd, c.forward) << c.layout;

@@ -124,8 +124,8 @@ Status run(const Fmt& fmt, Ctx ctx) {
   auto outcome = in.each<bool>(ctx.out, [&](Sink& sink, const std::string& path) -> Result<bool> {
     // A pipe is read like a file, but writing back would put a regular file
     // in the place of the pipe.
-    if (struct stat st; mode == Mode::Write && ::stat(path.c_str(), &st) == 0 &&
-                        (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+    if (struct stat st;
+        mode == Mode::Write && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
       return Error::io(path, error::IoError::text("a pipe has no file to write back to"));
     auto opened = open(path, {});
     if (!opened.ok()) return std::move(opened.error());

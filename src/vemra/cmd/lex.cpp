@@ -97,9 +97,8 @@ Status run(const Lex& lex, Ctx ctx) {
         "vemra: {} answers what the bytes are, so the include path and the definitions are unused\n", "lex"));
 
   const bool quiet = ctx.run.quiet;
-  auto outcome = in.each<Stats>(ctx.out, [&](Sink& sink, const std::string& path) {
-    return one(sink.out, path, lex.no_trivia, quiet);
-  });
+  auto outcome = in.each<Stats>(
+      ctx.out, [&](Sink& sink, const std::string& path) { return one(sink.out, path, lex.no_trivia, quiet); });
   if (!outcome.ok()) return std::move(outcome.error());
   const Outcome<Stats>& o = outcome.value();
 

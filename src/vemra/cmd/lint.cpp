@@ -128,9 +128,8 @@ Status run(const Lint& lint, Ctx ctx) {
   }
   if (design) return design_path(in, levels, ctx);
 
-  auto outcome = in.each<Linted>(ctx.out, [&](Sink& sink, const std::string& path, size_t i) {
-    return one(sink, path, levels[i]);
-  });
+  auto outcome = in.each<Linted>(
+      ctx.out, [&](Sink& sink, const std::string& path, size_t i) { return one(sink, path, levels[i]); });
   if (!outcome.ok()) return std::move(outcome.error());
   return outcome.value().finish();
 }

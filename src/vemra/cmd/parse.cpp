@@ -28,8 +28,8 @@ std::string duration_text(Duration d) {
   return ::fmt::format("{:.0f}\u00b5s", s * 1e6);
 }
 
-Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build,
-                  bool expand, bool quiet) {
+Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand,
+                  bool quiet) {
   Stats stats;
   auto t0 = Clock::now();
   auto opened = open(path, build);
@@ -82,9 +82,8 @@ Status run(const Parse& parse, Ctx ctx) {
   const bool quiet = ctx.run.quiet;
 
   auto start = Clock::now();
-  auto outcome = in.each<Stats>(ctx.out, [&](Sink& sink, const std::string& path) {
-    return one(sink, path, in.build, parse.expand, quiet);
-  });
+  auto outcome = in.each<Stats>(
+      ctx.out, [&](Sink& sink, const std::string& path) { return one(sink, path, in.build, parse.expand, quiet); });
   if (!outcome.ok()) return std::move(outcome.error());
   Duration wall = since(start);
   const Outcome<Stats>& o = outcome.value();
@@ -101,9 +100,8 @@ Status run(const Parse& parse, Ctx ctx) {
       sum.parse_time += s.parse_time;
     }
     std::string text = quiet ? "" : "\n";
-    ::fmt::format_to(std::back_inserter(text),
-                   "{}, {} bytes, {} tokens, {} nodes, {} leaves, round-trips: true\n", o.files(),
-                   sum.bytes, sum.tokens, sum.nodes, sum.leaves);
+    ::fmt::format_to(std::back_inserter(text), "{}, {} bytes, {} tokens, {} nodes, {} leaves, round-trips: true\n",
+                     o.files(), sum.bytes, sum.tokens, sum.nodes, sum.leaves);
     auto rate = [](uint64_t tokens, Duration d) {
       double s = seconds(d);
       return s > 0 ? static_cast<double>(tokens) / s / 1e6 : 0.0;
@@ -111,9 +109,9 @@ Status run(const Parse& parse, Ctx ctx) {
     std::string expand_part =
         sum.expand_time.count() != 0 ? ::fmt::format("expand {}, ", duration_text(sum.expand_time)) : "";
     ::fmt::format_to(std::back_inserter(text),
-                   "load {}, {}parse {}, {} wall ({:.1f} Mtok/s parsing, {:.1f} Mtok/s overall)\n",
-                   duration_text(sum.load_time), expand_part, duration_text(sum.parse_time),
-                   duration_text(wall), rate(sum.tokens, sum.parse_time), rate(sum.tokens, wall));
+                     "load {}, {}parse {}, {} wall ({:.1f} Mtok/s parsing, {:.1f} Mtok/s overall)\n",
+                     duration_text(sum.load_time), expand_part, duration_text(sum.parse_time), duration_text(wall),
+                     rate(sum.tokens, sum.parse_time), rate(sum.tokens, wall));
     if (Status s = ctx.out.write(text); !s.ok()) return s;
   }
   return o.finish();

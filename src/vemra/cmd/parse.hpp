@@ -29,8 +29,8 @@ struct Stats {
 
 Status run(const Parse& parse, Ctx ctx);
 
-Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build,
-                  bool expand, bool quiet);
+Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand,
+                  bool quiet);
 
 // "1.25s", "12.5ms" or "830µs".
 std::string duration_text(Duration d);

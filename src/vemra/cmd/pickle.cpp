@@ -6,12 +6,12 @@
 
 #include "vemra/cmd/files.hpp"
 #include "vemra/sources.hpp"
+#include "vemra_index/index.hpp"
+#include "vemra_index/names.hpp"
+#include "vemra_index/warnings.hpp"
+#include "vemra_parse/parse.hpp"
 #include "vemra_pipeline/index.hpp"
 #include "vemra_pipeline/inlining.hpp"
-#include "vemra_index/index.hpp"
-#include "vemra_index/warnings.hpp"
-#include "vemra_index/names.hpp"
-#include "vemra_parse/parse.hpp"
 #include "vemra_text/fatal.hpp"
 #include "vemra_text/utf8.hpp"
 

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "vemra/render.hpp"
-#include "vemra_text/utf8.hpp"
 #include "vemra/sources.hpp"
 #include "vemra_preproc/expand.hpp"
 #include "vemra_preproc/scan.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra::cmd::preprocess {
 
@@ -26,8 +26,7 @@ void padded(std::string& out, std::string_view text, size_t width) {
 }
 
 // "line:col" of a token, right-aligned in 7 characters, then two spaces.
-void position(std::string& out, const vemra_text::origins::Origins& origins, const Input& input,
-              uint32_t token) {
+void position(std::string& out, const vemra_text::origins::Origins& origins, const Input& input, uint32_t token) {
   auto lc = origins.line_col(input.id(), input.token(token).start);
   ::fmt::format_to(std::back_inserter(out), "{:>7}  ", ::fmt::format("{}:{}", lc.line, lc.col));
 }
@@ -179,11 +178,9 @@ Result<Counts> table(Sink& sink, File& file, bool quiet) {
     std::string shape;
     if (const auto* f = std::get_if<vemra_preproc::macros::Function>(&entry.shape))
       shape = ::fmt::format("/{}", f->arity);
-    else if (std::holds_alternative<vemra_preproc::macros::Conflicting>(entry.shape))
-      shape = "/?";
+    else if (std::holds_alternative<vemra_preproc::macros::Conflicting>(entry.shape)) shape = "/?";
     auto lc = o.line_col(id, input.token(entry.name.index).start);
-    row.line = ::fmt::format("{:>7}  {}{} = {}", lc.line, row.name, shape,
-                             render::flat(text(input, entry.body)));
+    row.line = ::fmt::format("{:>7}  {}{} = {}", lc.line, row.name, shape, render::flat(text(input, entry.body)));
     while (!row.line.empty() && (row.line.back() == ' ' || row.line.back() == '\t')) row.line.pop_back();
     rows.push_back(std::move(row));
   }
@@ -205,12 +202,10 @@ Result<Counts> table(Sink& sink, File& file, bool quiet) {
 
 }  // namespace
 
-std::string text(const Input& input, vemra_preproc::tokens::TokenSpan span) {
-  return std::string(input.text(span));
-}
+std::string text(const Input& input, vemra_preproc::tokens::TokenSpan span) { return std::string(input.text(span)); }
 
-Result<Counts> one(Sink& sink, const std::string& path, Emit emit,
-                   const vemra_preproc::build::Build& build, bool quiet) {
+Result<Counts> one(Sink& sink, const std::string& path, Emit emit, const vemra_preproc::build::Build& build,
+                   bool quiet) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
@@ -234,9 +229,8 @@ Status run(const Preprocess& pp, Ctx ctx) {
   if (!opened.ok()) return std::move(opened.error());
   const Inputs& in = opened.value();
   const bool quiet = ctx.run.quiet;
-  auto outcome = in.each<Counts>(ctx.out, [&](Sink& sink, const std::string& path) {
-    return one(sink, path, pp.emit, in.build, quiet);
-  });
+  auto outcome = in.each<Counts>(
+      ctx.out, [&](Sink& sink, const std::string& path) { return one(sink, path, pp.emit, in.build, quiet); });
   if (!outcome.ok()) return std::move(outcome.error());
   const Outcome<Counts>& o = outcome.value();
   if (!o.done.empty() && (pp.emit == Emit::Tokens || pp.emit == Emit::Directives)) {
@@ -248,8 +242,7 @@ Status run(const Preprocess& pp, Ctx ctx) {
       sum.defined += c.defined;
     }
     std::string line = quiet ? "" : "\n";
-    if (pp.emit == Emit::Tokens)
-      ::fmt::format_to(std::back_inserter(line), "{}, {} token(s)\n", o.files(), sum.tokens);
+    if (pp.emit == Emit::Tokens) ::fmt::format_to(std::back_inserter(line), "{}, {} token(s)\n", o.files(), sum.tokens);
     else
       ::fmt::format_to(std::back_inserter(line), "{}, {} directive(s), {} macro reference(s), {} macro(s) defined\n",
                        o.files(), sum.directives, sum.references, sum.defined);

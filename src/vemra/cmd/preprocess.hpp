@@ -23,8 +23,8 @@ struct Counts {
 
 Status run(const Preprocess& pp, Ctx ctx);
 
-Result<Counts> one(Sink& sink, const std::string& path, Emit emit,
-                   const vemra_preproc::build::Build& build, bool quiet);
+Result<Counts> one(Sink& sink, const std::string& path, Emit emit, const vemra_preproc::build::Build& build,
+                   bool quiet);
 
 // The text from the start of the span's first token to the end of its last,
 // exactly as written; empty for an empty span.

@@ -44,7 +44,7 @@ struct Item {
 struct Arms {
   std::vector<Item> items;
   std::vector<Branch> branches = {{NONE, 0}};  // [0] is the `case` itself
-  bool opaque = false;  // a macro usage or unparsed text stands among them
+  bool opaque = false;                         // a macro usage or unparsed text stands among them
 };
 
 // Collects the items that are children of the `case`, or of the regions and
@@ -62,8 +62,7 @@ Arms arms(const SyntaxNode& stmt) {
     }
     if (n == stmt) continue;
     switch (n.kind()) {
-      case CONDITIONAL_REGION:
-        break;
+      case CONDITIONAL_REGION: break;
       case CONDITIONAL_BRANCH: {
         const std::optional<SyntaxNode> parent = n.parent();
         const uint32_t place = parent ? parent->place() : NONE;
@@ -81,8 +80,7 @@ Arms arms(const SyntaxNode& stmt) {
         out.items.push_back({n, stack.back()});
         walk.skip_subtree();
         break;
-      default:
-        walk.skip_subtree();
+      default: walk.skip_subtree();
     }
   }
   return out;

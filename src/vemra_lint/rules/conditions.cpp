@@ -38,10 +38,14 @@ std::optional<uint64_t> unsigned_value(std::string_view text) {
   if (rest.empty()) return std::nullopt;
   unsigned base = 0;
   switch (rest[0]) {
-    case 'b': case 'B': base = 2; break;
-    case 'o': case 'O': base = 8; break;
-    case 'd': case 'D': base = 10; break;
-    case 'h': case 'H': base = 16; break;
+    case 'b':
+    case 'B': base = 2; break;
+    case 'o':
+    case 'O': base = 8; break;
+    case 'd':
+    case 'D': base = 10; break;
+    case 'h':
+    case 'H': base = 16; break;
     default: return std::nullopt;
   }
   std::optional<uint64_t> v = number(rest.substr(1), base);
@@ -192,8 +196,10 @@ bool Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
           // Two expressions: which one is larger, if either.
           std::vector<Range> order;
           switch (b->op) {
-            case SyntaxKind::EQ_EQ: case SyntaxKind::EQ_EQ_EQ: order = point(0); break;
-            case SyntaxKind::BANG_EQ: case SyntaxKind::BANG_EQ_EQ: order = complement(point(0)); break;
+            case SyntaxKind::EQ_EQ:
+            case SyntaxKind::EQ_EQ_EQ: order = point(0); break;
+            case SyntaxKind::BANG_EQ:
+            case SyntaxKind::BANG_EQ_EQ: order = complement(point(0)); break;
             case SyntaxKind::LT: order = {{LOWEST, -1}}; break;
             case SyntaxKind::LT_EQ: order = {{LOWEST, 0}}; break;
             case SyntaxKind::GT: order = {{1, HIGHEST}}; break;
@@ -205,8 +211,10 @@ bool Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
         // Bounds one past a literal stay inside the range: literals are below HIGHEST.
         std::vector<Range> r;
         switch (op) {
-          case SyntaxKind::EQ_EQ: case SyntaxKind::EQ_EQ_EQ: r = point(*k); break;
-          case SyntaxKind::BANG_EQ: case SyntaxKind::BANG_EQ_EQ: r = complement(point(*k)); break;
+          case SyntaxKind::EQ_EQ:
+          case SyntaxKind::EQ_EQ_EQ: r = point(*k); break;
+          case SyntaxKind::BANG_EQ:
+          case SyntaxKind::BANG_EQ_EQ: r = complement(point(*k)); break;
           case SyntaxKind::LT: r = {{LOWEST, *k - 1}}; break;
           case SyntaxKind::LT_EQ: r = {{LOWEST, *k}}; break;
           case SyntaxKind::GT: r = {{*k + 1, HIGHEST}}; break;
@@ -215,8 +223,7 @@ bool Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
         out.push_back({node(subject), holds ? std::move(r) : complement(r)});
         return true;
       }
-      default:
-        break;
+      default: break;
     }
   }
   out.push_back({node(cond), holds ? complement(point(0)) : point(0)});

@@ -109,7 +109,10 @@ class Judge {
   // `h` is the file's model (its outline will do): member names are read
   // from its texts.
   Judge(std::span<const Node> nodes, const hir::Hir& h, const vemra_sema::resolve::Answers& answers)
-      : nodes_(nodes), h_(h), answers_(answers), answered_(nodes.size(), false),
+      : nodes_(nodes),
+        h_(h),
+        answers_(answers),
+        answered_(nodes.size(), false),
         names_(nodes.size(), vemra_sema::resolve::Resolution::absent()) {}
 
   // Whether the two facts cannot both hold.

@@ -12,8 +12,7 @@ void variable_initializer(Cx& cx) {
   using enum vemra_syntax::kind::SyntaxKind;
   for (const SyntaxNode& n : cx.nodes(VAR_DECL)) {
     // Nets, interconnects and genvars take no initial value of this kind.
-    if (ast::support::token(n, vemra_syntax::facts::NET_TYPES | vemra_syntax::kind::KindSet(GENVAR_KW)))
-      continue;
+    if (ast::support::token(n, vemra_syntax::facts::NET_TYPES | vemra_syntax::kind::KindSet(GENVAR_KW))) continue;
     auto in = generate::scope(n);
     if (!in || (in->kind() != MODULE_DECL && in->kind() != INTERFACE_DECL)) continue;
     for (const auto& d : ast::VarDecl::cast(n)->declarators()) {

@@ -396,12 +396,9 @@ std::string what(const hir::Hir& h, const Record& record, Driver d) {
       if (at && at->keyword) return fmt::format("an `{}`", vemra_syntax::kind::text(*at->keyword));
       return "a process";
     }
-    case Driver::Tag::ContinuousAssign:
-      return "a continuous assignment";
-    case Driver::Tag::Instance:
-      return fmt::format("instance `{}`", h.name_of(hir::SymbolId{d.payload()}));
-    default:
-      return "something else";
+    case Driver::Tag::ContinuousAssign: return "a continuous assignment";
+    case Driver::Tag::Instance: return fmt::format("instance `{}`", h.name_of(hir::SymbolId{d.payload()}));
+    default: return "something else";
   }
 }
 
@@ -665,7 +662,7 @@ void undriven_signal(rule::DesignCx& cx) {
     if (cx.expanded(h[s.span]) || cx.linter.maybe_used(cx.file, name) || cx.linter.bound(cx.file, d.definition, name))
       continue;
     cx.report(h[s.span], output ? fmt::format("output `{}` is never driven", name)
-                             : fmt::format("signal `{}` is read and never written", name));
+                                : fmt::format("signal `{}` is read and never written", name));
   }
 }
 
@@ -748,9 +745,8 @@ void multiple_drivers(rule::DesignCx& cx) {
           const Part& x = writes->first->part;
           const Part& y = writes->second->part;
           const Part& common = x.pieces.size() <= y.pieces.size() ? x : y;
-          cx.report(writes->second->span,
-                    fmt::format("`{}` is driven by {} and by {}", named(h[s.name], common),
-                                what(h, record, first.driver), what(h, record, second.driver)))
+          cx.report(writes->second->span, fmt::format("`{}` is driven by {} and by {}", named(h[s.name], common),
+                                                      what(h, record, first.driver), what(h, record, second.driver)))
               .label(writes->first->span, "driven here first");
           return;
         }
@@ -814,8 +810,8 @@ Record prepare(const rule::PrepareCx& cx) {
     const uint64_t at = writes[i].place;
     if (i == 0 || !(writes[i - 1].driver == d)) {
       if (auto p = placements.find(d); p != placements.end()) {
-        out.placed.push_back({d, static_cast<uint32_t>(out.paths.size()),
-                              static_cast<uint32_t>(p->second.path.size()), p->second.keyword});
+        out.placed.push_back({d, static_cast<uint32_t>(out.paths.size()), static_cast<uint32_t>(p->second.path.size()),
+                              p->second.keyword});
         for (const Step& s : p->second.path) {
           out.paths.push_back(s);
           (s.arm == LOOP ? loops : steps).push_back(s);

@@ -82,9 +82,9 @@ void package_filename(Cx& cx) {
   for (const SyntaxNode& n : cx.nodes(SyntaxKind::PACKAGE_DECL)) {
     auto name = ast::PackageDecl::cast(n)->name();
     if (!name || name->text() == want) continue;
-    cx.report(cx.finding(fmt::format("package `{}` is not named `{}`, as the file is", name->text(), want),
-                         name->range())
-                  .pointing("rename the file or the package"));
+    cx.report(
+        cx.finding(fmt::format("package `{}` is not named `{}`, as the file is", name->text(), want), name->range())
+            .pointing("rename the file or the package"));
   }
 }
 

@@ -23,10 +23,8 @@ bool forms_scope(SyntaxKind k) {
     case SyntaxKind::CONCURRENT_ASSERTION:
     case SyntaxKind::COVERGROUP_DECL:
     case SyntaxKind::CONSTRAINT_DECL:
-    case SyntaxKind::IMMEDIATE_ASSERTION:
-      return true;
-    default:
-      return false;
+    case SyntaxKind::IMMEDIATE_ASSERTION: return true;
+    default: return false;
   }
 }
 
@@ -88,8 +86,7 @@ std::optional<SyntaxToken> label(const SyntaxNode& block) {
     }
   }
   auto up = block.parent();
-  if (up && up->kind() == SyntaxKind::LABELED_STMT)
-    return ast::support::token(*up, {SyntaxKind::IDENT});
+  if (up && up->kind() == SyntaxKind::LABELED_STMT) return ast::support::token(*up, {SyntaxKind::IDENT});
   return std::nullopt;
 }
 
@@ -102,7 +99,8 @@ std::optional<SyntaxNode> scope(const SyntaxNode& node) {
 void generate_label(Cx& cx) {
   generate_blocks(cx, [&](const GenerateBlock& g) {
     if (!label(g.block))
-      cx.report(cx.finding("a generate block without a label", g.begin.range()).pointing("name it: `begin : gen_name`"));
+      cx.report(
+          cx.finding("a generate block without a label", g.begin.range()).pointing("name it: `begin : gen_name`"));
   });
 }
 

@@ -65,9 +65,7 @@ std::optional<Write> write_of(const SyntaxNode& stmt) {
   }
   auto e = first_expr(stmt);
   if (!e) return std::nullopt;
-  if (e->kind() == UNARY_EXPR)
-    return step_of(ast::support::token(*e, vemra_syntax::facts::UNARY_OPERATORS),
-                   *e);
+  if (e->kind() == UNARY_EXPR) return step_of(ast::support::token(*e, vemra_syntax::facts::UNARY_OPERATORS), *e);
   if (e->kind() == POSTFIX_EXPR) return step_of(ast::support::token(*e, {PLUS_PLUS, MINUS_MINUS}), *e);
   return std::nullopt;
 }
@@ -121,8 +119,7 @@ bool local(const SyntaxNode& target, const Names& names) {
       case CONCAT_EXPR:
         for (const auto& item : ast::AstChildren<ast::Expr>(n)) todo.push_back(item.syntax());
         break;
-      default:
-        return false;
+      default: return false;
     }
   }
   return true;

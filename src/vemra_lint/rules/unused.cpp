@@ -59,7 +59,9 @@ void never_read(rule::DesignCx& cx, bool (*keep)(const hir::Symbol&), bool param
     const hir::Symbol& s = h[d.symbol];
     const std::string_view name = h[s.name];
     if (parameters) cx.report(h[s.span], fmt::format("parameter `{}` is never used", name));
-    else cx.report(h[s.span], fmt::format("{} `{}` is never read", s.kind.is<SymbolKind::Port>() ? "input" : "signal", name));
+    else
+      cx.report(h[s.span],
+                fmt::format("{} `{}` is never read", s.kind.is<SymbolKind::Port>() ? "input" : "signal", name));
   }
 }
 
@@ -162,8 +164,8 @@ Record prepare(const rule::PrepareCx& cx) {
     const std::span<const Member> members = h.members_of(scope);
     // Only scopes in the body of a design element, and not of one whose
     // text is not fully known: what it holds may use or drive anything.
-    if ((signals || parameters || undriven) && design_element(element.keyword) &&
-        element.unknown_text == UINT32_MAX && !bodiless(h, scope)) {
+    if ((signals || parameters || undriven) && design_element(element.keyword) && element.unknown_text == UINT32_MAX &&
+        !bodiless(h, scope)) {
       for (const Member& m : members) {
         const auto* sym = m.as<Member::Symbol>();
         if (!sym) continue;
@@ -217,6 +219,5 @@ Record prepare(const rule::PrepareCx& cx) {
   out.uses.shrink_to_fit();
   return out;
 }
-
 
 }  // namespace vemra_lint::rules::unused

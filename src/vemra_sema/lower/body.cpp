@@ -15,16 +15,11 @@ std::optional<Node> first_expr(const Node& n) { return nth_expr(n, 0); }
 
 std::optional<SyntaxKind> loop_keyword(SyntaxKind k) {
   switch (k) {
-    case K::WHILE_STMT:
-      return K::WHILE_KW;
-    case K::DO_WHILE_STMT:
-      return K::DO_KW;
-    case K::REPEAT_STMT:
-      return K::REPEAT_KW;
-    case K::FOREVER_STMT:
-      return K::FOREVER_KW;
-    default:
-      return std::nullopt;
+    case K::WHILE_STMT: return K::WHILE_KW;
+    case K::DO_WHILE_STMT: return K::DO_KW;
+    case K::REPEAT_STMT: return K::REPEAT_KW;
+    case K::FOREVER_STMT: return K::FOREVER_KW;
+    default: return std::nullopt;
   }
 }
 
@@ -68,8 +63,7 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
     return stmt(StmtKind::Loop{cond, loop_body, *keyword}, at);
   }
   switch (k) {
-    case K::BLOCK:
-      return block(s, item, std::nullopt);
+    case K::BLOCK: return block(s, item, std::nullopt);
     case K::EXPR_STMT: {
       const auto e = view<ast::ExprStmt>(item);
       if (std::optional<ast::Assignment> a = e.assignment())
@@ -77,8 +71,7 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
       if (std::optional<ExprId> x = lowered(node_of(e.expr()))) return stmt(StmtKind::Expr{*x}, at);
       return stmt(StmtKind::Empty{}, at);
     }
-    case K::LABELED_STMT:
-      return labeled_stmt(s, item);
+    case K::LABELED_STMT: return labeled_stmt(s, item);
     case K::IF_STMT: {
       // `if (x matches .v)` binds v for the condition and the branches.
       if (std::optional<ScopeId> bound = pattern_scope(s, child(item, K::PAREN_EXPR))) {
@@ -95,8 +88,7 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
       std::optional<StmtId> otherwise = sub(1);
       return stmt(StmtKind::If{then, otherwise, cond}, at);
     }
-    case K::CASE_STMT:
-      return stmt(case_stmt(s, item), at);
+    case K::CASE_STMT: return stmt(case_stmt(s, item), at);
     case K::FOR_STMT: {
       std::optional<Node> paren = child(item, K::PAREN_EXPR);
       if (!paren) return opaque_stmt();
@@ -105,14 +97,10 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
       if (std::optional<Node> c = nth_item(item, 0)) loop_body = body(h, *c);
       return stmt(StmtKind::For{hold(header), h, loop_body}, at);
     }
-    case K::FOREACH_STMT:
-      return foreach_stmt(s, item, at);
-    case K::RETURN_STMT:
-      return stmt(StmtKind::Return{lowered(first_expr(item))}, at);
-    case K::BREAK_STMT:
-      return stmt(StmtKind::Break{}, at);
-    case K::CONTINUE_STMT:
-      return stmt(StmtKind::Continue{}, at);
+    case K::FOREACH_STMT: return foreach_stmt(s, item, at);
+    case K::RETURN_STMT: return stmt(StmtKind::Return{lowered(first_expr(item))}, at);
+    case K::BREAK_STMT: return stmt(StmtKind::Break{}, at);
+    case K::CONTINUE_STMT: return stmt(StmtKind::Continue{}, at);
     case K::DISABLE_STMT: {
       const auto d = view<ast::DisableStmt>(item);
       if (d.fork_kw()) return stmt(StmtKind::Disable{}, at);
@@ -155,8 +143,7 @@ std::optional<StmtId> Lower::statement(ScopeId s, const Node& item) {
       const ExprId x = a ? assignment(s, *a, std::nullopt) : expr_of(s, *e);
       return stmt(StmtKind::ProceduralAssign{x, kw->kind()}, at);
     }
-    default:
-      return opaque_stmt();
+    default: return opaque_stmt();
   }
 }
 
@@ -247,8 +234,7 @@ StmtId Lower::block(ScopeId s, const Node& node, std::optional<Token> label) {
 
 ExprId Lower::assignment(ScopeId s, const Node& node, hir::Opt<hir::TimingId> outer) {
   std::optional<Node> lhs = first_expr(node);
-  std::optional<Token> op =
-      token(node, facts::STATEMENT_ASSIGNMENT_OPERATORS);
+  std::optional<Token> op = token(node, facts::STATEMENT_ASSIGNMENT_OPERATORS);
   std::optional<Node> rhs = nth_expr(node, 1);
   if (!lhs || !op || !rhs) return opaque_expr(node);
   const PackedSpan at = span(node);

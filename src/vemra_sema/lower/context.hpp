@@ -50,7 +50,8 @@ std::optional<Node> child_if(const Node& n, Pred ok, size_t skip = 0) {
   return std::nullopt;
 }
 inline std::optional<Node> child(const Node& n, SyntaxKind k, size_t skip = 0) {
-  return child_if(n, [k](SyntaxKind c) { return c == k; }, skip);
+  return child_if(
+      n, [k](SyntaxKind c) { return c == k; }, skip);
 }
 inline bool is_item(SyntaxKind k) { return vemra_syntax::ast::Item::can_cast(k); }
 inline bool is_expr(SyntaxKind k) { return vemra_syntax::ast::Expr::can_cast(k); }

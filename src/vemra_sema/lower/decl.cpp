@@ -72,12 +72,8 @@ bool Lower::declaration(ScopeId s, const Node& item) {
         opaque_member(s, item);
       }
       return true;
-    case K::VAR_DECL:
-      var_decl(s, item);
-      return true;
-    case K::PARAM_DECL:
-      param_decl(s, item, false, std::nullopt);
-      return true;
+    case K::VAR_DECL: var_decl(s, item); return true;
+    case K::PARAM_DECL: param_decl(s, item, false, std::nullopt); return true;
     case K::TYPEDEF: {
       const auto td = view<ast::Typedef>(item);
       Type ty = data_type(s, node_of(td.type()));
@@ -92,21 +88,13 @@ bool Lower::declaration(ScopeId s, const Node& item) {
       declare(s, SymbolKind::Typedef{with_unpacked(s, std::move(ty), node_of(decl))}, n);
       return true;
     }
-    case K::PORT_DECL:
-      port_decl(s, item);
-      return true;
-    case K::IMPORT_DECL:
-      import(s, item);
-      return true;
+    case K::PORT_DECL: port_decl(s, item); return true;
+    case K::IMPORT_DECL: import(s, item); return true;
     case K::LET_DECL:
     case K::COVERGROUP_DECL:
     case K::PROPERTY_DECL:
-    case K::SEQUENCE_DECL:
-      other(s, item, name_token(item));
-      return true;
-    case K::CLOCKING_DECL:
-      other(s, item, token(item, {K::IDENT}));
-      return true;
+    case K::SEQUENCE_DECL: other(s, item, name_token(item)); return true;
+    case K::CLOCKING_DECL: other(s, item, token(item, {K::IDENT})); return true;
     case K::NETTYPE_DECL: {
       std::optional<Token> t;
       if (std::optional<ast::Declarator> decl = view<ast::NettypeDecl>(item).declarator()) t = name_of(*decl);
@@ -114,19 +102,18 @@ bool Lower::declaration(ScopeId s, const Node& item) {
       return true;
     }
     case K::MODPORT_DECL:
-      for (const ast::Modport m : view<ast::ModportDecl>(item).modports()) other(s, m.syntax(), token(m.syntax(), {K::IDENT}));
+      for (const ast::Modport m : view<ast::ModportDecl>(item).modports())
+        other(s, m.syntax(), token(m.syntax(), {K::IDENT}));
       return true;
-    case K::TIMEUNIT_DECL:
-      return true;
-    default:
-      return false;
+    case K::TIMEUNIT_DECL: return true;
+    default: return false;
   }
 }
 
 void Lower::var_decl(ScopeId s, const Node& node) {
   const auto v = view<ast::VarDecl>(node);
-  const std::optional<SyntaxKind> keyword =
-      kind_of(token_if(node, [](SyntaxKind k) { return facts::is_net_type(k) || k == K::GENVAR_KW || k == K::VAR_KW; }));
+  const std::optional<SyntaxKind> keyword = kind_of(
+      token_if(node, [](SyntaxKind k) { return facts::is_net_type(k) || k == K::GENVAR_KW || k == K::VAR_KW; }));
   const Type ty = data_type(s, node_of(v.type()));
   hir::Opt<hir::TimingId> delay_of;
   if (std::optional<ast::DelayControl> d = v.delay()) delay_of = hold(delay(s, d->syntax()));
@@ -142,7 +129,8 @@ void Lower::var_decl(ScopeId s, const Node& node) {
       }
       continue;
     }
-    if (keyword && facts::is_net_type(*keyword)) declare(s, SymbolKind::Net{{d->ty, delay_of, d->value}, *keyword}, d->name);
+    if (keyword && facts::is_net_type(*keyword))
+      declare(s, SymbolKind::Net{{d->ty, delay_of, d->value}, *keyword}, d->name);
     else if (keyword == K::GENVAR_KW) declare(s, SymbolKind::Genvar{d->value}, d->name);
     else declare(s, SymbolKind::Variable{{d->ty, delay_of, d->value}}, d->name);
   }

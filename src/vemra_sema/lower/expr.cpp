@@ -9,7 +9,6 @@ namespace vemra_sema::lower {
 
 using hir::ExprKind;
 
-
 namespace {
 
 // Sets rather than lists: a kind is one bit test, not a search of the list

@@ -15,38 +15,28 @@ using hir::SymbolKind;
 void Lower::member(ScopeId s, const Node& item) {
   if (declaration(s, item)) return;
   switch (item.kind()) {
-    case K::CONTINUOUS_ASSIGN:
-      return continuous_assign(s, item);
-    case K::INSTANTIATION:
-      return instantiation(s, item);
-    case K::PROCEDURAL_BLOCK:
-      return procedure(s, item);
+    case K::CONTINUOUS_ASSIGN: return continuous_assign(s, item);
+    case K::INSTANTIATION: return instantiation(s, item);
+    case K::PROCEDURAL_BLOCK: return procedure(s, item);
     case K::GENERATE_REGION:
       for (const Node& c : item.children())
         if (is_item(c.kind())) member(s, c);
       return;
-    case K::BLOCK:
-      return push(s, Member::Scope{generate_block(s, item, std::nullopt)});
+    case K::BLOCK: return push(s, Member::Scope{generate_block(s, item, std::nullopt)});
     case K::EXPR_STMT:
       if (item.first_child()) opaque_member(s, item);
       return;
-    case K::LABELED_STMT:
-      return labeled_item(s, item);
+    case K::LABELED_STMT: return labeled_item(s, item);
     case K::IF_STMT: {
       std::vector<GenerateArm> arms;
       generate_if(s, item, arms);
       return push(s, Member::IfGenerate{list(arms)});
     }
-    case K::CASE_STMT:
-      return case_generate(s, item);
-    case K::FOR_STMT:
-      return loop_generate(s, item);
-    case K::BIND_DIRECTIVE:
-      return bind(s, item);
-    case K::NET_ALIAS:
-      return alias(s, item);
-    default:
-      return opaque_member(s, item);
+    case K::CASE_STMT: return case_generate(s, item);
+    case K::FOR_STMT: return loop_generate(s, item);
+    case K::BIND_DIRECTIVE: return bind(s, item);
+    case K::NET_ALIAS: return alias(s, item);
+    default: return opaque_member(s, item);
   }
 }
 

@@ -44,10 +44,8 @@ Type Lower::data_type(ScopeId s, std::optional<Node> node) {
       }
       return Type{{}, TypeKind::Enum{type(std::move(base)), list(members)}};
     }
-    case K::TYPE_REF:
-      return named_type(s, *node);
-    default:
-      return Type{{}, TypeKind::Opaque{opaque(*node)}};
+    case K::TYPE_REF: return named_type(s, *node);
+    default: return Type{{}, TypeKind::Opaque{opaque(*node)}};
   }
 }
 
