@@ -19,7 +19,7 @@ With --comments N, a block comment is first put at N random token
 boundaries of each file (outside directives), and the copy with the
 comments is the input.
 
-Usage: bench/fmt_audit.py [--vemra EXE] [--width W] [--comments N]
+Usage: bench/fmt_audit.py [--vemra EXE] [--width W] [--indent N] [--comments N]
                           [--seed S] [--show K] [--keep DIR] FILELIST|DIR...
 A generated tree (bench/gen_tree.sh DIR) is audited as DIR/files.f.
 """
@@ -153,6 +153,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vemra", default="build/src/vemra/vemra")
     ap.add_argument("--width", type=int, default=100)
+    ap.add_argument("--indent", type=int, help="indentation step (default: the formatter's)")
     ap.add_argument("--comments", type=int, default=0)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--show", type=int, default=0, help="print K examples of each finding")
@@ -168,6 +169,8 @@ def main():
     rng = random.Random(o.seed)
     with open(os.path.join(work, "vemra.toml"), "w") as f:
         f.write("[fmt]\nwidth = %d\n" % o.width)
+        if o.indent is not None:
+            f.write("indent = %d\n" % o.indent)
     pairs = []
     for n, p in enumerate(files):
         inp = os.path.join(work, "in", "%05d_%s" % (n, os.path.basename(p)))
@@ -207,7 +210,8 @@ def main():
         rag += c
         rag_examples += [(src,) + e for e in ex]
 
-    print("files:        %d (width %d%s)" % (len(files), o.width,
+    print("files:        %d (width %d%s%s)" % (len(files), o.width,
+          ", indent %d" % o.indent if o.indent is not None else "",
           ", %d comments injected each" % o.comments if o.comments else ""))
     print("refused:      %d" % len(refused))
     print("tokens:       %d" % len(tok_changed))

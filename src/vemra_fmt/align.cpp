@@ -80,177 +80,432 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t) {
 
 // Pads the rows of each group. Pads are kept per cell, by its index in the
 // sorted list of all cells; the scratch lists are reused across groups.
+//
+// Every decision that reads the author's layout (whether a table was lined
+// up by hand, in which sub-table a row stands, whether a column was lined
+// up) must read the same in this output on the next pass, or a second pass
+// changes the file. So a group settles in a state whose output reads as
+// that state: each sub-table keeps two rows or more lined up, apart from
+// the others by more than `max_pad`; a row outside every sub-table lies too
+// far from them, or does not fit in the one it would join, and shares its
+// place with no other such row; and a table lined up by hand, or in a
+// column, that ends up with no padding there is laid out as the next pass
+// will read it, as one that is not.
 class Aligner {
  public:
-  Aligner(const Text& t, std::span<const Cell> cells) : t_(t), cells_(cells), pads_(cells.size()) {}
+  // A main mark the printer found: the row of a table that starts on a
+  // line, its main column and its sub-table.
+  struct Mark {
+    uint64_t table, line, column, sub;
+    friend auto operator<=>(const Mark&, const Mark&) = default;
+  };
 
-  // Aligns one group's rows. A row that does not fit the width once padded
-  // breaks out: the others are aligned again without it, and it then pads
-  // only the leading cells that reach their columns within the width.
+  Aligner(const Text& t, std::span<const Cell> cells, std::vector<Mark> marks)
+      : t_(t), cells_(cells), pads_(cells.size()), done_(cells.size()), marks_(std::move(marks)) {}
+
+  // Aligns one group's rows.
   void table(std::span<const Row> all);
 
   std::vector<Insertion> insertions;
 
  private:
-  std::span<uint64_t> pads(Row r) {
-    return std::span(pads_).subspan(r.data() - cells_.data(), r.size());
+  static constexpr uint64_t NONE = UINT64_MAX;
+  // The bucket of a cell whose row lines it up with every row that does.
+  static constexpr uint64_t GLOBAL = UINT64_MAX - 1;
+
+  std::span<uint64_t> pads(Row r) { return std::span(pads_).subspan(r.data() - cells_.data(), r.size()); }
+  std::span<uint64_t> done(Row r) { return std::span(done_).subspan(r.data() - cells_.data(), r.size()); }
+  static size_t code_cells(Row r) {
+    return static_cast<size_t>(
+        std::count_if(r.begin(), r.end(), [](const Cell& c) { return c.column != doc::TRAILING; }));
   }
-  // The pads that line up every column of `rows` (all columns, or only the
-  // trailing comments), and where each column lands.
-  void pad(std::span<const Row> rows, bool comments_only);
-  // The pads of a row that broke out: each cell reaches its column's
-  // target while it can, until one lies past it.
-  void toward_targets(Row row);
-  // How far the line of rows[r] moves when it hangs from an earlier row of
-  // `rows` whose cells are padded: 0 for a line that does not.
-  uint64_t hanging_shift(std::span<const Row> rows, size_t r);
+  // The rows' main columns and sub-tables as marked, into main_, marked_
+  // and single_.
+  void read_marks();
+  // The pads of the rows left in, for the state as it stands.
+  void pad();
+  // Where row r lines up the column: with every row (GLOBAL), in its
+  // sub-table, or nowhere (0). A row whose main column is not lined up (its
+  // cell not on the row's first line, or before a comment) reads as lined
+  // up with no row on the next pass: its later cells stay as printed.
+  uint64_t bucket(size_t r, uint64_t column) const {
+    if (main_[r] == NONE || column < main_[r]) return GLOBAL;
+    if (column > main_[r] && at_main_[r] == NONE) return 0;
+    return sub_[r];
+  }
+  // How far the line of row r moves when it hangs from an earlier row whose
+  // cells are padded: 0 for a line that does not.
+  uint64_t hanging_shift(size_t r);
+  bool fits(size_t r) { return fitting(rows_[r], pads(rows_[r]), t_) >= code_cells(rows_[r]); }
+  bool all_fit();
+  bool over_max_pad();
+  // Settles the state of the group's rows, then pads them.
+  void solve();
+  // Each a step of `solve`: true when it changed the state.
+  bool dissolve();
+  bool join();
+  bool merge();
   void emit(Row row, size_t k);
-  void table(std::span<const Row> all, bool strict, bool comments_only = false);
+  // The pads of a row left out: each cell before its main column reaches
+  // its column's target while it can, until one lies past it.
+  void toward_targets(size_t r);
+  void emit_all();
+  // Whether the output reads as lined up in `column` (the main one when
+  // NONE): two rows one after the other with the column at one place, one
+  // of them padded there.
+  bool lined(uint64_t column);
+
+  // How a table reads: lined up by hand or not, which columns, and in which
+  // sub-table each row stands (0: none).
+  struct Reading {
+    bool strict = false, comments_only = false, lined_second = false, lined_main = false, single = true;
+    std::vector<uint64_t> subs;
+  };
+  // How the output reads on the next pass, into `out`; whether that is how
+  // it was made.
+  bool read(Reading& out);
+  static bool same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b);
+  Reading reading_;
 
   const Text& t_;
   std::span<const Cell> cells_;
-  std::vector<uint64_t> pads_;
-  std::vector<uint64_t> columns_, targets_, shift_;
-  std::vector<Row> kept_, out_, next_;
-  std::vector<size_t> ks_;
-  // Per row of the rows being padded: 1 when the author did not line it up
-  // with the others, 2 once it keeps its cells as printed, 0 once it lines
-  // up with them.
-  std::vector<uint8_t> loose_;
-  std::vector<uint64_t> main_;  // per row: its main column, when loose
-  std::vector<std::pair<uint64_t, size_t>> order_;  // scratch: loose rows by column
-  std::vector<uint8_t> out_of_width_;  // per row: its comment stays after its code
- public:
-  // A row the author left out of its table's columns from `column` on.
-  struct Loose {
-    uint64_t table, line, column;
-    friend auto operator<=>(const Loose&, const Loose&) = default;
-  };
-  // Sorted.
-  std::vector<Loose> loose_rows_;
- private:
-  bool code_padded_ = false;  // a cell of code got padding since the table began
+  std::vector<uint64_t> pads_;  // as computed
+  std::vector<uint64_t> done_;  // as inserted
+  std::vector<Mark> marks_;     // sorted
+
+  // The group, and per row of it:
+  std::span<const Row> rows_;
+  std::vector<uint64_t> main_;     // its main column; NONE for none
+  std::vector<uint64_t> sub_;      // its sub-table, from 1; 0 for none
+  std::vector<uint64_t> marked_;   // its sub-table as marked
+  std::vector<uint8_t> marked_row_;  // it has a main mark of its own
+  std::vector<uint8_t> on_first_line_;  // and its main column on its first line
+  std::vector<uint8_t> out_;       // left out: it fits in no column from its main one on
+  std::vector<uint64_t> shift_;    // spaces given to its earlier cells
+  std::vector<uint64_t> at_main_;  // where its main cell stands before padding; NONE without one
+  std::vector<uint64_t> main_pad_;
+  std::vector<uint8_t> out_of_width_;  // its comment stays after its code
+  // Per column, ascending: its index and the target of the rows that line
+  // it up with every row.
+  std::vector<uint64_t> columns_, targets_;
+  // Per sub-table: its target in the column being padded, and in its main
+  // column.
+  std::vector<uint64_t> bucket_target_, main_target_;
+  std::vector<std::pair<uint64_t, size_t>> order_;  // scratch
+  bool strict_ = false, comments_only_ = false;
+  // The rows form one table (with the rows that left it), not sub-tables.
+  bool single_ = true;
+  // A column whose cells are not padded; ROW, which no cell has here, for
+  // none.
+  uint64_t dropped_ = doc::ROW;
 };
 
-void Aligner::pad(std::span<const Row> rows, bool comments_only) {
+void Aligner::read_marks() {
+  const size_t n = rows_.size();
+  main_.assign(n, NONE);
+  marked_.assign(n, 0);
+  marked_row_.assign(n, 0);
+  on_first_line_.assign(n, 0);
+  bool apart = false;  // a row in another sub-table than the first, or in none
+  for (size_t r = 0; r < n; ++r) {
+    const Cell& c = rows_[r][0];
+    auto it = std::lower_bound(marks_.begin(), marks_.end(), Mark{c.table, c.line, 0, 0});
+    if (it == marks_.end() || it->table != c.table || it->line != c.line) continue;
+    marked_row_[r] = 1;
+    main_[r] = it->column;
+    marked_[r] = it->sub;
+    on_first_line_[r] = it->sub != 0;
+    apart = apart || it->sub > 1;
+  }
+  // Where no two rows share their main column, the rows form one table.
+  single_ = !apart;
+  for (uint64_t& m : marked_)
+    if (m == doc::LONE) m = single_ ? 1 : 0;
+}
+
+void Aligner::pad() {
+  const size_t n = rows_.size();
   columns_.clear();
-  for (Row r : rows)
-    for (const Cell& c : r) columns_.push_back(c.column);
+  for (size_t r = 0; r < n; ++r)
+    for (const Cell& c : rows_[r])
+      if (c.column != dropped_) columns_.push_back(c.column);
   std::sort(columns_.begin(), columns_.end());
   columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
   targets_.assign(columns_.size(), 0);
-  shift_.assign(rows.size(), 0);
-  for (Row r : rows) std::fill_n(pads(r).begin(), r.size(), 0);
-  loose_.assign(rows.size(), 0);
-  main_.assign(rows.size(), 0);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    auto it = std::lower_bound(loose_rows_.begin(), loose_rows_.end(), Loose{rows[r][0].table, rows[r][0].line, 0});
-    if (it != loose_rows_.end() && it->table == rows[r][0].table && it->line == rows[r][0].line) {
-      loose_[r] = 1;
-      main_[r] = it->column;
-    }
+  shift_.assign(n, 0);
+  at_main_.assign(n, NONE);
+  main_pad_.assign(n, 0);
+  out_of_width_.assign(n, 0);
+  uint64_t subs = 0;
+  for (size_t r = 0; r < n; ++r) {
+    std::fill_n(pads(rows_[r]).begin(), rows_[r].size(), 0);
+    subs = std::max(subs, sub_[r]);
   }
+  main_target_.assign(subs + 1, NONE);
+  // The first cell of row r in the column; for comments, the one that ends
+  // the row (a comment inside it, before code, lines up with nothing).
+  auto cell = [&](size_t r, uint64_t column) -> std::optional<size_t> {
+    if (out_[r]) return std::nullopt;
+    if (column == doc::TRAILING)
+      return rows_[r].back().column == doc::TRAILING ? std::optional(rows_[r].size() - 1) : std::nullopt;
+    for (size_t i = 0; i < rows_[r].size(); ++i)
+      if (rows_[r][i].column == column) return i;
+    return std::nullopt;
+  };
   for (size_t j = 0; j < columns_.size(); ++j) {
-    if (comments_only && columns_[j] != doc::TRAILING) continue;
-    const bool code = columns_[j] != doc::TRAILING;
+    const uint64_t column = columns_[j];
+    const bool code = column != doc::TRAILING;
+    if (comments_only_ && code) continue;
+    if (code) {
+      // Each bucket lines up on its own: the rows that line the column up
+      // with every row, and each sub-table; a row in none keeps its place.
+      bucket_target_.assign(subs + 2, NONE);
+      auto slot = [&](uint64_t b) -> uint64_t& { return bucket_target_[b == GLOBAL ? subs + 1 : b]; };
+      for (size_t r = 0; r < n; ++r)
+        if (std::optional<size_t> i = cell(r, column)) {
+          const uint64_t at = rows_[r][*i].col + shift_[r];
+          if (column == main_[r]) at_main_[r] = at;
+          const uint64_t b = bucket(r, column);
+          if (b == 0) continue;
+          uint64_t& t = slot(b);
+          t = t == NONE ? at : std::max(t, at);
+        }
+      targets_[j] = slot(GLOBAL) == NONE ? 0 : slot(GLOBAL);
+      for (size_t r = 0; r < n; ++r)
+        if (std::optional<size_t> i = cell(r, column)) {
+          const uint64_t b = bucket(r, column);
+          if (b == 0) continue;
+          const uint64_t p = slot(b) - (rows_[r][*i].col + shift_[r]);
+          pads(rows_[r])[*i] = p;
+          shift_[r] += p;
+          if (column == main_[r]) {
+            main_pad_[r] = p;
+            if (b != GLOBAL) main_target_[b] = slot(b);
+          }
+        }
+      continue;
+    }
     // A comment ending a later line of a row moves as far as that line
     // hangs from the row's padded first line.
-    if (!code)
-      for (size_t r = 0; r < rows.size(); ++r) shift_[r] += hanging_shift(rows, r);
-    // A loose row lines up as any other before its main column. At that
-    // column it keeps its cells as printed, with its later cells, when it
-    // would push the column of the rows the author lined up more than
-    // `max_pad` further; else it lines up with them in every column.
-    auto excluded = [&](size_t r) { return code && loose_[r] == 2; };
-    auto pending = [&](size_t r) { return code && loose_[r] == 1 && columns_[j] >= main_[r]; };
-    auto at = [&](size_t r) -> std::optional<uint64_t> {
-      for (const Cell& c : rows[r])
-        if (c.column == columns_[j]) return c.col + shift_[r];
-      return std::nullopt;
-    };
-    auto target_of = [&](bool with_pending) {
-      std::optional<uint64_t> target;
-      for (size_t r = 0; r < rows.size(); ++r)
-        if (!excluded(r) && (with_pending || !pending(r)))
-          if (std::optional<uint64_t> a = at(r)) target = std::max(target.value_or(0), *a);
-      return target;
-    };
-    // From the left, each loose row joins while it lies within `max_pad` of
-    // the column as it stands; the rest stay out. The column is then where
-    // the next pass, reading the rows that joined as lined up, puts it, and
-    // the rows that stay out are loose again there.
-    if (std::optional<uint64_t> lined = target_of(false)) {
-      order_.clear();
-      for (size_t r = 0; r < rows.size(); ++r)
-        if (pending(r))
-          if (std::optional<uint64_t> a = at(r)) order_.emplace_back(*a, r);
-      std::sort(order_.begin(), order_.end());
-      // A row at the same place as another would line up with it on the
-      // next pass: it joins too.
-      auto alone = [&](size_t r, uint64_t a) {
-        for (size_t o = 0; o < rows.size(); ++o)
-          if (o != r && at(o) == a) return false;
-        return true;
-      };
-      for (auto [a, r] : order_) {
-        loose_[r] = a > *lined + t_.max_pad && alone(r, a) ? 2 : 0;
-        if (!loose_[r]) lined = std::max(*lined, a);
-      }
-    }
-    uint64_t target = target_of(true).value_or(0);
+    for (size_t r = 0; r < n; ++r)
+      if (!out_[r]) shift_[r] += hanging_shift(r);
     // A trailing comment lines up where it stays within the width; one that
     // cannot stays one space after its code, and the others line up
     // without it.
-    out_of_width_.assign(rows.size(), 0);
-    if (!code) {
-      std::optional<uint64_t> fitting;
-      for (size_t r = 0; r < rows.size(); ++r)
-        if (const std::optional<uint64_t> a = at(r)) {
-          if (*a + t_.width_at(rows[r].back().offset) > t_.width)
-            out_of_width_[r] = 1;
-          else
-            fitting = std::max(fitting.value_or(0), *a);
-        }
-      target = fitting.value_or(0);
-      for (size_t r = 0; r < rows.size(); ++r)
-        if (const std::optional<uint64_t> a = at(r); a && target + t_.width_at(rows[r].back().offset) > t_.width)
+    std::optional<uint64_t> target;
+    for (size_t r = 0; r < n; ++r)
+      if (std::optional<size_t> i = cell(r, column)) {
+        const uint64_t at = rows_[r][*i].col + shift_[r];
+        if (at + t_.width_at(rows_[r].back().offset) > t_.width)
           out_of_width_[r] = 1;
-    }
-    targets_[j] = target;
-    for (size_t r = 0; r < rows.size(); ++r)
-      for (size_t i = 0; i < rows[r].size() && !excluded(r) && (code || !out_of_width_[r]); ++i)
-        if (rows[r][i].column == columns_[j]) {
-          const uint64_t p = target - (rows[r][i].col + shift_[r]);
-          pads(rows[r])[i] = p;
-          shift_[r] += p;
-          break;
-        }
+        else
+          target = std::max(target.value_or(0), at);
+      }
+    targets_[j] = target.value_or(0);
+    for (size_t r = 0; r < n; ++r)
+      if (std::optional<size_t> i = cell(r, column)) {
+        const uint64_t at = rows_[r][*i].col + shift_[r];
+        if (targets_[j] + t_.width_at(rows_[r].back().offset) > t_.width) out_of_width_[r] = 1;
+        if (out_of_width_[r] || at > targets_[j]) continue;
+        pads(rows_[r])[*i] = targets_[j] - at;
+        shift_[r] += targets_[j] - at;
+      }
   }
 }
 
-uint64_t Aligner::hanging_shift(std::span<const Row> rows, size_t r) {
+uint64_t Aligner::hanging_shift(size_t r) {
   const std::string_view text = t_.text;
-  const size_t nl = text.rfind('\n', rows[r][0].offset == 0 ? 0 : rows[r][0].offset - 1);
-  const uint64_t start = nl == std::string_view::npos || rows[r][0].offset == 0 ? 0 : nl + 1;
-  for (size_t o = 0; o < rows.size(); ++o) {
-    if (o == r || rows[o][0].line >= rows[r][0].line) continue;
-    for (const Continuation& c : t_.later(rows[o][0].line)) {
+  const uint64_t offset = rows_[r][0].offset;
+  const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+  const uint64_t start = nl == std::string_view::npos ? 0 : nl + 1;
+  for (size_t o = 0; o < rows_.size(); ++o) {
+    if (o == r || out_[o] || rows_[o][0].line >= rows_[r][0].line) continue;
+    for (const Continuation& c : t_.later(rows_[o][0].line)) {
       if (c.start != start) continue;
-      std::span<const uint64_t> p = pads(rows[o]);
+      std::span<const uint64_t> p = pads(rows_[o]);
       uint64_t sum = 0;
-      for (size_t i = 0; i < rows[o].size(); ++i)
-        if (rows[o][i].column != doc::TRAILING && rows[o][i].offset <= c.origin) sum += p[i];
+      for (size_t i = 0; i < rows_[o].size(); ++i)
+        if (rows_[o][i].column != doc::TRAILING && rows_[o][i].offset <= c.origin) sum += p[i];
       return std::min(c.limit, sum);
     }
   }
   return 0;
 }
 
-void Aligner::toward_targets(Row row) {
+bool Aligner::all_fit() {
+  for (size_t r = 0; r < rows_.size(); ++r)
+    if (!out_[r] && !fits(r)) return false;
+  return true;
+}
+
+bool Aligner::over_max_pad() {
+  if (strict_ || comments_only_) return false;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (out_[r]) continue;
+    std::span<const uint64_t> p = pads(rows_[r]);
+    for (size_t i = 0; i < rows_[r].size(); ++i)
+      if (rows_[r][i].column != doc::TRAILING && p[i] > t_.max_pad) return true;
+  }
+  return false;
+}
+
+bool Aligner::dissolve() {
+  if (single_) return false;
+  // A sub-table reads as one on the next pass only with two rows or more
+  // at its main column.
+  const size_t n = rows_.size();
+  std::vector<uint64_t> count(main_target_.size(), 0);
+  for (size_t r = 0; r < n; ++r)
+    if (!out_[r] && sub_[r] != 0 && at_main_[r] != NONE) ++count[sub_[r]];
+  bool changed = false, any = false;
+  for (size_t r = 0; r < n; ++r) {
+    if (sub_[r] == 0) continue;
+    if (count[sub_[r]] < 2) {
+      sub_[r] = 0;
+      changed = true;
+    } else {
+      any = true;
+    }
+  }
+  // With no sub-table left, the next pass reads all the rows as one table.
+  if (changed && !any) {
+    single_ = true;
+    for (size_t r = 0; r < n; ++r) sub_[r] = on_first_line_[r];
+    out_.assign(n, 0);
+  }
+  return changed;
+}
+
+bool Aligner::join() {
+  // A row outside every sub-table joins the nearest one within `max_pad`
+  // of it, or, left of them all, the nearest to its right; where it and
+  // the sub-table's rows still fit. Rows outside them at one place read as
+  // a sub-table of their own on the next pass: they become one.
+  order_.clear();
+  for (size_t r = 0; r < rows_.size(); ++r)
+    if (!out_[r] && sub_[r] == 0 && at_main_[r] != NONE) order_.emplace_back(at_main_[r], r);
+  std::sort(order_.begin(), order_.end());
+  auto accept = [&] {
+    pad();
+    return all_fit() && !over_max_pad();
+  };
+  for (size_t o = 0; o < order_.size(); ++o) {
+    const auto [at, r] = order_[o];
+    uint64_t best = 0, distance = NONE, right = 0, right_distance = NONE;
+    bool left = false;
+    for (uint64_t k = 1; k < main_target_.size(); ++k) {
+      const uint64_t t = main_target_[k];
+      if (t == NONE) continue;
+      left = left || t <= at;
+      const uint64_t d = at > t ? at - t : t - at;
+      if (d <= t_.max_pad && d < distance) {
+        best = k;
+        distance = d;
+      }
+      if (t > at && t - at < right_distance) {
+        right = k;
+        right_distance = t - at;
+      }
+    }
+    if (best == 0 && !left) best = right;
+    if (best != 0) {
+      sub_[r] = best;
+      if (accept()) return true;
+      sub_[r] = 0;
+      pad();
+    }
+    if ((o > 0 && order_[o - 1].first == at) || o + 1 == order_.size() || order_[o + 1].first != at) continue;
+    uint64_t fresh = main_target_.size();
+    for (size_t p = o; p < order_.size() && order_[p].first == at; ++p) sub_[order_[p].second] = fresh;
+    if (accept()) return true;
+    for (size_t p = o; p < order_.size() && order_[p].first == at; ++p) sub_[order_[p].second] = 0;
+    pad();
+  }
+  return false;
+}
+
+bool Aligner::merge() {
+  // Sub-tables whose columns lie within `max_pad` of each other line up as
+  // one, where their rows still fit.
+  order_.clear();
+  for (uint64_t k = 1; k < main_target_.size(); ++k)
+    if (main_target_[k] != NONE) order_.emplace_back(main_target_[k], k);
+  std::sort(order_.begin(), order_.end());
+  std::vector<size_t> moved;
+  for (size_t i = 0; i + 1 < order_.size(); ++i) {
+    if (order_[i + 1].first - order_[i].first > t_.max_pad) continue;
+    const uint64_t into = order_[i].second, from = order_[i + 1].second;
+    moved.clear();
+    for (size_t r = 0; r < rows_.size(); ++r)
+      if (sub_[r] == from) {
+        sub_[r] = into;
+        moved.push_back(r);
+      }
+    pad();
+    if (all_fit() && !over_max_pad()) return true;
+    for (size_t r : moved) sub_[r] = from;
+    pad();
+  }
+  return false;
+}
+
+void Aligner::solve() {
+  // Each step leaves rows or sub-tables, or joins them, never both ways
+  // for one row; the bound only guards against a cycle.
+  const size_t limit = 4 * rows_.size() + 16;
+  for (size_t round = 0; round < limit; ++round) {
+    pad();
+    if (over_max_pad()) {
+      comments_only_ = true;
+      continue;
+    }
+    std::vector<uint8_t> fit(rows_.size(), 1);
+    size_t kept = 0, failing = 0;
+    bool freed = false;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      if (out_[r]) continue;
+      ++kept;
+      fit[r] = fits(r);
+      if (fit[r]) continue;
+      ++failing;
+      // A row of a sub-table that does not fit leaves it first.
+      if (sub_[r] != 0 && at_main_[r] != NONE) {
+        sub_[r] = 0;
+        freed = true;
+      }
+    }
+    if (freed) continue;
+    if (failing) {
+      // When no row fits, each pads what it can; else the rows that fit
+      // line up again without the others.
+      if (failing == kept) break;
+      for (size_t r = 0; r < rows_.size(); ++r)
+        if (!out_[r] && !fit[r]) out_[r] = 1;
+      continue;
+    }
+    if (dissolve() || join() || merge()) continue;
+    break;
+  }
+}
+void Aligner::emit(Row row, size_t k) {
+  std::span<const uint64_t> p = pads(row);
+  std::span<uint64_t> d = done(row);
+  for (const Continuation& c : t_.later(row[0].line)) insertions.push_back({c.start, moved(c, row, p, k)});
+  for (size_t i = 0; i < row.size(); ++i) {
+    d[i] = i < k ? p[i] : 0;
+    if (i < k) insertions.push_back({row[i].offset, p[i]});
+  }
+}
+
+void Aligner::toward_targets(size_t r) {
+  const Row row = rows_[r];
   std::span<uint64_t> p = pads(row);
   std::fill(p.begin(), p.end(), 0);
   uint64_t shift = 0;
   for (size_t j = 0; j < columns_.size(); ++j) {
+    // From its main column on, the row keeps its cells as printed; its
+    // comment lines up below, on its own.
+    if (columns_[j] == doc::TRAILING || (main_[r] != NONE && columns_[j] >= main_[r])) return;
     for (size_t i = 0; i < row.size(); ++i) {
       if (row[i].column != columns_[j]) continue;
       const uint64_t at = row[i].col + shift;
@@ -264,81 +519,173 @@ void Aligner::toward_targets(Row row) {
   }
 }
 
-void Aligner::emit(Row row, size_t k) {
-  std::span<const uint64_t> p = pads(row);
-  for (const Continuation& c : t_.later(row[0].line)) insertions.push_back({c.start, moved(c, row, p, k)});
-  for (size_t i = 0; i < k; ++i) {
-    insertions.push_back({row[i].offset, p[i]});
-    code_padded_ |= p[i] > 0 && row[i].column != doc::TRAILING;
-  }
-}
-
-void Aligner::table(std::span<const Row> all) {
-  const size_t from = insertions.size();
-  code_padded_ = false;
-  if (all[0][0].strict == doc::COMMENTS_ONLY) return table(all, false, true);
-  table(all, all[0][0].strict != 0);
-  // A strict table whose code needed no padding reads as not lined up by
-  // hand on the next pass: it is laid out as such a table now, so that the
-  // next pass agrees.
-  if (all[0][0].strict != 0 && !code_padded_) {
-    insertions.resize(from);
-    table(all, false);
-  }
-}
-
-void Aligner::table(std::span<const Row> all, bool strict, bool comments_only) {
-  // A strict table lines up every column whatever the padding. Any other
-  // lines up its columns only when no cell needs more than `max_pad` spaces
-  // to reach its column; else only its trailing comments line up, so a block
-  // the author did not align stays as it reads rather than half aligned.
-  auto cells_of = [](Row r) {
-    return static_cast<size_t>(
-        std::count_if(r.begin(), r.end(), [](const Cell& c) { return c.column != doc::TRAILING; }));
-  };
-  kept_.assign(all.begin(), all.end());
-  out_.clear();
-  for (;;) {
-    pad(kept_, comments_only);
-    if (!strict && !comments_only) {
-      bool over = false;
-      for (Row r : kept_)
-        for (size_t i = 0; i < r.size(); ++i)
-          over |= r[i].column != doc::TRAILING && pads(r)[i] > t_.max_pad;
-      if (over) {
-        comments_only = true;
-        continue;
-      }
-    }
-    ks_.resize(kept_.size());
-    size_t fit = 0;
-    for (size_t r = 0; r < kept_.size(); ++r) {
-      ks_[r] = fitting(kept_[r], pads(kept_[r]), t_);
-      fit += ks_[r] >= cells_of(kept_[r]);
-    }
-    // All rows fit, or none does (each then pads what it can): done. Else
-    // the rows that fit are aligned again without the others.
-    if (fit == kept_.size() || fit == 0) break;
-    next_.clear();
-    for (size_t r = 0; r < kept_.size(); ++r)
-      (ks_[r] >= cells_of(kept_[r]) ? next_ : out_).push_back(kept_[r]);
-    kept_.swap(next_);
-  }
-  for (size_t r = 0; r < kept_.size(); ++r) emit(kept_[r], ks_[r]);
-  for (Row row : out_) {
-    toward_targets(row);
+void Aligner::emit_all() {
+  for (size_t r = 0; r < rows_.size(); ++r)
+    if (!out_[r]) emit(rows_[r], fitting(rows_[r], pads(rows_[r]), t_));
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (!out_[r]) continue;
+    const Row row = rows_[r];
+    toward_targets(r);
     size_t k = fitting(row, pads(row), t_);
     // A row whose code cannot line up still lines up the comment that
     // trails it, when that fits.
-    if (k < row.size() && row.back().column == doc::TRAILING && columns_.back() == doc::TRAILING &&
-        targets_.back() >= row.back().col) {
+    if (k < row.size() && row.back().column == doc::TRAILING && !columns_.empty() &&
+        columns_.back() == doc::TRAILING && targets_.back() >= row.back().col) {
       std::span<uint64_t> p = pads(row);
       std::fill(p.begin(), p.end(), 0);
       p.back() = targets_.back() - row.back().col;
-      if (fitting(row, p, t_) == row.size()) k = row.size();
-      else toward_targets(row);
+      if (fitting(row, p, t_) == row.size())
+        k = row.size();
+      else
+        toward_targets(r);
     }
     emit(row, k);
+  }
+}
+
+bool Aligner::lined(uint64_t column) {
+  // The previous row with the column: where it has it, and whether padded.
+  bool previous = false, previous_padded = false;
+  uint64_t previous_at = 0;
+  auto at_of = [&](size_t r, uint64_t c, uint64_t& at, bool& padded) {
+    std::span<const uint64_t> d = done(rows_[r]);
+    uint64_t shift = 0;
+    for (size_t i = 0; i < rows_[r].size(); ++i) {
+      if (rows_[r][i].column == c) {
+        at = rows_[r][i].col + shift + d[i];
+        padded = d[i] > 0;
+        return true;
+      }
+      if (rows_[r][i].column != doc::TRAILING) shift += d[i];
+    }
+    return false;
+  };
+  auto step = [&](bool here, uint64_t at, bool padded) {
+    const bool together = here && previous && at == previous_at && (padded || previous_padded);
+    previous = here;
+    previous_at = at;
+    previous_padded = padded;
+    return together;
+  };
+  if (column != NONE) {
+    // Rows without the column leave the rows around them neighbours.
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      uint64_t at = 0;
+      bool padded = false;
+      if (at_of(r, column, at, padded) && step(true, at, padded)) return true;
+    }
+    return false;
+  }
+  // The main column: every row with one counts, also one that has it on a
+  // later line (and no cell on its first), which parts its neighbours.
+  const uint64_t table = rows_[0][0].table;
+  auto m = std::lower_bound(marks_.begin(), marks_.end(), Mark{table, rows_[0][0].line, 0, 0});
+  size_t r = 0;
+  for (; m != marks_.end() && m->table == table && m->line <= rows_.back()[0].line; ++m) {
+    while (r < rows_.size() && rows_[r][0].line < m->line) ++r;
+    uint64_t at = 0;
+    bool padded = false;
+    const bool here = r < rows_.size() && rows_[r][0].line == m->line && at_of(r, m->column, at, padded);
+    if (step(here, at, padded)) return true;
+  }
+  return false;
+}
+
+bool Aligner::read(Reading& out) {
+  const uint8_t flags = rows_[0][0].flags;
+  // Lined up by hand: a gap of two spaces or more between code on a row's
+  // first line.
+  out.strict = false;
+  for (size_t r = 0; r < rows_.size() && !out.strict; ++r)
+    for (size_t i = 0; i < rows_[r].size(); ++i) {
+      const Cell& c = rows_[r][i];
+      const uint64_t d = done(rows_[r])[i];
+      if (c.column != doc::TRAILING && (d >= 2 || (d == 1 && t_.text[c.offset] == ' '))) {
+        out.strict = true;
+        break;
+      }
+    }
+  out.comments_only = (flags & doc::COMMENTS_ONLY) || ((flags & doc::HAND_ONLY) && !out.strict);
+  out.lined_second = out.strict && reading_.lined_second && lined(1);
+  out.lined_main = out.strict && reading_.lined_main && lined(NONE);
+  if ((flags & doc::LINED_MAIN) && !out.lined_main) out.comments_only = true;
+  // The sub-tables: the rows whose main column stands at one place.
+  const size_t n = rows_.size();
+  out.subs.assign(n, 0);
+  std::vector<uint64_t> at(n, NONE);
+  for (size_t r = 0; r < n; ++r) {
+    if (!marked_row_[r]) continue;
+    uint64_t shift = 0;
+    std::span<const uint64_t> d = done(rows_[r]);
+    for (size_t i = 0; i < rows_[r].size(); ++i) {
+      if (rows_[r][i].column == main_[r]) {
+        at[r] = rows_[r][i].col + shift + d[i];
+        break;
+      }
+      if (rows_[r][i].column != doc::TRAILING) shift += d[i];
+    }
+  }
+  order_.clear();
+  for (size_t r = 0; r < n; ++r)
+    if (at[r] != NONE) order_.emplace_back(at[r], r);
+  std::stable_sort(order_.begin(), order_.end());
+  bool shared = false;
+  for (size_t o = 0; o + 1 < order_.size(); ++o) shared |= order_[o].first == order_[o + 1].first;
+  out.single = !out.strict || !shared;
+  uint64_t next = 0;
+  for (size_t o = 0; o < order_.size(); ++o) {
+    const auto [a, r] = order_[o];
+    const bool with_previous = o > 0 && order_[o - 1].first == a;
+    const bool with_next = o + 1 < order_.size() && order_[o + 1].first == a;
+    if (out.single) {
+      out.subs[r] = 1;
+    } else if (with_previous) {
+      out.subs[r] = next;
+    } else if (with_next) {
+      out.subs[r] = ++next;
+    }
+  }
+  return out.strict == reading_.strict && out.comments_only == reading_.comments_only &&
+         out.lined_second == reading_.lined_second && out.lined_main == reading_.lined_main &&
+         out.single == reading_.single && same_tables(out.subs, reading_.subs);
+}
+
+bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b) {
+  // The same rows together, whatever the numbers.
+  for (size_t r = 0; r < a.size(); ++r)
+    for (size_t q = r + 1; q < a.size(); ++q)
+      if ((a[r] == 0) != (b[r] == 0) || (a[r] != 0 && a[q] != 0 && (a[r] == a[q]) != (b[r] == b[q]))) return false;
+  return true;
+}
+
+void Aligner::table(std::span<const Row> all) {
+  rows_ = all;
+  const uint8_t flags = all[0][0].flags;
+  read_marks();
+  reading_.strict = (flags & doc::STRICT) != 0;
+  reading_.comments_only = (flags & doc::COMMENTS_ONLY) != 0;
+  reading_.lined_second = (flags & doc::LINED_SECOND) != 0;
+  reading_.lined_main = (flags & doc::LINED_MAIN) != 0;
+  reading_.single = single_;
+  reading_.subs = marked_;
+  const size_t from = insertions.size();
+  // The table as the author's layout reads, then as each output reads, until
+  // an output reads as the layout it was made from: the next pass, which
+  // reads it, then makes it again.
+  static constexpr int ROUNDS = 8;
+  Reading next;
+  for (int round = 0;; ++round) {
+    strict_ = reading_.strict;
+    comments_only_ = reading_.comments_only;
+    dropped_ = (flags & doc::LINED_SECOND) && !reading_.lined_second ? 1 : doc::ROW;
+    out_.assign(rows_.size(), 0);
+    single_ = reading_.single;
+    sub_ = reading_.subs;
+    solve();
+    emit_all();
+    if (round + 1 == ROUNDS || read(next)) return;
+    std::swap(reading_, next);
+    insertions.resize(from);
   }
 }
 
@@ -357,12 +704,12 @@ std::string align(std::string text, std::vector<Cell> cells,
   // code that starts with a comment is not padded either: the gap would
   // line up the comment, not the code, and reads as a gap before a comment,
   // which says nothing of how the author lined the rows up.
-  std::vector<Aligner::Loose> loose;
+  std::vector<Aligner::Mark> marks;
   std::erase_if(cells, [&](const Cell& c) {
     // A comment the printer found inside its row, not at its end.
     if (c.column == doc::ROW) return true;
-    if (doc::is_loose(c.column)) {
-      loose.push_back({c.table, c.line, doc::LOOSE - c.column});
+    if (doc::is_main_mark(c.column)) {
+      marks.push_back({c.table, c.line, doc::main_column_of(c.column), doc::sub_table_of(c.column)});
       return true;
     }
     if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') return true;
@@ -372,9 +719,8 @@ std::string align(std::string text, std::vector<Cell> cells,
   });
 
   const Text t{text, continuations, width, max_pad};
-  Aligner aligner(t, cells);
-  std::sort(loose.begin(), loose.end());
-  aligner.loose_rows_ = std::move(loose);
+  std::sort(marks.begin(), marks.end());
+  Aligner aligner(t, cells, std::move(marks));
   std::vector<Row> rows;
   for (size_t g = 0; g < cells.size();) {
     size_t end = g;

@@ -32,7 +32,7 @@ struct Cell {
   uint64_t line = 0;    // output line, from 0
   uint64_t offset = 0;  // byte offset in the text
   uint64_t col = 0;     // display column, in characters
-  uint8_t strict = 0;   // 1 when its table is strict; doc::COMMENTS_ONLY
+  uint8_t flags = 0;    // the flags of its table (doc::STRICT and the like)
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };

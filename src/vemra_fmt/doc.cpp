@@ -70,10 +70,10 @@ void Doc::release() noexcept {
 }
 
 Doc Doc::copy() const {
-  if (boxes(kind_)) return boxed(kind_, p_.child->copy()).with_strict(strict_);
+  if (boxes(kind_)) return boxed(kind_, p_.child->copy()).with_flags(flags_);
   if (kind_ == Kind::Verbatim) return verbatim(Verbatim(*p_.verbatim));
   Doc d(kind_);
-  d.strict_ = strict_;
+  d.flags_ = flags_;
   d.len_ = len_;
   d.width_ = width_;
   d.p_ = p_;
@@ -151,7 +151,7 @@ Doc Doc::fill(std::vector<Doc> elements) {
   return out;
 }
 
-Doc Doc::table(Doc d, bool strict) { return boxed(Kind::Table, std::move(d)).with_strict(strict); }
+Doc Doc::table(Doc d, uint8_t flags) { return boxed(Kind::Table, std::move(d)).with_flags(flags); }
 
 Doc Doc::cell_mark(uint64_t column) {
   Doc out(Kind::CellMark);
@@ -236,7 +236,12 @@ std::span<const Doc> Doc::elements() const {
 
 bool Doc::strict() const {
   if (kind_ != Kind::Table) wrong("strict flag");
-  return strict_ == 1;
+  return (flags_ & STRICT) != 0;
+}
+
+uint8_t Doc::flags() const {
+  if (kind_ != Kind::Table) wrong("flags");
+  return flags_;
 }
 
 uint64_t Doc::column() const {

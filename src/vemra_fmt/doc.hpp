@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,15 +102,41 @@ inline constexpr uint64_t ROW = TRAILING - 1;
 // argument list, say) is not lined up: trailing comments line up only at
 // the ends of rows.
 inline constexpr uint64_t ROW_END = TRAILING - 2;
-// The column index of a CellMark that follows a ROW mark where the author
-// did not line the row's main column, LOOSE - column, up with its
-// neighbours: where it would push that column or a later one right, the row
-// keeps its cells from there on as printed instead.
-inline constexpr uint64_t LOOSE = TRAILING - 3;
-inline constexpr uint64_t LOOSE_COLUMNS = 16;
-inline constexpr bool is_loose(uint64_t column) { return column <= LOOSE && column > LOOSE - LOOSE_COLUMNS; }
-// The strict flag of a table that lines up only its trailing comments.
-inline constexpr uint8_t COMMENTS_ONLY = 3;
+// The column index of a CellMark that follows a ROW mark, made by
+// `main_mark`: which column of the row is its main one (the declared names,
+// the operator of an assignment), and in which of the sub-tables of its run
+// the author lined that column up, counted from 1; LONE for a row the author
+// lined up with no other, 0 for one whose main column is not on its first
+// line. Alignment keeps the sub-tables apart; a row in none keeps its main
+// column and the later ones as printed unless it lies close to one.
+inline constexpr uint64_t MAIN = TRAILING - 3;
+inline constexpr uint64_t MAIN_COLUMNS = 16;
+inline constexpr uint64_t MAIN_SUBS = uint64_t{1} << 40;
+inline constexpr uint64_t LONE = MAIN_SUBS - 1;
+inline constexpr uint64_t main_mark(uint64_t column, uint64_t sub) { return MAIN - (sub * MAIN_COLUMNS + column); }
+inline constexpr bool is_main_mark(uint64_t column) {
+  return column <= MAIN && column > MAIN - MAIN_SUBS * MAIN_COLUMNS;
+}
+inline constexpr uint64_t main_column_of(uint64_t mark) { return (MAIN - mark) % MAIN_COLUMNS; }
+inline constexpr uint64_t sub_table_of(uint64_t mark) { return (MAIN - mark) / MAIN_COLUMNS; }
+
+// How a table lines up (bits of `Doc::table`'s flags), read by alignment
+// from each of its cells.
+inline constexpr uint8_t STRICT = 1;         // its columns line up whatever the padding
+inline constexpr uint8_t COMMENTS_ONLY = 2;  // only its trailing comments line up
+// The author lined up column 1 (packed dimensions set apart from their
+// type). Where no cell of it is padded, the column reads as not lined up on
+// the next pass: the table lines up as if it had no cells.
+inline constexpr uint8_t LINED_SECOND = 4;
+// The author lined up the main column, which lines up only where the author
+// did so (the statements of case items, the names of typedefs). Where no
+// cell of it is padded, it reads as not lined up on the next pass: only the
+// trailing comments line up.
+inline constexpr uint8_t LINED_MAIN = 8;
+// Its code lines up only where the author lined it up by hand (a list the
+// layout would not put one entry per line): once its output reads as not,
+// only the trailing comments line up.
+inline constexpr uint8_t HAND_ONLY = 16;
 
 class Doc {
  public:
@@ -142,7 +169,7 @@ class Doc {
   // and most of them own nothing.
   Doc(Doc&& other) noexcept
       : kind_(other.kind_),
-        strict_(other.strict_),
+        flags_(other.flags_),
         pooled_(other.pooled_),
         len_(other.len_),
         width_(other.width_),
@@ -153,7 +180,7 @@ class Doc {
     if (this != &other) {
       if (owning()) release();
       kind_ = other.kind_;
-      strict_ = other.strict_;
+      flags_ = other.flags_;
       pooled_ = other.pooled_;
       len_ = other.len_;
       width_ = other.width_;
@@ -191,12 +218,13 @@ class Doc {
   static Doc prefer(Doc first, Doc second);
   // Alternating contents and separators, starting with a content.
   static Doc fill(std::vector<Doc> elements);
-  // A table whose columns align across all rows (strict), or only when no
-  // cell moves more than `max_pad` columns to line up.
-  static Doc table(Doc d, bool strict);
-  static Doc strict_table(Doc d) { return table(std::move(d), true); }
+  // A table whose columns align across all rows (STRICT), or only when no
+  // cell moves more than `max_pad` columns to line up; `flags` are the bits
+  // above.
+  static Doc table(Doc d, uint8_t flags);
+  static Doc strict_table(Doc d) { return table(std::move(d), STRICT); }
   // A table that lines up only the comments trailing its rows.
-  static Doc comments_table(Doc d) { return table(std::move(d), false).with_strict(COMMENTS_ONLY); }
+  static Doc comments_table(Doc d) { return table(std::move(d), COMMENTS_ONLY); }
   // A cell of column `column` (TRAILING for a trailing comment) in the
   // current row of the innermost table; ignored outside every table.
   static Doc cell_mark(uint64_t column);
@@ -237,12 +265,14 @@ class Doc {
   const Doc& second() const;              // Prefer
   std::span<const Doc> elements() const;  // Fill, Concat
   bool strict() const;                    // Table
+  uint8_t flags() const;                  // Table
   uint64_t column() const;                // CellMark
   const Verbatim& verbatim() const;       // Verbatim
 
  private:
   friend class Printer;
   friend class Arena;
+  friend std::optional<uint64_t> flat_width(const Doc& doc);
   struct FillList;
 
   explicit Doc(Kind k) : kind_(k) {}
@@ -262,8 +292,8 @@ class Doc {
     if (pooled_ && child.owning()) foreign();
   }
   [[noreturn]] static void foreign();
-  Doc with_strict(uint8_t strict) && {
-    strict_ = strict;
+  Doc with_flags(uint8_t flags) && {
+    flags_ = flags;
     return std::move(*this);
   }
   // The kinds that own one child.
@@ -302,7 +332,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint8_t strict_ = 0;   // Table: 0 not strict, 1 strict, COMMENTS_ONLY
+  uint8_t flags_ = 0;    // Table: its flags
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters
@@ -369,6 +399,11 @@ std::span<const Doc> Doc::items() const {
   if (kind_ == Kind::Fill) return p_.fill->elements;
   return {p_.child, len_};
 }
+
+// The characters of `doc` printed flat on one line, from its first text to
+// its last; none when it holds a hard line, an empty line or a block of
+// several lines.
+std::optional<uint64_t> flat_width(const Doc& doc);
 
 // The formatted text of `doc`: printed within `options.width` where it can
 // be, with the cells of its tables aligned. Ends in exactly one line end

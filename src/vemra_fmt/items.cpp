@@ -324,13 +324,9 @@ bool aligned_by_hand(const SyntaxNode& node) {
   return false;
 }
 
-bool written_one_per_line(std::string_view text, Elements elements, uint64_t line_width) {
+bool written_one_per_line(std::string_view text, Elements elements) {
   std::optional<SyntaxToken> previous;
   size_t entries = 0;
-  // The characters of the previous entry when it stands on one line.
-  constexpr uint64_t LONG = UINT64_MAX / 4;
-  uint64_t before = LONG;
-  bool short_pair = line_width == 0;
   for (const SyntaxElement& e : elements) {
     std::optional<SyntaxNode> n = e.as_node();
     if (!n) continue;
@@ -341,16 +337,10 @@ bool written_one_per_line(std::string_view text, Elements elements, uint64_t lin
       const uint32_t from = previous->range().end, to = first->range().start;
       if (to < from || text.substr(from, to - from).find('\n') == std::string_view::npos) return false;
     }
-    const std::string_view written = text.substr(first->range().start, last->range().end - first->range().start);
-    const uint64_t chars = written.find('\n') == std::string_view::npos ? width::chars(written) : LONG;
-    // Two entries, a comma and a space, and room for the brackets, within
-    // half the width: filling breaks there only past the middle of a line.
-    short_pair = short_pair || before + chars + 6 <= line_width / 2;
-    before = chars;
     previous = last;
     ++entries;
   }
-  return entries >= 2 && short_pair;
+  return entries >= 2;
 }
 
 Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
@@ -398,20 +388,23 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   std::vector<uint8_t> skips(elements.size(), 0);
   // Per run: lined up by hand (HAND), also in the column of its anchors
   // (LINED); lining up its code only when lined up by hand (HAND_ONLY), or
-  // in the column of its anchors (LINED_ONLY).
-  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8;
+  // in the column of its anchors (LINED_ONLY); its anchors stand in its
+  // main column (MAIN_ANCHORS).
+  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16;
   std::vector<uint8_t> hand_runs;
-  // Per item: a row of a run lined up by hand whose main column the author
-  // did not line up with the rows around it.
-  std::vector<uint8_t> loose(elements.size(), 0);
+  // Per item with a main column: the sub-table of its run the author lined
+  // it up in (doc::main_mark); NO_MAIN for an item without one.
+  constexpr uint64_t NO_MAIN = UINT64_MAX;
+  std::vector<uint64_t> sub_of(elements.size(), NO_MAIN);
   {
-    // The rows of the open run with a main column: their index and the
-    // column's display column.
+    // The rows of the open run with a main column on their first line:
+    // their index and the column's display column.
     struct Main {
       size_t item;
       uint64_t column;
     };
     std::vector<Main> mains;
+    std::vector<size_t> anchored;  // the rows of the open run with a main column anywhere
     RunKey open;
     bool is_open = false;
     size_t rows = 0;
@@ -423,14 +416,17 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       bool wide = false;  // after two spaces or more, or a tab
     };
     std::optional<Place> previous;
+    auto wide_before = [](const SyntaxToken& t) {
+      std::optional<SyntaxToken> before = t.prev_token();
+      const std::string_view gap = before && before->kind() == K::WHITESPACE ? before->text() : std::string_view();
+      return gap.find('\n') == std::string_view::npos && (gap.size() >= 2 || gap == "\t");
+    };
     auto lined = [&](const SyntaxNode& row) {
       std::optional<SyntaxToken> a = anchor(row);
-      std::optional<SyntaxToken> before = a ? a->prev_token() : std::nullopt;
       // A row without the column leaves the rows around it neighbours.
-      if (!a || !before) return false;
+      if (!a || !a->prev_token()) return false;
       const auto at = lines.at(a->range().start);
-      const std::string_view gap = before->kind() == K::WHITESPACE ? before->text() : std::string_view();
-      const Place p{at.display, at.indent, gap.find('\n') == std::string_view::npos && (gap.size() >= 2 || gap == "\t")};
+      const Place p{at.display, at.indent, wide_before(*a)};
       const bool together = previous && previous->column == p.column && previous->indent == p.indent &&
                             (previous->wide || p.wide);
       previous = p;
@@ -441,34 +437,43 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       // as their author lined them up: their statements differ too much.
       if (is_open)
         hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) : 0) |
-                            (by_hand_only ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0));
-      // Loose: a row whose main column no other row of the run shares, the
-      // author having lined it up with none of them. Where no two rows
-      // share a column, none is left out.
-      if (is_open && rows >= 2 && by_hand && mains.size() >= 2) {
-        bool shared = false;
-        for (const Main& m : mains) {
-          loose[m.item] =
-              std::count_if(mains.begin(), mains.end(), [&](const Main& o) { return o.column == m.column; }) < 2;
-          shared = shared || !loose[m.item];
-        }
-        if (!shared)
-          for (const Main& m : mains) loose[m.item] = 0;
+                            (by_hand_only ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
+                            (open.key == K::CASE_ITEM || open.cls == 2 ? MAIN_ANCHORS : 0));
+      // The sub-tables: the rows that share their main column, as the
+      // author lined them up; the other rows are in none. Where no two rows
+      // share it, all the rows form one table.
+      std::vector<uint64_t> columns;
+      if (is_open && rows >= 2 && by_hand)
+        for (const Main& m : mains)
+          if (std::find(columns.begin(), columns.end(), m.column) == columns.end() &&
+              std::count_if(mains.begin(), mains.end(), [&](const Main& o) { return o.column == m.column; }) >= 2)
+            columns.push_back(m.column);
+      for (size_t i : anchored) sub_of[i] = 0;
+      for (const Main& m : mains) {
+        const auto at = std::find(columns.begin(), columns.end(), m.column);
+        sub_of[m.item] = columns.empty()       ? 1
+                         : at == columns.end() ? doc::LONE
+                                               : static_cast<uint64_t>(at - columns.begin()) + 1;
       }
       mains.clear();
+      anchored.clear();
       is_open = false;
     };
     auto main_column = [&](size_t i) {
-      std::optional<SyntaxToken> a = main_anchor(*elements[i].as_node());
-      std::optional<SyntaxToken> first = first_significant(*elements[i].as_node());
-      // Only a column on the row's first line lines up, and only one that
-      // no comment before it moves.
-      if (!a || !first || a->range().start < first->range().start ||
+      const SyntaxNode n = *elements[i].as_node();
+      std::optional<SyntaxToken> a = main_anchor(n);
+      if (!a) return;
+      anchored.push_back(i);
+      std::optional<SyntaxToken> first = first_significant(n);
+      // Only a column on the row's first line lines up, and not one right
+      // after a comment, which alignment does not pad.
+      if (!first || a->range().start < first->range().start ||
           text.substr(first->range().start, a->range().start - first->range().start).find('\n') !=
               std::string_view::npos)
         return;
-      for (std::optional<SyntaxToken> t = first; t && *t != *a; t = t->next_token())
-        if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return;
+      std::optional<SyntaxToken> before = a->prev_token();
+      while (before && before->kind() == K::WHITESPACE) before = before->prev_token();
+      if (before && (before->kind() == K::LINE_COMMENT || before->kind() == K::BLOCK_COMMENT)) return;
       mains.push_back({i, lines.at(a->range().start).display});
     };
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -519,7 +524,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     // items, line up their code only as their author did.
     Doc rows = Doc::join(std::move(run));
     const bool comments_only = ((r & HAND_ONLY) && !(r & HAND)) || ((r & LINED_ONLY) && !(r & LINED));
-    sequence.push_back(comments_only ? Doc::comments_table(std::move(rows)) : Doc::table(std::move(rows), r & HAND));
+    const uint8_t lined_flag = !(r & LINED) ? 0 : (r & MAIN_ANCHORS) ? doc::LINED_MAIN : doc::LINED_SECOND;
+    const uint8_t flags = ((r & HAND) ? doc::STRICT : 0) | lined_flag | ((r & HAND_ONLY) ? doc::HAND_ONLY : 0);
+    sequence.push_back(comments_only ? Doc::comments_table(std::move(rows)) : Doc::table(std::move(rows), flags));
     run.clear();
   };
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -548,7 +555,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         // later lines do not line up as rows of their own.
         item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
                         run_key(e, skip) ? Doc::cell_mark(doc::ROW) : Doc(),
-                        loose[i] ? Doc::cell_mark(doc::LOOSE - main_column(n.kind())) : Doc(), std::move(body),
+                        sub_of[i] != NO_MAIN ? Doc::cell_mark(doc::main_mark(main_column(n.kind()), sub_of[i]))
+                                             : Doc(),
+                        std::move(body),
                         comments.take(comments.after(n)), run_key(e, skip) ? Doc::cell_mark(doc::ROW_END) : Doc());
       }
     }

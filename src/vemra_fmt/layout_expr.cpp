@@ -186,6 +186,13 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // Entries with their commas glued on, and a Line between entries.
   std::vector<Doc> items;
   items.reserve(elements.size());
+  // Whether two entries, one after the other, are short enough that filling
+  // would put them on one line: a list that filling itself broke one per
+  // line is no choice of its author's. Measured as the entries print, so
+  // that a second pass, reading them padded or respaced, decides the same.
+  constexpr uint64_t LONG = UINT64_MAX / 4;
+  uint64_t before = LONG;
+  bool short_pair = false;
   for (const SyntaxElement& e : elements) {
     if (std::optional<SyntaxToken> t = e.as_token()) {
       if (items.empty()) items.emplace_back();
@@ -193,10 +200,15 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     } else {
       if (!items.empty()) items.push_back(Doc::line());
       items.push_back(this->node(*e.as_node()));
+      const uint64_t chars = doc::flat_width(items.back()).value_or(LONG);
+      // Two entries, a comma and a space, and room for the brackets, within
+      // half the width: filling breaks there only past the middle of a line.
+      short_pair = short_pair || before + chars + 6 <= width / 2;
+      before = chars;
     }
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
-  if (!flat && written_one_per_line(text, elements, width)) {
+  if (!flat && short_pair && written_one_per_line(text, elements)) {
     // Kept one entry per line: under the first entry when the author put
     // it on the opening line, else one level in with the closing bracket on
     // a line of its own.

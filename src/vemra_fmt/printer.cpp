@@ -47,6 +47,9 @@ struct Pending {
 };
 using PK = Pending::Kind;
 
+// The table flags of a command outside every table.
+inline constexpr uint8_t OUTSIDE = 0xFF;
+
 // One entry of the stack: documents still to print, in order, or the rest of
 // a Fill, with the context they print in. A Concat is one command that is
 // consumed in place, so a huge body costs one entry, not one per element.
@@ -56,7 +59,7 @@ struct Command {
   uint64_t indent = 0;
   const Doc* cur = nullptr;
   const Doc* end = nullptr;
-  uint8_t strict = 2;  // 0 non-strict table, 1 strict, 2 outside every table
+  uint8_t flags = OUTSIDE;  // the flags of its innermost table
   Mode mode = Mode::Break;
   bool fill = false;  // [cur, end) is the rest of a Fill, starting with a content
 };
@@ -345,7 +348,7 @@ void Printer::step(const Command& c, const Doc& d) {
     case K::Table: {
       Command n = c;
       n.table = static_cast<uint32_t>(++tables_);
-      n.strict = d.strict_;
+      n.flags = d.flags_;
       push(n, *d.p_.child, c.mode);
       break;
     }
@@ -367,7 +370,7 @@ void Printer::step(const Command& c, const Doc& d) {
 }
 
 void Printer::cell(const Command& c, uint64_t column) {
-  if (c.strict == 2 || trial_) return;
+  if (c.flags == OUTSIDE || trial_) return;
   if (column == ROW) {
     // The row starts on the line its next text goes to.
     if (row_lines_.size() <= c.table) row_lines_.resize(c.table + 1, NO_ROW);
@@ -384,10 +387,10 @@ void Printer::cell(const Command& c, uint64_t column) {
         if (cells[i].table == c.table && cells[i].column == TRAILING && cells[i].line < line_) cells[i].column = ROW;
     return;
   }
-  if (is_loose(column)) {
+  if (is_main_mark(column)) {
     // Marks the row started by the ROW mark before it.
     if (c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW)
-      cells.push_back({c.table, column, blocks_, row_lines_[c.table], out_.size(), column_, c.strict});
+      cells.push_back({c.table, column, blocks_, row_lines_[c.table], out_.size(), column_, c.flags});
     return;
   }
   if (pending_.kind == PK::Breaks) return;
@@ -397,7 +400,7 @@ void Printer::cell(const Command& c, uint64_t column) {
   // A pending space is not written yet: the cell starts where the text
   // before it ends.
   uint64_t t = !out_.empty() && out_.back() == ' ';
-  cells.push_back({c.table, column, blocks_, line_, out_.size() - t, column_ - t, c.strict});
+  cells.push_back({c.table, column, blocks_, line_, out_.size() - t, column_ - t, c.flags});
 }
 
 // Wrappers measure as their child, a Prefer as its first alternative.
@@ -693,12 +696,56 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   if (v.ends_line) pending_ = Pending{PK::Breaks, cmd.line_state, 1, cmd.indent, 1};
 }
 
+std::optional<uint64_t> flat_width(const Doc& doc) {
+  std::vector<Frame> work{{Mode::Flat, &doc, &doc + 1}};
+  uint64_t chars = 0;
+  bool space = false, started = false;
+  auto text = [&](uint64_t n) {
+    if (n == 0) return;
+    chars += n + (space && started);
+    space = false;
+    started = true;
+  };
+  while (!work.empty()) {
+    Frame& f = work.back();
+    const Doc* dp = f.cur;
+    if (++f.cur == f.end) work.pop_back();
+    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
+    const Doc& d = *dp;
+    switch (d.kind_) {
+      case K::Text:
+        text(d.width_);
+        break;
+      case K::Space:
+      case K::Line:
+        space = true;
+        break;
+      case K::HardLine:
+      case K::BlankLine:
+        return std::nullopt;
+      case K::Fill:
+      case K::Concat: {
+        std::span<const Doc> items = d.items();
+        if (!items.empty()) work.push_back({Mode::Flat, items.data(), items.data() + items.size()});
+        break;
+      }
+      case K::Verbatim:
+        if (!d.p_.verbatim->lines.empty() || d.p_.verbatim->ends_line) return std::nullopt;
+        text(width::chars(d.p_.verbatim->first));
+        break;
+      default:
+        break;  // soft lines and cell marks print nothing flat
+    }
+  }
+  return chars;
+}
+
 std::string print(const Doc& doc, const PrintOptions& options) {
   Shared shared;
   std::string out;
   out.reserve(options.reserve);
   Printer p(options, shared, &out);
-  shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, 2, Mode::Break, false});
+  shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, OUTSIDE, Mode::Break, false});
   p.run(0);
   // Whitespace still pending is dropped: the text ends in one line end (a
   // token that ends in one has written it), never in a backslash before it.

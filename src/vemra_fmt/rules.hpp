@@ -295,6 +295,7 @@ inline constexpr uint64_t KEYWORDS = 0;    // after the attributes and keywords
 inline constexpr uint64_t DIMENSIONS = 1;  // before packed dimensions the author set apart from their type
 inline constexpr uint64_t NAMES = 2;       // after the type, before the declared names
 inline constexpr uint64_t VALUE = 3;       // after a name, before its `=`
+static_assert(DIMENSIONS == 1, "alignment knows the column of packed dimensions as doc::LINED_SECOND's");
 }  // namespace column
 
 // The method that lays out nodes of one kind.
@@ -379,11 +380,8 @@ Doc blank_line_before(const SyntaxToken& token);
 bool aligned_by_hand(const SyntaxNode& node);
 // Whether the author wrote the entries among `elements` (entries and the
 // commas between them) one per line: two entries or more, each after the
-// first starting a line of its own. Such a list keeps that form. With
-// `width`, only when two of its entries, one after the other, are short
-// enough that filling would have put them on one line: a list that filling
-// itself broke one per line is no choice of its author's.
-bool written_one_per_line(std::string_view text, Elements elements, uint64_t width = 0);
+// first starting a line of its own. Such a list keeps that form.
+bool written_one_per_line(std::string_view text, Elements elements);
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
 

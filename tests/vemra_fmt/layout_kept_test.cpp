@@ -68,11 +68,11 @@ std::span<const Case> kept() {
        "  output logic        b_o\n);\nendmodule\n",
        "module m (\n  input  logic        clk_i,\n  input  logic [7:0]  a_i,\n  input  data_t [3:0] d_i,\n"
        "  output logic        b_o\n);\nendmodule\n"},
-      {"two rows left out at one place join: they line up with each other",
+      {"two rows left out at one place line up with each other, apart from the table",
        "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
        "  prim_pkg::pad_type_t [N-1:0]   dd;\nendmodule\n",
-       "module m;\n  logic                        a;\n  logic [1:0]                  b;\n"
-       "  prim_pkg::pad_attr_t [N-1:0] c;\n  prim_pkg::pad_type_t [N-1:0] dd;\nendmodule\n"},
+       "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
+       "  prim_pkg::pad_type_t [N-1:0] dd;\nendmodule\n"},
       {"a loose row keeps its later cells as printed, its earlier ones line up",
        "module m (\n  input  logic  a_i,\n  input  logic  b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n",
        "module m (\n  input  logic a_i,\n  input  logic b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n"},
@@ -92,7 +92,48 @@ std::span<const Case> kept() {
        "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
        "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
        "  assign yyyyyyyyyy = 1;    // two\nendmodule\n", {48}},
+      // Sub-tables the author kept apart stay apart.
+      {"two sub-tables of one port list keep their columns",
+       "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n  input  logic [7:0]  a_i,\n"
+       "  input  prim_pkg::pad_attr_t [NMioPads-1:0] mio_attr_i,\n  input  prim_pkg::pad_attr_t [NDioPads-1:0] dio_attr_i,\n"
+       "  output logic [NPads-1:0]                   b_o\n);\nendmodule\n",
+       "module m (\n  input  logic       clk_i,\n  input  logic       rst_ni,\n  input  logic [7:0] a_i,\n"
+       "  input  prim_pkg::pad_attr_t [NMioPads-1:0] mio_attr_i,\n  input  prim_pkg::pad_attr_t [NDioPads-1:0] dio_attr_i,\n"
+       "  output logic [NPads-1:0]                   b_o\n);\nendmodule\n"},
+      // A table the width does not let line up as its author did is laid
+      // out as a second pass reads it.
+      {"rows that never fit drive no column; a table left with no padding reads as not lined up",
+       "module m (\n  input  logic clk,\n  input  logic rst_n,\n  input  logic [ADDR_SIZE-1:0] addr,\n"
+       "  input logic [NDATA-1:0][DATA_SIZE-1:0] wdata,\n  output logic [NDATA-1:0][DATA_SIZE-1:0] rdata\n);\n"
+       "endmodule\n",
+       "module m (\n  input logic clk,\n  input logic rst_n,\n  input logic [ADDR_SIZE-1:0] addr,\n"
+       "  input logic [NDATA-1:0][DATA_SIZE-1:0] wdata,\n  output logic [NDATA-1:0][DATA_SIZE-1:0] rdata\n);\n"
+       "endmodule\n",
+       {40}},
+      {"case items whose statements go to their own lines no longer read as lined up",
+       "module m;\n  always_comb\n    case (s)\n      2'b00:   r = short_value;\n"
+       "      2'b01:   r = a_rather_long_value_name + another_long_operand_name;\n"
+       "      2'b10:   r = yet_another_long_value_name + a_long_operand_name;\n      default: r = '0;\n    endcase\n"
+       "endmodule\n",
+       "module m;\n  always_comb case (s)\n    2'b00: r = short_value;\n    2'b01:\n      r = a_rather_long_value_name +\n"
+       "          another_long_operand_name;\n    2'b10:\n      r = yet_another_long_value_name + a_long_operand_name;\n"
+       "    default: r = '0;\n  endcase\nendmodule\n",
+       {60}},
+      {"a dimension column keeps the rows that fit; the others leave the name column",
+       "module m;\n  logic            [WIDTH_OF_FETCH-1:0][CVA6Cfg.VLEN-1:0] rvc_imm;\n"
+       "  logic            [WIDTH_OF_FETCH-1:0]                   instruction_valid;\n"
+       "  bht_prediction_t [WIDTH_OF_FETCH-1:0]                   bht_prediction;\n"
+       "  btb_prediction_t [WIDTH_OF_FETCH-1:0]                   btb_prediction_shifted;\n"
+       "  ras_t                                                   ras_predict;\nendmodule\n",
+       "module m;\n  logic            [WIDTH_OF_FETCH-1:0][CVA6Cfg.VLEN-1:0] rvc_imm;\n"
+       "  logic            [WIDTH_OF_FETCH-1:0] instruction_valid;\n  bht_prediction_t [WIDTH_OF_FETCH-1:0] bht_prediction;\n"
+       "  btb_prediction_t [WIDTH_OF_FETCH-1:0] btb_prediction_shifted;\n"
+       "  ras_t                                                   ras_predict;\nendmodule\n",
+       {70}},
       // Lists written one entry per line.
+      {"entries measured as they print: padding does not make them long",
+       "module m;\n  assign s = '{\n    b: x,\n    default: 0\n  };\nendmodule\n",
+       "module m;\n  assign s = '{\n    b:       x,\n    default: 0\n  };\nendmodule\n", {40}},
       {"a concatenation one entry per line is not filled",
        "module m;\nparameter int ADDRS [3] = {\nA,\nB,\nC\n};\nendmodule\n",
        "module m;\n  parameter int ADDRS[3] = {\n    A,\n    B,\n    C\n  };\nendmodule\n"},
