@@ -231,8 +231,18 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   const bool broken = after_open && after_open->kind() == K::WHITESPACE &&
                       after_open->text().find('\n') != std::string_view::npos;
   Doc gap = broken ? Doc::hard_line() : Doc::group(Doc::soft_line());
-  Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), element(c[open]),
-                        Doc::indent(Doc::indent(std::move(gap))), element(c[open + 1]), std::move(close));
+  // Comments after the parenthesis and before the property start its line,
+  // so they take its indentation: a break of theirs outside it would pull
+  // the line back.
+  const SyntaxNode spec = *c[open + 1].as_node();
+  Doc lead = comments.take(comments.before(spec));
+  Doc property = Doc::cat(layout(spec), comments.take(comments.after(spec)));
+  const SyntaxToken paren = *c[open].as_token();
+  Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), Doc::token(paren.text()),
+                        Doc::indent(Doc::indent(Doc::cat(comments.take(comments.after_token(paren)), std::move(gap),
+                                                         std::move(lead)))),
+                        std::move(property),
+                        std::move(close));
   return action_block(node, std::move(header), std::move(tail), slice(c, open + 3, c.size()));
 }
 

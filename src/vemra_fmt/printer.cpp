@@ -464,6 +464,10 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
         break;
       case K::HardLine:
       case K::BlankLine:
+        // A break right after a pending one merges with it (the comments
+        // before an entry that starts a line): what follows is measured
+        // from the start of that line, not taken as fitting.
+        if (sim == PK::Breaks) break;
         return mode == Mode::Break || hard_fits;
       case K::Group:
       case K::Indent:

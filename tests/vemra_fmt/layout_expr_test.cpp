@@ -103,6 +103,11 @@ std::span<const Case> expressions() {
        "function f;\n  return x[foo(alpha, beta, gamma)];\nendfunction\n", {20}},
       {"the base of a select is laid out outside the flat part",
        "function f; return foo(a  ,  b)[i  +  1]; endfunction\n", "function f;\n  return foo(a, b)[i+1];\nendfunction\n"},
+      {"a first argument too long for its line ends it, a comment before it or not",
+       "function f;\n  $display(/* c */ \"a long format string %d %d\", alpha, beta);\n"
+       "  $display(\n    /* c */ \"a long format string %d %d\", alpha, beta);\nendfunction\n",
+       "function f;\n  $display(\n    /* c */ \"a long format string %d %d\",\n    alpha, beta\n  );\n"
+       "  $display(\n    /* c */ \"a long format string %d %d\",\n    alpha, beta\n  );\nendfunction\n", {40}},
   };
   return cases;
 }

@@ -127,6 +127,11 @@ std::span<const Case> statements() {
       {"a property its author started on the next line stays there",
        "module m;\n  a_ok: assert property (\n  @(posedge clk) a);\nendmodule\n",
        "module m;\n  a_ok: assert property (\n      @(posedge clk) a);\nendmodule\n"},
+      {"comments before a property on its own line take the property's indentation",
+       "module m;\n  assert property (/* c */ @(posedge clk) req |-> ##1 gnt);\n"
+       "  assert property ( // why\n  @(posedge clk) a);\nendmodule\n",
+       "module m;\n  assert property (\n      /* c */ @(posedge clk) req |-> ##1 gnt);\n"
+       "  assert property ( // why\n      @(posedge clk) a);\nendmodule\n", {44}},
       {"an assertion that does not fit after its label starts the next line",
        "module m;\n  initial a_long_label: assert (some_condition_value);\nendmodule\n",
        "module m;\n  initial a_long_label:\n          assert (some_condition_value);\nendmodule\n", {40}},
