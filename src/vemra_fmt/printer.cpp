@@ -137,6 +137,9 @@ class Printer {
   // the width where they were written, fit it when it starts at `column`.
   bool moved_lines_fit(const Verbatim& v, int64_t column) const;
   void fill(const Command& c);
+  // Whether `d` prints a line break before any text (the comments on lines
+  // of their own before an entry).
+  static bool starts_with_break(const Doc& d);
   void prefer(const Command& c, const Doc& d);
   void verbatim(const Command& c, const Verbatim& v);
   void continued(std::string_view text, std::optional<std::pair<uint64_t, uint64_t>> target);
@@ -544,6 +547,11 @@ void Printer::fill(const Command& c) {
     // The content alone and the content with the separator and the next
     // content, in one pass.
     pair = measure(cur, cur + 3, n == 3 ? stack.size() : 0, true, cur + 1, &content);
+    // An entry that starts on a line of its own is measured there, after a
+    // break of the separator (the two merge), not as fitting where its
+    // break stops the measure: a second pass, reading that break, must
+    // lay the rest of the line out as the first did.
+    if (starts_with_break(cur[2])) pair = false;
     Command rest = c;
     rest.cur = cur + 2;
     rest.mode = Mode::Break;
@@ -554,6 +562,42 @@ void Printer::fill(const Command& c) {
   }
   push(c, cur[1], pair ? Mode::Flat : Mode::Break);
   push(c, cur[0], content ? Mode::Flat : Mode::Break);
+}
+
+bool Printer::starts_with_break(const Doc& d) {
+  const Doc* p = &d;
+  for (;;) {
+    switch (p->kind_) {
+      case K::HardLine:
+      case K::BlankLine:
+        return true;
+      case K::Group:
+      case K::Indent:
+      case K::ColumnZero:
+      case K::Hang:
+      case K::Table:
+        p = p->p_.child;
+        break;
+      case K::CellMark:
+        return false;
+      case K::Fill:
+      case K::Concat: {
+        // The first element that prints anything; marks print nothing.
+        std::span<const Doc> items = p->items();
+        const Doc* next = nullptr;
+        for (const Doc& e : items) {
+          if (e.kind_ == K::CellMark || e.empty() || (e.kind_ == K::Text && e.len_ == 0)) continue;
+          next = &e;
+          break;
+        }
+        if (!next) return false;
+        p = next;
+        break;
+      }
+      default:
+        return false;
+    }
+  }
 }
 
 void Printer::prefer(const Command& c, const Doc& d) {

@@ -108,6 +108,10 @@ std::span<const Case> expressions() {
        "  $display(\n    /* c */ \"a long format string %d %d\", alpha, beta);\nendfunction\n",
        "function f;\n  $display(\n    /* c */ \"a long format string %d %d\",\n    alpha, beta\n  );\n"
        "  $display(\n    /* c */ \"a long format string %d %d\",\n    alpha, beta\n  );\nendfunction\n", {40}},
+      {"an entry after a comment that starts its line is measured from there",
+       "module m;\n  always_comb a = {\n    pkg::ATOMIC_LOAD, /*c*/pkg::BIG_END, pkg::UMAX_VALUE\n  };\nendmodule\n",
+       "module m;\n  always_comb a = {pkg::ATOMIC_LOAD,\n                   /*c*/ pkg::BIG_END,\n"
+       "                   pkg::UMAX_VALUE};\nendmodule\n", {44}},
   };
   return cases;
 }
