@@ -191,8 +191,11 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // line is no choice of its author's. Measured as the entries print, so
   // that a second pass, reading them padded or respaced, decides the same.
   constexpr uint64_t LONG = UINT64_MAX / 4;
-  uint64_t before = LONG;
-  bool short_pair = false;
+  // Where each entry starts as written and its width without its comma, by
+  // its index in `items`.
+  std::vector<uint64_t> columns, widths;
+  columns.reserve(elements.size());
+  widths.reserve(elements.size());
   for (const SyntaxElement& e : elements) {
     if (std::optional<SyntaxToken> t = e.as_token()) {
       if (items.empty()) items.emplace_back();
@@ -200,29 +203,42 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     } else {
       if (!items.empty()) items.push_back(Doc::line());
       items.push_back(this->node(*e.as_node()));
-      const uint64_t chars = doc::flat_width(items.back()).value_or(LONG);
-      // Two entries, a comma and a space, and room for the brackets, within
-      // half the width: filling breaks there only past the middle of a line.
-      short_pair = short_pair || before + chars + 6 <= width / 2;
-      before = chars;
+      std::optional<SyntaxToken> first = first_significant(*e.as_node());
+      columns.resize(items.size(), LONG);
+      columns.back() = first ? lines.at(first->range().start).display : LONG;
+      widths.resize(items.size(), LONG);
+      widths.back() = doc::flat_width(items.back()).value_or(LONG);
     }
+  }
+  bool short_pair = false;
+  for (size_t i = 0; i + 2 < items.size() && !short_pair; i += 2) {
+    // Two entries, a comma and a space, and room for the brackets, within
+    // half the width: filling breaks there only past the middle of a line.
+    // Glued to their commas, they must also fit where the first of them
+    // stands as written: deep in a body, filling breaks lists of short
+    // entries one per line too.
+    const uint64_t a = doc::flat_width(items[i]).value_or(LONG), b = doc::flat_width(items[i + 2]).value_or(LONG);
+    short_pair = widths[i] + widths[i + 2] + 6 <= width / 2 && columns[i] + a + 1 + b <= width;
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
   if (!flat && short_pair && written_one_per_line(text, elements)) {
     // Kept one entry per line: under the first entry when the author put
-    // it on the opening line, else one level in with the closing bracket on
-    // a line of its own.
+    // it on the opening line and they fit there (as filling would choose),
+    // else one level in with the closing bracket on a line of its own.
     for (Doc& d : items)
       if (d.kind() == Doc::Kind::Line) d = Doc::hard_line();
     std::optional<SyntaxToken> first;
     for (const SyntaxElement& e : elements)
       if (e.is_node() && (first = first_significant(*e.as_node()))) break;
     const auto at = lines.at(first ? first->range().start : 0);
-    if (fill && at.display != at.indent)
-      return Doc::cat(std::move(prefix), std::move(open), Doc::hang(Doc::join(std::move(items))), std::move(close));
-    return Doc::cat(std::move(prefix), std::move(open),
-                    Doc::indent(Doc::cat(Doc::hard_line(), Doc::join(std::move(items)))), Doc::hard_line(),
-                    std::move(close));
+    Doc entries = Doc::join(std::move(items));
+    if (!(fill && at.display != at.indent))
+      return Doc::cat(std::move(prefix), std::move(open), Doc::indent(Doc::cat(Doc::hard_line(), std::move(entries))),
+                      Doc::hard_line(), std::move(close));
+    Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
+    Doc below = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::hard_line(), std::move(entries))),
+                         Doc::hard_line(), std::move(close));
+    return Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(below)));
   }
   if (flat) {
     for (Doc& d : items)

@@ -108,6 +108,22 @@ std::span<const Case> expressions() {
        "  $display(\n    /* c */ \"a long format string %d %d\", alpha, beta);\nendfunction\n",
        "function f;\n  $display(\n    /* c */ \"a long format string %d %d\",\n    alpha, beta\n  );\n"
        "  $display(\n    /* c */ \"a long format string %d %d\",\n    alpha, beta\n  );\nendfunction\n", {40}},
+      {"short entries that filling broke one per line deep in a body are filled again",
+       "module m;\nalways_comb begin\nif (a) begin\nif (b) begin\naddr_q = aligned(addr_d, size_q) + 2 ** size_q;\n"
+       "end\nend\nend\nendmodule\n",
+       "module m;\n        always_comb begin\n                if (a) begin\n                        if (b) begin\n"
+       "                                addr_q =\n                                                aligned(\n"
+       "                                                        addr_d,\n                                                        size_q\n"
+       "                                                ) +\n                                                2 **\n"
+       "                                                size_q;\n                        end\n                end\n"
+       "        end\nendmodule\n",
+       {50, 8}},
+      {"a list kept one entry per line that does not fit under its opening goes one level in",
+       "module m;\nalways_comb begin\nif (a) begin\nif (b) begin\nresult_value_long_name_o = {sgn,\n"
+       "                            exp_q};\nend\nend\nend\nendmodule\n",
+       "module m;\n  always_comb begin\n    if (a) begin\n      if (b) begin\n        result_value_long_name_o = {\n"
+       "          sgn,\n          exp_q\n        };\n      end\n    end\n  end\nendmodule\n",
+       {40}},
       {"an entry after a comment that starts its line is measured from there",
        "module m;\n  always_comb a = {\n    pkg::ATOMIC_LOAD, /*c*/pkg::BIG_END, pkg::UMAX_VALUE\n  };\nendmodule\n",
        "module m;\n  always_comb a = {pkg::ATOMIC_LOAD,\n                   /*c*/ pkg::BIG_END,\n"
