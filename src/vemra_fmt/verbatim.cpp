@@ -161,6 +161,14 @@ std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
   return recorded;
 }
 
+// Whether every line break in `s` is the printer's: "\r\n" when `crlf`,
+// else a bare "\n".
+bool ends_as_printed(std::string_view s, bool crlf) {
+  for (size_t i = s.find('\n'); i != std::string_view::npos; i = s.find('\n', i + 1))
+    if ((i > 0 && s[i - 1] == '\r') != crlf) return false;
+  return crlf || s.find('\r') == std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint32_t limit, width::Lines* at) {
@@ -172,6 +180,9 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
   const width::Lines::Place place = (at ? *at : own).at(start);
 
   const std::vector<bool> recorded = continuations(toks);
+  // The printer ends lines as the file's first line ends.
+  const size_t lf = text.find('\n');
+  const bool crlf = lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r';
   Lines lines;
   std::vector<uint64_t> backslashes;
   for (size_t i = 0; i < toks.size(); ++i) {
@@ -186,8 +197,23 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
     }
     // White space loses what ends its first line and gives the indentation
     // of each line it starts; any other token, and white space inside a
-    // directive, keeps its lines raw.
+    // directive, keeps its lines raw. A block comment's later lines move
+    // with it, as where the layout places it, when they end as the printer
+    // ends lines.
     const bool indents = k == K::WHITESPACE && !inside_directive(toks[i]);
+    if (k == K::BLOCK_COMMENT && !inside_directive(toks[i]) && ends_as_printed(s, crlf)) {
+      lines.append(s.substr(0, cut - (crlf ? 1 : 0)));
+      while (cut != std::string_view::npos) {
+        std::string_view piece = s.substr(cut + 1);
+        size_t next = piece.find('\n');
+        piece = piece.substr(0, next == std::string_view::npos ? next : next - (crlf ? 1 : 0));
+        const size_t lead = std::min(piece.find_first_not_of(" \t"), piece.size());
+        lines.end(Lines::Kind::Indented, static_cast<uint32_t>(width::display(piece.substr(0, lead))));
+        lines.append(piece.substr(lead));
+        cut = next == std::string_view::npos ? next : cut + 1 + next;
+      }
+      continue;
+    }
     if (!indents) lines.append(s.substr(0, cut));
     // A stray backslash keeps a space after it: right before the line end
     // it would continue the line.

@@ -1,8 +1,10 @@
 // Text kept as written: the source of a node cut into a Verbatim block that
 // the printer can move as a whole. Its later lines lose their indentation
 // (kept as a number, so the block keeps its inner shape wherever it lands),
-// except the lines inside a token that spans lines and the lines after a line
-// continuation, which stay byte for byte. No token changes: only white space
+// as do the later lines of a block comment that end as the file's first line
+// does (it moves with the block, as where the layout places a comment),
+// except the lines inside any other token that spans lines and the lines
+// after a line continuation, which stay byte for byte. No token changes: only white space
 // at line starts, at line ends and in front of a define's line continuations
 // is dropped, the last so that the printer can line the backslashes up.
 #pragma once

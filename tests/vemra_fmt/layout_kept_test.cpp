@@ -76,6 +76,14 @@ std::span<const Case> kept() {
       {"a loose row keeps its later cells as printed, its earlier ones line up",
        "module m (\n  input  logic  a_i,\n  input  logic  b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n",
        "module m (\n  input  logic a_i,\n  input  logic b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n"},
+      // A block comment's later lines move with it, whether its item is laid
+      // out or kept as written: a second pass reads the same widths.
+      {"an item whose moved comment passes the width is laid out, as a second pass does",
+       "module m;\n    assign  b_o     = (a_i /*|| (c_i &&\n                        (d_i || e_i))*/) &&\n"
+       "                        ~f_i;\nendmodule\n",
+       "module m;\n        assign b_o = (a_i /*|| (c_i &&\n                          (d_i || e_i))*/) &&\n"
+       "                     ~f_i;\nendmodule\n",
+       {44, 8}},
       // A comment pushed past the width by padding leaves no hole.
       {"a row whose comment passes the width once padded keeps its code lined up",
        "module m;\n  assign exp[f] = E;\n  assign sign[f] = {info[f].is_normal, op[M-1:0]}; // zero pad\n"

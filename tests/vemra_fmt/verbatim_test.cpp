@@ -111,10 +111,12 @@ TEST(Verbatim, Cut) {
        "`define M(a) a`` \\\n[raw] b \\\n[raw] c\n@0 indent 0"},
       {"two defines apart", "«`define A a \\\n b\n`define B `\"x \\\n y`\"»",
        "`define A a\\\n[raw] b\n[0]`define B `\"x \\\n[raw] y`\"\n@0 indent 0 backslashes 0"},
-      {"a block comment over three lines", "«x /* a\n   b\n   c */ y»",
-       "x /* a\n[raw]   b\n[raw]   c */ y\n@0 indent 0"},
+      {"a block comment's later lines are re-indented with it", "«x /* a\n   b\n   c */ y»",
+       "x /* a\n[3]b\n[3]c */ y\n@0 indent 0"},
+      {"a block comment whose line ends are not the file's stays raw", "«x\n /* a\r\n b */ y»",
+       "x\n[1]/* a\r\n[raw] b */ y\n@0 indent 0"},
       {"carriage returns", "«a\r\n  b /* c\r\n d */ e»",
-       "a\n[2]b /* c\r\n[raw] d */ e\n@0 indent 0"},
+       "a\n[2]b /* c\n[1]d */ e\n@0 indent 0"},
       {"a trailing comment within the limit", "«`define A 1» // c¦\nx",
        "`define A 1 // c\n@0 indent 0 takes « // c»"},
       {"a trailing comment past the limit", "«`define A 1» // c\nx", "`define A 1\n@0 indent 0"},
@@ -169,7 +171,7 @@ TEST(Verbatim, PrintedBlocksPassTheCheck) {
        "  `define M(a) a`` \\\n  yyyyyyyyyyyyyyyyyyyy \\\n  z\n"},
       {"a body re-indented", "«module m;\n    x;\n  y;\nendmodule»\n",
        "  module m;\n      x;\n    y;\n  endmodule\n"},
-      {"a comment block kept", "«x; /* a\n      b */\n  y;»\n", "  x; /* a\n      b */\n    y;\n"},
+      {"a comment block moves with its item", "«x; /* a\n      b */\n  y;»\n", "  x; /* a\n        b */\n    y;\n"},
   };
   for (const auto& c : cases) {
     Snippet s(c.snippet);
