@@ -80,6 +80,14 @@ std::optional<SyntaxNode> line_directive(const SyntaxToken& token) {
   }
 }
 
+bool has_lf(std::string_view s) { return s.find('\n') != std::string_view::npos; }
+
+// A token after which an entry of a list starts.
+bool opens_entry(const SyntaxToken& t) {
+  const K k = t.kind();
+  return k == K::L_PAREN || k == K::L_BRACE || k == K::APOSTROPHE_L_BRACE || k == K::COMMA;
+}
+
 void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
            const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next,
            width::Lines* lines) {
@@ -162,6 +170,12 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
     joinable = joins ? std::optional<size_t>(out.size()) : std::nullopt;
 
     c.after = line_feeds(text, end, surroundings);
+    // A block comment that starts a line of a list and runs into the entry
+    // after it goes with that entry: where the line breaks is the list's
+    // layout's to decide, which may have put it there.
+    if (!line && !directive_next && i == 0 && c.before == 1 && c.after == 0 && c.place == Place::Before &&
+        !has_lf(tok.text()) && opens_entry(*previous))
+      c.before = 0;
     if (!line && i + 1 == run.size() && next &&
         (next->kind() == K::R_PAREN || next->kind() == K::R_BRACK || next->kind() == K::R_BRACE)) {
       c.glued = true;

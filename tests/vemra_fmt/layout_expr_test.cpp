@@ -124,6 +124,12 @@ std::span<const Case> expressions() {
        "module m;\n  always_comb begin\n    if (a) begin\n      if (b) begin\n        result_value_long_name_o = {\n"
        "          sgn,\n          exp_q\n        };\n      end\n    end\n  end\nendmodule\n",
        {40}},
+      {"a block comment that starts a line of a list goes with the entry after it",
+       "function f;\n  $fatal(1, $sformatf(/*c*/ \"a rather long message %d\\n\\\n      second line\", i, j));\n"
+       "endfunction\n",
+       "function f;\n  $fatal(\n    1,\n    $sformatf(\n      /*c*/ \"a rather long message %d\\n\\\n"
+       "      second line\", i, j\n    )\n  );\nendfunction\n",
+       {40}},
       {"an entry after a comment that starts its line is measured from there",
        "module m;\n  always_comb a = {\n    pkg::ATOMIC_LOAD, /*c*/pkg::BIG_END, pkg::UMAX_VALUE\n  };\nendmodule\n",
        "module m;\n  always_comb a = {pkg::ATOMIC_LOAD,\n                   /*c*/ pkg::BIG_END,\n"
