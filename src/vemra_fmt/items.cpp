@@ -41,6 +41,8 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::BINS:
     case K::PROCEDURAL_ASSIGN:
     case K::CASE_ITEM:
+    // Macro calls line up their arguments apart from the rows around them.
+    case K::MACRO_CALL:
       return RunKey{0, n->kind()};
     case K::EXPR_STMT: {
       // Assignment statements line up with those of the same operator.
@@ -51,7 +53,6 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
       }
       return RunKey{2, K::LAST};
     }
-    case K::MACRO_CALL:
     case K::IMPORT_DECL:
     case K::CONSTRAINT_EXPR:
     case K::SOLVE_BEFORE:
@@ -432,12 +433,15 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       previous = p;
       return together;
     };
+    // A run with macro calls lines up their arguments only where the author
+    // lined its rows up.
+    bool macros = false;
     auto close = [&] {
       // Lining up matters from a second row on. Case items line up only
       // as their author lined them up: their statements differ too much.
       if (is_open)
         hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) : 0) |
-                            (by_hand_only ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
+                            (by_hand_only || macros ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
                             (open.key == K::CASE_ITEM || open.cls == 2 ? MAIN_ANCHORS : 0));
       // The sub-tables: the rows that share their main column, as the
       // author lined them up; the other rows are in none. Where no two rows
@@ -458,6 +462,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       mains.clear();
       anchored.clear();
       is_open = false;
+      macros = false;
     };
     auto main_column = [&](size_t i) {
       const SyntaxNode n = *elements[i].as_node();
@@ -495,6 +500,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         main_column(i);
+        macros = macros || e.kind() == K::MACRO_CALL;
       } else if (is_open && (is_separator(e) || glued(i))) {
       } else {
         close();
@@ -506,6 +512,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         previous = std::nullopt;
         lined_up = lined(*e.as_node());
         main_column(i);
+        macros = macros || e.kind() == K::MACRO_CALL;
       }
       run_of[i] = static_cast<uint32_t>(hand_runs.size());
     }
@@ -549,7 +556,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         if (skip) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
         } else {
+          macro_row = run_of[i] != NONE && n.kind() == K::MACRO_CALL;
           body = layout(n);
+          macro_row = false;
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.

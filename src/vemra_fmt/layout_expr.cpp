@@ -182,7 +182,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 
-Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill) {
+Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, bool cells) {
   // Entries with their commas glued on, and a Line between entries.
   std::vector<Doc> items;
   items.reserve(elements.size());
@@ -202,7 +202,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       items.back() = Doc::cat(std::move(items.back()), token(*t));
     } else {
       if (!items.empty()) items.push_back(Doc::line());
-      items.push_back(this->node(*e.as_node()));
+      Doc entry = this->node(*e.as_node());
+      if (cells && !items.empty()) entry = Doc::cat(Doc::cell_mark(column::ARGUMENTS + items.size() / 2), std::move(entry));
+      items.push_back(std::move(entry));
       std::optional<SyntaxToken> first = first_significant(*e.as_node());
       columns.resize(items.size(), LONG);
       columns.back() = first ? lines.at(first->range().start).display : LONG;
@@ -257,11 +259,11 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   return Doc::group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
 }
 
-Doc Writer::arguments(Doc prefix, const SyntaxNode& list) {
+Doc Writer::arguments(Doc prefix, const SyntaxNode& list, bool cells) {
   Children c = significant_children(list);
   Doc open = Doc::cat(comments.take(comments.before(list)), element(c.front()));
   Doc close = Doc::cat(element(c.back()), comments.take(comments.after(list)));
-  return bracketed(std::move(prefix), std::move(open), slice(c, 1, c.size() - 1), std::move(close), true);
+  return bracketed(std::move(prefix), std::move(open), slice(c, 1, c.size() - 1), std::move(close), true, cells);
 }
 
 Doc Writer::call_expr(const SyntaxNode& node) {

@@ -2,6 +2,8 @@
 // expand to: a call like a function call with its arguments as written, a
 // region with its directive lines at column 0 and its branches' items like
 // the items around it.
+#include <utility>
+
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
 
@@ -10,11 +12,13 @@ namespace vemra_fmt::rules {
 using namespace children;
 
 Doc Writer::macro_call(const SyntaxNode& node) {
+  // Calls nested in this one are no rows.
+  const bool cells = std::exchange(macro_row, false);
   Children c = significant_children(node);
   if (c.size() == 1 && c[0].is_token()) return element(c[0]);
   if (c.size() == 2 && c[0].is_token() && is_node(c[1], K::MACRO_ARG_LIST) &&
       is_arg_list(*c[1].as_node(), K::MACRO_ARG))
-    return arguments(element(c[0]), *c[1].as_node());
+    return arguments(element(c[0]), *c[1].as_node(), cells);
   return verbatim(node);
 }
 

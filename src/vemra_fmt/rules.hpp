@@ -68,6 +68,10 @@ class Writer {
   // statements of case items, packed dimensions set apart from their type):
   // the rules then mark its cells.
   bool lined = false;
+  // Set while a macro call that is a row of a run is laid out, for that call
+  // only: its arguments after the first mark cells (column::ARGUMENTS on),
+  // so that a table of calls its author lined up stays lined up.
+  bool macro_row = false;
   // Set for the next `items` call only: its runs form tables only where the
   // author lined them up (a list the rules would not put one entry per line).
   bool tables_by_hand_only = false;
@@ -229,10 +233,12 @@ class Writer {
   // `prefix open entries close`: on one line when it fits; else filled after
   // `open` with continuation lines under the first entry (`fill`), else on
   // lines of their own one level deeper. `elements` are entries and commas.
-  Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill);
+  // With `cells`, each entry after the first marks a cell of its own column,
+  // from column::ARGUMENTS on.
+  Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, bool cells = false);
   // An ARG_LIST or MACRO_ARG_LIST after `prefix`, filled, with the list's
   // own comments. The caller has checked its shape.
-  Doc arguments(Doc prefix, const SyntaxNode& list);
+  Doc arguments(Doc prefix, const SyntaxNode& list, bool cells = false);
   Doc call_expr(const SyntaxNode& node);
   Doc arg(const SyntaxNode& node);
   Doc concat_expr(const SyntaxNode& node);
@@ -295,6 +301,9 @@ inline constexpr uint64_t KEYWORDS = 0;    // after the attributes and keywords
 inline constexpr uint64_t DIMENSIONS = 1;  // before packed dimensions the author set apart from their type
 inline constexpr uint64_t NAMES = 2;       // after the type, before the declared names
 inline constexpr uint64_t VALUE = 3;       // after a name, before its `=`
+// The arguments of a macro call in a run, after the first: one column each
+// from here on, past every column of the other rows.
+inline constexpr uint64_t ARGUMENTS = 16;
 static_assert(DIMENSIONS == 1, "alignment knows the column of packed dimensions as doc::LINED_SECOND's");
 }  // namespace column
 

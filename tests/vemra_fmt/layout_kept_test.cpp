@@ -58,6 +58,15 @@ std::span<const Case> kept() {
        nullptr},
       {"dimensions lined up by hand",
        "module m (\n  input  data_t [N-1:0] d_i,\n  output logic  [3:0]   q_o\n);\nendmodule\n", nullptr},
+      {"macro calls whose arguments the author lined up stay lined up, apart from other rows",
+       "module m;\n  typedef logic [W-1:0]     id_t;\n  typedef logic [WIDE-1:0]  addr_t;\n"
+       "  `TYPEDEF_AW(aw_t, addr_t, id_t)\n  `TYPEDEF_W(w_t, data_t, strb_t)\n\n"
+       "  `FFL(op_q[i+1],   op_q[i],     en, RNE)\n  `FFL(op_mod_q[i+1], op_mod_q[i], en, '0) // c\n"
+       "  `FFL(tag_q[i+1],    tag_q[i],    en, TagType'('0))\nendmodule\n",
+       "module m;\n  typedef logic [W-1:0]    id_t;\n  typedef logic [WIDE-1:0] addr_t;\n"
+       "  `TYPEDEF_AW(aw_t, addr_t, id_t)\n  `TYPEDEF_W(w_t, data_t, strb_t)\n\n"
+       "  `FFL(op_q[i+1],     op_q[i],     en, RNE)\n  `FFL(op_mod_q[i+1], op_mod_q[i], en, '0) // c\n"
+       "  `FFL(tag_q[i+1],    tag_q[i],    en, TagType'('0))\nendmodule\n"},
       // A row the author left out of a table does not drive it.
       {"one long row stays out of the port table the author lined up",
        "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
