@@ -39,10 +39,18 @@ Doc Writer::port(const SyntaxNode& node) {
   // An inline struct, union or enum type, an unpacked dimension outside the
   // declarator, or any other form: as written.
   if (v + 1 != c.size() || !is_node(c[v], K::DECLARATOR)) return verbatim(node);
+  // Keywords after the direction (a net type, `var`) go with the type:
+  // authors line up `input  wire` under `output wire`.
+  size_t k = j;
+  for (size_t i = 0; i + 1 < j; ++i)
+    if (token_of(c[i], K::INPUT_KW, K::OUTPUT_KW, K::INOUT_KW, K::REF_KW)) {
+      k = i + 1;
+      break;
+    }
   const Elements all(c);
   const SyntaxNode d = *c[v].as_node();
-  return Doc::cat(spaced(slice(all, 0, j)), Doc::cell_mark(column::KEYWORDS), j > 0 ? Doc::space() : Doc(),
-                  spaced(slice(all, j, v)), Doc::cell_mark(column::NAMES), v > 0 ? Doc::space() : Doc(),
+  return Doc::cat(spaced(slice(all, 0, k)), Doc::cell_mark(column::KEYWORDS), k > 0 ? Doc::space() : Doc(),
+                  spaced(slice(all, k, v)), Doc::cell_mark(column::NAMES), v > 0 ? Doc::space() : Doc(),
                   comments.take(comments.before(d)), declarator(d, true), comments.take(comments.after(d)));
 }
 

@@ -67,6 +67,11 @@ std::span<const Case> kept() {
        "  `TYPEDEF_AW(aw_t, addr_t, id_t)\n  `TYPEDEF_W(w_t, data_t, strb_t)\n\n"
        "  `FFL(op_q[i+1],     op_q[i],     en, RNE)\n  `FFL(op_mod_q[i+1], op_mod_q[i], en, '0) // c\n"
        "  `FFL(tag_q[i+1],    tag_q[i],    en, TagType'('0))\nendmodule\n"},
+      {"a net type after the direction lines up with the types",
+       "module m (\n  input  logic       clk_i,\n  input  wire        rx_i,\n  input  wire [3:0]  rxd_i,\n"
+       "  output wire        tx_o\n);\nendmodule\n",
+       "module m (\n  input  logic      clk_i,\n  input  wire       rx_i,\n  input  wire [3:0] rxd_i,\n"
+       "  output wire       tx_o\n);\nendmodule\n"},
       // A row the author left out of a table does not drive it.
       {"one long row stays out of the port table the author lined up",
        "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
