@@ -703,7 +703,8 @@ std::string align(std::string text, std::vector<Cell> cells,
   // A cell with nothing after it on its line has nothing to move. A cell of
   // code that starts with a comment is not padded either: the gap would
   // line up the comment, not the code, and reads as a gap before a comment,
-  // which says nothing of how the author lined the rows up.
+  // which says nothing of how the author lined the rows up. Nor is one
+  // right after a block comment: that gap reads as the comment's too.
   std::vector<Aligner::Mark> marks;
   std::erase_if(cells, [&](const Cell& c) {
     // A comment the printer found inside its row, not at its end.
@@ -714,6 +715,7 @@ std::string align(std::string text, std::vector<Cell> cells,
     }
     if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') return true;
     if (c.column == doc::TRAILING) return false;
+    if (c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") return true;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
     return rest.starts_with("//") || rest.starts_with("/*");
   });

@@ -43,6 +43,7 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::CASE_ITEM:
     // Macro calls line up their arguments apart from the rows around them.
     case K::MACRO_CALL:
+    case K::IMMEDIATE_ASSERTION:
       return RunKey{0, n->kind()};
     case K::EXPR_STMT: {
       // Assignment statements line up with those of the same operator.
@@ -433,8 +434,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       previous = p;
       return together;
     };
-    // A run with macro calls lines up their arguments only where the author
-    // lined its rows up.
+    // A run of macro calls or assertions lines up their arguments or
+    // conditions only where the author lined its rows up.
     bool macros = false;
     auto close = [&] {
       // Lining up matters from a second row on. Case items line up only
@@ -500,7 +501,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         main_column(i);
-        macros = macros || e.kind() == K::MACRO_CALL;
+        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION;
       } else if (is_open && (is_separator(e) || glued(i))) {
       } else {
         close();
@@ -512,7 +513,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         previous = std::nullopt;
         lined_up = lined(*e.as_node());
         main_column(i);
-        macros = macros || e.kind() == K::MACRO_CALL;
+        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION;
       }
       run_of[i] = static_cast<uint32_t>(hand_runs.size());
     }
@@ -557,8 +558,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
         } else {
           macro_row = run_of[i] != NONE && n.kind() == K::MACRO_CALL;
+          assertion_row = run_of[i] != NONE && n.kind() == K::IMMEDIATE_ASSERTION;
           body = layout(n);
-          macro_row = false;
+          macro_row = assertion_row = false;
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.

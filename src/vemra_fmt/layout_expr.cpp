@@ -111,11 +111,19 @@ bool is_connection(const SyntaxNode& arg) {
 }
 
 Doc Writer::bin_expr(const SyntaxNode& node) {
+  const bool cell = std::exchange(operator_cell, false);
   std::optional<Link> top = link_of(node);
   if (!top) return verbatim(node);
   std::vector<Doc> docs;
   docs.reserve(8);
   chain_of(*this, node, *top, top->op.kind(), docs);
+  // Two operands: the space before the operator is the first Space.
+  if (cell && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))
+    for (Doc& d : docs)
+      if (d.kind() == Doc::Kind::Space) {
+        d = Doc::cat(Doc::cell_mark(column::OPERATOR), Doc::space());
+        break;
+      }
   if (flat) return Doc::join(std::move(docs));
   return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }

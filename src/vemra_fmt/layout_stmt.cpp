@@ -206,12 +206,20 @@ Doc Writer::expr_stmt(const SyntaxNode& node) {
 }
 
 Doc Writer::immediate_assertion(const SyntaxNode& node) {
+  const bool row = std::exchange(assertion_row, false);
   Children c = significant_children(node);
   size_t i = 0;
   while (i < c.size() && c[i].is_token()) ++i;
   if (i == 0 || i == c.size() || !is_node(c[i], K::PAREN_EXPR)) return verbatim(node);
   Doc tail;
+  // In a row, the operator of a condition `(a op b)` is a cell.
+  if (row) {
+    Children p = significant_children(*c[i].as_node());
+    operator_cell = p.size() == 3 && is_node(p[1], K::BIN_EXPR);
+  }
   Doc condition = header_end(c[i], tail);
+  operator_cell = false;
+  row_else = row;
   Doc header = Doc::cat(spaced(slice(c, 0, i)), Doc::space(), std::move(condition));
   return action_block(node, std::move(header), std::move(tail), slice(c, i + 1, c.size()));
 }
@@ -247,6 +255,7 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
 }
 
 Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements rest) {
+  const bool else_cell = std::exchange(row_else, false);
   std::optional<SyntaxNode> pass, fail;
   std::optional<SyntaxToken> else_kw;
   if (rest.size() == 1 && rest[0].is_node()) {
@@ -271,6 +280,7 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   if (!else_kw) return Doc::cat(std::move(header), std::move(pass_doc));
   Doc else_tail;
   Doc else_doc = header_end(SyntaxElement(*else_kw), else_tail);
+  if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
   if (empty_pass && fail->kind() != K::BLOCK)
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.

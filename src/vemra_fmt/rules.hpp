@@ -72,6 +72,16 @@ class Writer {
   // only: its arguments after the first mark cells (column::ARGUMENTS on),
   // so that a table of calls its author lined up stays lined up.
   bool macro_row = false;
+  // Set while an immediate assertion that is a row of a run is laid out, for
+  // that assertion only: the operator of its condition and its `else` mark
+  // cells (column::OPERATOR, column::ELSE).
+  bool assertion_row = false;
+  // Set for the next binary expression laid out only: its operator marks a
+  // cell of column::OPERATOR when it has two operands.
+  bool operator_cell = false;
+  // Set from an assertion row's header to its action block: its `else` is a
+  // cell.
+  bool row_else = false;
   // Set for the next `items` call only: its runs form tables only where the
   // author lined them up (a list the rules would not put one entry per line).
   bool tables_by_hand_only = false;
@@ -304,6 +314,9 @@ inline constexpr uint64_t VALUE = 3;       // after a name, before its `=`
 // The arguments of a macro call in a run, after the first: one column each
 // from here on, past every column of the other rows.
 inline constexpr uint64_t ARGUMENTS = 16;
+// The operator of an immediate assertion's condition, and its `else`.
+inline constexpr uint64_t OPERATOR = 4;
+inline constexpr uint64_t ELSE = 5;
 static_assert(DIMENSIONS == 1, "alignment knows the column of packed dimensions as doc::LINED_SECOND's");
 }  // namespace column
 

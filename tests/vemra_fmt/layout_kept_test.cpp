@@ -72,6 +72,25 @@ std::span<const Case> kept() {
        "  output wire        tx_o\n);\nendmodule\n",
        "module m (\n  input  logic      clk_i,\n  input  wire       rx_i,\n  input  wire [3:0] rxd_i,\n"
        "  output wire       tx_o\n);\nendmodule\n"},
+      {"assertions whose conditions the author lined up stay lined up; others stay as they are",
+       "module m;\n  initial begin\n    assert (in.AXI_ID_WIDTH    == ID_WIDTH)   else $fatal(1, \"Wrong id\");\n"
+       "    assert (in.AXI_USER_WIDTH  == USER_WIDTH) else $fatal(1, \"Wrong user\");\n"
+       "    assert (a /*c*/ > 0) else $fatal(1, \"x\");\n  end\n  initial begin\n"
+       "    assert (a > 0) else $fatal(1, \"x\");\n    assert (bbb > 0) else $fatal(1, \"y\");\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    assert (in.AXI_ID_WIDTH   == ID_WIDTH)   else $fatal(1, \"Wrong id\");\n"
+       "    assert (in.AXI_USER_WIDTH == USER_WIDTH) else $fatal(1, \"Wrong user\");\n"
+       "    assert (a /*c*/ > 0)                     else $fatal(1, \"x\");\n  end\n  initial begin\n"
+       "    assert (a > 0) else $fatal(1, \"x\");\n    assert (bbb > 0) else $fatal(1, \"y\");\n  end\nendmodule\n"},
+      {"no cell right after a block comment is padded: the gap would read as the comment's",
+       "module m;\n  initial begin\n    assert(in.AXI_ADDR_WIDTH/*c*/ == out.AXI_ADDR_WIDTH);\n"
+       "    assert/*c*/(in./*c*/AXI_DATA_WIDTH/*c*/ == /*c*/out.AXI_DATA_WIDTH)/*c*/;\n"
+       "    assert/*c*/(in.AXI_ID_WIDTH/*c*/   <= out.AXI_ID_WIDTH  );\n"
+       "    assert(in.AXI_USER_WIDTH ==/*c*/ out/*c*/.AXI_USER_WIDTH);\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    assert (in.AXI_ADDR_WIDTH              /*c*/ == out.AXI_ADDR_WIDTH);\n"
+       "    assert /*c*/ (in. /*c*/ AXI_DATA_WIDTH /*c*/ ==\n                  /*c*/ out.AXI_DATA_WIDTH)/*c*/ ;\n"
+       "    assert /*c*/ (in.AXI_ID_WIDTH          /*c*/ <= out.AXI_ID_WIDTH);\n"
+       "    assert (in.AXI_USER_WIDTH == /*c*/ out /*c*/ .AXI_USER_WIDTH);\n  end\nendmodule\n",
+       {80}},
       // A row the author left out of a table does not drive it.
       {"one long row stays out of the port table the author lined up",
        "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
