@@ -7,9 +7,9 @@ Formats a copy of every file (the originals are only read) and counts:
                and the indentation of a block comment's lines) differ
                between input and output
   second pass  files a second `fmt --check` would change again
-  over width   output lines longer than the width whose text is not part of
-               an over-width line of the input (lines that fitted and no
-               longer do, or joins)
+  over width   output lines longer than the width whose text, white space
+               left out, is not part of an over-width line of the input
+               (lines that fitted and no longer do, or joins)
   lone ;       output lines holding only `;`, beyond those of the input
   ragged       pairs of consecutive input lines whose n-th words start at
                one column, reached across two or more spaces (a table the
@@ -128,6 +128,10 @@ def norm(s):
     return " ".join(s.split())
 
 
+def bare(s):
+    return "".join(s.split())
+
+
 def ragged(before, after):
     """Aligned pairs of `before` whose two lines follow each other in `after`
     and whose aligned token no longer shares a column there."""
@@ -200,9 +204,11 @@ def main():
         ta, tb = tokens(vemra, inp), tokens(vemra, out)
         if ta is not None and ta != tb:
             tok_changed.append(src)
-        wide_in = "\n".join(norm(l) for l in a if len(l) > o.width)
+        # Compared without white space: a long line the formatter respaced
+        # (`a+:b` to `a +: b`) is not new.
+        wide_in = "\n".join(bare(l) for l in a if len(l) > o.width)
         for l in b:
-            if len(l) > o.width and norm(l) not in wide_in:
+            if len(l) > o.width and bare(l) not in wide_in:
                 over.append(src)
                 over_examples.append((src, l))
         lone += max(0, sum(1 for l in b if l.strip() == ";") - sum(1 for l in a if l.strip() == ";"))
