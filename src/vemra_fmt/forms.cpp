@@ -36,7 +36,9 @@ bool simple_statement(const SyntaxNode& statement) {
 Doc Writer::body(const SyntaxNode& statement, Doc tail) {
   const K k = statement.kind();
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
-  if (braced || (tail.empty() && k == K::TIMING_STMT))
+  // An empty statement never stands alone on a line: it stays on the
+  // header's, whatever the width.
+  if (braced || (tail.empty() && (k == K::TIMING_STMT || is_empty_stmt(statement))))
     return Doc::cat(std::move(tail), Doc::space(), node(statement));
   if (!tail.empty())
     // A comment ends the header's line: the statement goes one level deeper,

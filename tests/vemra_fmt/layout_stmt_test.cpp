@@ -102,6 +102,9 @@ std::span<const Case> statements() {
        "case (s) 1: `m(a); endcase\nendtask\n",
        "task t;\n  fork\n    x = 1;\n  join_none;\n  begin\n    x = 2;\n  end;\n"
        "  if (c) `uvm_info(\"ID\", \"msg\", UVM_LOW);\n  case (s)\n    1: `m(a);\n  endcase\nendtask\n"},
+      {"an empty statement stays on its header's line past the width",
+       "module m;\n  always_comb begin\n    case (t)\n      default: ;\n    endcase\n    if (trigger) ;\n  end\nendmodule\n",
+       nullptr, {14}},
       {"a second semicolon stays on the line its author wrote it on, in the run of its statement",
        "task t;\nx = 1;;\nyy = 2; ;\nz = 3; /* c */ ;\nw = 4;\n;\nendtask\n",
        "task t;\n  x  = 1;;\n  yy = 2;;\n  z  = 3; /* c */ ;\n  w  = 4;\n  ;\nendtask\n"},
