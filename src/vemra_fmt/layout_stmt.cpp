@@ -2,6 +2,8 @@
 // `end else begin` and `else if` stay on one line unless a block ends with a
 // label; a case statement is its header, one item per line and `endcase`; a
 // for header hangs after its parenthesis or breaks inside it two levels in.
+#include <utility>
+
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
 
