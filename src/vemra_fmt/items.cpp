@@ -300,6 +300,15 @@ Doc region(Writer& w, Elements elements, size_t i) {
 }  // namespace
 
 bool aligned_by_hand(const SyntaxNode& node) {
+  // The later assignments of a statement are rows of their own.
+  if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN) {
+    bool later = false;
+    for (const SyntaxNode& c : node.children())
+      if (c.kind() == K::ASSIGNMENT) {
+        if (later && aligned_by_hand(c)) return true;
+        later = true;
+      }
+  }
   std::optional<SyntaxToken> t = first_significant(node);
   const std::optional<SyntaxToken> last = last_significant(node);
   if (!t || !last) return false;
@@ -559,8 +568,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         } else {
           macro_row = run_of[i] != NONE && n.kind() == K::MACRO_CALL;
           assertion_row = run_of[i] != NONE && n.kind() == K::IMMEDIATE_ASSERTION;
+          row_main = sub_of[i] != NO_MAIN ? doc::main_mark(main_column(n.kind()), sub_of[i]) : doc::ROW;
           body = layout(n);
           macro_row = assertion_row = false;
+          row_main = doc::ROW;
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.

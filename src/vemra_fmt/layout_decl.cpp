@@ -3,6 +3,8 @@
 // references, imports, modports, constraints, continuous assignments,
 // procedural blocks, begin/end blocks, bins and bind directives. Each rule
 // checks its node's shape and prints any other shape as written.
+#include <utility>
+
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
 
@@ -147,6 +149,7 @@ Doc Writer::continuous_assign(const SyntaxNode& node) {
 }
 
 Doc Writer::aligning(Elements elements) {
+  const uint64_t main = std::exchange(row_main, doc::ROW);
   std::vector<Doc> out;
   out.reserve(elements.size() * 2);
   bool marked = false;
@@ -166,13 +169,15 @@ Doc Writer::aligning(Elements elements) {
       out.push_back(Doc::line());
     else
       out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, e));
-    if (!marked && is_node(e, K::ASSIGNMENT)) {
-      // Only the first assignment lines up: in `assign a = b, c = d;` the
-      // operator of `c = d` has no row to align with.
-      marked = true;
+    if (is_node(e, K::ASSIGNMENT)) {
+      // Each assignment lines up its operator with the rows of the run; a
+      // later one is a row of its own where it starts a line (on the line
+      // of the one before, its cell is a later one of that row: not padded).
       const SyntaxNode n = *e.as_node();
-      out.push_back(Doc::cat(comments.take(comments.before(n)), assignment(n, true),
-                             comments.take(comments.after(n))));
+      out.push_back(Doc::cat(marked ? Doc::cell_mark(doc::ROW) : Doc(),
+                             marked && main != doc::ROW ? Doc::cell_mark(main) : Doc(),
+                             comments.take(comments.before(n)), assignment(n, true), comments.take(comments.after(n))));
+      marked = true;
     } else {
       out.push_back(element(e));
     }

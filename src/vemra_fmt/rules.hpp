@@ -79,6 +79,10 @@ class Writer {
   // Set for the next binary expression laid out only: its operator marks a
   // cell of column::OPERATOR when it has two operands.
   bool operator_cell = false;
+  // Set while a row of a run is laid out to the mark of its main column
+  // (doc::main_mark), for the rows it starts on later lines of its own (the
+  // later assignments of a statement); doc::ROW for none.
+  uint64_t row_main = doc::ROW;
   // Set from an assertion row's header to its action block: its `else` is a
   // cell.
   bool row_else = false;

@@ -91,6 +91,13 @@ std::span<const Case> kept() {
        "    assert /*c*/ (in.AXI_ID_WIDTH          /*c*/ <= out.AXI_ID_WIDTH);\n"
        "    assert (in.AXI_USER_WIDTH == /*c*/ out /*c*/ .AXI_USER_WIDTH);\n  end\nendmodule\n",
        {80}},
+      {"the later assignments of a statement, one per line, line up with the run",
+       "module m;\n  assign ready_o        = arb_ready_i,\n         arb_valid_o    = valid_i,\n"
+       "         arb_req_o.addr = req_i.addr;\n  assign x = y, zz = w;\n  assign p = q,\n         rr = s;\nendmodule\n",
+       "module m;\n  assign ready_o        = arb_ready_i,\n         arb_valid_o    = valid_i,\n"
+       "         arb_req_o.addr = req_i.addr;\n  assign x              = y, zz = w;\n  assign p              = q, rr = s;\n"
+       "endmodule\n",
+       {60}},
       // A row the author left out of a table does not drive it.
       {"one long row stays out of the port table the author lined up",
        "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
