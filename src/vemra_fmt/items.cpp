@@ -297,6 +297,15 @@ Doc region(Writer& w, Elements elements, size_t i) {
                   std::move(rest));
 }
 
+// The rows an item makes in its table: one, or one per assignment of a
+// statement that makes several.
+size_t row_count(const SyntaxNode& node) {
+  size_t n = 0;
+  if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN)
+    for (const SyntaxNode& c : node.children()) n += c.kind() == K::ASSIGNMENT;
+  return std::max<size_t>(n, 1);
+}
+
 }  // namespace
 
 bool aligned_by_hand(const SyntaxNode& node) {
@@ -506,7 +515,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         return !blank_before(comments, n, first ? blank_line_before(*first) : Doc());
       };
       if (is_open && key && key->joins(open) && joins()) {
-        ++rows;
+        rows += row_count(*e.as_node());
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         main_column(i);
@@ -517,7 +526,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         if (!key) continue;
         open = *key;
         is_open = true;
-        rows = 1;
+        rows = row_count(*e.as_node());
         by_hand = aligned_by_hand(*e.as_node());
         previous = std::nullopt;
         lined_up = lined(*e.as_node());

@@ -98,6 +98,12 @@ std::span<const Case> kept() {
        "         arb_req_o.addr = req_i.addr;\n  assign x              = y, zz = w;\n  assign p              = q, rr = s;\n"
        "endmodule\n",
        {60}},
+      {"a statement alone lines up its assignments as its author did, past the padding limit",
+       "module m;\n  assign a                = x,\n         pma.uncacheable  = y,\n         cc               = z;\n"
+       "endmodule\n",
+       "module m;\n  assign a               = x,\n         pma.uncacheable = y,\n         cc              = z;\n"
+       "endmodule\n",
+       {40}},
       // A row the author left out of a table does not drive it.
       {"one long row stays out of the port table the author lined up",
        "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
