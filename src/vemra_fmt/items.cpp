@@ -452,8 +452,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       previous = p;
       return together;
     };
-    // A run of macro calls or assertions lines up their arguments or
-    // conditions only where the author lined its rows up.
+    // A run of macro calls, assertions or constraints lines up their
+    // arguments or operators only where the author lined its rows up.
     bool macros = false;
     auto close = [&] {
       // Lining up matters from a second row on. Case items line up only
@@ -519,7 +519,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         main_column(i);
-        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION;
+        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
+                 e.kind() == K::CONSTRAINT_EXPR;
       } else if (is_open && (is_separator(e) || glued(i))) {
       } else {
         close();
@@ -531,7 +532,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         previous = std::nullopt;
         lined_up = lined(*e.as_node());
         main_column(i);
-        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION;
+        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
+                 e.kind() == K::CONSTRAINT_EXPR;
       }
       run_of[i] = static_cast<uint32_t>(hand_runs.size());
     }
@@ -577,9 +579,16 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         } else {
           macro_row = run_of[i] != NONE && n.kind() == K::MACRO_CALL;
           assertion_row = run_of[i] != NONE && n.kind() == K::IMMEDIATE_ASSERTION;
+          // The operator of a constraint `a == b` is a cell.
+          if (run_of[i] != NONE && n.kind() == K::CONSTRAINT_EXPR)
+            for (const SyntaxNode& c : n.children())
+              if (significant(c.kind())) {
+                operator_cell = c.kind() == K::BIN_EXPR;
+                break;
+              }
           row_main = sub_of[i] != NO_MAIN ? doc::main_mark(main_column(n.kind()), sub_of[i]) : doc::ROW;
           body = layout(n);
-          macro_row = assertion_row = false;
+          macro_row = assertion_row = operator_cell = false;
           row_main = doc::ROW;
         }
         // An item that joins a run marks where its row starts, so that its
