@@ -210,12 +210,15 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       items.back() = Doc::cat(std::move(items.back()), token(*t));
     } else {
       if (!items.empty()) items.push_back(Doc::line());
+      // Measured before the entry lays out, which measures past it: the
+      // source is read forward.
+      std::optional<SyntaxToken> first = first_significant(*e.as_node());
+      const uint64_t at = first ? lines.at(first->range().start).display : LONG;
       Doc entry = this->node(*e.as_node());
       if (cells && !items.empty()) entry = Doc::cat(Doc::cell_mark(column::ARGUMENTS + items.size() / 2), std::move(entry));
       items.push_back(std::move(entry));
-      std::optional<SyntaxToken> first = first_significant(*e.as_node());
       columns.resize(items.size(), LONG);
-      columns.back() = first ? lines.at(first->range().start).display : LONG;
+      columns.back() = at;
       widths.resize(items.size(), LONG);
       widths.back() = doc::flat_width(items.back()).value_or(LONG);
     }

@@ -227,3 +227,16 @@ TEST(Verbatim, OneLongLineIsReadOnce) {
   vemra_fmt::doc::Doc d = w.items(vemra_fmt::rules::significant_children(p.root()));
   EXPECT_LE(w.lines.scanned(), 2 * text.size());
 }
+
+// Lists on one long line read it forward: the place of each entry is read
+// before its own lists are.
+TEST(Verbatim, OneLongLineOfListsIsReadOnce) {
+  std::string text = "module m;\n  initial begin";
+  for (int i = 0; i < 2000; ++i) text += " x = f(a, g(b, {c, d}), e);";
+  text += "\n  end\nendmodule\n";
+  const fixture::Parsed p(text);
+  vemra_fmt::doc::Arena arena;
+  vemra_fmt::rules::Writer w(vemra_fmt::comments::Comments::of(p.root(), p.text()), p.text());
+  vemra_fmt::doc::Doc d = w.items(vemra_fmt::rules::significant_children(p.root()));
+  EXPECT_LE(w.lines.scanned(), 2 * text.size());
+}
