@@ -41,7 +41,8 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::BINS:
     case K::PROCEDURAL_ASSIGN:
     case K::CASE_ITEM:
-    // Macro calls line up their arguments apart from the rows around them.
+    // Macro calls and assertions line up their arguments and conditions
+    // apart from the rows around them.
     case K::MACRO_CALL:
     case K::IMMEDIATE_ASSERTION:
       return RunKey{0, n->kind()};
@@ -454,13 +455,13 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     };
     // A run of macro calls, assertions or constraints lines up their
     // arguments or operators only where the author lined its rows up.
-    bool macros = false;
+    bool hand_cells = false;
     auto close = [&] {
       // Lining up matters from a second row on. Case items line up only
       // as their author lined them up: their statements differ too much.
       if (is_open)
         hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) : 0) |
-                            (by_hand_only || macros ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
+                            (by_hand_only || hand_cells ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
                             (open.key == K::CASE_ITEM || open.cls == 2 ? MAIN_ANCHORS : 0));
       // The sub-tables: the rows that share their main column, as the
       // author lined them up; the other rows are in none. Where no two rows
@@ -481,7 +482,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       mains.clear();
       anchored.clear();
       is_open = false;
-      macros = false;
+      hand_cells = false;
     };
     auto main_column = [&](size_t i) {
       const SyntaxNode n = *elements[i].as_node();
@@ -519,8 +520,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         main_column(i);
-        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
-                 e.kind() == K::CONSTRAINT_EXPR;
+        hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
+                     e.kind() == K::CONSTRAINT_EXPR;
       } else if (is_open && (is_separator(e) || glued(i))) {
       } else {
         close();
@@ -532,8 +533,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         previous = std::nullopt;
         lined_up = lined(*e.as_node());
         main_column(i);
-        macros = macros || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
-                 e.kind() == K::CONSTRAINT_EXPR;
+        hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
+                     e.kind() == K::CONSTRAINT_EXPR;
       }
       run_of[i] = static_cast<uint32_t>(hand_runs.size());
     }
