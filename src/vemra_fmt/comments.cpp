@@ -32,6 +32,12 @@ Doc breaks(uint64_t n) {
   return Doc::blank_line();
 }
 
+// A token after which an entry of a list starts.
+bool opens_entry(const SyntaxToken& t) {
+  const K k = t.kind();
+  return k == K::L_PAREN || k == K::L_BRACE || k == K::APOSTROPHE_L_BRACE || k == K::COMMA;
+}
+
 }  // namespace
 
 std::optional<SyntaxNode> largest(const std::optional<SyntaxNode>& start, const std::optional<SyntaxToken>& other) {
@@ -78,14 +84,6 @@ std::optional<SyntaxNode> line_directive(const SyntaxToken& token) {
     default:
       return std::nullopt;
   }
-}
-
-bool has_lf(std::string_view s) { return s.find('\n') != std::string_view::npos; }
-
-// A token after which an entry of a list starts.
-bool opens_entry(const SyntaxToken& t) {
-  const K k = t.kind();
-  return k == K::L_PAREN || k == K::L_BRACE || k == K::APOSTROPHE_L_BRACE || k == K::COMMA;
 }
 
 void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
@@ -174,7 +172,7 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
     // after it goes with that entry: where the line breaks is the list's
     // layout's to decide, which may have put it there.
     if (!line && !directive_next && i == 0 && c.before == 1 && c.after == 0 && c.place == Place::Before &&
-        !has_lf(tok.text()) && opens_entry(*previous))
+        tok.text().find('\n') == std::string_view::npos && opens_entry(*previous))
       c.before = 0;
     if (!line && i + 1 == run.size() && next &&
         (next->kind() == K::R_PAREN || next->kind() == K::R_BRACK || next->kind() == K::R_BRACE)) {
