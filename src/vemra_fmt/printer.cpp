@@ -133,6 +133,24 @@ class Printer {
   // not fitting, which the same pass finds on its way.
   bool measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits,
                const Doc* prefix = nullptr, bool* prefix_fits = nullptr);
+  // A line comment: met by the fits test, it trails code on its line.
+  static bool line_comment(const Doc& d) { return d.len_ >= 2 && d.p_.chars[0] == '/' && d.p_.chars[1] == '/'; }
+  // Whether `d` and the rest of the line fit flat when comments trailing
+  // the line take no room.
+  bool fits_without_comments(const Doc* d, uint64_t& comment_at) {
+    free_comments_ = find_comment_ = true;
+    comment_at_ = NOWHERE;
+    const bool fits = measure(d, d + 1, sh_.stack.size(), false);
+    comment_at = comment_at_;
+    free_comments_ = find_comment_ = false;
+    return fits;
+  }
+  // Whether `d` printed broken, on a scratch printer on top of the real
+  // stack, keeps within the width, and the rest of its last line fits.
+  // With `deep_fails`, a line hung past half the width fails it too.
+  // With `comment_at`, also where the comment trailing that line starts
+  // (NOWHERE when the print failed before it).
+  bool fits_broken(const Command& c, const Doc& d, bool deep_fails = true, uint64_t* comment_at = nullptr);
   // Whether the later lines of `v` that move with its first token, and fit
   // the width where they were written, fit it when it starts at `column`.
   bool moved_lines_fit(const Verbatim& v, int64_t column) const;
@@ -176,6 +194,7 @@ class Printer {
     }
     out_.append(s);
     comment_ = s.starts_with("//");
+    if (comment_ && comment_at_ == NOWHERE) comment_at_ = column_;
     column_ += chars;
     if (column_ > options_.width) overflow_ = true;
   }
@@ -210,8 +229,21 @@ class Printer {
   // By table id: the number of cells recorded when its current row started.
   std::vector<size_t> row_cells_;
   static constexpr uint64_t NO_ROW = std::numeric_limits<uint64_t>::max();
-  bool overflow_ = false;     // a line passed the width, or hung past half of it
+  bool overflow_ = false;     // a line passed the width
+  bool hung_deep_ = false;    // a line hung past half of it
+  // Whether a hang past half the width fails a trial: for a choice between
+  // layouts, not for whether a group breaks.
+  bool deep_fails_ = true;
+  bool failed() const { return overflow_ || (deep_fails_ && hung_deep_); }
   bool comment_ = false;      // the last text written is a line comment
+  // Trailing line comments take no room in the fits test: how a layout
+  // would fit but for them.
+  bool free_comments_ = false;
+  // Where the first line comment that a trial wrote, or that a fits test
+  // looking for it (find_comment_) met, starts.
+  static constexpr uint64_t NOWHERE = std::numeric_limits<uint64_t>::max();
+  uint64_t comment_at_ = NOWHERE;
+  bool find_comment_ = false;
   Shared& sh_;
   bool trial_;
 };
@@ -240,7 +272,7 @@ void Printer::flush() {
         }
       }
       line_state_ = st;
-      if (st != PLAIN && pending_.indent > options_.width / 2) overflow_ = true;
+      if (st != PLAIN && pending_.indent > options_.width / 2) hung_deep_ = true;
       spaces(pending_.indent);
       column_ = line_indent_ = pending_.indent;
       break;
@@ -253,7 +285,7 @@ void Printer::run(size_t base) {
   std::vector<Command>& stack = sh_.stack;
   while (stack.size() > base) {
     // A trial that overflowed has failed; nothing it would print matters.
-    if (trial_ && overflow_) {
+    if (trial_ && failed()) {
       stack.resize(base);
       return;
     }
@@ -308,6 +340,13 @@ void Printer::step(const Command& c, const Doc& d) {
     case K::Group: {
       const Doc* child = d.p_.child;
       bool flat = c.mode == Mode::Flat || measure(child, child + 1, sh_.stack.size(), false);
+      // A group that fits but for a comment trailing its line stays flat
+      // when breaking it would not bring the comment within the width, nor
+      // move it left by a quarter of the width.
+      uint64_t flat_at = NOWHERE, broken_at = NOWHERE;
+      if (!flat && fits_without_comments(child, flat_at) && !fits_broken(c, *child, false, &broken_at) &&
+          (flat_at == NOWHERE || broken_at == NOWHERE || flat_at < broken_at + options_.width / 4))
+        flat = true;
       push(c, *child, flat ? Mode::Flat : Mode::Break);
       break;
     }
@@ -450,8 +489,12 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
     const Doc& d = *dp;
     switch (d.kind_) {
       case K::Text:
+        if (find_comment_ && line_comment(d) && comment_at_ == NOWHERE)
+          comment_at_ = static_cast<uint64_t>(static_cast<int64_t>(options_.width) - room) + (sim == PK::Space);
         if (d.len_ == 0) {
           if (room < 0) return false;
+        } else if (free_comments_ && line_comment(d)) {
+          sim = PK::Nothing;
         } else if (!text(d.width_)) {
           return false;
         }
@@ -605,16 +648,22 @@ void Printer::prefer(const Command& c, const Doc& d) {
   const Doc& second = d.p_.child[1];
   if (c.mode == Mode::Flat) return push(c, first, Mode::Flat);
   if (trial_) return push(c, second, Mode::Break);
-  // Print the first alternative on a scratch printer, on top of the real
-  // stack, then ask whether the rest of its last line still fits.
+  const bool fits = fits_broken(c, first);
+  push(c, fits ? first : second, Mode::Break);
+}
+
+bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint64_t* comment_at) {
   Printer t(options_, sh_, nullptr);
+  t.deep_fails_ = deep_fails;
   t.column_ = pending_.kind == PK::Breaks ? pending_.indent : column_ + space_ahead();
   t.line_indent_ = line_indent_;
   const size_t base = sh_.stack.size();
-  push(c, first, Mode::Break);
+  push(c, d, Mode::Break);
   t.run(base);
-  bool fits = !t.overflow_ && t.measure(nullptr, nullptr, base, false);
-  push(c, fits ? first : second, Mode::Break);
+  t.find_comment_ = comment_at != nullptr;
+  const bool fits = !t.failed() && t.measure(nullptr, nullptr, base, false);
+  if (comment_at) *comment_at = t.comment_at_;
+  return fits;
 }
 
 void Printer::continued(std::string_view text,

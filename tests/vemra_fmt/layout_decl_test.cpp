@@ -151,6 +151,16 @@ std::span<const Case> declarations() {
        "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n      & step_q;\nendmodule\n",
        "module m;\n  assign enable_signal_out =\n      ~(debug_q) // a comment long enough\n      &\n      step_q;\nendmodule\n",
        {40}},
+      // Code is not broken for a trailing comment that the break would not
+      // bring within the width either; it is where the break lets it fit.
+      {"a trailing comment too long for any layout leaves the code on its line",
+       "module m #(\n  parameter N = 1, // the number of ports retired in one cycle, at most\n  parameter M = 2\n);\n"
+       "  logic [2:0] size; // the size of the transfer in bytes, as a power of two\n"
+       "  assign a = b; // a comment that fits once the right side moves\nendmodule\n",
+       "module m #(\n  parameter N = 1, // the number of ports retired in one cycle, at most\n  parameter M = 2\n);\n"
+       "  logic [2:0] size; // the size of the transfer in bytes, as a power of two\n"
+       "  assign a =\n      b; // a comment that fits once the right side moves\nendmodule\n",
+       {60}},
   };
   return cases;
 }
