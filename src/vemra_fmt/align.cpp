@@ -158,7 +158,8 @@ class Aligner {
   // How a table reads: lined up by hand or not, which columns, and in which
   // sub-table each row stands (0: none).
   struct Reading {
-    bool strict = false, comments_only = false, lined_second = false, lined_main = false, single = true;
+    bool strict = false, comments_only = false, lined_second = false, lined_main = false, lined_value = false,
+         single = true;
     std::vector<uint64_t> subs;
   };
   // How the output reads on the next pass, into `out`; whether that is how
@@ -198,6 +199,8 @@ class Aligner {
   // A column whose cells are not padded; ROW, which no cell has here, for
   // none.
   uint64_t dropped_ = doc::ROW;
+  // Likewise the column of values, which lines up only where it reads so.
+  uint64_t dropped_value_ = doc::ROW;
 };
 
 void Aligner::read_marks() {
@@ -228,7 +231,7 @@ void Aligner::pad() {
   columns_.clear();
   for (size_t r = 0; r < n; ++r)
     for (const Cell& c : rows_[r])
-      if (c.column != dropped_) columns_.push_back(c.column);
+      if (c.column != dropped_ && c.column != dropped_value_) columns_.push_back(c.column);
   std::sort(columns_.begin(), columns_.end());
   columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
   targets_.assign(columns_.size(), 0);
@@ -608,6 +611,7 @@ bool Aligner::read(Reading& out) {
   out.comments_only = (flags & doc::COMMENTS_ONLY) || ((flags & doc::HAND_ONLY) && !out.strict);
   out.lined_second = out.strict && reading_.lined_second && lined(1);
   out.lined_main = out.strict && reading_.lined_main && lined(NONE);
+  out.lined_value = out.strict && reading_.lined_value && lined(3);
   if ((flags & doc::LINED_MAIN) && !out.lined_main) out.comments_only = true;
   // The sub-tables: the rows whose main column stands at one place.
   const size_t n = rows_.size();
@@ -647,6 +651,7 @@ bool Aligner::read(Reading& out) {
   }
   return out.strict == reading_.strict && out.comments_only == reading_.comments_only &&
          out.lined_second == reading_.lined_second && out.lined_main == reading_.lined_main &&
+         out.lined_value == reading_.lined_value &&
          out.single == reading_.single && same_tables(out.subs, reading_.subs);
 }
 
@@ -666,6 +671,7 @@ void Aligner::table(std::span<const Row> all) {
   reading_.comments_only = (flags & doc::COMMENTS_ONLY) != 0;
   reading_.lined_second = (flags & doc::LINED_SECOND) != 0;
   reading_.lined_main = (flags & doc::LINED_MAIN) != 0;
+  reading_.lined_value = (flags & doc::LINED_VALUE) != 0;
   reading_.single = single_;
   reading_.subs = marked_;
   const size_t from = insertions.size();
@@ -678,6 +684,7 @@ void Aligner::table(std::span<const Row> all) {
     strict_ = reading_.strict;
     comments_only_ = reading_.comments_only;
     dropped_ = (flags & doc::LINED_SECOND) && !reading_.lined_second ? 1 : doc::ROW;
+    dropped_value_ = (flags & doc::LINED_VALUE) && !reading_.lined_value ? 3 : doc::ROW;
     out_.assign(rows_.size(), 0);
     single_ = reading_.single;
     sub_ = reading_.subs;

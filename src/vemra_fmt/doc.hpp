@@ -137,6 +137,10 @@ inline constexpr uint8_t LINED_MAIN = 8;
 // layout would not put one entry per line): once its output reads as not,
 // only the trailing comments line up.
 inline constexpr uint8_t HAND_ONLY = 16;
+// The author lined up column 3 (the `=` of declarations, whose values the
+// rules line up only where the author did). Where no cell of it is padded,
+// the column reads as not lined up on the next pass: it is left as printed.
+inline constexpr uint8_t LINED_VALUE = 32;
 
 class Doc {
  public:

@@ -65,12 +65,12 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   return Doc::cat(Doc::space(), element(value));
 }
 
-Doc Writer::deeper_if_long(const SyntaxNode& n) {
+Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {
   // Comments before the node stand where the node does: a line they break
   // starts at its indent, as the node would after the break.
   return Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))),
-                  Doc::indent(Doc::indent(comments.take(comments.before(n)))), layout(n),
-                  comments.take(comments.after(n)));
+                  Doc::indent(Doc::indent(comments.take(comments.before(n)))),
+                  value_cell ? declarator(n, true) : layout(n), comments.take(comments.after(n)));
 }
 
 Doc Writer::filled(Elements elements, std::optional<Doc> last) {
@@ -208,7 +208,8 @@ Doc Writer::declaration(const SyntaxNode& node) {
   // A single name that does not fit after a long type goes to the next line.
   if (end - i < 3)
     return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(),
-                    deeper_if_long(*c[i].as_node()), spaced(slice(c, i + 1, c.size())));
+                    deeper_if_long(*c[i].as_node(), values_lined && plain && node.kind() == K::VAR_DECL),
+                    spaced(slice(c, i + 1, c.size())));
   return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(), Doc::space(),
                   hanging_names(slice(c, i, c.size())));
 }

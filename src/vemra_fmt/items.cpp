@@ -410,8 +410,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   // Per run: lined up by hand (HAND), also in the column of its anchors
   // (LINED); lining up its code only when lined up by hand (HAND_ONLY), or
   // in the column of its anchors (LINED_ONLY); its anchors stand in its
-  // main column (MAIN_ANCHORS).
-  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16;
+  // main column (MAIN_ANCHORS); its declarations' values lined up (VALUES).
+  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32;
   std::vector<uint8_t> hand_runs;
   // Per item with a main column: the sub-table of its run the author lined
   // it up in (doc::main_mark); NO_MAIN for an item without one.
@@ -429,29 +429,48 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     RunKey open;
     bool is_open = false;
     size_t rows = 0;
-    bool by_hand = false, lined_up = false;
+    bool by_hand = false, lined_up = false, values_up = false;
     // The anchor of the run's previous row: where it stands and what
     // stands before it.
     struct Place {
       uint64_t column = 0, indent = 0;
       bool wide = false;  // after two spaces or more, or a tab
     };
-    std::optional<Place> previous;
+    std::optional<Place> previous, previous_value;
     auto wide_before = [](const SyntaxToken& t) {
       std::optional<SyntaxToken> before = t.prev_token();
       const std::string_view gap = before && before->kind() == K::WHITESPACE ? before->text() : std::string_view();
       return gap.find('\n') == std::string_view::npos && (gap.size() >= 2 || gap == "\t");
     };
-    auto lined = [&](const SyntaxNode& row) {
-      std::optional<SyntaxToken> a = anchor(row);
+    // Whether `a` stands where the same column of the run's previous row
+    // does, one of them reached across a gap the author widened.
+    auto line_up = [&](std::optional<SyntaxToken> a, std::optional<Place>& before) {
       // A row without the column leaves the rows around it neighbours.
       if (!a || !a->prev_token()) return false;
       const auto at = lines.at(a->range().start);
       const Place p{at.display, at.indent, wide_before(*a)};
-      const bool together = previous && previous->column == p.column && previous->indent == p.indent &&
-                            (previous->wide || p.wide);
-      previous = p;
+      const bool together =
+          before && before->column == p.column && before->indent == p.indent && (before->wide || p.wide);
+      before = p;
       return together;
+    };
+    auto lined = [&](const SyntaxNode& row) { return line_up(anchor(row), previous); };
+    // The `=` of a declaration of one variable, whose value the rules line
+    // up only where its author did.
+    auto value_lined = [&](const SyntaxNode& row) {
+      std::optional<SyntaxToken> eq;
+      if (row.kind() == K::VAR_DECL) {
+        Children c = significant_children(row);
+        size_t names = 0;
+        for (const SyntaxElement& e : c)
+          if (e.kind() == K::DECLARATOR) {
+            ++names;
+            for (const SyntaxElement& x : significant_children(*e.as_node()))
+              if (x.kind() == K::EQ) eq = x.as_token();
+          }
+        if (names != 1) eq.reset();
+      }
+      return line_up(eq, previous_value);
     };
     // A run of macro calls, assertions or constraints lines up their
     // arguments or operators only where the author lined its rows up.
@@ -460,7 +479,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       // Lining up matters from a second row on. Case items line up only
       // as their author lined them up: their statements differ too much.
       if (is_open)
-        hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) : 0) |
+        hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) | (values_up ? VALUES : 0) : 0) |
                             (by_hand_only || hand_cells ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
                             (open.key == K::CASE_ITEM || open.cls == 2 ? MAIN_ANCHORS : 0));
       // The sub-tables: the rows that share their main column, as the
@@ -519,6 +538,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         rows += row_count(*e.as_node());
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
+        values_up = value_lined(*e.as_node()) || values_up;
         main_column(i);
         hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
                      e.kind() == K::CONSTRAINT_EXPR;
@@ -530,8 +550,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         is_open = true;
         rows = row_count(*e.as_node());
         by_hand = aligned_by_hand(*e.as_node());
-        previous = std::nullopt;
+        previous = previous_value = std::nullopt;
         lined_up = lined(*e.as_node());
+        values_up = value_lined(*e.as_node());
         main_column(i);
         hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
                      e.kind() == K::CONSTRAINT_EXPR;
@@ -541,7 +562,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     close();
   }
 
-  const bool outer_lined = lined;
+  const bool outer_lined = lined, outer_values = values_lined;
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> run;
@@ -554,7 +575,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     Doc rows = Doc::join(std::move(run));
     const bool comments_only = ((r & HAND_ONLY) && !(r & HAND)) || ((r & LINED_ONLY) && !(r & LINED));
     const uint8_t lined_flag = !(r & LINED) ? 0 : (r & MAIN_ANCHORS) ? doc::LINED_MAIN : doc::LINED_SECOND;
-    const uint8_t flags = ((r & HAND) ? doc::STRICT : 0) | lined_flag | ((r & HAND_ONLY) ? doc::HAND_ONLY : 0);
+    const uint8_t flags = ((r & HAND) ? doc::STRICT : 0) | lined_flag | ((r & HAND_ONLY) ? doc::HAND_ONLY : 0) |
+                          ((r & VALUES) ? doc::LINED_VALUE : 0);
     sequence.push_back(comments_only ? Doc::comments_table(std::move(rows)) : Doc::table(std::move(rows), flags));
     run.clear();
   };
@@ -562,6 +584,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     const SyntaxElement& e = elements[i];
     const bool skip = skips[i] != 0;
     lined = run_of[i] != NONE && (hand_runs[run_of[i]] & LINED);
+    values_lined = run_of[i] != NONE && (hand_runs[run_of[i]] & VALUES);
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
@@ -610,6 +633,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   }
   close();
   lined = outer_lined;
+  values_lined = outer_values;
   return Doc::join(std::move(sequence));
 }
 

@@ -86,6 +86,9 @@ class Writer {
   // Set from an assertion row's header to its action block: its `else` is a
   // cell.
   bool row_else = false;
+  // Set while the rows of a run are laid out whose author lined up the `=`
+  // of declarations of one variable: their values then line up too.
+  bool values_lined = false;
   // Set for the next `items` call only: its runs form tables only where the
   // author lined them up (a list the rules would not put one entry per line).
   bool tables_by_hand_only = false;
@@ -152,7 +155,7 @@ class Writer {
   // The node, with the comments before it, after one space when what comes
   // before its own first break fits on the line, else on the next line two
   // levels deeper.
-  Doc deeper_if_long(const SyntaxNode& node);
+  Doc deeper_if_long(const SyntaxNode& node, bool value_cell = false);
   // Entries and separating commas (a final `;` or `,` glued to the last
   // entry), filled: a separator breaks only where the next entry does not
   // fit. Each comma carries its comments; `last` stands for the last
@@ -322,6 +325,7 @@ inline constexpr uint64_t ARGUMENTS = 16;
 inline constexpr uint64_t OPERATOR = 4;
 inline constexpr uint64_t ELSE = 5;
 static_assert(DIMENSIONS == 1, "alignment knows the column of packed dimensions as doc::LINED_SECOND's");
+static_assert(VALUE == 3, "alignment knows the column of values as doc::LINED_VALUE's");
 }  // namespace column
 
 // The method that lays out nodes of one kind.

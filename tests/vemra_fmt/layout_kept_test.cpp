@@ -111,6 +111,13 @@ std::span<const Case> kept() {
        "class c;\n  constraint d {\n    soft enabled            == 1;\n    soft is_active          == UVM_ACTIVE;\n"
        "    soft scoreboard_enabled == 1;\n  }\n  constraint e {\n    a == 1;\n    bbb == 2;\n    x inside {[0:3]};\n"
        "  }\nendclass\n"},
+      {"the values of declarations lined up by hand stay lined up; others take one space",
+       "class c;\n  string name_str      = \"BLKNM\";\n  bit    name_override = 0;\n  int    count = 3;\n\n"
+       "  string s = \"x\";\n  bit    longer_name = 0;\nendclass\n",
+       "class c;\n  string name_str      = \"BLKNM\";\n  bit    name_override = 0;\n  int    count         = 3;\n\n"
+       "  string s = \"x\";\n  bit    longer_name = 0;\nendclass\n"},
+      {"values lined up by hand that need no padding read as not lined up",
+       "module m;\n  logic aa  = 1;\n  logic bb  = 0;\nendmodule\n", "module m;\n  logic aa = 1;\n  logic bb = 0;\nendmodule\n"},
       // A row the author left out of a table does not drive it.
       {"one long row stays out of the port table the author lined up",
        "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
