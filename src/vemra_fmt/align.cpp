@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "vemra_fmt/doc.hpp"
@@ -656,10 +657,15 @@ bool Aligner::read(Reading& out) {
 }
 
 bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b) {
-  // The same rows together, whatever the numbers.
-  for (size_t r = 0; r < a.size(); ++r)
-    for (size_t q = r + 1; q < a.size(); ++q)
-      if ((a[r] == 0) != (b[r] == 0) || (a[r] != 0 && a[q] != 0 && (a[r] == a[q]) != (b[r] == b[q]))) return false;
+  // The same rows together, whatever the numbers: the numbers of one match
+  // those of the other one to one. One pass, as a table may have many rows.
+  std::unordered_map<uint64_t, uint64_t> to_b, to_a;
+  for (size_t r = 0; r < a.size(); ++r) {
+    if ((a[r] == 0) != (b[r] == 0)) return false;
+    if (a[r] == 0) continue;
+    if (to_b.try_emplace(a[r], b[r]).first->second != b[r] || to_a.try_emplace(b[r], a[r]).first->second != a[r])
+      return false;
+  }
   return true;
 }
 
