@@ -32,8 +32,7 @@ struct Text {
   std::span<const Continuation> later(uint64_t line) const {
     auto b = std::partition_point(continuations.begin(), continuations.end(),
                                   [&](const Continuation& c) { return c.line < line; });
-    auto e = std::partition_point(b, continuations.end(),
-                                  [&](const Continuation& c) { return c.line == line; });
+    auto e = std::partition_point(b, continuations.end(), [&](const Continuation& c) { return c.line == line; });
     return {b, e};
   }
 
@@ -177,14 +176,14 @@ class Aligner {
 
   // The group, and per row of it:
   std::span<const Row> rows_;
-  std::vector<uint64_t> main_;     // its main column; NONE for none
-  std::vector<uint64_t> sub_;      // its sub-table, from 1; 0 for none
-  std::vector<uint64_t> marked_;   // its sub-table as marked
-  std::vector<uint8_t> marked_row_;  // it has a main mark of its own
+  std::vector<uint64_t> main_;          // its main column; NONE for none
+  std::vector<uint64_t> sub_;           // its sub-table, from 1; 0 for none
+  std::vector<uint64_t> marked_;        // its sub-table as marked
+  std::vector<uint8_t> marked_row_;     // it has a main mark of its own
   std::vector<uint8_t> on_first_line_;  // and its main column on its first line
-  std::vector<uint8_t> out_;       // left out: it fits in no column from its main one on
-  std::vector<uint64_t> shift_;    // spaces given to its earlier cells
-  std::vector<uint64_t> at_main_;  // where its main cell stands before padding; NONE without one
+  std::vector<uint8_t> out_;            // left out: it fits in no column from its main one on
+  std::vector<uint64_t> shift_;         // spaces given to its earlier cells
+  std::vector<uint64_t> at_main_;       // where its main cell stands before padding; NONE without one
   std::vector<uint64_t> main_pad_;
   std::vector<uint8_t> out_of_width_;  // its comment stays after its code
   // Per column, ascending: its index and the target of the rows that line
@@ -300,10 +299,8 @@ void Aligner::pad() {
     for (size_t r = 0; r < n; ++r)
       if (std::optional<size_t> i = cell(r, column)) {
         const uint64_t at = rows_[r][*i].col + shift_[r];
-        if (at + t_.width_at(rows_[r].back().offset) > t_.width)
-          out_of_width_[r] = 1;
-        else
-          target = std::max(target.value_or(0), at);
+        if (at + t_.width_at(rows_[r].back().offset) > t_.width) out_of_width_[r] = 1;
+        else target = std::max(target.value_or(0), at);
       }
     targets_[j] = target.value_or(0);
     for (size_t r = 0; r < n; ++r)
@@ -533,15 +530,13 @@ void Aligner::emit_all() {
     size_t k = fitting(row, pads(row), t_);
     // A row whose code cannot line up still lines up the comment that
     // trails it, when that fits.
-    if (k < row.size() && row.back().column == doc::TRAILING && !columns_.empty() &&
-        columns_.back() == doc::TRAILING && targets_.back() >= row.back().col) {
+    if (k < row.size() && row.back().column == doc::TRAILING && !columns_.empty() && columns_.back() == doc::TRAILING &&
+        targets_.back() >= row.back().col) {
       std::span<uint64_t> p = pads(row);
       std::fill(p.begin(), p.end(), 0);
       p.back() = targets_.back() - row.back().col;
-      if (fitting(row, p, t_) == row.size())
-        k = row.size();
-      else
-        toward_targets(r);
+      if (fitting(row, p, t_) == row.size()) k = row.size();
+      else toward_targets(r);
     }
     emit(row, k);
   }
@@ -652,8 +647,8 @@ bool Aligner::read(Reading& out) {
   }
   return out.strict == reading_.strict && out.comments_only == reading_.comments_only &&
          out.lined_second == reading_.lined_second && out.lined_main == reading_.lined_main &&
-         out.lined_value == reading_.lined_value &&
-         out.single == reading_.single && same_tables(out.subs, reading_.subs);
+         out.lined_value == reading_.lined_value && out.single == reading_.single &&
+         same_tables(out.subs, reading_.subs);
 }
 
 bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b) {
@@ -704,15 +699,14 @@ void Aligner::table(std::span<const Row> all) {
 
 }  // namespace
 
-std::string align(std::string text, std::vector<Cell> cells,
-                  std::span<const Continuation> continuations, uint64_t width, uint64_t max_pad) {
+std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
+                  uint64_t width, uint64_t max_pad) {
   if (cells.empty()) return text;
   auto by_group = [](const Cell& a, const Cell& b) {
     return a.table != b.table ? a.table < b.table : a.block < b.block;
   };
   // Only nested tables interleave their cells; most prints come sorted.
-  if (!std::is_sorted(cells.begin(), cells.end(), by_group))
-    std::stable_sort(cells.begin(), cells.end(), by_group);
+  if (!std::is_sorted(cells.begin(), cells.end(), by_group)) std::stable_sort(cells.begin(), cells.end(), by_group);
   // A cell with nothing after it on its line has nothing to move. A cell of
   // code that starts with a comment is not padded either: the gap would
   // line up the comment, not the code, and reads as a gap before a comment,
@@ -739,9 +733,7 @@ std::string align(std::string text, std::vector<Cell> cells,
   std::vector<Row> rows;
   for (size_t g = 0; g < cells.size();) {
     size_t end = g;
-    while (end < cells.size() && cells[end].table == cells[g].table &&
-           cells[end].block == cells[g].block)
-      ++end;
+    while (end < cells.size() && cells[end].table == cells[g].table && cells[end].block == cells[g].block) ++end;
     rows.clear();
     for (size_t r = g; r < end;) {
       size_t s = r;

@@ -79,16 +79,13 @@ std::optional<SyntaxNode> line_directive(const SyntaxToken& token) {
     case DirectiveType::NoUnconnectedDrive:
     case DirectiveType::Line:
     case DirectiveType::BeginKeywords:
-    case DirectiveType::Pragma:
-      return dir;
-    default:
-      return std::nullopt;
+    case DirectiveType::Pragma: return dir;
+    default: return std::nullopt;
   }
 }
 
 void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
-           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next,
-           width::Lines* lines) {
+           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next, width::Lines* lines) {
   if (run.empty()) return;
   width::Lines own(text);
   width::Lines& at = lines ? *lines : own;

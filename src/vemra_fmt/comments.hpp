@@ -39,9 +39,9 @@ enum class Place : uint8_t {
 
 struct Comment {
   Place place = Place::End;
-  SyntaxNode node;      // Before, After
-  SyntaxToken anchor;   // AfterToken
-  SyntaxToken token;    // the LINE_COMMENT or BLOCK_COMMENT
+  SyntaxNode node;     // Before, After
+  SyntaxToken anchor;  // AfterToken
+  SyntaxToken token;   // the LINE_COMMENT or BLOCK_COMMENT
   // Line feeds from the end of the code or comment before it (the start of
   // the text for a file's first comment), and to the next comment of its run
   // or the code after the run (the end of the text); 0 when glued.
@@ -110,9 +110,7 @@ class Comments {
   }
 
   static uint64_t node_key(const SyntaxNode& n) { return n.place(); }
-  static uint64_t token_key(const SyntaxToken& t) {
-    return (uint64_t{t.parent().place()} << 32) | t.index();
-  }
+  static uint64_t token_key(const SyntaxToken& t) { return (uint64_t{t.parent().place()} << 32) | t.index(); }
   static std::optional<Range> find(const Map& m, uint64_t key) {
     if (m.empty()) return std::nullopt;
     auto it = m.find(key);

@@ -44,9 +44,7 @@ struct VerbatimLine {
   std::string text;
   uint32_t indent = 0;  // Indented only
 
-  static VerbatimLine indented(std::string text, uint32_t indent) {
-    return {Kind::Indented, std::move(text), indent};
-  }
+  static VerbatimLine indented(std::string text, uint32_t indent) { return {Kind::Indented, std::move(text), indent}; }
   static VerbatimLine raw(std::string text) { return {Kind::Raw, std::move(text), 0}; }
   friend bool operator==(const VerbatimLine&, const VerbatimLine&) = default;
 };
@@ -301,26 +299,21 @@ class Doc {
     return std::move(*this);
   }
   // The kinds that own one child.
-  static constexpr bool boxes(Kind k) {
-    return (k >= Kind::Group && k <= Kind::Hang) || k == Kind::Table;
-  }
+  static constexpr bool boxes(Kind k) { return (k >= Kind::Group && k <= Kind::Hang) || k == Kind::Table; }
   // Whether dropping this document frees anything.
   bool owning() const noexcept {
     if (pooled_) return false;
     switch (kind_) {
       case Kind::Concat:
-      case Kind::Prefer:
-        return p_.child != nullptr;
+      case Kind::Prefer: return p_.child != nullptr;
       case Kind::Text:
       case Kind::Space:
       case Kind::Line:
       case Kind::SoftLine:
       case Kind::HardLine:
       case Kind::BlankLine:
-      case Kind::CellMark:
-        return false;
-      default:
-        return true;
+      case Kind::CellMark: return false;
+      default: return true;
     }
   }
   // Becomes the empty Concat without freeing anything.

@@ -40,10 +40,8 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c
 std::vector<uint64_t> line_widths(std::string_view text) {
   std::vector<uint64_t> widths{0};
   for (char c : text) {
-    if (c == '\n')
-      widths.push_back(0);
-    else if (c != '\r')
-      widths.back() += vemra_text::utf8::starts_char(c);
+    if (c == '\n') widths.push_back(0);
+    else if (c != '\r') widths.back() += vemra_text::utf8::starts_char(c);
   }
   return widths;
 }
@@ -130,10 +128,8 @@ bool holds_items(SyntaxKind k) {
     case SyntaxKind::BINS_BLOCK:
     case SyntaxKind::CONSTRAINT_BLOCK:
     case SyntaxKind::PORT_LIST:
-    case SyntaxKind::PARAM_PORT_LIST:
-      return true;
-    default:
-      return false;
+    case SyntaxKind::PARAM_PORT_LIST: return true;
+    default: return false;
   }
 }
 
@@ -156,8 +152,7 @@ std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t
         std::optional<SyntaxNode> p = a.parent();
         if (!p) break;
         if (holds_items(p->kind())) {
-          if (!unit(a.kind()) && std::find(out.begin(), out.end(), a.range()) == out.end())
-            out.push_back(a.range());
+          if (!unit(a.kind()) && std::find(out.begin(), out.end(), a.range()) == out.end()) out.push_back(a.range());
           break;
         }
       }
@@ -238,11 +233,9 @@ std::optional<TextRange> uncovered_item(const SyntaxNode& root, uint32_t offset,
 // The formatter's steps, with the transparency check `check` of the printed
 // text.
 template <class Check>
-Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options,
-              Check check) {
+Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options, Check check) {
   // Without the word in its text a file holds no envelope: no walk needed.
-  if (text.find(vemra_syntax::facts::BEGIN_PROTECTED) != std::string_view::npos &&
-      vemra_syntax::facts::encrypted(root))
+  if (text.find(vemra_syntax::facts::BEGIN_PROTECTED) != std::string_view::npos && vemra_syntax::facts::encrypted(root))
     return std::string(text);
   // The document is built, printed and dropped here: its parts come from one
   // arena, freed at once.

@@ -50,9 +50,9 @@ Doc Writer::body(const SyntaxNode& statement, Doc tail) {
   // whole (with what trails it), else goes to the next line one level
   // deeper; one that spans lines anyway starts on the header's line.
   if (simple_statement(statement))
-    return Doc::cat(Doc::group(Doc::indent(
-                        Doc::cat(Doc::line(), comments.take(comments.before(statement)), layout(statement)))),
-                    comments.take(comments.after(statement)));
+    return Doc::cat(
+        Doc::group(Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), layout(statement)))),
+        comments.take(comments.after(statement)));
   return Doc::cat(Doc::space(), Doc::indent(comments.take(comments.before(statement))), layout(statement),
                   comments.take(comments.after(statement)));
 }
@@ -112,8 +112,7 @@ bool Writer::body_type(SyntaxKind kind, Elements between) {
   const bool is_enum = kind == K::ENUM_TYPE;
   return std::all_of(between.begin(), between.end(), [&](const SyntaxElement& e) {
     if (is_enum && is_token(e, K::COMMA)) return true;
-    return node_of(e, is_enum ? K::ENUM_VARIANT : K::STRUCT_MEMBER, K::DIRECTIVE, K::MACRO_CALL,
-                   K::CONDITIONAL_REGION);
+    return node_of(e, is_enum ? K::ENUM_VARIANT : K::STRUCT_MEMBER, K::DIRECTIVE, K::MACRO_CALL, K::CONDITIONAL_REGION);
   });
 }
 
@@ -130,8 +129,8 @@ Doc Writer::unit(const SyntaxNode& node) {
   const size_t semi = find_token(c, K::SEMICOLON);
   if (semi == c.size()) return verbatim(node);
   for (size_t i = 0; i < semi; ++i)
-    if (c[i].is_node() && !node_of(c[i], K::ARG_LIST, K::ATTRIBUTES, K::TYPE_REF, K::PARAM_PORT_LIST,
-                                   K::PORT_LIST, K::IMPORT_DECL, K::EVENT_CONTROL))
+    if (c[i].is_node() && !node_of(c[i], K::ARG_LIST, K::ATTRIBUTES, K::TYPE_REF, K::PARAM_PORT_LIST, K::PORT_LIST,
+                                   K::IMPORT_DECL, K::EVENT_CONTROL))
       return verbatim(node);
   if (semi + 1 == c.size()) return spaced(c);
   size_t end = semi + 1;
@@ -167,8 +166,7 @@ Doc Writer::braced_members(const SyntaxNode& node) {
 
 Doc Writer::braced_block(const SyntaxNode& node) {
   Children c = significant_children(node);
-  if (c.size() < 2 || !is_token(c.front(), K::L_BRACE) || !is_token(c.back(), K::R_BRACE))
-    return verbatim(node);
+  if (c.size() < 2 || !is_token(c.front(), K::L_BRACE) || !is_token(c.back(), K::R_BRACE)) return verbatim(node);
   if (c.size() == 2) return Doc::cat(element(c[0]), element(c[1]));
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (!c[i].is_node()) return verbatim(node);
@@ -272,8 +270,7 @@ Doc Writer::glued_tokens(const SyntaxNode& node) {
 
 Doc Writer::short_stmt(const SyntaxNode& node) {
   Children c = significant_children(node);
-  if ((c.size() != 2 && c.size() != 3) || !c[0].is_token() || !is_token(c.back(), K::SEMICOLON))
-    return verbatim(node);
+  if ((c.size() != 2 && c.size() != 3) || !c[0].is_token() || !is_token(c.back(), K::SEMICOLON)) return verbatim(node);
   return spaced(c);
 }
 

@@ -14,9 +14,7 @@ namespace {
 
 using K = SyntaxKind;
 
-bool is_separator(const SyntaxElement& e) {
-  return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA);
-}
+bool is_separator(const SyntaxElement& e) { return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA); }
 
 // Which items share an alignment table. Class 0 and 1 join only items with
 // the same key; class 2 joins any class-2 item.
@@ -44,8 +42,7 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     // Macro calls and assertions line up their arguments and conditions
     // apart from the rows around them.
     case K::MACRO_CALL:
-    case K::IMMEDIATE_ASSERTION:
-      return RunKey{0, n->kind()};
+    case K::IMMEDIATE_ASSERTION: return RunKey{0, n->kind()};
     case K::EXPR_STMT: {
       // Assignment statements line up with those of the same operator.
       std::optional<SyntaxNode> first = n->first_child();
@@ -59,15 +56,12 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::CONSTRAINT_EXPR:
     case K::SOLVE_BEFORE:
     case K::RETURN_STMT:
-    case K::DISABLE_STMT:
-      return RunKey{2, K::LAST};
+    case K::DISABLE_STMT: return RunKey{2, K::LAST};
     case K::TYPEDEF:
       for (const SyntaxNode& c : n->children())
-        if (c.kind() == K::ENUM_TYPE || c.kind() == K::STRUCT_TYPE || c.kind() == K::UNION_TYPE)
-          return std::nullopt;
+        if (c.kind() == K::ENUM_TYPE || c.kind() == K::STRUCT_TYPE || c.kind() == K::UNION_TYPE) return std::nullopt;
       return RunKey{2, K::LAST};
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -138,7 +132,8 @@ std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
   Children c = significant_children(row);
   switch (row.kind()) {
     case K::TYPEDEF:
-      if (c.size() >= 3 && c[c.size() - 2].kind() == K::DECLARATOR) return first_significant(*c[c.size() - 2].as_node());
+      if (c.size() >= 3 && c[c.size() - 2].kind() == K::DECLARATOR)
+        return first_significant(*c[c.size() - 2].as_node());
       return std::nullopt;
     case K::CASE_ITEM:
       if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON)
@@ -156,8 +151,7 @@ std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
         return std::nullopt;
       }
       return std::nullopt;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -175,8 +169,7 @@ std::optional<SyntaxToken> main_anchor(const SyntaxNode& row) {
         if (e.kind() == K::DECLARATOR) return first_significant(*e.as_node());
       return std::nullopt;
     case K::TYPEDEF:
-    case K::CASE_ITEM:
-      return anchor(row);
+    case K::CASE_ITEM: return anchor(row);
     case K::ENUM_VARIANT:
     case K::BINS:
       for (const SyntaxElement& e : c)
@@ -191,15 +184,14 @@ std::optional<SyntaxToken> main_anchor(const SyntaxNode& row) {
           return a.size() >= 2 && a[1].is_token() ? a[1].as_token() : std::nullopt;
         }
       return std::nullopt;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
 // The cell column where `main_anchor` stands.
 uint64_t main_column(K kind) {
   return kind == K::PORT || kind == K::PARAM_DECL || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER ? column::NAMES
-                                                                                                       : 0;
+                                                                                                     : 0;
 }
 
 // The name of a macro call item ("`name"); empty for anything else.
@@ -373,8 +365,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     if (!name.ends_with("_begin")) continue;
     const std::string_view stem = name.substr(0, name.size() - 5);
     size_t from = i + 1;
-    while (from < elements.size() && (is_separator(elements[from]) ||
-                                      (elements[from].is_node() && lone_semicolon(*elements[from].as_node()))))
+    while (from < elements.size() &&
+           (is_separator(elements[from]) || (elements[from].is_node() && lone_semicolon(*elements[from].as_node()))))
       ++from;
     size_t to = from;
     for (; to < elements.size(); ++to) {
@@ -383,8 +375,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     }
     if (to == elements.size() || to == from) continue;
     std::optional<SyntaxToken> opener = first_significant(*elements[i].as_node());
-    std::optional<SyntaxToken> inner = elements[from].is_node() ? first_significant(*elements[from].as_node())
-                                                                : elements[from].as_token();
+    std::optional<SyntaxToken> inner =
+        elements[from].is_node() ? first_significant(*elements[from].as_node()) : elements[from].as_token();
     if (!opener || !inner) continue;
     const auto o = lines.at(opener->range().start);
     const auto n = lines.at(inner->range().start);
@@ -619,10 +611,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         // later lines do not line up as rows of their own.
         item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
                         run_key(e, skip) ? Doc::cell_mark(doc::ROW) : Doc(),
-                        sub_of[i] != NO_MAIN ? Doc::cell_mark(doc::main_mark(main_column(n.kind()), sub_of[i]))
-                                             : Doc(),
-                        std::move(body),
-                        comments.take(comments.after(n)), run_key(e, skip) ? Doc::cell_mark(doc::ROW_END) : Doc());
+                        sub_of[i] != NO_MAIN ? Doc::cell_mark(doc::main_mark(main_column(n.kind()), sub_of[i])) : Doc(),
+                        std::move(body), comments.take(comments.after(n)),
+                        run_key(e, skip) ? Doc::cell_mark(doc::ROW_END) : Doc());
       }
     }
     if (run_of[i] != open_run) {
@@ -722,8 +713,8 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
       inside.push_back(Doc::line());
     }
   }
-  return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::join(std::move(inside))),
-                             Doc::soft_line(), spaced(all.subspan(close))));
+  return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::join(std::move(inside))), Doc::soft_line(),
+                             spaced(all.subspan(close))));
 }
 
 }  // namespace vemra_fmt::rules

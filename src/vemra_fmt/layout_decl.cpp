@@ -54,8 +54,7 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
 Doc Writer::typedef_decl(const SyntaxNode& node) {
   Children c = significant_children(node);
   const size_t n = c.size();
-  if (n < 3 || !is_token(c[0], K::TYPEDEF_KW) || !is_node(c[n - 2], K::DECLARATOR) ||
-      !is_token(c[n - 1], K::SEMICOLON))
+  if (n < 3 || !is_token(c[0], K::TYPEDEF_KW) || !is_node(c[n - 2], K::DECLARATOR) || !is_token(c[n - 1], K::SEMICOLON))
     return verbatim(node);
   // A name that does not fit after a long type goes to the next line. In a
   // run the author lined up, the names line up.
@@ -96,8 +95,7 @@ Doc Writer::type_ref(const SyntaxNode& node) {
                        is_token(c[i - 1], K::DOT) || is_token(c[i], K::DOT);
     // Packed dimensions the author set apart from their type line up in a
     // column of their own.
-    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
-        declaration_type(node))
+    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) && declaration_type(node))
       out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));
     out.push_back(element(c[i]));
@@ -167,8 +165,7 @@ Doc Writer::aligning(Elements elements) {
     if (assignments >= 2 && i == first) head.swap(out);
     if (assignments >= 2 && i > first && is_node(e, K::ASSIGNMENT) && is_token(elements[i - 1], K::COMMA))
       out.push_back(Doc::line());
-    else
-      out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, e));
+    else out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, e));
     if (is_node(e, K::ASSIGNMENT)) {
       // Each assignment lines up its operator with the rows of the run; a
       // later one is a row of its own where it starts a line (on the line
@@ -221,8 +218,7 @@ Doc Writer::block(const SyntaxNode& node) {
   const Elements all(c);
   // `fork begin ... end join` isolates the processes the block starts: it
   // is read as one construct, and stays so when written so.
-  if (is_token(c[keyword], K::FORK_KW) && tail == items + 1 && tail + 1 == c.size() &&
-      is_node(c[items], K::BLOCK)) {
+  if (is_token(c[keyword], K::FORK_KW) && tail == items + 1 && tail + 1 == c.size() && is_node(c[items], K::BLOCK)) {
     const SyntaxNode inner = *c[items].as_node();
     Children b = significant_children(inner);
     const std::optional<SyntaxToken> end = last_significant(inner);
@@ -246,8 +242,7 @@ Doc Writer::bins(const SyntaxNode& node) {
     const bool glued = i == 0 || token_of(c[i], K::L_BRACK, K::R_BRACK) || is_token(c[i - 1], K::L_BRACK);
     // Packed dimensions the author set apart from their type line up in a
     // column of their own.
-    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
-        declaration_type(node))
+    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) && declaration_type(node))
       out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));
     out.push_back(element(c[i]));

@@ -215,7 +215,8 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       std::optional<SyntaxToken> first = first_significant(*e.as_node());
       const uint64_t at = first ? lines.at(first->range().start).display : LONG;
       Doc entry = this->node(*e.as_node());
-      if (cells && !items.empty()) entry = Doc::cat(Doc::cell_mark(column::ARGUMENTS + items.size() / 2), std::move(entry));
+      if (cells && !items.empty())
+        entry = Doc::cat(Doc::cell_mark(column::ARGUMENTS + items.size() / 2), std::move(entry));
       items.push_back(std::move(entry));
       columns.resize(items.size(), LONG);
       columns.back() = at;
@@ -249,8 +250,8 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       return Doc::cat(std::move(prefix), std::move(open), Doc::indent(Doc::cat(Doc::hard_line(), std::move(entries))),
                       Doc::hard_line(), std::move(close));
     Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
-    Doc below = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::hard_line(), std::move(entries))),
-                         Doc::hard_line(), std::move(close));
+    Doc below = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::hard_line(), std::move(entries))), Doc::hard_line(),
+                         std::move(close));
     return Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(below)));
   }
   if (flat) {
@@ -260,8 +261,8 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   }
   if (!fill)
     return Doc::group(Doc::cat(std::move(prefix), std::move(open),
-                               Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))),
-                               Doc::soft_line(), std::move(close)));
+                               Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))), Doc::soft_line(),
+                               std::move(close)));
   // Both alternatives share the one list of entries.
   Doc entries = Doc::fill(std::move(items));
   Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
@@ -289,8 +290,8 @@ Doc Writer::arg(const SyntaxNode& node) {
   const size_t from = skip_attributes(c);
   const Elements rest = slice(c, from, c.size());
   const bool named = rest.size() >= 2 && is_token(rest[0], K::DOT) && rest[1].is_token();
-  const bool accepted = rest.empty() || (rest.size() == 1 && rest[0].is_node()) ||
-                        (rest.size() == 2 && named) || (rest.size() == 3 && named && rest[2].is_node());
+  const bool accepted = rest.empty() || (rest.size() == 1 && rest[0].is_node()) || (rest.size() == 2 && named) ||
+                        (rest.size() == 3 && named && rest[2].is_node());
   if (!accepted) return verbatim(node);
   std::vector<Doc> docs;
   docs.reserve(c.size() + 2);
@@ -357,8 +358,8 @@ Doc Writer::cast_expr(const SyntaxNode& node) {
 Doc Writer::index_expr(const SyntaxNode& node) {
   Children c = significant_children(node);
   const bool single = c.size() == 4 && c[2].is_node();
-  const bool range = c.size() == 6 && c[2].is_node() && token_of(c[3], K::COLON, K::PLUS_COLON, K::MINUS_COLON) &&
-                     c[4].is_node();
+  const bool range =
+      c.size() == 6 && c[2].is_node() && token_of(c[3], K::COLON, K::PLUS_COLON, K::MINUS_COLON) && c[4].is_node();
   if (!(single || range) || !c[0].is_node() || !is_token(c[1], K::L_BRACK) || !is_token(c.back(), K::R_BRACK))
     return verbatim(node);
   std::vector<Doc> docs;

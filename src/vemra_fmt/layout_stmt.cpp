@@ -41,16 +41,15 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   const SyntaxNode then_branch = *c[lead + 1].as_node();
   Doc tail;
   Doc condition = header_end(c[lead], tail);
-  Doc head = Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), body(then_branch, std::move(tail)));
+  Doc head =
+      Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), body(then_branch, std::move(tail)));
   if (!has_else) return head;
   const SyntaxNode else_branch = *c[lead + 3].as_node();
-  Doc separator =
-      then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
+  Doc separator = then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
   Doc else_kw = header_end(c[lead + 2], tail);
   // `else if` continues on the `else` line, not one level in.
-  Doc else_part = else_branch.kind() == K::IF_STMT
-                      ? Doc::cat(std::move(tail), Doc::space(), this->node(else_branch))
-                      : body(else_branch, std::move(tail));
+  Doc else_part = else_branch.kind() == K::IF_STMT ? Doc::cat(std::move(tail), Doc::space(), this->node(else_branch))
+                                                   : body(else_branch, std::move(tail));
   return Doc::cat(std::move(head), std::move(separator), std::move(else_kw), std::move(else_part));
 }
 
@@ -100,10 +99,8 @@ Doc Writer::for_header(const SyntaxNode& node) {
   if (c.size() < 3 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return verbatim(node);
   size_t semicolons = 0;
   for (size_t i = 1; i + 1 < c.size(); ++i) {
-    if (is_token(c[i], K::SEMICOLON))
-      ++semicolons;
-    else if (c[i].is_token() && !is_token(c[i], K::COMMA))
-      return verbatim(node);
+    if (is_token(c[i], K::SEMICOLON)) ++semicolons;
+    else if (c[i].is_token() && !is_token(c[i], K::COMMA)) return verbatim(node);
   }
   if (semicolons != 2) return verbatim(node);
 
@@ -151,8 +148,8 @@ Doc Writer::do_while_stmt(const SyntaxNode& node) {
   Doc tail;
   Doc keyword = header_end(c[0], tail);
   return Doc::cat(std::move(keyword), body(statement, std::move(tail)),
-                  open_end(statement) ? Doc::space() : Doc::hard_line(),
-                  element(c[2]), Doc::space(), element(c[3]), element(c[4]));
+                  open_end(statement) ? Doc::space() : Doc::hard_line(), element(c[2]), Doc::space(), element(c[3]),
+                  element(c[4]));
 }
 
 Doc Writer::labeled_stmt(const SyntaxNode& node) {
@@ -190,8 +187,7 @@ Doc Writer::timing_stmt(const SyntaxNode& node) {
 Doc Writer::wait_stmt(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_token()) return verbatim(node);
-  if ((is_token(c[1], K::FORK_KW) || is_node(c[1], K::PAREN_EXPR)) && is_token(c[2], K::SEMICOLON))
-    return spaced(c);
+  if ((is_token(c[1], K::FORK_KW) || is_node(c[1], K::PAREN_EXPR)) && is_token(c[2], K::SEMICOLON)) return spaced(c);
   if (is_node(c[1], K::PAREN_EXPR) && c[2].is_node()) {
     Doc tail;
     Doc condition = header_end(c[1], tail);
@@ -238,8 +234,8 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   // written, its later lines with it), starts on the next line two levels
   // deeper.
   std::optional<SyntaxToken> after_open = c[open].as_token()->next_token();
-  const bool broken = after_open && after_open->kind() == K::WHITESPACE &&
-                      after_open->text().find('\n') != std::string_view::npos;
+  const bool broken =
+      after_open && after_open->kind() == K::WHITESPACE && after_open->text().find('\n') != std::string_view::npos;
   Doc gap = broken ? Doc::hard_line() : Doc::group(Doc::soft_line());
   // Comments after the parenthesis and before the property start its line,
   // so they take its indentation: a break of theirs outside it would pull
@@ -248,11 +244,10 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   Doc lead = comments.take(comments.before(spec));
   Doc property = Doc::cat(layout(spec), comments.take(comments.after(spec)));
   const SyntaxToken paren = *c[open].as_token();
-  Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), Doc::token(paren.text()),
-                        Doc::indent(Doc::indent(Doc::cat(comments.take(comments.after_token(paren)), std::move(gap),
-                                                         std::move(lead)))),
-                        std::move(property),
-                        std::move(close));
+  Doc header = Doc::cat(
+      spaced(slice(c, 0, open)), Doc::space(), Doc::token(paren.text()),
+      Doc::indent(Doc::indent(Doc::cat(comments.take(comments.after_token(paren)), std::move(gap), std::move(lead)))),
+      std::move(property), std::move(close));
   return action_block(node, std::move(header), std::move(tail), slice(c, open + 3, c.size()));
 }
 
@@ -276,9 +271,9 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   const bool empty_pass = !pass || is_empty_stmt(*pass);
   // Comments trailing the header go with a pass statement that starts a
   // line of its own; else they stay right after the header.
-  Doc pass_doc = !pass                   ? std::move(tail)
+  Doc pass_doc = !pass                  ? std::move(tail)
                  : is_empty_stmt(*pass) ? Doc::cat(std::move(tail), this->node(*pass))
-                                         : body(*pass, std::move(tail));
+                                        : body(*pass, std::move(tail));
   if (!else_kw) return Doc::cat(std::move(header), std::move(pass_doc));
   Doc else_tail;
   Doc else_doc = header_end(SyntaxElement(*else_kw), else_tail);
@@ -286,9 +281,9 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   if (empty_pass && fail->kind() != K::BLOCK)
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.
-    return Doc::group(Doc::cat(std::move(header), std::move(pass_doc),
-                               Doc::indent(Doc::cat(Doc::line(), std::move(else_doc),
-                                                    body(*fail, std::move(else_tail))))));
+    return Doc::group(
+        Doc::cat(std::move(header), std::move(pass_doc),
+                 Doc::indent(Doc::cat(Doc::line(), std::move(else_doc), body(*fail, std::move(else_tail))))));
   Doc separator = empty_pass || open_end(*pass) ? Doc::space() : Doc::hard_line();
   return Doc::cat(std::move(header), std::move(pass_doc), std::move(separator), std::move(else_doc),
                   body(*fail, std::move(else_tail)));
@@ -312,9 +307,9 @@ Doc Writer::assignment_pattern(const SyntaxNode& node) {
   Doc prefix = open ? element(c[0]) : Doc();
   bool by_hand = false;
   for (size_t i = open + 1; i + 1 < c.size() && !by_hand; i += 2) by_hand = aligned_by_hand(*c[i].as_node());
-  return Doc::table(bracketed(std::move(prefix), element(c[open]), slice(c, open + 1, c.size() - 1),
-                              element(c.back()), false),
-                    by_hand);
+  return Doc::table(
+      bracketed(std::move(prefix), element(c[open]), slice(c, open + 1, c.size() - 1), element(c.back()), false),
+      by_hand);
 }
 
 }  // namespace vemra_fmt::rules

@@ -131,8 +131,8 @@ class Printer {
   // commands of the stack fit on the current line. With `prefix`, also
   // whether [begin, prefix) alone fits, with nothing after it and hard lines
   // not fitting, which the same pass finds on its way.
-  bool measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits,
-               const Doc* prefix = nullptr, bool* prefix_fits = nullptr);
+  bool measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits, const Doc* prefix = nullptr,
+               bool* prefix_fits = nullptr);
   // A line comment: met by the fits test, it trails code on its line.
   static bool line_comment(const Doc& d) { return d.len_ >= 2 && d.p_.chars[0] == '/' && d.p_.chars[1] == '/'; }
   // Whether `d` and the rest of the line fit flat when comments trailing
@@ -182,9 +182,7 @@ class Printer {
     out_.append(SPACES.substr(0, n));
   }
   // 1 when a pending space will be written before the next text.
-  uint64_t space_ahead() const {
-    return pending_.kind == PK::Space && !out_.empty() && out_.back() != ' ';
-  }
+  uint64_t space_ahead() const { return pending_.kind == PK::Space && !out_.empty() && out_.back() != ' '; }
   void write(std::string_view s, uint64_t chars) {
     if (pending_.kind != PK::Nothing) flush();
     // A slash written against a comment or a slash would start a comment.
@@ -229,13 +227,13 @@ class Printer {
   // By table id: the number of cells recorded when its current row started.
   std::vector<size_t> row_cells_;
   static constexpr uint64_t NO_ROW = std::numeric_limits<uint64_t>::max();
-  bool overflow_ = false;     // a line passed the width
-  bool hung_deep_ = false;    // a line hung past half of it
+  bool overflow_ = false;   // a line passed the width
+  bool hung_deep_ = false;  // a line hung past half of it
   // Whether a hang past half the width fails a trial: for a choice between
   // layouts, not for whether a group breaks.
   bool deep_fails_ = true;
   bool failed() const { return overflow_ || (deep_fails_ && hung_deep_); }
-  bool comment_ = false;      // the last text written is a line comment
+  bool comment_ = false;  // the last text written is a line comment
   // Trailing line comments take no room in the fits test: how a layout
   // would fit but for them.
   bool free_comments_ = false;
@@ -250,8 +248,7 @@ class Printer {
 
 void Printer::flush() {
   switch (pending_.kind) {
-    case PK::Nothing:
-      return;
+    case PK::Nothing: return;
     case PK::Space:
       if (!out_.empty() && out_.back() != ' ') {
         out_.push_back(' ');
@@ -307,23 +304,15 @@ void Printer::run(size_t base) {
         if (pending_.kind == PK::Nothing) pending_.kind = PK::Space;
         break;
       case K::Line:
-        if (top.mode == Mode::Break)
-          breaks(top, 1);
-        else if (pending_.kind == PK::Nothing)
-          pending_.kind = PK::Space;
+        if (top.mode == Mode::Break) breaks(top, 1);
+        else if (pending_.kind == PK::Nothing) pending_.kind = PK::Space;
         break;
       case K::SoftLine:
         if (top.mode == Mode::Break) breaks(top, 1);
         break;
-      case K::HardLine:
-        breaks(top, 1);
-        break;
-      case K::BlankLine:
-        breaks(top, 2);
-        break;
-      case K::CellMark:
-        cell(top, d.p_.column);
-        break;
+      case K::HardLine: breaks(top, 1); break;
+      case K::BlankLine: breaks(top, 2); break;
+      case K::CellMark: cell(top, d.p_.column); break;
       default: {
         Command c = top;
         if (++top.cur == top.end) stack.pop_back();
@@ -376,9 +365,7 @@ void Printer::step(const Command& c, const Doc& d) {
       push(n, *d.p_.child, c.mode);
       break;
     }
-    case K::Prefer:
-      prefer(c, d);
-      break;
+    case K::Prefer: prefer(c, d); break;
     case K::Fill: {
       Command n = c;
       std::span<const Doc> items = d.items();
@@ -403,11 +390,8 @@ void Printer::step(const Command& c, const Doc& d) {
         sh_.stack.push_back(n);
       }
       break;
-    case K::Verbatim:
-      verbatim(c, *d.p_.verbatim);
-      break;
-    default:
-      break;  // leaves are handled by `run`
+    case K::Verbatim: verbatim(c, *d.p_.verbatim); break;
+    default: break;  // leaves are handled by `run`
   }
 }
 
@@ -436,8 +420,7 @@ void Printer::cell(const Command& c, uint64_t column) {
     return;
   }
   if (pending_.kind == PK::Breaks) return;
-  if (column != TRAILING && c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW &&
-      line_ > row_lines_[c.table])
+  if (column != TRAILING && c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW && line_ > row_lines_[c.table])
     return;
   // A pending space is not written yet: the cell starts where the text
   // before it ends.
@@ -447,12 +430,11 @@ void Printer::cell(const Command& c, uint64_t column) {
 
 // Wrappers measure as their child, a Prefer as its first alternative.
 constexpr uint32_t WRAPPERS = 1u << static_cast<int>(K::Group) | 1u << static_cast<int>(K::Indent) |
-                              1u << static_cast<int>(K::ColumnZero) |
-                              1u << static_cast<int>(K::Hang) | 1u << static_cast<int>(K::Prefer) |
-                              1u << static_cast<int>(K::Table);
+                              1u << static_cast<int>(K::ColumnZero) | 1u << static_cast<int>(K::Hang) |
+                              1u << static_cast<int>(K::Prefer) | 1u << static_cast<int>(K::Table);
 
-bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits,
-                      const Doc* prefix, bool* prefix_fits) {
+bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits, const Doc* prefix,
+                      bool* prefix_fits) {
   const uint64_t start = pending_.kind == PK::Breaks ? pending_.indent : column_;
   int64_t room = static_cast<int64_t>(options_.width) - static_cast<int64_t>(start);
   PK sim = pending_.kind;
@@ -520,16 +502,14 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
       case K::ColumnZero:
       case K::Hang:
       case K::Table:
-      case K::Prefer:
-        break;  // not reached: passed through above
+      case K::Prefer: break;  // not reached: passed through above
       case K::Fill:
       case K::Concat: {
         std::span<const Doc> items = d.items();
         if (!items.empty()) work.push_back({mode, items.data(), items.data() + items.size()});
         break;
       }
-      case K::CellMark:
-        break;
+      case K::CellMark: break;
       case K::Verbatim: {
         const Verbatim& v = *d.p_.verbatim;
         uint64_t chars = width::chars(v.first);
@@ -612,17 +592,13 @@ bool Printer::starts_with_break(const Doc& d) {
   for (;;) {
     switch (p->kind_) {
       case K::HardLine:
-      case K::BlankLine:
-        return true;
+      case K::BlankLine: return true;
       case K::Group:
       case K::Indent:
       case K::ColumnZero:
       case K::Hang:
-      case K::Table:
-        p = p->p_.child;
-        break;
-      case K::CellMark:
-        return false;
+      case K::Table: p = p->p_.child; break;
+      case K::CellMark: return false;
       case K::Fill:
       case K::Concat: {
         // The first element that prints anything; marks print nothing.
@@ -637,8 +613,7 @@ bool Printer::starts_with_break(const Doc& d) {
         p = next;
         break;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 }
@@ -666,8 +641,7 @@ bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint6
   return fits;
 }
 
-void Printer::continued(std::string_view text,
-                        std::optional<std::pair<uint64_t, uint64_t>> target) {
+void Printer::continued(std::string_view text, std::optional<std::pair<uint64_t, uint64_t>> target) {
   if (!target) return write(text);
   size_t slash = text.rfind('\\');
   if (slash == std::string_view::npos) slash = text.size();
@@ -722,8 +696,7 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   for (size_t i = 0; i < v.backslashes.size(); ++i) {
     uint64_t k = v.backslashes[i];
     if (k > v.lines.size())
-      vemra_text::fatal::internal_error(
-          fmt::format("backslash line {} of a block of {} lines", k, v.lines.size() + 1));
+      vemra_text::fatal::internal_error(fmt::format("backslash line {} of a block of {} lines", k, v.lines.size() + 1));
     uint64_t start = 0;
     std::string_view text = v.first;
     if (k == 0) {
@@ -733,8 +706,7 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
       text = l.text;
       if (l.kind == VerbatimLine::Kind::Indented) start = indented_at(l);
     }
-    targets[i].first =
-        start + width::display(text.substr(0, std::min(text.rfind('\\'), text.size())));
+    targets[i].first = start + width::display(text.substr(0, std::min(text.rfind('\\'), text.size())));
   }
   // The column is that of the widest line whose backslash still ends within
   // the width; a line wider than that keeps its backslash one space after
@@ -745,9 +717,7 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
     std::optional<uint64_t> widest;
     for (; j < targets.size() && (j == i || v.backslashes[j] == v.backslashes[j - 1] + 1); ++j)
       if (targets[j].first + 2 <= options_.width) widest = std::max(widest.value_or(0), targets[j].first);
-    for (; i < j; ++i)
-      targets[i].second =
-          widest && targets[i].first <= *widest ? *widest + 1 : targets[i].first + 1;
+    for (; i < j; ++i) targets[i].second = widest && targets[i].first <= *widest ? *widest + 1 : targets[i].first + 1;
   }
   size_t next = 0;
   auto target_of = [&](uint64_t k) -> std::optional<std::pair<uint64_t, uint64_t>> {
@@ -810,16 +780,11 @@ std::optional<uint64_t> flat_width(const Doc& doc) {
     while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
     const Doc& d = *dp;
     switch (d.kind_) {
-      case K::Text:
-        text(d.width_);
-        break;
+      case K::Text: text(d.width_); break;
       case K::Space:
-      case K::Line:
-        space = true;
-        break;
+      case K::Line: space = true; break;
       case K::HardLine:
-      case K::BlankLine:
-        return std::nullopt;
+      case K::BlankLine: return std::nullopt;
       case K::Fill:
       case K::Concat: {
         std::span<const Doc> items = d.items();
@@ -830,8 +795,7 @@ std::optional<uint64_t> flat_width(const Doc& doc) {
         if (!d.p_.verbatim->lines.empty() || d.p_.verbatim->ends_line) return std::nullopt;
         text(width::chars(d.p_.verbatim->first));
         break;
-      default:
-        break;  // soft lines and cell marks print nothing flat
+      default: break;  // soft lines and cell marks print nothing flat
     }
   }
   return chars;
@@ -850,11 +814,9 @@ std::string print(const Doc& doc, const PrintOptions& options) {
     if (p.stray_backslash()) out += ' ';
     out += options.newline;
   }
-  std::stable_sort(
-      p.continuations.begin(), p.continuations.end(),
-      [](const align::Continuation& a, const align::Continuation& b) { return a.line < b.line; });
-  return align::align(std::move(out), std::move(p.cells), p.continuations, options.width,
-                      options.max_pad);
+  std::stable_sort(p.continuations.begin(), p.continuations.end(),
+                   [](const align::Continuation& a, const align::Continuation& b) { return a.line < b.line; });
+  return align::align(std::move(out), std::move(p.cells), p.continuations, options.width, options.max_pad);
 }
 
 }  // namespace vemra_fmt::doc

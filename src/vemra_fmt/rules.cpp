@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "vemra_fmt/verbatim.hpp"
 #include "vemra_syntax/ast_generated.hpp"
@@ -162,8 +162,7 @@ Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement
     }
   }
   if (previous->is_token() && (p == K::L_PAREN || p == K::COLON_COLON || p == K::HASH)) return Doc();
-  if (next.is_token() && (n == K::R_PAREN || n == K::SEMICOLON || n == K::COMMA || n == K::COLON_COLON))
-    return Doc();
+  if (next.is_token() && (n == K::R_PAREN || n == K::SEMICOLON || n == K::COMMA || n == K::COLON_COLON)) return Doc();
   return Doc::space();
 }
 

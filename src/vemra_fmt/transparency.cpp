@@ -132,8 +132,7 @@ std::optional<Refusal> check(const vemra_preproc::tokens::Input& before, const s
     const auto& r2 = out.directives[i].range;
     uint32_t s1 = in.bounds[i].first, s2 = out.bounds[i].first;
     if (s1 != s2 || in.bounds[i].end != out.bounds[i].end) return at(in, std::min(s1, s2), Difference::Directive);
-    if (in.directives[i].kind == DirectiveType::Define &&
-        in.define(r1.first, r1.end) != out.define(r2.first, r2.end))
+    if (in.directives[i].kind == DirectiveType::Define && in.define(r1.first, r1.end) != out.define(r2.first, r2.end))
       return at(in, s1, Difference::Define);
   }
   return std::nullopt;

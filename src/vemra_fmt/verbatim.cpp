@@ -27,12 +27,9 @@ class Lines {
 
   // Ends the line being built and starts an empty one of `kind`.
   void end(Kind kind, uint32_t indent) {
-    if (kind_ == Kind::First)
-      v_.first = std::move(text_);
-    else if (kind_ == Kind::Indented)
-      v_.lines.push_back(doc::VerbatimLine::indented(std::move(text_), indent_));
-    else
-      v_.lines.push_back(doc::VerbatimLine::raw(std::move(text_)));
+    if (kind_ == Kind::First) v_.first = std::move(text_);
+    else if (kind_ == Kind::Indented) v_.lines.push_back(doc::VerbatimLine::indented(std::move(text_), indent_));
+    else v_.lines.push_back(doc::VerbatimLine::raw(std::move(text_)));
     text_.clear();
     kind_ = kind;
     indent_ = indent;
@@ -147,14 +144,12 @@ std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
       // be padded: look past it.
       size_t before = i;
       if (before > 0 && toks[before - 1].kind() == K::WHITESPACE) --before;
-      if (in_string || (before > 0 && (toks[before - 1].kind() == K::LINE_COMMENT ||
-                                       toks[before - 1].kind() == K::MACRO_PASTE)))
+      if (in_string ||
+          (before > 0 && (toks[before - 1].kind() == K::LINE_COMMENT || toks[before - 1].kind() == K::MACRO_PASTE)))
         valid = false;
     } else if (k == K::WHITESPACE && has_lf(toks[i].text())) {
-      if (toks[i].range().start < end)
-        valid = false;
-      else
-        close();
+      if (toks[i].range().start < end) valid = false;
+      else close();
     }
   }
   close();

@@ -19,10 +19,8 @@ inline uint64_t chars(std::string_view s) { return vemra_text::utf8::count(s); }
 inline uint64_t display(std::string_view s, uint64_t from = 0) {
   uint64_t col = from;
   for (char c : s) {
-    if (c == '\t')
-      col = (col / 8 + 1) * 8;
-    else
-      col += vemra_text::utf8::starts_char(c);
+    if (c == '\t') col = (col / 8 + 1) * 8;
+    else col += vemra_text::utf8::starts_char(c);
   }
   return col;
 }

@@ -33,7 +33,8 @@ void check(std::span<const Case> cases) {
 TEST(Format, UnitsAndItems) {
   const Case cases[] = {
       {"spaces in a header", "module   m;\nendmodule\n", "module m;\nendmodule\n"},
-      {"one item per line, one level in", "module m; int a; byte b; endmodule", "module m;\n  int  a;\n  byte b;\nendmodule\n"},
+      {"one item per line, one level in", "module m; int a; byte b; endmodule",
+       "module m;\n  int  a;\n  byte b;\nendmodule\n"},
       {"blank lines kept, at most one", "module m;\n\n\n  int a;\n\n\n\n  int b;\nendmodule\n",
        "module m;\n\n  int a;\n\n  int b;\nendmodule\n"},
       {"end label", "module m; endmodule   :   m\n", "module m;\nendmodule : m\n"},
@@ -41,15 +42,14 @@ TEST(Format, UnitsAndItems) {
        "class c;\n  extern function void f(int a);\nendclass\n"},
       {"no end keyword: as written", "module   m;\n  int   a;\n", nullptr},
       {"comment above a unit printed as written", "// c\nmodule   m;\n  int   a;\n", nullptr},
-      {"package import in the header",
-       "module m import p::*; (input a); endmodule\n", "module m\n  import p::*;\n(\n  input a\n);\nendmodule\n"},
+      {"package import in the header", "module m import p::*; (input a); endmodule\n",
+       "module m\n  import p::*;\n(\n  input a\n);\nendmodule\n"},
       {"module ports one per line", "module m(input a, output b); endmodule\n",
        "module m (\n  input  a,\n  output b\n);\nendmodule\n"},
       {"empty lists glued", "module m #( ) ( ); endmodule\n", "module m #() ();\nendmodule\n"},
-      {"class parameters on one line",
-       "class c #(type T = int, int N = 2); endclass\n", "class c #(type T = int, int N = 2);\nendclass\n"},
-      {"class parameters broken when too long",
-       "class c #(type T = int, int N = 2); endclass\n",
+      {"class parameters on one line", "class c #(type T = int, int N = 2); endclass\n",
+       "class c #(type T = int, int N = 2);\nendclass\n"},
+      {"class parameters broken when too long", "class c #(type T = int, int N = 2); endclass\n",
        "class c #(\n  type T = int,\n  int N = 2\n);\nendclass\n", 20},
       {"a class header broken before extends keeps the break where it does not fit on one line",
        "class my_sequence_c\nextends base_c #(item_t, rsp_t);\nendclass\nclass c\n  extends b;\nendclass\n",
@@ -68,8 +68,8 @@ TEST(Format, UnitsAndItems) {
        "module m;\n  (* vemra_fmt_skip = 1 *) int   a;\n  int b;\nendmodule\n"},
       {"macro call and its semicolon", "module m; `FOO ;\n`BAR(a)\nendmodule\n",
        "module m;\n  `FOO;\n  `BAR(a)\nendmodule\n"},
-      {"protected envelope", "module   m;\n  `pragma protect begin_protected\n`pragma protect end_protected\nendmodule\n",
-       nullptr},
+      {"protected envelope",
+       "module   m;\n  `pragma protect begin_protected\n`pragma protect end_protected\nendmodule\n", nullptr},
       {"other pragma protect words", "module   m; `pragma protect key_keyowner=\"x\"\nendmodule\n",
        "module m;\n  `pragma protect key_keyowner=\"x\"\nendmodule\n"},
   };
@@ -92,8 +92,8 @@ TEST(Format, AlignmentRuns) {
        "module m;\n  struct packed {\n    logic       a;\n    logic [3:0] bb;\n  } s;\n  int x;\nendmodule\n"},
       {"trailing comments line up", "module m;\nint a; // one\nshortint c; // two\nendmodule\n",
        "module m;\n  int      a; // one\n  shortint c; // two\nendmodule\n"},
-      {"a comment column continuing a trailing one",
-       "module m;\nint a; // one\n       // more\nendmodule\n", "module m;\n  int a; // one\n         // more\nendmodule\n"},
+      {"a comment column continuing a trailing one", "module m;\nint a; // one\n       // more\nendmodule\n",
+       "module m;\n  int a; // one\n         // more\nendmodule\n"},
   };
   check(cases);
 }
@@ -111,7 +111,8 @@ TEST(Format, CommentsAndLineEnds) {
        "module m;\r\n  int a;\r\nendmodule\r\n"},
       {"a bare first line feed", "module m\n;int a;\r\nendmodule", "module m;\n  int a;\nendmodule\n"},
       {"no line break at all", "module m; endmodule", "module m;\nendmodule\n"},
-      {"line breaks only inside a comment", "/* a\r\n b */ module m; endmodule", "/* a\r\n b */ module m;\nendmodule\n"},
+      {"line breaks only inside a comment", "/* a\r\n b */ module m; endmodule",
+       "/* a\r\n b */ module m;\nendmodule\n"},
       {"empty file", "", ""},
       {"a byte order mark stays", "\xEF\xBB\xBFmodule   m;\nendmodule\n", "\xEF\xBB\xBFmodule m;\nendmodule\n"},
       {"a byte order mark alone", "\xEF\xBB\xBF", nullptr},
@@ -129,8 +130,8 @@ TEST(Format, CommentsAndLineEnds) {
       {"a multi-line block comment trailing code moves with its cell",
        "module m;\nint a; /* one\n          two */\nshortint b; // c\nendmodule\n",
        "module m;\n  int      a; /* one\n                 two */\n  shortint b; // c\nendmodule\n"},
-      {"a multi-line block comment with carriage returns",
-       "module m;\r\n    /* one\r\n       two */\r\nendmodule\r\n", "module m;\r\n  /* one\r\n     two */\r\nendmodule\r\n"},
+      {"a multi-line block comment with carriage returns", "module m;\r\n    /* one\r\n       two */\r\nendmodule\r\n",
+       "module m;\r\n  /* one\r\n     two */\r\nendmodule\r\n"},
       {"a block comment whose line ends differ from the file's stays as it is",
        "module m;\n    /* one\r\n       two */\nendmodule\n", "module m;\n  /* one\r\n       two */\nendmodule\n"},
   };
@@ -152,7 +153,8 @@ TEST(Format, CommentsThatWouldPassTheWidth) {
       {"between struct members and connections, written with a tab",
        "module m;\ntypedef struct packed {\n  logic a;\n\t// a comment of thirty-eight characters\n  logic b;\n} s_t;\n"
        "sub u (\n  .a(a),\n// another comment of thirty-eight chars\n  .b(b)\n);\nendmodule\n",
-       "module m;\n  typedef struct packed {\n    logic a;\n\t// a comment of thirty-eight characters\n    logic b;\n  } s_t;\n"
+       "module m;\n  typedef struct packed {\n    logic a;\n\t// a comment of thirty-eight characters\n    logic b;\n  "
+       "} s_t;\n"
        "  sub u (\n    .a(a),\n// another comment of thirty-eight chars\n    .b(b)\n  );\nendmodule\n",
        40},
   };
@@ -173,8 +175,8 @@ TEST(Format, TokensKept) {
        "module m;\n  assign c = \\d\r\n  ;\nendmodule\n"},
       {"an escaped name that ends the file", "module m;\nendmodule : \\m\n", nullptr},
       {"line comments that end in a backslash", "module m;\n  // a \\\n  // b\n  int a; // c \\\nendmodule\n", nullptr},
-      {"a define whose last continuation is followed by an empty line",
-       "`define A(x) \\\n  x \\\n\n`define B(y) y\n", "`define A(x) \\\n  x          \\\n\n`define B(y) y\n"},
+      {"a define whose last continuation is followed by an empty line", "`define A(x) \\\n  x \\\n\n`define B(y) y\n",
+       "`define A(x) \\\n  x          \\\n\n`define B(y) y\n"},
   };
   check(cases);
 }

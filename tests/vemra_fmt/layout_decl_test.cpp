@@ -26,11 +26,13 @@ std::span<const Case> declarations() {
       {"a block written with single spaces is lined up only within max-pad",
        "module m;\n  logic fetch_valid; // valid\n  logic [CVA6Cfg.PLEN-1:0] fetch_paddr; // address\n"
        "\n  logic [1:0] a;\n  bit b;\nendmodule\n",
-       "module m;\n  logic fetch_valid;                    // valid\n  logic [CVA6Cfg.PLEN-1:0] fetch_paddr; // address\n"
+       "module m;\n  logic fetch_valid;                    // valid\n  logic [CVA6Cfg.PLEN-1:0] fetch_paddr; // "
+       "address\n"
        "\n  logic [1:0] a;\n  bit         b;\n"
        "endmodule\n"},
       {"an empty line ends a table: each block follows its own author",
-       "module m;\n  logic    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n  logic [CVA6Cfg.PLEN-1:0] d;\nendmodule\n",
+       "module m;\n  logic    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n  logic [CVA6Cfg.PLEN-1:0] "
+       "d;\nendmodule\n",
        "module m;\n  logic                    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n"
        "  logic [CVA6Cfg.PLEN-1:0] d;\nendmodule\n"},
       {"a row too wide once padded breaks out; the rows around it stay lined up",
@@ -53,13 +55,15 @@ std::span<const Case> declarations() {
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
        "module m;\n  initial x = '{\n    instr:                         32'b1,\n"
        "    mask_of_thing:                 32'b0,\n    b:                             1'b0,\n"
-       "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n", {60}},
+       "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
+       {60}},
       {"unpacked dimensions glue to the name; declarators of a variable carry no = cell",
        "module m;\n  logic [7:0]   mem  [0:3];\n  int a = 1, b = 2;\n  int long_name = 3;\nendmodule\n",
        "module m;\n  logic [7:0] mem[0:3];\n  int         a = 1, b = 2;\n  int         long_name = 3;\nendmodule\n"},
       {"enum constants line up their =; an escaped name is kept as written",
        "module m;\n  typedef enum {RED = 1, GREEN = 22, BLUE, \\cyan  = 3} c_t;\nendmodule\n",
-       "module m;\n  typedef enum {\n    RED   = 1,\n    GREEN = 22,\n    BLUE,\n    \\cyan  = 3\n  } c_t;\nendmodule\n"},
+       "module m;\n  typedef enum {\n    RED   = 1,\n    GREEN = 22,\n    BLUE,\n    \\cyan  = 3\n  } "
+       "c_t;\nendmodule\n"},
       {"typedefs with single spaces",
        "module m;\n  typedef   logic [3:0]   nibble_t ;\n  typedef int  unsigned  u_t;\nendmodule\n",
        "module m;\n  typedef logic [3:0] nibble_t;\n  typedef int unsigned u_t;\nendmodule\n"},
@@ -73,12 +77,13 @@ std::span<const Case> declarations() {
        "module m;\n  assign a         = b, c = d;\n  assign long_name = e;\n  assign #1 f      = g;\nendmodule\n"},
       {"procedural continuous assignments line up their = too",
        "module m;\n  initial begin\n    assign x = 1;\n    assign long_y = 2;\n    deassign   x;\n  end\nendmodule\n",
-       "module m;\n  initial begin\n    assign x      = 1;\n    assign long_y = 2;\n    deassign x;\n  end\nendmodule\n"},
+       "module m;\n  initial begin\n    assign x      = 1;\n    assign long_y = 2;\n    deassign x;\n  "
+       "end\nendmodule\n"},
       {"procedural blocks keep their statement on the keyword's line",
        "module m;\n  initial   x = 0;\n  always_comb   begin\n    y = 1;\n  end\nendmodule\n",
        "module m;\n  initial x = 0;\n  always_comb begin\n    y = 1;\n  end\nendmodule\n"},
-      {"a comment before the statement puts both one level in",
-       "module m;\n  initial\n// why\nx = 0;\nendmodule\n", "module m;\n  initial\n    // why\n    x = 0;\nendmodule\n"},
+      {"a comment before the statement puts both one level in", "module m;\n  initial\n// why\nx = 0;\nendmodule\n",
+       "module m;\n  initial\n    // why\n    x = 0;\nendmodule\n"},
       {"block labels, an empty block, fork and join",
        "module m;\n  initial begin:blk\n    x = 1;\n  end:blk\n  initial begin end\n  initial fork\n    x = 1;\n"
        "  join_none\nendmodule\n",
@@ -96,51 +101,67 @@ std::span<const Case> declarations() {
        "interface i;\n  modport mp (input a, output b), sl (input c);\nendinterface\n"},
       {"a modport port list too long breaks one port per line",
        "interface i;\n  modport mp(input a, output b);\nendinterface\n",
-       "interface i;\n  modport mp (\n    input a,\n    output b\n  );\nendinterface\n", {20}},
-      {"constraint prototype and body", "class c;\n  extern   constraint k;\n  static constraint q {a < 1;}\nendclass\n",
+       "interface i;\n  modport mp (\n    input a,\n    output b\n  );\nendinterface\n",
+       {20}},
+      {"constraint prototype and body",
+       "class c;\n  extern   constraint k;\n  static constraint q {a < 1;}\nendclass\n",
        "class c;\n  extern constraint k;\n  static constraint q {\n    a < 1;\n  }\nendclass\n"},
       // Width 40: where a construct joined onto one line breaks.
       {"an assignment too long breaks after its operator, two levels deeper",
        "module m;\n  assign result_signal = first_operand_value;\nendmodule\n",
-       "module m;\n  assign result_signal =\n      first_operand_value;\nendmodule\n", {40}},
+       "module m;\n  assign result_signal =\n      first_operand_value;\nendmodule\n",
+       {40}},
       {"a comment before a value that breaks after its operator goes with the value",
        "module m;\n  assign result_signal = /* why */ first_operand;\nendmodule\n",
-       "module m;\n  assign result_signal =\n      /* why */ first_operand;\nendmodule\n", {40}},
+       "module m;\n  assign result_signal =\n      /* why */ first_operand;\nendmodule\n",
+       {40}},
       {"a comment that starts the value's line stays at the value's indent",
-       "module m;\n  assign result_signal =\n      /* why */ first_operand;\nendmodule\n", nullptr, {40}},
+       "module m;\n  assign result_signal =\n      /* why */ first_operand;\nendmodule\n",
+       nullptr,
+       {40}},
       {"an initial value too long breaks after its =",
        "module m;\n  logic [7:0] data_word = DEFAULT_DATA_WORD_VALUE;\nendmodule\n",
-       "module m;\n  logic [7:0] data_word =\n      DEFAULT_DATA_WORD_VALUE;\nendmodule\n", {40}},
+       "module m;\n  logic [7:0] data_word =\n      DEFAULT_DATA_WORD_VALUE;\nendmodule\n",
+       {40}},
       {"a chain stays on the operator's line and hangs under its first operand",
        "module m;\n  assign y = alpha_value + beta_value + gamma_value;\nendmodule\n",
-       "module m;\n  assign y = alpha_value +\n             beta_value +\n             gamma_value;\nendmodule\n", {40}},
+       "module m;\n  assign y = alpha_value +\n             beta_value +\n             gamma_value;\nendmodule\n",
+       {40}},
       {"a call or pattern stays on the operator's line and breaks inside",
        "module m;\n  assign y = f(alpha_value, beta_value, gamma_value);\nendmodule\n",
-       "module m;\n  assign y = f(alpha_value, beta_value,\n               gamma_value);\nendmodule\n", {40}},
+       "module m;\n  assign y = f(alpha_value, beta_value,\n               gamma_value);\nendmodule\n",
+       {40}},
       {"the names of a declaration fill their lines under the first",
        "module m;\n  logic [7:0] alpha_sig, beta_sig, gamma_sig, delta_sig, epsilon_sig;\nendmodule\n",
        "module m;\n  logic [7:0] alpha_sig, beta_sig,\n              gamma_sig, delta_sig,\n"
-       "              epsilon_sig;\nendmodule\n", {40}},
+       "              epsilon_sig;\nendmodule\n",
+       {40}},
       {"names that would hang past half the width start on the next line",
        "module m;\n  logic [CONFIGURATION_WIDTH-1:0] alpha_sig, beta_sig, gamma_sig;\nendmodule\n",
-       "module m;\n  logic [CONFIGURATION_WIDTH-1:0]\n      alpha_sig, beta_sig, gamma_sig;\nendmodule\n", {40}},
+       "module m;\n  logic [CONFIGURATION_WIDTH-1:0]\n      alpha_sig, beta_sig, gamma_sig;\nendmodule\n",
+       {40}},
       {"several continuous assignments go one per line",
        "module m;\n  assign a_out = a_in, b_out = b_in, c_out = c_in;\nendmodule\n",
-       "module m;\n  assign a_out = a_in,\n         b_out = b_in,\n         c_out = c_in;\nendmodule\n", {40}},
+       "module m;\n  assign a_out = a_in,\n         b_out = b_in,\n         c_out = c_in;\nendmodule\n",
+       {40}},
       {"the items of a cross fill their lines",
        "covergroup g;\n  cross_all: cross cp_alpha, cp_beta, cp_gamma, cp_delta;\nendgroup\n",
-       "covergroup g;\n  cross_all: cross cp_alpha, cp_beta,\n                   cp_gamma, cp_delta;\nendgroup\n", {40}},
+       "covergroup g;\n  cross_all: cross cp_alpha, cp_beta,\n                   cp_gamma, cp_delta;\nendgroup\n",
+       {40}},
       {"a name that does not fit after a long type goes to the next line",
        "module m;\n  typedef data_t [WAYS-1:0][WORDS-1:0] entry_t;\n  data_t [WAYS-1:0][WORDS-1:0] flush_data;\n"
        "endmodule\n",
        "module m;\n  typedef data_t [WAYS-1:0][WORDS-1:0]\n      entry_t;\n  data_t [WAYS-1:0][WORDS-1:0]\n"
-       "      flush_data;\nendmodule\n", {36}},
+       "      flush_data;\nendmodule\n",
+       {36}},
       // Where no layout keeps within the width what fitted as written, the
       // item keeps its author's line breaks; an item already too wide as
       // written is laid out as usual.
       {"an item that fitted and whose layout does not keeps its line breaks",
-       "module m;\n  assign enable_signal_out = ~(debug_q)\n      // a comment long enough\n      & step_q;\nendmodule\n",
-       nullptr, {40}},
+       "module m;\n  assign enable_signal_out = ~(debug_q)\n      // a comment long enough\n      & "
+       "step_q;\nendmodule\n",
+       nullptr,
+       {40}},
       {"a line comment after the operator leaves the right side two levels deeper",
        "module m;\nassign a = // why\nb + c;\n\nlogic [3:0] w = // init\n4'd3;\n\nparameter int P = // p\n3;\n"
        "always_comb begin\nx = // why\ny & z;\n\nyy <= #1 // later\n{y, z};\nend\nendmodule\n",
@@ -149,7 +170,8 @@ std::span<const Case> declarations() {
        "    yy <= #1 // later\n        {y, z};\n  end\nendmodule\n"},
       {"an item already too wide as written is laid out",
        "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n      & step_q;\nendmodule\n",
-       "module m;\n  assign enable_signal_out =\n      ~(debug_q) // a comment long enough\n      &\n      step_q;\nendmodule\n",
+       "module m;\n  assign enable_signal_out =\n      ~(debug_q) // a comment long enough\n      &\n      "
+       "step_q;\nendmodule\n",
        {40}},
       // Code is not broken for a trailing comment that the break would not
       // bring within the width either; it is where the break lets it fit.
@@ -194,11 +216,10 @@ TEST(LayoutDecl, UnexpectedShapesAsWritten) {
        "(LITERAL_EXPR INT_LITERAL=1)) WHITESPACE=__ (NAME_REF IDENT=b)))",
        K::ASSIGNMENT, "a <= #1 b"},
       {"a declarator with two values",
-       "(SOURCE_FILE (DECLARATOR IDENT=a WHITESPACE=__ EQ (NAME_REF IDENT=b) EQ (NAME_REF IDENT=c)))",
-       K::DECLARATOR, "a  =b=c"},
+       "(SOURCE_FILE (DECLARATOR IDENT=a WHITESPACE=__ EQ (NAME_REF IDENT=b) EQ (NAME_REF IDENT=c)))", K::DECLARATOR,
+       "a  =b=c"},
       {"a procedural block without its statement",
-       "(SOURCE_FILE (PROCEDURAL_BLOCK INITIAL_KW WHITESPACE=__ SEMICOLON))", K::PROCEDURAL_BLOCK,
-       "initial  ;"},
+       "(SOURCE_FILE (PROCEDURAL_BLOCK INITIAL_KW WHITESPACE=__ SEMICOLON))", K::PROCEDURAL_BLOCK, "initial  ;"},
   };
   golden::expect(cases);
 }

@@ -11,17 +11,13 @@ std::span<const Case> kept() {
       // fork begin ... end join runs its body as one process of its own.
       {"fork begin and end join stay on their lines",
        "task t;\n  fork begin\n    x = 1;\n    y = 2;\n  end join\nendtask\n", nullptr},
-      {"with labels and join_none",
-       "task t;\nfork : f begin : b\nx = 1;\nend : b join_none\nendtask\n",
+      {"with labels and join_none", "task t;\nfork : f begin : b\nx = 1;\nend : b join_none\nendtask\n",
        "task t;\n  fork : f begin : b\n    x = 1;\n  end : b join_none\nendtask\n"},
-      {"end and join on two lines",
-       "task t;\nfork begin\nx = 1;\nend\n// c\njoin_none\nendtask\n",
+      {"end and join on two lines", "task t;\nfork begin\nx = 1;\nend\n// c\njoin_none\nendtask\n",
        "task t;\n  fork begin\n    x = 1;\n  end\n  // c\n  join_none\nendtask\n"},
-      {"fork and begin on two lines are laid out as two blocks",
-       "task t;\nfork\nbegin x = 1; end join\nendtask\n",
+      {"fork and begin on two lines are laid out as two blocks", "task t;\nfork\nbegin x = 1; end join\nendtask\n",
        "task t;\n  fork\n    begin\n      x = 1;\n    end\n  join\nendtask\n"},
-      {"a comment between fork and begin",
-       "task t;\nfork /* c */ begin x = 1; end join\nendtask\n",
+      {"a comment between fork and begin", "task t;\nfork /* c */ begin x = 1; end join\nendtask\n",
        "task t;\n  fork\n    /* c */ begin\n      x = 1;\n    end\n  join\nendtask\n"},
       {"two processes are no idiom", "task t;\nfork begin x = 1; end begin y = 1; end join\nendtask\n",
        "task t;\n  fork\n    begin\n      x = 1;\n    end\n    begin\n      y = 1;\n    end\n  join\nendtask\n"},
@@ -45,7 +41,8 @@ std::span<const Case> kept() {
       {"typedef names lined up stay lined up; single spaces stay single",
        "package p;\ntypedef logic [W-1:0]      id_t;\ntypedef logic [WIDE-1:0]   addr_t;\ntypedef int x_t;\n\n"
        "typedef   logic [3:0]   n_t ;\ntypedef int  unsigned  u_t;\nendpackage\n",
-       "package p;\n  typedef logic [W-1:0]    id_t;\n  typedef logic [WIDE-1:0] addr_t;\n  typedef int              x_t;\n\n"
+       "package p;\n  typedef logic [W-1:0]    id_t;\n  typedef logic [WIDE-1:0] addr_t;\n  typedef int              "
+       "x_t;\n\n"
        "  typedef logic [3:0] n_t;\n  typedef int unsigned u_t;\nendpackage\n"},
       {"packed dimensions set apart from their types keep their column",
        "module m (\n  input  fu_data_t    [N-1:0]          fu_data_i,\n  input  logic                         clk_i,\n"
@@ -54,8 +51,7 @@ std::span<const Case> kept() {
        "module m (\n  input  fu_data_t [N-1:0] fu_data_i,\n  input  logic             clk_i,\n"
        "  output logic     [3:0]   q_o\n);\n  TagType [0:N] tag_q;\n  logic   [0:N] mask_q;\nendmodule\n"},
       {"packed dimensions glued to their types stay glued",
-       "module m (\n  input  data_t [N-1:0] d_i,\n  output logic [3:0]    q_o\n);\nendmodule\n",
-       nullptr},
+       "module m (\n  input  data_t [N-1:0] d_i,\n  output logic [3:0]    q_o\n);\nendmodule\n", nullptr},
       {"dimensions lined up by hand",
        "module m (\n  input  data_t [N-1:0] d_i,\n  output logic  [3:0]   q_o\n);\nendmodule\n", nullptr},
       {"macro calls whose arguments the author lined up stay lined up, apart from other rows",
@@ -95,7 +91,8 @@ std::span<const Case> kept() {
        "module m;\n  assign ready_o        = arb_ready_i,\n         arb_valid_o    = valid_i,\n"
        "         arb_req_o.addr = req_i.addr;\n  assign x = y, zz = w;\n  assign p = q,\n         rr = s;\nendmodule\n",
        "module m;\n  assign ready_o        = arb_ready_i,\n         arb_valid_o    = valid_i,\n"
-       "         arb_req_o.addr = req_i.addr;\n  assign x              = y, zz = w;\n  assign p              = q, rr = s;\n"
+       "         arb_req_o.addr = req_i.addr;\n  assign x              = y, zz = w;\n  assign p              = q, rr = "
+       "s;\n"
        "endmodule\n",
        {60}},
       {"a statement alone lines up its assignments as its author did, past the padding limit",
@@ -117,7 +114,8 @@ std::span<const Case> kept() {
        "class c;\n  string name_str      = \"BLKNM\";\n  bit    name_override = 0;\n  int    count         = 3;\n\n"
        "  string s = \"x\";\n  bit    longer_name = 0;\nendclass\n"},
       {"values lined up by hand that need no padding read as not lined up",
-       "module m;\n  logic aa  = 1;\n  logic bb  = 0;\nendmodule\n", "module m;\n  logic aa = 1;\n  logic bb = 0;\nendmodule\n"},
+       "module m;\n  logic aa  = 1;\n  logic bb  = 0;\nendmodule\n",
+       "module m;\n  logic aa = 1;\n  logic bb = 0;\nendmodule\n"},
       // A row the author left out of a table does not drive it.
       {"one long row stays out of the port table the author lined up",
        "module m (\n  input  logic             clk_i,\n  input  logic [7:0]       a_i,\n"
@@ -134,8 +132,10 @@ std::span<const Case> kept() {
        "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
        "  prim_pkg::pad_type_t [N-1:0] dd;\nendmodule\n"},
       {"a loose row keeps its later cells as printed, its earlier ones line up",
-       "module m (\n  input  logic  a_i,\n  input  logic  b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n",
-       "module m (\n  input  logic a_i,\n  input  logic b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = 0\n);\nendmodule\n"},
+       "module m (\n  input  logic  a_i,\n  input  logic  b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = "
+       "0\n);\nendmodule\n",
+       "module m (\n  input  logic a_i,\n  input  logic b_i,\n  output prim_pkg::pad_attr_t [N-1:0] c_o = "
+       "0\n);\nendmodule\n"},
       // A block comment's later lines move with it, whether its item is laid
       // out or kept as written: a second pass reads the same widths.
       {"an item whose moved comment passes the width is laid out, as a second pass does",
@@ -149,24 +149,29 @@ std::span<const Case> kept() {
        "module m;\n  assign exp[f] = E;\n  assign sign[f] = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
        "  assign mantissa[f] = S;\nendmodule\n",
        "module m;\n  assign exp[f]      = E;\n  assign sign[f]     = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
-       "  assign mantissa[f] = S;\nendmodule\n", {64}},
+       "  assign mantissa[f] = S;\nendmodule\n",
+       {64}},
       // Trailing comments line up at the ends of the rows of a run.
       {"a comment inside a broken argument list does not line up with those after it",
        "module m;\ninitial begin\nfoo(aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbbbbbbbbbbb, // first\ncccccccccccc);\n"
        "bar(c); // second\nbaz(d); // third\nend\nendmodule\n",
        "module m;\n  initial begin\n    foo(aaaaaaaaaaaaaaaa,\n        bbbbbbbbbbbbbbbbbbbbbbbbb, // first\n"
-       "        cccccccccccc);\n    bar(c); // second\n    baz(d); // third\n  end\nendmodule\n", {48}},
+       "        cccccccccccc);\n    bar(c); // second\n    baz(d); // third\n  end\nendmodule\n",
+       {48}},
       {"a comment at the end of a row of two lines lines up",
        "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
        "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
-       "  assign yyyyyyyyyy = 1;    // two\nendmodule\n", {48}},
+       "  assign yyyyyyyyyy = 1;    // two\nendmodule\n",
+       {48}},
       // Sub-tables the author kept apart stay apart.
       {"two sub-tables of one port list keep their columns",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n  input  logic [7:0]  a_i,\n"
-       "  input  prim_pkg::pad_attr_t [NMioPads-1:0] mio_attr_i,\n  input  prim_pkg::pad_attr_t [NDioPads-1:0] dio_attr_i,\n"
+       "  input  prim_pkg::pad_attr_t [NMioPads-1:0] mio_attr_i,\n  input  prim_pkg::pad_attr_t [NDioPads-1:0] "
+       "dio_attr_i,\n"
        "  output logic [NPads-1:0]                   b_o\n);\nendmodule\n",
        "module m (\n  input  logic       clk_i,\n  input  logic       rst_ni,\n  input  logic [7:0] a_i,\n"
-       "  input  prim_pkg::pad_attr_t [NMioPads-1:0] mio_attr_i,\n  input  prim_pkg::pad_attr_t [NDioPads-1:0] dio_attr_i,\n"
+       "  input  prim_pkg::pad_attr_t [NMioPads-1:0] mio_attr_i,\n  input  prim_pkg::pad_attr_t [NDioPads-1:0] "
+       "dio_attr_i,\n"
        "  output logic [NPads-1:0]                   b_o\n);\nendmodule\n"},
       // A table the width does not let line up as its author did is laid
       // out as a second pass reads it.
@@ -183,8 +188,10 @@ std::span<const Case> kept() {
        "      2'b01:   r = a_rather_long_value_name + another_long_operand_name;\n"
        "      2'b10:   r = yet_another_long_value_name + a_long_operand_name;\n      default: r = '0;\n    endcase\n"
        "endmodule\n",
-       "module m;\n  always_comb case (s)\n    2'b00: r = short_value;\n    2'b01:\n      r = a_rather_long_value_name +\n"
-       "          another_long_operand_name;\n    2'b10:\n      r = yet_another_long_value_name + a_long_operand_name;\n"
+       "module m;\n  always_comb case (s)\n    2'b00: r = short_value;\n    2'b01:\n      r = a_rather_long_value_name "
+       "+\n"
+       "          another_long_operand_name;\n    2'b10:\n      r = yet_another_long_value_name + "
+       "a_long_operand_name;\n"
        "    default: r = '0;\n  endcase\nendmodule\n",
        {60}},
       {"a dimension column keeps the rows that fit; the others leave the name column",
@@ -194,36 +201,37 @@ std::span<const Case> kept() {
        "  btb_prediction_t [WIDTH_OF_FETCH-1:0]                   btb_prediction_shifted;\n"
        "  ras_t                                                   ras_predict;\nendmodule\n",
        "module m;\n  logic            [WIDTH_OF_FETCH-1:0][CVA6Cfg.VLEN-1:0] rvc_imm;\n"
-       "  logic            [WIDTH_OF_FETCH-1:0] instruction_valid;\n  bht_prediction_t [WIDTH_OF_FETCH-1:0] bht_prediction;\n"
+       "  logic            [WIDTH_OF_FETCH-1:0] instruction_valid;\n  bht_prediction_t [WIDTH_OF_FETCH-1:0] "
+       "bht_prediction;\n"
        "  btb_prediction_t [WIDTH_OF_FETCH-1:0] btb_prediction_shifted;\n"
        "  ras_t                                                   ras_predict;\nendmodule\n",
        {70}},
       // Lists written one entry per line.
       {"entries measured as they print: padding does not make them long",
        "module m;\n  assign s = '{\n    b: x,\n    default: 0\n  };\nendmodule\n",
-       "module m;\n  assign s = '{\n    b:       x,\n    default: 0\n  };\nendmodule\n", {40}},
+       "module m;\n  assign s = '{\n    b:       x,\n    default: 0\n  };\nendmodule\n",
+       {40}},
       {"a concatenation one entry per line is not filled",
        "module m;\nparameter int ADDRS [3] = {\nA,\nB,\nC\n};\nendmodule\n",
        "module m;\n  parameter int ADDRS[3] = {\n    A,\n    B,\n    C\n  };\nendmodule\n"},
       {"entries hanging under the first stay so",
        "module m;\nassign s = {a,\n b,\n c};\ninitial $display(\"%d\", a,\n  b);\nendmodule\n",
-       "module m;\n  assign s = {a,\n              b,\n              c};\n  initial $display(\"%d\", a, b);\nendmodule\n"},
-      {"a pattern one item per line",
-       "module m;\nassign s = '{a: 1,\nb: 2};\nendmodule\n",
+       "module m;\n  assign s = {a,\n              b,\n              c};\n  initial $display(\"%d\", a, "
+       "b);\nendmodule\n"},
+      {"a pattern one item per line", "module m;\nassign s = '{a: 1,\nb: 2};\nendmodule\n",
        "module m;\n  assign s = '{\n    a: 1,\n    b: 2\n  };\nendmodule\n"},
       {"one entry per line only because none fits beside another is filled",
        "module m;\nassign s = {aaaaaaaaaaaa,\n bbbbbbbbbbbb,\n cccccccccccc};\nendmodule\n",
-       "module m;\n  assign s = {aaaaaaaaaaaa,\n              bbbbbbbbbbbb,\n              cccccccccccc};\nendmodule\n", {40}},
+       "module m;\n  assign s = {aaaaaaaaaaaa,\n              bbbbbbbbbbbb,\n              cccccccccccc};\nendmodule\n",
+       {40}},
       {"a function's ports one per line stay so, lined up only as written",
        "function void f(input int a,\n output int bb);\nendfunction\n"
        "task t(\n  input  int a,\n  output int bb\n);\nendtask\n",
        "function void f(\n  input int a,\n  output int bb\n);\nendfunction\n"
        "task t(\n  input  int a,\n  output int bb\n);\nendtask\n"},
-      {"class parameters one per line",
-       "class c #(parameter int A = 1,\n parameter int BB = 2);\nendclass\n",
+      {"class parameters one per line", "class c #(parameter int A = 1,\n parameter int BB = 2);\nendclass\n",
        "class c #(\n  parameter int A = 1,\n  parameter int BB = 2\n);\nendclass\n"},
-      {"a list on one line stays grouped", "function void f(input int a, output int bb);\nendfunction\n",
-       nullptr},
+      {"a list on one line stays grouped", "function void f(input int a, output int bb);\nendfunction\n", nullptr},
   };
   return cases;
 }

@@ -10,13 +10,11 @@ namespace golden {
 
 std::span<const Case> statements() {
   static const Case cases[] = {
-      {"a simple then-statement puts else on a line of its own",
-       "task t; if (a) x = 1; else x = 2; endtask\n", "task t;\n  if (a) x = 1;\n  else x = 2;\nendtask\n"},
-      {"end, else and begin share a line",
-       "task t; if (a) begin x = 1; end else begin x = 2; end endtask\n",
+      {"a simple then-statement puts else on a line of its own", "task t; if (a) x = 1; else x = 2; endtask\n",
+       "task t;\n  if (a) x = 1;\n  else x = 2;\nendtask\n"},
+      {"end, else and begin share a line", "task t; if (a) begin x = 1; end else begin x = 2; end endtask\n",
        "task t;\n  if (a) begin\n    x = 1;\n  end else begin\n    x = 2;\n  end\nendtask\n"},
-      {"after an end label, else starts a line",
-       "task t; if (a) begin : b x = 1; end : b else x = 2; endtask\n",
+      {"after an end label, else starts a line", "task t; if (a) begin : b x = 1; end : b else x = 2; endtask\n",
        "task t;\n  if (a) begin : b\n    x = 1;\n  end : b\n  else x = 2;\nendtask\n"},
       {"an else-if chain stays at the if's level",
        "task t; unique if (a) begin x = 1; end else if (b) begin x = 2; end else begin x = 3; end endtask\n",
@@ -28,17 +26,18 @@ std::span<const Case> statements() {
       {"a block in a case item starts on the item's line",
        "task t; case (s) default: begin x = 1; end endcase endtask\n",
        "task t;\n  case (s)\n    default: begin\n      x = 1;\n    end\n  endcase\nendtask\n"},
-      {"randcase has no selector; an empty case body",
-       "task t; randcase 1: x = 1; endcase case (s) endcase endtask\n",
+      {"randcase has no selector; an empty case body", "task t; randcase 1: x = 1; endcase case (s) endcase endtask\n",
        "task t;\n  randcase\n    1: x = 1;\n  endcase\n  case (s)\n  endcase\nendtask\n"},
       {"a for header on one line", "task t; for ( int i=0 ;i<4 ; i++ ) x = i; endtask\n",
        "task t;\n  for (int i = 0; i < 4; i++) x = i;\nendtask\n"},
       {"a for header hangs after its parenthesis",
        "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
-       "task t;\n  for (int index = 0;\n       index < limit;\n       index++) x = index;\nendtask\n", {36}},
+       "task t;\n  for (int index = 0;\n       index < limit;\n       index++) x = index;\nendtask\n",
+       {36}},
       {"a for header too deep to hang breaks inside, two levels in",
        "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
-       "task t;\n  for (\n      int index = 0;\n      index < limit;\n      index++\n  ) x = index;\nendtask\n", {20}},
+       "task t;\n  for (\n      int index = 0;\n      index < limit;\n      index++\n  ) x = index;\nendtask\n",
+       {20}},
       {"empty for parts", "task t; for ( ; ; ) x = 1; for (i = 0;; i++) x = 1; endtask\n",
        "task t;\n  for (;;) x = 1;\n  for (i = 0;; i++) x = 1;\nendtask\n"},
       {"foreach variables", "task t; foreach (a[i,j]) x = 1; foreach (a[i,]) x = 1; foreach (a[ ,j]) x = 1; endtask\n",
@@ -50,10 +49,11 @@ std::span<const Case> statements() {
        "task t; l : x = 1; @(posedge clk)   begin x = 1; end #5; @e; wait (a) x = 1; wait(a); wait fork; endtask\n",
        "task t;\n  l: x = 1;\n  @(posedge clk) begin\n    x = 1;\n  end\n  #5;\n  @e;\n  wait (a) x = 1;\n  wait (a);\n"
        "  wait fork;\nendtask\n"},
-      {"an else action that fits stays on the assertion's line",
-       "task t; assert (a) else $error(\"bad\"); endtask\n", "task t;\n  assert (a) else $error(\"bad\");\nendtask\n"},
+      {"an else action that fits stays on the assertion's line", "task t; assert (a) else $error(\"bad\"); endtask\n",
+       "task t;\n  assert (a) else $error(\"bad\");\nendtask\n"},
       {"an else action that does not fit moves one level in",
-       "task t; assert (a) else $error(\"bad\"); endtask\n", "task t;\n  assert (a)\n    else $error(\"bad\");\nendtask\n",
+       "task t; assert (a) else $error(\"bad\"); endtask\n",
+       "task t;\n  assert (a)\n    else $error(\"bad\");\nendtask\n",
        {24}},
       {"block actions share their end-else-begin line; a simple pass puts else below",
        "task t; assert (a) begin x = 1; end else begin x = 2; end assert #0 (a) x = 1; else x = 2; endtask\n",
@@ -68,12 +68,10 @@ std::span<const Case> statements() {
       {"implications keep their constraint on the arrow's line",
        "class c; constraint k { a -> b < 3; a -> { b == 1; } } endclass\n",
        "class c;\n  constraint k {\n    a -> b < 3;\n    a -> {\n      b == 1;\n    }\n  }\nendclass\n"},
-      {"a procedural block with an event control",
-       "module m; always_ff @(posedge clk) q <= d; endmodule\n",
+      {"a procedural block with an event control", "module m; always_ff @(posedge clk) q <= d; endmodule\n",
        "module m;\n  always_ff @(posedge clk) q <= d;\nendmodule\n"},
       // A comment ending a header's line: the statement goes one level in.
-      {"after if and else ending in a comment",
-       "task t;\nif (a) // note\nb = 1;\nelse // c\nb = 2;\nendtask\n",
+      {"after if and else ending in a comment", "task t;\nif (a) // note\nb = 1;\nelse // c\nb = 2;\nendtask\n",
        "task t;\n  if (a) // note\n    b = 1;\n  else // c\n    b = 2;\nendtask\n"},
       {"after a procedural block, a for header and a label ending in a comment",
        "module m;\nalways_ff @(posedge clk) // c\nq <= d;\ninitial begin\nfor (int i = 0; i < 3; i++) // c\n"
@@ -93,8 +91,7 @@ std::span<const Case> statements() {
       {"a block after a header comment keeps begin at the header's column",
        "task t;\nif (a) // c\nbegin x = 1; end\nendtask\n",
        "task t;\n  if (a) // c\n  begin\n    x = 1;\n  end\nendtask\n"},
-      {"assertion actions after a comment",
-       "task t;\nassert (a) // c\nx = 1; else // d\n$error(\"e\");\nendtask\n",
+      {"assertion actions after a comment", "task t;\nassert (a) // c\nx = 1; else // d\n$error(\"e\");\nendtask\n",
        "task t;\n  assert (a) // c\n    x = 1;\n  else // d\n    $error(\"e\");\nendtask\n"},
       // A semicolon stays on the line of what it ends.
       {"a semicolon after end, join_none and a macro used as a statement",
@@ -103,13 +100,16 @@ std::span<const Case> statements() {
        "task t;\n  fork\n    x = 1;\n  join_none;\n  begin\n    x = 2;\n  end;\n"
        "  if (c) `uvm_info(\"ID\", \"msg\", UVM_LOW);\n  case (s)\n    1: `m(a);\n  endcase\nendtask\n"},
       {"an empty statement stays on its header's line past the width",
-       "module m;\n  always_comb begin\n    case (t)\n      default: ;\n    endcase\n    if (trigger) ;\n  end\nendmodule\n",
-       nullptr, {14}},
+       "module m;\n  always_comb begin\n    case (t)\n      default: ;\n    endcase\n    if (trigger) ;\n  "
+       "end\nendmodule\n",
+       nullptr,
+       {14}},
       {"a second semicolon stays on the line its author wrote it on, in the run of its statement",
        "task t;\nx = 1;;\nyy = 2; ;\nz = 3; /* c */ ;\nw = 4;\n;\nendtask\n",
        "task t;\n  x  = 1;;\n  yy = 2;;\n  z  = 3; /* c */ ;\n  w  = 4;\n  ;\nendtask\n"},
       {"a semicolon after a header's, or after a stray one the parser kept as written",
-       "module a;;\n  int x;\nendmodule\nmodule b #(parameter int unsigned Ad;;W = 1) (input a,;\ninput b);\nendmodule\n",
+       "module a;;\n  int x;\nendmodule\nmodule b #(parameter int unsigned Ad;;W = 1) (input a,;\ninput "
+       "b);\nendmodule\n",
        "module a;;\n  int x;\nendmodule\nmodule b #(\n  parameter int unsigned Ad;;\n  W = 1\n) (\n  input a,;\n"
        "  input b\n);\nendmodule\n"},
       {"a macro call and its semicolon in a constraint block share a line",
@@ -119,14 +119,18 @@ std::span<const Case> statements() {
       {"the labels of a case item fill their lines under the first",
        "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY, STATE_DONE: n = 1;\n  endcase\n"
        "endmodule\n",
-       "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY,\n    STATE_DONE: n = 1;\n  endcase\n"
-       "endmodule\n", {40}},
+       "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY,\n    STATE_DONE: n = 1;\n  "
+       "endcase\n"
+       "endmodule\n",
+       {40}},
       {"a simple statement that does not fit after its header goes one level deeper",
        "module m;\n  always_comb if (condition_a) next_value = 1; // why\nendmodule\n",
-       "module m;\n  always_comb if (condition_a)\n    next_value = 1; // why\nendmodule\n", {40}},
+       "module m;\n  always_comb if (condition_a)\n    next_value = 1; // why\nendmodule\n",
+       {40}},
       {"a property that does not fit after its parenthesis starts the next line",
        "module m;\n  a_ok: assert property (@(posedge clk) req |-> ##1 gnt);\nendmodule\n",
-       "module m;\n  a_ok: assert property (\n      @(posedge clk) req |-> ##1 gnt);\nendmodule\n", {40}},
+       "module m;\n  a_ok: assert property (\n      @(posedge clk) req |-> ##1 gnt);\nendmodule\n",
+       {40}},
       {"a property its author started on the next line stays there",
        "module m;\n  a_ok: assert property (\n  @(posedge clk) a);\nendmodule\n",
        "module m;\n  a_ok: assert property (\n      @(posedge clk) a);\nendmodule\n"},
@@ -134,10 +138,12 @@ std::span<const Case> statements() {
        "module m;\n  assert property (/* c */ @(posedge clk) req |-> ##1 gnt);\n"
        "  assert property ( // why\n  @(posedge clk) a);\nendmodule\n",
        "module m;\n  assert property (\n      /* c */ @(posedge clk) req |-> ##1 gnt);\n"
-       "  assert property ( // why\n      @(posedge clk) a);\nendmodule\n", {44}},
+       "  assert property ( // why\n      @(posedge clk) a);\nendmodule\n",
+       {44}},
       {"an assertion that does not fit after its label starts the next line",
        "module m;\n  initial a_long_label: assert (some_condition_value);\nendmodule\n",
-       "module m;\n  initial a_long_label:\n          assert (some_condition_value);\nendmodule\n", {40}},
+       "module m;\n  initial a_long_label:\n          assert (some_condition_value);\nendmodule\n",
+       {40}},
   };
   return cases;
 }
@@ -151,8 +157,7 @@ TEST(LayoutStmt, UnexpectedShapesAsWritten) {
   using K = vemra_syntax::SyntaxKind;
   const golden::Shape cases[] = {
       {"a case item whose only child before the statement is a colon",
-       "(SOURCE_FILE (CASE_ITEM COLON WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)))", K::CASE_ITEM,
-       ":  x;"},
+       "(SOURCE_FILE (CASE_ITEM COLON WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)))", K::CASE_ITEM, ":  x;"},
       {"a for header with three semicolons",
        "(SOURCE_FILE (FOR_STMT FOR_KW WHITESPACE=_ (PAREN_EXPR L_PAREN SEMICOLON WHITESPACE=__ SEMICOLON SEMICOLON "
        "R_PAREN) (EXPR_STMT SEMICOLON)))",
@@ -162,8 +167,7 @@ TEST(LayoutStmt, UnexpectedShapesAsWritten) {
        "R_PAREN) (EXPR_STMT SEMICOLON)))",
        K::PAREN_EXPR, "(;:  ;)"},
       {"an if without its condition",
-       "(SOURCE_FILE (IF_STMT IF_KW WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)))", K::IF_STMT,
-       "if  x;"},
+       "(SOURCE_FILE (IF_STMT IF_KW WHITESPACE=__ (EXPR_STMT (NAME_REF IDENT=x) SEMICOLON)))", K::IF_STMT, "if  x;"},
       {"an assertion with two else parts",
        "(SOURCE_FILE (IMMEDIATE_ASSERTION ASSERT_KW (PAREN_EXPR L_PAREN (NAME_REF IDENT=a) R_PAREN) ELSE_KW "
        "WHITESPACE=_ (EXPR_STMT SEMICOLON) ELSE_KW WHITESPACE=__ (EXPR_STMT SEMICOLON)))",

@@ -32,8 +32,7 @@ void run(std::span<const Case> cases) {
       want = Refusal{static_cast<uint32_t>(mark), *c.kind};
     }
     std::optional<Refusal> got = check(before, c.after);
-    EXPECT_EQ(got, want) << c.name << "\n  got: "
-                         << (got ? fmt::format("{} at {}", *got, got->offset) : "none");
+    EXPECT_EQ(got, want) << c.name << "\n  got: " << (got ? fmt::format("{} at {}", *got, got->offset) : "none");
     // The same when the input was lexed by the session that parsed it.
     vemra_preproc::session::Session session;
     const auto id = session.add("in.sv", before);

@@ -9,8 +9,8 @@
 #include "docs.hpp"
 #include "parsed.hpp"
 #include "vemra_fmt/rules.hpp"
-#include "vemra_fmt/width.hpp"
 #include "vemra_fmt/transparency.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_parse/parse.hpp"
 #include "vemra_preproc/session.hpp"
 #include "vemra_syntax/lexer.hpp"
@@ -48,8 +48,7 @@ struct Snippet {
     bool inside = false;
     for (const auto& t : tokens) {
       if (t.kind == SyntaxKind::EOF_) break;
-      if (!inside && t.start >= open && t.start < close)
-        b.start_node(SyntaxKind::VERBATIM), inside = true;
+      if (!inside && t.start >= open && t.start < close) b.start_node(SyntaxKind::VERBATIM), inside = true;
       if (inside && t.start >= close) b.finish_node(), inside = false;
       b.token(t.kind, std::string_view(text).substr(t.start, t.end - t.start));
     }
@@ -78,8 +77,7 @@ std::string describe(const std::optional<Cut>& cut, const Snippet& s) {
                                              : fmt::format("\n[{}]{}", l.indent, l.text);
   out += fmt::format("\n@{} indent {}", v.column, v.indent);
   if (!v.backslashes.empty()) out += fmt::format(" backslashes {}", fmt::join(v.backslashes, " "));
-  if (cut->range.end > s.close)
-    out += fmt::format(" takes «{}»", s.text.substr(s.close, cut->range.end - s.close));
+  if (cut->range.end > s.close) out += fmt::format(" takes «{}»", s.text.substr(s.close, cut->range.end - s.close));
   return out;
 }
 
@@ -115,13 +113,10 @@ TEST(Verbatim, Cut) {
        "x /* a\n[3]b\n[3]c */ y\n@0 indent 0"},
       {"a block comment whose line ends are not the file's stays raw", "«x\n /* a\r\n b */ y»",
        "x\n[1]/* a\r\n[raw] b */ y\n@0 indent 0"},
-      {"carriage returns", "«a\r\n  b /* c\r\n d */ e»",
-       "a\n[2]b /* c\n[1]d */ e\n@0 indent 0"},
-      {"a trailing comment within the limit", "«`define A 1» // c¦\nx",
-       "`define A 1 // c\n@0 indent 0 takes « // c»"},
+      {"carriage returns", "«a\r\n  b /* c\r\n d */ e»", "a\n[2]b /* c\n[1]d */ e\n@0 indent 0"},
+      {"a trailing comment within the limit", "«`define A 1» // c¦\nx", "`define A 1 // c\n@0 indent 0 takes « // c»"},
       {"a trailing comment past the limit", "«`define A 1» // c\nx", "`define A 1\n@0 indent 0"},
-      {"comments one after another", "«x;» /* a */ // b¦\ny",
-       "x; /* a */ // b\n@0 indent 0 takes « /* a */ // b»"},
+      {"comments one after another", "«x;» /* a */ // b¦\ny", "x; /* a */ // b\n@0 indent 0 takes « /* a */ // b»"},
       {"a comment glued to code must end by the limit", "«x;»/* a */¦ // b\ny",
        "x;/* a */\n@0 indent 0 takes «/* a */»"},
       {"a line break ends the extension", "«x;»\n// c¦", "x;\n@0 indent 0"},
@@ -136,8 +131,7 @@ TEST(Verbatim, Cut) {
 
 TEST(Verbatim, ParsedModule) {
   vemra_preproc::session::Session session;
-  auto id = session.add("m.sv",
-                        "// head\nmodule m;\n  always @(posedge clk)\n\tx <= y; // z\nendmodule\n");
+  auto id = session.add("m.sv", "// head\nmodule m;\n  always @(posedge clk)\n\tx <= y; // z\nendmodule\n");
   vemra_parse::Parsed parsed = vemra_parse::parse(session, id, {});
   std::optional<vemra_syntax::tree::SyntaxNode> module;
   for (auto e : parsed.root().preorder())
@@ -145,13 +139,13 @@ TEST(Verbatim, ParsedModule) {
   ASSERT_TRUE(module);
   std::optional<Cut> cut = verbatim(*module, session.input(id).text(), 0);
   ASSERT_TRUE(cut);
-  EXPECT_EQ(cut->verbatim, (Verbatim{"module m;",
-                                     {VerbatimLine::indented("always @(posedge clk)", 2),
-                                      VerbatimLine::indented("x <= y; // z", 8),
-                                      VerbatimLine::indented("endmodule", 0)},
-                                     {},
-                                     0,
-                                     0}));
+  EXPECT_EQ(cut->verbatim,
+            (Verbatim{"module m;",
+                      {VerbatimLine::indented("always @(posedge clk)", 2), VerbatimLine::indented("x <= y; // z", 8),
+                       VerbatimLine::indented("endmodule", 0)},
+                      {},
+                      0,
+                      0}));
   EXPECT_EQ(cut->range.start, 8u);
 }
 
@@ -165,12 +159,10 @@ TEST(Verbatim, PrintedBlocksPassTheCheck) {
   } cases[] = {
       {"backslashes lined up", "«`define M(a) \\\n  x = a;\\\n  yyyy = a; \\\n  z»\n",
        "  `define M(a) \\\n  x = a;       \\\n  yyyy = a;    \\\n  z\n"},
-      {"a tab before a backslash", "«`define M(a)\t\\\n\tx = a; \\\n  z»\n",
-       "  `define M(a) \\\n\tx = a; \\\n  z\n"},
+      {"a tab before a backslash", "«`define M(a)\t\\\n\tx = a; \\\n  z»\n", "  `define M(a) \\\n\tx = a; \\\n  z\n"},
       {"a paste before a backslash", "«`define M(a) a`` \\\n  yyyyyyyyyyyyyyyyyyyy \\\n  z»\n",
        "  `define M(a) a`` \\\n  yyyyyyyyyyyyyyyyyyyy \\\n  z\n"},
-      {"a body re-indented", "«module m;\n    x;\n  y;\nendmodule»\n",
-       "  module m;\n      x;\n    y;\n  endmodule\n"},
+      {"a body re-indented", "«module m;\n    x;\n  y;\nendmodule»\n", "  module m;\n      x;\n    y;\n  endmodule\n"},
       {"a comment block moves with its item", "«x; /* a\n      b */\n  y;»\n", "  x; /* a\n        b */\n    y;\n"},
   };
   for (const auto& c : cases) {
