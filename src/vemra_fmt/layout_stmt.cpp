@@ -240,9 +240,9 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   // Comments after the parenthesis and before the property start its line,
   // so they take its indentation: a break of theirs outside it would pull
   // the line back.
-  const SyntaxNode spec = *c[open + 1].as_node();
-  Doc lead = comments.take(comments.before(spec));
-  Doc property = Doc::cat(layout(spec), comments.take(comments.after(spec)));
+  const SyntaxNode inner = *c[open + 1].as_node();
+  Doc lead = comments.take(comments.before(inner));
+  Doc property = Doc::cat(layout(inner), comments.take(comments.after(inner)));
   const SyntaxToken paren = *c[open].as_token();
   Doc header = Doc::cat(
       spaced(slice(c, 0, open)), Doc::space(), Doc::token(paren.text()),
