@@ -42,32 +42,9 @@ bool is_type_keyword(K k) {
 // What `type(` takes as a data type rather than an expression.
 bool begins_type_operand(K k) { return is_type_keyword(k) || k == K::ENUM_KW || k == K::STRUCT_KW || k == K::UNION_KW; }
 
-// The index types of associative arrays that a dimension takes as a type.
-bool is_index_type(K k) {
-  switch (k) {
-    case K::BIT_KW:
-    case K::BYTE_KW:
-    case K::CHANDLE_KW:
-    case K::EVENT_KW:
-    case K::INT_KW:
-    case K::INTEGER_KW:
-    case K::LOGIC_KW:
-    case K::LONGINT_KW:
-    case K::REAL_KW:
-    case K::REALTIME_KW:
-    case K::REG_KW:
-    case K::SHORTINT_KW:
-    case K::SHORTREAL_KW:
-    case K::STRING_KW:
-    case K::TIME_KW:
-    case K::UNTYPED_KW:
-    case K::VOID_KW:
-    case K::ENUM_KW:
-    case K::STRUCT_KW:
-    case K::UNION_KW: return true;
-    default: return false;
-  }
-}
+// The index types of associative arrays that a dimension takes as a type:
+// the data types `type(` takes, but not the net types.
+bool is_index_type(K k) { return begins_type_operand(k) && !vemra_syntax::facts::is_net_type(k); }
 
 // A macro usage between a type and the name it declares stands for part of
 // the type, as `W in logic `W data; with `W a packed dimension.
