@@ -14,7 +14,9 @@ Formats a copy of every file (the originals are only read) and counts:
   ragged       pairs of consecutive input lines whose n-th words start at
                one column, reached across two or more spaces (a table the
                author lined up), that follow each other in the output too
-               but no longer line up
+               but no longer line up, wherever they stand there (a pair the
+               output keeps as another place of the input wrote it is the
+               author's own)
 With --comments N, a block comment is first put at N random token
 boundaries of each file (outside directives), and the copy with the
 comments is the input.
@@ -138,18 +140,27 @@ def ragged(before, after):
     index = {}
     for k, line in enumerate(after):
         index.setdefault(norm(line), []).append(k)
+    # Pairs of the input as written: an output pair among them is the
+    # author's own text kept, not a table the formatter made ragged.
+    written = {(before[i].strip(), before[i + 1].strip()) for i in range(len(before) - 1)}
     count, examples = 0, []
     for i, n in aligned_pairs(before):
         a, b = before[i], before[i + 1]
         na, nb = norm(a), norm(b)
-        for k in index.get(na, []):
-            if k + 1 < len(after) and norm(after[k + 1]) == nb:
-                ca = [m.start() for m in re.finditer(r"\S+", after[k])]
-                cb = [m.start() for m in re.finditer(r"\S+", after[k + 1])]
-                if ca[n] != cb[n]:
-                    count += 1
-                    examples.append((a, b, after[k], after[k + 1]))
-                break
+        # A pair whose lines stand in the output more than once is ragged
+        # only if no place of it lines up: the first place found may be
+        # another copy of the same two lines.
+        places = [k for k in index.get(na, []) if k + 1 < len(after) and norm(after[k + 1]) == nb]
+        ragged_at = []
+        for k in places:
+            ca = [m.start() for m in re.finditer(r"\S+", after[k])]
+            cb = [m.start() for m in re.finditer(r"\S+", after[k + 1])]
+            if ca[n] != cb[n] and (after[k].strip(), after[k + 1].strip()) not in written:
+                ragged_at.append(k)
+        if ragged_at and len(ragged_at) == len(places):
+            k = ragged_at[0]
+            count += 1
+            examples.append((a, b, after[k], after[k + 1]))
     return count, examples
 
 
