@@ -110,14 +110,18 @@ class Aligner {
 
  private:
   static constexpr uint64_t NONE = UINT64_MAX;
+  static constexpr uint64_t SECOND_NAME = 6;  // the column of doc::LINED_NAMES
   // The bucket of a cell whose row lines it up with every row that does.
   static constexpr uint64_t GLOBAL = UINT64_MAX - 1;
 
   std::span<uint64_t> pads(Row r) { return std::span(pads_).subspan(r.data() - cells_.data(), r.size()); }
   std::span<uint64_t> done(Row r) { return std::span(done_).subspan(r.data() - cells_.data(), r.size()); }
+  // The cells a row must pad to fit: not its trailing comment, nor a second
+  // name, which stays where it prints when its column would pass the width
+  // (it is the row's last cell of code).
   static size_t code_cells(Row r) {
-    return static_cast<size_t>(
-        std::count_if(r.begin(), r.end(), [](const Cell& c) { return c.column != doc::TRAILING; }));
+    return static_cast<size_t>(std::count_if(
+        r.begin(), r.end(), [](const Cell& c) { return c.column != doc::TRAILING && c.column != SECOND_NAME; }));
   }
   // The rows' main columns and sub-tables as marked, into main_, marked_
   // and single_.
@@ -159,7 +163,7 @@ class Aligner {
   // sub-table each row stands (0: none).
   struct Reading {
     bool strict = false, comments_only = false, lined_second = false, lined_main = false, lined_value = false,
-         single = true;
+         lined_names = false, single = true;
     std::vector<uint64_t> subs;
   };
   // How the output reads on the next pass, into `out`; whether that is how
@@ -201,6 +205,7 @@ class Aligner {
   uint64_t dropped_ = doc::ROW;
   // Likewise the column of values, which lines up only where it reads so.
   uint64_t dropped_value_ = doc::ROW;
+  uint64_t dropped_names_ = doc::ROW;
 };
 
 void Aligner::read_marks() {
@@ -231,7 +236,8 @@ void Aligner::pad() {
   columns_.clear();
   for (size_t r = 0; r < n; ++r)
     for (const Cell& c : rows_[r])
-      if (c.column != dropped_ && c.column != dropped_value_) columns_.push_back(c.column);
+      if (c.column != dropped_ && c.column != dropped_value_ && c.column != dropped_names_)
+        columns_.push_back(c.column);
   std::sort(columns_.begin(), columns_.end());
   columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
   targets_.assign(columns_.size(), 0);
@@ -608,6 +614,7 @@ bool Aligner::read(Reading& out) {
   out.lined_second = out.strict && reading_.lined_second && lined(1);
   out.lined_main = out.strict && reading_.lined_main && lined(NONE);
   out.lined_value = out.strict && reading_.lined_value && lined(3);
+  out.lined_names = out.strict && reading_.lined_names && lined(6);
   if ((flags & doc::LINED_MAIN) && !out.lined_main) out.comments_only = true;
   // The sub-tables: the rows whose main column stands at one place.
   const size_t n = rows_.size();
@@ -647,8 +654,8 @@ bool Aligner::read(Reading& out) {
   }
   return out.strict == reading_.strict && out.comments_only == reading_.comments_only &&
          out.lined_second == reading_.lined_second && out.lined_main == reading_.lined_main &&
-         out.lined_value == reading_.lined_value && out.single == reading_.single &&
-         same_tables(out.subs, reading_.subs);
+         out.lined_value == reading_.lined_value && out.lined_names == reading_.lined_names &&
+         out.single == reading_.single && same_tables(out.subs, reading_.subs);
 }
 
 bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b) {
@@ -673,6 +680,7 @@ void Aligner::table(std::span<const Row> all) {
   reading_.lined_second = (flags & doc::LINED_SECOND) != 0;
   reading_.lined_main = (flags & doc::LINED_MAIN) != 0;
   reading_.lined_value = (flags & doc::LINED_VALUE) != 0;
+  reading_.lined_names = (flags & doc::LINED_NAMES) != 0;
   reading_.single = single_;
   reading_.subs = marked_;
   const size_t from = insertions.size();
@@ -686,6 +694,7 @@ void Aligner::table(std::span<const Row> all) {
     comments_only_ = reading_.comments_only;
     dropped_ = (flags & doc::LINED_SECOND) && !reading_.lined_second ? 1 : doc::ROW;
     dropped_value_ = (flags & doc::LINED_VALUE) && !reading_.lined_value ? 3 : doc::ROW;
+    dropped_names_ = (flags & doc::LINED_NAMES) && !reading_.lined_names ? 6 : doc::ROW;
     out_.assign(rows_.size(), 0);
     single_ = reading_.single;
     sub_ = reading_.subs;

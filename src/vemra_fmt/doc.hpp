@@ -139,6 +139,8 @@ inline constexpr uint8_t HAND_ONLY = 16;
 // rules line up only where the author did). Where no cell of it is padded,
 // the column reads as not lined up on the next pass: it is left as printed.
 inline constexpr uint8_t LINED_VALUE = 32;
+// Likewise column 6, the second of several declared names.
+inline constexpr uint8_t LINED_NAMES = 64;
 
 class Doc {
  public:

@@ -73,7 +73,7 @@ Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {
                   value_cell ? declarator(n, true) : layout(n), comments.take(comments.after(n)));
 }
 
-Doc Writer::filled(Elements elements, std::optional<Doc> last) {
+Doc Writer::filled(Elements elements, std::optional<Doc> last, bool second_cell) {
   std::vector<Doc> items;
   items.reserve(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -81,7 +81,9 @@ Doc Writer::filled(Elements elements, std::optional<Doc> last) {
     Doc d = last && i + 1 == elements.size() ? std::move(*last) : element(e);
     if (token_of(e, K::COMMA, K::SEMICOLON)) {
       if (items.empty()) items.emplace_back();
-      items.back() = Doc::cat(std::move(items.back()), std::move(d));
+      const bool cell = second_cell && items.size() == 1 && is_token(e, K::COMMA);
+      items.back() =
+          Doc::cat(std::move(items.back()), std::move(d), cell ? Doc::cell_mark(column::SECOND_NAME) : Doc());
     } else {
       if (!items.empty()) items.push_back(Doc::line());
       items.push_back(std::move(d));
@@ -90,9 +92,9 @@ Doc Writer::filled(Elements elements, std::optional<Doc> last) {
   return Doc::fill(std::move(items));
 }
 
-Doc Writer::hanging_names(Elements elements) {
+Doc Writer::hanging_names(Elements elements, bool second_cell) {
   // Both forms share the one list of names.
-  Doc names = filled(elements);
+  Doc names = filled(elements, std::nullopt, second_cell);
   Doc below = Doc::indent(Doc::indent(Doc::cat(Doc::hard_line(), names.copy())));
   return Doc::prefer(Doc::hang(std::move(names)), std::move(below));
 }
@@ -208,8 +210,10 @@ Doc Writer::declaration(const SyntaxNode& node) {
     return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(),
                     deeper_if_long(*c[i].as_node(), values_lined && plain && node.kind() == K::VAR_DECL),
                     spaced(slice(c, i + 1, c.size())));
+  // Where the author lined up the second names of a run, the second name
+  // is a cell of its own.
   return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(), Doc::space(),
-                  hanging_names(slice(c, i, c.size())));
+                  hanging_names(slice(c, i, c.size()), names_lined && plain && node.kind() == K::VAR_DECL));
 }
 
 Doc Writer::coverage_item(const SyntaxNode& node) {

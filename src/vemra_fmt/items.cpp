@@ -403,7 +403,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   // (LINED); lining up its code only when lined up by hand (HAND_ONLY), or
   // in the column of its anchors (LINED_ONLY); its anchors stand in its
   // main column (MAIN_ANCHORS); its declarations' values lined up (VALUES).
-  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32;
+  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32, NAMES = 64;
   std::vector<uint8_t> hand_runs;
   // Per item with a main column: the sub-table of its run the author lined
   // it up in (doc::main_mark); NO_MAIN for an item without one.
@@ -421,14 +421,14 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     RunKey open;
     bool is_open = false;
     size_t rows = 0;
-    bool by_hand = false, lined_up = false, values_up = false;
+    bool by_hand = false, lined_up = false, values_up = false, names_up = false;
     // The anchor of the run's previous row: where it stands and what
     // stands before it.
     struct Place {
       uint64_t column = 0, indent = 0;
       bool wide = false;  // after two spaces or more, or a tab
     };
-    std::optional<Place> previous, previous_value;
+    std::optional<Place> previous, previous_value, previous_name;
     auto wide_before = [](const SyntaxToken& t) {
       std::optional<SyntaxToken> before = t.prev_token();
       const std::string_view gap = before && before->kind() == K::WHITESPACE ? before->text() : std::string_view();
@@ -464,6 +464,23 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       }
       return line_up(eq, previous_value);
     };
+    // The second of several names a declaration declares, which the rules
+    // line up only where its author did.
+    auto name_lined = [&](const SyntaxNode& row) {
+      std::optional<SyntaxToken> second;
+      if (row.kind() == K::VAR_DECL) {
+        size_t names = 0;
+        for (const SyntaxElement& e : significant_children(row))
+          if (e.kind() == K::DECLARATOR && ++names == 2) second = first_significant(*e.as_node());
+      }
+      // Only on the row's first line: one below is no cell.
+      std::optional<SyntaxToken> first = first_significant(row);
+      if (second && first &&
+          text.substr(first->range().start, second->range().start - first->range().start).find('\n') !=
+              std::string_view::npos)
+        second.reset();
+      return line_up(second, previous_name);
+    };
     // A run of macro calls, assertions or constraints lines up their
     // arguments or operators only where the author lined its rows up.
     bool hand_cells = false;
@@ -471,7 +488,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       // Lining up matters from a second row on. Case items line up only
       // as their author lined them up: their statements differ too much.
       if (is_open)
-        hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) | (values_up ? VALUES : 0) : 0) |
+        hand_runs.push_back((rows >= 2 && by_hand
+                                 ? HAND | (lined_up ? LINED : 0) | (values_up ? VALUES : 0) | (names_up ? NAMES : 0)
+                                 : 0) |
                             (by_hand_only || hand_cells ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
                             (open.key == K::CASE_ITEM || open.cls == 2 ? MAIN_ANCHORS : 0));
       // The sub-tables: the rows that share their main column, as the
@@ -531,6 +550,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         values_up = value_lined(*e.as_node()) || values_up;
+        names_up = name_lined(*e.as_node()) || names_up;
         main_column(i);
         hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
                      e.kind() == K::CONSTRAINT_EXPR;
@@ -542,9 +562,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         is_open = true;
         rows = row_count(*e.as_node());
         by_hand = aligned_by_hand(*e.as_node());
-        previous = previous_value = std::nullopt;
+        previous = previous_value = previous_name = std::nullopt;
         lined_up = lined(*e.as_node());
         values_up = value_lined(*e.as_node());
+        names_up = name_lined(*e.as_node());
         main_column(i);
         hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
                      e.kind() == K::CONSTRAINT_EXPR;
@@ -554,7 +575,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     close();
   }
 
-  const bool outer_lined = lined, outer_values = values_lined;
+  const bool outer_lined = lined, outer_values = values_lined, outer_names = names_lined;
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> run;
@@ -568,7 +589,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     const bool comments_only = ((r & HAND_ONLY) && !(r & HAND)) || ((r & LINED_ONLY) && !(r & LINED));
     const uint8_t lined_flag = !(r & LINED) ? 0 : (r & MAIN_ANCHORS) ? doc::LINED_MAIN : doc::LINED_SECOND;
     const uint8_t flags = ((r & HAND) ? doc::STRICT : 0) | lined_flag | ((r & HAND_ONLY) ? doc::HAND_ONLY : 0) |
-                          ((r & VALUES) ? doc::LINED_VALUE : 0);
+                          ((r & VALUES) ? doc::LINED_VALUE : 0) | ((r & NAMES) ? doc::LINED_NAMES : 0);
     sequence.push_back(comments_only ? Doc::comments_table(std::move(rows)) : Doc::table(std::move(rows), flags));
     run.clear();
   };
@@ -577,6 +598,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     const bool skip = skips[i] != 0;
     lined = run_of[i] != NONE && (hand_runs[run_of[i]] & LINED);
     values_lined = run_of[i] != NONE && (hand_runs[run_of[i]] & VALUES);
+    names_lined = run_of[i] != NONE && (hand_runs[run_of[i]] & NAMES);
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
@@ -625,6 +647,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   close();
   lined = outer_lined;
   values_lined = outer_values;
+  names_lined = outer_names;
   return Doc::join(std::move(sequence));
 }
 

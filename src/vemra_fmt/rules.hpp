@@ -89,6 +89,8 @@ class Writer {
   // Set while the rows of a run are laid out whose author lined up the `=`
   // of declarations of one variable: their values then line up too.
   bool values_lined = false;
+  // Likewise for the second of several names a declaration declares.
+  bool names_lined = false;
   // Set for the next `items` call only: its runs form tables only where the
   // author lined them up (a list the rules would not put one entry per line).
   bool tables_by_hand_only = false;
@@ -160,10 +162,11 @@ class Writer {
   // entry), filled: a separator breaks only where the next entry does not
   // fit. Each comma carries its comments; `last` stands for the last
   // element when it is given.
-  Doc filled(Elements elements, std::optional<Doc> last = std::nullopt);
+  // With `second_cell`, the second entry is a cell of column::SECOND_NAME.
+  Doc filled(Elements elements, std::optional<Doc> last = std::nullopt, bool second_cell = false);
   // A list of names after a type: filled and hanging under the first name,
   // or, when that does not fit, filled on the next lines two levels deeper.
-  Doc hanging_names(Elements elements);
+  Doc hanging_names(Elements elements, bool second_cell = false);
   // The last element of a header without the comments placed after it,
   // which go to `tail` for `body` to print.
   Doc header_end(const SyntaxElement& element, Doc& tail);
@@ -325,7 +328,10 @@ inline constexpr uint64_t ARGUMENTS = 16;
 inline constexpr uint64_t OPERATOR = 4;
 inline constexpr uint64_t ELSE = 5;
 static_assert(DIMENSIONS == 1, "alignment knows the column of packed dimensions as doc::LINED_SECOND's");
+// The second of several declared names, after the first one's comma.
+inline constexpr uint64_t SECOND_NAME = 6;
 static_assert(VALUE == 3, "alignment knows the column of values as doc::LINED_VALUE's");
+static_assert(SECOND_NAME == 6, "alignment knows the column of second names as doc::LINED_NAMES's");
 }  // namespace column
 
 // The method that lays out nodes of one kind.

@@ -113,6 +113,16 @@ std::span<const Case> kept() {
        "  string s = \"x\";\n  bit    longer_name = 0;\nendclass\n",
        "class c;\n  string name_str      = \"BLKNM\";\n  bit    name_override = 0;\n  int    count         = 3;\n\n"
        "  string s = \"x\";\n  bit    longer_name = 0;\nendclass\n"},
+      {"second names lined up by hand stay lined up; others take one space",
+       "module m;\n  logic aw_sent_q, aw_sent_d;\n  logic w_sent_q,  w_sent_d;\n\n  logic a, b;\n  logic cc, "
+       "d;\nendmodule\n",
+       nullptr},
+      {"a second name whose column would pass the width stays where it prints, its row in the table",
+       "module m;\n  field_t wr_free,        rd_free;\n  idx_t   wr_free_oup_id, rd_free_oup_id;\n"
+       "  logic wr_exists, rd_exists, wr_exists_full, rd_full;\nendmodule\n",
+       "module m;\n  field_t wr_free,        rd_free;\n  idx_t   wr_free_oup_id, rd_free_oup_id;\n"
+       "  logic   wr_exists, rd_exists, wr_exists_full,\n          rd_full;\nendmodule\n",
+       {50}},
       {"values lined up by hand that need no padding read as not lined up",
        "module m;\n  logic aa  = 1;\n  logic bb  = 0;\nendmodule\n",
        "module m;\n  logic aa = 1;\n  logic bb = 0;\nendmodule\n"},
