@@ -39,6 +39,7 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::BINS:
     case K::PROCEDURAL_ASSIGN:
     case K::CASE_ITEM:
+    case K::LABELED_STMT:
     // Macro calls and assertions line up their arguments and conditions
     // apart from the rows around them.
     case K::MACRO_CALL:
@@ -52,6 +53,8 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
       }
       return RunKey{2, K::LAST};
     }
+    // An `if` whose statement follows its condition on the line.
+    case K::IF_STMT: return if_body(*n) ? std::optional(RunKey{0, K::IF_STMT}) : std::nullopt;
     case K::IMPORT_DECL:
     case K::CONSTRAINT_EXPR:
     case K::SOLVE_BEFORE:
@@ -126,8 +129,10 @@ bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Do
 }
 
 // Where a row has the column that the rules line up only where its author
-// did: the declared name of a typedef, the statement of a case item after
-// its colon, the packed dimensions of a declaration's type.
+// did: the declared name of a typedef, the statement of a case item or a
+// labelled statement after its colon, the statement of an `if` without
+// `else` after its condition, the packed dimensions of a declaration's
+// type.
 std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
   Children c = significant_children(row);
   switch (row.kind()) {
@@ -136,8 +141,12 @@ std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
         return first_significant(*c[c.size() - 2].as_node());
       return std::nullopt;
     case K::CASE_ITEM:
+    case K::LABELED_STMT:
       if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON)
         return first_significant(*c.back().as_node());
+      return std::nullopt;
+    case K::IF_STMT:
+      if (std::optional<SyntaxNode> then = if_body(row)) return first_significant(*then);
       return std::nullopt;
     case K::PORT:
     case K::VAR_DECL:
@@ -169,7 +178,9 @@ std::optional<SyntaxToken> main_anchor(const SyntaxNode& row) {
         if (e.kind() == K::DECLARATOR) return first_significant(*e.as_node());
       return std::nullopt;
     case K::TYPEDEF:
-    case K::CASE_ITEM: return anchor(row);
+    case K::CASE_ITEM:
+    case K::LABELED_STMT:
+    case K::IF_STMT: return anchor(row);
     case K::ENUM_VARIANT:
     case K::BINS:
       for (const SyntaxElement& e : c)
@@ -288,6 +299,18 @@ Doc region(Writer& w, Elements elements, size_t i) {
   return Doc::cat(Doc::hard_line(), std::move(lead), std::move(pad),
                   Doc::hang(Doc::cat(w.comments.take(before, false), std::move(inner_blank), std::move(body))),
                   std::move(rest));
+}
+
+// Items whose code starts after a label and its colon: they line up that
+// code only as their author did, as it differs too much from row to row.
+bool labels(K kind) { return kind == K::CASE_ITEM || kind == K::LABELED_STMT || kind == K::IF_STMT; }
+
+// A labelled immediate assertion, whose condition and `else` line up in a
+// run as those of an unlabelled one do.
+bool labelled_assertion(const SyntaxNode& n) {
+  if (n.kind() != K::LABELED_STMT) return false;
+  Children c = significant_children(n);
+  return c.size() == 3 && c[2].is_node() && c[2].kind() == K::IMMEDIATE_ASSERTION;
 }
 
 // The rows an item makes in its table: one, or one per assignment of a
@@ -491,8 +514,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         hand_runs.push_back((rows >= 2 && by_hand
                                  ? HAND | (lined_up ? LINED : 0) | (values_up ? VALUES : 0) | (names_up ? NAMES : 0)
                                  : 0) |
-                            (by_hand_only || hand_cells ? HAND_ONLY : 0) | (open.key == K::CASE_ITEM ? LINED_ONLY : 0) |
-                            (open.key == K::CASE_ITEM || open.cls == 2 ? MAIN_ANCHORS : 0));
+                            (by_hand_only || hand_cells ? HAND_ONLY : 0) | (labels(open.key) ? LINED_ONLY : 0) |
+                            (labels(open.key) || open.cls == 2 ? MAIN_ANCHORS : 0));
       // The sub-tables: the rows that share their main column, as the
       // author lined them up; the other rows are in none. Where no two rows
       // share it, all the rows form one table.
@@ -616,7 +639,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
         } else {
           macro_row = run_of[i] != NONE && n.kind() == K::MACRO_CALL;
-          assertion_row = run_of[i] != NONE && n.kind() == K::IMMEDIATE_ASSERTION;
+          assertion_row = run_of[i] != NONE && (n.kind() == K::IMMEDIATE_ASSERTION || labelled_assertion(n));
           // The operator of a constraint `a == b` is a cell.
           if (run_of[i] != NONE && n.kind() == K::CONSTRAINT_EXPR)
             for (const SyntaxNode& c : n.children())

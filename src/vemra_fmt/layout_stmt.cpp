@@ -27,6 +27,22 @@ bool qualifier(K k) { return k == K::UNIQUE_KW || k == K::UNIQUE0_KW || k == K::
 
 }  // namespace
 
+std::optional<SyntaxNode> if_body(const SyntaxNode& node) {
+  if (node.kind() != K::IF_STMT) return std::nullopt;
+  Children c = significant_children(node);
+  size_t i = !c.empty() && c[0].is_token() && qualifier(c[0].kind());
+  if (c.size() != i + 3 || !is_token(c[i], K::IF_KW) || !is_node(c[i + 1], K::PAREN_EXPR) || !c[i + 2].is_node())
+    return std::nullopt;
+  const SyntaxNode then = *c[i + 2].as_node();
+  if (then.kind() == K::BLOCK) return std::nullopt;
+  std::optional<SyntaxToken> last = last_significant(*c[i + 1].as_node());
+  std::optional<SyntaxToken> first = first_significant(then);
+  if (!last || !first) return std::nullopt;
+  for (std::optional<SyntaxToken> t = last->next_token(); t && *t != *first; t = t->next_token())
+    if (t->kind() != K::WHITESPACE || t->text().find('\n') != std::string_view::npos) return std::nullopt;
+  return then;
+}
+
 Doc Writer::if_stmt(const SyntaxNode& node) {
   Children c = significant_children(node);
   size_t i = 0;
@@ -41,8 +57,10 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   const SyntaxNode then_branch = *c[lead + 1].as_node();
   Doc tail;
   Doc condition = header_end(c[lead], tail);
-  Doc head =
-      Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), body(then_branch, std::move(tail)));
+  // In a run of such `if`s the author lined up, the statements line up.
+  Doc cell = lined && !has_else && tail.empty() ? Doc::cell_mark(0) : Doc();
+  Doc head = Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell),
+                      body(then_branch, std::move(tail)));
   if (!has_else) return head;
   const SyntaxNode else_branch = *c[lead + 3].as_node();
   Doc separator = then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
@@ -159,11 +177,15 @@ Doc Writer::labeled_stmt(const SyntaxNode& node) {
   Doc tail;
   Doc colon = header_end(c[1], tail);
   const SyntaxNode statement = *c[2].as_node();
+  // In a run of labelled statements the author lined up, the statements
+  // line up.
+  Doc cell = lined ? Doc::cell_mark(0) : Doc();
   // An assertion that does not fit after its label starts the next line
   // under the label.
   if (tail.empty() && node_of(c[2], K::CONCURRENT_ASSERTION, K::IMMEDIATE_ASSERTION))
-    return Doc::hang(Doc::cat(element(c[0]), std::move(colon), Doc::group(Doc::line()), this->node(statement)));
-  return Doc::cat(element(c[0]), std::move(colon), body(statement, std::move(tail)));
+    return Doc::hang(
+        Doc::cat(element(c[0]), std::move(colon), std::move(cell), Doc::group(Doc::line()), this->node(statement)));
+  return Doc::cat(element(c[0]), std::move(colon), std::move(cell), body(statement, std::move(tail)));
 }
 
 Doc Writer::timing_stmt(const SyntaxNode& node) {

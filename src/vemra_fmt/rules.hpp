@@ -347,6 +347,11 @@ LayoutRule rule_of(SyntaxKind kind);
 // of a spaced list (nothing before the first).
 Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement& next);
 
+// The statement of an `if` without `else` that the author wrote on the
+// line of its condition, when it is no block: the column such `if`s line
+// up where their author did.
+std::optional<SyntaxNode> if_body(const SyntaxNode& node);
+
 // The significant children of one node, read by every rule: a few kept in
 // place, so that most nodes cost no heap allocation.
 class Children {

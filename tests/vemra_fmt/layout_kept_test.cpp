@@ -38,6 +38,24 @@ std::span<const Case> kept() {
       {"case items not lined up stay so, and their assignments too",
        "module m;\nalways_comb case (s)\nIDLE: n = A;\nRUNNING:  nn = B; // c\nendcase\nendmodule\n",
        "module m;\n  always_comb case (s)\n    IDLE: n = A;\n    RUNNING: nn = B; // c\n  endcase\nendmodule\n"},
+      {"labelled assertions lined up after their labels stay lined up, with their conditions",
+       "module m;\ninitial begin\nNoPorts:  assert (NoPorts > 0) else $fatal(1, \"ports\");\n"
+       "MaxTnx:   assert (MaxTrans   > 0) else $fatal(1, \"transactions\");\nend\n"
+       "a_q:  assert property (@(posedge c) a) else $error(\"a\");\nbb_q: assert property (@(posedge c) b);\n"
+       "endmodule\n",
+       "module m;\n  initial begin\n    NoPorts: assert (NoPorts  > 0) else $fatal(1, \"ports\");\n"
+       "    MaxTnx:  assert (MaxTrans > 0) else $fatal(1, \"transactions\");\n  end\n"
+       "  a_q:  assert property (@(posedge c) a) else $error(\"a\");\n  bb_q: assert property (@(posedge c) b);\n"
+       "endmodule\n"},
+      {"labelled statements not lined up stay so",
+       "module m;\ninitial begin\nA: assert (a) else $error(\"a\");\nLONGER:  x = 1;\nend\nendmodule\n",
+       "module m;\n  initial begin\n    A: assert (a) else $error(\"a\");\n    LONGER: x = 1;\n  end\nendmodule\n"},
+      {"ifs whose statements the author lined up stay lined up; else and blocks take no part",
+       "module m;\nalways_comb begin\nif (a)    x = 1;\nif (bbbb) y = 2;\nif (c) z = 3; else z = 4;\n"
+       "if (d)    begin w = 1; end\nif (ee) v = 1;\nif (f)  u = 1;\nend\nendmodule\n",
+       "module m;\n  always_comb begin\n    if (a)    x = 1;\n    if (bbbb) y = 2;\n    if (c) z = 3;\n    else z = "
+       "4;\n"
+       "    if (d) begin\n      w = 1;\n    end\n    if (ee) v = 1;\n    if (f)  u = 1;\n  end\nendmodule\n"},
       {"typedef names lined up stay lined up; single spaces stay single",
        "package p;\ntypedef logic [W-1:0]      id_t;\ntypedef logic [WIDE-1:0]   addr_t;\ntypedef int x_t;\n\n"
        "typedef   logic [3:0]   n_t ;\ntypedef int  unsigned  u_t;\nendpackage\n",
