@@ -142,6 +142,9 @@ inline constexpr uint8_t LINED_VALUE = 32;
 // Likewise column 6, the second of several declared names.
 inline constexpr uint8_t LINED_NAMES = 64;
 
+// The flag of a Group made by `Doc::whole_group`.
+inline constexpr uint8_t WHOLE = 1;
+
 class Doc {
  public:
   // The sixteen variants, in this order.
@@ -216,6 +219,9 @@ class Doc {
   static Doc hard_line() { return Doc(Kind::HardLine); }
   static Doc blank_line() { return Doc(Kind::BlankLine); }
   static Doc group(Doc d) { return boxed(Kind::Group, std::move(d)); }
+  // A Group that the fits test of a group before it measures flat, as one
+  // piece: that group breaks rather than leave this one to break for it.
+  static Doc whole_group(Doc d) { return group(std::move(d)).with_flags(WHOLE); }
   static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
   static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
   static Doc hang(Doc d) { return boxed(Kind::Hang, std::move(d)); }
@@ -331,7 +337,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint8_t flags_ = 0;    // Table: its flags
+  uint8_t flags_ = 0;    // Table: its flags; Group: WHOLE or not
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters

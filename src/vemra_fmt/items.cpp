@@ -426,7 +426,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   // (LINED); lining up its code only when lined up by hand (HAND_ONLY), or
   // in the column of its anchors (LINED_ONLY); its anchors stand in its
   // main column (MAIN_ANCHORS); its declarations' values lined up (VALUES).
-  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32, NAMES = 64;
+  // A run of `if`s or labelled statements is a table only where the author
+  // lined it up (BARE).
+  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32, NAMES = 64,
+                    BARE = 128;
   std::vector<uint8_t> hand_runs;
   // Per item with a main column: the sub-table of its run the author lined
   // it up in (doc::main_mark); NO_MAIN for an item without one.
@@ -515,7 +518,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
                                  ? HAND | (lined_up ? LINED : 0) | (values_up ? VALUES : 0) | (names_up ? NAMES : 0)
                                  : 0) |
                             (by_hand_only || hand_cells ? HAND_ONLY : 0) | (labels(open.key) ? LINED_ONLY : 0) |
-                            (labels(open.key) || open.cls == 2 ? MAIN_ANCHORS : 0));
+                            (labels(open.key) || open.cls == 2 ? MAIN_ANCHORS : 0) |
+                            (open.key == K::IF_STMT || open.key == K::LABELED_STMT ? BARE : 0));
       // The sub-tables: the rows that share their main column, as the
       // author lined them up; the other rows are in none. Where no two rows
       // share it, all the rows form one table.
@@ -596,6 +600,13 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       run_of[i] = static_cast<uint32_t>(hand_runs.size());
     }
     close();
+    // A BARE run its author did not line up is no run: its items print
+    // as any others, with no cells for a table around them.
+    for (size_t i = 0; i < elements.size(); ++i)
+      if (run_of[i] != NONE && (hand_runs[run_of[i]] & BARE) && !(hand_runs[run_of[i]] & LINED)) {
+        run_of[i] = NONE;
+        sub_of[i] = NO_MAIN;
+      }
   }
 
   const bool outer_lined = lined, outer_values = values_lined, outer_names = names_lined;
@@ -610,6 +621,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     // items, line up their code only as their author did.
     Doc rows = Doc::join(std::move(run));
     const bool comments_only = ((r & HAND_ONLY) && !(r & HAND)) || ((r & LINED_ONLY) && !(r & LINED));
+
     const uint8_t lined_flag = !(r & LINED) ? 0 : (r & MAIN_ANCHORS) ? doc::LINED_MAIN : doc::LINED_SECOND;
     const uint8_t flags = ((r & HAND) ? doc::STRICT : 0) | lined_flag | ((r & HAND_ONLY) ? doc::HAND_ONLY : 0) |
                           ((r & VALUES) ? doc::LINED_VALUE : 0) | ((r & NAMES) ? doc::LINED_NAMES : 0);
@@ -654,11 +666,12 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
-        item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
-                        run_key(e, skip) ? Doc::cell_mark(doc::ROW) : Doc(),
-                        sub_of[i] != NO_MAIN ? Doc::cell_mark(doc::main_mark(main_column(n.kind()), sub_of[i])) : Doc(),
-                        std::move(body), comments.take(comments.after(n)),
-                        run_key(e, skip) ? Doc::cell_mark(doc::ROW_END) : Doc());
+        const bool in_run = run_of[i] != NONE && run_key(e, skip);
+        item =
+            Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
+                     in_run ? Doc::cell_mark(doc::ROW) : Doc(),
+                     sub_of[i] != NO_MAIN ? Doc::cell_mark(doc::main_mark(main_column(n.kind()), sub_of[i])) : Doc(),
+                     std::move(body), comments.take(comments.after(n)), in_run ? Doc::cell_mark(doc::ROW_END) : Doc());
       }
     }
     if (run_of[i] != open_run) {

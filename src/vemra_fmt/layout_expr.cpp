@@ -175,7 +175,10 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     if (i) add(docs, comments.take(comments.before(s.owner)));
-    docs.push_back(this->node(s.condition));
+    // A condition is measured whole: one that does not fit after an
+    // operator goes to the next line with the operator's value, rather than
+    // break inside.
+    docs.push_back(Doc::whole_group(this->node(s.condition)));
     docs.push_back(Doc::space());
     docs.push_back(token(s.question));
     docs.push_back(Doc::space());

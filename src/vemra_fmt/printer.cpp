@@ -465,9 +465,12 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
     }
     Frame& f = work.back();
     const Doc* dp = f.cur;
-    const Mode mode = f.mode;
+    Mode mode = f.mode;
     if (++f.cur == f.end) work.pop_back();
-    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
+    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) {
+      if (dp->kind_ == K::Group && dp->flags_ == doc::WHOLE) mode = Mode::Flat;
+      dp = dp->p_.child;
+    }
     const Doc& d = *dp;
     switch (d.kind_) {
       case K::Text:
