@@ -4,6 +4,7 @@
 // lists go on one line, else filled after the open bracket, else filled on
 // lines of their own. Inside a select, a dimension and a replication count
 // everything is flat: one line, no spaces around operators ([WIDTH-1:0]).
+#include <algorithm>
 #include <string>
 
 #include "vemra_fmt/children.hpp"
@@ -49,9 +50,83 @@ std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op) {
   return l;
 }
 
+// Whether only white space and comments stand between `t` and the end of
+// its line.
+bool ends_line(const SyntaxToken& t) {
+  for (std::optional<SyntaxToken> n = t.next_token(); n; n = n->next_token()) {
+    if (n->kind() == K::WHITESPACE) {
+      if (n->text().find('\n') != std::string_view::npos) return true;
+    } else if (n->kind() != K::LINE_COMMENT && n->kind() != K::BLOCK_COMMENT) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether a comment stands among the tokens of `node`: a chain lined up
+// with one keeps its layout of the rules, as its comments take cells too.
+bool holds_comment(const SyntaxNode& node) {
+  const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
+  if (!first || !last) return false;
+  for (std::optional<SyntaxToken> t = first; t && *t != *last; t = t->next_token())
+    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
+  return false;
+}
+
+// A mark the author may have lined up in a broken chain: an operator, or
+// the `?` of a conditional, with the first token of its code since the
+// chain's previous break point.
+struct Mark {
+  SyntaxToken from, mark;
+};
+
+// How the author lined the marks up. Of those that stand on the line their
+// code starts, two or more share a column (`shared`), one of them reached
+// across a gap of two spaces or more (`wide`). A mark whose code spans
+// lines is left out, and so are marks elsewhere: a first pass leaves a row
+// that does not fit where it prints, and the next pass must read the table
+// again. A table lined up with no padding reads as shared, not wide.
+struct Lined {
+  bool shared = false, wide = false;
+};
+
+Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines& lines) {
+  std::vector<std::pair<uint64_t, bool>> at;  // column, reached across a wide gap
+  for (const Mark& m : marks) {
+    const uint32_t from = m.from.range().start, mark = m.mark.range().start;
+    if (from >= mark || text.substr(from, mark - from).find('\n') != std::string_view::npos) continue;
+    std::optional<SyntaxToken> gap = m.mark.prev_token();
+    const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
+    at.emplace_back(lines.at(mark).display, g.size() >= 2 || g == "\t");
+  }
+  std::sort(at.begin(), at.end());
+  Lined out;
+  for (size_t i = 0, j = 0; i < at.size(); i = j) {
+    bool wide = false;
+    for (j = i; j < at.size() && at[j].first == at[i].first; ++j) wide = wide || at[j].second;
+    if (j - i < 2) continue;
+    out.shared = true;
+    out.wide = out.wide || wide;
+  }
+  return out;
+}
+
+// The operators of the chain of `op` whose top link is `top`, left to
+// right, as `chain_of` walks them.
+void operators_of(const Link& top, SyntaxKind op, std::vector<SyntaxToken>& out) {
+  std::vector<Link> spine{top};
+  while (std::optional<Link> l = continues(spine.back().left, op)) spine.push_back(*l);
+  for (size_t i = spine.size(); i-- > 0;) {
+    out.push_back(spine[i].op);
+    if (std::optional<Link> right = continues(spine[i].right, op)) operators_of(*right, op, out);
+  }
+}
+
 // The chain of `op` whose top node is `node`, of link `top`. Each node's
-// children are read once.
-void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs) {
+// children are read once. With `broken`, every operator ends its line;
+// with `lined` too, a cell before it lines it up with the others.
+void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs,
+              bool broken = false, bool lined = false) {
   // The left spine, walked with a stack: a + b + c is (a + b) + c.
   std::vector<std::pair<SyntaxNode, Link>> spine{{node, top}};
   while (std::optional<Link> l = continues(spine.back().second.left, op)) {
@@ -59,6 +134,9 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
     add(docs, w.comments.take(w.comments.before(left)));
     spine.emplace_back(left, *l);
   }
+  // Lined up, each operand starts a row: an operator after a break inside
+  // its operand takes no cell, as the next pass would not read it lined up.
+  if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
   docs.push_back(w.node(spine.back().second.left));
   for (size_t i = spine.size(); i-- > 0;) {
     const Link& l = spine[i].second;
@@ -69,15 +147,17 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       docs.push_back(w.token(l.op));
       if (apart) docs.push_back(Doc::space());
     } else {
+      if (lined) docs.push_back(Doc::cell_mark(0));
       docs.push_back(Doc::space());
       docs.push_back(w.token(l.op));
-      docs.push_back(Doc::line());
+      docs.push_back(broken ? Doc::hard_line() : Doc::line());
+      if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
     }
     if (std::optional<Link> right = continues(l.right, op)) {
       // Right-nested chains of one operator (a ** b ** c) nest no deeper
       // than the parser allows.
       add(docs, w.comments.take(w.comments.before(l.right)));
-      chain_of(w, l.right, *right, op, docs);
+      chain_of(w, l.right, *right, op, docs, broken, lined);
       add(docs, w.comments.take(w.comments.after(l.right)));
     } else {
       docs.push_back(w.node(l.right));
@@ -114,9 +194,36 @@ Doc Writer::bin_expr(const SyntaxNode& node) {
   const bool cell = std::exchange(operator_cell, false);
   std::optional<Link> top = link_of(node);
   if (!top) return verbatim(node);
+  // A chain its author broke after every operator, with operators in one
+  // column, keeps one operand per line (`broken`); where the author padded
+  // to that column, the operators line up (`lined`).
+  bool broken = false, lined = false;
+  if (!flat && !cell) {
+    std::vector<SyntaxToken> ops;
+    operators_of(*top, top->op.kind(), ops);
+    std::vector<Mark> marks;
+    std::optional<SyntaxToken> from = first_significant(node);
+    lined = from.has_value();
+    for (const SyntaxToken& op : ops) {
+      lined = lined && ends_line(op);
+      std::optional<SyntaxToken> next = op.next_token();
+      while (next && !significant(next->kind())) next = next->next_token();
+      if (!lined || !next) break;
+      marks.push_back({*from, op});
+      from = next;
+    }
+    if (lined && !holds_comment(node)) {
+      const Lined l = lined_up(marks, text, lines);
+      broken = l.shared;
+      lined = l.shared && l.wide;
+    } else {
+      lined = false;
+    }
+  }
   std::vector<Doc> docs;
   docs.reserve(8);
-  chain_of(*this, node, *top, top->op.kind(), docs);
+  chain_of(*this, node, *top, top->op.kind(), docs, broken, lined);
+  if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
   // Two operands: the space before the operator is the first Space.
   if (cell && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))
     for (Doc& d : docs)
@@ -170,6 +277,16 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     if (flat) return Doc::space();
     return broken ? Doc::hard_line() : Doc::line();
   };
+  // A broken chain whose question marks the author put in one column keeps
+  // them lined up.
+  bool lined = broken && !flat;
+  if (lined) {
+    std::vector<Mark> marks;
+    for (const Step& s : steps)
+      if (std::optional<SyntaxToken> from = first_significant(s.condition)) marks.push_back({*from, s.question});
+    const Lined l = lined_up(marks, text, lines);
+    lined = l.shared && l.wide && !holds_comment(node);
+  }
 
   std::vector<Doc> docs;
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -178,7 +295,9 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     // A condition is measured whole: one that does not fit after an
     // operator goes to the next line with the operator's value, rather than
     // break inside.
+    if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
     docs.push_back(Doc::whole_group(this->node(s.condition)));
+    if (lined) docs.push_back(Doc::cell_mark(0));
     docs.push_back(Doc::space());
     docs.push_back(token(s.question));
     docs.push_back(Doc::space());
@@ -190,6 +309,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   docs.push_back(this->node(last));
   for (size_t i = steps.size(); i-- > 1;) add(docs, comments.take(comments.after(steps[i].owner)));
   if (flat) return Doc::join(std::move(docs));
+  if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
   return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 

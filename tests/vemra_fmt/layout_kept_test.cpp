@@ -53,6 +53,19 @@ std::span<const Case> kept() {
        "module m;\n  always_comb case (s)\n    2'b00:   x = 1; // a\n    2'b01:   x = 3; // a\n    2'b11:   begin\n"
        "      if (longer_condition) x = 1; // b\n      if (c) y = 1;\n    end\n    default: x = 0;\n  endcase\n"
        "endmodule\n"},
+      {"a chain broken after every operator, its operators in one column, stays so and lined up",
+       "module m;\nassign a = first_operand |\n           second_op     |\n           third;\nassign b = x |\n"
+       "           yy | z;\nassign c = p\n         | qq\n         | r;\nassign g = aa &&\n           bb &&\n           "
+       "cc;\n"
+       "endmodule\n",
+       "module m;\n  assign a = first_operand |\n             second_op     |\n             third;\n"
+       "  assign b = x | yy | z;\n  assign c = p | qq | r;\n  assign g = aa &&\n             bb &&\n             cc;\n"
+       "endmodule\n"},
+      {"a broken chain of conditionals keeps its question marks lined up where its author did",
+       "module m;\nassign d = sel_one ? one :\n           sel_2   ? two :\n           three;\n"
+       "assign e = s ? one :\n           sel_2 ? two : three;\nendmodule\n",
+       "module m;\n  assign d = sel_one ? one :\n             sel_2   ? two :\n             three;\n"
+       "  assign e = s ? one :\n             sel_2 ? two :\n             three;\nendmodule\n"},
       {"labelled statements not lined up stay so",
        "module m;\ninitial begin\nA: assert (a) else $error(\"a\");\nLONGER:  x = 1;\nend\nendmodule\n",
        "module m;\n  initial begin\n    A: assert (a) else $error(\"a\");\n    LONGER: x = 1;\n  end\nendmodule\n"},
