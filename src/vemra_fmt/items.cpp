@@ -201,8 +201,10 @@ std::optional<SyntaxToken> main_anchor(const SyntaxNode& row) {
 
 // The cell column where `main_anchor` stands.
 uint64_t main_column(K kind) {
-  return kind == K::PORT || kind == K::PARAM_DECL || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER ? column::NAMES
-                                                                                                     : 0;
+  return kind == K::PORT || kind == K::PARAM_DECL || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER ||
+                 kind == K::TYPEDEF
+             ? column::NAMES
+             : 0;
 }
 
 // The name of a macro call item ("`name"); empty for anything else.
@@ -428,9 +430,13 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   // main column (MAIN_ANCHORS); its declarations' values lined up (VALUES).
   // A run of `if`s or labelled statements is a table only where the author
   // lined it up (BARE).
-  constexpr uint8_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32, NAMES = 64,
-                    BARE = 128;
-  std::vector<uint8_t> hand_runs;
+  // Its typedefs' packed dimensions lined up (DIMS).
+  constexpr uint16_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32, NAMES = 64,
+                     BARE = 128, DIMS = 256;
+  std::vector<uint16_t> hand_runs;
+  // Per item: a typedef whose packed dimensions or parameter values the
+  // author lined up with a neighbour's.
+  std::vector<uint8_t> dims_row(elements.size(), 0);
   // Per item with a main column: the sub-table of its run the author lined
   // it up in (doc::main_mark); NO_MAIN for an item without one.
   constexpr uint64_t NO_MAIN = UINT64_MAX;
@@ -447,14 +453,14 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     RunKey open;
     bool is_open = false;
     size_t rows = 0;
-    bool by_hand = false, lined_up = false, values_up = false, names_up = false;
+    bool by_hand = false, lined_up = false, values_up = false, names_up = false, dims_up = false;
     // The anchor of the run's previous row: where it stands and what
     // stands before it.
     struct Place {
       uint64_t column = 0, indent = 0;
       bool wide = false;  // after two spaces or more, or a tab
     };
-    std::optional<Place> previous, previous_value, previous_name;
+    std::optional<Place> previous, previous_value, previous_name, previous_dims;
     auto wide_before = [](const SyntaxToken& t) {
       std::optional<SyntaxToken> before = t.prev_token();
       const std::string_view gap = before && before->kind() == K::WHITESPACE ? before->text() : std::string_view();
@@ -507,6 +513,27 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         second.reset();
       return line_up(second, previous_name);
     };
+    // The packed dimensions or parameter values of a typedef's type, set
+    // apart from the type, which the rules line up only where its author
+    // did.
+    // Each row that lines its own up with a neighbour's takes the column:
+    // the others keep theirs where they print.
+    size_t dims_before = NONE;
+    auto dims_lined_up = [&](const SyntaxNode& row, size_t i) {
+      std::optional<SyntaxToken> dims;
+      if (row.kind() == K::TYPEDEF)
+        for (const SyntaxNode& t : row.children())
+          if (t.kind() == K::TYPE_REF) {
+            Children c = significant_children(t);
+            if (std::optional<size_t> k = typedef_second(c))
+              dims = c[*k].is_token() ? c[*k].as_token() : first_significant(*c[*k].as_node());
+          }
+      if (!dims) return false;
+      const bool together = line_up(dims, previous_dims);
+      if (together) dims_row[i] = dims_row[dims_before] = 1;
+      dims_before = i;
+      return together;
+    };
     // A run of macro calls, assertions or constraints lines up their
     // arguments or operators only where the author lined its rows up.
     bool hand_cells = false;
@@ -514,9 +541,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       // Lining up matters from a second row on. Case items line up only
       // as their author lined them up: their statements differ too much.
       if (is_open)
-        hand_runs.push_back((rows >= 2 && by_hand
-                                 ? HAND | (lined_up ? LINED : 0) | (values_up ? VALUES : 0) | (names_up ? NAMES : 0)
-                                 : 0) |
+        hand_runs.push_back((rows >= 2 && by_hand ? HAND | (lined_up ? LINED : 0) | (values_up ? VALUES : 0) |
+                                                        (names_up ? NAMES : 0) | (dims_up ? DIMS : 0)
+                                                  : 0) |
                             (by_hand_only || hand_cells ? HAND_ONLY : 0) | (labels(open.key) ? LINED_ONLY : 0) |
                             (labels(open.key) || open.cls == 2 ? MAIN_ANCHORS : 0) |
                             (open.key == K::IF_STMT || open.key == K::LABELED_STMT ? BARE : 0));
@@ -577,6 +604,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         by_hand = by_hand || aligned_by_hand(*e.as_node());
         lined_up = lined(*e.as_node()) || lined_up;
         values_up = value_lined(*e.as_node()) || values_up;
+        dims_up = dims_lined_up(*e.as_node(), i) || dims_up;
         names_up = name_lined(*e.as_node()) || names_up;
         main_column(i);
         hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
@@ -589,9 +617,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         is_open = true;
         rows = row_count(*e.as_node());
         by_hand = aligned_by_hand(*e.as_node());
-        previous = previous_value = previous_name = std::nullopt;
+        previous = previous_value = previous_name = previous_dims = std::nullopt;
         lined_up = lined(*e.as_node());
         values_up = value_lined(*e.as_node());
+        dims_up = dims_lined_up(*e.as_node(), i);
         names_up = name_lined(*e.as_node());
         main_column(i);
         hand_cells = hand_cells || e.kind() == K::MACRO_CALL || e.kind() == K::IMMEDIATE_ASSERTION ||
@@ -609,22 +638,22 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
       }
   }
 
-  const bool outer_lined = lined, outer_values = values_lined, outer_names = names_lined;
+  const bool outer_lined = lined, outer_values = values_lined, outer_names = names_lined, outer_dims = dims_lined;
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> run;
   uint32_t open_run = NONE;
   auto close = [&] {
     if (run.empty()) return;
-    const uint8_t r = hand_runs[open_run];
+    const uint16_t r = hand_runs[open_run];
     // A list the rules would not lay out one entry per line, and case
     // items, line up their code only as their author did.
     Doc rows = Doc::join(std::move(run));
     const bool comments_only = ((r & HAND_ONLY) && !(r & HAND)) || ((r & LINED_ONLY) && !(r & LINED));
-
     const uint8_t lined_flag = !(r & LINED) ? 0 : (r & MAIN_ANCHORS) ? doc::LINED_MAIN : doc::LINED_SECOND;
     const uint8_t flags = ((r & HAND) ? doc::STRICT : 0) | lined_flag | ((r & HAND_ONLY) ? doc::HAND_ONLY : 0) |
-                          ((r & VALUES) ? doc::LINED_VALUE : 0) | ((r & NAMES) ? doc::LINED_NAMES : 0);
+                          ((r & VALUES) ? doc::LINED_VALUE : 0) | ((r & NAMES) ? doc::LINED_NAMES : 0) |
+                          ((r & DIMS) ? doc::LINED_SECOND : 0);
     sequence.push_back(comments_only ? Doc::comments_table(std::move(rows)) : Doc::table(std::move(rows), flags));
     run.clear();
   };
@@ -634,6 +663,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     lined = run_of[i] != NONE && (hand_runs[run_of[i]] & LINED);
     values_lined = run_of[i] != NONE && (hand_runs[run_of[i]] & VALUES);
     names_lined = run_of[i] != NONE && (hand_runs[run_of[i]] & NAMES);
+    dims_lined = run_of[i] != NONE && (hand_runs[run_of[i]] & DIMS) && dims_row[i];
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
@@ -683,6 +713,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   close();
   lined = outer_lined;
   values_lined = outer_values;
+  dims_lined = outer_dims;
   names_lined = outer_names;
   return Doc::join(std::move(sequence));
 }

@@ -24,6 +24,12 @@ bool declaration_type(const SyntaxNode& type) {
                p->kind() == K::PARAM_DECL);
 }
 
+// The type a typedef names.
+bool typedef_type(const SyntaxNode& type) {
+  std::optional<SyntaxNode> p = type.parent();
+  return p && p->kind() == K::TYPEDEF;
+}
+
 // Only spaces and tabs between the offsets: no line break, no comment.
 bool on_one_line(std::string_view text, uint32_t from, uint32_t to) {
   if (to < from || to > text.size()) return false;
@@ -58,8 +64,8 @@ Doc Writer::typedef_decl(const SyntaxNode& node) {
     return verbatim(node);
   // A name that does not fit after a long type goes to the next line. In a
   // run the author lined up, the names line up.
-  return Doc::cat(spaced(slice(c, 0, n - 2)), lined ? Doc::cell_mark(0) : Doc(), deeper_if_long(*c[n - 2].as_node()),
-                  element(c[n - 1]));
+  return Doc::cat(spaced(slice(c, 0, n - 2)), lined ? Doc::cell_mark(column::NAMES) : Doc(),
+                  deeper_if_long(*c[n - 2].as_node()), element(c[n - 1]));
 }
 
 Doc Writer::enum_variant(const SyntaxNode& node) {
@@ -86,6 +92,9 @@ Doc Writer::type_ref(const SyntaxNode& node) {
   Children c = significant_children(node);
   for (const SyntaxElement& e : c)
     if (e.is_node() && !node_of(e, K::DIMENSION, K::ARG_LIST)) return verbatim(node);
+  // A typedef's packed dimensions or parameter values, set apart from its
+  // type, line up in that column too.
+  const size_t second = dims_lined && typedef_type(node) ? typedef_second(c).value_or(c.size()) : c.size();
   std::vector<Doc> out;
   out.reserve(c.size() * 2);
   for (size_t i = 0; i < c.size(); ++i) {
@@ -97,10 +106,17 @@ Doc Writer::type_ref(const SyntaxNode& node) {
     // column of their own.
     if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) && declaration_type(node))
       out.push_back(Doc::cell_mark(column::DIMENSIONS));
+    if (i == second) out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));
     out.push_back(element(c[i]));
   }
   return Doc::concat(std::move(out));
+}
+
+std::optional<size_t> typedef_second(const Children& c) {
+  for (size_t k = 1; k < c.size(); ++k)
+    if ((is_node(c[k], K::DIMENSION) && !is_node(c[k - 1], K::DIMENSION)) || is_token(c[k], K::HASH)) return k;
+  return std::nullopt;
 }
 
 Doc Writer::import_decl(const SyntaxNode& node) {

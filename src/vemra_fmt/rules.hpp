@@ -91,6 +91,8 @@ class Writer {
   bool values_lined = false;
   // Likewise for the second of several names a declaration declares.
   bool names_lined = false;
+  // Likewise for the packed dimensions of typedefs' types.
+  bool dims_lined = false;
   // Set for the next `items` call only: its runs form tables only where the
   // author lined them up (a list the rules would not put one entry per line).
   bool tables_by_hand_only = false;
@@ -402,6 +404,10 @@ class Children {
 
 // The child elements that are not white space, comments or directive trivia.
 Children significant_children(const SyntaxNode& node);
+
+// In the children of a typedef's type, where its second column starts:
+// the first packed dimension, or the `#` of its parameter values.
+std::optional<size_t> typedef_second(const Children& c);
 // The first and last significant token inside the node, at any depth.
 using vemra_syntax::facts::first_significant;
 using vemra_syntax::facts::last_significant;

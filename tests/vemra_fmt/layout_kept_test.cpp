@@ -81,6 +81,17 @@ std::span<const Case> kept() {
        "package p;\n  typedef logic [W-1:0]    id_t;\n  typedef logic [WIDE-1:0] addr_t;\n  typedef int              "
        "x_t;\n\n"
        "  typedef logic [3:0] n_t;\n  typedef int unsigned u_t;\nendpackage\n"},
+      {"typedefs keep the column of dimensions or parameter values the author lined up, the other rows theirs",
+       "package p;\ntypedef logic unsigned [7:0]  u8_t;\ntypedef logic signed   [7:0]  s8_t;\ntypedef logic [3:0] "
+       "n_t;\n\n"
+       "typedef cls_a  #(.W(W), .D(D)) a_t;\ntypedef cls_bb #(.W(W))        b_t;\ntypedef logic [7:0]    byte_t;\n\n"
+       "typedef mem_id_t [N-1:0] id_t;\ntypedef port_t [N-1:0] port_t;\nendpackage\n",
+       "package p;\n  typedef logic unsigned [7:0] u8_t;\n  typedef logic signed   [7:0] s8_t;\n"
+       "  typedef logic [3:0]          n_t;\n\n  typedef cls_a  #(.W(W), .D(D)) a_t;\n  typedef cls_bb #(.W(W))        "
+       "b_t;\n"
+       "  typedef logic [7:0]            byte_t;\n\n  typedef mem_id_t [N-1:0] id_t;\n  typedef port_t [N-1:0] "
+       "port_t;\n"
+       "endpackage\n"},
       {"packed dimensions set apart from their types keep their column",
        "module m (\n  input  fu_data_t    [N-1:0]          fu_data_i,\n  input  logic                         clk_i,\n"
        "  output logic        [3:0]            q_o\n);\n  TagType    [0:N]    tag_q;\n  logic      [0:N]    mask_q;\n"
