@@ -36,6 +36,12 @@ struct Text {
     return {b, e};
   }
 
+  // Whether the line from `offset` holds a comment first, after white space.
+  bool comment_at(uint64_t offset) const {
+    const size_t i = text.find_first_not_of(" \t", offset);
+    return i != std::string_view::npos && text.substr(i, 2) == "//";
+  }
+
   // Characters from `offset` to the end of its line.
   uint64_t width_at(uint64_t offset) const {
     uint64_t n = 0;
@@ -71,7 +77,11 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t) {
   for (size_t k = n; k >= 1; sum -= pads[--k]) {
     if ((k == n ? end : code_end) + sum > t.width) continue;
     bool fits = std::all_of(later.begin(), later.end(), [&](const Continuation& c) {
-      return t.width_at(c.start) + moved(c, row, pads, k) <= t.width;
+      const uint64_t w = t.width_at(c.start);
+      // A comment line already past the width passes it wherever it goes:
+      // it keeps no row out of the table.
+      if (w > t.width && t.comment_at(c.start)) return true;
+      return w + moved(c, row, pads, k) <= t.width;
     });
     if (fits) return k;
   }

@@ -38,6 +38,11 @@ std::span<const Case> kept() {
       {"case items not lined up stay so, and their assignments too",
        "module m;\nalways_comb case (s)\nIDLE: n = A;\nRUNNING:  nn = B; // c\nendcase\nendmodule\n",
        "module m;\n  always_comb case (s)\n    IDLE: n = A;\n    RUNNING: nn = B; // c\n  endcase\nendmodule\n"},
+      {"a comment block whose line was past the width already keeps no row out of the table",
+       "module m #(\n  parameter A_LONG = 1,\n  parameter B      = 0 // c\n"
+       "                       // a comment line already past the width\n) ();\nendmodule\n",
+       nullptr,
+       {40}},
       {"labelled assertions lined up after their labels stay lined up, with their conditions",
        "module m;\ninitial begin\nNoPorts:  assert (NoPorts > 0) else $fatal(1, \"ports\");\n"
        "MaxTnx:   assert (MaxTrans   > 0) else $fatal(1, \"transactions\");\nend\n"
