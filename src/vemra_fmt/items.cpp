@@ -303,8 +303,9 @@ Doc region(Writer& w, Elements elements, size_t i) {
                   std::move(rest));
 }
 
-// Items whose code starts after a label and its colon: they line up that
-// code only as their author did, as it differs too much from row to row.
+// Items whose code starts after a label and its colon, or after an `if`'s
+// condition: they line up that code only as their author did, as it
+// differs too much from row to row.
 bool labels(K kind) { return kind == K::CASE_ITEM || kind == K::LABELED_STMT || kind == K::IF_STMT; }
 
 // A labelled immediate assertion, whose condition and `else` line up in a
@@ -427,10 +428,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
   // Per run: lined up by hand (HAND), also in the column of its anchors
   // (LINED); lining up its code only when lined up by hand (HAND_ONLY), or
   // in the column of its anchors (LINED_ONLY); its anchors stand in its
-  // main column (MAIN_ANCHORS); its declarations' values lined up (VALUES).
-  // A run of `if`s or labelled statements is a table only where the author
-  // lined it up (BARE).
-  // Its typedefs' packed dimensions lined up (DIMS).
+  // main column (MAIN_ANCHORS); its declarations' values lined up (VALUES),
+  // their second names (NAMES), its typedefs' packed dimensions or
+  // parameter values (DIMS); a table only where the author lined it up, as
+  // runs of `if`s and labelled statements are (BARE).
   constexpr uint16_t HAND = 1, LINED = 2, HAND_ONLY = 4, LINED_ONLY = 8, MAIN_ANCHORS = 16, VALUES = 32, NAMES = 64,
                      BARE = 128, DIMS = 256;
   std::vector<uint16_t> hand_runs;
@@ -515,9 +516,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     };
     // The packed dimensions or parameter values of a typedef's type, set
     // apart from the type, which the rules line up only where its author
-    // did.
-    // Each row that lines its own up with a neighbour's takes the column:
-    // the others keep theirs where they print.
+    // did: each row that lines its own up with a neighbour's takes the
+    // column, the others keep theirs where they print.
     size_t dims_before = NONE;
     auto dims_lined_up = [&](const SyntaxNode& row, size_t i) {
       std::optional<SyntaxToken> dims;

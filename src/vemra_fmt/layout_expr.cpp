@@ -198,26 +198,26 @@ Doc Writer::bin_expr(const SyntaxNode& node) {
   // column, keeps one operand per line (`broken`); where the author padded
   // to that column, the operators line up (`lined`).
   bool broken = false, lined = false;
-  if (!flat && !cell) {
+  // Every operator must end its line: the top one is asked first, so most
+  // chains cost nothing more.
+  if (!flat && !cell && ends_line(top->op)) {
     std::vector<SyntaxToken> ops;
     operators_of(*top, top->op.kind(), ops);
     std::vector<Mark> marks;
     std::optional<SyntaxToken> from = first_significant(node);
-    lined = from.has_value();
+    bool ends = from.has_value();
     for (const SyntaxToken& op : ops) {
-      lined = lined && ends_line(op);
+      ends = ends && ends_line(op);
       std::optional<SyntaxToken> next = op.next_token();
       while (next && !significant(next->kind())) next = next->next_token();
-      if (!lined || !next) break;
+      if (!ends || !next) break;
       marks.push_back({*from, op});
       from = next;
     }
-    if (lined && !holds_comment(node)) {
+    if (ends && !holds_comment(node)) {
       const Lined l = lined_up(marks, text, lines);
       broken = l.shared;
       lined = l.shared && l.wide;
-    } else {
-      lined = false;
     }
   }
   std::vector<Doc> docs;
@@ -292,10 +292,10 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     if (i) add(docs, comments.take(comments.before(s.owner)));
+    if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
     // A condition is measured whole: one that does not fit after an
     // operator goes to the next line with the operator's value, rather than
     // break inside.
-    if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
     docs.push_back(Doc::whole_group(this->node(s.condition)));
     if (lined) docs.push_back(Doc::cell_mark(0));
     docs.push_back(Doc::space());
