@@ -344,7 +344,12 @@ Doc Comments::take(std::optional<Range> range, bool lead) const {
       i = j;
       continue;
     }
-    if ((first.before != 0 || first.place != Place::Before) && (lead || i != range->first))
+    // A block comment right after an opening bracket is glued to it, as
+    // the last one before a closing bracket is to that: `(/*unused*/)`.
+    const bool opened =
+        first.before == 0 && first.place == Place::AfterToken && first.token.kind() == K::BLOCK_COMMENT &&
+        (first.anchor.kind() == K::L_PAREN || first.anchor.kind() == K::L_BRACK || first.anchor.kind() == K::L_BRACE);
+    if ((first.before != 0 || first.place != Place::Before) && (lead || i != range->first) && !opened)
       out.push_back(breaks(first.before));
     // A comment trailing a construct is a cell whether or not the source
     // broke the line after it: the layout often does (before `end`), and a
