@@ -88,6 +88,11 @@ Doc token_text(const SyntaxToken& t) {
 Doc Writer::token(const SyntaxToken& t) {
   std::optional<comments::Range> after = comments.after_token(t);
   if (!after) return token_text(t);
+  // A line the comments break after an opening bracket continues one level
+  // in, so that what the brackets hold does not read as a line of its own.
+  const K k = t.kind();
+  if (k == K::L_PAREN || k == K::L_BRACK || k == K::L_BRACE || k == K::APOSTROPHE_L_BRACE)
+    return Doc::cat(token_text(t), Doc::indent(comments.take(after)));
   return Doc::cat(token_text(t), comments.take(after));
 }
 
