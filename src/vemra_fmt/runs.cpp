@@ -1,0 +1,546 @@
+// The reading of a list's runs, and the readings of the author's layout
+// that the layout rules share.
+#include "vemra_fmt/runs.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace vemra_fmt::runs {
+
+using namespace rules;
+using K = SyntaxKind;
+
+namespace {
+
+bool is_separator(const SyntaxElement& e) { return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA); }
+
+// Which items share an alignment table. Class 0 and 1 join only items with
+// the same key; class 2 joins any class-2 item.
+struct RunKey {
+  uint8_t cls = 0;
+  K key = K::LAST;
+
+  bool joins(const RunKey& run) const { return cls == run.cls && (cls == 2 || key == run.key); }
+};
+
+// The key of an item; none for tokens and for skipped nodes.
+std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
+  std::optional<SyntaxNode> n = e.as_node();
+  if (!n || skip) return std::nullopt;
+  switch (n->kind()) {
+    case K::ENUM_VARIANT:
+    case K::STRUCT_MEMBER:
+    case K::VAR_DECL:
+    case K::PARAM_DECL:
+    case K::PORT:
+    case K::CONTINUOUS_ASSIGN:
+    case K::BINS:
+    case K::PROCEDURAL_ASSIGN:
+    case K::CASE_ITEM:
+    case K::LABELED_STMT:
+    // Macro calls and assertions line up their arguments and conditions
+    // apart from the rows around them.
+    case K::MACRO_CALL:
+    case K::IMMEDIATE_ASSERTION: return RunKey{0, n->kind()};
+    case K::EXPR_STMT: {
+      // Assignment statements line up with those of the same operator.
+      std::optional<SyntaxNode> first = n->first_child();
+      if (first && first->kind() == K::ASSIGNMENT) {
+        Children c = significant_children(*first);
+        if (c.size() >= 2) return RunKey{1, c[1].kind()};
+      }
+      return RunKey{2, K::LAST};
+    }
+    // An `if` whose statement follows its condition on the line.
+    case K::IF_STMT: return if_body(*n) ? std::optional(RunKey{0, K::IF_STMT}) : std::nullopt;
+    case K::IMPORT_DECL:
+    case K::CONSTRAINT_EXPR:
+    case K::SOLVE_BEFORE:
+    case K::RETURN_STMT:
+    case K::DISABLE_STMT: return RunKey{2, K::LAST};
+    case K::TYPEDEF:
+      for (const SyntaxNode& c : n->children())
+        if (c.kind() == K::ENUM_TYPE || c.kind() == K::STRUCT_TYPE || c.kind() == K::UNION_TYPE) return std::nullopt;
+      return RunKey{2, K::LAST};
+    default: return std::nullopt;
+  }
+}
+
+// Whether a lone semicolon after `e` shares the last line of `e`: after
+// an item that does not end in a semicolon of its own (`end`, `join_none`, a
+// macro call), and after a semicolon or comma when the author did not write
+// it alone on its line (`x = 1;;`); never after a directive, whose line it
+// would join.
+bool ends_line_of(const SyntaxElement& e, const SyntaxNode& n) {
+  std::optional<SyntaxToken> last = e.as_token();
+  if (std::optional<SyntaxNode> prev = e.as_node()) {
+    if (prev->kind() == K::DIRECTIVE || prev->kind() == K::CONDITIONAL_REGION) return false;
+    last = last_significant(*prev);
+  } else if (!is_separator(e)) {
+    return false;
+  }
+  if (!last) return false;
+  for (const SyntaxNode& a : last->ancestors())
+    if (a.kind() == K::DIRECTIVE) return false;
+  if (last->kind() != K::SEMICOLON && last->kind() != K::COMMA) return true;
+  // After a separator, where the author did not write the semicolon alone
+  // on its line. The line breaks between tokens count, not those inside a
+  // comment, which the layout keeps wherever the comment goes.
+  auto breaks_after = [](const SyntaxToken& from) {
+    std::optional<SyntaxToken> t = from.next_token();
+    for (; t && !significant(t->kind()); t = t->next_token())
+      if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) return true;
+    return !t;
+  };
+  const std::optional<SyntaxToken> semicolon = first_significant(n);
+  return !breaks_after(*last) || !semicolon || !breaks_after(*semicolon);
+}
+
+// Whether a comment placed before the node starts a line of its own.
+bool comment_lines_before(const comments::Comments& table, const SyntaxNode& n) {
+  if (std::optional<comments::Range> r = table.before(n))
+    for (uint32_t i = r->first; i < r->end; ++i)
+      if (table.all()[i].before != 0) return true;
+  return false;
+}
+
+// Whether an empty line stands between the item and the one before it:
+// in the white space before it, or around the comments placed before it.
+bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Doc& blank) {
+  if (!blank.empty()) return true;
+  if (std::optional<comments::Range> r = table.before(n))
+    for (uint32_t i = r->first; i < r->end; ++i)
+      if (table.all()[i].before >= 2 || table.all()[i].after >= 2) return true;
+  return false;
+}
+
+// Where a row has the column that the rules line up only where its author
+// did: the declared name of a typedef, the statement of a case item or a
+// labelled statement after its colon, the statement of an `if` without
+// `else` after its condition, the packed dimensions of a declaration's
+// type.
+std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
+  Children c = significant_children(row);
+  switch (row.kind()) {
+    case K::TYPEDEF:
+      if (c.size() >= 3 && c[c.size() - 2].kind() == K::DECLARATOR)
+        return first_significant(*c[c.size() - 2].as_node());
+      return std::nullopt;
+    case K::CASE_ITEM:
+    case K::LABELED_STMT:
+      if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON)
+        return first_significant(*c.back().as_node());
+      return std::nullopt;
+    case K::IF_STMT:
+      if (std::optional<SyntaxNode> then = if_body(row)) return first_significant(*then);
+      return std::nullopt;
+    case K::PORT:
+    case K::VAR_DECL:
+    case K::STRUCT_MEMBER:
+    case K::PARAM_DECL:
+      for (const SyntaxElement& e : c) {
+        if (e.kind() != K::TYPE_REF) continue;
+        Children t = significant_children(*e.as_node());
+        for (size_t i = 1; i < t.size(); ++i)
+          if (t[i].kind() == K::DIMENSION && t[i - 1].kind() != K::DIMENSION) return first_significant(*t[i].as_node());
+        return std::nullopt;
+      }
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// Where the main column of a row starts: the first declared name, the
+// statement of a case item, the operator of an assignment, the `=` of an
+// enum constant or bins.
+std::optional<SyntaxToken> main_anchor(const SyntaxNode& row) {
+  Children c = significant_children(row);
+  switch (row.kind()) {
+    case K::PORT:
+    case K::PARAM_DECL:
+    case K::VAR_DECL:
+    case K::STRUCT_MEMBER:
+      for (const SyntaxElement& e : c)
+        if (e.kind() == K::DECLARATOR) return first_significant(*e.as_node());
+      return std::nullopt;
+    case K::TYPEDEF:
+    case K::CASE_ITEM:
+    case K::LABELED_STMT:
+    case K::IF_STMT: return anchor(row);
+    case K::ENUM_VARIANT:
+    case K::BINS:
+      for (const SyntaxElement& e : c)
+        if (e.kind() == K::EQ) return e.as_token();
+      return std::nullopt;
+    case K::CONTINUOUS_ASSIGN:
+    case K::PROCEDURAL_ASSIGN:
+    case K::EXPR_STMT:
+      for (const SyntaxElement& e : c)
+        if (e.kind() == K::ASSIGNMENT) {
+          Children a = significant_children(*e.as_node());
+          return a.size() >= 2 && a[1].is_token() ? a[1].as_token() : std::nullopt;
+        }
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// Items whose code starts after a label and its colon, or after an `if`'s
+// condition: they line up that code only as their author did, as it
+// differs too much from row to row.
+bool labels(K kind) { return kind == K::CASE_ITEM || kind == K::LABELED_STMT || kind == K::IF_STMT; }
+
+// The rows an item makes in its table: one, or one per assignment of a
+// statement that makes several.
+size_t row_count(const SyntaxNode& node) {
+  size_t n = 0;
+  if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN)
+    for (const SyntaxNode& c : node.children()) n += c.kind() == K::ASSIGNMENT;
+  return std::max<size_t>(n, 1);
+}
+
+// Reads one list's runs: the state of the run open while the items are
+// walked in order, and what the reading has found so far.
+class Reader {
+ public:
+  explicit Reader(const List& list) : list_(list) {
+    out_.items.resize(list.elements.size());
+    for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
+  }
+
+  Reading read() &&;
+
+ private:
+  // Where a column of a row stands, and what stands before it.
+  struct Place {
+    uint64_t column = 0, indent = 0;
+    bool wide = false;  // after two spaces or more, or a tab
+  };
+  // A row of the open run with its main column on its first line: its
+  // index and that column's display column.
+  struct Main {
+    size_t item;
+    uint64_t column;
+  };
+
+  // A semicolon after a statement that does not end in one (`end;`,
+  // `join_none;`, a macro call used as a statement) stays on its line, as
+  // does a second one the author put there; like a separator, it does not
+  // break a run.
+  bool glued(size_t i) const;
+  // Whether item i joins the open run: of its key, with no empty line
+  // before it, so that each table is one block the author did or did not
+  // line up.
+  bool joins(size_t i, const RunKey& key) const;
+  // Starts a run at item i, or adds item i to the open one.
+  void start(size_t i, const RunKey& key);
+  void add(size_t i);
+  // Ends the open run: records it and the sub-tables of its rows.
+  void close();
+  // Whether `a` stands where the same column of the run's previous row
+  // does, one of them reached across a gap the author widened.
+  bool line_up(std::optional<SyntaxToken> a, std::optional<Place>& before);
+  // The `=` of a declaration of one variable, whose value the rules line
+  // up only where its author did.
+  bool value_lined(const SyntaxNode& row);
+  // The second of several names a declaration declares, which the rules
+  // line up only where its author did.
+  bool name_lined(const SyntaxNode& row);
+  // The packed dimensions or parameter values of a typedef's type, set
+  // apart from the type, which the rules line up only where its author
+  // did: each row that lines its own up with a neighbour's takes the
+  // column, the others keep theirs where they print.
+  bool dims_lined_up(const SyntaxNode& row, size_t i);
+  // Records where row i has its main column.
+  void main_column_of(size_t i);
+
+  const List& list_;
+  Reading out_;
+  RunKey open_;
+  bool is_open_ = false;
+  size_t rows_ = 0;
+  bool by_hand_ = false, lined_up_ = false, values_up_ = false, names_up_ = false, dims_up_ = false;
+  // A run of macro calls, assertions or constraints lines up their
+  // arguments or operators only where the author lined its rows up.
+  bool hand_cells_ = false;
+  // The anchors of the run's previous row, per column.
+  std::optional<Place> previous_, previous_value_, previous_name_, previous_dims_;
+  size_t dims_before_ = SIZE_MAX;
+  std::vector<Main> mains_;
+  std::vector<size_t> anchored_;  // the rows of the open run with a main column anywhere
+};
+
+bool Reader::glued(size_t i) const {
+  const Elements elements = list_.elements;
+  std::optional<SyntaxNode> n = elements[i].as_node();
+  const std::optional<SyntaxElement> before = i > 0 ? std::optional(elements[i - 1]) : list_.previous;
+  return n && before && lone_semicolon(*n) && ends_line_of(*before, *n) && !comment_lines_before(list_.comments, *n);
+}
+
+bool Reader::joins(size_t i, const RunKey& key) const {
+  if (!is_open_ || !key.joins(open_)) return false;
+  const SyntaxNode n = *list_.elements[i].as_node();
+  std::optional<SyntaxToken> first = first_significant(n);
+  return !blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc());
+}
+
+bool Reader::line_up(std::optional<SyntaxToken> a, std::optional<Place>& before) {
+  // A row without the column leaves the rows around it neighbours.
+  if (!a || !a->prev_token()) return false;
+  const auto at = list_.lines.at(a->range().start);
+  std::optional<SyntaxToken> gap_token = a->prev_token();
+  const std::string_view gap = gap_token && gap_token->kind() == K::WHITESPACE ? gap_token->text() : std::string_view();
+  const Place p{at.display, at.indent, gap.find('\n') == std::string_view::npos && (gap.size() >= 2 || gap == "\t")};
+  const bool together = before && before->column == p.column && before->indent == p.indent && (before->wide || p.wide);
+  before = p;
+  return together;
+}
+
+bool Reader::value_lined(const SyntaxNode& row) {
+  std::optional<SyntaxToken> eq;
+  if (row.kind() == K::VAR_DECL) {
+    Children c = significant_children(row);
+    size_t names = 0;
+    for (const SyntaxElement& e : c)
+      if (e.kind() == K::DECLARATOR) {
+        ++names;
+        for (const SyntaxElement& x : significant_children(*e.as_node()))
+          if (x.kind() == K::EQ) eq = x.as_token();
+      }
+    if (names != 1) eq.reset();
+  }
+  return line_up(eq, previous_value_);
+}
+
+bool Reader::name_lined(const SyntaxNode& row) {
+  std::optional<SyntaxToken> second;
+  if (row.kind() == K::VAR_DECL) {
+    size_t names = 0;
+    for (const SyntaxElement& e : significant_children(row))
+      if (e.kind() == K::DECLARATOR && ++names == 2) second = first_significant(*e.as_node());
+  }
+  // Only on the row's first line: one below is no cell.
+  std::optional<SyntaxToken> first = first_significant(row);
+  if (second && first &&
+      list_.text.substr(first->range().start, second->range().start - first->range().start).find('\n') !=
+          std::string_view::npos)
+    second.reset();
+  return line_up(second, previous_name_);
+}
+
+bool Reader::dims_lined_up(const SyntaxNode& row, size_t i) {
+  std::optional<SyntaxToken> dims;
+  if (row.kind() == K::TYPEDEF)
+    for (const SyntaxNode& t : row.children())
+      if (t.kind() == K::TYPE_REF) {
+        Children c = significant_children(t);
+        if (std::optional<size_t> k = typedef_second(c))
+          dims = c[*k].is_token() ? c[*k].as_token() : first_significant(*c[*k].as_node());
+      }
+  if (!dims) return false;
+  const bool together = line_up(dims, previous_dims_);
+  if (together) out_.items[i].dims = out_.items[dims_before_].dims = true;
+  dims_before_ = i;
+  return together;
+}
+
+void Reader::main_column_of(size_t i) {
+  const SyntaxNode n = *list_.elements[i].as_node();
+  std::optional<SyntaxToken> a = main_anchor(n);
+  if (!a) return;
+  anchored_.push_back(i);
+  std::optional<SyntaxToken> first = first_significant(n);
+  // Only a column on the row's first line lines up, and not one right
+  // after a comment, which alignment does not pad.
+  if (!first || a->range().start < first->range().start ||
+      list_.text.substr(first->range().start, a->range().start - first->range().start).find('\n') !=
+          std::string_view::npos)
+    return;
+  std::optional<SyntaxToken> before = a->prev_token();
+  while (before && before->kind() == K::WHITESPACE) before = before->prev_token();
+  if (before && (before->kind() == K::LINE_COMMENT || before->kind() == K::BLOCK_COMMENT)) return;
+  mains_.push_back({i, list_.lines.at(a->range().start).display});
+}
+
+void Reader::start(size_t i, const RunKey& key) {
+  const SyntaxNode n = *list_.elements[i].as_node();
+  open_ = key;
+  is_open_ = true;
+  rows_ = row_count(n);
+  by_hand_ = aligned_by_hand(n);
+  previous_ = previous_value_ = previous_name_ = previous_dims_ = std::nullopt;
+  lined_up_ = line_up(anchor(n), previous_);
+  values_up_ = value_lined(n);
+  dims_up_ = dims_lined_up(n, i);
+  names_up_ = name_lined(n);
+  main_column_of(i);
+  hand_cells_ =
+      hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION || n.kind() == K::CONSTRAINT_EXPR;
+}
+
+void Reader::add(size_t i) {
+  const SyntaxNode n = *list_.elements[i].as_node();
+  rows_ += row_count(n);
+  by_hand_ = by_hand_ || aligned_by_hand(n);
+  lined_up_ = line_up(anchor(n), previous_) || lined_up_;
+  values_up_ = value_lined(n) || values_up_;
+  dims_up_ = dims_lined_up(n, i) || dims_up_;
+  names_up_ = name_lined(n) || names_up_;
+  main_column_of(i);
+  hand_cells_ =
+      hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION || n.kind() == K::CONSTRAINT_EXPR;
+}
+
+void Reader::close() {
+  if (is_open_) {
+    // Lining up matters from a second row on. Case items line up only as
+    // their author lined them up: their statements differ too much.
+    Run r;
+    r.by_hand = rows_ >= 2 && by_hand_;
+    r.anchors_lined = r.by_hand && lined_up_;
+    r.values_lined = r.by_hand && values_up_;
+    r.names_lined = r.by_hand && names_up_;
+    r.dims_lined = r.by_hand && dims_up_;
+    r.hand_only = list_.by_hand_only || hand_cells_;
+    r.anchors_only = labels(open_.key);
+    r.main_anchors = labels(open_.key) || open_.cls == 2;
+    r.bare = open_.key == K::IF_STMT || open_.key == K::LABELED_STMT;
+    out_.runs.push_back(r);
+  }
+  // The sub-tables: the rows that share their main column, as the author
+  // lined them up; the other rows are in none. Where no two rows share it,
+  // all the rows form one table.
+  std::vector<uint64_t> columns;
+  if (is_open_ && rows_ >= 2 && by_hand_)
+    for (const Main& m : mains_)
+      if (std::find(columns.begin(), columns.end(), m.column) == columns.end() &&
+          std::count_if(mains_.begin(), mains_.end(), [&](const Main& o) { return o.column == m.column; }) >= 2)
+        columns.push_back(m.column);
+  for (size_t i : anchored_) out_.items[i].sub = 0;
+  for (const Main& m : mains_) {
+    const auto at = std::find(columns.begin(), columns.end(), m.column);
+    out_.items[m.item].sub = columns.empty()       ? 1
+                             : at == columns.end() ? doc::LONE
+                                                   : static_cast<uint64_t>(at - columns.begin()) + 1;
+  }
+  mains_.clear();
+  anchored_.clear();
+  is_open_ = false;
+  hand_cells_ = false;
+}
+
+Reading Reader::read() && {
+  const Elements elements = list_.elements;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const SyntaxElement& e = elements[i];
+    Item& item = out_.items[i];
+    item.skip =
+        e.is_node() &&
+        ((list_.may_skip && skipped(*e.as_node())) ||
+         (!list_.kept.empty() && std::find(list_.kept.begin(), list_.kept.end(), e.range()) != list_.kept.end()));
+    const std::optional<RunKey> key = run_key(e, item.skip);
+    if (key && joins(i, *key)) {
+      add(i);
+    } else if (is_open_ && (is_separator(e) || item.glued)) {
+    } else {
+      close();
+      if (!key) continue;
+      start(i, *key);
+    }
+    item.run = static_cast<uint32_t>(out_.runs.size());
+    item.row = key.has_value() && !item.glued;
+  }
+  close();
+  // A bare run its author did not line up is no run: its items print as
+  // any others, with no cells for a table around them.
+  for (Item& item : out_.items)
+    if (item.run != NO_RUN && out_.runs[item.run].bare && !out_.runs[item.run].anchors_lined) {
+      item.run = NO_RUN;
+      item.row = false;
+      item.sub = NO_MAIN;
+    }
+  return std::move(out_);
+}
+
+}  // namespace
+
+Reading read(const List& list) { return Reader(list).read(); }
+
+uint64_t main_column(SyntaxKind kind) {
+  return kind == K::PORT || kind == K::PARAM_DECL || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER ||
+                 kind == K::TYPEDEF
+             ? column::NAMES
+             : 0;
+}
+
+bool lone_semicolon(const SyntaxNode& n) {
+  if (is_empty_stmt(n)) return true;
+  if (n.kind() != K::CASE_ITEM && n.kind() != K::CONSTRAINT_EXPR && n.kind() != K::VERBATIM) return false;
+  Children c = significant_children(n);
+  if (c.size() != 1) return false;
+  if (n.kind() != K::CASE_ITEM) return c[0].is_token() && c[0].kind() == K::SEMICOLON;
+  return c[0].is_node() && is_empty_stmt(*c[0].as_node());
+}
+
+}  // namespace vemra_fmt::runs
+
+namespace vemra_fmt::rules {
+
+using K = SyntaxKind;
+
+bool aligned_by_hand(const SyntaxNode& node) {
+  // The later assignments of a statement are rows of their own.
+  if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN) {
+    bool later = false;
+    for (const SyntaxNode& c : node.children())
+      if (c.kind() == K::ASSIGNMENT) {
+        if (later && aligned_by_hand(c)) return true;
+        later = true;
+      }
+  }
+  std::optional<SyntaxToken> t = first_significant(node);
+  const std::optional<SyntaxToken> last = last_significant(node);
+  if (!t || !last) return false;
+  bool after_code = false;
+  for (; t; t = t->next_token()) {
+    const K k = t->kind();
+    if (k == K::WHITESPACE) {
+      const std::string_view s = t->text();
+      // Cells lie on a row's first line; what follows lines up in tables of
+      // its own.
+      if (s.find('\n') != std::string_view::npos) return false;
+      if (after_code && (s.size() >= 2 || s == "\t")) {
+        std::optional<SyntaxToken> next = t->next_token();
+        if (next && next->kind() != K::LINE_COMMENT && next->kind() != K::BLOCK_COMMENT &&
+            next->range().end <= last->range().end)
+          return true;
+      }
+      after_code = false;
+    } else {
+      after_code = k != K::LINE_COMMENT && k != K::BLOCK_COMMENT;
+    }
+    if (*t == *last) break;
+  }
+  return false;
+}
+
+bool written_one_per_line(std::string_view text, Elements elements) {
+  std::optional<SyntaxToken> previous;
+  size_t entries = 0;
+  for (const SyntaxElement& e : elements) {
+    std::optional<SyntaxNode> n = e.as_node();
+    if (!n) continue;
+    std::optional<SyntaxToken> first = first_significant(*n);
+    std::optional<SyntaxToken> last = last_significant(*n);
+    if (!first || !last) continue;
+    if (previous) {
+      const uint32_t from = previous->range().end, to = first->range().start;
+      if (to < from || text.substr(from, to - from).find('\n') == std::string_view::npos) return false;
+    }
+    previous = last;
+    ++entries;
+  }
+  return entries >= 2;
+}
+
+}  // namespace vemra_fmt::rules

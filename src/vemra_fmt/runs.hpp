@@ -1,0 +1,134 @@
+// How the author laid out a list of items, read once before any of it is
+// laid out: which items form runs (the rows of one alignment table), and in
+// each run which columns the author lined up by hand. `read` is a pure
+// function of the list's items, their written positions and the comments
+// placed around them; `Writer::items` then lays out the runs it is given and
+// decides nothing of its own about the author's layout.
+//
+// The invariant. The formatter keeps a decision of the author's only in a
+// form that reads as the same decision when its output is read again:
+//
+//   read(list as formatted) == read(list as formatted twice)
+//
+// so that formatting formatted text changes nothing. Where the output keeps
+// a column the author lined up, it pads that column, and the next reading
+// finds it lined up across the same gap; where the output cannot keep it
+// (a row no longer fits), alignment lays the table out as the next reading
+// will read it: as not lined up. Each reading below says which spacing it
+// reads:
+//   - `aligned_by_hand`: two tokens on a row's first line set apart by two
+//     spaces or more, or a tab (the output pads a strict table's columns);
+//   - a column lined up (`Run::anchors_lined` and the like): the anchors of
+//     two rows one after the other at one display column and one
+//     indentation, one of them reached across two spaces or more, or a tab;
+//   - sub-tables: the display column of each row's main column, on its
+//     first line, not right after a comment;
+//   - runs end at an empty line and at any item of another kind; a lone
+//     semicolon the layout keeps on the line before does not end one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vemra_fmt/comments.hpp"
+#include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/width.hpp"
+
+namespace vemra_fmt::runs {
+
+using rules::Elements;
+using rules::SyntaxElement;
+using rules::SyntaxKind;
+using rules::SyntaxNode;
+using vemra_syntax::tree::TextRange;
+
+inline constexpr uint32_t NO_RUN = UINT32_MAX;
+// The sub-table of an item without a main column.
+inline constexpr uint64_t NO_MAIN = UINT64_MAX;
+
+// One run of like items: the rows of one alignment table.
+struct Run {
+  // Two rows or more, and the author lined some row up by hand: the table's
+  // columns line up whatever the padding (a strict table).
+  bool by_hand = false;
+  // ... and in the column of its anchors (the names of typedefs, the
+  // statements of case items and labelled statements, packed dimensions set
+  // apart from their type): the rules mark that column only then.
+  bool anchors_lined = false;
+  // The author lined up the `=` of declarations of one variable, the second
+  // of several declared names, the packed dimensions or parameter values of
+  // typedefs' types.
+  bool values_lined = false;
+  bool names_lined = false;
+  bool dims_lined = false;
+  // Its code lines up only where the author lined it up by hand: a list the
+  // rules would not lay out one entry per line, or a run of macro calls,
+  // assertions or constraints.
+  bool hand_only = false;
+  // Its code lines up only in the column of its anchors: case items,
+  // labelled statements, `if`s.
+  bool anchors_only = false;
+  // Its anchors stand in its main column (case items, labelled statements,
+  // `if`s, class-2 runs), not in the column of packed dimensions.
+  bool main_anchors = false;
+  // No table at all unless its anchors are lined up: runs of `if`s and of
+  // labelled statements.
+  bool bare = false;
+
+  friend bool operator==(const Run&, const Run&) = default;
+};
+
+// What the reading says of one item of the list.
+struct Item {
+  uint32_t run = NO_RUN;  // its run in `Reading::runs`
+  // The sub-table of its run the author lined its main column up in
+  // (doc::main_mark's `sub`), or NO_MAIN for an item without a main column.
+  uint64_t sub = NO_MAIN;
+  bool row = false;    // it starts a row of its run (no separator or lone semicolon in it)
+  bool dims = false;   // a typedef whose dimensions the author lined up with a neighbour's
+  bool skip = false;   // printed as written (the skip attribute, or kept)
+  bool glued = false;  // a lone semicolon that stays on the line before it
+
+  friend bool operator==(const Item&, const Item&) = default;
+};
+
+struct Reading {
+  std::vector<Run> runs;
+  std::vector<Item> items;  // one per element of the list
+
+  friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+// A list to read: its elements (items, and the separators between them),
+// what stands before the first (the end of a header), and the file around.
+struct List {
+  Elements elements;
+  std::optional<SyntaxElement> previous;
+  std::string_view text;  // the whole file
+  const comments::Comments& comments;
+  // Measures where offsets of `text` lie; resumes from its last measure.
+  width::Lines& lines;
+  // Items printed as written: those with the skip attribute (only looked
+  // for when `may_skip`) and those whose ranges `kept` lists.
+  bool may_skip = false;
+  std::span<const TextRange> kept;
+  // Runs form tables only where the author lined them up: a list the rules
+  // would not lay out one entry per line.
+  bool by_hand_only = false;
+};
+
+Reading read(const List& list);
+
+// The cell column of the main column of a row of `kind`
+// (doc::main_mark's `column`).
+uint64_t main_column(SyntaxKind kind);
+
+// An empty statement, also where the parser made it a case item of its own
+// (after a macro call that ends a case item), an empty constraint, and a
+// stray semicolon the parser kept as written.
+bool lone_semicolon(const SyntaxNode& n);
+
+}  // namespace vemra_fmt::runs

@@ -1,0 +1,169 @@
+// The reading of a list as written: which items share a table, and which
+// columns their author lined up.
+#include "vemra_fmt/runs.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parsed.hpp"
+#include "vemra_fmt/rules.hpp"
+
+using vemra_fmt::runs::NO_MAIN;
+using vemra_fmt::runs::NO_RUN;
+using vemra_fmt::runs::Reading;
+using K = vemra_syntax::SyntaxKind;
+
+namespace {
+
+// One line per run: the items it holds (a row as its index, a separator or
+// lone semicolon in brackets), then its fields that are set; then one line
+// for the items' sub-tables where any has one ("-" for none, "L" for a row
+// lined up with no other), and the items printed as written.
+std::string describe(const Reading& r) {
+  std::string out;
+  for (size_t k = 0; k < r.runs.size(); ++k) {
+    std::string items;
+    for (size_t i = 0; i < r.items.size(); ++i)
+      if (r.items[i].run == k) items += r.items[i].row ? fmt::format(" {}", i) : fmt::format(" [{}]", i);
+    if (items.empty()) continue;
+    const vemra_fmt::runs::Run& run = r.runs[k];
+    std::string fields;
+    auto add = [&](bool on, const char* name) {
+      if (on) fields += fmt::format(" {}", name);
+    };
+    add(run.by_hand, "by_hand");
+    add(run.anchors_lined, "anchors_lined");
+    add(run.values_lined, "values_lined");
+    add(run.names_lined, "names_lined");
+    add(run.dims_lined, "dims_lined");
+    add(run.hand_only, "hand_only");
+    add(run.anchors_only, "anchors_only");
+    add(run.main_anchors, "main_anchors");
+    out += fmt::format("run{}:{}\n", items, fields);
+  }
+  std::string subs, skips, dims, glued;
+  bool any_sub = false;
+  for (size_t i = 0; i < r.items.size(); ++i) {
+    const uint64_t s = r.items[i].sub;
+    any_sub = any_sub || s != NO_MAIN;
+    subs += s == NO_MAIN ? " -" : s == vemra_fmt::doc::LONE ? " L" : fmt::format(" {}", s);
+    if (r.items[i].skip) skips += fmt::format(" {}", i);
+    if (r.items[i].dims) dims += fmt::format(" {}", i);
+    if (r.items[i].glued) glued += fmt::format(" {}", i);
+  }
+  if (any_sub) out += "subs:" + subs + "\n";
+  if (!skips.empty()) out += "skip:" + skips + "\n";
+  if (!dims.empty()) out += "dims:" + dims + "\n";
+  if (!glued.empty()) out += "glued:" + glued + "\n";
+  return out;
+}
+
+// The items of the first node of `kind`: after its opening (the first `;`,
+// `(` or `begin`, or a case's subject) up to its closing tokens.
+std::vector<vemra_syntax::tree::SyntaxElement> list_of(const fixture::Parsed& p, K kind) {
+  std::optional<vemra_syntax::tree::SyntaxNode> n = p.first(kind);
+  if (!n) return {};
+  vemra_fmt::rules::Children c = vemra_fmt::rules::significant_children(*n);
+  size_t from = 0;
+  for (; from < c.size(); ++from) {
+    const K k = c[from].kind();
+    if (kind == K::CASE_STMT ? k == K::PAREN_EXPR : (k == K::SEMICOLON || k == K::L_PAREN || k == K::BEGIN_KW)) break;
+  }
+  size_t to = c.size();
+  while (to > from + 1 && c[to - 1].is_token() && c[to - 1].kind() != K::SEMICOLON && c[to - 1].kind() != K::COMMA)
+    --to;
+  return {c.begin() + from + 1, c.begin() + to};
+}
+
+struct Case {
+  const char* name;
+  const char* text;
+  K kind;  // the node whose list is read
+  const char* want;
+  bool by_hand_only = false;
+};
+
+std::string read(const Case& c) {
+  fixture::Parsed p(c.text);
+  const std::vector<vemra_syntax::tree::SyntaxElement> items = list_of(p, c.kind);
+  const vemra_fmt::comments::Comments table = vemra_fmt::comments::Comments::of(p.root(), p.text());
+  vemra_fmt::width::Lines lines(p.text());
+  const Reading r = vemra_fmt::runs::read({items,
+                                           std::nullopt,
+                                           p.text(),
+                                           table,
+                                           lines,
+                                           p.text().find("vemra_fmt_skip") != std::string_view::npos,
+                                           {},
+                                           c.by_hand_only});
+  EXPECT_EQ(r.items.size(), items.size()) << c.name;
+  return describe(r);
+}
+
+}  // namespace
+
+TEST(Runs, Read) {
+  const Case cases[] = {
+      // Which items share a run.
+      {"declarations written with one space form a run not lined up",
+       "module m;\nlogic a = 1;\nlogic [7:0] bb = 2;\nendmodule\n", K::MODULE_DECL, "run 0 1:\nsubs: 1 1\n"},
+      {"one row padded by hand makes the run strict", "module m;\nlogic       a;\nlogic [7:0] bb;\nendmodule\n",
+       K::MODULE_DECL, "run 0 1: by_hand\nsubs: 1 1\n"},
+      {"a lone row padded by hand is no table of its own", "module m;\nlogic       a;\nendmodule\n", K::MODULE_DECL,
+       "run 0:\nsubs: 1\n"},
+      {"an empty line ends a run", "module m;\nlogic  a;\nlogic  b;\n\nlogic c;\nendmodule\n", K::MODULE_DECL,
+       "run 0 1: by_hand\nrun 2:\nsubs: 1 1 1\n"},
+      {"a comment line with an empty line around it ends a run too",
+       "module m;\nlogic  a;\n\n// c\nlogic  b;\nendmodule\n", K::MODULE_DECL, "run 0:\nrun 1:\nsubs: 1 1\n"},
+      {"an item of another kind ends a run", "module m;\nlogic  a;\nassign a = 1;\nassign bb = 2;\nendmodule\n",
+       K::MODULE_DECL, "run 0:\nrun 1 2:\nsubs: 1 1 1\n"},
+      {"padding before a trailing comment is no hand alignment",
+       "module m;\nlogic a;   // x\nlogic bb;  // y\nendmodule\n", K::MODULE_DECL, "run 0 1:\nsubs: 1 1\n"},
+      {"a tab counts as padding", "module m;\nlogic\ta;\nlogic\tbb;\nendmodule\n", K::MODULE_DECL,
+       "run 0 1: by_hand\nsubs: 1 1\n"},
+      // Sub-tables: rows the author lined up at different columns.
+      {"two groups at two columns are two sub-tables",
+       "module m;\nlogic  a;\nlogic  b;\nint unsigned   c;\nint unsigned   d;\nendmodule\n", K::MODULE_DECL,
+       "run 0 1 2 3: by_hand\nsubs: 1 1 2 2\n"},
+      {"a row lined up with no other is in none", "module m;\nlogic  a;\nlogic  b;\nint unsigned   c;\nendmodule\n",
+       K::MODULE_DECL, "run 0 1 2: by_hand\nsubs: 1 1 L\n"},
+      {"a main column after a comment reads as on no first line", "module m;\nlogic  a;\nlogic /* c */ b;\nendmodule\n",
+       K::MODULE_DECL, "run 0 1: by_hand\nsubs: 1 0\n"},
+      // Columns the rules line up only where the author did.
+      {"values lined up", "module m;\nlogic a   = 1;\nlogic bbb = 2;\nendmodule\n", K::MODULE_DECL,
+       "run 0 1: by_hand values_lined\nsubs: 1 1\n"},
+      {"second names lined up", "module m;\nlogic a,   b;\nlogic ccc, d;\nendmodule\n", K::MODULE_DECL,
+       "run 0 1: by_hand names_lined\nsubs: 1 1\n"},
+      {"packed dimensions set apart from their type",
+       "module m;\nlogic        [7:0] a;\nlogic signed [3:0] b;\nendmodule\n", K::MODULE_DECL,
+       "run 0 1: by_hand anchors_lined\nsubs: 1 1\n"},
+      {"typedef dimensions lined up mark both rows",
+       "package p;\ntypedef logic [7:0] a_t;\ntypedef bit   [3:0] b_t;\ntypedef int c_t;\nendpackage\n",
+       K::PACKAGE_DECL, "run 0 1 2: by_hand dims_lined main_anchors\nsubs: 1 1 L\ndims: 0 1\n"},
+      {"case items lined up after their colons",
+       "module m;\nalways_comb case (s)\nA:     x = 1;\nBB:    x = 2;\nendcase\nendmodule\n", K::CASE_STMT,
+       "run 0 1: by_hand anchors_lined anchors_only main_anchors\nsubs: 1 1\n"},
+      {"case items not lined up line up nothing but comments",
+       "module m;\nalways_comb case (s)\nA: x = 1;\nBB: x = 2;\nendcase\nendmodule\n", K::CASE_STMT,
+       "run 0 1: anchors_only main_anchors\nsubs: 1 1\n"},
+      {"ifs whose author did not line them up are no run",
+       "module m;\ninitial begin\nif (a) x = 1;\nif (bb) y = 1;\nend\nendmodule\n", K::BLOCK, ""},
+      {"ifs lined up form one", "module m;\ninitial begin\nif (a)  x = 1;\nif (bb) y = 1;\nend\nendmodule\n", K::BLOCK,
+       "run 0 1: by_hand anchors_lined anchors_only main_anchors\nsubs: 1 1\n"},
+      {"macro calls line up only by hand", "module m;\n`f(a, b)\n`f(cc, d)\nendmodule\n", K::MODULE_DECL,
+       "run 0 1: hand_only\n"},
+      {"a list the rules would not lay out one per line", "module m (\ninput  a,\ninput  b\n);\nendmodule\n",
+       K::PORT_LIST, "run 0 [1] 2: by_hand hand_only\nsubs: 1 - 1\n", true},
+      // Items that do not break a run, and items that are in none.
+      {"a second semicolon stays on its line and in the run",
+       "module m;\ninitial begin\nx = 1;;\nyy = 2;\nend\nendmodule\n", K::BLOCK,
+       "run 0 [1] 2:\nsubs: 1 - 1\nglued: 1\n"},
+      {"an item with the skip attribute is in no run",
+       "module m;\nlogic  a;\n(* vemra_fmt_skip *) logic  b;\nlogic  c;\nendmodule\n", K::MODULE_DECL,
+       "run 0:\nrun 2:\nsubs: 1 - 1\nskip: 1\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c), c.want) << c.name;
+}
