@@ -33,27 +33,29 @@ bool simple_statement(const SyntaxNode& statement) {
 
 }  // namespace
 
-Doc Writer::body(const SyntaxNode& statement, Doc tail) {
+Doc Writer::body(const SyntaxNode& statement, Doc tail) { return body(statement, std::move(tail), layout(statement)); }
+
+Doc Writer::body(const SyntaxNode& statement, Doc tail, Doc laid_out) {
   const K k = statement.kind();
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
   // An empty statement never stands alone on a line: it stays on the
   // header's, whatever the width.
   if (braced || (tail.empty() && (k == K::TIMING_STMT || is_empty_stmt(statement))))
-    return Doc::cat(std::move(tail), Doc::space(), node(statement));
+    return Doc::cat(std::move(tail), Doc::space(), node(statement, std::move(laid_out)));
   if (!tail.empty())
     // A comment ends the header's line: the statement goes one level deeper,
     // and so do its later lines.
     return Doc::cat(Doc::indent(Doc::cat(std::move(tail), Doc::space(), comments.take(comments.before(statement)),
-                                         layout(statement))),
+                                         std::move(laid_out))),
                     comments.take(comments.after(statement)));
   // A simple statement stays on the header's line when it fits there
   // whole (with what trails it), else goes to the next line one level
   // deeper; one that spans lines anyway starts on the header's line.
   if (simple_statement(statement))
     return Doc::cat(
-        Doc::group(Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), layout(statement)))),
+        Doc::group(Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), std::move(laid_out)))),
         comments.take(comments.after(statement)));
-  return Doc::cat(Doc::space(), Doc::indent(comments.take(comments.before(statement))), layout(statement),
+  return Doc::cat(Doc::space(), Doc::indent(comments.take(comments.before(statement))), std::move(laid_out),
                   comments.take(comments.after(statement)));
 }
 
@@ -208,12 +210,12 @@ Doc Writer::declaration(const SyntaxNode& node) {
   // A single name that does not fit after a long type goes to the next line.
   if (end - i < 3)
     return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(),
-                    deeper_if_long(*c[i].as_node(), values_lined && plain && node.kind() == K::VAR_DECL),
+                    deeper_if_long(*c[i].as_node(), context().values_lined && plain && node.kind() == K::VAR_DECL),
                     spaced(slice(c, i + 1, c.size())));
   // Where the author lined up the second names of a run, the second name
   // is a cell of its own.
   return Doc::cat(spaced(slice(c, 0, i)), plain ? Doc::cell_mark(column::NAMES) : Doc(), Doc::space(),
-                  hanging_names(slice(c, i, c.size()), names_lined && plain && node.kind() == K::VAR_DECL));
+                  hanging_names(slice(c, i, c.size()), context().names_lined && plain && node.kind() == K::VAR_DECL));
 }
 
 Doc Writer::coverage_item(const SyntaxNode& node) {

@@ -113,17 +113,9 @@ Doc region(Writer& w, Elements elements, size_t i) {
                   std::move(rest));
 }
 
-// A labelled immediate assertion, whose condition and `else` line up in a
-// run as those of an unlabelled one do.
-bool labelled_assertion(const SyntaxNode& n) {
-  if (n.kind() != K::LABELED_STMT) return false;
-  Children c = significant_children(n);
-  return c.size() == 3 && c[2].is_node() && c[2].kind() == K::IMMEDIATE_ASSERTION;
-}
-
 }  // namespace
 
-Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
+Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool by_hand_only) {
   // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of
   // their own; the items between stay one level deeper where the author
   // indented them so.
@@ -151,10 +143,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     return Doc::cat(items(elements.first(from)), Doc::indent(items(elements.subspan(from, to - from))),
                     items(elements.subspan(to)));
   }
-  const bool by_hand_only = std::exchange(tables_by_hand_only, false);
   const runs::Reading reading = runs::read({elements, previous, text, comments, lines, may_skip, kept, by_hand_only});
 
-  const bool outer_lined = lined, outer_values = values_lined, outer_names = names_lined, outer_dims = dims_lined;
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
   std::vector<Doc> rows;
@@ -177,10 +167,12 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     const SyntaxElement& e = elements[i];
     const runs::Item& at = reading.items[i];
     const runs::Run* run = at.run != runs::NO_RUN ? &reading.runs[at.run] : nullptr;
-    lined = run && run->anchors_lined;
-    values_lined = run && run->values_lined;
-    names_lined = run && run->names_lined;
-    dims_lined = run && run->dims_lined && at.dims;
+    Context row_context = context();
+    row_context.lined = run && run->anchors_lined;
+    row_context.values_lined = run && run->values_lined;
+    row_context.names_lined = run && run->names_lined;
+    row_context.dims_lined = run && run->dims_lined && at.dims;
+    const Scope scope(*this, row_context);
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
@@ -198,19 +190,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
         if (at.skip) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
         } else {
-          macro_row = run && n.kind() == K::MACRO_CALL;
-          assertion_row = run && (n.kind() == K::IMMEDIATE_ASSERTION || labelled_assertion(n));
-          // The operator of a constraint `a == b` is a cell.
-          if (run && n.kind() == K::CONSTRAINT_EXPR)
-            for (const SyntaxNode& c : n.children())
-              if (significant(c.kind())) {
-                operator_cell = c.kind() == K::BIN_EXPR;
-                break;
-              }
-          row_main = main;
-          body = layout(n);
-          macro_row = assertion_row = operator_cell = false;
-          row_main = doc::ROW;
+          body = run ? row(n, main) : layout(n);
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
@@ -227,14 +207,35 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous) {
     (open_run == runs::NO_RUN ? sequence : rows).push_back(std::move(item));
   }
   close();
-  lined = outer_lined;
-  values_lined = outer_values;
-  dims_lined = outer_dims;
-  names_lined = outer_names;
   return Doc::join(std::move(sequence));
 }
 
-Doc Writer::shell(Elements header, Elements body, Elements end) {
+Doc Writer::row(const SyntaxNode& n, uint64_t main) {
+  switch (n.kind()) {
+    case K::MACRO_CALL: return macro_call(n, true);
+    case K::IMMEDIATE_ASSERTION: return immediate_assertion(n, true);
+    case K::LABELED_STMT: return labeled_stmt(n, true);
+    case K::CONTINUOUS_ASSIGN: return continuous_assign(n, main);
+    case K::PROCEDURAL_ASSIGN: return procedural_assign(n, main);
+    case K::EXPR_STMT: return expr_stmt(n, main);
+    case K::CONSTRAINT_EXPR: {
+      // The operator of a constraint `a == b` is a cell.
+      Children c = significant_children(n);
+      size_t op = 0;
+      while (op < c.size() && !c[op].is_node()) ++op;
+      if (op == c.size() || c[op].kind() != K::BIN_EXPR) return layout(n);
+      std::vector<Doc> docs;
+      for (size_t i = 0; i < c.size(); ++i) {
+        if (i) docs.push_back(separation(c[i - 1], c[i]));
+        docs.push_back(i == op ? node(*c[i].as_node(), bin_expr(*c[i].as_node(), true)) : element(c[i]));
+      }
+      return Doc::join(std::move(docs));
+    }
+    default: return layout(n);
+  }
+}
+
+Doc Writer::shell(Elements header, Elements body, Elements end, bool by_hand_only) {
   if (header.empty()) vemra_text::fatal::internal_error("a header");
   const SyntaxElement& last = header.back();
   Doc head, header_comments;
@@ -255,7 +256,7 @@ Doc Writer::shell(Elements header, Elements body, Elements end) {
   Doc lead = owner && owner->kind() == K::CLASS_DECL ? broken_as_written(header.first(header.size() - 1))
                                                      : spaced(header.first(header.size() - 1));
   return Doc::cat(std::move(lead), separation(before_last, last), std::move(head),
-                  Doc::indent(Doc::cat(std::move(header_comments), items(body, last))), Doc::hard_line(),
+                  Doc::indent(Doc::cat(std::move(header_comments), items(body, last, by_hand_only))), Doc::hard_line(),
                   std::move(end_blank), spaced(end));
 }
 
@@ -304,10 +305,8 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   if (close == open + 1) return spaced(all);
   if (one_per_line || !plain)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
-  if (written_one_per_line(text, all.subspan(open + 1, close - open - 1))) {
-    tables_by_hand_only = true;
-    return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
-  }
+  if (written_one_per_line(text, all.subspan(open + 1, close - open - 1)))
+    return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close), true);
 
   std::vector<Doc> inside;
   inside.push_back(Doc::soft_line());

@@ -64,7 +64,7 @@ Doc Writer::typedef_decl(const SyntaxNode& node) {
     return verbatim(node);
   // A name that does not fit after a long type goes to the next line. In a
   // run the author lined up, the names line up.
-  return Doc::cat(spaced(slice(c, 0, n - 2)), lined ? Doc::cell_mark(column::NAMES) : Doc(),
+  return Doc::cat(spaced(slice(c, 0, n - 2)), context().lined ? Doc::cell_mark(column::NAMES) : Doc(),
                   deeper_if_long(*c[n - 2].as_node()), element(c[n - 1]));
 }
 
@@ -94,7 +94,7 @@ Doc Writer::type_ref(const SyntaxNode& node) {
     if (e.is_node() && !node_of(e, K::DIMENSION, K::ARG_LIST)) return verbatim(node);
   // A typedef's packed dimensions or parameter values, set apart from its
   // type, line up in that column too.
-  const size_t second = dims_lined && typedef_type(node) ? typedef_second(c).value_or(c.size()) : c.size();
+  const size_t second = context().dims_lined && typedef_type(node) ? typedef_second(c).value_or(c.size()) : c.size();
   std::vector<Doc> out;
   out.reserve(c.size() * 2);
   for (size_t i = 0; i < c.size(); ++i) {
@@ -104,7 +104,8 @@ Doc Writer::type_ref(const SyntaxNode& node) {
                        is_token(c[i - 1], K::DOT) || is_token(c[i], K::DOT);
     // Packed dimensions the author set apart from their type line up in a
     // column of their own.
-    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) && declaration_type(node))
+    if (context().lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
+        declaration_type(node))
       out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (i == second) out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));
@@ -153,17 +154,16 @@ Doc Writer::constraint_decl(const SyntaxNode& node) {
   return verbatim(node);
 }
 
-Doc Writer::continuous_assign(const SyntaxNode& node) {
+Doc Writer::continuous_assign(const SyntaxNode& node, uint64_t main) {
   Children c = significant_children(node);
   if (!keyword_statement(c, K::ASSIGN_KW)) return verbatim(node);
   // A strength or delay written with bare tokens is printed as written.
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (c[i].is_token() && !is_token(c[i], K::COMMA)) return verbatim(node);
-  return aligning(c);
+  return aligning(c, main);
 }
 
-Doc Writer::aligning(Elements elements) {
-  const uint64_t main = std::exchange(row_main, doc::ROW);
+Doc Writer::aligning(Elements elements, uint64_t main) {
   std::vector<Doc> out;
   out.reserve(elements.size() * 2);
   bool marked = false;
@@ -206,7 +206,9 @@ Doc Writer::aligning(Elements elements) {
   return Doc::concat(std::move(out));
 }
 
-Doc Writer::procedural_assign(const SyntaxNode& node) { return aligning(significant_children(node)); }
+Doc Writer::procedural_assign(const SyntaxNode& node, uint64_t main) {
+  return aligning(significant_children(node), main);
+}
 
 Doc Writer::procedural_block(const SyntaxNode& node) {
   Children c = significant_children(node);
@@ -258,7 +260,8 @@ Doc Writer::bins(const SyntaxNode& node) {
     const bool glued = i == 0 || token_of(c[i], K::L_BRACK, K::R_BRACK) || is_token(c[i - 1], K::L_BRACK);
     // Packed dimensions the author set apart from their type line up in a
     // column of their own.
-    if (lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) && declaration_type(node))
+    if (context().lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
+        declaration_type(node))
       out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));
     out.push_back(element(c[i]));

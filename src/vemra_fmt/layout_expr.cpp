@@ -17,18 +17,12 @@ using namespace children;
 
 namespace {
 
-// Sets the writer's flat flag for as long as it lives, then restores it.
-class FlatScope {
- public:
-  explicit FlatScope(Writer& w) : w_(w), saved_(w.flat) { w.flat = true; }
-  ~FlatScope() { w_.flat = saved_; }
-  FlatScope(const FlatScope&) = delete;
-  FlatScope& operator=(const FlatScope&) = delete;
-
- private:
-  Writer& w_;
-  bool saved_;
-};
+// The writer's context with operators kept to one line.
+Writer::Context flat_context(const Writer& w) {
+  Writer::Context c = w.context();
+  c.flat = true;
+  return c;
+}
 
 void add(std::vector<Doc>& docs, Doc d) {
   if (!d.empty()) docs.push_back(std::move(d));
@@ -140,7 +134,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
   docs.push_back(w.node(spine.back().second.left));
   for (size_t i = spine.size(); i-- > 0;) {
     const Link& l = spine[i].second;
-    if (w.flat) {
+    if (w.context().flat) {
       // No spaces, except where they keep tokens apart: a - -b, a matches b.
       const bool apart = l.right.kind() == K::UNARY_EXPR || vemra_syntax::kind::is_keyword(l.op.kind());
       if (apart) docs.push_back(Doc::space());
@@ -190,8 +184,8 @@ bool is_connection(const SyntaxNode& arg) {
   return owner && (owner->kind() == K::INSTANTIATION || owner->kind() == K::INSTANCE);
 }
 
-Doc Writer::bin_expr(const SyntaxNode& node) {
-  const bool cell = std::exchange(operator_cell, false);
+Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
+  const bool flat = context().flat;
   std::optional<Link> top = link_of(node);
   if (!top) return verbatim(node);
   // A chain its author broke after every operator, with operators in one
@@ -240,6 +234,7 @@ void Writer::chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs
 }
 
 Doc Writer::ternary_expr(const SyntaxNode& node) {
+  const bool flat = context().flat;
   struct Step {
     SyntaxNode owner;
     SyntaxNode condition;
@@ -314,6 +309,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
 }
 
 Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, bool cells) {
+  const bool flat = context().flat;
   // Entries with their commas glued on, and a Line between entries.
   std::vector<Doc> items;
   items.reserve(elements.size());
@@ -446,7 +442,7 @@ Doc Writer::replication_expr(const SyntaxNode& node) {
   if (!inner[0].is_node() || !is_node(inner[1], K::CONCAT_EXPR)) return verbatim(node);
   Doc count;
   {
-    FlatScope scope(*this);
+    const Scope scope(*this, flat_context(*this));
     count = this->node(*inner[0].as_node());
   }
   return Doc::cat(braced ? element(c[0]) : Doc(), std::move(count), this->node(*inner[1].as_node()),
@@ -488,7 +484,7 @@ Doc Writer::index_expr(const SyntaxNode& node) {
   std::vector<Doc> docs;
   docs.reserve(c.size() + 2);
   docs.push_back(element(c[0]));
-  FlatScope scope(*this);
+  const Scope scope(*this, flat_context(*this));
   for (size_t i = 1; i < c.size(); ++i) {
     // An indexed part select keeps its operator apart: x[i +: 4].
     const bool apart = token_of(c[i], K::PLUS_COLON, K::MINUS_COLON);
@@ -505,7 +501,7 @@ Doc Writer::dimension(const SyntaxNode& node) {
   const bool accepted = c.size() == 2 || (c.size() == 3 && (c[1].is_node() || is_token(c[1], K::STAR))) ||
                         (c.size() == 5 && c[1].is_node() && is_token(c[2], K::COLON) && c[3].is_node());
   if (!accepted) return verbatim(node);
-  FlatScope scope(*this);
+  const Scope scope(*this, flat_context(*this));
   return glued(c);
 }
 

@@ -58,7 +58,7 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   Doc tail;
   Doc condition = header_end(c[lead], tail);
   // In a run of such `if`s the author lined up, the statements line up.
-  Doc cell = lined && !has_else && tail.empty() ? Doc::cell_mark(0) : Doc();
+  Doc cell = context().lined && !has_else && tail.empty() ? Doc::cell_mark(0) : Doc();
   Doc head = Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell),
                       body(then_branch, std::move(tail)));
   if (!has_else) return head;
@@ -108,7 +108,7 @@ Doc Writer::case_item(const SyntaxNode& node) {
              : labels == 1 ? header_end(c[0], tail)
                            : Doc::hang(filled(slice(c, 0, labels), header_end(c[labels - 1], tail)));
   // In a run of items the author lined up, the statements line up.
-  return Doc::cat(std::move(head), lined && colon ? Doc::cell_mark(0) : Doc(),
+  return Doc::cat(std::move(head), context().lined && colon ? Doc::cell_mark(0) : Doc(),
                   body(*c.back().as_node(), std::move(tail)));
 }
 
@@ -170,7 +170,7 @@ Doc Writer::do_while_stmt(const SyntaxNode& node) {
                   element(c[4]));
 }
 
-Doc Writer::labeled_stmt(const SyntaxNode& node) {
+Doc Writer::labeled_stmt(const SyntaxNode& node, bool row) {
   Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_token() || !is_token(c[1], K::COLON) || !c[2].is_node()) return verbatim(node);
   // A comment after the colon puts the statement one level deeper.
@@ -179,12 +179,18 @@ Doc Writer::labeled_stmt(const SyntaxNode& node) {
   const SyntaxNode statement = *c[2].as_node();
   // In a run of labelled statements the author lined up, the statements
   // line up.
-  Doc cell = lined ? Doc::cell_mark(0) : Doc();
+  Doc cell = context().lined ? Doc::cell_mark(0) : Doc();
+  // In a row, a labelled immediate assertion is a row's assertion.
+  const bool assertion_row = row && statement.kind() == K::IMMEDIATE_ASSERTION;
   // An assertion that does not fit after its label starts the next line
   // under the label.
   if (tail.empty() && node_of(c[2], K::CONCURRENT_ASSERTION, K::IMMEDIATE_ASSERTION))
     return Doc::hang(
-        Doc::cat(element(c[0]), std::move(colon), std::move(cell), Doc::group(Doc::line()), this->node(statement)));
+        Doc::cat(element(c[0]), std::move(colon), std::move(cell), Doc::group(Doc::line()),
+                 assertion_row ? this->node(statement, immediate_assertion(statement, true)) : this->node(statement)));
+  if (assertion_row)
+    return Doc::cat(element(c[0]), std::move(colon), std::move(cell),
+                    body(statement, std::move(tail), immediate_assertion(statement, true)));
   return Doc::cat(element(c[0]), std::move(colon), std::move(cell), body(statement, std::move(tail)));
 }
 
@@ -218,30 +224,33 @@ Doc Writer::wait_stmt(const SyntaxNode& node) {
   return verbatim(node);
 }
 
-Doc Writer::expr_stmt(const SyntaxNode& node) {
+Doc Writer::expr_stmt(const SyntaxNode& node, uint64_t main) {
   Children c = significant_children(node);
   const bool lone = c.size() == 1 && is_token(c[0], K::SEMICOLON);
   if (!lone && !(c.size() == 2 && c[0].is_node() && is_token(c[1], K::SEMICOLON))) return verbatim(node);
-  return aligning(c);
+  return aligning(c, main);
 }
 
-Doc Writer::immediate_assertion(const SyntaxNode& node) {
-  const bool row = std::exchange(assertion_row, false);
+Doc Writer::immediate_assertion(const SyntaxNode& node, bool row) {
   Children c = significant_children(node);
   size_t i = 0;
   while (i < c.size() && c[i].is_token()) ++i;
   if (i == 0 || i == c.size() || !is_node(c[i], K::PAREN_EXPR)) return verbatim(node);
   Doc tail;
+  Doc condition;
   // In a row, the operator of a condition `(a op b)` is a cell.
-  if (row) {
-    Children p = significant_children(*c[i].as_node());
-    operator_cell = p.size() == 3 && is_node(p[1], K::BIN_EXPR);
+  const SyntaxNode paren = *c[i].as_node();
+  Children p = significant_children(paren);
+  if (row && p.size() == 3 && is_token(p[0], K::L_PAREN) && is_node(p[1], K::BIN_EXPR) && is_token(p[2], K::R_PAREN)) {
+    const SyntaxNode op = *p[1].as_node();
+    condition = Doc::cat(comments.take(comments.before(paren)),
+                         Doc::cat(element(p[0]), this->node(op, bin_expr(op, true)), element(p[2])));
+    tail = comments.take(comments.after(paren));
+  } else {
+    condition = header_end(c[i], tail);
   }
-  Doc condition = header_end(c[i], tail);
-  operator_cell = false;
-  row_else = row;
   Doc header = Doc::cat(spaced(slice(c, 0, i)), Doc::space(), std::move(condition));
-  return action_block(node, std::move(header), std::move(tail), slice(c, i + 1, c.size()));
+  return action_block(node, std::move(header), std::move(tail), slice(c, i + 1, c.size()), row);
 }
 
 Doc Writer::concurrent_assertion(const SyntaxNode& node) {
@@ -273,8 +282,7 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   return action_block(node, std::move(header), std::move(tail), slice(c, open + 3, c.size()));
 }
 
-Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements rest) {
-  const bool else_cell = std::exchange(row_else, false);
+Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements rest, bool else_cell) {
   std::optional<SyntaxNode> pass, fail;
   std::optional<SyntaxToken> else_kw;
   if (rest.size() == 1 && rest[0].is_node()) {

@@ -57,10 +57,11 @@ Doc Writer::layout(const SyntaxNode& node) {
   return (this->*rule)(node);
 }
 
-Doc Writer::node(const SyntaxNode& n) {
+Doc Writer::node(const SyntaxNode& n) { return node(n, layout(n)); }
+
+Doc Writer::node(const SyntaxNode& n, Doc body) {
   // Most nodes have no comments: they cost no Concat.
   std::optional<comments::Range> before = comments.before(n);
-  Doc body = layout(n);
   std::optional<comments::Range> after = comments.after(n);
   if (!before && !after) return body;
   return Doc::cat(comments.take(before), std::move(body), comments.take(after));

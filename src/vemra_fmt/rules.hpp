@@ -55,47 +55,46 @@ class Writer {
   std::string_view text;
   // Where the nodes printed as written start on their lines.
   width::Lines lines{text};
-  // Set while the inside of an index, a dimension or a replication count is
-  // laid out: operator rules then keep to one line.
-  bool flat = false;
   // Whether the text holds the attribute that keeps an item as written: most
   // files do not, and their items need no look at their attributes.
   bool may_skip;
   // The line width the document will be printed at.
   uint64_t width = 100;
-  // Set while the rows of a run are laid out whose author lined up a column
-  // the rules otherwise leave as it prints (the names of typedefs, the
-  // statements of case items, packed dimensions set apart from their type):
-  // the rules then mark its cells.
-  bool lined = false;
-  // Set while a macro call that is a row of a run is laid out, for that call
-  // only: its arguments after the first mark cells (column::ARGUMENTS on),
-  // so that a table of calls its author lined up stays lined up.
-  bool macro_row = false;
-  // Set while an immediate assertion that is a row of a run is laid out, for
-  // that assertion only: the operator of its condition and its `else` mark
-  // cells (column::OPERATOR, column::ELSE).
-  bool assertion_row = false;
-  // Set for the next binary expression laid out only: its operator marks a
-  // cell of column::OPERATOR when it has two operands.
-  bool operator_cell = false;
-  // Set while a row of a run is laid out to the mark of its main column
-  // (doc::main_mark), for the rows it starts on later lines of its own (the
-  // later assignments of a statement); doc::ROW for none.
-  uint64_t row_main = doc::ROW;
-  // Set from an assertion row's header to its action block: its `else` is a
-  // cell.
-  bool row_else = false;
-  // Set while the rows of a run are laid out whose author lined up the `=`
-  // of declarations of one variable: their values then line up too.
-  bool values_lined = false;
-  // Likewise for the second of several names a declaration declares.
-  bool names_lined = false;
-  // Likewise for the packed dimensions of typedefs' types.
-  bool dims_lined = false;
-  // Set for the next `items` call only: its runs form tables only where the
-  // author lined them up (a list the rules would not put one entry per line).
-  bool tables_by_hand_only = false;
+  // What the rules of the node being laid out need to know of where it
+  // stands, set for a whole subtree: what a row of a run must mark (set
+  // for the row and all it holds; a list inside it sets its own for its
+  // items), and whether operators keep to one line. Set only through a
+  // `Scope`, which restores the context before it.
+  struct Context {
+    // Inside an index, a dimension or a replication count: operator rules
+    // keep to one line.
+    bool flat = false;
+    // A row of a run whose author lined up a column the rules otherwise
+    // leave as it prints (the names of typedefs, the statements of case
+    // items and labelled statements, packed dimensions set apart from
+    // their type): the rules mark its cells.
+    bool lined = false;
+    // Likewise the `=` of declarations of one variable, whose values then
+    // line up too; the second of several declared names; the packed
+    // dimensions or parameter values of a typedef's type.
+    bool values_lined = false;
+    bool names_lined = false;
+    bool dims_lined = false;
+  };
+  const Context& context() const { return context_; }
+  // Sets the writer's context for as long as it lives, then restores the
+  // one before.
+  class Scope {
+   public:
+    Scope(Writer& w, const Context& c) : w_(w), saved_(w.context_) { w.context_ = c; }
+    ~Scope() { w_.context_ = saved_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Writer& w_;
+    Context saved_;
+  };
   // The ranges of items printed as written because no layout keeps them
   // within the width: seldom any.
   std::span<const vemra_syntax::tree::TextRange> kept;
@@ -106,6 +105,8 @@ class Writer {
   Doc layout(const SyntaxNode& node);
   // The comments placed before the node, its layout, the comments after it.
   Doc node(const SyntaxNode& node);
+  // The same around `body`, the node laid out by the caller.
+  Doc node(const SyntaxNode& node, Doc body);
   // The token's text (a Verbatim when it spans lines) and the comments
   // placed after it. No comment is ever placed before a token.
   Doc token(const SyntaxToken& token);
@@ -130,11 +131,21 @@ class Writer {
   // A sequence of items one per line, with the author's blank lines, items
   // marked `vemra_fmt_skip` as written, and runs of like items gathered into
   // alignment tables. `previous` is what stands before the first element
-  // (the end of a header), when there is something.
-  Doc items(Elements elements, std::optional<SyntaxElement> previous = std::nullopt);
+  // (the end of a header), when there is something. With `by_hand_only`,
+  // runs form tables only where the author lined them up (a list the rules
+  // would not put one entry per line).
+  Doc items(Elements elements, std::optional<SyntaxElement> previous = std::nullopt, bool by_hand_only = false);
+  // An item that is a row of a run, by its rule, told what the row marks:
+  // `main` is the row's main mark (doc::main_mark) for the rows it starts
+  // on later lines of its own (the later assignments of a statement);
+  // macro calls mark their arguments after the first, assertions the
+  // operator of their condition and their `else`, constraints their
+  // operator.
+  Doc row(const SyntaxNode& node, uint64_t main);
   // Header, then the body one level deeper with one item per line, then the
   // end part on a line of its own. An empty header is a fatal internal error.
-  Doc shell(Elements header, Elements body, Elements end);
+  // `by_hand_only` goes to `items`.
+  Doc shell(Elements header, Elements body, Elements end, bool by_hand_only = false);
   // Like `spaced`, but where the author broke the line between two elements
   // joined by a space, a line break when the whole does not fit on one line,
   // two levels deeper.
@@ -151,6 +162,8 @@ class Writer {
   // there are any, the statement starts a line of its own and, unless it is
   // a block, lies one level deeper with all its lines.
   Doc body(const SyntaxNode& statement, Doc tail = Doc());
+  // The same with the statement laid out by the caller.
+  Doc body(const SyntaxNode& statement, Doc tail, Doc laid_out);
   // What follows an assignment operator or the `=` of an initial value:
   // after one space when what comes before its own first break fits on the
   // line, else on the next line two levels deeper; a bracketed value (a
@@ -208,10 +221,13 @@ class Writer {
   Doc modport_decl(const SyntaxNode& node);
   Doc modport(const SyntaxNode& node);
   Doc constraint_decl(const SyntaxNode& node);
-  Doc continuous_assign(const SyntaxNode& node);
+  Doc continuous_assign(const SyntaxNode& node) { return continuous_assign(node, doc::ROW); }
+  Doc continuous_assign(const SyntaxNode& node, uint64_t main);
   // Like `spaced`, but the first ASSIGNMENT among the elements marks the
   // cell of its operator, so runs of assignments line up their operators.
-  Doc aligning(Elements elements);
+  // `main` is the row's main mark, for later assignments that start rows
+  // of their own (Writer::row); doc::ROW for none.
+  Doc aligning(Elements elements, uint64_t main = doc::ROW);
   Doc procedural_block(const SyntaxNode& node);
   Doc block(const SyntaxNode& node);
   Doc bins(const SyntaxNode& node);
@@ -228,7 +244,8 @@ class Writer {
   // The entries of rules.def for the rules above that take more than a node.
   Doc lone_declarator(const SyntaxNode& node) { return declarator(node, false); }
   Doc lone_assignment(const SyntaxNode& node) { return assignment(node, false); }
-  Doc procedural_assign(const SyntaxNode& node);
+  Doc procedural_assign(const SyntaxNode& node) { return procedural_assign(node, doc::ROW); }
+  Doc procedural_assign(const SyntaxNode& node, uint64_t main);
 
   // ---- Instances, ports and parameters (layout_inst.cpp) -------------------
 
@@ -245,7 +262,10 @@ class Writer {
 
   // A chain of one operator on one line, or broken after every operator
   // with the continuation lines under its first operand.
-  Doc bin_expr(const SyntaxNode& node);
+  // With `operator_cell`, the operator of two operands marks a cell of
+  // column::OPERATOR.
+  Doc bin_expr(const SyntaxNode& node) { return bin_expr(node, false); }
+  Doc bin_expr(const SyntaxNode& node, bool operator_cell);
   // Appends the documents of the chain of `op` rooted at `node`: operands
   // and operators, nested expressions of the same operator flattened.
   void chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs);
@@ -287,18 +307,26 @@ class Writer {
   Doc for_header(const SyntaxNode& node);
   Doc foreach_header(const SyntaxNode& node);
   Doc do_while_stmt(const SyntaxNode& node);
-  Doc labeled_stmt(const SyntaxNode& node);
+  // With `row`, a labelled immediate assertion is laid out as a row
+  // (`immediate_assertion`).
+  Doc labeled_stmt(const SyntaxNode& node) { return labeled_stmt(node, false); }
+  Doc labeled_stmt(const SyntaxNode& node, bool row);
   Doc timing_stmt(const SyntaxNode& node);
   Doc wait_stmt(const SyntaxNode& node);
   // An expression statement; the operator of its assignment is a cell, so
   // consecutive assignments line up.
-  Doc expr_stmt(const SyntaxNode& node);
-  Doc immediate_assertion(const SyntaxNode& node);
+  Doc expr_stmt(const SyntaxNode& node) { return expr_stmt(node, doc::ROW); }
+  Doc expr_stmt(const SyntaxNode& node, uint64_t main);
+  // With `row`, the operator of a condition `(a op b)` and the `else` mark
+  // cells (column::OPERATOR, column::ELSE).
+  Doc immediate_assertion(const SyntaxNode& node) { return immediate_assertion(node, false); }
+  Doc immediate_assertion(const SyntaxNode& node, bool row);
   Doc concurrent_assertion(const SyntaxNode& node);
   // The pass and else statements of an assertion after its finished
   // `header`; `rest` are the children after the header.
-  // `tail` holds the comments trailing the header (`header_end`).
-  Doc action_block(const SyntaxNode& node, Doc header, Doc tail, Elements rest);
+  // `tail` holds the comments trailing the header (`header_end`). With
+  // `else_cell`, the `else` marks a cell of column::ELSE.
+  Doc action_block(const SyntaxNode& node, Doc header, Doc tail, Elements rest, bool else_cell = false);
   Doc implication(const SyntaxNode& node);
   // One line when it fits, else one item per line; a table of its own, so
   // the values of `key: value` items line up.
@@ -307,13 +335,20 @@ class Writer {
   // ---- Preprocessor constructs (layout_preproc.cpp) ------------------------
 
   // Like a call: the name glued to "(", each argument exactly as written.
-  Doc macro_call(const SyntaxNode& node);
+  // With `cells`, its arguments after the first mark cells
+  // (column::ARGUMENTS on), so that a table of calls its author lined up
+  // stays lined up.
+  Doc macro_call(const SyntaxNode& node) { return macro_call(node, false); }
+  Doc macro_call(const SyntaxNode& node, bool cells);
   // One directive line at column 0 from its tokens, an empty line before it
   // kept.
   Doc directive(Elements elements);
   // Every directive at column 0; the items of each branch laid out like the
   // items around the region.
   Doc conditional_region(const SyntaxNode& node);
+
+ private:
+  Context context_;
 };
 
 // The columns of the tables of declarations, ports and parameters, in their
