@@ -144,6 +144,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
                     items(elements.subspan(to)));
   }
   const runs::Reading reading = runs::read({elements, previous, text, comments, lines, may_skip, kept, by_hand_only});
+  if (readings) read_as("items\n" + runs::describe(reading));
 
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
@@ -275,6 +276,7 @@ Doc Writer::broken_as_written(Elements elements) {
         if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) {
           sep = Doc::line();
           broken = true;
+          if (readings) read_as("header broken before " + std::to_string(i));
           break;
         }
     }
@@ -305,7 +307,9 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   if (close == open + 1) return spaced(all);
   if (one_per_line || !plain)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
-  if (written_one_per_line(text, all.subspan(open + 1, close - open - 1)))
+  const bool one_per_line_as_written = written_one_per_line(text, all.subspan(open + 1, close - open - 1));
+  if (readings) read_as(one_per_line_as_written ? "list one per line" : "list filled");
+  if (one_per_line_as_written)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close), true);
 
   std::vector<Doc> inside;

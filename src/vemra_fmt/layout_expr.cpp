@@ -213,6 +213,7 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
       broken = l.shared;
       lined = l.shared && l.wide;
     }
+    read_as(broken ? lined ? "chain broken lined" : "chain broken" : "chain");
   }
   std::vector<Doc> docs;
   docs.reserve(8);
@@ -282,6 +283,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     const Lined l = lined_up(marks, text, lines);
     lined = l.shared && l.wide && !holds_comment(node);
   }
+  if (steps.size() >= 2) read_as(broken ? lined ? "conditional broken lined" : "conditional broken" : "conditional");
 
   std::vector<Doc> docs;
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -354,7 +356,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     short_pair = widths[i] + widths[i + 2] + 6 <= width / 2 && columns[i] + a + 1 + b <= width;
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
-  if (!flat && short_pair && written_one_per_line(text, elements)) {
+  const bool one_per_line = !flat && short_pair && written_one_per_line(text, elements);
+  if (!flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
+  if (one_per_line) {
     // Kept one entry per line: under the first entry when the author put
     // it on the opening line and they fit there (as filling would choose),
     // else one level in with the closing bracket on a line of its own.

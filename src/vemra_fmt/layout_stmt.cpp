@@ -267,6 +267,7 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   std::optional<SyntaxToken> after_open = c[open].as_token()->next_token();
   const bool broken =
       after_open && after_open->kind() == K::WHITESPACE && after_open->text().find('\n') != std::string_view::npos;
+  read_as(broken ? "property after (" : "property");
   Doc gap = broken ? Doc::hard_line() : Doc::group(Doc::soft_line());
   // Comments after the parenthesis and before the property start its line,
   // so they take its indentation: a break of theirs outside it would pull

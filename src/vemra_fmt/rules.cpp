@@ -40,15 +40,33 @@ LayoutRule rule_of(SyntaxKind kind) {
 
 Doc write(const SyntaxNode& root, std::string_view text) { return write(root, text, {}); }
 
+namespace {
+
+Doc write_with(Writer& w, const SyntaxNode& root) {
+  Children children = significant_children(root);
+  Doc items = w.items(children);
+  return Doc::cat(std::move(items), w.comments.take(w.comments.end()));
+}
+
+}  // namespace
+
 Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept,
           uint64_t width, std::span<const uint32_t> comments_as_written) {
   Writer w(comments::Comments::of(root, text), text);
   w.kept = kept;
   w.width = width;
   w.comments.stay_at(comments_as_written);
-  Children children = significant_children(root);
-  Doc items = w.items(children);
-  return Doc::cat(std::move(items), w.comments.take(w.comments.end()));
+  return write_with(w, root);
+}
+
+std::vector<std::string> readings(const SyntaxNode& root, std::string_view text, uint64_t width) {
+  std::vector<std::string> out;
+  Writer w(comments::Comments::of(root, text), text);
+  w.width = width;
+  w.readings = &out;
+  const doc::Arena arena;
+  write_with(w, root);
+  return out;
 }
 
 Doc Writer::layout(const SyntaxNode& node) {

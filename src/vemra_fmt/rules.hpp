@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,9 @@ Doc write(const SyntaxNode& root, std::string_view text);
 // where they were written.
 Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept,
           uint64_t width = 100, std::span<const uint32_t> comments_as_written = {});
+// What the rules read of the author's layout in the file (Writer::readings),
+// laid out at `width` with nothing kept as written.
+std::vector<std::string> readings(const SyntaxNode& root, std::string_view text, uint64_t width = 100);
 
 class Writer {
  public:
@@ -95,6 +99,16 @@ class Writer {
     Writer& w_;
     Context saved_;
   };
+  // When set, what the rules read of the author's layout, in the order
+  // they read it: each list's runs (runs::describe) and each break or
+  // column the author's layout decides ("chain broken", "list one per
+  // line"), so that the readings of a text and of its formatted output can
+  // be compared (runs.hpp states the invariant).
+  std::vector<std::string>* readings = nullptr;
+  // Appends one reading when they are recorded.
+  void read_as(std::string_view reading) {
+    if (readings) readings->emplace_back(reading);
+  }
   // The ranges of items printed as written because no layout keeps them
   // within the width: seldom any.
   std::span<const vemra_syntax::tree::TextRange> kept;

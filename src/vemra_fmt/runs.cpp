@@ -2,6 +2,8 @@
 // that the layout rules share.
 #include "vemra_fmt/runs.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -465,6 +467,49 @@ Reading Reader::read() && {
 }  // namespace
 
 Reading read(const List& list) { return Reader(list).read(); }
+
+// One line per run: the items it holds (a row as its index, a separator or
+// lone semicolon in brackets), then its fields that are set; then one line
+// for the items' sub-tables where any has one ("-" for none, "L" for a row
+// lined up with no other), and the items printed as written.
+std::string describe(const Reading& r) {
+  std::string out;
+  for (size_t k = 0; k < r.runs.size(); ++k) {
+    std::string items;
+    for (size_t i = 0; i < r.items.size(); ++i)
+      if (r.items[i].run == k) items += r.items[i].row ? fmt::format(" {}", i) : fmt::format(" [{}]", i);
+    if (items.empty()) continue;
+    const Run& run = r.runs[k];
+    std::string fields;
+    auto add = [&](bool on, const char* name) {
+      if (on) fields += fmt::format(" {}", name);
+    };
+    add(run.by_hand, "by_hand");
+    add(run.anchors_lined, "anchors_lined");
+    add(run.values_lined, "values_lined");
+    add(run.names_lined, "names_lined");
+    add(run.dims_lined, "dims_lined");
+    add(run.hand_only, "hand_only");
+    add(run.anchors_only, "anchors_only");
+    add(run.main_anchors, "main_anchors");
+    out += fmt::format("run{}:{}\n", items, fields);
+  }
+  std::string subs, skips, dims, glued;
+  bool any_sub = false;
+  for (size_t i = 0; i < r.items.size(); ++i) {
+    const uint64_t s = r.items[i].sub;
+    any_sub = any_sub || s != NO_MAIN;
+    subs += s == NO_MAIN ? " -" : s == doc::LONE ? " L" : fmt::format(" {}", s);
+    if (r.items[i].skip) skips += fmt::format(" {}", i);
+    if (r.items[i].dims) dims += fmt::format(" {}", i);
+    if (r.items[i].glued) glued += fmt::format(" {}", i);
+  }
+  if (any_sub) out += "subs:" + subs + "\n";
+  if (!skips.empty()) out += "skip:" + skips + "\n";
+  if (!dims.empty()) out += "dims:" + dims + "\n";
+  if (!glued.empty()) out += "glued:" + glued + "\n";
+  return out;
+}
 
 uint64_t main_column(SyntaxKind kind) {
   return kind == K::PORT || kind == K::PARAM_DECL || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER ||

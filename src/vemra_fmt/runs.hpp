@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -121,6 +122,14 @@ struct List {
 };
 
 Reading read(const List& list);
+
+// The reading in lines, for readings to be compared and read by a person:
+// one line per run, the items it holds (a row as its index, a separator or
+// lone semicolon in brackets) and its fields that are set; then the items'
+// sub-tables where any has one ("-" for none, "L" for a row lined up with
+// no other), and the items printed as written, with dimensions lined up,
+// and glued.
+std::string describe(const Reading& reading);
 
 // The cell column of the main column of a row of `kind`
 // (doc::main_mark's `column`).

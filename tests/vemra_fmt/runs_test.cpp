@@ -2,7 +2,6 @@
 // columns their author lined up.
 #include "vemra_fmt/runs.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,55 +10,10 @@
 #include "parsed.hpp"
 #include "vemra_fmt/rules.hpp"
 
-using vemra_fmt::runs::NO_MAIN;
-using vemra_fmt::runs::NO_RUN;
 using vemra_fmt::runs::Reading;
 using K = vemra_syntax::SyntaxKind;
 
 namespace {
-
-// One line per run: the items it holds (a row as its index, a separator or
-// lone semicolon in brackets), then its fields that are set; then one line
-// for the items' sub-tables where any has one ("-" for none, "L" for a row
-// lined up with no other), and the items printed as written.
-std::string describe(const Reading& r) {
-  std::string out;
-  for (size_t k = 0; k < r.runs.size(); ++k) {
-    std::string items;
-    for (size_t i = 0; i < r.items.size(); ++i)
-      if (r.items[i].run == k) items += r.items[i].row ? fmt::format(" {}", i) : fmt::format(" [{}]", i);
-    if (items.empty()) continue;
-    const vemra_fmt::runs::Run& run = r.runs[k];
-    std::string fields;
-    auto add = [&](bool on, const char* name) {
-      if (on) fields += fmt::format(" {}", name);
-    };
-    add(run.by_hand, "by_hand");
-    add(run.anchors_lined, "anchors_lined");
-    add(run.values_lined, "values_lined");
-    add(run.names_lined, "names_lined");
-    add(run.dims_lined, "dims_lined");
-    add(run.hand_only, "hand_only");
-    add(run.anchors_only, "anchors_only");
-    add(run.main_anchors, "main_anchors");
-    out += fmt::format("run{}:{}\n", items, fields);
-  }
-  std::string subs, skips, dims, glued;
-  bool any_sub = false;
-  for (size_t i = 0; i < r.items.size(); ++i) {
-    const uint64_t s = r.items[i].sub;
-    any_sub = any_sub || s != NO_MAIN;
-    subs += s == NO_MAIN ? " -" : s == vemra_fmt::doc::LONE ? " L" : fmt::format(" {}", s);
-    if (r.items[i].skip) skips += fmt::format(" {}", i);
-    if (r.items[i].dims) dims += fmt::format(" {}", i);
-    if (r.items[i].glued) glued += fmt::format(" {}", i);
-  }
-  if (any_sub) out += "subs:" + subs + "\n";
-  if (!skips.empty()) out += "skip:" + skips + "\n";
-  if (!dims.empty()) out += "dims:" + dims + "\n";
-  if (!glued.empty()) out += "glued:" + glued + "\n";
-  return out;
-}
 
 // The items of the first node of `kind`: after its opening (the first `;`,
 // `(` or `begin`, or a case's subject) up to its closing tokens.
@@ -100,7 +54,7 @@ std::string read(const Case& c) {
                                            {},
                                            c.by_hand_only});
   EXPECT_EQ(r.items.size(), items.size()) << c.name;
-  return describe(r);
+  return vemra_fmt::runs::describe(r);
 }
 
 }  // namespace
