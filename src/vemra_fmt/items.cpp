@@ -188,10 +188,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         Doc blank = first ? blank_line_before(*first) : Doc();
         const uint64_t main = at.sub != runs::NO_MAIN ? doc::main_mark(runs::main_column(n.kind()), at.sub) : doc::ROW;
         Doc body;
-        if (at.skip) {
+        if (at.skip || (run && run->as_written)) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
         } else {
-          body = run ? row(n, main) : layout(n);
+          body = run ? row(n, at, main) : layout(n);
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
@@ -211,9 +211,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
   return Doc::join(std::move(sequence));
 }
 
-Doc Writer::row(const SyntaxNode& n, uint64_t main) {
+Doc Writer::row(const SyntaxNode& n, const runs::Item& at, uint64_t main) {
   switch (n.kind()) {
-    case K::MACRO_CALL: return macro_call(n, true);
+    case K::MACRO_CALL: return macro_call(n, column::arguments(at.macro));
     case K::IMMEDIATE_ASSERTION: return immediate_assertion(n, true);
     case K::LABELED_STMT: return labeled_stmt(n, true);
     case K::CONTINUOUS_ASSIGN: return continuous_assign(n, main);

@@ -310,7 +310,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 
-Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, bool cells) {
+Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells) {
   const bool flat = context().flat;
   // Entries with their commas glued on, and a Line between entries.
   std::vector<Doc> items;
@@ -336,8 +336,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       std::optional<SyntaxToken> first = first_significant(*e.as_node());
       const uint64_t at = first ? lines.at(first->range().start).display : LONG;
       Doc entry = this->node(*e.as_node());
-      if (cells && !items.empty())
-        entry = Doc::cat(Doc::cell_mark(column::ARGUMENTS + items.size() / 2), std::move(entry));
+      if (cells != 0 && !items.empty()) entry = Doc::cat(Doc::cell_mark(cells + items.size() / 2), std::move(entry));
       items.push_back(std::move(entry));
       columns.resize(items.size(), LONG);
       columns.back() = at;
@@ -394,7 +393,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   return Doc::group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
 }
 
-Doc Writer::arguments(Doc prefix, const SyntaxNode& list, bool cells) {
+Doc Writer::arguments(Doc prefix, const SyntaxNode& list, uint64_t cells) {
   Children c = significant_children(list);
   Doc open = Doc::cat(comments.take(comments.before(list)), element(c.front()));
   Doc close = Doc::cat(element(c.back()), comments.take(comments.after(list)));

@@ -26,6 +26,10 @@
 #include "vemra_syntax/kind.hpp"
 #include "vemra_syntax/tree.hpp"
 
+namespace vemra_fmt::runs {
+struct Item;
+}  // namespace vemra_fmt::runs
+
 namespace vemra_fmt::rules {
 
 using doc::Doc;
@@ -149,13 +153,14 @@ class Writer {
   // runs form tables only where the author lined them up (a list the rules
   // would not put one entry per line).
   Doc items(Elements elements, std::optional<SyntaxElement> previous = std::nullopt, bool by_hand_only = false);
-  // An item that is a row of a run, by its rule, told what the row marks:
+  // An item that is a row of a run, by its rule, told what the row marks
+  // (`at`, what the reading of its list says of it):
   // `main` is the row's main mark (doc::main_mark) for the rows it starts
   // on later lines of its own (the later assignments of a statement);
   // macro calls mark their arguments after the first, assertions the
   // operator of their condition and their `else`, constraints their
   // operator.
-  Doc row(const SyntaxNode& node, uint64_t main);
+  Doc row(const SyntaxNode& node, const runs::Item& at, uint64_t main);
   // Header, then the body one level deeper with one item per line, then the
   // end part on a line of its own. An empty header is a fatal internal error.
   // `by_hand_only` goes to `items`.
@@ -289,12 +294,12 @@ class Writer {
   // `prefix open entries close`: on one line when it fits; else filled after
   // `open` with continuation lines under the first entry (`fill`), else on
   // lines of their own one level deeper. `elements` are entries and commas.
-  // With `cells`, each entry after the first marks a cell of its own column,
-  // from column::ARGUMENTS on.
-  Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, bool cells = false);
+  // With `cells` (a column, 0 for none), each entry after the first marks
+  // a cell of its own column, from `cells` on.
+  Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells = 0);
   // An ARG_LIST or MACRO_ARG_LIST after `prefix`, filled, with the list's
   // own comments. The caller has checked its shape.
-  Doc arguments(Doc prefix, const SyntaxNode& list, bool cells = false);
+  Doc arguments(Doc prefix, const SyntaxNode& list, uint64_t cells = 0);
   Doc call_expr(const SyntaxNode& node);
   Doc arg(const SyntaxNode& node);
   Doc concat_expr(const SyntaxNode& node);
@@ -349,11 +354,11 @@ class Writer {
   // ---- Preprocessor constructs (layout_preproc.cpp) ------------------------
 
   // Like a call: the name glued to "(", each argument exactly as written.
-  // With `cells`, its arguments after the first mark cells
-  // (column::ARGUMENTS on), so that a table of calls its author lined up
-  // stays lined up.
-  Doc macro_call(const SyntaxNode& node) { return macro_call(node, false); }
-  Doc macro_call(const SyntaxNode& node, bool cells);
+  // With `cells` (a column, 0 for none), its arguments after the first
+  // mark cells from that column on (column::arguments), so that a table of
+  // calls its author lined up stays lined up.
+  Doc macro_call(const SyntaxNode& node) { return macro_call(node, 0); }
+  Doc macro_call(const SyntaxNode& node, uint64_t cells);
   // One directive line at column 0 from its tokens, an empty line before it
   // kept.
   Doc directive(Elements elements);
@@ -373,8 +378,12 @@ inline constexpr uint64_t DIMENSIONS = 1;  // before packed dimensions the autho
 inline constexpr uint64_t NAMES = 2;       // after the type, before the declared names
 inline constexpr uint64_t VALUE = 3;       // after a name, before its `=`
 // The arguments of a macro call in a run, after the first: one column each
-// from here on, past every column of the other rows.
+// from here on, past every column of the other rows; the calls of each
+// macro of the run in columns of their own, as argument columns line up
+// only among calls of one macro.
 inline constexpr uint64_t ARGUMENTS = 16;
+inline constexpr uint64_t ARGUMENTS_PER_MACRO = uint64_t{1} << 20;
+inline constexpr uint64_t arguments(uint64_t macro) { return ARGUMENTS + macro * ARGUMENTS_PER_MACRO; }
 // The operator of an immediate assertion's condition, and its `else`.
 inline constexpr uint64_t OPERATOR = 4;
 inline constexpr uint64_t ELSE = 5;

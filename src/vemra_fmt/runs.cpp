@@ -16,6 +16,26 @@ namespace {
 
 bool is_separator(const SyntaxElement& e) { return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA); }
 
+// Whether `t` bounds a cell of the macro call `call`: a `(`, `,` or `)`
+// of its argument list, or the first token of one of its arguments. The
+// spacing between two tokens of one argument is the author's own, printed
+// as written wherever the argument goes: it lines nothing up.
+bool bounds_argument(const SyntaxNode& call, const SyntaxToken& t) {
+  const SyntaxNode p = t.parent();
+  std::optional<SyntaxNode> list = p.kind() == K::MACRO_ARG ? p.parent() : std::optional<SyntaxNode>(p);
+  if (!list || list->kind() != K::MACRO_ARG_LIST || list->parent() != call) return false;
+  if (p.kind() != K::MACRO_ARG) return true;
+  std::optional<SyntaxToken> first = first_significant(p);
+  return first && *first == t;
+}
+
+// The name of a macro call ("`name"); empty for any other node.
+std::string_view macro_name(const SyntaxNode& n) {
+  if (n.kind() != K::MACRO_CALL) return {};
+  std::optional<SyntaxToken> t = first_significant(n);
+  return t ? t->text() : std::string_view();
+}
+
 // Which items share an alignment table. Class 0 and 1 join only items with
 // the same key; class 2 joins any class-2 item.
 struct RunKey {
@@ -255,6 +275,10 @@ class Reader {
   bool dims_lined_up(const SyntaxNode& row, size_t i);
   // Records where row i has its main column.
   void main_column_of(size_t i);
+  // Whether a macro call lines up a bound of its arguments (bounds_argument)
+  // with one of the run's previous row, on their first lines, one of them
+  // reached across a gap the author widened.
+  bool bounds_lined_up(const SyntaxNode& row);
 
   const List& list_;
   Reading out_;
@@ -265,6 +289,18 @@ class Reader {
   // A run of macro calls, assertions or constraints lines up their
   // arguments or operators only where the author lined its rows up.
   bool hand_cells_ = false;
+  // The name of the first macro called in the run, and whether a row
+  // calls another.
+  std::vector<std::string_view> macros_;
+  // The bounds of the arguments of the run's previous row, and whether two
+  // rows lined one up.
+  struct Bound {
+    uint64_t column = 0, indent = 0;
+    bool wide = false;
+    K kind = K::LAST;  // `(`, `,`, `)`, or MACRO_ARG for the start of an argument
+  };
+  std::vector<Bound> previous_bounds_;
+  bool bounds_up_ = false;
   // The anchors of the run's previous row, per column.
   std::optional<Place> previous_, previous_value_, previous_name_, previous_dims_;
   size_t dims_before_ = SIZE_MAX;
@@ -365,19 +401,14 @@ void Reader::main_column_of(size_t i) {
 }
 
 void Reader::start(size_t i, const RunKey& key) {
-  const SyntaxNode n = *list_.elements[i].as_node();
   open_ = key;
   is_open_ = true;
-  rows_ = row_count(n);
-  by_hand_ = aligned_by_hand(n);
+  rows_ = 0;
+  by_hand_ = lined_up_ = values_up_ = dims_up_ = names_up_ = hand_cells_ = bounds_up_ = false;
+  previous_bounds_.clear();
   previous_ = previous_value_ = previous_name_ = previous_dims_ = std::nullopt;
-  lined_up_ = line_up(anchor(n), previous_);
-  values_up_ = value_lined(n);
-  dims_up_ = dims_lined_up(n, i);
-  names_up_ = name_lined(n);
-  main_column_of(i);
-  hand_cells_ =
-      hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION || n.kind() == K::CONSTRAINT_EXPR;
+  macros_.clear();
+  add(i);
 }
 
 void Reader::add(size_t i) {
@@ -391,6 +422,37 @@ void Reader::add(size_t i) {
   main_column_of(i);
   hand_cells_ =
       hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION || n.kind() == K::CONSTRAINT_EXPR;
+  if (n.kind() == K::MACRO_CALL) {
+    const std::string_view name = macro_name(n);
+    const auto at = std::find(macros_.begin(), macros_.end(), name);
+    out_.items[i].macro = static_cast<uint32_t>(at - macros_.begin());
+    if (at == macros_.end()) macros_.push_back(name);
+    bounds_up_ = bounds_lined_up(n) || bounds_up_;
+  }
+}
+
+bool Reader::bounds_lined_up(const SyntaxNode& row) {
+  std::vector<Bound> bounds;
+  const std::optional<SyntaxToken> first = first_significant(row), last = last_significant(row);
+  for (std::optional<SyntaxToken> t = first; first && last; t = t->next_token()) {
+    if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) break;
+    if (*t != *first && significant(t->kind()) && bounds_argument(row, *t)) {
+      const auto at = list_.lines.at(t->range().start);
+      std::optional<SyntaxToken> gap = t->prev_token();
+      const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
+      // Like lines up with like: the start of an argument with the start
+      // of one, a comma with a comma.
+      const K kind = t->parent().kind() == K::MACRO_ARG ? K::MACRO_ARG : t->kind();
+      bounds.push_back({at.display, at.indent, g.size() >= 2 || g == "\t", kind});
+    }
+    if (*t == *last) break;
+  }
+  bool together = false;
+  for (const Bound& b : bounds)
+    for (const Bound& p : previous_bounds_)
+      together = together || (b.column == p.column && b.indent == p.indent && b.kind == p.kind && (b.wide || p.wide));
+  previous_bounds_ = std::move(bounds);
+  return together;
 }
 
 void Reader::close() {
@@ -407,6 +469,7 @@ void Reader::close() {
     r.anchors_only = labels(open_.key);
     r.main_anchors = labels(open_.key) || open_.cls == 2;
     r.bare = open_.key == K::IF_STMT || open_.key == K::LABELED_STMT;
+    r.as_written = r.by_hand && macros_.size() >= 2 && bounds_up_;
     out_.runs.push_back(r);
   }
   // The sub-tables: the rows that share their main column, as the author
@@ -492,6 +555,7 @@ std::string describe(const Reading& r) {
     add(run.hand_only, "hand_only");
     add(run.anchors_only, "anchors_only");
     add(run.main_anchors, "main_anchors");
+    add(run.as_written, "as_written");
     out += fmt::format("run{}:{}\n", items, fields);
   }
   std::string subs, skips, dims, glued;
@@ -557,7 +621,8 @@ bool aligned_by_hand(const SyntaxNode& node) {
       if (after_code && (s.size() >= 2 || s == "\t")) {
         std::optional<SyntaxToken> next = t->next_token();
         if (next && next->kind() != K::LINE_COMMENT && next->kind() != K::BLOCK_COMMENT &&
-            next->range().end <= last->range().end)
+            next->range().end <= last->range().end &&
+            (node.kind() != K::MACRO_CALL || runs::bounds_argument(node, *next)))
           return true;
       }
       after_code = false;

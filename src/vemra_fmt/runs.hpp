@@ -78,6 +78,11 @@ struct Run {
   // No table at all unless its anchors are lined up: runs of `if`s and of
   // labelled statements.
   bool bare = false;
+  // Its rows are printed as written: a run of calls of several macros in
+  // which the author lined up a column by hand (the blank before `(`
+  // included), whose columns stand for different arguments in different
+  // macros.
+  bool as_written = false;
 
   friend bool operator==(const Run&, const Run&) = default;
 };
@@ -88,8 +93,11 @@ struct Item {
   // The sub-table of its run the author lined its main column up in
   // (doc::main_mark's `sub`), or NO_MAIN for an item without a main column.
   uint64_t sub = NO_MAIN;
-  bool row = false;    // it starts a row of its run (no separator or lone semicolon in it)
-  bool dims = false;   // a typedef whose dimensions the author lined up with a neighbour's
+  bool row = false;   // it starts a row of its run (no separator or lone semicolon in it)
+  bool dims = false;  // a typedef whose dimensions the author lined up with a neighbour's
+  // Of a macro call, the index of its macro among those its run calls:
+  // argument columns line up only among calls of one macro.
+  uint32_t macro = 0;
   bool skip = false;   // printed as written (the skip attribute, or kept)
   bool glued = false;  // a lone semicolon that stays on the line before it
 

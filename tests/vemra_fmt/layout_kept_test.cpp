@@ -116,6 +116,26 @@ std::span<const Case> kept() {
        "  `TYPEDEF_AW(aw_t, addr_t, id_t)\n  `TYPEDEF_W(w_t, data_t, strb_t)\n\n"
        "  `FFL(op_q[i+1],     op_q[i],     en, RNE)\n  `FFL(op_mod_q[i+1], op_mod_q[i], en, '0) // c\n"
        "  `FFL(tag_q[i+1],    tag_q[i],    en, TagType'('0))\nendmodule\n"},
+      // Spacing inside a macro argument is printed as written: it lines
+      // nothing up, even where a hung argument brings it to the first line.
+      {"a call after a hung call is no row of a table",
+       "class c;\n  function void f();\n    `RAND_WITH(rsp,\n      (cmd == A)  -> n ==  256;\n"
+       "      (cmd == BB) -> n == 1024;)\n    `down(x, y);\n  endfunction\nendclass\n",
+       "class c;\n  function void f();\n    `RAND_WITH(rsp, (cmd == A)  -> n ==  256;\n"
+       "                    (cmd == BB) -> n == 1024;)\n    `down(x, y);\n  endfunction\nendclass\n"},
+      {"likewise a call without its semicolon",
+       "module m;\n  initial begin\n    `CHK(a,\n      a.x  == 1;\n      a.yy == 2;)\n    `info(b, c)\n  "
+       "end\nendmodule\n",
+       "module m;\n  initial begin\n    `CHK(a, a.x  == 1;\n            a.yy == 2;)\n    `info(b, c)\n  "
+       "end\nendmodule\n"},
+      {"calls of several macros the author lined up are kept as written, the blank before ( included",
+       "class c;\n  `uvm_object_utils_begin(c)\n    `uvm_field_enum(op_req_e, req_op, UVM_DEFAULT)\n"
+       "    `uvm_field_int (addr,             UVM_DEFAULT)\n    `uvm_field_int (data,             UVM_DEFAULT)\n"
+       "  `uvm_object_utils_end\nendclass\n",
+       nullptr},
+      {"argument columns line up only among calls of one macro",
+       "module m;\n  `FOO(a,   b)\n  `FOO(cc, d)\n  `BAR(x,     y)\nendmodule\n",
+       "module m;\n  `FOO(a,  b)\n  `FOO(cc, d)\n  `BAR(x, y)\nendmodule\n"},
       {"a net type after the direction lines up with the types",
        "module m (\n  input  logic       clk_i,\n  input  wire        rx_i,\n  input  wire [3:0]  rxd_i,\n"
        "  output wire        tx_o\n);\nendmodule\n",
