@@ -76,10 +76,14 @@ struct Mark {
 
 // How the author lined the marks up. Of those that stand on the line their
 // code starts, two or more share a column (`shared`), one of them reached
-// across a gap of two spaces or more (`wide`). A mark whose code spans
-// lines is left out, and so are marks elsewhere: a first pass leaves a row
-// that does not fit where it prints, and the next pass must read the table
-// again. A table lined up with no padding reads as shared, not wide.
+// across a gap of two spaces or more (`wide`). A mark is read where the
+// layout prints it unless the author widened the gap before it: one space
+// after its code, since a chain kept broken but not lined up prints it so
+// (`Incr|` reads as `Incr |`), and the next pass must read the same. A mark
+// whose code spans lines is left out, and so are marks elsewhere: a first
+// pass leaves a row that does not fit where it prints, and the next pass
+// must read the table again. A table lined up with no padding reads as
+// shared, not wide.
 struct Lined {
   bool shared = false, wide = false;
 };
@@ -91,7 +95,10 @@ Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines&
     if (from >= mark || text.substr(from, mark - from).find('\n') != std::string_view::npos) continue;
     std::optional<SyntaxToken> gap = m.mark.prev_token();
     const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
-    at.emplace_back(lines.at(mark).display, g.size() >= 2 || g == "\t");
+    const bool wide = g.size() >= 2 || g == "\t";
+    std::optional<SyntaxToken> code = gap && gap->kind() == K::WHITESPACE ? gap->prev_token() : gap;
+    if (wide || !code) at.emplace_back(lines.at(mark).display, wide);
+    else at.emplace_back(lines.at(code->range().end).display + 1, false);
   }
   std::sort(at.begin(), at.end());
   Lined out;

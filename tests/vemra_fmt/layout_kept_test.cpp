@@ -66,6 +66,11 @@ std::span<const Case> kept() {
        "module m;\n  assign a = first_operand |\n             second_op     |\n             third;\n"
        "  assign b = x | yy | z;\n  assign c = p | qq | r;\n  assign g = aa &&\n             bb &&\n             cc;\n"
        "endmodule\n"},
+      {"an operator glued to its operand is read one space after it, as it prints",
+       "module m #(\n  parameter P = pkg::Clr |\n                pkg::Incr|\n                pkg::Set,\n"
+       "  parameter Q = pkg::Clr  |\n                pkg::Incr|\n                pkg::Set\n) ();\nendmodule\n",
+       "module m #(\n  parameter P = pkg::Clr | pkg::Incr | pkg::Set,\n  parameter Q = pkg::Clr  |\n"
+       "                pkg::Incr |\n                pkg::Set\n) ();\nendmodule\n"},
       {"a broken chain of conditionals keeps its question marks lined up where its author did",
        "module m;\nassign d = sel_one ? one :\n           sel_2   ? two :\n           three;\n"
        "assign e = s ? one :\n           sel_2 ? two : three;\nendmodule\n",
