@@ -282,6 +282,7 @@ Doc Comments::body(const Comment& c) const {
   const std::string_view head = text_.substr(line_start, start - line_start);
   v.column = static_cast<uint32_t>(width::display(head));
   v.indent = static_cast<uint32_t>(width::leading(head));
+  v.comments = true;
   return Doc::verbatim(std::move(v));
 }
 
@@ -318,6 +319,7 @@ Doc Comments::group(uint32_t i, uint32_t j) const {
     v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), comments_[k].column));
   v.column = first.column;
   v.indent = first.column;
+  v.comments = true;
   return Doc::verbatim(std::move(v));
 }
 

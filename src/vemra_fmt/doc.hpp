@@ -63,6 +63,10 @@ struct Verbatim {
   // The text is a token that ends its line (an escaped name takes in the
   // line break after it): what follows is indented as after a line break.
   bool ends_line = false;
+  // The text is comments: a later line already past the width where it was
+  // written passes it wherever it goes, so no code breaks for a comment.
+  // The later lines of any other block fit or not where they would print.
+  bool comments = false;
 
   friend bool operator==(const Verbatim&, const Verbatim&) = default;
 };

@@ -541,13 +541,16 @@ bool Printer::moved_lines_fit(const Verbatim& v, int64_t column) const {
   // Lines indented less than the first token stay with the line's
   // indentation, wherever the block starts.
   if (least < static_cast<int64_t>(v.column)) return true;
-  // A line too wide where it was written passes the width wherever it goes.
+  // Judged where the lines would print, whatever their place as written:
+  // the block moves whole, so the next pass judges it the same. A comment
+  // line already past the width where it was written passes it wherever it
+  // goes.
   const int64_t shift = column - static_cast<int64_t>(v.column);
   const int64_t width = static_cast<int64_t>(options_.width);
   for (const VerbatimLine& l : v.lines) {
     if (l.kind != VerbatimLine::Kind::Indented) continue;
     const int64_t end = l.indent + static_cast<int64_t>(width::chars(l.text));
-    if (end <= width && end + shift > width) return false;
+    if ((!v.comments || end <= width) && end + shift > width) return false;
   }
   return true;
 }

@@ -642,7 +642,9 @@ bool written_one_per_line(std::string_view text, Elements elements) {
     if (!n) continue;
     std::optional<SyntaxToken> first = first_significant(*n);
     std::optional<SyntaxToken> last = last_significant(*n);
-    if (!first || !last) continue;
+    // An empty entry (a macro argument left out) starts no line: the list
+    // is not one per line, as the layout prints it after its comma.
+    if (!first || !last) return false;
     if (previous) {
       const uint32_t from = previous->range().end, to = first->range().start;
       if (to < from || text.substr(from, to - from).find('\n') == std::string_view::npos) return false;

@@ -28,6 +28,21 @@ std::span<const Case> preprocessor() {
        "module m;\n  `info(\"ID\", first_argument, second_argument, third)\nendmodule\n",
        "module m;\n  `info(\"ID\", first_argument,\n        second_argument, third)\nendmodule\n",
        {40}},
+      // An argument that spans lines moves whole; where it fits is judged
+      // where its lines would print, not where they were written.
+      {"an argument whose later line was too wide as written hangs where all of it fits",
+       "module m;\n  `ASSERT(InsnDataStableInStall, u_otbn_controller.state_q == OtbnStateStall |->\n"
+       "                                 insn_fetch_resp_data == $past(insn_fetch_resp_data))\nendmodule\n",
+       "module m;\n  `ASSERT(InsnDataStableInStall,\n          u_otbn_controller.state_q == OtbnStateStall |->\n"
+       "          insn_fetch_resp_data == $past(insn_fetch_resp_data))\nendmodule\n",
+       {80}},
+      {"empty arguments are no list written one per line",
+       "class c;\n  task t();\n    `DV_SPINWAIT(wait (integ_fail == 1);, , , \"wait for the integrity error to be "
+       "seen\")\n"
+       "  endtask\nendclass\n",
+       "class c;\n  task t();\n    `DV_SPINWAIT(wait (integ_fail == 1);, , ,\n"
+       "                 \"wait for the integrity error to be seen\")\n  endtask\nendclass\n",
+       {80}},
       {"a region in a connection list keeps the connections lined up, one per line",
        "module m;\n  sub u (.clk(clk),\n`ifdef X\n .rst_n(rst_n),\n`endif\n .d(d));\nendmodule\n",
        "module m;\n  sub u (\n    .clk  (clk),\n`ifdef X\n    .rst_n(rst_n),\n`endif\n    .d    (d)\n  "
