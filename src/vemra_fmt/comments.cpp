@@ -323,6 +323,20 @@ Doc Comments::group(uint32_t i, uint32_t j) const {
   return Doc::verbatim(std::move(v));
 }
 
+bool Comments::stays_at(uint32_t i, uint64_t after) const {
+  const Comment& first = comments_[i];
+  return first.before != 0 && after != 0 && std::binary_search(stay_.begin(), stay_.end(), first.token.range().start);
+}
+
+bool Comments::stays(Range range) const {
+  if (range.empty()) return false;
+  uint32_t j = range.first + 1;
+  while (j < range.end && comments_[j].joined) ++j;
+  const Comment& last = comments_[j - 1];
+  const uint64_t after = last.token.kind() == K::LINE_COMMENT && last.after == 0 ? 1 : last.after;
+  return stays_at(range.first, after);
+}
+
 Doc Comments::take(std::optional<Range> range, bool lead) const {
   if (!range || range->empty()) return Doc();
   std::vector<Doc> out;
@@ -337,7 +351,7 @@ Doc Comments::take(std::optional<Range> range, bool lead) const {
     // A comment on lines of its own that would pass the width where the
     // layout puts it stays where it was written, at the start of its line.
     const uint32_t start = first.token.range().start;
-    if (first.before != 0 && after != 0 && std::binary_search(stay_.begin(), stay_.end(), start)) {
+    if (stays_at(i, after)) {
       const size_t nl = text_.rfind('\n', start - 1);
       const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
       out.push_back(Doc::column_zero(Doc::cat(lead || i != range->first ? breaks(first.before) : Doc(),

@@ -95,6 +95,9 @@ class Comments {
   // would not), and so do the comment lines right above and below each in
   // its column, so that a block of them stays together.
   void stay_at(std::span<const uint32_t> starts);
+  // Whether the first comment of the range stays where it was written
+  // (`stay_at`), at the start of a line of its own.
+  bool stays(Range range) const;
 
  private:
   using Map = std::unordered_map<uint64_t, Range>;
@@ -118,6 +121,9 @@ class Comments {
     return it->second;
   }
 
+  // Whether comment i, the first of a group whose last has `after` line
+  // feeds after it, stays where it was written.
+  bool stays_at(uint32_t i, uint64_t after) const;
   // A comment's text as a document: a block comment that spans lines as a
   // block whose later lines move with the first.
   doc::Doc body(const Comment& c) const;

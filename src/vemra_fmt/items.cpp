@@ -53,6 +53,18 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) 
   return ref && *own > *ref ? *own - *ref : 0;
 }
 
+// `n` spaces.
+Doc padding(uint64_t n) {
+  static constexpr std::string_view SPACES = "                                                                ";
+  Doc pad;
+  for (uint64_t left = n; left > 0;) {
+    const uint64_t step = std::min<uint64_t>(left, SPACES.size());
+    pad = Doc::cat(std::move(pad), Doc::text(SPACES.substr(0, step)));
+    left -= step;
+  }
+  return pad;
+}
+
 // A region the parser kept as written (a list an `ifdef splits, say), as an
 // item: as far right of the items around it as its author put it, with its
 // comments before it, and the comments that trail its last line kept there
@@ -90,6 +102,11 @@ Doc region(Writer& w, Elements elements, size_t i) {
   Doc blank = first ? blank_line_before(*first) : Doc();
   if (deeper == 0)
     return Doc::cat(Doc::hard_line(), w.comments.take(before), std::move(blank), std::move(body), std::move(rest));
+  // Comments that stay where they were written keep their own column: the
+  // padding starts the region's line after them.
+  if (before && w.comments.stays(*before))
+    return Doc::cat(Doc::hard_line(), w.comments.take(before), std::move(blank), padding(deeper),
+                    Doc::hang(std::move(body)), std::move(rest));
   // The line breaks before the first comment come before the padding, the
   // rest hangs from it.
   const bool commented = before && !before->empty();
@@ -101,14 +118,7 @@ Doc region(Writer& w, Elements elements, size_t i) {
   } else {
     lead = std::move(blank);
   }
-  static constexpr std::string_view SPACES = "                                                                ";
-  Doc pad;
-  for (uint64_t left = deeper; left > 0;) {
-    const uint64_t step = std::min<uint64_t>(left, SPACES.size());
-    pad = Doc::cat(std::move(pad), Doc::text(SPACES.substr(0, step)));
-    left -= step;
-  }
-  return Doc::cat(Doc::hard_line(), std::move(lead), std::move(pad),
+  return Doc::cat(Doc::hard_line(), std::move(lead), padding(deeper),
                   Doc::hang(Doc::cat(w.comments.take(before, false), std::move(inner_blank), std::move(body))),
                   std::move(rest));
 }

@@ -121,6 +121,11 @@ std::span<const Case> kept() {
        "  `TYPEDEF_AW(aw_t, addr_t, id_t)\n  `TYPEDEF_W(w_t, data_t, strb_t)\n\n"
        "  `FFL(op_q[i+1],     op_q[i],     en, RNE)\n  `FFL(op_mod_q[i+1], op_mod_q[i], en, '0) // c\n"
        "  `FFL(tag_q[i+1],    tag_q[i],    en, TagType'('0))\nendmodule\n"},
+      {"a comment line that stays where it was written stays there above a region kept as written",
+       "class c;\n  // xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
+       "    join_none\nfunction f();endfunction\nendclass\n",
+       "class c;\n  // xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
+       "      join_none\n  function f();\n  endfunction\nendclass\n"},
       // Spacing inside a macro argument is printed as written: it lines
       // nothing up, even where a hung argument brings it to the first line.
       {"a call after a hung call is no row of a table",
