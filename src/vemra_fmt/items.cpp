@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/runs.hpp"
 #include "vemra_fmt/verbatim.hpp"
@@ -10,6 +11,8 @@
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
+
+using children::is_token;
 
 namespace {
 
@@ -51,6 +54,21 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) 
   for (size_t j = i; j-- > 0 && !ref;) ref = around(j);
   for (size_t j = i + 1; j < elements.size() && !ref; ++j) ref = around(j);
   return ref && *own > *ref ? *own - *ref : 0;
+}
+
+// Whether a comment that ends its line stands between the end of the item
+// before `comma` and the comma: in a list written comma first, a comment on
+// a line of its own, or one trailing the item, before the next comma. The
+// comma then leads the next item's line, as its author wrote it, rather
+// than stand on a line of its own: it cannot move before the comment.
+bool leads_next(const SyntaxToken& comma) {
+  bool ended = false;
+  for (std::optional<SyntaxToken> t = comma.prev_token(); t && !significant(t->kind()); t = t->prev_token()) {
+    if (t->kind() == K::LINE_COMMENT) return true;
+    if (t->kind() == K::BLOCK_COMMENT && ended) return true;
+    ended = ended || (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos);
+  }
+  return false;
 }
 
 // `n` spaces.
@@ -186,7 +204,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     const Scope scope(*this, row_context);
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
-      item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
+      if (!(t->kind() == K::COMMA && leads_next(*t)))
+        item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
     } else {
       const SyntaxNode n = *e.as_node();
       if (at.glued) {
@@ -196,6 +215,15 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
       } else {
         std::optional<SyntaxToken> first = first_significant(n);
         Doc blank = first ? blank_line_before(*first) : Doc();
+        // In a list written comma first, an empty line before the comma is
+        // one before the item it leads; a comma after a comment that ends
+        // its line leads the item.
+        Doc lead;
+        if (i > 0 && is_token(elements[i - 1], K::COMMA)) {
+          const SyntaxToken comma = *elements[i - 1].as_token();
+          if (blank.empty()) blank = blank_line_before(comma);
+          if (leads_next(comma)) lead = Doc::cat(token(comma), Doc::space());
+        }
         const uint64_t main = at.sub != runs::NO_MAIN ? doc::main_mark(runs::main_column(n.kind()), at.sub) : doc::ROW;
         Doc body;
         if (at.skip || (run && run->as_written)) {
@@ -206,7 +234,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
         item =
-            Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank),
+            Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
                      at.row ? Doc::cell_mark(doc::ROW) : Doc(), main != doc::ROW ? Doc::cell_mark(main) : Doc(),
                      std::move(body), comments.take(comments.after(n)), at.row ? Doc::cell_mark(doc::ROW_END) : Doc());
       }

@@ -319,6 +319,10 @@ bool Reader::joins(size_t i, const RunKey& key) const {
   if (!is_open_ || !key.joins(open_)) return false;
   const SyntaxNode n = *list_.elements[i].as_node();
   std::optional<SyntaxToken> first = first_significant(n);
+  // In a list written comma first, an empty line before the comma is one
+  // before the item it leads, as the layout prints it.
+  const SyntaxElement& before = list_.elements[i - 1];
+  if (before.is_token() && before.kind() == K::COMMA && !blank_line_before(*before.as_token()).empty()) return false;
   return !blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc());
 }
 

@@ -8,6 +8,15 @@ namespace golden {
 
 std::span<const Case> instances() {
   static const Case cases[] = {
+      // A list written comma first: each comma goes after its entry, and
+      // an empty line before a comma stays before the entry it led. A
+      // comma after a comment that ends its line cannot move before the
+      // comment: it leads the next entry, as written.
+      {"ports written comma first",
+       "module m (input clk_i\n  , input reset_i\n\n  , input en_i\n  // Configuration\n"
+       "  , input [7:0] id_i // the id\n  , input [7:0] x_i\n  );\nendmodule\n",
+       "module m (\n  input clk_i,\n  input reset_i,\n\n  input         en_i\n  // Configuration\n"
+       "  , input [7:0] id_i // the id\n  , input [7:0] x_i\n);\nendmodule\n"},
       {"positional connections on one line when they fit", "module top;\n  my_mod   u_a( a,b );\nendmodule\n",
        "module top;\n  my_mod u_a (a, b);\nendmodule\n"},
       {"positional connections one per line when they do not",
