@@ -49,9 +49,9 @@ std::vector<uint64_t> line_widths(std::string_view text) {
 // Offsets in `text` of code that prints past the width in `printed`, one
 // per such printed line, at its first character; with `fitted`, only of
 // lines made of source lines that fitted the width as written. A line comment
-// (its start among `comments`, sorted) trailing code that alignment padded
-// passes the width wherever the padding puts it, rather than leave its row
-// out of the table: a line whose code fits does not count. Both
+// (its start among `comments`, sorted) trailing code passes the width
+// wherever the code and its padding put it, as no code breaks for a
+// comment: a line whose code fits does not count. Both
 // texts hold the same characters outside white space; where they do not,
 // nothing is found.
 std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uint64_t width, bool fitted_only,
@@ -69,16 +69,14 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
   bool fitted = true;         // every source line it takes from fitted
   uint64_t column = 0;        // characters before this one on the printed line
   bool code = false;          // the printed line holds code before this
-  bool padded = false;        // and spaces that alignment inserted in it
-  uint64_t spaces = 0;        // blanks right before this
-  bool comment_fits = false;  // a line comment trails padded code that fits
+  bool comment_fits = false;  // a line comment trails code that fits
   size_t next_comment = 0;
   auto end_line = [&] {
     if (first != NONE && fitted && !comment_fits) out.push_back(first);
     first = NONE;
     fitted = true;
-    column = spaces = 0;
-    code = padded = comment_fits = false;
+    column = 0;
+    code = comment_fits = false;
   };
   for (char c : printed) {
     if (c == '\n') {
@@ -88,17 +86,14 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
     }
     if (blank(c)) {
       column += c != '\r';
-      spaces += c != '\r';
       continue;
     }
     for (; i < text.size() && blank(text[i]); ++i)
       if (text[i] == '\n') ++in_line;
     if (i >= text.size() || text[i] != c) return {};
     while (next_comment < comments.size() && comments[next_comment] < i) ++next_comment;
-    if (next_comment < comments.size() && comments[next_comment] == i && padded && !comment_fits)
+    if (next_comment < comments.size() && comments[next_comment] == i && code && !comment_fits)
       comment_fits = column <= width + 1;
-    padded = padded || (code && spaces >= 2);
-    spaces = 0;
     if (out_widths[out_line] > width) {
       if (first == NONE) first = static_cast<uint32_t>(i);
       fitted &= !fitted_only || in_widths[in_line] <= width;

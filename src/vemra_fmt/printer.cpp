@@ -329,13 +329,10 @@ void Printer::step(const Command& c, const Doc& d) {
     case K::Group: {
       const Doc* child = d.p_.child;
       bool flat = c.mode == Mode::Flat || measure(child, child + 1, sh_.stack.size(), false);
-      // A group that fits but for a comment trailing its line stays flat
-      // when breaking it would not bring the comment within the width, nor
-      // move it left by a quarter of the width.
-      uint64_t flat_at = NOWHERE, broken_at = NOWHERE;
-      if (!flat && fits_without_comments(child, flat_at) && !fits_broken(c, *child, false, &broken_at) &&
-          (flat_at == NOWHERE || broken_at == NOWHERE || flat_at < broken_at + options_.width / 4))
-        flat = true;
+      // A group that fits but for a comment trailing its line stays flat:
+      // no code breaks for a comment.
+      uint64_t flat_at = NOWHERE;
+      if (!flat && fits_without_comments(child, flat_at)) flat = true;
       push(c, *child, flat ? Mode::Flat : Mode::Break);
       break;
     }

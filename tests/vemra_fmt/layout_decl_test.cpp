@@ -170,18 +170,24 @@ std::span<const Case> declarations() {
        "    yy <= #1 // later\n        {y, z};\n  end\nendmodule\n"},
       {"an item already too wide as written is laid out",
        "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n      & step_q;\nendmodule\n",
-       "module m;\n  assign enable_signal_out =\n      ~(debug_q) // a comment long enough\n      &\n      "
-       "step_q;\nendmodule\n",
+       "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n"
+       "                             &\n                             step_q;\nendmodule\n",
        {40}},
-      // Code is not broken for a trailing comment that the break would not
-      // bring within the width either; it is where the break lets it fit.
-      {"a trailing comment too long for any layout leaves the code on its line",
+      // No code is broken for a trailing comment, whether or not the break
+      // would bring it within the width.
+      {"a padded parameter whose comment passes the width is not broken for it",
+       "module m #(\n  parameter COREV_PULP        = 1,              // a comment that passes the width of the line\n"
+       "  parameter B = 2\n) ();\nendmodule\n",
+       "module m #(\n  parameter COREV_PULP = 1, // a comment that passes the width of the line\n"
+       "  parameter B          = 2\n) ();\nendmodule\n",
+       {60}},
+      {"a trailing comment past the width leaves the code on its line",
        "module m #(\n  parameter N = 1, // the number of ports retired in one cycle, at most\n  parameter M = 2\n);\n"
        "  logic [2:0] size; // the size of the transfer in bytes, as a power of two\n"
        "  assign a = b; // a comment that fits once the right side moves\nendmodule\n",
        "module m #(\n  parameter N = 1, // the number of ports retired in one cycle, at most\n  parameter M = 2\n);\n"
        "  logic [2:0] size; // the size of the transfer in bytes, as a power of two\n"
-       "  assign a =\n      b; // a comment that fits once the right side moves\nendmodule\n",
+       "  assign a = b; // a comment that fits once the right side moves\nendmodule\n",
        {60}},
   };
   return cases;

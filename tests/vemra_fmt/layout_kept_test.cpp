@@ -252,9 +252,13 @@ std::span<const Case> kept() {
        "        cccccccccccc);\n    bar(c); // second\n    baz(d); // third\n  end\nendmodule\n",
        {48}},
       {"a comment at the end of a row of two lines lines up",
+       "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyy = 1; // two\nendmodule\n",
+       "module m;\n  assign x    = f(aaaaaaaaaaaaaaaaaaaaaaaaaaaaa,\n                  b); // one\n"
+       "  assign yyyy = 1;    // two\nendmodule\n",
+       {48}},
+      {"a row that fits only with its trailing comment past the width is not broken for it",
        "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
-       "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
-       "  assign yyyyyyyyyy = 1;    // two\nendmodule\n",
+       "module m;\n  assign x = f(aaaaaaaaaaaaaaaaaaaaaa, b); // one\n  assign yyyyyyyyyy = 1; // two\nendmodule\n",
        {48}},
       // Sub-tables the author kept apart stay apart.
       {"two sub-tables of one port list keep their columns",
