@@ -201,6 +201,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     row_context.values_lined = run && run->values_lined;
     row_context.names_lined = run && run->names_lined;
     row_context.dims_lined = run && run->dims_lined && at.dims;
+    row_context.colons_lined = run && run->colons_lined;
     const Scope scope(*this, row_context);
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {

@@ -88,6 +88,8 @@ class Writer {
     bool values_lined = false;
     bool names_lined = false;
     bool dims_lined = false;
+    // The colons of case items.
+    bool colons_lined = false;
   };
   const Context& context() const { return context_; }
   // Sets the writer's context for as long as it lives, then restores the

@@ -172,6 +172,15 @@ std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
   }
 }
 
+// The colon of a case item, which the rules glue to its label unless its
+// author lined the colons up.
+std::optional<SyntaxToken> colon(const SyntaxNode& row) {
+  if (row.kind() != K::CASE_ITEM) return std::nullopt;
+  Children c = significant_children(row);
+  if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON) return c[c.size() - 2].as_token();
+  return std::nullopt;
+}
+
 // Where the main column of a row starts: the first declared name, the
 // statement of a case item, the operator of an assignment, the `=` of an
 // enum constant or bins.
@@ -302,7 +311,8 @@ class Reader {
   std::vector<Bound> previous_bounds_;
   bool bounds_up_ = false;
   // The anchors of the run's previous row, per column.
-  std::optional<Place> previous_, previous_value_, previous_name_, previous_dims_;
+  std::optional<Place> previous_, previous_value_, previous_name_, previous_dims_, previous_colon_;
+  bool colons_up_ = false;
   size_t dims_before_ = SIZE_MAX;
   std::vector<Main> mains_;
   std::vector<size_t> anchored_;  // the rows of the open run with a main column anywhere
@@ -410,7 +420,8 @@ void Reader::start(size_t i, const RunKey& key) {
   rows_ = 0;
   by_hand_ = lined_up_ = values_up_ = dims_up_ = names_up_ = hand_cells_ = bounds_up_ = false;
   previous_bounds_.clear();
-  previous_ = previous_value_ = previous_name_ = previous_dims_ = std::nullopt;
+  previous_ = previous_value_ = previous_name_ = previous_dims_ = previous_colon_ = std::nullopt;
+  colons_up_ = false;
   macros_.clear();
   add(i);
 }
@@ -420,6 +431,7 @@ void Reader::add(size_t i) {
   rows_ += row_count(n);
   by_hand_ = by_hand_ || aligned_by_hand(n);
   lined_up_ = line_up(anchor(n), previous_) || lined_up_;
+  colons_up_ = line_up(colon(n), previous_colon_) || colons_up_;
   values_up_ = value_lined(n) || values_up_;
   dims_up_ = dims_lined_up(n, i) || dims_up_;
   names_up_ = name_lined(n) || names_up_;
@@ -465,7 +477,8 @@ void Reader::close() {
     // their author lined them up: their statements differ too much.
     Run r;
     r.by_hand = rows_ >= 2 && by_hand_;
-    r.anchors_lined = r.by_hand && lined_up_;
+    r.colons_lined = r.by_hand && colons_up_;
+    r.anchors_lined = r.by_hand && (lined_up_ || colons_up_);
     r.values_lined = r.by_hand && values_up_;
     r.names_lined = r.by_hand && names_up_;
     r.dims_lined = r.by_hand && dims_up_;
@@ -553,6 +566,7 @@ std::string describe(const Reading& r) {
     };
     add(run.by_hand, "by_hand");
     add(run.anchors_lined, "anchors_lined");
+    add(run.colons_lined, "colons_lined");
     add(run.values_lined, "values_lined");
     add(run.names_lined, "names_lined");
     add(run.dims_lined, "dims_lined");

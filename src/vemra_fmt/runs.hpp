@@ -59,6 +59,9 @@ struct Run {
   // statements of case items and labelled statements, packed dimensions set
   // apart from their type): the rules mark that column only then.
   bool anchors_lined = false;
+  // ... and in the column of the colons of case items, which the rules
+  // otherwise glue to their labels.
+  bool colons_lined = false;
   // The author lined up the `=` of declarations of one variable, the second
   // of several declared names, the packed dimensions or parameter values of
   // typedefs' types.

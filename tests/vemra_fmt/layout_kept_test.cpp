@@ -35,6 +35,12 @@ std::span<const Case> kept() {
        "module m;\nalways_comb case (s)\nIDLE:      n = A;\nRUN:       n = B;\ndefault:   n = C;\nendcase\nendmodule\n",
        "module m;\n  always_comb case (s)\n    IDLE:    n = A;\n    RUN:     n = B;\n    default: n = C;\n  endcase\n"
        "endmodule\n"},
+      {"case items whose colons the author lined up keep the colons in a column",
+       "module m;\nalways_comb case (c)\nDEVICE_NONBUFFERABLE              : a = 4'b0000;\n"
+       "NORMAL_NONCACHEABLE_NONBUFFERABLE : a = 4'b0010;\ndefault: a = 4'b0011;\nendcase\nendmodule\n",
+       "module m;\n  always_comb case (c)\n    DEVICE_NONBUFFERABLE             : a = 4'b0000;\n"
+       "    NORMAL_NONCACHEABLE_NONBUFFERABLE: a = 4'b0010;\n    default                          : a = 4'b0011;\n"
+       "  endcase\nendmodule\n"},
       {"case items not lined up stay so, and their assignments too",
        "module m;\nalways_comb case (s)\nIDLE: n = A;\nRUNNING:  nn = B; // c\nendcase\nendmodule\n",
        "module m;\n  always_comb case (s)\n    IDLE: n = A;\n    RUNNING: nn = B; // c\n  endcase\nendmodule\n"},
