@@ -337,7 +337,7 @@ bool Comments::stays(Range range) const {
   return stays_at(range.first, after);
 }
 
-Doc Comments::take(std::optional<Range> range, bool lead) const {
+Doc Comments::take(std::optional<Range> range, bool lead, bool ends_item) const {
   if (!range || range->empty()) return Doc();
   std::vector<Doc> out;
   for (uint32_t i = range->first; i < range->end;) {
@@ -370,9 +370,9 @@ Doc Comments::take(std::optional<Range> range, bool lead) const {
     // A comment trailing a construct is a cell whether or not the source
     // broke the line after it: the layout often does (before `end`), and a
     // second pass must find the same cells.
-    if (first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End)
-      out.push_back(Doc::cell_mark(doc::TRAILING));
-    out.push_back(group(i, j));
+    const bool trailing = first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End;
+    if (trailing) out.push_back(Doc::cell_mark(doc::TRAILING));
+    out.push_back(trailing && ends_item ? Doc::ends_item(group(i, j)) : group(i, j));
     if (!last.glued) out.push_back(breaks(after));
     i = j;
   }

@@ -85,7 +85,9 @@ class Comments {
 
   // The comments of the range as one document; nothing for none. Without
   // `lead`, the line breaks before the first comment are left to the caller.
-  doc::Doc take(std::optional<Range> range, bool lead = true) const;
+  // With `ends_item`, the comments trail the end of an item
+  // (`Doc::ends_item`).
+  doc::Doc take(std::optional<Range> range, bool lead = true, bool ends_item = false) const;
 
   std::span<const Comment> all() const { return comments_; }
 

@@ -148,6 +148,10 @@ inline constexpr uint8_t LINED_NAMES = 64;
 
 // The flag of a Group made by `Doc::whole_group`.
 inline constexpr uint8_t WHOLE = 1;
+// The flag of a Group made by `Doc::group_with_comments`.
+inline constexpr uint8_t WITH_COMMENTS = 2;
+// The flag of a Text made by `Doc::ends_item`.
+inline constexpr uint8_t ENDS_ITEM = 1;
 
 class Doc {
  public:
@@ -226,6 +230,19 @@ class Doc {
   // A Group that the fits test of a group before it measures flat, as one
   // piece: that group breaks rather than leave this one to break for it.
   static Doc whole_group(Doc d) { return group(std::move(d)).with_flags(WHOLE); }
+  // A Group that breaks where the comments trailing its line do not fit
+  // either: any other group that fits but for them stays flat, as no code
+  // breaks for a comment. For a break its author made, which joining would
+  // push a comment past the width.
+  static Doc group_with_comments(Doc d) { return group(std::move(d)).with_flags(WITH_COMMENTS); }
+  // A comment that trails the end of an item (a declaration, a statement,
+  // an entry of a list), as opposed to one inside an expression: a group
+  // that fits but for it stays flat, as no code breaks for its trailing
+  // comment. Other documents come back as they are.
+  static Doc ends_item(Doc comment) {
+    if (comment.kind_ == Kind::Text) comment.flags_ = ENDS_ITEM;
+    return comment;
+  }
   static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
   static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
   static Doc hang(Doc d) { return boxed(Kind::Hang, std::move(d)); }
@@ -341,7 +358,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint8_t flags_ = 0;    // Table: its flags; Group: WHOLE or not
+  uint8_t flags_ = 0;    // Table: its flags; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters

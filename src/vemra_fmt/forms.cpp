@@ -31,6 +31,15 @@ bool simple_statement(const SyntaxNode& statement) {
   return c.empty() || !node_of(c.back(), K::ASSIGNMENT_PATTERN, K::CONCAT_EXPR);
 }
 
+// Whether the author started the statement on a line of its own.
+bool starts_line(const SyntaxNode& statement) {
+  std::optional<SyntaxToken> first = first_significant(statement);
+  if (!first) return false;
+  for (std::optional<SyntaxToken> t = first->prev_token(); t && !significant(t->kind()); t = t->prev_token())
+    if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 Doc Writer::body(const SyntaxNode& statement, Doc tail) { return body(statement, std::move(tail), layout(statement)); }
@@ -47,16 +56,19 @@ Doc Writer::body(const SyntaxNode& statement, Doc tail, Doc laid_out) {
     // and so do its later lines.
     return Doc::cat(Doc::indent(Doc::cat(std::move(tail), Doc::space(), comments.take(comments.before(statement)),
                                          std::move(laid_out))),
-                    comments.take(comments.after(statement)));
+                    comments.take(comments.after(statement), true, true));
   // A simple statement stays on the header's line when it fits there
-  // whole (with what trails it), else goes to the next line one level
-  // deeper; one that spans lines anyway starts on the header's line.
-  if (simple_statement(statement))
-    return Doc::cat(
-        Doc::group(Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), std::move(laid_out)))),
-        comments.take(comments.after(statement)));
+  // whole, else goes to the next line one level deeper; one that spans
+  // lines anyway starts on the header's line. A comment trailing it counts
+  // where its author put it on a line of its own: that break stays rather
+  // than push the comment past the width.
+  if (simple_statement(statement)) {
+    Doc line = Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), std::move(laid_out)));
+    return Doc::cat(starts_line(statement) ? Doc::group_with_comments(std::move(line)) : Doc::group(std::move(line)),
+                    comments.take(comments.after(statement), true, true));
+  }
   return Doc::cat(Doc::space(), Doc::indent(comments.take(comments.before(statement))), std::move(laid_out),
-                  comments.take(comments.after(statement)));
+                  comments.take(comments.after(statement), true, true));
 }
 
 Doc Writer::after_operator(const SyntaxElement& value) {

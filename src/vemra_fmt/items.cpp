@@ -206,7 +206,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       if (!(t->kind() == K::COMMA && leads_next(*t)))
-        item = is_separator(e) ? token(*t) : Doc::cat(Doc::hard_line(), token(*t));
+        item = is_separator(e) ? Doc::cat(Doc::token(t->text()), comments.take(comments.after_token(*t), true, true))
+                               : Doc::cat(Doc::hard_line(), token(*t));
     } else {
       const SyntaxNode n = *e.as_node();
       if (at.glued) {
@@ -234,10 +235,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
-        item =
-            Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
-                     at.row ? Doc::cell_mark(doc::ROW) : Doc(), main != doc::ROW ? Doc::cell_mark(main) : Doc(),
-                     std::move(body), comments.take(comments.after(n)), at.row ? Doc::cell_mark(doc::ROW_END) : Doc());
+        item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
+                        at.row ? Doc::cell_mark(doc::ROW) : Doc(), main != doc::ROW ? Doc::cell_mark(main) : Doc(),
+                        std::move(body), comments.take(comments.after(n), true, true),
+                        at.row ? Doc::cell_mark(doc::ROW_END) : Doc());
       }
     }
     if (at.run != open_run) {

@@ -108,8 +108,7 @@ Doc Writer::case_item(const SyntaxNode& node) {
   // a table that cannot be padded reads as not lined up on the next pass.
   const bool colon_cell = colon && context().colons_lined;
   Doc head = colon ? Doc::cat(labels == 1 ? element(c[0]) : Doc::hang(filled(slice(c, 0, labels))),
-                              colon_cell ? Doc::cell_mark(0) : Doc(),
-                              header_end(c[labels], tail))
+                              colon_cell ? Doc::cell_mark(0) : Doc(), header_end(c[labels], tail))
              : labels == 1 ? header_end(c[0], tail)
                            : Doc::hang(filled(slice(c, 0, labels), header_end(c[labels - 1], tail)));
   // In a run of items the author lined up, the statements line up.

@@ -332,7 +332,7 @@ void Printer::step(const Command& c, const Doc& d) {
       // A group that fits but for a comment trailing its line stays flat:
       // no code breaks for a comment.
       uint64_t flat_at = NOWHERE;
-      if (!flat && fits_without_comments(child, flat_at)) flat = true;
+      if (!flat && d.flags_ != doc::WITH_COMMENTS && fits_without_comments(child, flat_at)) flat = true;
       push(c, *child, flat ? Mode::Flat : Mode::Break);
       break;
     }
@@ -475,7 +475,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
           comment_at_ = static_cast<uint64_t>(static_cast<int64_t>(options_.width) - room) + (sim == PK::Space);
         if (d.len_ == 0) {
           if (room < 0) return false;
-        } else if (free_comments_ && line_comment(d)) {
+        } else if (free_comments_ && d.flags_ == doc::ENDS_ITEM && line_comment(d)) {
           sim = PK::Nothing;
         } else if (!text(d.width_)) {
           return false;
