@@ -27,6 +27,13 @@ struct Text {
   std::span<const Continuation> continuations;  // sorted by line
   uint64_t width;
   uint64_t max_pad;
+  // The rows whose first line was past the width as written: table and
+  // line, sorted.
+  std::span<const std::pair<uint64_t, uint64_t>> wide;
+
+  bool wide_as_written(const Cell& first) const {
+    return std::binary_search(wide.begin(), wide.end(), std::pair(first.table, first.line));
+  }
 
   // The continuations of the hanging layouts that started on `line`.
   std::span<const Continuation> later(uint64_t line) const {
@@ -66,11 +73,11 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t) {
   const uint64_t end = row[0].col + t.width_at(row[0].offset);
   const size_t n = row.size();
   // Without its own padding, the comment trailing a row stays one space
-  // after the code: the row lines up its code when the code fits, and the
-  // comment passes the width wherever the code puts it, rather than leave a
-  // hole in the table.
+  // after the code. A line that fitted as written and fits as printed must
+  // fit padded, its comment included: padding pushes no such line past the
+  // width. Of a line past the width already, the code must.
   const bool comment = n >= 2 && row[n - 1].column == doc::TRAILING;
-  const uint64_t code_end = comment ? row[n - 1].col : end;
+  const uint64_t code_end = comment && (end > t.width || t.wide_as_written(row[0])) ? row[n - 1].col : end;
   std::span<const Continuation> later = t.later(row[0].line);
   uint64_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum += pads[i];
@@ -732,7 +739,12 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   // which says nothing of how the author lined the rows up. Nor is one
   // right after a block comment: that gap reads as the comment's too.
   std::vector<Aligner::Mark> marks;
+  std::vector<std::pair<uint64_t, uint64_t>> wide;
   std::erase_if(cells, [&](const Cell& c) {
+    if (c.column == doc::WIDE_AS_WRITTEN) {
+      wide.emplace_back(c.table, c.line);
+      return true;
+    }
     // A comment the printer found inside its row, not at its end.
     if (c.column == doc::ROW) return true;
     if (doc::is_main_mark(c.column)) {
@@ -746,7 +758,8 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     return rest.starts_with("//") || rest.starts_with("/*");
   });
 
-  const Text t{text, continuations, width, max_pad};
+  std::sort(wide.begin(), wide.end());
+  const Text t{text, continuations, width, max_pad, wide};
   std::sort(marks.begin(), marks.end());
   Aligner aligner(t, cells, std::move(marks));
   std::vector<Row> rows;

@@ -120,6 +120,12 @@ inline constexpr bool is_main_mark(uint64_t column) {
   return column <= MAIN && column > MAIN - MAIN_SUBS * MAIN_COLUMNS;
 }
 inline constexpr uint64_t main_column_of(uint64_t mark) { return (MAIN - mark) % MAIN_COLUMNS; }
+// The column index of a CellMark that follows a ROW mark of a row whose
+// first line as written was already past the width: padding may push that
+// row's trailing comment past it, as its author's did. A row that fitted
+// as written lines up only as far as its whole line, comment and all,
+// still fits.
+inline constexpr uint64_t WIDE_AS_WRITTEN = MAIN - MAIN_SUBS * MAIN_COLUMNS;
 inline constexpr uint64_t sub_table_of(uint64_t mark) { return (MAIN - mark) / MAIN_COLUMNS; }
 
 // How a table lines up (bits of `Doc::table`'s flags), read by alignment

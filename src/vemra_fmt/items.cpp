@@ -143,6 +143,17 @@ Doc region(Writer& w, Elements elements, size_t i) {
 
 }  // namespace
 
+// Whether the line the token stands on was past the width as written.
+bool Writer::wide_as_written(const SyntaxToken& t) const {
+  const uint32_t at = t.range().start;
+  const size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  const size_t start = nl == std::string_view::npos ? 0 : nl + 1;
+  size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  return width::chars(text.substr(start, end - start)) > width;
+}
+
 Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool by_hand_only) {
   // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of
   // their own; the items between stay one level deeper where the author
@@ -237,6 +248,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         // later lines do not line up as rows of their own.
         item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
                         at.row ? Doc::cell_mark(doc::ROW) : Doc(), main != doc::ROW ? Doc::cell_mark(main) : Doc(),
+                        at.row && first && wide_as_written(*first) ? Doc::cell_mark(doc::WIDE_AS_WRITTEN) : Doc(),
                         std::move(body), comments.take(comments.after(n), true, true),
                         at.row ? Doc::cell_mark(doc::ROW_END) : Doc());
       }

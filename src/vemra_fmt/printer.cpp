@@ -410,7 +410,7 @@ void Printer::cell(const Command& c, uint64_t column) {
         if (cells[i].table == c.table && cells[i].column == TRAILING && cells[i].line < line_) cells[i].column = ROW;
     return;
   }
-  if (is_main_mark(column)) {
+  if (is_main_mark(column) || column == doc::WIDE_AS_WRITTEN) {
     // Marks the row started by the ROW mark before it.
     if (c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW)
       cells.push_back({c.table, column, blocks_, row_lines_[c.table], out_.size(), column_, c.flags});
@@ -535,14 +535,19 @@ bool Printer::moved_lines_fit(const Verbatim& v, int64_t column) const {
   int64_t least = std::numeric_limits<int64_t>::max();
   for (const VerbatimLine& l : v.lines)
     if (l.kind == VerbatimLine::Kind::Indented && !l.text.empty()) least = std::min<int64_t>(least, l.indent);
-  // Lines indented less than the first token stay with the line's
-  // indentation, wherever the block starts.
-  if (least < static_cast<int64_t>(v.column)) return true;
-  // Judged where the lines would print, whatever their place as written:
-  // the block moves whole, so the next pass judges it the same. A comment
-  // line already past the width where it was written passes it wherever it
-  // goes.
-  const int64_t shift = column - static_cast<int64_t>(v.column);
+  // Judged where the lines would print (`verbatim` places them), whatever
+  // their place as written, so that the next pass, reading them where they
+  // printed, judges them the same: kept relative to the first token, or,
+  // indented less than it, relative to the line's indentation but never
+  // right of where the block starts. A comment line already past the width
+  // where it was written passes it wherever it goes.
+  int64_t shift = column - static_cast<int64_t>(v.column);
+  if (least < static_cast<int64_t>(v.column)) {
+    if (v.comments) return true;
+    const int64_t indent = static_cast<int64_t>(pending_.kind == PK::Breaks ? pending_.indent : line_indent_);
+    shift = indent - static_cast<int64_t>(v.indent);
+    if (least + shift - column > 0) shift = column - least;
+  }
   const int64_t width = static_cast<int64_t>(options_.width);
   for (const VerbatimLine& l : v.lines) {
     if (l.kind != VerbatimLine::Kind::Indented) continue;

@@ -163,6 +163,8 @@ class Writer {
   // operator of their condition and their `else`, constraints their
   // operator.
   Doc row(const SyntaxNode& node, const runs::Item& at, uint64_t main);
+  // Whether the line the token stands on was past the width as written.
+  bool wide_as_written(const SyntaxToken& token) const;
   // Header, then the body one level deeper with one item per line, then the
   // end part on a line of its own. An empty header is a fatal internal error.
   // `by_hand_only` goes to `items`.

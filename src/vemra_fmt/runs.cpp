@@ -284,6 +284,9 @@ class Reader {
   bool dims_lined_up(const SyntaxNode& row, size_t i);
   // Records where row i has its main column.
   void main_column_of(size_t i);
+  // Records `a`, of row i, in `mains` where it may line up: on the row's
+  // first line and not right after a comment.
+  void main_at(size_t i, const SyntaxToken& a, std::vector<Main>& mains);
   // Whether a macro call lines up a bound of its arguments (bounds_argument)
   // with one of the run's previous row, on their first lines, one of them
   // reached across a gap the author widened.
@@ -314,7 +317,7 @@ class Reader {
   std::optional<Place> previous_, previous_value_, previous_name_, previous_dims_, previous_colon_;
   bool colons_up_ = false;
   size_t dims_before_ = SIZE_MAX;
-  std::vector<Main> mains_;
+  std::vector<Main> mains_, colon_mains_;
   std::vector<size_t> anchored_;  // the rows of the open run with a main column anywhere
 };
 
@@ -401,17 +404,25 @@ void Reader::main_column_of(size_t i) {
   std::optional<SyntaxToken> a = main_anchor(n);
   if (!a) return;
   anchored_.push_back(i);
+  main_at(i, *a, mains_);
+  // Where its author lined up the colons of case items, the colon is the
+  // main column.
+  if (std::optional<SyntaxToken> c = colon(n)) main_at(i, *c, colon_mains_);
+}
+
+void Reader::main_at(size_t i, const SyntaxToken& a, std::vector<Main>& mains) {
+  const SyntaxNode n = *list_.elements[i].as_node();
   std::optional<SyntaxToken> first = first_significant(n);
   // Only a column on the row's first line lines up, and not one right
   // after a comment, which alignment does not pad.
-  if (!first || a->range().start < first->range().start ||
-      list_.text.substr(first->range().start, a->range().start - first->range().start).find('\n') !=
+  if (!first || a.range().start < first->range().start ||
+      list_.text.substr(first->range().start, a.range().start - first->range().start).find('\n') !=
           std::string_view::npos)
     return;
-  std::optional<SyntaxToken> before = a->prev_token();
+  std::optional<SyntaxToken> before = a.prev_token();
   while (before && before->kind() == K::WHITESPACE) before = before->prev_token();
   if (before && (before->kind() == K::LINE_COMMENT || before->kind() == K::BLOCK_COMMENT)) return;
-  mains_.push_back({i, list_.lines.at(a->range().start).display});
+  mains.push_back({i, list_.lines.at(a.range().start).display});
 }
 
 void Reader::start(size_t i, const RunKey& key) {
@@ -492,20 +503,22 @@ void Reader::close() {
   // The sub-tables: the rows that share their main column, as the author
   // lined them up; the other rows are in none. Where no two rows share it,
   // all the rows form one table.
+  const std::vector<Main>& mains = is_open_ && rows_ >= 2 && by_hand_ && colons_up_ ? colon_mains_ : mains_;
   std::vector<uint64_t> columns;
   if (is_open_ && rows_ >= 2 && by_hand_)
-    for (const Main& m : mains_)
+    for (const Main& m : mains)
       if (std::find(columns.begin(), columns.end(), m.column) == columns.end() &&
-          std::count_if(mains_.begin(), mains_.end(), [&](const Main& o) { return o.column == m.column; }) >= 2)
+          std::count_if(mains.begin(), mains.end(), [&](const Main& o) { return o.column == m.column; }) >= 2)
         columns.push_back(m.column);
   for (size_t i : anchored_) out_.items[i].sub = 0;
-  for (const Main& m : mains_) {
+  for (const Main& m : mains) {
     const auto at = std::find(columns.begin(), columns.end(), m.column);
     out_.items[m.item].sub = columns.empty()       ? 1
                              : at == columns.end() ? doc::LONE
                                                    : static_cast<uint64_t>(at - columns.begin()) + 1;
   }
   mains_.clear();
+  colon_mains_.clear();
   anchored_.clear();
   is_open_ = false;
   hand_cells_ = false;

@@ -73,12 +73,21 @@ TEST(Align, Strict) {
       {"a row past the width for its comment alone lines up its code",
        [] { return table("aaaa{0}(x),{#} // c\nb{0}(y),{#} // a comment too long", true); },
        "aaaa(x), // c\nb   (y), // a comment too long\n", 20},
-      // Padding that pushes only a comment past the width leaves no hole in
-      // the table: the comment stays after its code, the others line up.
-      {"a row whose padded code fits stays in the table",
+      // Padding pushes no line past the width, its comment included, unless
+      // the row was past the width as written: then only its code must fit.
+      {"a row whose padding would push its comment past the width breaks out",
        [] {
          return table("a{0} bbbbbbbbbbbbbbbb;{#} // c\ncccccccccc{0} d;{#} // e\ncccccccccc{0} ddddddddddd;{#} // f",
                       true);
+       },
+       "a bbbbbbbbbbbbbbbb;     // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
+      {"a row past the width as written lines up its code, its comment after it",
+       [] {
+         using vemra_fmt::doc::ROW;
+         return Doc::table(cat(cell(ROW), cell(vemra_fmt::doc::WIDE_AS_WRITTEN), rows("a{0} bbbbbbbbbbbbbbbb;{#} // c"),
+                               hard(), cell(ROW), rows("cccccccccc{0} d;{#} // e"), hard(), cell(ROW),
+                               rows("cccccccccc{0} ddddddddddd;{#} // f")),
+                           true);
        },
        "a          bbbbbbbbbbbbbbbb; // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
       {"a row in the middle keeps its code lined up",

@@ -243,11 +243,39 @@ std::span<const Case> kept() {
        "module m;\n        assign b_o = (a_i /*|| (c_i &&\n                          (d_i || e_i))*/) &&\n"
        "                     ~f_i;\nendmodule\n",
        {44, 8}},
-      // A comment pushed past the width by padding leaves no hole.
-      {"a row whose comment passes the width once padded keeps its code lined up",
+      // Padding pushes no line that fitted as written past the width, its
+      // comment included; one already past it keeps its code lined up.
+      {"a row that padding would push past the width keeps its spacing",
        "module m;\n  assign exp[f] = E;\n  assign sign[f] = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
        "  assign mantissa[f] = S;\nendmodule\n",
-       "module m;\n  assign exp[f]      = E;\n  assign sign[f]     = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
+       "module m;\n  assign exp[f]      = E;\n  assign sign[f] = {info[f].is_normal, op[M-1:0]}; // zero pad\n"
+       "  assign mantissa[f] = S;\nendmodule\n",
+       {64}},
+      {"a row that fitted as written is not padded past the width by its neighbours",
+       "module m;\n  always_comb begin\n    unique case (s)\n      A: begin\n        if (x) begin\n"
+       "          dai_cmd_done_o = 1'b1;\n"
+       "          error_d = AccessError; // Signal this error, but do not go into terminal error state.\n"
+       "        end\n      end\n    endcase\n  end\nendmodule\n",
+       nullptr},
+      {"colons lined up in rows of which some do not fit keep their column where they can",
+       "class c;\n  task t();\n    case (csr_test_type)\n"
+       "      \"hw_reset\": csr_base_seq::type_id::set_type_override(csr_hw_reset_seq::get_type());\n"
+       "      \"rw\"      : csr_base_seq::type_id::set_type_override(csr_rw_seq::get_type());\n"
+       "      \"bit_bash\": csr_base_seq::type_id::set_type_override(csr_bit_bash_seq::get_type());\n"
+       "      default   : `uvm_fatal(`gfn, $sformatf(\"specified opt is invalid: +csr_%0s\", csr_test_type))\n"
+       "    endcase\n  endtask\nendclass\n",
+       "class c;\n  task t();\n    case (csr_test_type)\n      \"hw_reset\":\n"
+       "        csr_base_seq::type_id::set_type_override(csr_hw_reset_seq::get_type());\n"
+       "      \"rw\": csr_base_seq::type_id::set_type_override(csr_rw_seq::get_type());\n      \"bit_bash\":\n"
+       "        csr_base_seq::type_id::set_type_override(csr_bit_bash_seq::get_type());\n"
+       "      default   : `uvm_fatal(\n        `gfn, $sformatf(\"specified opt is invalid: +csr_%0s\", csr_test_type)\n"
+       "      )\n    endcase\n  endtask\nendclass\n",
+       {80}},
+      {"a row past the width as written keeps its code lined up",
+       "module m;\n  assign exp[f] = E;\n  assign sign[f] = {info[f].is_normal, op[M-1:0]}; // zero pad, as written\n"
+       "  assign mantissa[f] = S;\nendmodule\n",
+       "module m;\n  assign exp[f]      = E;\n  assign sign[f]     = {info[f].is_normal, op[M-1:0]}; // zero pad, as "
+       "written\n"
        "  assign mantissa[f] = S;\nendmodule\n",
        {64}},
       // Trailing comments line up at the ends of the rows of a run.

@@ -36,6 +36,14 @@ std::span<const Case> preprocessor() {
        "module m;\n  `ASSERT(InsnDataStableInStall,\n          u_otbn_controller.state_q == OtbnStateStall |->\n"
        "          insn_fetch_resp_data == $past(insn_fetch_resp_data))\nendmodule\n",
        {80}},
+      {"an argument whose later lines stand left of its first token fits where they would print",
+       "class c;\n  function void f();\n    rw_data = read(addr);\n    `uvm_info(`gfn, $sformatf(\n"
+       "              \"Addr: %0h, original data: %0h, error_mask: %0h, backdoor inject data: %0h\",\n"
+       "              addr, rw_data, err_mask, rw_data ^ err_mask), UVM_HIGH)\n  endfunction\nendclass\n",
+       "class c;\n  function void f();\n    rw_data = read(addr);\n    `uvm_info(\n      `gfn,\n      $sformatf(\n"
+       "      \"Addr: %0h, original data: %0h, error_mask: %0h, backdoor inject data: %0h\",\n"
+       "      addr, rw_data, err_mask, rw_data ^ err_mask),\n      UVM_HIGH\n    )\n  endfunction\nendclass\n",
+       {80}},
       {"empty arguments are no list written one per line",
        "class c;\n  task t();\n    `DV_SPINWAIT(wait (integ_fail == 1);, , , \"wait for the integrity error to be "
        "seen\")\n"
