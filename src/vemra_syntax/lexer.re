@@ -33,9 +33,13 @@ struct Head {
   uint32_t depth = 0;
   uint32_t name_end = 0;
   bool later = false;  // a line break was met inside the open list
+  // Where the define's own line ended: the token and byte to lex again from
+  // when the list turns out never to be closed.
+  size_t back_token = 0;
+  uint32_t back_byte = 0;
 
   // Starts a define whose "`define" token will be at `at`.
-  void start(size_t at) { *this = Head{State::Name, at + 1, 0, 0, false}; }
+  void start(size_t at) { *this = Head{State::Name, at + 1, 0, 0, false, 0, 0}; }
 
   bool open() const { return state == State::Open; }
 
@@ -89,6 +93,16 @@ std::vector<Token> Lexer::tokenize() const {
   auto push = [&out, base](const uchar* s, const uchar* e, K k) {
     out.push_back(Token{static_cast<uint32_t>(s - base), static_cast<uint32_t>(e - base), k});
   };
+  // A formal list still open at the end of the text, or where a directive
+  // stands on a later line, was left open by mistake: the define ends with
+  // its own line, and the lines after it are lexed again as ordinary text.
+  // They are lexed twice at most, since no directive stands between.
+  auto lex_again = [&] {
+    out.resize(head.back_token);
+    cur = base + head.back_byte;
+    head.state = Head::State::Done;
+    define_line = in_quote = false;
+  };
 
   // A byte-order mark is kept as leading white space, so the text still
   // round-trips and nothing reports it.
@@ -124,6 +138,13 @@ std::vector<Token> Lexer::tokenize() const {
       strbody = ([^"\\\r\n] | "\\" ("\r\n" | [^]))*;
 
       $ {
+        if (define_line) {
+          head.read(out);
+          if (head.open() && head.later) {
+            lex_again();
+            continue;
+          }
+        }
         push(lim, lim, K::EOF_);
         // A text's tokens are held as long as the text (a file's while it is
         // in work, a header's for the run): a large list that outgrew its
@@ -139,10 +160,13 @@ std::vector<Token> Lexer::tokenize() const {
         k = K::WHITESPACE;
         if (define_line && std::memchr(tok, '\n', static_cast<size_t>(cur - tok))) {
           head.read(out);
-          if (head.open())
-            head.later = true;
-          else
+          if (!head.open()) {
             define_line = in_quote = false;
+          } else if (!head.later) {
+            head.later = true;
+            head.back_token = out.size();
+            head.back_byte = static_cast<uint32_t>(tok - base);
+          }
         }
         goto emit;
       }
@@ -223,10 +247,8 @@ std::vector<Token> Lexer::tokenize() const {
         if (define_line) {
           head.read(out);
           if (head.open() && head.later && facts::ends_formal_list(text)) {
-            // The list was left open: the lines since its define's line are
-            // no define's.
-            head.state = Head::State::Done;
-            define_line = in_quote = false;
+            lex_again();
+            continue;
           }
         }
         if (text == "`define") {

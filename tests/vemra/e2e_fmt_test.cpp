@@ -42,6 +42,9 @@ const std::vector<std::pair<std::string, std::string>> FILES = {
     {"diag.sv", "module m;\n`endif\n`include\n  x = \"abc\nendmodule\n"},
     {"enc.sv", "module   m;\n`pragma protect begin_protected\n`pragma   protect end_protected\nendmodule\n"},
     {"skip.sv", "(* vemra_fmt_skip *)\nmodule   m;\nendmodule\n"},
+    // A define whose formal list is never closed takes its own line; what
+    // follows is code, its comment's backslash included.
+    {"openlist.sv", "`define F(a,\nmodule   m2;\n  // c \\\n  wire y;\nendmodule\n"},
     {"cfg/vemra.toml", "[fmt]\nindent = 4\n"},
     {"cfg/deep/d.sv", "module m; int a; endmodule\n"},
     {"cfg/unknown.toml", "[fmt]\ntabs = 2\n"},
@@ -80,6 +83,9 @@ const Case CASES[] = {
      .args = {"--diagnostics", "short", "fmt", "open.sv"},
      .out = "module   m;\n",
      .err = "open.sv:1:1: error[unclosed-at-end-of-file]: the file ends with `module` still open\n"},
+    {.name = "print_code_after_an_unclosed_formal_list",
+     .args = {"--diagnostics", "short", "fmt", "openlist.sv"},
+     .out = "`define F(a,\nmodule m2;\n  // c \\\n  wire y;\nendmodule\n"},
     // What `parse` shows of the file as written, and the run does not fail.
     {.name = "print_shows_what_parse_shows",
      .args = {"-q", "--diagnostics", "short", "fmt", "diag.sv"},

@@ -181,6 +181,10 @@ TEST(RealCode, MendedFaults) {
        "`define ID(x) x\n`define TWO(a, b) a b\nmodule m; initial begin\n"
        "  `TWO($display(1);,\n       $display(`ID(`__LINE__));)\nend endmodule",
        nullptr, "(ARG (LITERAL_EXPR 5))"},
+      {"a define whose formal list is never closed takes its own line only",
+       "`define F(a,\nmodule m;\n  // c \\\n  wire y;\n  assign y = 1;\nendmodule\n",
+       "(MODULE_DECL module m ; (VAR_DECL wire (DECLARATOR y) ;) (CONTINUOUS_ASSIGN assign",
+       "(MODULE_DECL module m ; (VAR_DECL wire (DECLARATOR y) ;) (CONTINUOUS_ASSIGN assign"},
   };
   for (const Row& r : rows) check(r);
 }

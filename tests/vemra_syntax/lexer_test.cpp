@@ -192,9 +192,19 @@ TEST(Lexer, DefineLinesEndAtTheLineBreak) {
       {"`define F(a,\n`endif \\e\nw",
        "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | COMMA , | WHITESPACE \n | "
        "TICK_IDENT `endif | WHITESPACE   | ESCAPED_IDENT \\e\n | IDENT w"},
-      {"`define F(a,\n`__LINE__ \\e\nw",
+      {"`define F(a,\n`__LINE__ \\e\n)w",
        "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | COMMA , | WHITESPACE \n | "
-       "TICK_IDENT `__LINE__ | WHITESPACE   | ESCAPED_IDENT \\e | WHITESPACE \n | IDENT w"},
+       "TICK_IDENT `__LINE__ | WHITESPACE   | ESCAPED_IDENT \\e | WHITESPACE \n | R_PAREN ) | IDENT w"},
+      // A list never closed ends its define with the define's own line: the
+      // lines after it, up to the end or to a directive, are ordinary text.
+      {"`define F(a,\nx // c \\\n \\e\n`__LINE__",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | COMMA , | WHITESPACE \n | IDENT x | "
+       "WHITESPACE   | LINE_COMMENT // c \\ | WHITESPACE \n  | ESCAPED_IDENT \\e\n | TICK_IDENT `__LINE__"},
+      {"`define F(a, // c \\\n\\e\n`\"\\n`\"\n`define G(b) \\f\nw",
+       "TICK_IDENT `define | WHITESPACE   | IDENT F | L_PAREN ( | IDENT a | COMMA , | WHITESPACE   | "
+       "LINE_COMMENT // c  | LINE_CONTINUATION \\\n | ESCAPED_IDENT \\e | WHITESPACE \n | MACRO_QUOTE `\" | "
+       "ESCAPED_IDENT \\n`\"\n | TICK_IDENT `define | WHITESPACE   | IDENT G | L_PAREN ( | IDENT b | R_PAREN ) | "
+       "WHITESPACE   | ESCAPED_IDENT \\f | WHITESPACE \n | IDENT w"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dump(c.in), c.out) << c.in;
