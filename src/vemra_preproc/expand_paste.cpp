@@ -33,6 +33,18 @@ bool string_escape(K k, std::string_view text) { return k == K::ESCAPED_IDENT &&
 
 bool spacing(K k) { return k == K::WHITESPACE || k == K::LINE_CONTINUATION; }
 
+// Whether a line continuation follows the token at `at`, past white space on
+// its line. A body is trimmed before a continuation that ends it, so a ``
+// written just before one is the body's last token, though as written it
+// stands next to the continuation.
+bool continued_after(const Input& in, uint32_t at) {
+  for (uint32_t t = at + 1; t < in.count(); ++t) {
+    if (in.kind(t) == K::LINE_CONTINUATION) return true;
+    if (in.kind(t) != K::WHITESPACE || in.text(t).find('\n') != std::string_view::npos) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
@@ -86,7 +98,9 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
   while (pos + 1 < w.end && in.kind(pos + 1) == K::MACRO_PASTE) ++pos;
   const Span at = placed(w, in.span(pos, pos + 1));
   if (pos + 1 >= w.end) {
-    report(diag::paste_without_operand(at));
+    // Followed by a continuation, it is one next to white space, dropped
+    // without a word like any other.
+    if (!continued_after(in, pos)) report(diag::paste_without_operand(at));
     return pos + 1;
   }
   if ((pos > 0 && spacing(in.kind(pos - 1))) || spacing(in.kind(pos + 1))) return pos + 1;

@@ -185,6 +185,9 @@ TEST(RealCode, MendedFaults) {
        "`define F(a,\nmodule m;\n  // c \\\n  wire y;\n  assign y = 1;\nendmodule\n",
        "(MODULE_DECL module m ; (VAR_DECL wire (DECLARATOR y) ;) (CONTINUOUS_ASSIGN assign",
        "(MODULE_DECL module m ; (VAR_DECL wire (DECLARATOR y) ;) (CONTINUOUS_ASSIGN assign"},
+      {"a paste before the line continuation that ends a body",
+       "`define FIELD(o, p) o.``p``\\\n\nmodule m; initial assert (`FIELD(s, f) == 1); endmodule", nullptr,
+       "(IMMEDIATE_ASSERTION assert (PAREN_EXPR ( (BIN_EXPR (FIELD_EXPR (NAME_REF s) . f) == (LITERAL_EXPR 1)) ))"},
   };
   for (const Row& r : rows) check(r);
 }

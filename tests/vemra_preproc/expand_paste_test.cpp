@@ -51,6 +51,16 @@ TEST(ExpandPaste, Texts) {
       {"a paste with a formal bound to nothing", "`define P(x, y) x``y\n`P(1)", "\n1", {"missing-argument@2:1"}},
       {"a paste with white space around it is dropped", "`define P(x) a `` x\n`P(b)", "\na  b", {}},
       {"a paste at the end of a body", "`define P(x) x``\n`P(a)", "\na", {"paste-without-operand@2:1"}},
+      {"a paste at the end of a body, before trailing space",
+       "`define P(x) x`` \n`P(a)",
+       " \na",
+       {"paste-without-operand@2:1"}},
+      // A body ends before the continuation of its last line; the paste
+      // stands next to white space as written.
+      {"a paste before the continuation that ends a body is dropped silently",
+       "`define P(x) (o.``x`` \\\n)\n`define Q(x) o.``x``\\\n\n`define R(x) o.``x``\\\n  // c\n`P(a) `Q(b) `R(c)",
+       "\n\n  // c\n(o.a \n) o.b o.c",
+       {}},
       {"a paste after the white space that opens a body is dropped silently", "`define P(x) ``x\n`P(a)", "\na", {}},
       {"a paste with nothing produced before it",
        "`define S(y) `\"y``a`\"\n`S()",
