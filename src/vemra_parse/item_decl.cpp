@@ -141,8 +141,12 @@ void element(Parser& p, Bound bound) {
       default: parsed = port_element(p); break;
     }
     bool stands;
-    // A conditional region may hold the comma that ends the element.
-    if (p.at(K::COMMA) || p.at(K::R_PAREN) || (p.at(K::TICK_IDENT) && p.source.directive())) stands = parsed;
+    // A conditional region may hold the comma that ends the element; in a
+    // parameter list, a macro usage may supply the parameters after it, its
+    // first comma included, and is the next element.
+    if (p.at(K::COMMA) || p.at(K::R_PAREN) || (p.at(K::TICK_IDENT) && p.source.directive()) ||
+        (tag == Tag::ParamPortElement && p.at(K::TICK_IDENT) && p.source.macro_call()))
+      stands = parsed;
     else stands = parsed && bound && p.pos() >= *bound;
     if (!stands) {
       // One bad element must not swallow the rest of the list.

@@ -75,6 +75,25 @@ TEST(PortLists, ParameterLists) {
       {"#(parameter W = 1) (input a)",
        "(PARAM_PORT_LIST # ( (PARAM_DECL parameter (DECLARATOR W = (LITERAL_EXPR 1))) )) "
        "(PORT_LIST ( (PORT input (DECLARATOR a)) ))"},
+      // A macro usage that supplies the parameters after an element, its
+      // first comma included, is the next element.
+      {"#(parameter p = 1 `declare_params(p))",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL parameter (DECLARATOR p = (LITERAL_EXPR 1))) "
+       "(MACRO_CALL `declare_params (MACRO_ARG_LIST ( (MACRO_ARG p) ))) ))"},
+      {"#(int A = 1, B = 2 `P(a) `P(b) C = 3)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL (TYPE_REF int) (DECLARATOR A = (LITERAL_EXPR 1))) , "
+       "(PARAM_DECL (DECLARATOR B = (LITERAL_EXPR 2))) (MACRO_CALL `P (MACRO_ARG_LIST ( (MACRO_ARG a) ))) "
+       "(MACRO_CALL `P (MACRO_ARG_LIST ( (MACRO_ARG b) ))) (PARAM_DECL (DECLARATOR C = (LITERAL_EXPR 3))) ))"},
+      {"#(type T = logic `EXTRA, W = 1)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL type (DECLARATOR T = (TYPE_REF logic))) (MACRO_CALL `EXTRA) , "
+       "(PARAM_DECL (DECLARATOR W = (LITERAL_EXPR 1))) ))"},
+      {"#(parameter p = 1 `P(p) q, r)",
+       "(PARAM_PORT_LIST # ( (PARAM_DECL parameter (DECLARATOR p = (LITERAL_EXPR 1))) "
+       "(MACRO_CALL `P (MACRO_ARG_LIST ( (MACRO_ARG p) ))) (PARAM_DECL (DECLARATOR q)) , "
+       "(PARAM_DECL (DECLARATOR r)) ))"},
+      // In a port list such an element is still kept as written, up to the
+      // next comma.
+      {"(input logic a `EXTRA_PORTS)", "(PORT_LIST ( (VERBATIM input logic a (MACRO_CALL `EXTRA_PORTS)) ))"},
   };
   check(cases, header);
 }

@@ -188,6 +188,12 @@ TEST(RealCode, MendedFaults) {
       {"a paste before the line continuation that ends a body",
        "`define FIELD(o, p) o.``p``\\\n\nmodule m; initial assert (`FIELD(s, f) == 1); endmodule", nullptr,
        "(IMMEDIATE_ASSERTION assert (PAREN_EXPR ( (BIN_EXPR (FIELD_EXPR (NAME_REF s) . f) == (LITERAL_EXPR 1)) ))"},
+      {"a macro usage supplying parameters after the last one",
+       "`define declare_params(p) , parameter int p``_W = 2\n"
+       "module m #(parameter p = 1 `declare_params(p)) (input a); endmodule",
+       "(PARAM_DECL parameter (DECLARATOR p = (LITERAL_EXPR 1))) (MACRO_CALL `declare_params",
+       "(PARAM_DECL parameter (DECLARATOR p = (LITERAL_EXPR 1))) , (PARAM_DECL parameter (TYPE_REF int) "
+       "(DECLARATOR p_W = (LITERAL_EXPR 2)))"},
   };
   for (const Row& r : rows) check(r);
 }
