@@ -211,7 +211,15 @@ bool dispatch(Parser& p, Construct c, Marker m, const Snapshot& s, Bound bound) 
 
 void item(Parser& p, Bound bound) {
   if (verbatim::too_deep(p, bound)) return;
-  if (p.at(K::TICK_IDENT) && preprocessor::any(p)) return;
+  if (p.at(K::TICK_IDENT)) {
+    // A macro usage is an item of its own, unless it names what an
+    // instantiation instantiates.
+    if (at_instantiation(p)) {
+      Snapshot s = p.snapshot();
+      if (instantiation(p, p.start(), s)) return;
+    }
+    if (preprocessor::any(p)) return;
+  }
   Snapshot s = p.snapshot();
   Marker m = p.start();
   expr::attributes(p);

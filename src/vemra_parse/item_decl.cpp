@@ -205,11 +205,18 @@ bool port_decl(Parser& p, Marker m, const Snapshot& s) {
 }
 
 bool at_instantiation(const Parser& p) {
-  if (!is_name(p.nth(0))) return false;
   uint32_t i = 1;
-  if (p.nth(1) == K::HASH) {
-    if (p.nth(2) != K::L_PAREN) return false;
-    i = p.past_group(2, K::L_PAREN, K::R_PAREN);
+  if (p.at(K::TICK_IDENT)) {
+    // A macro usage standing for the name of what is instantiated.
+    std::optional<uint32_t> len = p.source.macro_call();
+    if (!len) return false;
+    i = *len;
+  } else if (!is_name(p.nth(0))) {
+    return false;
+  }
+  if (p.nth(i) == K::HASH) {
+    if (p.nth(i + 1) != K::L_PAREN) return false;
+    i = p.past_group(i + 1, K::L_PAREN, K::R_PAREN);
   }
   if (!is_name(p.nth(i))) return false;
   ++i;
@@ -219,7 +226,7 @@ bool at_instantiation(const Parser& p) {
 
 bool instantiation(Parser& p, Marker m, const Snapshot& s) {
   Marker type = p.start();
-  p.bump();
+  if (!p.at(K::TICK_IDENT) || !preprocessor::any(p)) p.bump();
   p.complete(std::move(type), K::TYPE_REF);
   if (p.at(K::HASH) && p.nth(1) == K::L_PAREN) {
     p.bump();

@@ -45,6 +45,8 @@ const std::vector<std::pair<std::string, std::string>> FILES = {
     // A define whose formal list is never closed takes its own line; what
     // follows is code, its comment's backslash included.
     {"openlist.sv", "`define F(a,\nmodule   m2;\n  // c \\\n  wire y;\nendmodule\n"},
+    // Macro usages that supply parameters, and that name what is instantiated.
+    {"macros.sv", "module m #(parameter p = 1 `P(p)) ();\n  `CELL   u0 (.a(b));\nendmodule\n"},
     {"cfg/vemra.toml", "[fmt]\nindent = 4\n"},
     {"cfg/deep/d.sv", "module m; int a; endmodule\n"},
     {"cfg/unknown.toml", "[fmt]\ntabs = 2\n"},
@@ -86,6 +88,9 @@ const Case CASES[] = {
     {.name = "print_code_after_an_unclosed_formal_list",
      .args = {"--diagnostics", "short", "fmt", "openlist.sv"},
      .out = "`define F(a,\nmodule m2;\n  // c \\\n  wire y;\nendmodule\n"},
+    {.name = "print_macro_usages_in_lists_and_instances",
+     .args = {"--diagnostics", "short", "fmt", "macros.sv"},
+     .out = "module m #(\n  parameter p = 1\n  `P(p)\n) ();\n  `CELL u0 (\n    .a(b)\n  );\nendmodule\n"},
     // What `parse` shows of the file as written, and the run does not fail.
     {.name = "print_shows_what_parse_shows",
      .args = {"-q", "--diagnostics", "short", "fmt", "diag.sv"},

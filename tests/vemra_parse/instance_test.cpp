@@ -39,6 +39,25 @@ TEST(Instantiations, InstancesAndTheDeclarationLookahead) {
       {"pkg::foo u ();", "(VERBATIM pkg :: foo u ( ) ;)"},
       {"foo new ();", "(VERBATIM foo new ( ) ;)"},
       {"foo # u ();", "(VERBATIM foo # u ( ) ;)"},
+      // A macro usage standing for what is instantiated is its type.
+      {"`CELL u0 (.a(b));",
+       "(INSTANTIATION (TYPE_REF (MACRO_CALL `CELL)) (INSTANCE u0 (ARG_LIST ( (ARG . a (PAREN_EXPR ( "
+       "(NAME_REF b) ))) ))) ;)"},
+      {"`CELL #(.W(8)) u1 (), u2 [1:0] (x);",
+       "(INSTANTIATION (TYPE_REF (MACRO_CALL `CELL)) # (ARG_LIST ( (ARG . W (PAREN_EXPR ( (LITERAL_EXPR 8) ))) "
+       ")) (INSTANCE u1 (ARG_LIST ( (ARG) ))) , (INSTANCE u2 (DIMENSION [ (LITERAL_EXPR 1) : (LITERAL_EXPR 0) ]) "
+       "(ARG_LIST ( (ARG (NAME_REF x)) ))) ;)"},
+      {"(* keep *) `PRIM(and2) u (.a(x));",
+       "(INSTANTIATION (ATTRIBUTES ( * (ATTRIBUTE_SPEC keep) * )) (TYPE_REF (MACRO_CALL `PRIM (MACRO_ARG_LIST ( "
+       "(MACRO_ARG and2) )))) (INSTANCE u (ARG_LIST ( (ARG . a (PAREN_EXPR ( (NAME_REF x) ))) ))) ;)"},
+      {"bind m `CELL u ();",
+       "(BIND_DIRECTIVE bind (NAME_REF m) (INSTANTIATION (TYPE_REF (MACRO_CALL `CELL)) "
+       "(INSTANCE u (ARG_LIST ( (ARG) ))) ;))"},
+      // Any other shape leaves the usage an item of its own, as before.
+      {"`CELL u;", "(MACRO_CALL `CELL) (VERBATIM u ;)"},
+      {"`CELL #(8) u;", "(MACRO_CALL `CELL) (VERBATIM # ( 8 ) u ;)"},
+      {"`CELL u ()", "(MACRO_CALL `CELL) (VERBATIM u ( ))"},
+      {"`M(x) (a);", "(MACRO_CALL `M (MACRO_ARG_LIST ( (MACRO_ARG x) ))) (VERBATIM ( a ) ;)"},
   });
 }
 

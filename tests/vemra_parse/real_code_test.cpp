@@ -194,6 +194,10 @@ TEST(RealCode, MendedFaults) {
        "(PARAM_DECL parameter (DECLARATOR p = (LITERAL_EXPR 1))) (MACRO_CALL `declare_params",
        "(PARAM_DECL parameter (DECLARATOR p = (LITERAL_EXPR 1))) , (PARAM_DECL parameter (TYPE_REF int) "
        "(DECLARATOR p_W = (LITERAL_EXPR 2)))"},
+      {"a macro usage naming what is instantiated",
+       "`define CELL foo\n`define MK(n) n\nmodule m; `CELL u0 (.a(b)); `MK(bar) #(8) u1 (); endmodule",
+       "(INSTANTIATION (TYPE_REF (MACRO_CALL `MK (MACRO_ARG_LIST ( (MACRO_ARG bar) )))) # (ARG_LIST",
+       "(INSTANTIATION (TYPE_REF foo) (INSTANCE u0"},
   };
   for (const Row& r : rows) check(r);
 }

@@ -276,6 +276,9 @@ TEST(Check, ItemsThatDeclareNothing) {
        {unchecked("1:11", "in module `a`", "a typedef without a name is kept only as the names in it")}},
       {{{"a.sv", "module a(input c); clocking \\cb @(posedge c); endclocking wire w = typo; endmodule\n"}},
        {unchecked("1:20", "in module `a`", "a clocking block is kept only as the names in it")}},
+      // An instance of what a macro no definition reached names.
+      {{{"a.sv", "module a; `CELL u0 (.p(typo)); endmodule\n"}},
+       {unchecked("1:11", "in module `a`", "a macro used here is not defined")}},
   });
 }
 

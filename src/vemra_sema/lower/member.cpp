@@ -194,6 +194,11 @@ hir::Kept kept_as(const Node& node) {
       return hir::Kept::Text;
     }
     case K::MACRO_CALL: return hir::Kept::Macro;
+    // What is instantiated is named by a macro no definition reached.
+    case K::INSTANTIATION:
+      if (std::optional<Node> type = child(node, K::TYPE_REF); type && child(*type, K::MACRO_CALL))
+        return hir::Kept::Macro;
+      return hir::Kept::Construct;
     case K::EXPR_STMT:  // an elaboration task: $error, $info...
     case K::CONCURRENT_ASSERTION:
     case K::IMMEDIATE_ASSERTION:
