@@ -7,6 +7,10 @@ namespace {
 using namespace wording;
 using vemra_text::diagnostic::Worded;
 
+constexpr std::string_view ON_ITS_OWN =
+    "each file is preprocessed on its own, so a macro that another file of the list defines is not seen; give it "
+    "with --define or +define+, or include the file that defines it";
+
 }  // namespace
 
 Diagnostic not_a_token(std::string_view text, Span at) {
@@ -36,7 +40,11 @@ Diagnostic conditional_expression(Span at) { return Worded<CONDITIONAL_EXPRESSIO
 
 Diagnostic unclosed_conditional(Span at) { return Worded<UNCLOSED_CONDITIONAL>::at(at); }
 
-Diagnostic undefined_macro(std::string_view name, Span at) { return Worded<UNDEFINED_MACRO>::filled(at, name); }
+Diagnostic undefined_macro(std::string_view name, Span at) {
+  // A filelist whose first file defines what later files use meets this in
+  // every later file; the second note says why.
+  return Worded<UNDEFINED_MACRO>::filled(at, name).note(ON_ITS_OWN);
+}
 
 Diagnostic recursive_macro(std::string_view name, Span at) { return Worded<RECURSIVE_MACRO>::filled(at, name); }
 

@@ -1,8 +1,10 @@
 // Every problem the preprocessor reports, one constructor each, with all
 // their wording in one table (diagnostics.def): the message says what is
-// wrong, the pointing text is shown at the primary span, and the one note
-// says what was done instead. The directive parser, macro table, scan and
-// conditional regions report nothing; the expansion engine raises these.
+// wrong, the pointing text is shown at the primary span, and the first note
+// says what was done instead (undefined-macro adds a second: why a macro
+// that another file defines is not seen). The directive parser, macro table,
+// scan and conditional regions report nothing; the expansion engine raises
+// these.
 #pragma once
 
 #include <cstdint>

@@ -72,6 +72,8 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"inst_gen.sv", "module g;\n  if (1) begin : k\n    b u(.z(1));\n  end\nendmodule\n"},
     {"inst_pkg.sv", "module i;\n  import std::*;\n  import nopkg::*;\nendmodule\n"},
     {"names.sv", "module n;\n  assign y = x;\n  initial std::randomize(y);\nendmodule\n"},
+    {"defs.sv", "`define W 8\n"},
+    {"uses.sv", "module u;\n  wire [`W-1:0] x;\nendmodule\n"},
 };
 
 // A working directory with WORKSPACE, a chain d1.f .. d17.f of nested
@@ -396,6 +398,17 @@ const std::vector<Case> CASES = {
     {.name = "check_failed_file_no_design",
      .args = {"--diagnostics", "short", "check", "inst_a.sv", "nope.sv"},
      .err = "vemra: nope.sv: No such file or directory (os error 2)\nvemra: 1 of 2 file(s) failed\n",
+     .status = 1},
+    // Each file is preprocessed on its own: a macro an earlier file defines
+    // is not seen, and the finding says so.
+    {.name = "check_macro_of_another_file",
+     .args = {"check", "defs.sv", "uses.sv"},
+     .err =
+         "[undefined-macro] Error: `W is not defined\n   ,-[ uses.sv:2:9 ]\n   |\n 2 |   wire [`W-1:0] x;\n"
+         "   |         ^|  \n   |          `-- not defined here\n   | \n   | Note 1: the reference stands as written\n"
+         "   | \n   | Note 2: each file is preprocessed on its own, so a macro that another file of the list "
+         "defines is not seen; give it with --define or +define+, or include the file that defines it\n---'\n"
+         "vemra: 1 of 2 file(s) have errors\n",
      .status = 1},
     {.name = "check_jobs_same_bytes",
      .shell = "a=$(vemra -j 1 check inst_a.sv inst_gen.sv unclosed.sv m.sv 2>&1); "

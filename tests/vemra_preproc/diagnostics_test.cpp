@@ -50,6 +50,7 @@ TEST(Diagnostics, Constructors) {
   struct Case {
     Diagnostic d;
     std::string_view code, message, pointing, note;
+    std::string_view second_note = {};
   } cases[] = {
       {not_a_token("\\x01", at), "not-a-token", "`\\x01` is not a SystemVerilog token", "not a token",
        "it is kept as written"},
@@ -72,7 +73,9 @@ TEST(Diagnostics, Constructors) {
       {unclosed_conditional(at), "unclosed-conditional", "this conditional is never closed",
        "opened here, never closed", "the region runs to the end of the text it is in"},
       {undefined_macro("`FOO", at), "undefined-macro", "`FOO is not defined", "not defined here",
-       "the reference stands as written"},
+       "the reference stands as written",
+       "each file is preprocessed on its own, so a macro that another file of the list defines is not seen; "
+       "give it with --define or +define+, or include the file that defines it"},
       {recursive_macro("`FOO", at), "recursive-macro", "`FOO is already being expanded", "reaches itself",
        "the reference stands as written, because substituting again cannot terminate"},
       {missing_argument_list("`F", at), "missing-argument-list", "`F takes an argument list", "no argument list",
@@ -101,13 +104,17 @@ TEST(Diagnostics, Constructors) {
        "more than 1000 deep", "what lies deeper is left out, and the expansion goes on around it"},
       // Braces in a filled value are text, not placeholders.
       {undefined_macro("`{}", at), "undefined-macro", "`{} is not defined", "not defined here",
-       "the reference stands as written"},
+       "the reference stands as written",
+       "each file is preprocessed on its own, so a macro that another file of the list defines is not seen; "
+       "give it with --define or +define+, or include the file that defines it"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.d.code.text(), c.code);
     EXPECT_EQ(c.d.message, c.message) << c.code;
     EXPECT_EQ(c.d.pointing_text, std::optional<std::string>(c.pointing)) << c.code;
-    EXPECT_EQ(c.d.notes, std::vector<std::string>{std::string(c.note)}) << c.code;
+    std::vector<std::string> notes{std::string(c.note)};
+    if (!c.second_note.empty()) notes.emplace_back(c.second_note);
+    EXPECT_EQ(c.d.notes, notes) << c.code;
     EXPECT_EQ(c.d.span, at) << c.code;
     EXPECT_TRUE(c.d.labels.empty()) << c.code;
     EXPECT_EQ(c.d.severity, c.code == "paste-without-operand" ? Severity::Warning : Severity::Error);
