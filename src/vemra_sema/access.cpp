@@ -29,7 +29,7 @@ Mode port_mode(const hir::Symbol& s) {
 
 Ports ports_of(const hir::Hir& h, hir::List<hir::SymbolId> list) {
   Ports out;
-  for (hir::SymbolId p : h[list]) out.emplace_back(h.name_of(p), port_mode(h[p]));
+  for (hir::SymbolId p : h[list]) out.add(h.name_of(p), port_mode(h[p]));
   return out;
 }
 
@@ -62,6 +62,16 @@ Mode method_mode(std::string_view name, uint32_t position) {
 
 }  // namespace
 
+std::optional<Mode> Ports::named(std::string_view name) const {
+  if (!by_name_) {
+    by_name_.emplace();
+    by_name_->reserve(list_.size());
+    for (const auto& [port, mode] : list_) by_name_->insert(port, mode);
+  }
+  const Mode* m = by_name_->find(name);
+  return m ? std::optional<Mode>(*m) : std::nullopt;
+}
+
 Walk::Walk(const hir::Hir& h, const design::Scopes& scopes, FileId file, const resolve::Names& names)
     : hir_(h), scopes_(scopes), file_(file), names_(names) {}
 
@@ -72,7 +82,7 @@ uint32_t Walk::defer(Source source) {
 
 Mode Walk::at(const Modes& m, uint32_t position) {
   switch (m.from) {
-    case Modes::From::Ports: return position < m.ports->size() ? (*m.ports)[position].second : UNCERTAIN;
+    case Modes::From::Ports: return position < m.ports->size() ? m.ports->at(position) : UNCERTAIN;
     case Modes::From::Read: return READ;
     case Modes::From::Uncertain: return UNCERTAIN;
     case Modes::From::System: return system_writes(m.system, position) ? READ_WRITE : READ;
@@ -90,10 +100,7 @@ Mode Walk::named(const Modes& m, hir::Str name) {
     return Mode{.deferred = static_cast<uint32_t>(recording.deferred.size() - 1)};
   }
   if (m.from != Modes::From::Ports) return at(m, 0);
-  const std::string_view text = hir_[name];
-  for (const auto& [port, mode] : *m.ports)
-    if (port == text) return mode;
-  return UNCERTAIN;
+  return m.ports->named(hir_[name]).value_or(UNCERTAIN);
 }
 
 void Walk::record(resolve::Resolution target, Span span, Mode mode, bool whole) {
@@ -478,10 +485,8 @@ std::vector<Access> settle(const Design& design, FileId file, const Recording& r
       case Found::Kind::Uncertain: return UNCERTAIN;
       case Found::Kind::Method: return method_mode(f->method, d.named ? 0 : d.position);
       case Found::Kind::Ports:
-        if (!d.named) return d.position < f->ports.size() ? f->ports[d.position].second : UNCERTAIN;
-        for (const auto& [port, m] : f->ports)
-          if (port == h[d.name]) return m;
-        return UNCERTAIN;
+        if (!d.named) return d.position < f->ports.size() ? f->ports.at(d.position) : UNCERTAIN;
+        return f->ports.named(h[d.name]).value_or(UNCERTAIN);
     }
     return UNCERTAIN;
   };

@@ -29,6 +29,7 @@
 #include "vemra_sema/design.hpp"
 #include "vemra_sema/hir.hpp"
 #include "vemra_sema/resolve.hpp"
+#include "vemra_sema/table.hpp"
 
 namespace vemra_sema::access {
 
@@ -158,8 +159,21 @@ struct Recording {
 };
 
 // A port list as the walk uses it: each port's name and the mode of its
-// direction, in port order.
-using Ports = std::vector<std::pair<std::string_view, Mode>>;
+// direction, in port order, found by position or by name. An instance may
+// connect thousands of ports by name, so names are found through a table,
+// made at the first lookup by name.
+class Ports {
+ public:
+  void add(std::string_view name, Mode mode) { list_.emplace_back(name, mode); }
+  size_t size() const { return list_.size(); }
+  Mode at(size_t position) const { return list_[position].second; }
+  // The mode of the first port of the name; none when no port has it.
+  std::optional<Mode> named(std::string_view name) const;
+
+ private:
+  std::vector<std::pair<std::string_view, Mode>> list_;
+  mutable std::optional<table::TextMap<Mode>> by_name_;
+};
 
 // The walk over one file alone, with the names of a first pass that keeps
 // every answer: its model and scope tables are whole.

@@ -8,6 +8,7 @@
 
 #include "vemra_sema/diagnostics.hpp"
 #include "vemra_sema/resolve.hpp"
+#include "vemra_sema/table.hpp"
 #include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -19,10 +20,6 @@ using hir::SymbolKind;
 using vemra_text::diagnostic::Severity;
 
 namespace {
-
-bool contains(const std::vector<std::string_view>& names, std::string_view n) {
-  return std::find(names.begin(), names.end(), n) != names.end();
-}
 
 bool is_package(const hir::Symbol& s) {
   const SymbolKind::Definition* def = s.kind.as<SymbolKind::Definition>();
@@ -105,21 +102,24 @@ void Takes::given(const hir::Hir& h, uint64_t positional, std::span<const Connec
   if (complete && positional > names.size())
     out.push_back(diagnostics::too_many(positional, kind, definition, names.size(), count_at));
 
-  struct First {
-    std::string_view name;
-    Span span;
-  };
-  std::vector<First> seen;
+  if (named.empty()) return;
+  // Probed once per connection: an instance may connect thousands by name.
+  enum class Known : uint8_t { Taken, Local };
+  table::TextMap<Known> known;
+  known.reserve(names.size() + locals.size());
+  for (std::string_view n : names) known.insert(n, Known::Taken);
+  for (std::string_view n : locals) known.insert(n, Known::Local);
+  table::TextMap<Span> first;
+  first.reserve(named.size());
   for (const Connection& c : named) {
     const std::string_view text = h[c.name];
-    auto first = std::find_if(seen.begin(), seen.end(), [&](const First& f) { return f.name == text; });
-    if (first != seen.end()) {
-      out.push_back(diagnostics::connected_twice(kind, text, c.span, first->span));
+    if (auto [at, fresh] = first.insert(text, c.span); !fresh) {
+      out.push_back(diagnostics::connected_twice(kind, text, c.span, *at));
       continue;
     }
-    seen.push_back({text, c.span});
-    if (contains(names, text)) continue;
-    if (contains(locals, text)) out.push_back(diagnostics::local_parameter(text, definition, c.span));
+    const Known* k = known.find(text);
+    if (k && *k == Known::Taken) continue;
+    if (k) out.push_back(diagnostics::local_parameter(text, definition, c.span));
     else if (complete) out.push_back(diagnostics::unknown_connection(definition, kind, text, c.span));
   }
 }
@@ -288,11 +288,13 @@ void names(const design::Design& d, design::FileId file, Prepared& p, std::vecto
         std::optional<design::SymbolRef> def = instantiated_by(d, file, w.local, h[w.definition]);
         if (!def) break;
         const hir::Hir& dh = d.file(def->file);
-        const std::span<const Connection> named =
-            std::span<const Connection>(p.connections).subspan(w.named_from, w.named_count);
+        table::TextMap<bool> named;
+        named.reserve(w.named_count);
+        for (const Connection& c : std::span<const Connection>(p.connections).subspan(w.named_from, w.named_count))
+          named.insert(h[c.name], true);
         for (hir::SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
           const std::string_view name = dh.name_of(port);
-          if (std::any_of(named.begin(), named.end(), [&](const Connection& c) { return h[c.name] == name; })) continue;
+          if (named.contains(name)) continue;
           if (answers.lookup(w.scope, name).is(Tag::Undeclared))
             out.push_back(diagnostics::undeclared_name(name, w.star).note(diagnostics::WILDCARD_NOTE));
         }

@@ -93,10 +93,12 @@ std::vector<Wildcard> Answers::wildcards(ScopeId scope, std::string_view definit
   std::vector<Wildcard> reached;
   if (!def) return reached;
   const hir::Hir& dh = d.file(def->file);
+  table::TextMap<bool> named;
+  named.reserve(connected.size());
+  for (std::string_view c : connected) named.insert(c, true);
   for (SymbolId port : dh[dh[def->symbol].kind.as<SymbolKind::Definition>()->ports]) {
     const std::string_view name = dh.name_of(port);
-    if (std::find(connected.begin(), connected.end(), name) == connected.end())
-      reached.push_back({{def->file, port}, resolver_->lookup(scope, name)});
+    if (!named.contains(name)) reached.push_back({{def->file, port}, resolver_->lookup(scope, name)});
   }
   return reached;
 }

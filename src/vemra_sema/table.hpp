@@ -115,4 +115,32 @@ class Table {
   size_t size_ = 0;
 };
 
+// Borrowed texts, each kept once with a value of its first insertion:
+// what a long list of names is probed through, so that checking each name
+// of one list against another costs the sum of their lengths, not the
+// product. The caller keeps the texts alive.
+template <class V>
+class TextMap {
+ public:
+  void reserve(size_t n) { table_.reserve(n); }
+  // Files the text with `value` unless it is there; returns the value kept
+  // and whether it is the new one.
+  std::pair<const V*, bool> insert(std::string_view text, const V& value) {
+    auto [at, fresh] = table_.insert(hash(text), Entry{text, value}, [&](const Entry& e) { return e.text == text; });
+    return {&at->value, fresh};
+  }
+  const V* find(std::string_view text) const {
+    const Entry* e = table_.find(hash(text), [&](const Entry& x) { return x.text == text; });
+    return e ? &e->value : nullptr;
+  }
+  bool contains(std::string_view text) const { return find(text) != nullptr; }
+
+ private:
+  struct Entry {
+    std::string_view text;
+    V value{};
+  };
+  Table<Entry> table_;
+};
+
 }  // namespace vemra_sema::table
