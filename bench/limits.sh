@@ -16,6 +16,10 @@
 #               a filelist: the message stays a line
 #   paths       fmt with a vemra.toml of 1,000,000 [lint.paths] entries,
 #               which it never uses
+#   wide        lint over an always_comb case of N items whose subject
+#               nothing declares (or a package's parameter settles), and
+#               check and lint over an instance of N ports all connected by
+#               name, N doubling: time and peak grow with N, not with N^2
 #
 # Usage: bench/limits.sh [VEMRA] [CASE...]
 #   VEMRA  the executable (default: build/src/vemra/vemra)
@@ -24,7 +28,7 @@ set -euo pipefail
 
 vemra=${1:-build/src/vemra/vemra}
 shift || true
-cases=${*:-tops limit stopped word paths}
+cases=${*:-tops limit stopped word paths wide}
 [ -x "$vemra" ] || { echo "limits.sh: no executable at $vemra (build first)" >&2; exit 1; }
 command -v /usr/bin/time >/dev/null || { echo "limits.sh: needs /usr/bin/time" >&2; exit 1; }
 vemra=$(realpath "$vemra")
@@ -112,6 +116,33 @@ for c in $cases; do
       } > "$tmp/paths.toml"
       row "fmt, 1,000,000 [lint.paths] entries" "$vemra" fmt --config "$tmp/paths.toml" "$tmp/m.sv"
       rm -f "$tmp/paths.toml"
+      ;;
+    wide)
+      printf 'package k; parameter int A = 3; endpackage\n' > "$tmp/k.sv"
+      for n in 20000 40000 80000; do
+        for subject in a k::A; do
+          awk -v n="$n" -v s="$subject" 'BEGIN {
+            printf("module m;\n  logic [31:0] x;\n  always_comb case (%s)\n", s)
+            for (i = 1; i <= n; i++) printf("    %d: x = %d;\n", i, i)
+            print "  endcase\nendmodule"
+          }' > "$tmp/case.sv"
+          row "lint, case ($subject) of $n items" "$vemra" lint "$tmp/k.sv" "$tmp/case.sv"
+        done
+      done
+      for n in 50000 100000 200000; do
+        awk -v n="$n" 'BEGIN {
+          printf("module sub(input logic p0")
+          for (i = 1; i < n; i++) printf(", input logic p%d", i)
+          print ");\nendmodule\nmodule top;"
+          for (i = 0; i < n; i++) printf("  logic s%d;\n", i)
+          printf("  sub u(.p0(s0)")
+          for (i = 1; i < n; i++) printf(", .p%d(s%d)", i, i)
+          print ");\nendmodule"
+        }' > "$tmp/inst.sv"
+        row "check, $n named connections" "$vemra" check "$tmp/inst.sv"
+        row "lint, $n named connections" "$vemra" lint "$tmp/inst.sv"
+      done
+      rm -f "$tmp"/case.sv "$tmp"/inst.sv "$tmp"/k.sv
       ;;
     *)
       echo "limits.sh: no case $c" >&2

@@ -99,6 +99,9 @@ const Pair CONDITION_PAIRS[] = {
     {"if (P) begin : g_a end else if (Q) begin : g_b assign q = d; end", "if (P) begin : g_c assign q = !d; end"},
     {"if (P || Q) begin : g_a end else begin : g_b assign q = d; end", "if (Q) begin : g_c assign q = !d; end"},
     {"if (P) begin : g_a always_comb q = d; end", "always_comb if (!P) q = !d;"},
+    // A default item between others excludes the labels of those after it.
+    {"case (W) 1: begin : g_a end default: begin : g_b assign q = d; end 3: begin : g_c end endcase",
+     "if (W == 3) begin : g_d assign q = !d; end"},
     // Holding together: a finding.
     {"always_comb if (P) q = d;", "always_comb if (P) \u00abq\u00bb = !d;"},
     {"always_comb if (P) q = d;", "if (P) begin : g assign \u00abq\u00bb = 1'b0; end"},
@@ -113,6 +116,13 @@ const Pair CONDITION_PAIRS[] = {
     {"if (P && W == 2) begin : g_a assign q = d; end", "if (W == 2) begin : g_b assign \u00abq\u00bb = !d; end"},
     {"if (W == 2) begin : g_a assign q = d; end",
      "if (P) begin : g_b if (W == 2) begin : g_c assign \u00abq\u00bb = !d; end end"},
+    // An item after a default one is taken for its own labels, whatever
+    // the items after the default hold.
+    {"case (W) 1: begin : g_a end default: begin : g_b assign q = d; end 3: begin : g_c assign q = d; end endcase",
+     "if (W == 3) begin : g_d assign \u00abq\u00bb = !d; end"},
+    // A write after a settled case, outside its arms, lies in none of them.
+    {"always_comb begin case (P) 1'b0: q = d; default: ; endcase q = !d; end",
+     "if (P) begin : g_b assign \u00abq\u00bb = 1'b0; end"},
     // Not proven to hold together: different expressions (one may be
     // derived from the other), conditions read only in part (a case whose
     // earlier label is not a literal, `||` holding), or ranges that meet

@@ -230,26 +230,66 @@ bool Reader::facts(hir::ExprId cond, bool holds, std::vector<Fact>& out) {
   return true;
 }
 
-bool Reader::case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
-                        std::vector<Fact>& out) {
-  // The known values of an item's labels, and whether every label is known.
-  auto labels = [&](hir::List<hir::ExprId> l, std::vector<int64_t>& into) {
-    bool all = true;
-    for (hir::ExprId e : h_[l]) {
-      if (std::optional<int64_t> v = constant(e)) into.push_back(*v);
-      else all = false;
+bool CaseFacts::Labels::has(int64_t v) const {
+  auto next = values.upper_bound(v);
+  return next != values.begin() && std::prev(next)->second >= v;
+}
+
+void CaseFacts::Labels::add(int64_t v) {
+  if (has(v)) return;
+  // Joined with the ranges just above and just below, as `points` joins
+  // them; literals lie in [0, HIGHEST), so v + 1 does not overflow.
+  int64_t hi = v;
+  auto next = values.upper_bound(v);
+  if (next != values.end() && next->first == v + 1) {
+    hi = next->second;
+    next = values.erase(next);
+  }
+  if (next != values.begin() && std::prev(next)->second + 1 == v) std::prev(next)->second = hi;
+  else values.emplace(v, hi);
+}
+
+void CaseFacts::read_to(Labels& l, size_t item) const {
+  for (; l.read < item; ++l.read)
+    for (hir::ExprId e : reader_.h_[items_[l.read]]) {
+      if (const std::optional<int64_t> v = reader_.constant(e)) l.add(*v);
+      else l.all_known = false;
     }
-    return all;
-  };
-  const bool is_default = items[item].empty();
-  std::vector<int64_t> own, before;
-  bool exact = is_default || labels(items[item], own);
-  if (!is_default && exact) out.push_back({node(selector), points(std::move(own))});
+}
+
+std::vector<Range> CaseFacts::others(const Labels& l) {
+  std::vector<Range> r;
+  r.reserve(l.values.size());
+  for (const auto& [lo, hi] : l.values) r.push_back({lo, hi});
+  return complement(r);
+}
+
+bool CaseFacts::facts(size_t item, std::vector<Fact>& out) {
   // An item is taken when no earlier one matched; the default when none did.
-  for (size_t j = 0; j < items.size(); ++j)
-    if (j != item && (is_default || j < item)) exact = labels(items[j], before) && exact;
-  if (!before.empty()) out.push_back({node(selector), complement(points(std::move(before)))});
-  return exact;
+  if (items_[item].empty()) {
+    if (!every_) {
+      every_ = earlier_;
+      read_to(*every_, items_.size());
+    }
+    if (!every_->values.empty()) out.push_back({reader_.node(selector_), others(*every_)});
+    return every_->all_known;
+  }
+  read_to(earlier_, item);
+  std::vector<int64_t> own;
+  bool exact = true;
+  for (hir::ExprId e : reader_.h_[items_[item]]) {
+    if (const std::optional<int64_t> v = reader_.constant(e)) own.push_back(*v);
+    else exact = false;
+  }
+  if (exact) {
+    // What its labels say and what the earlier items' say, in one: the
+    // values of its labels that no earlier label has.
+    std::erase_if(own, [&](int64_t v) { return earlier_.has(v); });
+    out.push_back({reader_.node(selector_), points(std::move(own))});
+  } else if (!earlier_.values.empty()) {
+    out.push_back({reader_.node(selector_), others(earlier_)});
+  }
+  return exact && earlier_.all_known;
 }
 
 std::optional<std::vector<Range>> Judge::values_as(const Fact& f, const Fact& base) const {

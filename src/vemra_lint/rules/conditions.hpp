@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -88,12 +89,9 @@ class Reader {
   // The facts `cond` gives when it holds (or fails); whether they are
   // exact.
   bool facts(hir::ExprId cond, bool holds, std::vector<Fact>& out);
-  // The facts of case item `item` of a case on `selector`, the items in
-  // order (a default item has no labels); whether they are exact.
-  bool case_facts(hir::ExprId selector, const std::vector<hir::List<hir::ExprId>>& items, size_t item,
-                  std::vector<Fact>& out);
 
  private:
+  friend class CaseFacts;
   std::optional<int64_t> constant(hir::ExprId e) const;
   uint32_t node(hir::ExprId e);
 
@@ -101,6 +99,41 @@ class Reader {
   const vemra_sema::resolve::Names& names_;
   std::vector<Node>& nodes_;
   std::unordered_map<uint32_t, uint32_t> seen_;  // expression -> its node
+};
+
+// The facts of the items of one case on `selector`, the items in order (a
+// default item has no labels), asked for item by item in ascending order:
+// the labels of each item are read once, and an item whose labels are all
+// literals gets one fact as long as its labels (the selector is one of
+// them that no earlier item has), so a case of thousands of items costs
+// what it holds.
+class CaseFacts {
+ public:
+  CaseFacts(Reader& reader, hir::ExprId selector, std::vector<hir::List<hir::ExprId>> items)
+      : reader_(reader), selector_(selector), items_(std::move(items)) {}
+
+  // The facts of item `item`, not below any item asked for before; whether
+  // they are exact.
+  bool facts(size_t item, std::vector<Fact>& out);
+
+ private:
+  // The values of the labels of the items read so far.
+  struct Labels {
+    size_t read = 0;                    // items read
+    bool all_known = true;              // every label read is a literal
+    std::map<int64_t, int64_t> values;  // lo -> hi, apart and not adjacent
+    bool has(int64_t v) const;
+    void add(int64_t v);
+  };
+  void read_to(Labels& l, size_t item) const;
+  // Every value but the labels'.
+  static std::vector<Range> others(const Labels& l);
+
+  Reader& reader_;
+  hir::ExprId selector_;
+  std::vector<hir::List<hir::ExprId>> items_;
+  Labels earlier_;               // of the items before the last one asked for
+  std::optional<Labels> every_;  // of all items, for a default item
 };
 
 // Judges facts once the design is built, each name by its final answer.

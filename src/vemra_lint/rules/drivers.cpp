@@ -22,6 +22,7 @@
 
 #include "vemra_lint/rules/conditions.hpp"
 #include "vemra_lint/rules/unused.hpp"
+#include "vemra_sema/table.hpp"
 #include "vemra_syntax/kind.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -228,34 +229,60 @@ void settled_arms(const rule::PrepareCx& cx, hir::StmtId root, Record& out) {
   if (count > 0) out.processes.push_back({hir::index(root), first, count});
 }
 
-// What holds in the arm a step enters; whether it is all the arm's
-// condition says.
-bool holds(const hir::Hir& h, conditions::Reader& reader, const Step& step, std::vector<conditions::Fact>& out) {
-  if (step.scope == IN_PROCESS) {
-    const hir::StmtKind& k = h[hir::StmtId{step.at}].kind;
-    if (const auto* i = k.as<hir::StmtKind::If>()) return reader.facts(i->cond, step.arm == 0, out);
-    if (const auto* c = k.as<hir::StmtKind::Case>(); c && c->selector) {
-      std::vector<hir::List<hir::ExprId>> items;
-      for (const hir::CaseItem& item : h[c->items]) items.push_back(item.exprs);
-      return reader.case_facts(*c->selector, items, step.arm, out);
+// What holds in the arms steps enter, asked for in step order, so that the
+// arms of one case are those of one construct in ascending order: each case
+// is read once, however many of its arms are asked for.
+class Arms {
+ public:
+  Arms(const hir::Hir& h, conditions::Reader& reader) : h_(h), reader_(reader) {}
+
+  // What holds in the arm the step enters; whether it is all the arm's
+  // condition says.
+  bool holds(const Step& step, std::vector<conditions::Fact>& out) {
+    if (step.scope == IN_PROCESS) {
+      const hir::StmtKind& k = h_[hir::StmtId{step.at}].kind;
+      if (const auto* i = k.as<hir::StmtKind::If>()) return reader_.facts(i->cond, step.arm == 0, out);
+      if (const auto* c = k.as<hir::StmtKind::Case>(); c && c->selector)
+        return of_case(step, *c->selector,
+                       [&](std::vector<hir::List<hir::ExprId>>& items) {
+                         for (const hir::CaseItem& item : h_[c->items]) items.push_back(item.exprs);
+                       })
+            .facts(step.arm, out);
+      return false;
     }
+    const Member& m = h_.members_of(hir::ScopeId{step.scope})[step.at];
+    if (const auto* g = m.as<Member::IfGenerate>()) {
+      const std::span<const hir::GenerateArm> arms = h_[g->arms];
+      bool exact = true;
+      for (uint32_t j = 0; j <= step.arm && j < arms.size(); ++j)
+        for (hir::ExprId c : h_[arms[j].conditions]) exact = reader_.facts(c, j == step.arm, out) && exact;
+      return exact;
+    }
+    if (const auto* c = m.as<Member::CaseGenerate>())
+      return of_case(step, c->selector,
+                     [&](std::vector<hir::List<hir::ExprId>>& items) {
+                       for (const hir::GenerateArm& arm : h_[c->arms]) items.push_back(arm.conditions);
+                     })
+          .facts(step.arm, out);
     return false;
   }
-  const Member& m = h.members_of(hir::ScopeId{step.scope})[step.at];
-  if (const auto* g = m.as<Member::IfGenerate>()) {
-    const std::span<const hir::GenerateArm> arms = h[g->arms];
-    bool exact = true;
-    for (uint32_t j = 0; j <= step.arm && j < arms.size(); ++j)
-      for (hir::ExprId c : h[arms[j].conditions]) exact = reader.facts(c, j == step.arm, out) && exact;
-    return exact;
+
+ private:
+  // The case the step is an arm of, read from the first of its arms asked for.
+  template <class Items>
+  conditions::CaseFacts& of_case(const Step& step, hir::ExprId selector, Items items) {
+    if (!case_ || case_->first.at != step.at || case_->first.scope != step.scope) {
+      std::vector<hir::List<hir::ExprId>> list;
+      items(list);
+      case_.emplace(step, conditions::CaseFacts(reader_, selector, std::move(list)));
+    }
+    return case_->second;
   }
-  if (const auto* c = m.as<Member::CaseGenerate>()) {
-    std::vector<hir::List<hir::ExprId>> items;
-    for (const hir::GenerateArm& arm : h[c->arms]) items.push_back(arm.conditions);
-    return reader.case_facts(c->selector, items, step.arm, out);
-  }
-  return false;
-}
+
+  const hir::Hir& h_;
+  conditions::Reader& reader_;
+  std::optional<std::pair<Step, conditions::CaseFacts>> case_;
+};
 
 // The part each name that a driver's assignments write through a member
 // access or a select covers, by the name's place. One place that one
@@ -424,42 +451,92 @@ struct Settled {
   Step step;
 };
 
-// The settled arms of a process's statement.
-std::vector<Settled> settled_arms(const rule::DesignCx& cx, uint32_t stmt) {
-  const Record& r = cx.prepared.drivers;
-  const Process* p = find(r.processes, stmt, [](const Process& x) { return x.stmt; });
-  std::vector<Settled> arms;
-  if (!p) return arms;
-  std::vector<uint32_t> at(p->count, NONE);  // each arm's place among the settled ones
-  for (uint32_t i = 0; i < p->count; ++i) {
-    const Arm& a = r.arms[p->first + i];
-    if (!settled(cx, r.conditions[a.condition])) continue;
-    uint32_t parent = a.parent;
-    while (parent != NONE && at[parent] == NONE) parent = r.arms[p->first + parent].parent;
-    at[i] = static_cast<uint32_t>(arms.size());
-    arms.push_back({a.span, parent == NONE ? NONE : at[parent], a.step});
-  }
-  return arms;
-}
-
 bool within(const Span& inner, const Span& outer) {
   return inner.source == outer.source && outer.start <= inner.start && inner.end <= outer.end;
 }
 
-// The settled arms a write lies in, outermost first. Arms that hold the
-// write nest, so the innermost is the one that starts last.
-Path arms_of(const std::vector<Settled>& arms, const Span& write) {
-  uint32_t at = NONE;
-  for (uint32_t i = 0; i < arms.size(); ++i)
-    if (within(write, arms[i].span) &&
-        (at == NONE || arms[i].span.start > arms[at].span.start ||
-         (arms[i].span.start == arms[at].span.start && arms[i].span.end < arms[at].span.end)))
-      at = i;
-  Path path;
-  for (; at != NONE; at = arms[at].parent) path.push_back(arms[at].step);
-  std::reverse(path.begin(), path.end());
-  return path;
+bool before(const Span& a, const Span& b) {
+  if (a.source != b.source) return vemra_text::span::raw(a.source) < vemra_text::span::raw(b.source);
+  return a.start != b.start ? a.start < b.start : a.end > b.end;
 }
+
+// The settled arms of a process's statement, with what finds the arms
+// around a write without passing over every arm: a process may hold a case
+// of thousands of items, each writing the same variable.
+class ProcessArms {
+ public:
+  ProcessArms(const rule::DesignCx& cx, uint32_t stmt) {
+    const Record& r = cx.prepared.drivers;
+    const Process* p = find(r.processes, stmt, [](const Process& x) { return x.stmt; });
+    if (!p) return;
+    std::vector<uint32_t> at(p->count, NONE);  // each arm's place among the settled ones
+    for (uint32_t i = 0; i < p->count; ++i) {
+      const Arm& a = r.arms[p->first + i];
+      if (!settled(cx, r.conditions[a.condition])) continue;
+      uint32_t parent = a.parent;
+      while (parent != NONE && at[parent] == NONE) parent = r.arms[p->first + parent].parent;
+      at[i] = static_cast<uint32_t>(arms_.size());
+      arms_.push_back({a.span, parent == NONE ? NONE : at[parent], a.step});
+    }
+    // The arms by start, the longer first among those that start together,
+    // each with the nearest arm whose text holds it.
+    order_.resize(arms_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](uint32_t x, uint32_t y) {
+      return before(arms_[x].span, arms_[y].span) || (arms_[x].span == arms_[y].span && x < y);
+    });
+    holder_.assign(arms_.size(), NONE);
+    std::vector<uint32_t> open;
+    for (uint32_t i : order_) {
+      const Span& s = arms_[i].span;
+      while (!open.empty() && !within(s, arms_[open.back()].span)) {
+        const Span& o = arms_[open.back()].span;
+        // Texts that overlap without one holding the other, or twice the
+        // same text, are not nested: `around` then looks at every arm.
+        if (o.source == s.source && s.start < o.end) nested_ = false;
+        open.pop_back();
+      }
+      if (!open.empty() && arms_[open.back()].span == s) nested_ = false;
+      if (!open.empty()) holder_[i] = open.back();
+      open.push_back(i);
+    }
+  }
+
+  // The settled arms a write lies in, outermost first. Arms that hold the
+  // write nest, so the innermost is the one that starts last (of two, the
+  // shorter).
+  Path around(const Span& write) const {
+    uint32_t at = NONE;
+    if (nested_) {
+      // The last arm to start at or before the write; the innermost arm
+      // that holds the write holds it too, so it is this arm or one that
+      // holds it.
+      auto next = std::partition_point(order_.begin(), order_.end(), [&](uint32_t i) {
+        const Span& s = arms_[i].span;
+        return s.source != write.source ? vemra_text::span::raw(s.source) < vemra_text::span::raw(write.source)
+                                        : s.start <= write.start;
+      });
+      if (next != order_.begin()) at = *std::prev(next);
+      while (at != NONE && !within(write, arms_[at].span)) at = holder_[at];
+    } else {
+      for (uint32_t i = 0; i < arms_.size(); ++i)
+        if (within(write, arms_[i].span) &&
+            (at == NONE || arms_[i].span.start > arms_[at].span.start ||
+             (arms_[i].span.start == arms_[at].span.start && arms_[i].span.end < arms_[at].span.end)))
+          at = i;
+    }
+    Path path;
+    for (; at != NONE; at = arms_[at].parent) path.push_back(arms_[at].step);
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+
+ private:
+  std::vector<Settled> arms_;
+  std::vector<uint32_t> order_;   // arms by `before`
+  std::vector<uint32_t> holder_;  // per arm: the nearest arm whose text holds it, by texts
+  bool nested_ = true;            // every two arms' texts nest or lie apart
+};
 
 // Which part of a variable a write covers: all of it, the part that a path
 // of members and constant indices names, or a part not known (a select by
@@ -519,6 +596,25 @@ struct Write {
 struct Driving {
   Driver driver;
   std::vector<Write> writes;
+  // The writes by a hash of their part and steps: a driver may write one
+  // variable in each of thousands of arms.
+  std::unordered_multimap<uint64_t, uint32_t> by_hash;
+
+  // Appends the write unless one of the same part and steps is there.
+  void add(Write w) {
+    uint64_t key = w.part.known ? 1 : 2;
+    auto mix = [&](uint64_t v) { key = (key ^ v) * 0x9E3779B97F4A7C15ull; };
+    for (const Part::Piece& p : w.part.pieces) {
+      mix(vemra_sema::table::hash(p.field));
+      mix(static_cast<uint64_t>(p.index));
+    }
+    for (const Step& s : w.steps) mix(uint64_t{s.at} << 32 ^ uint64_t{s.scope} * 31 ^ s.arm);
+    auto [from, to] = by_hash.equal_range(key);
+    for (; from != to; ++from)
+      if (writes[from->second].part == w.part && writes[from->second].steps == w.steps) return;
+    by_hash.emplace(key, static_cast<uint32_t>(writes.size()));
+    writes.push_back(std::move(w));
+  }
 };
 
 // Whether two ways to a write are built together. Taking as given that
@@ -682,24 +778,22 @@ void multiple_drivers(rule::DesignCx& cx) {
   };
   std::vector<Target> targets;
   std::unordered_map<uint32_t, size_t> target_at;
-  std::unordered_map<uint32_t, std::vector<Settled>> arms;  // per process statement
+  std::unordered_map<uint32_t, ProcessArms> arms;  // per process statement
   for (const Access& a : cx.accesses) {
     if (!drives(a)) continue;
     auto [at, fresh] = target_at.try_emplace(hir::index(a.target.symbol), targets.size());
     if (fresh) targets.push_back({a.target.symbol, {}});
     std::vector<Driving>& drivers = targets[at->second].drivers;
     auto same = std::find_if(drivers.begin(), drivers.end(), [&](const Driving& d) { return d.driver == a.driver; });
-    if (same == drivers.end()) same = drivers.insert(drivers.end(), Driving{a.driver, {}});
+    if (same == drivers.end()) same = drivers.insert(drivers.end(), Driving{a.driver, {}, {}});
     const Placed* placed = placed_of(record, a.driver);
     Write w{a.span, part_of(cx, a), placed ? path_of(record, *placed) : Path{}};
     if (a.driver.tag() == Driver::Tag::Process) {
-      auto [of, first] = arms.try_emplace(a.driver.payload());
-      if (first) of->second = settled_arms(cx, a.driver.payload());
-      for (const Step& s : arms_of(of->second, a.span)) w.steps.push_back(s);
+      auto of = arms.find(a.driver.payload());
+      if (of == arms.end()) of = arms.emplace(a.driver.payload(), ProcessArms(cx, a.driver.payload())).first;
+      for (const Step& s : of->second.around(a.span)) w.steps.push_back(s);
     }
-    if (std::none_of(same->writes.begin(), same->writes.end(),
-                     [&](const Write& x) { return x.part == w.part && x.steps == w.steps; }))
-      same->writes.push_back(std::move(w));
+    same->add(std::move(w));
   }
 
   const Exclusion exclusion(cx);
@@ -832,11 +926,12 @@ Record prepare(const rule::PrepareCx& cx) {
   }
 
   conditions::Reader reader(h, cx.names, out.nodes);
+  Arms arms(h, reader);
   std::sort(steps.begin(), steps.end());
   steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
   for (const Step& s : steps) {
     const uint32_t first = static_cast<uint32_t>(out.facts.size());
-    const bool exact = holds(h, reader, s, out.facts);
+    const bool exact = arms.holds(s, out.facts);
     if (out.facts.size() > first || exact)
       out.holds.push_back({s, first, static_cast<uint32_t>(out.facts.size()) - first, exact});
   }
