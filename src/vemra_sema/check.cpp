@@ -428,6 +428,18 @@ void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, st
       else if (how == Exports::TooDeep)
         f = First{h[i.package_span],
                   fmt::format("the exports behind package `{}` run more than {} deep", package, design::EXPORT_DEPTH)};
+      // Nor, through a wildcard import, a name a package behind it may
+      // declare in text kept only as names (whose own scope says so).
+      else if (i.export_ || i.item) continue;
+      else if (std::optional<std::string_view> behind = d.undecided_behind(package))
+        f = First{h[i.package_span],
+                  *behind == package
+                      ? fmt::format("the names of package `{}` are not all known", package)
+                      : fmt::format("package `{}` passes on the names of package `{}`, which are not all known",
+                                    package, *behind)};
+      else if (!d.package(package) && d.opaque_name(package))
+        f = First{h[i.package_span],
+                  fmt::format("package `{}` is declared, if at all, in text kept only as names", package)};
     }
     if (!f && m.opaque) f = First{m.at, why_unread(m.kept, m.what)};
   }

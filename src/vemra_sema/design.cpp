@@ -216,25 +216,38 @@ void Design::find_deep_exports(const std::vector<SymbolRef>& declared) {
     return n ? std::optional<uint32_t>(*n) : std::nullopt;
   };
   std::vector<std::vector<uint32_t>> edges(nodes.size());
+  // The edges that pass on every name of a package (`export q::*`, and
+  // `export *::*` of `import q::*`), backwards: from the package passed on
+  // to each that passes it on. A package not declared is passed on as a
+  // name only.
+  std::vector<std::vector<uint32_t>> passed_to(nodes.size());
+  std::vector<std::optional<Named>> passes_missing(nodes.size());
   std::vector<bool> exports(nodes.size());
   for (uint32_t n = 0; n < nodes.size(); ++n) {
     const hir::Hir& h = file(nodes[n].file);
     const std::span<const uint32_t> members = imports_of(nodes[n].file, definition_of(h[nodes[n].symbol])->scope);
-    auto to = [&](hir::Str package) {
-      if (std::optional<uint32_t> m = numbered(h[package])) edges[n].push_back(*m);
+    auto to = [&](hir::Str package, bool every) {
+      std::optional<uint32_t> m = numbered(h[package]);
+      if (m) edges[n].push_back(*m);
+      if (!every) return;
+      if (m) passed_to[*m].push_back(n);
+      else if (!passes_missing[n] && h[package] != BUILTIN_PACKAGE) passes_missing[n] = Named{nodes[n].file, package};
     };
     for (uint32_t at : members) {
       const hir::Import& e = h[hir::ImportId{at}];
       if (!e.export_) continue;
       exports[n] = true;
       if (h[e.package] != "*") {
-        to(e.package);
+        to(e.package, !e.item);
         continue;
       }
-      for (uint32_t from : members)
-        if (!h[hir::ImportId{from}].export_) to(h[hir::ImportId{from}].package);
+      for (uint32_t from : members) {
+        const hir::Import& i = h[hir::ImportId{from}];
+        if (!i.export_) to(i.package, !i.item);
+      }
     }
   }
+  find_undecided(nodes, passed_to, passes_missing);
 
   // The longest way from each package to one with exports, counted up to
   // EXPORT_DEPTH, by a walk that keeps its own stack; a way back to a
@@ -279,6 +292,46 @@ void Design::find_deep_exports(const std::vector<SymbolRef>& declared) {
     deep_exports_.insert(table::hash(h[name]),
                          Deep{Named{nodes[n].file, name}, cycle[n] ? Exports::Cycle : Exports::TooDeep},
                          [](const Deep&) { return false; });
+  }
+}
+
+void Design::find_undecided(const std::vector<SymbolRef>& nodes, const std::vector<std::vector<uint32_t>>& passed_to,
+                            const std::vector<std::optional<Named>>& passes_missing) {
+  // A walk backwards from the packages whose names are not all known, the
+  // nearest first: those with a member kept only as names or declared more
+  // than once, then those that pass on a package not declared. The first
+  // to reach a package names the one behind it.
+  std::vector<std::optional<Named>> behind(nodes.size());
+  std::vector<uint32_t> reached;
+  auto walk = [&] {
+    for (size_t k = 0; k < reached.size(); ++k)
+      for (uint32_t from : passed_to[reached[k]])
+        if (!behind[from]) {
+          behind[from] = behind[reached[k]];
+          reached.push_back(from);
+        }
+    reached.clear();
+  };
+  for (uint32_t n = 0; n < nodes.size(); ++n) {
+    const hir::Hir& h = file(nodes[n].file);
+    const hir::Str name = h[nodes[n].symbol].name;
+    const hir::ScopeId body = definition_of(h[nodes[n].symbol])->scope;
+    if (duplicate_package(h[name]) || scopes_[file_index(nodes[n].file)]->holds_opaque_[hir::index(body)]) {
+      behind[n] = Named{nodes[n].file, name};
+      reached.push_back(n);
+    }
+  }
+  walk();
+  for (uint32_t n = 0; n < nodes.size(); ++n)
+    if (!behind[n] && passes_missing[n]) {
+      behind[n] = passes_missing[n];
+      reached.push_back(n);
+      walk();
+    }
+  for (uint32_t n = 0; n < nodes.size(); ++n) {
+    if (!behind[n]) continue;
+    const Named name{nodes[n].file, file(nodes[n].file)[nodes[n].symbol].name};
+    undecided_.insert(table::hash(text(name)), Undecided{name, *behind[n]}, [](const Undecided&) { return false; });
   }
 }
 
@@ -391,6 +444,13 @@ bool Design::duplicate_package(std::string_view name) const {
 Design::Exports Design::exports(std::string_view package) const {
   const Deep* d = deep_exports_.find(table::hash(package), [&](const Deep& e) { return text(e.name) == package; });
   return d ? d->how : Exports::Within;
+}
+
+std::optional<std::string_view> Design::undecided_behind(std::string_view package) const {
+  const Undecided* u =
+      undecided_.find(table::hash(package), [&](const Undecided& e) { return text(e.name) == package; });
+  if (!u) return std::nullopt;
+  return text(u->behind);
 }
 
 bool Design::opaque_name(std::string_view name) const {
@@ -509,7 +569,7 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
 
 size_t Design::memory_bytes() const {
   size_t n = definitions_.memory_bytes() + packages_.memory_bytes() + duplicate_packages_.memory_bytes() +
-             deep_exports_.memory_bytes() + opaque_names_.memory_bytes();
+             deep_exports_.memory_bytes() + undecided_.memory_bytes() + opaque_names_.memory_bytes();
   for (const auto& h : files_) n += sizeof(hir::Hir) + h->memory_bytes();
   for (const auto& s : scopes_) n += sizeof(Scopes) + s->memory_bytes();
   return n;

@@ -132,6 +132,13 @@ class Design {
   // is goes undecided.
   enum class Exports : uint8_t { Within, TooDeep, Cycle };
   Exports exports(std::string_view package) const;
+  // The package whose names a wildcard import of this one (the one
+  // `package` gives) cannot all decide: this one or one whose every name its
+  // exports pass on, the nearest, that holds a member kept only as names,
+  // is declared more than once, or is not declared at all. None when each
+  // of them is read whole. Reads the packages' member lists once, when the
+  // design is built.
+  std::optional<std::string_view> undecided_behind(std::string_view package) const;
   // Whether a construct outside every definition, kept only as the names
   // inside it, holds this name.
   bool opaque_name(std::string_view name) const;
@@ -179,8 +186,11 @@ class Design {
 
   // Joins the files once files_ and scopes_ are in place.
   void build();
-  // Which of the packages, in declaration order, lead past EXPORT_DEPTH.
+  // Which of the packages, in declaration order, lead past EXPORT_DEPTH,
+  // and which have names they cannot all decide.
   void find_deep_exports(const std::vector<SymbolRef>& packages);
+  void find_undecided(const std::vector<SymbolRef>& nodes, const std::vector<std::vector<uint32_t>>& passed_to,
+                      const std::vector<std::optional<Named>>& passes_missing);
   void find_conditional();
   // The file's index, checked.
   uint32_t file_index(FileId f) const;
@@ -201,6 +211,11 @@ class Design {
     Exports how;
   };
   table::Table<Deep> deep_exports_;
+  struct Undecided {  // a package and the one behind it whose names are not all known
+    Named name;
+    Named behind;
+  };
+  table::Table<Undecided> undecided_;
   table::Table<Named> opaque_names_;
 };
 

@@ -160,6 +160,24 @@ const std::vector<Case> CASES = {
                {"m.sv", "module m; import p::*; int y = a + typo; endmodule\n"}},
      .err = "m.sv:1:18: warning[unchecked-scope]: names in module `m` are not all checked: package `p` is declared "
             "more than once\n"},
+    // Nor what a package whose text is not all read declares: a scope
+    // importing all of it says so too, and the run succeeds.
+    {.name = "package_not_all_read_is_said_where_imported",
+     .files = {{"m.sv",
+                "package p;\n"
+                "  typedef s_t;\n"
+                "  typedef struct packed { logic a; } s_t;\n"
+                "  localparam int W = 4;\n"
+                "endpackage\n"
+                "module m;\n"
+                "  import p::*;\n"
+                "  logic [W-1:0] x;\n"
+                "  assign x = nosuch_zz;\n"
+                "endmodule\n"}},
+     .err = "m.sv:2:3: warning[unchecked-scope]: names in package `p` are not all checked: a typedef without a name "
+            "is kept only as the names in it\n"
+            "m.sv:7:10: warning[unchecked-scope]: names in module `m` are not all checked: the names of package `p` "
+            "are not all known\n"},
     {.name = "undefined_macro_is_said",
      .files = {{"m.sv", "module m; logic a; always_comb begin `UNDEF(a) a = typo_name; end endmodule\n"}},
      .err = "m.sv:1:38: error[undefined-macro]: `UNDEF is not defined\n"

@@ -192,8 +192,12 @@ TEST(Check, Packages) {
       {{{"a.sv", "module a; import p::x; import p::*; export *::*; endmodule\n"}, {"p.sv", p}}, {}},
       // The language's own package needs no declaration.
       {{{"a.sv", "module a; import std::*; import std::randomize; endmodule\n"}}, {}},
-      // A package name held by a construct kept as names may be that package.
-      {{{"a.sv", "module a; import q::*; endmodule\n"}, {"b.sv", "x y q (r s);\n"}}, {UNREAD_B}},
+      // A package name held by a construct kept as names may be that
+      // package, whose names are then not known.
+      {{{"a.sv", "module a; import q::*; endmodule\n"}, {"b.sv", "x y q (r s);\n"}},
+       {"a.sv:1:18 warning[unchecked-scope] names in module `a` are not all checked: package `q` is declared, if at "
+        "all, in text kept only as names | an undeclared name in this scope may go unreported",
+        UNREAD_B}},
   });
 }
 
@@ -348,6 +352,60 @@ TEST(Check, ExportsPastTheirDepth) {
        {unchecked("1:19", "in package `p`", "the exports behind package `q` run round a cycle"),
         unchecked("2:19", "in package `q`", "the exports behind package `p` run round a cycle"),
         unchecked("3:18", "in module `m`", "the exports behind package `p` run round a cycle")}},
+  });
+}
+
+// A wildcard import of a package whose names are not all known (it holds
+// text kept only as names, or passes on every name of such a package or of
+// one not declared) leaves the importing scope's names undecided: that
+// scope says so, naming the package behind it. An import or export of one
+// name, or a package passing on one name, leaves the rest decided.
+TEST(Check, ImportsOfPackagesNotAllKnown) {
+  auto unchecked = [](std::string_view file, std::string_view at, std::string_view scope, std::string_view why) {
+    return fmt::format(
+        "{}:{} warning[unchecked-scope] names {} are not all checked: {} | an undeclared name in "
+        "this scope may go unreported",
+        file, at, scope, why);
+  };
+  const std::string unread = "package q; typedef s_t; localparam int W = 4; endpackage\n";
+  const std::string own =
+      unchecked("q.sv", "1:12", "in package `q`", "a typedef without a name is kept only as the names in it");
+  check({
+      {{{"q.sv", unread}, {"a.sv", "module a; import q::*; logic [W-1:0] x; assign x = nosuch; endmodule\n"}},
+       {own, unchecked("a.sv", "1:18", "in module `a`", "the names of package `q` are not all known")}},
+      {{{"q.sv", unread},
+        {"a.sv",
+         "package p; export q::*; endpackage\n"
+         "module a; import p::*; initial typo = W; endmodule\n"}},
+       {own, unchecked("a.sv", "2:18", "in module `a`",
+                       "package `p` passes on the names of package `q`, which are not all known")}},
+      {{{"q.sv", unread},
+        {"a.sv",
+         "package p; import q::*; export *::*; endpackage\n"
+         "module a; import p::*; initial typo = W; endmodule\n"}},
+       {own, unchecked("a.sv", "1:19", "in package `p`", "the names of package `q` are not all known"),
+        unchecked("a.sv", "2:18", "in module `a`",
+                  "package `p` passes on the names of package `q`, which are not all known")}},
+      // One name imported or passed on: the others are decided.
+      {{{"q.sv", unread}, {"a.sv", "module a; import q::W; initial typo = W; endmodule\n"}},
+       {own, "a.sv:1:32 error[undeclared-name] `typo` is not declared"}},
+      {{{"q.sv", unread},
+        {"a.sv",
+         "package p; export q::W; endpackage\n"
+         "module a; import p::*; initial typo = W; endmodule\n"}},
+       {own, "a.sv:2:32 error[undeclared-name] `typo` is not declared"}},
+      // A package passing on one that is not declared.
+      {{{"a.sv",
+         "package p; export r::*; endpackage\n"
+         "module a; import p::*; initial typo = 1; endmodule\n"}},
+       {"a.sv:1:19 error[unknown-package] no package is called `r` | every file the design needs must be on the "
+        "command line or in the filelist",
+        unchecked("a.sv", "2:18", "in module `a`",
+                  "package `p` passes on the names of package `r`, which are not all known")}},
+      // A package only text kept as names may declare.
+      {{{"p.sv", "`UNDEFINED_PACKAGE(p)\n"}, {"a.sv", "module a; import p::*; initial typo = 1; endmodule\n"}},
+       {unchecked("p.sv", "1:1", "at file level", "a macro used here is not defined"),
+        unchecked("a.sv", "1:18", "in module `a`", "package `p` is declared, if at all, in text kept only as names")}},
   });
 }
 
