@@ -13,7 +13,8 @@
 #               expansion stops at the size limit (a macro fan of 500
 #               bytes each), N = 1, 8 and 32: the peak stays that of one
 #   word        a 100 MB word as a rule name in vemra.toml and as a word of
-#               a filelist: the message stays a line
+#               a filelist, and a 1 MB name in the source that a finding of
+#               check or lint quotes: the message stays a line
 #   paths       fmt with a vemra.toml of 1,000,000 [lint.paths] entries,
 #               which it never uses
 #   wide        lint over an always_comb case of N items whose subject
@@ -107,6 +108,19 @@ for c in $cases; do
       row "lex, 100 MB option word in a filelist" "$vemra" lex -f "$tmp/option.f"
       row "lex, 100 MB file name in a filelist" "$vemra" lex -f "$tmp/file.f"
       rm -f "$tmp/word" "$tmp"/*.toml "$tmp"/*.f
+      head -c $((1 << 20)) /dev/zero | tr '\0' 'w' > "$tmp/name"
+      name=$(cat "$tmp/name")
+      printf 'module u; wire x; assign x = %s; endmodule\n' "$name" > "$tmp/u.sv"
+      printf 'module d; %s i(); endmodule\n' "$name" > "$tmp/d.sv"
+      printf '`include "%s.svh"\nmodule i; endmodule\n' "$name" > "$tmp/i.sv"
+      printf 'module p; import %s::*; endmodule\n' "$name" > "$tmp/p.sv"
+      printf 'module s; logic %s; endmodule\n' "$name" > "$tmp/s.sv"
+      row "check, 1 MB name undeclared" "$vemra" check "$tmp/u.sv"
+      row "check, 1 MB name of no module" "$vemra" check "$tmp/d.sv"
+      row "check, 1 MB name of an include" "$vemra" check "$tmp/i.sv"
+      row "check, 1 MB name of no package" "$vemra" check "$tmp/p.sv"
+      row "lint, 1 MB name of an unused signal" "$vemra" lint "$tmp/s.sv"
+      rm -f "$tmp/name" "$tmp"/[udips].sv
       ;;
     paths)
       printf 'module m; endmodule\n' > "$tmp/m.sv"

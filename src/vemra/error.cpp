@@ -1,16 +1,13 @@
 #include "vemra/error.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "vemra_text/utf8.hpp"
 
 namespace vemra::error {
 
-std::string shown_path(std::string_view path) {
-  return path.size() < PATH_MAX ? vemra_text::utf8::shown(path) : vemra_text::utf8::shown_word(path);
-}
+std::string shown_path(std::string_view path) { return vemra_text::utf8::shown(vemra_text::utf8::cut_path(path)); }
 
 bool IoError::broken_pipe() const { return os == EPIPE; }
 

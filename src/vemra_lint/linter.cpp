@@ -7,15 +7,18 @@
 
 #include "vemra_lint/diagnostics.hpp"
 #include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_lint {
 
 namespace hir = vemra_sema::hir;
 using rule::CheckKind;
 using rule::RULES;
+// Names from the source: a message stays a line however long the name.
 using vemra_syntax::SyntaxKind;
 using vemra_text::diagnostic::Diagnostic;
 using vemra_text::diagnostic::Severity;
+using vemra_text::utf8::cut;
 
 namespace {
 
@@ -229,12 +232,14 @@ void Linter::unchecked(FileId file, const vemra_text::origins::Origins& origins,
     const std::string_view written = text.substr(at.start, at.end - at.start);
     const std::string_view name = h[s.name];
     if (written != "`include") {
-      out.push_back(UncheckedMacro::at(at, UncheckedMacro::message(name, written), {}, UncheckedMacro::note(name)));
+      out.push_back(UncheckedMacro::at(at, UncheckedMacro::message(cut(name), cut(written)), {},
+                                       UncheckedMacro::note(cut(name))));
     } else if (const std::string_view file = include_name(text.substr(at.end)); !file.empty()) {
-      out.push_back(UncheckedInclude::at(at, UncheckedInclude::message(name, file), {}, UncheckedInclude::note(name)));
+      out.push_back(UncheckedInclude::at(at, UncheckedInclude::message(cut(name), cut(file)), {},
+                                         UncheckedInclude::note(cut(name))));
     } else {
-      out.push_back(UncheckedUnnamedInclude::at(at, UncheckedUnnamedInclude::message(name), {},
-                                                UncheckedUnnamedInclude::note(name)));
+      out.push_back(UncheckedUnnamedInclude::at(at, UncheckedUnnamedInclude::message(cut(name)), {},
+                                                UncheckedUnnamedInclude::note(cut(name))));
     }
   }
 }

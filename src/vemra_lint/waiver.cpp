@@ -30,7 +30,7 @@ static_assert(rule::RULE_COUNT <= 64);
 // An invalid-waiver warning of the row W, its message filled with `name`.
 template <const Wording& W>
 Diagnostic warning(std::string_view name, const vemra_parse::tree::SyntaxTree& tree, TextRange at) {
-  return Worded<W>::filled(Span{tree.source, at.start, at.end}, name);
+  return Worded<W>::filled(Span{tree.source, at.start, at.end}, vemra_text::utf8::cut(name));
 }
 
 // Whether the attribute instance names this attribute: its first direct token that is not

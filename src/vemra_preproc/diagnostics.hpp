@@ -4,7 +4,8 @@
 // says what was done instead (undefined-macro adds a second: why a macro
 // that another file defines is not seen). The directive parser, macro table,
 // scan and conditional regions report nothing; the expansion engine raises
-// these.
+// these. A word from the source is quoted cut as vemra_text::utf8::cut cuts
+// it.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "vemra_sema/table.hpp"
 #include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_sema::check {
 
@@ -18,6 +19,7 @@ using hir::Arg;
 using hir::Member;
 using hir::SymbolKind;
 using vemra_text::diagnostic::Severity;
+using vemra_text::utf8::cut;
 
 namespace {
 
@@ -391,10 +393,10 @@ std::string scope_phrase(const hir::Hir& h, hir::ScopeId scope) {
     const SymbolKind& k = h[*sc.owner].kind;
     const std::string_view name = h.name_of(*sc.owner);
     if (const auto* def = k.as<SymbolKind::Definition>())
-      return fmt::format("in {} `{}`", keyword_word(def->keyword), name);
+      return fmt::format("in {} `{}`", keyword_word(def->keyword), cut(name));
     if (const auto* sub = k.as<SymbolKind::Subroutine>())
-      return fmt::format("in {} `{}`", keyword_word(sub->keyword), name);
-    if (k.is<SymbolKind::Block>()) return fmt::format("in block `{}`", name);
+      return fmt::format("in {} `{}`", keyword_word(sub->keyword), cut(name));
+    if (k.is<SymbolKind::Block>()) return fmt::format("in block `{}`", cut(name));
   }
   return "at file level";
 }
@@ -417,29 +419,29 @@ void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, st
       const std::string_view package = h[i.package];
       // Which of the packages an import reads is not known.
       if (d.duplicate_package(package)) {
-        f = First{h[i.package_span], fmt::format("package `{}` is declared more than once", package)};
+        f = First{h[i.package_span], fmt::format("package `{}` is declared more than once", cut(package))};
         continue;
       }
       // Nor what it finds past the exports a lookup follows.
       using Exports = design::Design::Exports;
       const Exports how = i.export_ || !d.package(package) ? Exports::Within : d.exports(package);
       if (how == Exports::Cycle)
-        f = First{h[i.package_span], fmt::format("the exports behind package `{}` run round a cycle", package)};
+        f = First{h[i.package_span], fmt::format("the exports behind package `{}` run round a cycle", cut(package))};
       else if (how == Exports::TooDeep)
-        f = First{h[i.package_span],
-                  fmt::format("the exports behind package `{}` run more than {} deep", package, design::EXPORT_DEPTH)};
+        f = First{h[i.package_span], fmt::format("the exports behind package `{}` run more than {} deep", cut(package),
+                                                 design::EXPORT_DEPTH)};
       // Nor, through a wildcard import, a name a package behind it may
       // declare in text kept only as names (whose own scope says so).
       else if (i.export_ || i.item) continue;
       else if (std::optional<std::string_view> behind = d.undecided_behind(package))
         f = First{h[i.package_span],
                   *behind == package
-                      ? fmt::format("the names of package `{}` are not all known", package)
+                      ? fmt::format("the names of package `{}` are not all known", cut(package))
                       : fmt::format("package `{}` passes on the names of package `{}`, which are not all known",
-                                    package, *behind)};
+                                    cut(package), cut(*behind))};
       else if (!d.package(package) && d.opaque_name(package))
         f = First{h[i.package_span],
-                  fmt::format("package `{}` is declared, if at all, in text kept only as names", package)};
+                  fmt::format("package `{}` is declared, if at all, in text kept only as names", cut(package))};
     }
     if (!f && m.opaque) f = First{m.at, why_unread(m.kept, m.what)};
   }

@@ -1,6 +1,7 @@
 // Every finding of the design check, one constructor each, with all their
 // wording in diagnostics.def. The check lowers the instance findings to
-// warnings inside a generate construct and adds GENERATE_NOTE.
+// warnings inside a generate construct and adds GENERATE_NOTE. A name from
+// the source is quoted cut as vemra_text::utf8::cut cuts it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "vemra_text/utf8.hpp"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -134,6 +135,8 @@ std::string cut(std::string_view text, size_t most) {
   out += "...";
   return out;
 }
+
+std::string cut_path(std::string_view path) { return path.size() < PATH_MAX ? std::string(path) : cut(path); }
 
 size_t count(std::string_view text) {
   // Eight bytes a step, the continuation bytes among them counted at once.

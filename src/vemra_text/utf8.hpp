@@ -100,6 +100,10 @@ inline constexpr size_t WORD_SHOWN = 60;
 std::string cut(std::string_view text, size_t most = WORD_SHOWN);
 // A word of the input as a message shows it: `cut`, then `shown`.
 inline std::string shown_word(std::string_view bytes) { return shown(cut(bytes)); }
+// A path as a message quotes it: whole while the system could open a path
+// that long (shorter than PATH_MAX bytes); a longer one names no file, and
+// is cut as a word is.
+std::string cut_path(std::string_view path);
 
 namespace detail {
 constexpr bool ascii_white(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }

@@ -565,4 +565,65 @@ TEST(Hostile, LongWordsAreCutInMessages) {
   }
 }
 
+TEST(Hostile, LongSourceWordsAreCutInMessages) {
+  // A long name in the source was repeated whole in the message quoting it
+  // (a 1 MB name gave a 1 MB line, 2 MB in the framed form, which shows the
+  // message twice), as configuration and filelist words were before.
+  Folder dir("vemra-hostile");
+  const std::string word(1 << 20, 'w'), cut = std::string(60, 'w') + "...";
+  struct Row {
+    std::string file, text;
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+  } rows[] = {
+      {"u.sv",
+       "module u; wire x; assign x = " + word + "; endmodule\n",
+       {"check"},
+       "u.sv:1:30: error[undeclared-name]: `" + cut + "` is not declared\n",
+       1},
+      {"d.sv",
+       "module d; " + word + " i(); endmodule\n",
+       {"check"},
+       "d.sv:1:11: error[unknown-definition]: no module, interface or program is called `" + cut + "`\n",
+       1},
+      {"p.sv",
+       "module p; import " + word + "::*; endmodule\n",
+       {"check"},
+       "p.sv:1:18: error[unknown-package]: no package is called `" + cut + "`\n",
+       1},
+      // Too long a name to open: the path in the pointing text is cut too.
+      {"i.sv",
+       "`include \"" + word + ".svh\"\n",
+       {"preprocess"},
+       "i.sv:1:1: error[include-not-found]: cannot read `" + cut + "`\n",
+       1},
+      {"c.sv",
+       "module c; wire x = `" + word + "; endmodule\n",
+       {"preprocess"},
+       "c.sv:1:20: error[undefined-macro]: `" + std::string(59, 'w') + "... is not defined\n",
+       1},
+      {"s.sv",
+       "module s; logic " + word + "; endmodule\n",
+       {"lint"},
+       "s.sv:1:17: warning[unused-signal]: signal `" + cut + "` is never read\n",
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    dir.write(row.file, row.text);
+    std::vector<std::string> args = {"--diagnostics", "short"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    args.push_back(row.file);
+    Ran r = run(dir, args);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.status, row.status);
+    // The framed form: the message twice, the line shown cut, the pointing
+    // text at the cut end of the line.
+    args[1] = "pretty";
+    r = run(dir, args);
+    EXPECT_LT(r.err.size(), 2000u) << r.err.substr(0, 2000);
+  }
+}
+
 }  // namespace

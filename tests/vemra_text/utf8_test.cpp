@@ -3,6 +3,8 @@
 // name or a path is shown.
 #include "vemra_text/utf8.hpp"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,6 +215,10 @@ TEST(Utf8, LongWordsAreCut) {
     EXPECT_EQ(utf8::shown_word(c.bytes), c.shown) << c.bytes.substr(0, 80);
   }
   EXPECT_EQ(utf8::cut("abcdef", 3), "abc...");
+  // A path stays whole while the system could open one that long.
+  const std::string under(PATH_MAX - 1, 'p'), at(PATH_MAX, 'p');
+  EXPECT_EQ(utf8::cut_path(under), under);
+  EXPECT_EQ(utf8::cut_path(at), std::string(60, 'p') + "...");
 }
 
 TEST(Utf8, EscapedTextsNeverCarryBytesThatAreNotUtf8) {

@@ -229,9 +229,10 @@ void duplicate_case_item(Cx& cx) {
         const uint32_t first = seen.meet(key, item.branch, at);
         if (first == NONE) return;
         const TextRange& s = seen.ranges[first];
-        cx.report(cx.finding(fmt::format("`{}` is already an item of this `case`", text.substr(at.start, at.len())), at)
-                      .pointing("never matched here")
-                      .label({cx.source(), s.start, s.end}, "matched here first"));
+        cx.report(
+            cx.finding(fmt::format("`{}` is already an item of this `case`", cut(text.substr(at.start, at.len()))), at)
+                .pointing("never matched here")
+                .label({cx.source(), s.start, s.end}, "matched here first"));
       });
     }
   }

@@ -18,7 +18,7 @@ void variable_initializer(Cx& cx) {
     for (const auto& d : ast::VarDecl::cast(n)->declarators()) {
       auto name = d.name();
       if (!name || !d.value()) continue;
-      cx.report(cx.finding(fmt::format("`{}` has an initial value, which synthesis ignores", name->text()),
+      cx.report(cx.finding(fmt::format("`{}` has an initial value, which synthesis ignores", cut(name->text())),
                            Cx::range(d.syntax()))
                     .pointing("make it a `localparam`, or drive it with `assign`"));
     }

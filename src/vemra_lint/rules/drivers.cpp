@@ -25,6 +25,7 @@
 #include "vemra_sema/table.hpp"
 #include "vemra_syntax/kind.hpp"
 #include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_lint::rules::drivers {
 
@@ -37,6 +38,8 @@ using vemra_sema::access::Recorded;
 using vemra_sema::resolve::Resolution;
 using vemra_syntax::SyntaxKind;
 using vemra_text::span::Span;
+// Names from the source: a message stays a line however long the name.
+using vemra_text::utf8::cut;
 
 namespace {
 
@@ -424,7 +427,7 @@ std::string what(const hir::Hir& h, const Record& record, Driver d) {
       return "a process";
     }
     case Driver::Tag::ContinuousAssign: return "a continuous assignment";
-    case Driver::Tag::Instance: return fmt::format("instance `{}`", h.name_of(hir::SymbolId{d.payload()}));
+    case Driver::Tag::Instance: return fmt::format("instance `{}`", cut(h.name_of(hir::SymbolId{d.payload()})));
     default: return "something else";
   }
 }
@@ -569,9 +572,9 @@ Part part_of(const rule::DesignCx& cx, const Access& a) {
 
 // The variable's name with the part: `s.a[0]`.
 std::string named(std::string_view name, const Part& p) {
-  std::string out(name);
+  std::string out = cut(name);
   for (const Part::Piece& piece : p.pieces)
-    out += piece.field.empty() ? fmt::format("[{}]", piece.index) : fmt::format(".{}", piece.field);
+    out += piece.field.empty() ? fmt::format("[{}]", piece.index) : fmt::format(".{}", cut(piece.field));
   return out;
 }
 
@@ -757,8 +760,8 @@ void undriven_signal(rule::DesignCx& cx) {
     // A bind into its definition may connect it to an output of its own.
     if (cx.expanded(h[s.span]) || cx.linter.maybe_used(cx.file, name) || cx.linter.bound(cx.file, d.definition, name))
       continue;
-    cx.report(h[s.span], output ? fmt::format("output `{}` is never driven", name)
-                                : fmt::format("signal `{}` is read and never written", name));
+    cx.report(h[s.span], output ? fmt::format("output `{}` is never driven", cut(name))
+                                : fmt::format("signal `{}` is read and never written", cut(name)));
   }
 }
 

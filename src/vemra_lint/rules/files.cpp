@@ -73,7 +73,7 @@ void module_filename(Cx& cx) {
     if (!first) first = name;
   }
   if (first)
-    cx.report(cx.finding(fmt::format("no module is named `{}`, as the file is", want), first->range())
+    cx.report(cx.finding(fmt::format("no module is named `{}`, as the file is", cut(want)), first->range())
                   .pointing("rename the file or the module"));
 }
 
@@ -82,9 +82,9 @@ void package_filename(Cx& cx) {
   for (const SyntaxNode& n : cx.nodes(SyntaxKind::PACKAGE_DECL)) {
     auto name = ast::PackageDecl::cast(n)->name();
     if (!name || name->text() == want) continue;
-    cx.report(
-        cx.finding(fmt::format("package `{}` is not named `{}`, as the file is", name->text(), want), name->range())
-            .pointing("rename the file or the package"));
+    cx.report(cx.finding(fmt::format("package `{}` is not named `{}`, as the file is", cut(name->text()), cut(want)),
+                         name->range())
+                  .pointing("rename the file or the package"));
   }
 }
 

@@ -110,7 +110,8 @@ void generate_label_prefix(Cx& cx) {
     if (!name) return;
     std::string_view text = name->text();
     if (text.starts_with("gen_") || text.starts_with("g_")) return;
-    cx.report(cx.finding(fmt::format("generate block `{}` does not start with `gen_` or `g_`", text), name->range()));
+    cx.report(
+        cx.finding(fmt::format("generate block `{}` does not start with `gen_` or `g_`", cut(text)), name->range()));
   });
 }
 

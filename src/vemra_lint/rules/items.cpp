@@ -18,7 +18,7 @@ void one_module_per_file(Cx& cx) {
     if (inside(n, MODULE_DECL)) continue;
     if (std::exchange(first, false)) continue;
     if (auto name = ast::ModuleDecl::cast(n)->name())
-      cx.report(cx.finding(fmt::format("module `{}` is not the file's first", name->text()), name->range())
+      cx.report(cx.finding(fmt::format("module `{}` is not the file's first", cut(name->text())), name->range())
                     .pointing("move it to a file of its own"));
   }
 }

@@ -172,7 +172,7 @@ void constraint_name_style(Cx& cx) {
       ok = !stem.empty() && stem.front() != '_' && stem.back() != '_' && stem.find("__") == std::string_view::npos &&
            all(stem, [](char c) { return word(c) || c == '_'; });
     }
-    if (!ok) report(cx, name, fmt::format("constraint `{}` is not lower_snake_case ending in `_c`", t));
+    if (!ok) report(cx, name, fmt::format("constraint `{}` is not lower_snake_case ending in `_c`", cut(t)));
   });
 }
 
@@ -181,7 +181,7 @@ void enum_name_style(Cx& cx) {
     if (type.kind() != ENUM_TYPE) continue;
     std::string_view t = name.text();
     if (!snake_with(t, "_e", 3) && !snake_with(t, "_t", 3))
-      report(cx, name, fmt::format("enum type `{}` is not lower_snake_case ending in `_e` or `_t`", t));
+      report(cx, name, fmt::format("enum type `{}` is not lower_snake_case ending in `_e` or `_t`", cut(t)));
   }
 }
 
@@ -193,7 +193,7 @@ void struct_union_name_style(Cx& cx) {
     if (what.empty()) continue;
     std::string_view t = name.text();
     if (!snake_with(t, "_t", 3))
-      report(cx, name, fmt::format("{} type `{}` is not lower_snake_case ending in `_t`", what, t));
+      report(cx, name, fmt::format("{} type `{}` is not lower_snake_case ending in `_t`", what, cut(t)));
   }
 }
 
@@ -204,7 +204,7 @@ void instance_name_style(Cx& cx) {
       std::optional<SyntaxToken> name = plain_name(i);
       if (!name) continue;
       std::string_view t = name->text();
-      if (t.empty() || !all(t, snake)) report(cx, *name, fmt::format("instance `{}` is not lower_snake_case", t));
+      if (t.empty() || !all(t, snake)) report(cx, *name, fmt::format("instance `{}` is not lower_snake_case", cut(t)));
     }
 }
 
@@ -214,7 +214,7 @@ void interface_name_style(Cx& cx) {
     if (!name) continue;
     std::string_view t = name->text();
     if (!snake_with(t, "_if", 4))
-      report(cx, *name, fmt::format("interface `{}` is not lower_snake_case ending in `_if`", t));
+      report(cx, *name, fmt::format("interface `{}` is not lower_snake_case ending in `_if`", cut(t)));
   }
 }
 
@@ -222,7 +222,7 @@ void macro_name_style(Cx& cx) {
   each_after(cx, TICK_IDENT, "`define", [&](const SyntaxToken& name) {
     std::string_view t = name.text();
     bool uvm = t.starts_with("uvm_") && t.size() > 4 && all(t.substr(4), snake);
-    if (!uvm && (t.empty() || !all(t, caps))) report(cx, name, fmt::format("macro `{}` is not ALL_CAPS", t));
+    if (!uvm && (t.empty() || !all(t, caps))) report(cx, name, fmt::format("macro `{}` is not ALL_CAPS", cut(t)));
   });
 }
 
@@ -240,7 +240,7 @@ void parameter_name_style(Cx& cx) {
           !base.empty() && ((base.front() >= 'A' && base.front() <= 'Z') || digit(base.front())) && all(base, camel);
       bool all_caps = !t.empty() && all(t, caps);
       if (!camel_case && !all_caps)
-        report(cx, name, fmt::format("parameter `{}` is neither CamelCase nor ALL_CAPS", t));
+        report(cx, name, fmt::format("parameter `{}` is neither CamelCase nor ALL_CAPS", cut(t)));
     });
   }
 }
@@ -261,7 +261,7 @@ void positive_meaning_parameter_name(Cx& cx) {
         match = match && c == DISABLE[i];
       }
       if (match)
-        cx.report(cx.finding(fmt::format("parameter `{}` names what it turns off", t), name->range())
+        cx.report(cx.finding(fmt::format("parameter `{}` names what it turns off", cut(t)), name->range())
                       .pointing("name what it turns on, as `Enable...`"));
     }
 }
@@ -270,7 +270,7 @@ void signal_name_style(Cx& cx) {
   auto check = [&](const SyntaxNode& n) {
     each_declared(n, [&](const SyntaxToken& name) {
       std::string_view t = name.text();
-      if (t.empty() || !all(t, snake)) report(cx, name, fmt::format("signal `{}` is not lower_snake_case", t));
+      if (t.empty() || !all(t, snake)) report(cx, name, fmt::format("signal `{}` is not lower_snake_case", cut(t)));
     });
   };
   for (const SyntaxNode& n : cx.nodes(PORT_DECL)) {
@@ -324,7 +324,7 @@ void port_name_suffix(Cx& cx) {
           bool ok = false;
           if (under != std::string_view::npos)
             for (std::string_view a : s->accepted) ok = ok || t.substr(under + 1) == a;
-          if (!ok) report(cx, name, fmt::format("port `{}` does not end in `_{}`", t, s->accepted[0]));
+          if (!ok) report(cx, name, fmt::format("port `{}` does not end in `_{}`", cut(t), s->accepted[0]));
         });
       }
     }

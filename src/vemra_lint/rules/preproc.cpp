@@ -60,8 +60,8 @@ void endif_comment(Cx& cx) {
     if (!endif) continue;
     auto comment = trailing_comment(*endif);
     if (comment && inner(*comment) == macro->text()) continue;
-    cx.report(cx.finding(fmt::format("`endif without a comment naming `{}`", macro->text()), endif->range())
-                  .pointing(fmt::format("add `// {}`", macro->text())));
+    cx.report(cx.finding(fmt::format("`endif without a comment naming `{}`", cut(macro->text())), endif->range())
+                  .pointing(fmt::format("add `// {}`", cut(macro->text()))));
   }
 }
 
@@ -75,7 +75,7 @@ void uvm_macro_semicolon(Cx& cx) {
     for (const SyntaxToken& t : Tokens(*next)) lone = lone && t.kind() == SEMICOLON;
     auto semicolon = vemra_syntax::facts::last_significant(*next);
     if (!lone || !semicolon) continue;
-    cx.report(cx.finding(fmt::format("`;` after {}", name->text()), semicolon->range())
+    cx.report(cx.finding(fmt::format("`;` after {}", cut(name->text())), semicolon->range())
                   .pointing("the macro ends its statement itself"));
   }
 }

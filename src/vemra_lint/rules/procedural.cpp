@@ -194,12 +194,14 @@ void disable_statement(Cx& cx) {
       auto holder = up->parent();
       if (holder && holder->kind() == LABELED_STMT) holder = holder->parent();
       if (holder && holder->kind() == PROCEDURAL_BLOCK)
-        cx.report(cx.finding(fmt::format("`disable {}` names a process's whole body", name->text()), Cx::range(stmt))
-                      .note("label a `begin` block inside the process, and disable that"));
+        cx.report(
+            cx.finding(fmt::format("`disable {}` names a process's whole body", cut(name->text())), Cx::range(stmt))
+                .note("label a `begin` block inside the process, and disable that"));
     }
     if (!found)
-      cx.report(cx.finding(fmt::format("`disable {}` names no `begin` block around it", name->text()), Cx::range(stmt))
-                    .pointing("to stop what a `fork` started, use `disable fork`"));
+      cx.report(
+          cx.finding(fmt::format("`disable {}` names no `begin` block around it", cut(name->text())), Cx::range(stmt))
+              .pointing("to stop what a `fork` started, use `disable fork`"));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "vemra_lint/rule.hpp"
 #include "vemra_syntax/ast.hpp"
 #include "vemra_syntax/facts.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_lint::rules {
 
@@ -15,6 +16,9 @@ using rule::SyntaxNode;
 using rule::SyntaxToken;
 using vemra_syntax::SyntaxKind;
 namespace ast = vemra_syntax::ast;
+// A word of the source (a name, a token, a label) as a message quotes it:
+// cut past vemra_text::utf8::WORD_SHOWN bytes, so a message stays a line.
+using vemra_text::utf8::cut;
 
 // The direct child tokens of a node that are not trivia, in order; child
 // nodes are passed over, not entered.

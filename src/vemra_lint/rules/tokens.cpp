@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "vemra_lint/rule.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_lint::rules::tokens {
 
@@ -47,7 +48,8 @@ void invalid_system_task_function(Cx& cx) {
       if (text == a.name) advice = a.pointing;
     if (advice.empty() && text.starts_with(DIST)) advice = DIST_ADVICE;
     if (advice.empty()) continue;
-    cx.report(cx.finding(fmt::format("`{}` is not to be used", text), t.range()).pointing(advice));
+    cx.report(
+        cx.finding(fmt::format("`{}` is not to be used", vemra_text::utf8::cut(text)), t.range()).pointing(advice));
   }
 }
 

@@ -141,7 +141,7 @@ void explicit_parameter_storage_type(Cx& cx) {
         if (first && first->kind() == STRING_LITERAL) continue;
       }
       if (std::optional<SyntaxToken> name = name_of(d))
-        cx.report(cx.finding(fmt::format("parameter `{}` without a type", name->text()), name->range())
+        cx.report(cx.finding(fmt::format("parameter `{}` without a type", cut(name->text())), name->range())
                       .pointing("give it one, as `int` or `logic [7:0]`"));
     }
   }
@@ -188,7 +188,7 @@ void explicit_function_task_parameter_type(Cx& cx) {
         for (const SyntaxNode& d : p.children()) {
           if (d.kind() != DECLARATOR) continue;
           if (std::optional<SyntaxToken> name = name_of(d))
-            cx.report(cx.finding(fmt::format("argument `{}` without a type", name->text()), name->range())
+            cx.report(cx.finding(fmt::format("argument `{}` without a type", cut(name->text())), name->range())
                           .pointing("give it one, as `logic` or `int`"));
         }
         typed = false;

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "vemra_text/utf8.hpp"
+
 namespace vemra_lint::rules::unused {
 
 namespace hir = vemra_sema::hir;
@@ -19,6 +21,8 @@ using hir::Member;
 using hir::SymbolKind;
 using vemra_sema::resolve::Resolution;
 using vemra_syntax::SyntaxKind;
+// Names from the source: a message stays a line however long the name.
+using vemra_text::utf8::cut;
 
 namespace {
 
@@ -58,10 +62,10 @@ void never_read(rule::DesignCx& cx, bool (*keep)(const hir::Symbol&), bool param
     if (read[hir::index(d.symbol)] || excused(cx, d)) continue;
     const hir::Symbol& s = h[d.symbol];
     const std::string_view name = h[s.name];
-    if (parameters) cx.report(h[s.span], fmt::format("parameter `{}` is never used", name));
+    if (parameters) cx.report(h[s.span], fmt::format("parameter `{}` is never used", cut(name)));
     else
       cx.report(h[s.span],
-                fmt::format("{} `{}` is never read", s.kind.is<SymbolKind::Port>() ? "input" : "signal", name));
+                fmt::format("{} `{}` is never read", s.kind.is<SymbolKind::Port>() ? "input" : "signal", cut(name)));
   }
 }
 
@@ -138,9 +142,9 @@ void unused_import(rule::DesignCx& cx) {
     if (import.item) {
       const std::string_view item = h[*import.item];
       if (!used.contains({package, item}))
-        cx.report(h[import.item_span], fmt::format("`{}::{}` is imported and never used", package, item));
+        cx.report(h[import.item_span], fmt::format("`{}::{}` is imported and never used", cut(package), cut(item)));
     } else if (!used_packages.contains(package)) {
-      cx.report(h[import.package_span], fmt::format("nothing imported from `{}` is used", package));
+      cx.report(h[import.package_span], fmt::format("nothing imported from `{}` is used", cut(package)));
     }
   }
 }
