@@ -430,8 +430,9 @@ void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, st
       else if (how == Exports::TooDeep)
         f = First{h[i.package_span], fmt::format("the exports behind package `{}` run more than {} deep", cut(package),
                                                  design::EXPORT_DEPTH)};
-      // Nor, through a wildcard import, a name a package behind it may
-      // declare in text kept only as names (whose own scope says so).
+      // Nor, through a wildcard import, what a package behind it leaves
+      // undecided: text kept only as names, a second declaration, a
+      // package declared nowhere (each said where that package is).
       else if (i.export_ || i.item) continue;
       else if (std::optional<std::string_view> behind = d.undecided_behind(package))
         f = First{h[i.package_span],
