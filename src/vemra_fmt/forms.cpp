@@ -45,30 +45,38 @@ bool starts_line(const SyntaxNode& statement) {
 Doc Writer::body(const SyntaxNode& statement, Doc tail) { return body(statement, std::move(tail), layout(statement)); }
 
 Doc Writer::body(const SyntaxNode& statement, Doc tail, Doc laid_out) {
+  return body_after(Doc(), statement, std::move(tail), std::move(laid_out));
+}
+
+Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out) {
   const K k = statement.kind();
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
   // An empty statement never stands alone on a line: it stays on the
   // header's, whatever the width.
   if (braced || (tail.empty() && (k == K::TIMING_STMT || is_empty_stmt(statement))))
-    return Doc::cat(std::move(tail), Doc::space(), node(statement, std::move(laid_out)));
+    return Doc::cat(std::move(header), std::move(tail), Doc::space(), node(statement, std::move(laid_out)));
   if (!tail.empty())
     // A comment ends the header's line: the statement goes one level deeper,
     // and so do its later lines.
-    return Doc::cat(Doc::indent(Doc::cat(std::move(tail), Doc::space(), comments.take(comments.before(statement)),
+    return Doc::cat(std::move(header),
+                    Doc::indent(Doc::cat(std::move(tail), Doc::space(), comments.take(comments.before(statement)),
                                          std::move(laid_out))),
                     comments.take(comments.after(statement), true, true));
   // A simple statement stays on the header's line when it fits there
   // whole, else goes to the next line one level deeper; one that spans
   // lines anyway starts on the header's line. A comment trailing it counts
   // where its author put it on a line of its own: that break stays rather
-  // than push the comment past the width.
+  // than push the comment past the width. The header shares the group: a
+  // header that breaks leaves the statement on a line of its own.
   if (simple_statement(statement)) {
-    Doc line = Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), std::move(laid_out)));
+    Doc line =
+        Doc::cat(std::move(header),
+                 Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), std::move(laid_out))));
     return Doc::cat(starts_line(statement) ? Doc::group_with_comments(std::move(line)) : Doc::group(std::move(line)),
                     comments.take(comments.after(statement), true, true));
   }
-  return Doc::cat(Doc::space(), Doc::indent(comments.take(comments.before(statement))), std::move(laid_out),
-                  comments.take(comments.after(statement), true, true));
+  return Doc::cat(std::move(header), Doc::space(), Doc::indent(comments.take(comments.before(statement))),
+                  std::move(laid_out), comments.take(comments.after(statement), true, true));
 }
 
 Doc Writer::after_operator(const SyntaxElement& value) {

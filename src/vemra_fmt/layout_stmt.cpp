@@ -59,8 +59,8 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   Doc condition = header_end(c[lead], tail);
   // In a run of such `if`s the author lined up, the statements line up.
   Doc cell = context().lined && !has_else && tail.empty() ? Doc::cell_mark(0) : Doc();
-  Doc head = Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell),
-                      body(then_branch, std::move(tail)));
+  Doc head = body_after(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell)),
+                        then_branch, std::move(tail));
   if (!has_else) return head;
   const SyntaxNode else_branch = *c[lead + 3].as_node();
   Doc separator = then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();

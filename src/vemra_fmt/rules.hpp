@@ -187,6 +187,14 @@ class Writer {
   Doc body(const SyntaxNode& statement, Doc tail = Doc());
   // The same with the statement laid out by the caller.
   Doc body(const SyntaxNode& statement, Doc tail, Doc laid_out);
+  // The header, then `body`: a simple statement stays on the header's line
+  // only where the header and it fit on that line whole, so that a header
+  // that breaks (a condition over several lines) leaves it on a line of its
+  // own.
+  Doc body_after(Doc header, const SyntaxNode& statement, Doc tail) {
+    return body_after(std::move(header), statement, std::move(tail), layout(statement));
+  }
+  Doc body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out);
   // What follows an assignment operator or the `=` of an initial value:
   // after one space when what comes before its own first break fits on the
   // line, else on the next line two levels deeper; a bracketed value (a

@@ -10,6 +10,10 @@ namespace golden {
 
 std::span<const Case> statements() {
   static const Case cases[] = {
+      {"an if whose condition breaks keeps its statement on a line of its own",
+       "class c;\n  function void f();\n    if (!(this.cause inside {\n        A,\n        B\n      }))\n      s = 1;\n"
+       "  endfunction\nendclass\n",
+       nullptr},
       {"a simple then-statement puts else on a line of its own", "task t; if (a) x = 1; else x = 2; endtask\n",
        "task t;\n  if (a) x = 1;\n  else x = 2;\nendtask\n"},
       {"end, else and begin share a line", "task t; if (a) begin x = 1; end else begin x = 2; end endtask\n",
