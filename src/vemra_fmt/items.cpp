@@ -71,18 +71,6 @@ bool leads_next(const SyntaxToken& comma) {
   return false;
 }
 
-// `n` spaces.
-Doc padding(uint64_t n) {
-  static constexpr std::string_view SPACES = "                                                                ";
-  Doc pad;
-  for (uint64_t left = n; left > 0;) {
-    const uint64_t step = std::min<uint64_t>(left, SPACES.size());
-    pad = Doc::cat(std::move(pad), Doc::text(SPACES.substr(0, step)));
-    left -= step;
-  }
-  return pad;
-}
-
 // A region the parser kept as written (a list an `ifdef splits, say), as an
 // item: as far right of the items around it as its author put it, with its
 // comments before it, and the comments that trail its last line kept there
@@ -142,6 +130,18 @@ Doc region(Writer& w, Elements elements, size_t i) {
 }
 
 }  // namespace
+
+// `n` spaces.
+Doc padding(uint64_t n) {
+  static constexpr std::string_view SPACES = "                                                                ";
+  Doc pad;
+  for (uint64_t left = n; left > 0;) {
+    const uint64_t step = std::min<uint64_t>(left, SPACES.size());
+    pad = Doc::cat(std::move(pad), Doc::text(SPACES.substr(0, step)));
+    left -= step;
+  }
+  return pad;
+}
 
 // Whether the line the token stands on was past the width as written.
 bool Writer::wide_as_written(const SyntaxToken& t) const {

@@ -312,6 +312,9 @@ class Writer {
   // An ARG_LIST or MACRO_ARG_LIST after `prefix`, filled, with the list's
   // own comments. The caller has checked its shape.
   Doc arguments(Doc prefix, const SyntaxNode& list, uint64_t cells = 0);
+  // Entries and commas with a line break where the author broke the line
+  // before an entry, a space elsewhere.
+  Doc as_broken(Elements elements);
   Doc call_expr(const SyntaxNode& node);
   Doc arg(const SyntaxNode& node);
   Doc concat_expr(const SyntaxNode& node);
@@ -501,6 +504,9 @@ bool aligned_by_hand(const SyntaxNode& node);
 bool written_one_per_line(std::string_view text, Elements elements);
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
+
+// `n` spaces.
+Doc padding(uint64_t n);
 
 // The kind of the operator of a node of three children, a node, a token and
 // a node (a two-operand operator); none for any other shape.

@@ -44,6 +44,13 @@ std::span<const Case> preprocessor() {
        "      \"Addr: %0h, original data: %0h, error_mask: %0h, backdoor inject data: %0h\",\n"
        "      addr, rw_data, err_mask, rw_data ^ err_mask),\n      UVM_HIGH\n    )\n  endfunction\nendclass\n",
        {80}},
+      {"arguments the author started after ( and wrote over several lines keep their breaks",
+       "class c;\n  task t();\n    `DV_SPINWAIT_EXIT(\n      forever begin\n        x = 1;\n      end,\n"
+       "      wait(cfg.under_reset);)\n    `DV_SPINWAIT_EXIT(\n        forever begin\n          y = 1;\n        end,\n"
+       "        wait(cfg.under_reset)\n    )\n  endtask\nendclass\n",
+       "class c;\n  task t();\n    `DV_SPINWAIT_EXIT(\n      forever begin\n        x = 1;\n      end,\n"
+       "      wait(cfg.under_reset);)\n    `DV_SPINWAIT_EXIT(\n      forever begin\n        y = 1;\n      end,\n"
+       "      wait(cfg.under_reset)\n    )\n  endtask\nendclass\n"},
       {"empty arguments are no list written one per line",
        "class c;\n  task t();\n    `DV_SPINWAIT(wait (integ_fail == 1);, , , \"wait for the integrity error to be "
        "seen\")\n"
