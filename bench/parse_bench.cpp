@@ -80,7 +80,7 @@ void BM_ParseExpanded(benchmark::State& state) {
           vemra_pipeline::file::of_text("bench.sv", f, build, std::make_unique<HeaderReader>());
       vemra_pipeline::file::Parsed parsed =
           file.parse(vemra_pipeline::file::Form::Expanded, vemra_pipeline::file::Check::RoundTrip);
-      if (!file.diagnostics.empty()) state.SkipWithError("the design has diagnostics");
+      if (!parsed.diagnostics.empty()) state.SkipWithError("the design has diagnostics");
       if (!file.round_trips(parsed)) state.SkipWithError("a tree's text is not its expansion");
       bytes += f.size();
       tokens += parsed.tokens;

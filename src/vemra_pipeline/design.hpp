@@ -167,12 +167,8 @@ std::string left_out_line(std::string_view path);
 template <Pass P>
 Designed<P> read(file::File& file, FileId id, const P& pass, const Own& own = {}) {
   file::Parsed parsed = file.parse(file::Form::Expanded);
-  const bool stopped = expansion_stopped(file.diagnostics);
-  if (own) {
-    std::vector<Diagnostic> found = std::move(file.diagnostics);
-    found.insert(found.end(), parsed.tree.diagnostics.begin(), parsed.tree.diagnostics.end());
-    own(file.session.origins, std::move(found));
-  }
+  const bool stopped = expansion_stopped(parsed.diagnostics);
+  if (own) own(file.session.origins, std::move(parsed.diagnostics));
   Designed<P> d;
   if (stopped) {
     d.lowered = left_out();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "vemra_preproc/scan.hpp"
@@ -94,7 +95,7 @@ File of_text(std::string_view path, std::string text, const vemra_preproc::build
   vemra_preproc::session::Session session = vemra_preproc::session::Session().building(build);
   if (reader) session.reader = std::move(reader);
   vemra_text::span::SourceId id = session.add(path, std::move(text));
-  return File{std::move(session), {}, id};
+  return File{std::move(session), id};
 }
 
 const std::string& File::path() const {
@@ -104,14 +105,11 @@ const std::string& File::path() const {
 }
 
 vemra_preproc::expand::Expanded File::expand() {
-  vemra_preproc::expand::Expanded e = vemra_preproc::expand::file(
-      session.origins, session.tokens, session.build.includes, *session.reader, source, session.macros);
-  for (auto& d : e.diagnostics) diagnostics.push_back(std::move(d));
-  e.diagnostics.clear();
-  return e;
+  return vemra_preproc::expand::file(session.origins, session.tokens, session.build.includes, *session.reader, source,
+                                     session.macros);
 }
 
-Parsed File::parse(Form form, Check check, Seed seed) {
+Parsed File::parse(Form form, Check check, Seed seed, Unparsed unparsed) {
   Parsed out;
   out.form = form;
   out.check = check;
@@ -120,6 +118,8 @@ Parsed File::parse(Form form, Check check, Seed seed) {
     auto start = Clock::now();
     out.expansion = expand();
     out.expand_time = since(start);
+    out.diagnostics = std::move(out.expansion->diagnostics);
+    out.expansion->diagnostics.clear();
   }
   auto start = Clock::now();
   if (form == Form::Expanded) {
@@ -135,10 +135,16 @@ Parsed File::parse(Form form, Check check, Seed seed) {
     out.tokens = session.input(source).count();
     // Without an expansion, what the lexer and the directive scan find is
     // reported all the same.
-    if (!out.expansion)
-      for (auto& d : vemra_preproc::written_findings(session.input(source))) diagnostics.push_back(std::move(d));
+    if (!out.expansion) out.diagnostics = vemra_preproc::written_findings(session.input(source));
   }
   out.parse_time = since(start);
+  // A run kept as written is warned of where the grammar said nothing of
+  // it, which the tree's own list alone tells.
+  std::vector<vemra_text::diagnostic::Diagnostic> kept;
+  if (unparsed == Unparsed::Warned) kept = out.tree.unparsed();
+  for (auto* list : {&out.tree.diagnostics, &kept})
+    std::move(list->begin(), list->end(), std::back_inserter(out.diagnostics));
+  out.tree.diagnostics = {};
   return out;
 }
 

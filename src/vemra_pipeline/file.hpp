@@ -11,7 +11,7 @@
 //   if (!read.ok()) ... read.error() is why ...
 //   file::File& f = read.value();
 //   file::Parsed p = f.parse(file::Form::Expanded);
-//   ... f.diagnostics (the expansion's), then p.tree.diagnostics ...
+//   ... p.diagnostics: all that reading and parsing it found ...
 //
 // A File owns its session, so every text loaded for it (includes, macro-made
 // texts) and every span in its trees and diagnostics stays valid while it
@@ -51,12 +51,22 @@ enum class Form : uint8_t {
 // What the directives of a tree as written are scanned against.
 enum class Seed : uint8_t {
   // Nothing: the file means what it says on its own, whatever the build
-  // defines. What the lexer and the directive scan find joins `diagnostics`.
+  // defines. What the lexer and the directive scan find is reported.
   Alone,
   // When the build names include directories or definitions, the macros an
   // expansion of the file ends with: the file is expanded first, and the
-  // expansion's findings join `diagnostics` instead. Else as Alone.
+  // expansion's findings are reported instead. Else as Alone.
   Build,
+};
+
+// Whether text the grammar kept as written is reported.
+enum class Unparsed : uint8_t {
+  // Not by the parse: the syntax rules say it their own way, and the design
+  // and the file index never show it.
+  Silent,
+  // A not-parsed warning for each run of it that none of the grammar's
+  // findings points at already, for the commands that show the tree.
+  Warned,
 };
 
 // Whether the caller will ask `round_trips` of the tree `parse` builds.
@@ -67,15 +77,25 @@ enum class Check : uint8_t {
   RoundTrip,
 };
 
-// One file's tree and what building it took.
+// One file's tree, what building it found and what it took.
 struct Parsed {
   Form form = Form::Written;
+  // Its own list of diagnostics is empty: what the grammar found is in
+  // `diagnostics`.
   vemra_parse::Parsed tree;
-  // The expansion, when one ran (its diagnostics have moved to the file's
-  // list): always for Expanded; for Written seeded by the build when it
-  // names include directories or definitions. For Expanded its token list is let go once
-  // cut into pieces, before the grammar runs: the pieces hold all it reads,
-  // and a large file is at its largest while it is parsed.
+  // Everything building the tree found, one list, in the order it was
+  // found: the expansion's findings when one ran, else what the lexer and
+  // the directive scan found; then the grammar's; then the not-parsed
+  // warnings, when asked for. Every command renders this list (a command's
+  // own findings after it), and rendering orders it by where each finding
+  // is reported, so all show a file's problems in one order.
+  std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
+  // The expansion, when one ran (its diagnostics have moved to
+  // `diagnostics`): always for Expanded; for Written seeded by the build
+  // when it names include directories or definitions. For Expanded its
+  // token list is let go once cut into pieces, before the grammar runs: the
+  // pieces hold all it reads, and a large file is at its largest while it
+  // is parsed.
   std::optional<vemra_preproc::expand::Expanded> expansion;
   // The tokens the grammar read from: the file's own (trivia and EOF
   // included), or the expanded ones.
@@ -89,11 +109,11 @@ struct Parsed {
   std::vector<vemra_parse::source::Piece> pieces;
 };
 
+// What is found in the file is in what each parse or expansion returns:
+// nothing of it stays here, so a file parsed twice reports each parse's
+// findings once.
 struct File {
   vemra_preproc::session::Session session;
-  // What was found in the file so far: the diagnostics of its expansions,
-  // or of the scan of its text as written.
-  std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
   vemra_text::span::SourceId source;  // the file's own text
 
   // The path the file was read from (a fatal error for a text without one,
@@ -101,17 +121,16 @@ struct File {
   const std::string& path() const;
 
   // Expands the file from a copy of the session's seed table, so no file
-  // sees another's definitions. The expansion's diagnostics move to the end
-  // of `diagnostics`; the result holds none. Never fails.
+  // sees another's definitions. Never fails: problems are in the result's
+  // diagnostics.
   vemra_preproc::expand::Expanded expand();
 
   // Builds the file's tree in `form`: for Expanded the file is expanded
   // first; for Written its directives are scanned as `seed` says (ignored
   // for Expanded). The one way every command reads a file, so all report the
-  // same problems of it. Never fails: problems are in `diagnostics` (the
-  // expansion's, or without one what the lexer and the directive scan find)
-  // and in the tree's own list.
-  Parsed parse(Form form, Check check = Check::None, Seed seed = Seed::Alone);
+  // same problems of it. Never fails: problems are in the result's
+  // `diagnostics`.
+  Parsed parse(Form form, Check check = Check::None, Seed seed = Seed::Alone, Unparsed unparsed = Unparsed::Silent);
 
   // A tree as written seen with this file's session, as the linter takes it.
   vemra_parse::tree::SyntaxTree syntax(const vemra_parse::Parsed& written) const;

@@ -17,11 +17,8 @@ namespace wording = vemra_index::warnings::wording;
 
 Summarized summarize(file::File& file) {
   file::Parsed parsed = file.parse(file::Form::Expanded);
-  Summarized out{vemra_index::summary::Summary(file.session.origins, file.source, parsed.tree),
-                 std::move(file.diagnostics), std::move(parsed.tree.tree)};
-  file.diagnostics.clear();
-  for (auto& d : parsed.tree.diagnostics) out.diagnostics.push_back(std::move(d));
-  return out;
+  return Summarized{vemra_index::summary::Summary(file.session.origins, file.source, parsed.tree),
+                    std::move(parsed.diagnostics), std::move(parsed.tree.tree)};
 }
 
 std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::string> tops) {

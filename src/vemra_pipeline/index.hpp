@@ -27,8 +27,8 @@ struct Summarized {
 };
 
 // Expands the file (from a copy of its seed table, so no file sees
-// another's definitions), parses the expansion and summarises it. The
-// file's diagnostics move into the result. Never fails.
+// another's definitions), parses the expansion and summarises it. What
+// the expansion and the parse found moves into the result. Never fails.
 Summarized summarize(file::File& file);
 
 // The files a run keeps, and what a user should know about them.

@@ -5,7 +5,7 @@
 // one command line with its exact standard output, standard error and
 // status. And `parse`, `fmt` and `lint` report the same problems of a file
 // as written, with the same status.
-#include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Agree, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
 
 // One file read as written, with what every command reading it so must
-// report (short form, in position order) and the status of `parse` and
+// report (short form, in the order reported) and the status of `parse` and
 // `lint`. Each file declares the module named as it is, if any, and breaks
 // no rule at default levels, so what `lint` adds are the same problems; each
 // is formatted, so `fmt --check` passes whatever it reports.
@@ -123,6 +123,14 @@ void PrintTo(const Written& w, std::ostream* os) { *os << w.file; }
 
 const std::vector<Written> WRITTEN = {
     {"clean.sv", "module clean;\nendmodule\n", {}},
+    // What the lexer finds comes in place among what the grammar finds:
+    // the region kept as written starts before the string that is not
+    // closed.
+    {"d.sv",
+     "module d;\n  wire a = \"abc;\nendmodule\n",
+     {"d.sv:2:12: error[not-a-token]: this string is not closed on its line"},
+     1,
+     true},
     // A string runs to its line's end, taking `endmodule` with it.
     {"unclosed_string.sv",
      "module unclosed_string;\n  initial $display(\"abc); endmodule\n",
@@ -178,18 +186,32 @@ const WrittenFiles& written_files() {
   return f;
 }
 
-// The diagnostics lines of a run, sorted, without the run's summary and
-// without each command's own word on text it kept as written (`parse` and
-// `fmt` warn, `lint` notes that it did not check it).
-std::vector<std::string> problems(const std::string& err) {
+// The diagnostics lines of a run, in order, without the run's summary.
+std::vector<std::string> lines_of(const std::string& err) {
   std::vector<std::string> out;
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);)
-    if (!line.starts_with("vemra: ") && line.find("[not-parsed]") == std::string::npos &&
-        line.find("[not-checked]") == std::string::npos)
-      out.push_back(line);
-  std::sort(out.begin(), out.end());
+    if (!line.starts_with("vemra: ")) out.push_back(line);
   return out;
+}
+
+// The same without each command's own word on text it kept as written
+// (`parse` and `fmt` warn, `lint` notes that it did not check it).
+std::vector<std::string> problems(const std::string& err) {
+  std::vector<std::string> out = lines_of(err);
+  std::erase_if(out, [](const std::string& line) {
+    return line.find("[not-parsed]") != std::string::npos || line.find("[not-checked]") != std::string::npos;
+  });
+  return out;
+}
+
+// Where a short line of one file is reported: its line and column.
+std::pair<int, int> place(const std::string& line) {
+  std::istringstream at(line.substr(line.find(':') + 1));
+  int l = 0, c = 0;
+  char colon = 0;
+  at >> l >> colon >> c;
+  return {l, c};
 }
 
 class AsWritten : public testing::TestWithParam<Written> {};
@@ -220,7 +242,19 @@ TEST_P(AsWritten, EveryCommandReportsTheSameProblems) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
     const vemra_test::Ran r = vemra_test::run(written_files().dir, argv, {"PATH=/usr/bin:/bin"});
     EXPECT_EQ(problems(r.err), want) << r.err;
+    // Whoever found them, a file's diagnostics come in the order of where
+    // they are reported.
+    const std::vector<std::string> all = lines_of(r.err);
+    for (size_t i = 1; i < all.size(); ++i) EXPECT_LE(place(all[i - 1]), place(all[i])) << r.err;
     EXPECT_EQ(r.status, c.status);
+    // And they are one list: the pretty form sums them up once, when there
+    // are two or more.
+    argv.erase(argv.begin() + 1, argv.begin() + 3);
+    const std::string pretty = vemra_test::run(written_files().dir, argv, {"PATH=/usr/bin:/bin"}).err;
+    const std::regex summary(R"(\d+ (error|warning|note)s?(, \d+ warnings?)?)");
+    size_t summaries = 0;
+    for (const std::string& line : lines_of(pretty)) summaries += std::regex_match(line, summary);
+    EXPECT_EQ(summaries, all.size() >= 2 ? 1u : 0u) << pretty;
     if (!w.kept) {
       EXPECT_EQ(r.err.find("[not-parsed]"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("[not-checked]"), std::string::npos) << r.err;

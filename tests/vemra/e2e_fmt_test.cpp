@@ -91,13 +91,14 @@ const Case CASES[] = {
     {.name = "print_macro_usages_in_lists_and_instances",
      .args = {"--diagnostics", "short", "fmt", "macros.sv"},
      .out = "module m #(\n  parameter p = 1\n  `P(p)\n) ();\n  `CELL u0 (\n    .a(b)\n  );\nendmodule\n"},
-    // What `parse` shows of the file as written, and the run does not fail.
+    // What `parse` shows of the file as written, in the order it shows it,
+    // and the run does not fail.
     {.name = "print_shows_what_parse_shows",
      .args = {"-q", "--diagnostics", "short", "fmt", "diag.sv"},
      .err = "diag.sv:2:1: error[stray-conditional]: `endif closes nothing\n"
             "diag.sv:3:1: error[include-without-name]: this `include names no file\n"
-            "diag.sv:4:7: error[not-a-token]: this string is not closed on its line\n"
-            "diag.sv:4:3: warning[not-parsed]: not parsed, so kept as written\n"},
+            "diag.sv:4:3: warning[not-parsed]: not parsed, so kept as written\n"
+            "diag.sv:4:7: error[not-a-token]: this string is not closed on its line\n"},
 
     // --check.
     {.name = "check_one_of_three",

@@ -62,15 +62,15 @@ TEST_F(File, ExpandsWhenAsked) {
     file::File& file = opened.value();
     file::Parsed p = file.parse(r.form, file::Check::RoundTrip, r.seed);
     EXPECT_EQ(p.expansion.has_value(), r.expanded);
-    // The expansion's findings join the opened file's list, never the tree's.
+    // The expansion's findings lead the parse's one list, and only its.
     std::vector<std::string> want;
     if (r.expanded) want.push_back("include-not-found");
     if (r.expanded && r.build.defines.empty()) want.push_back("undefined-macro");
-    EXPECT_EQ(codes(file.diagnostics), want);
+    EXPECT_EQ(codes(p.diagnostics), want);
     if (p.expansion) {
       EXPECT_TRUE(p.expansion->diagnostics.empty());
     }
-    for (const auto& d : p.tree.diagnostics) EXPECT_NE(d.code.text(), "include-not-found");
+    EXPECT_TRUE(p.tree.diagnostics.empty());
     EXPECT_TRUE(file.round_trips(p));
     const std::string tree_text = p.tree.root().text();
     if (r.form == Form::Written) {
@@ -105,6 +105,66 @@ TEST_F(File, WrittenTreeScansAgainstTheExpansionsTable) {
   EXPECT_EQ(first_call(define, file::Seed::Build), "`M");
   // On its own the file knows nothing of M.
   EXPECT_EQ(first_call(define, file::Seed::Alone), "`M (b)");
+}
+
+// One list per parse, in the order found: the expansion's findings, or
+// without one the lexer's and the directive scan's; then the grammar's;
+// then, when asked, a not-parsed warning for a region kept as written that
+// no finding of the grammar points at. The same file parsed again reports
+// the same list: nothing piles up on the file.
+TEST_F(File, EachParseHasOneListOfWhatItFound) {
+  // An unclosed string (the lexer) in a region kept as written, a stray
+  // `endif (the scan), and a region kept as written that the grammar's
+  // finding of an unclosed `[` points into, so it is not warned of again.
+  const std::string path = write("c.sv", "module c;\n  wire a = \"abc;\nendmodule\n`endif\nmodule e; wire [;\n");
+  vemra_preproc::build::Build define;
+  define.defines.emplace_back("D", "1");
+  const std::vector<std::string> written = {"not-a-token", "stray-conditional", "unclosed-at-end-of-file"};
+  struct Row {
+    const char* name;
+    const vemra_preproc::build::Build& build;
+    Form form;
+    file::Seed seed;
+    file::Unparsed unparsed;
+    std::vector<std::string> want;
+  } rows[] = {
+      {"as written", {}, Form::Written, file::Seed::Alone, file::Unparsed::Silent, written},
+      {"as written, kept regions warned of",
+       {},
+       Form::Written,
+       file::Seed::Alone,
+       file::Unparsed::Warned,
+       {"not-a-token", "stray-conditional", "unclosed-at-end-of-file", "not-parsed"}},
+      // The expansion reports what the lexer and the scan find itself.
+      {"as written, seeded by an expansion",
+       define,
+       Form::Written,
+       file::Seed::Build,
+       file::Unparsed::Silent,
+       {"not-a-token", "stray-conditional", "unclosed-at-end-of-file"}},
+      {"expanded",
+       {},
+       Form::Expanded,
+       file::Seed::Alone,
+       file::Unparsed::Silent,
+       {"not-a-token", "stray-conditional", "unclosed-at-end-of-file"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto opened = file::open(path, r.build);
+    ASSERT_TRUE(opened.ok());
+    file::File& file = opened.value();
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      file::Parsed p = file.parse(r.form, file::Check::None, r.seed, r.unparsed);
+      EXPECT_EQ(codes(p.diagnostics), r.want);
+      EXPECT_TRUE(p.tree.diagnostics.empty());
+    }
+    // An expansion on its own reports what it found, and nothing is left
+    // behind for the next parse.
+    EXPECT_EQ(codes(file.expand().diagnostics), (std::vector<std::string>{"not-a-token", "stray-conditional"}));
+    EXPECT_EQ(codes(file.parse(r.form, file::Check::None, r.seed, r.unparsed).diagnostics), r.want);
+  }
 }
 
 // A tree made of the given texts as trivia pieces, so its tokens may be cut

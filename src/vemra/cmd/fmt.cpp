@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <functional>
 #include <set>
 #include <utility>
 #include <variant>
@@ -45,22 +44,21 @@ Mode mode_of(const Fmt& fmt) {
   return Mode::Print;
 }
 
+Parsed written(File& file) {
+  using vemra_pipeline::file::Check, vemra_pipeline::file::Seed, vemra_pipeline::file::Unparsed;
+  return file.parse(Form::Written, Check::None, Seed::Alone, Unparsed::Warned);
+}
+
 Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const File& file,
-                    const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet) {
-  // What `parse` shows for the file as written: what the lexer and the
-  // directive scan found, then the parser's findings with a not-parsed
-  // warning for each region kept as written, so the user knows which regions
-  // were not laid out. In fmt, diagnostics never make a file fail.
-  std::vector<vemra_text::diagnostic::Diagnostic> parsed = tree.diagnostics;
-  for (auto& d : tree.unparsed()) parsed.push_back(std::move(d));
-  for (const auto& list : {std::cref(file.diagnostics), std::cref(parsed)})
-    if (auto rendered = render::diagnostics(diagnostics, file.session.origins, list.get()); !rendered.ok())
-      return std::move(rendered.error());
+                    const Parsed& parsed, const vemra_fmt::Options& options, Mode mode, bool quiet) {
+  // In fmt, diagnostics never make a file fail.
+  if (auto rendered = render::diagnostics(diagnostics, file.session.origins, parsed.diagnostics); !rendered.ok())
+    return std::move(rendered.error());
 
   // The check reads the file's tokens the session lexed when it opened it.
   const vemra_preproc::tokens::Input input = file.session.input(file.source);
   const std::string_view text = input.text();
-  vemra_fmt::Formatted formatted = vemra_fmt::format(tree.root(), input, options);
+  vemra_fmt::Formatted formatted = vemra_fmt::format(parsed.tree.root(), input, options);
   if (auto* refusal = std::get_if<vemra_fmt::transparency::Refusal>(&formatted))
     return Error::message(::fmt::format("{}:{}: {}; left as it is, and this is a formatter bug",
                                         vemra_text::utf8::shown(path),
@@ -104,10 +102,9 @@ Status run(const Fmt& fmt, Ctx ctx) {
     vemra_text::files::Read<std::string> text = vemra_text::files::read_stdin();
     if (!text.ok()) return Error::io(STDIN, error::IoError::read(text.error()));
     File file = vemra_pipeline::file::of_text(STDIN, std::move(text.value()), {});
-    vemra_pipeline::file::Parsed parsed = file.parse(Form::Written);
     std::string diagnostics;
     Result<bool> changed =
-        report(io::Writer(ctx.out), io::Writer(diagnostics), STDIN, file, parsed.tree, options.value(), mode, quiet);
+        report(io::Writer(ctx.out), io::Writer(diagnostics), STDIN, file, written(file), options.value(), mode, quiet);
     if (Status s = ctx.out.flush(); !s.ok()) return s;
     if (!diagnostics.empty())
       if (Status s = io::write_stderr(diagnostics); !s.ok()) return s;
@@ -129,9 +126,8 @@ Status run(const Fmt& fmt, Ctx ctx) {
       return Error::io(path, error::IoError::text("a pipe has no file to write back to"));
     auto opened = open(path, {});
     if (!opened.ok()) return std::move(opened.error());
-    vemra_pipeline::file::Parsed parsed = opened.value().parse(Form::Written);
-    return report(sink.out, io::Writer(sink.diagnostics), path, opened.value(), parsed.tree, options.value(), mode,
-                  quiet);
+    return report(sink.out, io::Writer(sink.diagnostics), path, opened.value(), written(opened.value()),
+                  options.value(), mode, quiet);
   });
   if (!outcome.ok()) return std::move(outcome.error());
   const Outcome<bool>& o = outcome.value();

@@ -22,12 +22,19 @@ Mode mode_of(const Fmt& fmt);
 
 Status run(const Fmt& fmt, Ctx ctx);
 
-// One file: its diagnostics into `diagnostics` (all that `parse` shows of
-// the file as written, not-parsed warnings included), then by mode its
-// formatted text, its path when it would change, its diff, or its rewrite.
-// Returns whether the formatted text differs from the file's. A refusal is
-// the file's error; a failed write to `out` is the bare I/O error.
+using vemra_pipeline::file::Parsed;
+
+// The file's tree as written, as `fmt` reads it: on its own, whatever a
+// build would define, with a not-parsed warning for each region kept as
+// written, so the user knows which regions were not laid out.
+Parsed written(File& file);
+
+// One file: its diagnostics into `diagnostics` (what `written` found: all
+// that `parse` shows of the file as written), then by mode its formatted
+// text, its path when it would change, its diff, or its rewrite. Returns
+// whether the formatted text differs from the file's. A refusal is the
+// file's error; a failed write to `out` is the bare I/O error.
 Result<bool> report(io::Writer out, io::Writer diagnostics, std::string_view path, const File& file,
-                    const vemra_parse::Parsed& tree, const vemra_fmt::Options& options, Mode mode, bool quiet);
+                    const Parsed& parsed, const vemra_fmt::Options& options, Mode mode, bool quiet);
 
 }  // namespace vemra::cmd::fmt

@@ -33,8 +33,8 @@ Result<Linted> one(Sink& sink, const std::string& path, const Config& levels) {
   auto opened = open(path, {});
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
-  const vemra_parse::Parsed written = file.parse(Form::Written).tree;
-  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, linted(file, written, levels));
+  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins,
+                                    linted(file, file.parse(Form::Written), levels));
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
   return Linted{};
@@ -57,8 +57,7 @@ Result<Designed> first(const std::string& path, size_t index, const Config& leve
   {
     // Read on its own, whatever the build defines; the findings of the
     // expansion below are not reported, so they must not join these.
-    const vemra_parse::Parsed written = file.parse(Form::Written).tree;
-    errors = render::diagnostics(held, file.session.origins, linted(file, written, levels, &waivers));
+    errors = render::diagnostics(held, file.session.origins, linted(file, file.parse(Form::Written), levels, &waivers));
   }
   Designed d = vemra_pipeline::design::read(file, vemra_pipeline::design::FileId{static_cast<uint32_t>(index)}, pass);
   d.held.insert(0, held);
@@ -98,11 +97,10 @@ std::string listing() {
   return out;
 }
 
-std::vector<Diagnostic> linted(const File& file, const vemra_parse::Parsed& written, const Config& levels,
+std::vector<Diagnostic> linted(const File& file, vemra_pipeline::file::Parsed&& written, const Config& levels,
                                vemra_lint::waiver::Waivers* waivers) {
-  std::vector<Diagnostic> all = file.diagnostics;
-  all.insert(all.end(), written.diagnostics.begin(), written.diagnostics.end());
-  for (auto& d : vemra_lint::lint(file.syntax(written), levels, waivers)) all.push_back(std::move(d));
+  std::vector<Diagnostic> all = std::move(written.diagnostics);
+  for (auto& d : vemra_lint::lint(file.syntax(written.tree), levels, waivers)) all.push_back(std::move(d));
   return all;
 }
 

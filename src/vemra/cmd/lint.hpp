@@ -20,7 +20,7 @@
 #include "vemra_lint/config.hpp"
 #include "vemra_lint/linter.hpp"
 #include "vemra_lint/waiver.hpp"
-#include "vemra_parse/tree.hpp"
+#include "vemra_pipeline/file.hpp"
 #include "vemra_text/diagnostic.hpp"
 
 namespace vemra::cmd::lint {
@@ -31,12 +31,11 @@ Status run(const Lint& lint, Ctx ctx);
 std::string listing();
 
 // One file's diagnostics, from its tree as written (`file.parse` of
-// Form::Written, whose findings are in `file.diagnostics`): what the lexer
-// and the directive scan found, its parse diagnostics, then the syntax rules'
-// findings at the file's levels; what `parse` and `fmt` report of the file
-// as written, and the rules' findings. The file's waivers are moved to
-// `waivers` when given.
-std::vector<vemra_text::diagnostic::Diagnostic> linted(const File& file, const vemra_parse::Parsed& written,
+// Form::Written): what reading and parsing it found (what `parse` and `fmt`
+// report of the file as written, but for regions kept as written, which the
+// syntax rules word their own way), then the syntax rules' findings at the
+// file's levels. The file's waivers are moved to `waivers` when given.
+std::vector<vemra_text::diagnostic::Diagnostic> linted(const File& file, vemra_pipeline::file::Parsed&& written,
                                                        const vemra_lint::config::Config& levels,
                                                        vemra_lint::waiver::Waivers* waivers = nullptr);
 

@@ -39,9 +39,9 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   stats.bytes = file.session.origins.text(file.source).size();
 
   // As written, the file's directives are read with what the build defines.
-  using vemra_pipeline::file::Check, vemra_pipeline::file::Seed;
+  using vemra_pipeline::file::Check, vemra_pipeline::file::Seed, vemra_pipeline::file::Unparsed;
   vemra_pipeline::file::Parsed parsed =
-      file.parse(expand ? Form::Expanded : Form::Written, Check::RoundTrip, Seed::Build);
+      file.parse(expand ? Form::Expanded : Form::Written, Check::RoundTrip, Seed::Build, Unparsed::Warned);
   stats.tokens = parsed.tokens;
   stats.expand_time = parsed.expand_time;
   // The text to compare with is part of what parsing makes ready.
@@ -54,19 +54,7 @@ Result<Stats> one(Sink& sink, const std::string& path, const vemra_preproc::buil
   if (!quiet) {
     if (Status s = render::tree(sink.out, root, 0); !s.ok()) return std::move(s.error());
   }
-  std::string diagnostics;
-  io::Writer diag(diagnostics);
-  auto batch = [&](const std::vector<vemra_text::diagnostic::Diagnostic>& list) -> Status {
-    auto errors = render::diagnostics(diag, file.session.origins, list);
-    if (!errors.ok()) return std::move(errors.error());
-    sink.errors += errors.value();
-    return {};
-  };
-  if (Status s = batch(file.diagnostics); !s.ok()) return std::move(s.error());
-  std::vector<vemra_text::diagnostic::Diagnostic> all = parsed.tree.diagnostics;
-  for (auto& d : parsed.tree.unparsed()) all.push_back(std::move(d));
-  if (Status s = batch(all); !s.ok()) return std::move(s.error());
-  sink.diagnostics += diagnostics;
+  sink.errors += render::diagnostics(sink.diagnostics, file.session.origins, parsed.diagnostics);
 
   if (!round_trips) return Error::message("the tree's text is not the input");
   auto [nodes, leaves] = render::count(root);

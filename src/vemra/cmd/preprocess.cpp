@@ -15,6 +15,7 @@ namespace vemra::cmd::preprocess {
 namespace {
 
 using vemra_preproc::tokens::Input;
+using vemra_text::diagnostic::Diagnostic;
 namespace directive = vemra_preproc::directive;
 
 // The text, then spaces up to `width` characters: counted as characters,
@@ -100,8 +101,9 @@ Result<Counts> directives(Sink& sink, File& file, bool quiet) {
   return counts;
 }
 
-Result<Counts> expanded_text(Sink& sink, File& file, bool quiet) {
+Result<Counts> expanded_text(Sink& sink, File& file, bool quiet, std::vector<Diagnostic>& found) {
   vemra_preproc::expand::Expanded e = file.expand();
+  found = std::move(e.diagnostics);
   if (!quiet) {
     std::string text = vemra_preproc::expand::render(file.session.origins, e.tokens);
     if (Status s = sink.out.write(text); !s.ok()) return std::move(s.error());
@@ -109,8 +111,9 @@ Result<Counts> expanded_text(Sink& sink, File& file, bool quiet) {
   return Counts{};
 }
 
-Result<Counts> expanded_tokens(Sink& sink, File& file, bool quiet) {
+Result<Counts> expanded_tokens(Sink& sink, File& file, bool quiet, std::vector<Diagnostic>& found) {
   vemra_preproc::expand::Expanded e = file.expand();
+  found = std::move(e.diagnostics);
   Counts counts;
   counts.tokens = e.tokens.size();
   if (quiet) return counts;
@@ -125,9 +128,10 @@ Result<Counts> expanded_tokens(Sink& sink, File& file, bool quiet) {
   return counts;
 }
 
-Result<Counts> origins(Sink& sink, File& file, bool quiet) {
+Result<Counts> origins(Sink& sink, File& file, bool quiet, std::vector<Diagnostic>& found) {
   if (quiet) return Counts{};
   vemra_preproc::expand::Expanded e = file.expand();
+  found = std::move(e.diagnostics);
   const vemra_text::origins::Origins& o = file.session.origins;
   std::string out;
   for (const auto& t : e.tokens) {
@@ -158,8 +162,9 @@ Result<Counts> origins(Sink& sink, File& file, bool quiet) {
   return Counts{};
 }
 
-Result<Counts> table(Sink& sink, File& file, bool quiet) {
+Result<Counts> table(Sink& sink, File& file, bool quiet, std::vector<Diagnostic>& found) {
   vemra_preproc::expand::Expanded e = file.expand();
+  found = std::move(e.diagnostics);
   if (quiet) return Counts{};
   const vemra_text::origins::Origins& o = file.session.origins;
   struct Row {
@@ -210,15 +215,16 @@ Result<Counts> one(Sink& sink, const std::string& path, Emit emit, const vemra_p
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
   Result<Counts> counts = Counts{};
+  std::vector<Diagnostic> found;  // what the expansion found, when one ran
   switch (emit) {
-    case Emit::Text: counts = expanded_text(sink, file, quiet); break;
-    case Emit::Tokens: counts = expanded_tokens(sink, file, quiet); break;
-    case Emit::Origins: counts = origins(sink, file, quiet); break;
+    case Emit::Text: counts = expanded_text(sink, file, quiet, found); break;
+    case Emit::Tokens: counts = expanded_tokens(sink, file, quiet, found); break;
+    case Emit::Origins: counts = origins(sink, file, quiet, found); break;
     case Emit::Directives: counts = directives(sink, file, quiet); break;
-    case Emit::Table: counts = table(sink, file, quiet); break;
+    case Emit::Table: counts = table(sink, file, quiet, found); break;
   }
   if (!counts.ok()) return counts;
-  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, file.diagnostics);
+  auto errors = render::diagnostics(io::Writer(sink.diagnostics), file.session.origins, found);
   if (!errors.ok()) return std::move(errors.error());
   sink.errors += errors.value();
   return counts;
