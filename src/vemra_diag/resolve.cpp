@@ -1,7 +1,5 @@
 #include "vemra_diag/resolve.hpp"
 
-#include <algorithm>
-
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_diag::resolve {
@@ -31,25 +29,12 @@ std::vector<Placed> place_all(const Origins& origins, const std::vector<Diagnost
   std::vector<Placed> all;
   all.reserve(diagnostics.size());
   for (const Diagnostic& d : diagnostics) all.push_back(Placed{&d, origins.reported_at(d.span)});
-  // The end offset is deliberately not part of the key: equal keys keep the
-  // order in which the stages produced them.
-  std::stable_sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
-    if (a.reported.source != b.reported.source)
-      return vemra_text::span::raw(a.reported.source) < vemra_text::span::raw(b.reported.source);
-    return a.reported.start < b.reported.start;
-  });
-  std::vector<Placed> kept;
-  kept.reserve(all.size());
-  for (const Placed& r : all) {
-    if (!kept.empty()) {
-      const Placed& prev = kept.back();
-      if (prev.reported == r.reported && prev.diagnostic->code == r.diagnostic->code &&
-          prev.diagnostic->message == r.diagnostic->message)
-        continue;
-    }
-    kept.push_back(r);
-  }
-  return kept;
+  // What several stages found keeps their order at one place.
+  vemra_text::diagnostic::sort(
+      all, [](const Placed& p) -> const Diagnostic& { return *p.diagnostic; },
+      [](const Placed& p) { return p.reported; }, vemra_text::diagnostic::Ties::Made,
+      vemra_text::diagnostic::Repeats::Drop);
+  return all;
 }
 
 }  // namespace vemra_diag::resolve

@@ -50,8 +50,10 @@ struct Resolved : Placed {
 
 Resolved resolve(const Origins& origins, const Diagnostic& diagnostic);
 
-// Places every diagnostic, sorts stably by reported text and start, and
-// drops each one equal to its predecessor (same place, code and message).
+// Places every diagnostic and puts them in the one order of findings
+// (vemra_text::diagnostic::sort) by where each is reported: by text and
+// start, what several stages found at one place in the order given, each
+// repeat of its predecessor (same place, code and message) dropped.
 std::vector<Placed> place_all(const Origins& origins, const std::vector<Diagnostic>& diagnostics);
 
 }  // namespace vemra_diag::resolve

@@ -536,7 +536,7 @@ std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Pre
     }
     instance(d, file, when, p, p.instances.at(item.at), out);
   }
-  settle(out);
+  vemra_text::diagnostic::sort(out, vemra_text::diagnostic::Repeats::Drop);
   return out;
 }
 
@@ -553,26 +553,6 @@ void outline(hir::Hir& h, design::Scopes& scopes, const Prepared& p) {
 
 std::vector<Diagnostic> check(const design::Design& d, design::FileId file) {
   return finish(d, file, prepare(d.file(file), d.scopes(file)));
-}
-
-void settle(std::vector<Diagnostic>& list) {
-  // A finding is a large record: the sort orders positions, and each
-  // finding moves once, into its place.
-  std::vector<uint32_t> order(list.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-    const Diagnostic& a = list[x];
-    const Diagnostic& b = list[y];
-    if (a.span.source != b.span.source)
-      return vemra_text::span::raw(a.span.source) < vemra_text::span::raw(b.span.source);
-    if (a.span.start != b.span.start) return a.span.start < b.span.start;
-    return a.code.text() < b.code.text();
-  });
-  std::vector<Diagnostic> settled;
-  settled.reserve(list.size());
-  for (uint32_t i : order)
-    if (settled.empty() || !(settled.back() == list[i])) settled.push_back(std::move(list[i]));
-  list = std::move(settled);
 }
 
 }  // namespace vemra_sema::check

@@ -2,7 +2,8 @@
 // package members that do not exist (named, imported or exported), and
 // instances whose definitions the design does not hold or do not take what
 // they are given (ports and parameters by position and by name). Findings
-// come back sorted by (source, start offset, code), exact repeats dropped. The instance findings of an instance
+// come back in the one order of a stage's findings, repeats dropped
+// (vemra_text::diagnostic::sort). The instance findings of an instance
 // inside a generate construct are warnings, since elaboration may never
 // build it; everything else is an error.
 //
@@ -158,9 +159,5 @@ std::vector<Diagnostic> finish(const design::Design& d, design::FileId file, Pre
 // benchmarks; the check command runs the two steps (the pipeline's design
 // pass).
 std::vector<Diagnostic> check(const design::Design& d, design::FileId file);
-
-// Sorts findings by (source, start offset, code), stably, and drops each
-// that equals the one before it.
-void settle(std::vector<Diagnostic>& list);
 
 }  // namespace vemra_sema::check

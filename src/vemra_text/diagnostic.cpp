@@ -1,7 +1,5 @@
 #include "vemra_text/diagnostic.hpp"
 
-#include <algorithm>
-
 namespace vemra_text::diagnostic {
 
 std::string_view to_string(Severity s) {
@@ -14,12 +12,10 @@ std::string_view to_string(Severity s) {
   return "error";
 }
 
-void sort(std::vector<Diagnostic>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    if (a.span.source != b.span.source) return span::raw(a.span.source) < span::raw(b.span.source);
-    if (a.span.start != b.span.start) return a.span.start < b.span.start;
-    return a.code.text() < b.code.text();
-  });
+void sort(std::vector<Diagnostic>& list, Repeats repeats) {
+  sort(
+      list, [](const Diagnostic& d) -> const Diagnostic& { return d; }, [](const Diagnostic& d) { return d.span; },
+      Ties::Code, repeats);
 }
 
 }  // namespace vemra_text::diagnostic

@@ -2,7 +2,9 @@
 // these and return them with their results; nothing below the front end prints.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,10 +84,50 @@ struct Diagnostic {
   friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
 };
 
-// The one order of a stage's findings: stably by primary span (source id,
-// then start offset), then by code byte by byte, a code that is a prefix of
-// another first. Findings with equal keys keep the order they were made in.
-void sort(std::vector<Diagnostic>& list);
+// How findings at one place are ordered.
+enum class Ties : uint8_t {
+  // By code, byte by byte, a code that is a prefix of another first; equal
+  // codes as they were made. A stage's own findings.
+  Code,
+  // As they were made: what several stages found, joined in stage order.
+  Made,
+};
+
+// What sorting does with a repeat: a finding at the same place (start and
+// end), with the same code and message, as the one kept just before it.
+enum class Repeats : uint8_t { Keep, Drop };
+
+// The one sort of findings, by every stage and by the front end. Sorts
+// `items`, findings or records that stand for them, stably by the place
+// `at(item)` gives (its source id as a number, then its start offset; the
+// end is never a key), then as `ties` says; with Repeats::Drop, drops each
+// repeat (of `finding(item)` at that place). Only neighbours are compared,
+// so a repeat with another finding between stays. A finding is a large
+// record: the sort orders positions, and each item moves once.
+template <class T, class Finding, class At>
+void sort(std::vector<T>& items, Finding finding, At at, Ties ties, Repeats repeats) {
+  std::vector<uint32_t> order(items.size());
+  std::iota(order.begin(), order.end(), uint32_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    const Span a = at(items[x]), b = at(items[y]);
+    if (a.source != b.source) return span::raw(a.source) < span::raw(b.source);
+    if (a.start != b.start) return a.start < b.start;
+    return ties == Ties::Code && finding(items[x]).code.text() < finding(items[y]).code.text();
+  });
+  std::vector<T> kept;
+  kept.reserve(items.size());
+  for (uint32_t i : order) {
+    if (repeats == Repeats::Drop && !kept.empty()) {
+      const Diagnostic &a = finding(kept.back()), &b = finding(items[i]);
+      if (at(kept.back()) == at(items[i]) && a.code == b.code && a.message == b.message) continue;
+    }
+    kept.push_back(std::move(items[i]));
+  }
+  items = std::move(kept);
+}
+
+// A stage's findings, by their own primary spans, ties by code.
+void sort(std::vector<Diagnostic>& list, Repeats repeats = Repeats::Keep);
 
 // The wording of one kind of finding, as a stage's table of findings holds
 // it. "{}" in the texts are placeholders, filled in order.

@@ -445,35 +445,6 @@ TEST(Check, NamesTheDesignDecides) {
   });
 }
 
-TEST(Check, SortedAndFreeOfRepeats) {
-  std::vector<vemra_sema::check::Diagnostic> list;
-  using vemra_text::span::SourceId;
-  using vemra_text::span::Span;
-  auto at = [](uint32_t source, uint32_t start) { return Span{SourceId{source}, start, start + 1}; };
-  list.push_back(vemra_sema::diagnostics::unknown_package("b", at(1, 0)));
-  list.push_back(vemra_sema::diagnostics::unknown_definition("c", at(0, 9)));
-  list.push_back(vemra_sema::diagnostics::unknown_package("a", at(0, 9)));
-  list.push_back(vemra_sema::diagnostics::unknown_package("a", at(0, 9)));
-  list.push_back(vemra_sema::diagnostics::unknown_package("a", at(0, 2)));
-  // Findings of one place and code but different text keep the order they came in.
-  list.push_back(vemra_sema::diagnostics::unknown_package("z", at(2, 0)));
-  list.push_back(vemra_sema::diagnostics::unknown_package("y", at(2, 0)));
-  list.push_back(vemra_sema::diagnostics::unknown_package("z", at(2, 0)));
-  vemra_sema::check::settle(list);
-  std::vector<std::string> got;
-  for (const auto& d : list)
-    got.push_back(fmt::format("{}:{} {} {}", vemra_text::span::raw(d.span.source), d.span.start, d.code, d.message));
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "0:2 unknown-package no package is called `a`",
-                     "0:9 unknown-definition no module, interface or program is called `c`",
-                     "0:9 unknown-package no package is called `a`",
-                     "1:0 unknown-package no package is called `b`",
-                     "2:0 unknown-package no package is called `z`",
-                     "2:0 unknown-package no package is called `y`",
-                     "2:0 unknown-package no package is called `z`",
-                 }));
-}
-
 // Codes are checked with every other stage's; the texts here.
 TEST(Check, Wording) {
   for (const auto& w : vemra_sema::diagnostics::all()) {

@@ -68,6 +68,56 @@ TEST(Diagnostic, SortOrder) {
   }
 }
 
+// Repeats go only when dropped: the same place (start and end), code and
+// message as the finding kept just before, whatever else differs. Each row:
+// findings as made and what is left, sorted.
+TEST(Diagnostic, SortDropsRepeats) {
+  struct Made {
+    uint32_t source, start, end;
+    std::string_view code, message;
+    Severity severity = Severity::Error;
+    std::string_view note = "";
+  };
+  struct Case {
+    std::string_view name;
+    std::vector<Made> made;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"sorted, and one of each",
+       {{1, 0, 1, "unknown-package", "b"},
+        {0, 9, 10, "unknown-definition", "c"},
+        {0, 9, 10, "unknown-package", "a"},
+        {0, 9, 10, "unknown-package", "a"},
+        {0, 2, 3, "unknown-package", "a"}},
+       {"0:2 unknown-package a", "0:9 unknown-definition c", "0:9 unknown-package a", "1:0 unknown-package b"}},
+      {"three in a row", {{0, 4, 5, "c", "m"}, {0, 4, 5, "c", "m"}, {0, 4, 5, "c", "m"}}, {"0:4 c m"}},
+      {"a repeat with another between stays",
+       {{2, 0, 1, "c", "z"}, {2, 0, 1, "c", "y"}, {2, 0, 1, "c", "z"}},
+       {"2:0 c z", "2:0 c y", "2:0 c z"}},
+      {"another end is another place", {{0, 4, 5, "c", "m"}, {0, 4, 9, "c", "m"}}, {"0:4 c m", "0:4 c m"}},
+      {"another text is another place", {{0, 4, 5, "c", "m"}, {1, 4, 5, "c", "m"}}, {"0:4 c m", "1:4 c m"}},
+      {"another code stays", {{0, 4, 5, "c-a", "m"}, {0, 4, 5, "c-b", "m"}}, {"0:4 c-a m", "0:4 c-b m"}},
+      // What is shown of a repeat is its place, code and message: the first
+      // one made is kept.
+      {"severity and notes make no other finding",
+       {{0, 4, 5, "c", "m", Severity::Warning, "why"}, {0, 4, 5, "c", "m", Severity::Error}},
+       {"0:4 c m warning"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Diagnostic> list;
+    for (const Made& m : c.made) {
+      list.emplace_back(std::string(m.message), Code(m.code), m.severity, Span{SourceId{m.source}, m.start, m.end});
+      if (!m.note.empty()) list.back().note(m.note);
+    }
+    sort(list, Repeats::Drop);
+    std::vector<std::string> got;
+    for (const Diagnostic& d : list)
+      got.push_back(fmt::format("{}:{} {} {}{}", vemra_text::span::raw(d.span.source), d.span.start, d.code, d.message,
+                                d.severity == Severity::Warning ? " warning" : ""));
+    EXPECT_EQ(got, c.kept) << c.name;
+  }
+}
+
 namespace {
 constexpr Wording FULL{Code("full-row"), Severity::Error, "`{}` is {}", "here {}", "note {}"};
 constexpr Wording BARE{Code("bare-row"), Severity::Warning, "`{}` is wrong", "", ""};
