@@ -33,6 +33,16 @@ Config Config::defaults() {
   return c;
 }
 
+Level Config::level(size_t rule) const {
+  return rule < levels.size() && rule < rule::RULES.size() ? levels[rule] : Level::Allow;
+}
+
+bool Config::any(rule::CheckKind kind) const {
+  for (size_t i = 0; i < rule::RULES.size(); ++i)
+    if (rule::RULES[i].check.kind == kind && enabled(i)) return true;
+  return false;
+}
+
 std::optional<UnknownRule> Config::set(std::string_view name, Level level) {
   std::optional<rule::Group> group = rule::group_named(name);
   bool matched = group.has_value();

@@ -3,6 +3,7 @@
 // runs; afterwards both passes only read it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,11 @@
 #include <vector>
 
 #include "vemra_text/diagnostic.hpp"
+
+namespace vemra_lint::rule {
+// Which pass runs a rule (rule.hpp).
+enum class CheckKind : uint8_t;
+}  // namespace vemra_lint::rule
 
 namespace vemra_lint::config {
 
@@ -38,6 +44,14 @@ struct Config {
   // Every rule at its group's default level, in table order: where a run's
   // levels start.
   static Config defaults();
+
+  // The level of the rule at row `rule` of the table; allow for a row the
+  // list or the table does not have.
+  Level level(size_t rule) const;
+  // Whether the rule at row `rule` runs: its level is not allow.
+  bool enabled(size_t rule) const { return level(rule) != Level::Allow; }
+  // Whether some rule run by the pass of `kind` is enabled.
+  bool any(rule::CheckKind kind) const;
 
   // Gives `level` to every rule of the group of exactly that name, or to
   // the rule of exactly that name. Returns the error, having changed

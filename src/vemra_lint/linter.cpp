@@ -218,7 +218,7 @@ void Linter::unchecked(FileId file, const vemra_text::origins::Origins& origins,
                                   rule::index_of("unused-signal")};
   std::vector<const rule::Rule*> silenced;
   for (size_t i : SILENCING)
-    if (i < config.levels.size() && config.levels[i] != config::Level::Allow) silenced.push_back(&RULES[i]);
+    if (config.enabled(i)) silenced.push_back(&RULES[i]);
   if (silenced.empty()) return;
   const hir::Hir& h = design_.file(file);
   for (const hir::Symbol& s : h.symbols) {
@@ -301,9 +301,8 @@ std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const v
   });
 
   std::vector<Diagnostic> result, found;
-  const size_t n = std::min(config.levels.size(), RULES.size());
-  for (size_t i = 0; i < n; ++i) {
-    const config::Level level = config.levels[i];
+  for (size_t i = 0; i < RULES.size(); ++i) {
+    const config::Level level = config.level(i);
     if (level == config::Level::Allow || RULES[i].check.kind != CheckKind::Design) continue;
     found.clear();
     rule::DesignCx cx{*this,    origins, accesses, read, written, RULES[i], found, file, config::severity(level),
@@ -324,9 +323,8 @@ std::vector<Diagnostic> Linter::finish(FileId file, Prepared&& prepared, const v
 namespace vemra_lint::rule {
 
 bool PrepareCx::enabled(std::string_view rule) const {
-  for (size_t i = 0; i < RULES.size() && i < config.levels.size(); ++i)
-    if (RULES[i].name == rule) return config.levels[i] != config::Level::Allow;
-  return false;
+  const std::optional<size_t> i = rule::rule_named(rule);
+  return i && config.enabled(*i);
 }
 
 Diagnostic& DesignCx::report(vemra_text::span::Span at, std::string message) {

@@ -1,7 +1,5 @@
 #include "vemra_lint/syntax_pass.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "vemra_lint/diagnostics.hpp"
@@ -19,15 +17,12 @@ using NotChecked = vemra_text::diagnostic::Worded<diagnostics::wording::NOT_CHEC
 
 std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const config::Config& config,
                              waiver::Waivers* waivers_out) {
-  const size_t n = std::min(config.levels.size(), RULES.size());
-  auto runs = [&](size_t i) {
-    return config.levels[i] != config::Level::Allow && RULES[i].check.kind == CheckKind::Syntax;
-  };
+  auto runs = [&](size_t i) { return RULES[i].check.kind == CheckKind::Syntax && config.enabled(i); };
 
   // One walk gathers what the waivers and every enabled rule look at, and
   // the text kept as written.
   std::vector<SyntaxKind> wanted{SyntaxKind::ATTRIBUTE_SPEC, SyntaxKind::VERBATIM};
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < RULES.size(); ++i)
     if (runs(i)) wanted.insert(wanted.end(), RULES[i].visits.begin(), RULES[i].visits.end());
   const rule::Gathered gathered(tree.parsed.root(), wanted);
 
@@ -35,10 +30,10 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
   waiver::Waivers waivers = waiver::Waivers::read(tree, gathered.nodes(SyntaxKind::ATTRIBUTE_SPEC), result);
 
   std::vector<Diagnostic> found;
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < RULES.size(); ++i) {
     if (!runs(i)) continue;
     found.clear();
-    const Severity severity = config::severity(config.levels[i]);
+    const Severity severity = config::severity(config.level(i));
     rule::Cx cx{tree, RULES[i], found, severity, gathered};
     RULES[i].check.syntax(cx);
     for (Diagnostic& d : found) {
@@ -51,9 +46,7 @@ std::vector<Diagnostic> lint(const vemra_parse::tree::SyntaxTree& tree, const co
 
   // No rule and no waiver looks inside text kept as written: say so once.
   const std::span<const rule::SyntaxNode> kept = gathered.nodes(SyntaxKind::VERBATIM);
-  bool any_ran = false;
-  for (size_t i = 0; i < n; ++i) any_ran = any_ran || runs(i);
-  if (any_ran && !kept.empty()) {
+  if (config.any(CheckKind::Syntax) && !kept.empty()) {
     size_t regions = 0;
     uint32_t end = 0;
     for (const rule::SyntaxNode& v : kept) {

@@ -134,5 +134,41 @@ TEST(ConfigSet, ShortLevelListsTouchOnlyWhatTheyHold) {
   EXPECT_EQ(changed(short_list, Level::Allow), held);
 }
 
+// What the passes ask of a file's levels: a rule's level, whether it runs,
+// whether any rule of a pass runs. A row the list does not hold, or the
+// table does not have, is allowed.
+TEST(ConfigAsk, WhatRuns) {
+  const size_t drivers = rule::index_of("multiple-drivers"), reg = rule::index_of("forbid-reg");
+  ASSERT_EQ(RULES[drivers].check.kind, rule::CheckKind::Design);
+  Config one_design = vemra_test::every_rule_at(Level::Allow);
+  one_design.levels[drivers] = Level::Warn;
+  Config longer = vemra_test::every_rule_at(Level::Deny);
+  longer.levels.push_back(Level::Deny);
+  struct Row {
+    const char* name;
+    Config config;
+    Level drivers, reg;
+    bool syntax, design;
+  } rows[] = {
+      {"defaults", Config::defaults(), Level::Deny, Level::Warn, true, true},
+      {"empty", Config{}, Level::Allow, Level::Allow, false, false},
+      {"ends before the first design rule", Config{std::vector<Level>(drivers, Level::Deny)}, Level::Allow,
+       Level::Allow, true, false},
+      {"one design rule", one_design, Level::Warn, Level::Allow, false, true},
+      {"longer than the table", longer, Level::Deny, Level::Deny, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.config.level(drivers), r.drivers);
+    EXPECT_EQ(r.config.level(reg), r.reg);
+    EXPECT_EQ(r.config.enabled(drivers), r.drivers != Level::Allow);
+    EXPECT_EQ(r.config.enabled(reg), r.reg != Level::Allow);
+    EXPECT_EQ(r.config.level(RULES.size()), Level::Allow);
+    EXPECT_FALSE(r.config.enabled(RULES.size()));
+    EXPECT_EQ(r.config.any(rule::CheckKind::Syntax), r.syntax);
+    EXPECT_EQ(r.config.any(rule::CheckKind::Design), r.design);
+  }
+}
+
 }  // namespace
 }  // namespace vemra_lint

@@ -21,13 +21,6 @@ using vemra_text::diagnostic::Diagnostic;
 
 struct Linted {};
 
-// Whether the levels enable a design rule.
-bool designs(const Config& levels) {
-  for (size_t i = 0; i < levels.levels.size() && i < RULES.size(); ++i)
-    if (RULES[i].check.kind == CheckKind::Design && levels.levels[i] != Level::Allow) return true;
-  return false;
-}
-
 // The plain path's work on one file.
 Result<Linted> one(Sink& sink, const std::string& path, const Config& levels) {
   auto opened = open(path, {});
@@ -122,7 +115,7 @@ Status run(const Lint& lint, Ctx ctx) {
   bool design = false;
   for (const std::string& path : files) {
     levels.push_back(config.for_file(path));
-    design = design || designs(levels.back());
+    design = design || levels.back().any(CheckKind::Design);
   }
   if (design) return design_path(in, levels, ctx);
 
