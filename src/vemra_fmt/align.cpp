@@ -122,6 +122,8 @@ class Aligner {
 
   // Aligns one group's rows.
   void table(std::span<const Row> all);
+  // The same for rows that line up as one group, whatever their blocks.
+  void one_group(std::span<const Row> all);
 
   std::vector<Insertion> insertions;
 
@@ -175,6 +177,13 @@ class Aligner {
   // NONE): two rows one after the other with the column at one place, one
   // of them padded there.
   bool lined(uint64_t column);
+  // Where row r has the column after padding, and whether it is padded
+  // there; false when it has no cell of it.
+  bool at_of(size_t r, uint64_t c, uint64_t& at, bool& padded);
+  // Whether the output reads as lined up across its empty lines, as the
+  // layout reads it: one block at least with every row in the table padded
+  // in one column.
+  bool lined_across();
 
   // How a table reads: lined up by hand or not, which columns, and in which
   // sub-table each row stands (0: none).
@@ -565,23 +574,47 @@ void Aligner::emit_all() {
   }
 }
 
+bool Aligner::at_of(size_t r, uint64_t c, uint64_t& at, bool& padded) {
+  std::span<const uint64_t> d = done(rows_[r]);
+  uint64_t shift = 0;
+  for (size_t i = 0; i < rows_[r].size(); ++i) {
+    if (rows_[r][i].column == c) {
+      at = rows_[r][i].col + shift + d[i];
+      padded = d[i] > 0;
+      return true;
+    }
+    if (rows_[r][i].column != doc::TRAILING) shift += d[i];
+  }
+  return false;
+}
+
+bool Aligner::lined_across() {
+  // Of one block at least, every row in the table padded in one column: a
+  // block lined up on its own leaves its widest row unpadded in each
+  // column. A row left out of the table counts for nothing.
+  for (size_t b = 0; b < rows_.size();) {
+    size_t e = b;
+    while (e < rows_.size() && rows_[e][0].block == rows_[b][0].block) ++e;
+    for (const Cell& c : rows_[b]) {
+      bool all = true, any = false;
+      for (size_t r = b; r < e && all; ++r) {
+        if (out_[r]) continue;
+        uint64_t at = 0;
+        bool padded = false;
+        all = at_of(r, c.column, at, padded) && padded;
+        any = true;
+      }
+      if (all && any) return true;
+    }
+    b = e;
+  }
+  return false;
+}
+
 bool Aligner::lined(uint64_t column) {
   // The previous row with the column: where it has it, and whether padded.
   bool previous = false, previous_padded = false;
   uint64_t previous_at = 0;
-  auto at_of = [&](size_t r, uint64_t c, uint64_t& at, bool& padded) {
-    std::span<const uint64_t> d = done(rows_[r]);
-    uint64_t shift = 0;
-    for (size_t i = 0; i < rows_[r].size(); ++i) {
-      if (rows_[r][i].column == c) {
-        at = rows_[r][i].col + shift + d[i];
-        padded = d[i] > 0;
-        return true;
-      }
-      if (rows_[r][i].column != doc::TRAILING) shift += d[i];
-    }
-    return false;
-  };
   auto step = [&](bool here, uint64_t at, bool padded) {
     const bool together = here && previous && at == previous_at && (padded || previous_padded);
     previous = here;
@@ -689,6 +722,21 @@ bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t>
 }
 
 void Aligner::table(std::span<const Row> all) {
+  const size_t from = insertions.size();
+  one_group(all);
+  // Lined up across its empty lines only where the output reads so; else
+  // each block lines up on its own, as the next pass will read it.
+  if (!(all[0][0].flags & doc::ACROSS_BLOCKS) || lined_across()) return;
+  insertions.resize(from);
+  for (size_t b = 0; b < all.size();) {
+    size_t e = b;
+    while (e < all.size() && all[e][0].block == all[b][0].block) ++e;
+    one_group(all.subspan(b, e - b));
+    b = e;
+  }
+}
+
+void Aligner::one_group(std::span<const Row> all) {
   rows_ = all;
   const uint8_t flags = all[0][0].flags;
   read_marks();
@@ -728,8 +776,11 @@ void Aligner::table(std::span<const Row> all) {
 std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
                   uint64_t width, uint64_t max_pad) {
   if (cells.empty()) return text;
-  auto by_group = [](const Cell& a, const Cell& b) {
-    return a.table != b.table ? a.table < b.table : a.block < b.block;
+  // A table whose author lined its rows up across empty lines is one
+  // group, whatever its blocks.
+  auto block = [](const Cell& c) { return c.flags & doc::ACROSS_BLOCKS ? 0 : c.block; };
+  auto by_group = [&](const Cell& a, const Cell& b) {
+    return a.table != b.table ? a.table < b.table : block(a) < block(b);
   };
   // Only nested tables interleave their cells; most prints come sorted.
   if (!std::is_sorted(cells.begin(), cells.end(), by_group)) std::stable_sort(cells.begin(), cells.end(), by_group);
@@ -765,7 +816,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   std::vector<Row> rows;
   for (size_t g = 0; g < cells.size();) {
     size_t end = g;
-    while (end < cells.size() && cells[end].table == cells[g].table && cells[end].block == cells[g].block) ++end;
+    while (end < cells.size() && cells[end].table == cells[g].table && block(cells[end]) == block(cells[g])) ++end;
     rows.clear();
     for (size_t r = g; r < end;) {
       size_t s = r;

@@ -151,6 +151,8 @@ inline constexpr uint8_t HAND_ONLY = 16;
 inline constexpr uint8_t LINED_VALUE = 32;
 // Likewise column 6, the second of several declared names.
 inline constexpr uint8_t LINED_NAMES = 64;
+// Its rows line up across the empty lines between them, as one group.
+inline constexpr uint8_t ACROSS_BLOCKS = 128;
 
 // The flag of a Group made by `Doc::whole_group`.
 inline constexpr uint8_t WHOLE = 1;

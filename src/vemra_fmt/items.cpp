@@ -144,15 +144,7 @@ Doc padding(uint64_t n) {
 }
 
 // Whether the line the token stands on was past the width as written.
-bool Writer::wide_as_written(const SyntaxToken& t) const {
-  const uint32_t at = t.range().start;
-  const size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-  const size_t start = nl == std::string_view::npos ? 0 : nl + 1;
-  size_t end = text.find('\n', at);
-  if (end == std::string_view::npos) end = text.size();
-  if (end > start && text[end - 1] == '\r') --end;
-  return width::chars(text.substr(start, end - start)) > width;
-}
+bool Writer::wide_as_written(const SyntaxToken& t) const { return width::line_past(text, t.range().start, width); }
 
 Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool by_hand_only) {
   // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of
@@ -182,7 +174,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     return Doc::cat(items(elements.first(from)), Doc::indent(items(elements.subspan(from, to - from))),
                     items(elements.subspan(to)));
   }
-  const runs::Reading reading = runs::read({elements, previous, text, comments, lines, may_skip, kept, by_hand_only});
+  const runs::Reading reading =
+      runs::read({elements, previous, text, comments, lines, may_skip, kept, by_hand_only, width});
   if (readings) read_as("items\n" + runs::describe(reading));
 
   std::vector<Doc> sequence;
@@ -199,7 +192,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     const uint8_t lined_flag = !r.anchors_lined ? 0 : r.main_anchors ? doc::LINED_MAIN : doc::LINED_SECOND;
     const uint8_t flags = (r.by_hand ? doc::STRICT : 0) | lined_flag | (r.hand_only ? doc::HAND_ONLY : 0) |
                           (r.values_lined ? doc::LINED_VALUE : 0) | (r.names_lined ? doc::LINED_NAMES : 0) |
-                          (r.dims_lined ? doc::LINED_SECOND : 0);
+                          (r.dims_lined ? doc::LINED_SECOND : 0) | (r.across_blocks ? doc::ACROSS_BLOCKS : 0);
     sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), flags));
     rows.clear();
   };

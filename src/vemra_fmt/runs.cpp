@@ -2,6 +2,8 @@
 // that the layout rules share.
 #include "vemra_fmt/runs.hpp"
 
+#include "vemra_fmt/children.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -237,6 +239,7 @@ class Reader {
   explicit Reader(const List& list) : list_(list) {
     out_.items.resize(list.elements.size());
     for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
+    groups_lined_ = groups_lined();
   }
 
   Reading read() &&;
@@ -261,8 +264,33 @@ class Reader {
   bool glued(size_t i) const;
   // Whether item i joins the open run: of its key, with no empty line
   // before it, so that each table is one block the author did or did not
-  // line up.
-  bool joins(size_t i, const RunKey& key) const;
+  // line up, unless the author lined up its main column with the row's
+  // before the empty line.
+  bool joins(size_t i, const RunKey& key);
+  // Where the main column of a row stands on its first line; none where it
+  // starts a later line.
+  std::optional<Place> main_place(const SyntaxNode& row);
+  // The columns two rows on either side of an empty line must share to line
+  // up across it: the main one, and the `=` of their values where both
+  // have one.
+  struct Columns {
+    Place main;
+    std::optional<uint64_t> value;
+  };
+  std::optional<Columns> row_columns(const SyntaxNode& row);
+  static bool lined_with(const std::optional<Columns>& a, const std::optional<Columns>& b);
+  // Of a row, which of its main column (1), its type (2), the `=` of its
+  // value (4) and the comment trailing it (8) it reaches across a gap the
+  // author widened.
+  uint8_t wide_anchors(const SyntaxNode& row);
+  // Whether every row of the group from item i on (up to an empty line)
+  // reaches one column (wide_anchors) across a gap the author widened: a
+  // group lined up on its own leaves its widest row unpadded in each
+  // column.
+  bool padded_from(size_t i, const RunKey& key);
+  // Whether the author lined up the rows of a port or parameter list across
+  // an empty line (joins).
+  bool groups_lined();
   // Starts a run at item i, or adds item i to the open one.
   void start(size_t i, const RunKey& key);
   void add(size_t i);
@@ -318,6 +346,10 @@ class Reader {
   bool colons_up_ = false;
   size_t dims_before_ = SIZE_MAX;
   std::vector<Main> mains_, colon_mains_;
+  // Whether the run goes on across an empty line.
+  bool across_ = false;
+  // Whether the list's author lined rows up across an empty line.
+  bool groups_lined_ = false;
   std::vector<size_t> anchored_;  // the rows of the open run with a main column anywhere
 };
 
@@ -328,15 +360,144 @@ bool Reader::glued(size_t i) const {
   return n && before && lone_semicolon(*n) && ends_line_of(*before, *n) && !comment_lines_before(list_.comments, *n);
 }
 
-bool Reader::joins(size_t i, const RunKey& key) const {
+bool Reader::joins(size_t i, const RunKey& key) {
   if (!is_open_ || !key.joins(open_)) return false;
   const SyntaxNode n = *list_.elements[i].as_node();
   std::optional<SyntaxToken> first = first_significant(n);
   // In a list written comma first, an empty line before the comma is one
   // before the item it leads, as the layout prints it.
   const SyntaxElement& before = list_.elements[i - 1];
-  if (before.is_token() && before.kind() == K::COMMA && !blank_line_before(*before.as_token()).empty()) return false;
-  return !blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc());
+  const bool blank =
+      (before.is_token() && before.kind() == K::COMMA && !blank_line_before(*before.as_token()).empty()) ||
+      blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc());
+  if (!blank) return true;
+  // An empty line ends the run, unless the author lined up the groups of a
+  // port or parameter list as one table (groups_lined): then they stay one.
+  if ((open_.key != K::PORT && open_.key != K::PARAM_DECL) || !groups_lined_) return false;
+  across_ = true;
+  return true;
+}
+
+std::optional<Reader::Columns> Reader::row_columns(const SyntaxNode& row) {
+  const std::optional<Place> main = main_place(row);
+  if (!main) return std::nullopt;
+  Columns out{*main, std::nullopt};
+  for (const SyntaxElement& e : significant_children(row))
+    if (e.kind() == K::DECLARATOR) {
+      for (const SyntaxElement& x : significant_children(*e.as_node()))
+        if (x.kind() == K::EQ) out.value = list_.lines.at(x.as_token()->range().start).display;
+      break;
+    }
+  return out;
+}
+
+bool Reader::lined_with(const std::optional<Columns>& a, const std::optional<Columns>& b) {
+  return a && b && a->main.column == b->main.column && a->main.indent == b->main.indent &&
+         (!a->value || !b->value || *a->value == *b->value);
+}
+
+bool Reader::groups_lined() {
+  // Across some empty line the rows on both sides line up their columns
+  // (lined_with), and the rows of one of the two groups all reach one
+  // column across a widened gap: a group lined up on its own has its
+  // widest row unpadded in each, so groups that line up only by chance read
+  // as apart. Then every group of the list is one table with the others:
+  // the output of one table reads so again (alignment sees to it).
+  const Elements elements = list_.elements;
+  std::optional<SyntaxNode> owner = elements.empty() ? std::nullopt : elements[0].parent();
+  if (!owner || (owner->kind() != K::PORT_LIST && owner->kind() != K::PARAM_PORT_LIST)) return false;
+  std::optional<Columns> last;  // the columns of the previous row
+  uint8_t group_padded = 15;    // the columns every row of the group reaches across a widened gap
+  bool evidence = false;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const SyntaxElement& e = elements[i];
+    if (e.is_token()) continue;
+    const std::optional<RunKey> key = run_key(e, false);
+    const SyntaxNode n = *e.as_node();
+    if (!key || (key->key != K::PORT && key->key != K::PARAM_DECL)) {
+      last.reset();
+      group_padded = 15;
+      continue;
+    }
+    std::optional<SyntaxToken> first = first_significant(n);
+    const bool blank = (i > 0 && elements[i - 1].is_token() && elements[i - 1].kind() == K::COMMA &&
+                        !blank_line_before(*elements[i - 1].as_token()).empty()) ||
+                       blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc());
+    const std::optional<Columns> p = row_columns(n);
+    // A row already past the width as written would leave the table on
+    // one pass and not the other: such a list keeps one table per group.
+    if (first && width::line_past(list_.text, first->range().start, list_.width)) return false;
+    if (blank) {
+      evidence = evidence || (lined_with(p, last) && (group_padded != 0 || padded_from(i, *key)));
+      group_padded = 15;
+    }
+    group_padded &= wide_anchors(n);
+    last = p;
+  }
+  return evidence;
+}
+
+uint8_t Reader::wide_anchors(const SyntaxNode& row) {
+  auto wide = [](const std::optional<SyntaxToken>& t) {
+    std::optional<SyntaxToken> gap = t ? t->prev_token() : std::nullopt;
+    const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
+    return g.find('\n') == std::string_view::npos && (g.size() >= 2 || g == "\t");
+  };
+  uint8_t out = 0;
+  if (std::optional<Place> p = main_place(row); p && p->wide) out |= 1;
+  Children c = significant_children(row);
+  // The type: the first element after the attributes and the keywords.
+  size_t k = children::skip_attributes(c);
+  const size_t keywords = k;
+  while (k < c.size() && c[k].is_token() && children::declaration_keyword(c[k].kind())) ++k;
+  if (k != keywords && k < c.size() && wide(c[k].is_token() ? c[k].as_token() : first_significant(*c[k].as_node())))
+    out |= 2;
+  // The `=` of the first name's value.
+  for (const SyntaxElement& e : c)
+    if (e.kind() == K::DECLARATOR) {
+      for (const SyntaxElement& x : significant_children(*e.as_node()))
+        if (x.kind() == K::EQ && wide(x.as_token())) out |= 4;
+      break;
+    }
+  // A comment trailing the row, after its comma, on its line.
+  std::optional<SyntaxToken> t = last_significant(row);
+  if (t) t = t->next_token();
+  while (t && (t->kind() == K::WHITESPACE || t->kind() == K::COMMA) && t->text().find('\n') == std::string_view::npos)
+    t = t->next_token();
+  if (t && t->kind() == K::LINE_COMMENT && wide(t)) out |= 8;
+  return out;
+}
+
+bool Reader::padded_from(size_t i, const RunKey& key) {
+  const Elements elements = list_.elements;
+  uint8_t all = 15;
+  for (size_t j = i; j < elements.size() && all; ++j) {
+    const SyntaxElement& e = elements[j];
+    if (e.is_token()) {
+      if (is_separator(e)) continue;
+      break;
+    }
+    const SyntaxNode n = *e.as_node();
+    const std::optional<RunKey> k = run_key(e, false);
+    if (!k || !k->joins(key)) break;
+    std::optional<SyntaxToken> first = first_significant(n);
+    if (j > i && blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc())) break;
+    all &= wide_anchors(n);
+  }
+  return all != 0;
+}
+
+std::optional<Reader::Place> Reader::main_place(const SyntaxNode& row) {
+  std::optional<SyntaxToken> a = main_anchor(row);
+  std::optional<SyntaxToken> first = first_significant(row);
+  if (!a || !first || a->range().start < first->range().start ||
+      list_.text.substr(first->range().start, a->range().start - first->range().start).find('\n') !=
+          std::string_view::npos)
+    return std::nullopt;
+  std::optional<SyntaxToken> gap = a->prev_token();
+  const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
+  const auto at = list_.lines.at(a->range().start);
+  return Place{at.display, at.indent, g.size() >= 2 || g == "\t"};
 }
 
 bool Reader::line_up(std::optional<SyntaxToken> a, std::optional<Place>& before) {
@@ -434,6 +595,7 @@ void Reader::start(size_t i, const RunKey& key) {
   previous_ = previous_value_ = previous_name_ = previous_dims_ = previous_colon_ = std::nullopt;
   colons_up_ = false;
   macros_.clear();
+  across_ = false;
   add(i);
 }
 
@@ -498,6 +660,7 @@ void Reader::close() {
     r.main_anchors = labels(open_.key) || open_.cls == 2;
     r.bare = open_.key == K::IF_STMT || open_.key == K::LABELED_STMT;
     r.as_written = r.by_hand && macros_.size() >= 2 && bounds_up_;
+    r.across_blocks = across_;
     out_.runs.push_back(r);
   }
   // The sub-tables: the rows that share their main column, as the author
@@ -587,6 +750,7 @@ std::string describe(const Reading& r) {
     add(run.anchors_only, "anchors_only");
     add(run.main_anchors, "main_anchors");
     add(run.as_written, "as_written");
+    add(run.across_blocks, "across_blocks");
     out += fmt::format("run{}:{}\n", items, fields);
   }
   std::string subs, skips, dims, glued;

@@ -86,6 +86,9 @@ struct Run {
   // included), whose columns stand for different arguments in different
   // macros.
   bool as_written = false;
+  // Its rows go on across an empty line, as its author lined up rows on
+  // both sides of it in one column: they line up as one table.
+  bool across_blocks = false;
 
   friend bool operator==(const Run&, const Run&) = default;
 };
@@ -130,6 +133,8 @@ struct List {
   // Runs form tables only where the author lined them up: a list the rules
   // would not lay out one entry per line.
   bool by_hand_only = false;
+  // The line width of the print.
+  uint64_t width = 100;
 };
 
 Reading read(const List& list);

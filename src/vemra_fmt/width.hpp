@@ -32,6 +32,17 @@ inline uint64_t leading(std::string_view s) {
   return display(s.substr(0, n));
 }
 
+// Whether the line of `text` that holds `offset` is longer than `width`
+// characters (its line end left out).
+inline bool line_past(std::string_view text, uint32_t offset, uint64_t width) {
+  const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+  const size_t start = nl == std::string_view::npos ? 0 : nl + 1;
+  size_t end = text.find('\n', offset);
+  if (end == std::string_view::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  return chars(text.substr(start, end - start)) > width;
+}
+
 // Where offsets of one text lie on their lines. Each measure resumes from
 // the offset measured before when the next one lies further on, so offsets
 // measured in ascending order (as the layout visits a file) cost time linear

@@ -132,6 +132,15 @@ std::span<const Case> kept() {
        "    join_none\nfunction f();endfunction\nendclass\n",
        "class c;\n  // xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
        "      join_none\n  function f();\n  endfunction\nendclass\n"},
+      {"a port list its author lined up across its groups stays one table",
+       "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n\n  // Data\n"
+       "  input  logic [31:0] data_i,\n  output logic        valid_o,\n  output logic [31:0] data_o\n);\nendmodule\n",
+       nullptr},
+      {"groups that line up only as each lines up on its own stay apart",
+       "module m (\n  input         clk_i,\n  /* c */ input reset_i,\n\n  input          en_i,\n"
+       "  output [10:0] id_o\n);\nendmodule\n",
+       "module m (\n  input         clk_i,\n  /* c */ input reset_i,\n\n  input         en_i,\n"
+       "  output [10:0] id_o\n);\nendmodule\n"},
       // Spacing inside a macro argument is printed as written: it lines
       // nothing up, even where a hung argument brings it to the first line.
       {"a call after a hung call is no row of a table",
