@@ -122,6 +122,17 @@ constexpr size_t RESERVED_REGION = size_t{1} << 30;
   std::_Exit(1);
 }
 
+// Whether a thread failed to start (`error`, from pthread_create) because
+// its stack could not be mapped, as under a tight address-space limit, and
+// not because of a limit on threads, which fails the same way.
+bool no_room_for_stack(int error) {
+  if (error != EAGAIN && error != ENOMEM) return false;
+  void* probe = ::mmap(nullptr, vemra::MAIN_STACK, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return true;
+  ::munmap(probe, vemra::MAIN_STACK);
+  return false;
+}
+
 // mimalloc's other errors (a bad pointer freed, say) are let pass, as it
 // does by default.
 void allocator_error(int number, void*) {
@@ -245,16 +256,21 @@ int main(int argc, char** argv) {
 
   pthread_attr_t attr;
   pthread_t thread;
-  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, vemra::MAIN_STACK) != 0 ||
-      pthread_create(
-          &thread, &attr,
-          [](void* p) -> void* {
-            auto* c = static_cast<Call*>(p);
-            c->status = vemra::main(c->argv);
-            return nullptr;
-          },
-          &call) != 0)
+  int failed = pthread_attr_init(&attr);
+  if (failed == 0) failed = pthread_attr_setstacksize(&attr, vemra::MAIN_STACK);
+  if (failed == 0)
+    failed = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+          auto* c = static_cast<Call*>(p);
+          c->status = vemra::main(c->argv);
+          return nullptr;
+        },
+        &call);
+  if (failed != 0) {
+    if (no_room_for_stack(failed)) out_of_memory();
     vemra_text::fatal::internal_error("could not start the main thread");
+  }
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   return call.status;

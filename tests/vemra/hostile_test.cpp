@@ -242,6 +242,37 @@ TEST(Hostile, RunningOutOfMemoryEndsWithOneLine) {
 #endif
 }
 
+TEST(Hostile, EveryAddressSpaceLimitEndsInSuccessOrOneLine) {
+  // Between about 42 and 56 MB of address space the thread that runs a
+  // command's work could not start, which ended the run as an internal
+  // error (status 101). Each limit from far too small to enough either
+  // runs or ends out of memory; where the band lies depends on the build,
+  // so the sweep covers well past it on both sides.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves a sanitized process no room";
+#else
+  Folder dir("vemra-hostile");
+  dir.write("m.sv", "module m; endmodule\n");
+  int ran = 0;
+  for (int mb = 16; mb <= 160; mb += 4) {
+    for (const char* command : {"$VEMRA check m.sv", "$VEMRA --version > /dev/null"}) {
+      SCOPED_TRACE(fmt::format("ulimit -v {} MB, {}", mb, command));
+      Ran r = vemra_test::run(dir.dir, {"/bin/bash", "-c", fmt::format("ulimit -v {} && {}", mb << 10, command)},
+                              {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE}, CPU_LIMIT);
+      if (r.status == 0) {
+        EXPECT_EQ(r.err, "");
+        ++ran;
+      } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vemra: out of memory\n");
+      }
+    }
+  }
+  // The largest limits leave room enough.
+  EXPECT_GT(ran, 0);
+#endif
+}
+
 TEST(Hostile, OriginsArePaddedByCharacters) {
   // Wide characters counted twice, as a terminal shows them: the columns
   // are counted in characters.
