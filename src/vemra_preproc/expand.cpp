@@ -387,6 +387,8 @@ uint32_t Expander::region(const Walk& w, uint32_t pos) {
 
 SourceId Expander::made(std::string text) {
   spoil();
+  // Checked at the next charge, as its bytes are charged by the caller.
+  size_ += TEXT_CHARGE;
   return origins_.add(std::nullopt, std::move(text));
 }
 

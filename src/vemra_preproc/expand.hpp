@@ -64,22 +64,30 @@ struct Expanded {
 
 // Bounds that keep a hostile input from exhausting memory or the stack.
 //
-// The size of an expansion counts what expanding makes beyond the file's
-// own text: the bytes of every token it produces from macro bodies, included
-// files and made texts, plus a fixed charge per such token, per expansion
-// record and per diagnostic raised outside the file's own text (what the
-// output, the origins table and the list hold for them), the bytes of every
-// text it makes, and one per token read inside a macro body (so bodies that
-// produce nothing still cost). The file's own tokens cost nothing: a file
-// without macros or includes never reaches the limit. The limit grows with
-// the input: a base, and more for every byte of the file and of each file it
-// includes (once per path). Past the limit the expansion stops and the rest
-// of the file is left out; the output stays far inside 32-bit offsets.
+// The size of an expansion is what expanding makes beyond the file's own
+// text, counted as the memory it takes by the time the file is parsed (the
+// parse, not the expansion, is where a file's memory peaks): for every token
+// it produces from macro bodies, included files and made texts, the token's
+// bytes and a charge for its places in the output, the pieces and the span
+// map of the parse, its events and its share of the tree; a charge per
+// expansion record (its row and view in the origins table), per text it
+// makes or includes (the text's record, view and cached tokens, beside its
+// bytes), and per diagnostic raised outside the file's own text (the record
+// with its texts, and its resolution); and one per token read inside a
+// macro body (so bodies that produce nothing still cost). The file's own
+// tokens cost nothing: a file without macros or includes never reaches the
+// limit. The limit grows with the input: a base, and more for every byte of
+// the file and of each file it includes (once per path). Past the limit the
+// expansion stops and the rest of the file is left out; the output stays far
+// inside 32-bit offsets. The charges are measured, not derived: a file
+// stopped at the limit, of any shape, peaks within some tens of percent of
+// the limit above what the same run takes without it.
 inline constexpr uint64_t SIZE_BASE = uint64_t{64} << 20;
 inline constexpr uint64_t SIZE_PER_INPUT_BYTE = 64;
-inline constexpr uint64_t TOKEN_CHARGE = 16;
+inline constexpr uint64_t TOKEN_CHARGE = 64;
 inline constexpr uint64_t EXPANSION_CHARGE = 128;
-inline constexpr uint64_t DIAGNOSTIC_CHARGE = 256;
+inline constexpr uint64_t TEXT_CHARGE = 256;
+inline constexpr uint64_t DIAGNOSTIC_CHARGE = 1024;
 // How deeply nested expansions (macro bodies, arguments, branches, included
 // files, kept lines, pasted operands) may stack up; what lies deeper is left
 // out. Leaves room for the include limit with a guard region per file.

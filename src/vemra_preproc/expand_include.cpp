@@ -137,6 +137,8 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       // A header read for the first time is input, and raises the limit;
       // reading it again is output.
       if (first_time) limit_ += SIZE_PER_INPUT_BYTE * text.size();
+      // Checked at the next charge: its tokens follow.
+      size_ += TEXT_CHARGE + origins_.path(got.id)->size();
       for (SourceId earlier : same_path) {
         if (origins_.buffer(earlier).text() == text) {
           cache_.emplace(got.id, tokens(earlier));

@@ -462,6 +462,65 @@ TEST(Hostile, MacroBombsCostLittleMemory) {
   }
 }
 
+// A fan bomb in module `name` whose innermost macro is `body`: each level
+// uses the one before ten times, with nothing between the uses. With
+// `formal`, every macro takes that formal and hands it on, and the bomb is
+// used with `argument`.
+std::string fan_of(const std::string& name, const std::string& body, const std::string& formal = "",
+                   const std::string& argument = "") {
+  const std::string formals = formal.empty() ? "" : "(" + formal + ")";
+  std::string src = fmt::format("`define M0{} {}\n", formals, body);
+  for (int k = 1; k <= 20; ++k) {
+    src += fmt::format("`define M{}{} ", k, formals);
+    for (int n = 0; n < 10; ++n) src += fmt::format("`M{}{}", k - 1, formals);
+    src += "\n";
+  }
+  return src + fmt::format("module {};\n`M20{}\nendmodule\n", name, formal.empty() ? "" : "(" + argument + ")");
+}
+
+TEST(Hostile, AnExpansionStoppedAtTheLimitTakesAboutTheLimit) {
+  // The size limit counted a token at its bytes and 16, where the token
+  // takes some 70 bytes once the file is parsed, and made texts, included
+  // files and findings at a fraction of what they hold: a file stopped at
+  // the 64 MiB limit peaked at 90 to 170 MB, by its shape, in parse
+  // --expand and check, so a few such files on as many workers ran out of
+  // memory. Each shape now stops within the limit and the run's own
+  // few megabytes.
+  Folder dir("vemra-hostile");
+  dir.write("inc.svh", "wire w;\n");
+  struct Row {
+    std::string name, source;
+  } rows[] = {
+      {"instances", fan_of("m", "sub u(.a(b));")},
+      {"declarations", fan_of("m", "logic [1:0] a;")},
+      {"operators", fan_of("m", "@")},
+      {"findings", fan_of("m", "`UNDEFINED")},
+      {"stringified", fan_of("m", "`\"x`\"", "x", "a")},
+      {"pasted", fan_of("m", "x``x", "x", "a")},
+      {"built-in", fan_of("m", "`__LINE__", "x")},
+      {"includes", "`define I `include \"inc.svh\"\n" + fan_of("m", "`I")},
+  };
+  for (const Row& row : rows) {
+    dir.write(row.name + ".sv", row.source);
+    for (const char* command : {"check", "parse"}) {
+      SCOPED_TRACE(fmt::format("{} {}", command, row.name));
+      std::vector<std::string> args = {"-q", "--diagnostics", "short", command};
+      if (std::string(command) == "parse") args.push_back("--expand");
+      args.push_back(row.name + ".sv");
+#if defined(__SANITIZE_ADDRESS__)
+      // A sanitized process holds freed memory a while.
+      Ran r = run(dir, args);
+#else
+      Ran r = run(dir, args, 100);
+#endif
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("error[expansion-too-large]: the expansion of this file grows past 64 MiB"),
+                std::string::npos)
+          << r.err.substr(0, 300);
+    }
+  }
+}
+
 TEST(Hostile, DumpsOfAnExpansionAreWrittenAsTheyGo) {
   // A fan bomb below the size limit: some 20 MB of dump lines from 2 MB of
   // expansion. The origins dump built all of its lines before writing any,
