@@ -9,9 +9,18 @@
 #               the kept files' status, whatever the others hold
 #   limit       check over bench/gen_design.sh's design under an
 #               address-space limit, at -j 1 and on every core
+#   start       check of one small file, and --version, under address-space
+#               limits around the one the main thread's stack needs: each
+#               runs or ends out of memory (status 1)
 #   stopped     check, lint, files and pickle --expand over N files whose
 #               expansion stops at the size limit (a macro fan of 500
 #               bytes each), N = 1, 8 and 32: the peak stays that of one
+#   shapes      check and parse --expand of one file stopped at the size
+#               limit, for fans of several shapes: each peaks about at the
+#               limit (64 MiB) and the run's own few MiB
+#   workers     check and parse --expand over 8 files stopped at the size
+#               limit on 8 workers, without a limit and under address-space
+#               limits: fewer workers start where 8 would not have room
 #   word        a 100 MB word as a rule name in vemra.toml and as a word of
 #               a filelist, and a 1 MB name in the source that a finding of
 #               check or lint quotes: the message stays a line
@@ -29,7 +38,7 @@ set -euo pipefail
 
 vemra=${1:-build/src/vemra/vemra}
 shift || true
-cases=${*:-tops limit stopped word paths wide}
+cases=${*:-tops limit start stopped shapes workers word paths wide}
 [ -x "$vemra" ] || { echo "limits.sh: no executable at $vemra (build first)" >&2; exit 1; }
 command -v /usr/bin/time >/dev/null || { echo "limits.sh: needs /usr/bin/time" >&2; exit 1; }
 vemra=$(realpath "$vemra")
@@ -38,7 +47,8 @@ trap 'rm -rf "$tmp"' EXIT
 
 # One row: the case, then "status, KiB of stderr, peak MiB, seconds" of the
 # command after it, run in $tmp with an optional address-space limit
-# ($limit, KiB).
+# ($limit, KiB), and what ended it when that was no finding of the input:
+# running out of memory, an internal error, fewer workers than asked for.
 row() {
   local name=$1
   shift
@@ -49,20 +59,33 @@ row() {
     exec /usr/bin/time -f '%M %e' -o "$tmp/time" "$@" > /dev/null 2> "$tmp/err"
   ) || status=$?
   read -r peak secs < <(tail -n 1 "$tmp/time")
-  printf "%-44s status %d  stderr %8d B  peak %6d MiB  %6.2f s\n" "$name" "$status" \
-    "$(wc -c < "$tmp/err")" "$((peak / 1024))" "$secs"
+  local note
+  note=$(grep -o -e '[0-9]* of [0-9]* worker thread(s) could start' -e 'out of memory' -e 'internal error' \
+    "$tmp/err" | uniq | paste -s -d ';' | sed 's/;/; /g' || true)
+  printf "%-52s status %3d  stderr %8d B  peak %6d MiB  %6.2f s  %s\n" "$name" "$status" \
+    "$(wc -c < "$tmp/err")" "$((peak / 1024))" "$secs" "$note"
 }
 
 # The macro fan: each level uses the one before ten times, twenty levels
-# deep, so the expansion stops at the size limit.
+# deep, so the expansion stops at the size limit. By default the innermost
+# macro is a long name, the uses are parted by a space and the fan is a
+# wire's value; given a body ($2), the uses touch and the fan is the
+# module's items.
 fan() {
-  printf '`define M0 a_fairly_long_identifier_to_grow_fast\n'
+  printf '`define M0 %s\n' "${2:-a_fairly_long_identifier_to_grow_fast}"
+  local sep=' '
+  [ -z "${2:-}" ] || sep=''
   for k in $(seq 1 20); do
-    printf '`define M%d' "$k"
-    for _ in $(seq 1 10); do printf ' `M%d' $((k - 1)); done
+    # shellcheck disable=SC2016
+    printf '`define M%d `M%d' "$k" $((k - 1))
+    for _ in $(seq 2 10); do printf '%s`M%d' "$sep" $((k - 1)); done
     printf '\n'
   done
-  printf 'module m%s; wire x = `M20; endmodule\n' "$1"
+  if [ -z "${2:-}" ]; then
+    printf 'module m%s; wire x = `M20; endmodule\n' "$1"
+  else
+    printf 'module m%s;\n`M20\nendmodule\n' "$1"
+  fi
 }
 
 for c in $cases; do
@@ -87,6 +110,14 @@ for c in $cases; do
       done
       limit=
       ;;
+    start)
+      printf 'module m; endmodule\n' > "$tmp/m.sv"
+      for limit in 32768 45056 49152 53248 57344 65536 131072; do
+        row "check, ulimit -v $limit" "$vemra" check m.sv
+        row "--version, ulimit -v $limit" "$vemra" --version
+      done
+      limit=
+      ;;
     stopped)
       for i in $(seq 1 32); do fan "$i" > "$tmp/fan$i.sv"; done
       for cmd in check lint files "pickle --expand"; do
@@ -95,6 +126,28 @@ for c in $cases; do
           row "$cmd -j 1, $n stopped file(s)" "$vemra" -j 1 $cmd $(seq -f "$tmp/fan%g.sv" 1 "$n")
         done
       done
+      ;;
+    shapes)
+      fan 1 'sub u(.a(b));' > "$tmp/instances.sv"
+      fan 1 'logic [1:0] a;' > "$tmp/declarations.sv"
+      fan 1 '`UNDEFINED' > "$tmp/findings.sv"
+      printf 'wire w;\n' > "$tmp/inc.svh"
+      # shellcheck disable=SC2016
+      { echo '`define I `include "inc.svh"'; fan 1 '`I'; } > "$tmp/includes.sv"
+      for shape in instances declarations findings includes; do
+        row "check, $shape" "$vemra" -q check "$shape.sv"
+        row "parse --expand, $shape" "$vemra" -q parse --expand "$shape.sv"
+      done
+      ;;
+    workers)
+      for i in $(seq 1 8); do fan "$i" 'sub u(.a(b));' > "$tmp/stop$i.sv"; done
+      for limit in '' 2097152 1048576 600000 400000; do
+        for cmd in check "parse --expand"; do
+          # shellcheck disable=SC2086
+          row "-j 8 $cmd, 8 stopped, ulimit -v ${limit:-unlimited}" "$vemra" -q -j 8 $cmd $(seq -f "stop%g.sv" 1 8)
+        done
+      done
+      limit=
       ;;
     word)
       head -c $((100 << 20)) /dev/zero | tr '\0' 'W' > "$tmp/word"

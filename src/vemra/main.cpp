@@ -33,6 +33,7 @@
 #include "vemra/io.hpp"
 #include "vemra/render.hpp"
 #include "vemra_pipeline/blocks.hpp"
+#include "vemra_pipeline/pool.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra {
@@ -143,6 +144,17 @@ void allocator_error(int number, void*) {
 void* ALLOCATOR_REGION = nullptr;
 size_t ALLOCATOR_REGION_BYTES = 0;
 
+// The bytes of the allocator's region that hold nothing: pages never
+// touched, or handed back since.
+size_t region_unused() {
+  constexpr size_t PAGE = vemra_pipeline::blocks::PAGE;
+  std::vector<unsigned char> resident(ALLOCATOR_REGION_BYTES / PAGE);
+  if (::mincore(ALLOCATOR_REGION, resident.size() * PAGE, resident.data()) != 0) return 0;
+  size_t unused = 0;
+  for (unsigned char r : resident) unused += (r & 1) == 0;
+  return unused * PAGE;
+}
+
 // From here on the allocator's region faults in pages of 2 MiB where the
 // system offers them; what was already touched stays as it is.
 void large_pages() {
@@ -236,6 +248,7 @@ int main(int argc, char** argv) {
   if (mi_arena_id_t arena; mi_reserve_os_memory_ex(RESERVED_REGION, true, false, false, &arena) == 0) {
     ALLOCATOR_REGION = mi_arena_area(arena, &ALLOCATOR_REGION_BYTES);
     vemra_pipeline::blocks::on_keep(large_pages);
+    vemra_pipeline::pool::unused_reserve = region_unused;
   }
   std::set_new_handler(out_of_memory);
   mi_register_error(allocator_error, nullptr);

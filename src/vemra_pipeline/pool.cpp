@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "vemra_preproc/expand.hpp"
+
 namespace vemra_pipeline::pool {
 
 struct Pool::Impl {
@@ -82,8 +84,12 @@ size_t available_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+static_assert(WORKER_ROOM >= WORKER_STACK + vemra_preproc::expand::SIZE_BASE + (32u << 20),
+              "a worker has room for its stack, a file stopped at the expansion's size limit and one unit "
+              "of its allocator");
+
 // How many workers the address-space limit leaves room for (WORKER_ROOM
-// each, and once more for the main thread), beside what the process maps
+// each, and once more for the main thread), beside what the process uses
 // now; no bound without a limit, or when the mapping cannot be read.
 size_t room_for_workers() {
   rlimit limit{};
@@ -96,10 +102,11 @@ size_t room_for_workers() {
   ::close(fd);
   uint64_t pages = 0;
   if (n <= 0 || std::from_chars(text, text + n, pages).ec != std::errc{}) return SIZE_MAX;
-  const uint64_t mapped = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  uint64_t used = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  if (unused_reserve) used -= std::min<uint64_t>(used, unused_reserve());
   const uint64_t cap = limit.rlim_cur;
-  if (mapped + WORKER_ROOM >= cap) return 0;
-  return static_cast<size_t>((cap - mapped - WORKER_ROOM) / WORKER_ROOM);
+  if (used + WORKER_ROOM >= cap) return 0;
+  return static_cast<size_t>((cap - used - WORKER_ROOM) / WORKER_ROOM);
 }
 
 }  // namespace

@@ -22,13 +22,19 @@ inline constexpr size_t WORKER_STACK = 64u << 20;
 inline constexpr size_t WORKER_STACK = 16u << 20;
 #endif
 
-// What one more worker needs of the address space: its stack, and the
-// share its allocator maps for the memory it works in. Under an
-// address-space limit, a worker starts only while the limit leaves this
-// much room beyond what the process maps, and as much again for the main
-// thread's own work: workers that start and then find no memory to work
-// in would end the run.
-inline constexpr size_t WORKER_ROOM = 64u << 20;
+// What one more worker needs of the address space: its stack, the most one
+// file's expansion may take (the expansion's size limit, which counts what
+// the file takes once parsed), and one unit of what its allocator maps at
+// a time. Under an address-space limit, a worker starts only while the
+// limit leaves this much room beyond what the process uses, and as much
+// again for the main thread's own work: workers that start and then find
+// no memory to work in would end the run.
+inline constexpr size_t WORKER_ROOM = WORKER_STACK + (64u << 20) + (32u << 20);
+
+// Set by the entry point: the bytes of address space the allocator holds
+// for the run but has not used yet. The memory of workers comes from there
+// before more is mapped, so the room for workers counts them as free.
+inline size_t (*unused_reserve)() = nullptr;
 
 // Why a pool has fewer workers than it was asked for: how many it wanted,
 // how many started, and the system's error number for the first that did

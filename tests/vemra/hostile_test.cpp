@@ -225,7 +225,8 @@ TEST(Hostile, OutputThatCannotBeWrittenFailsEveryRequest) {
 
 TEST(Hostile, RunningOutOfMemoryEndsWithOneLine) {
   // Input that outgrows the memory the process may have ended in a silent
-  // abort: on the main thread (standard input) and on a worker alike.
+  // abort: on the main thread (standard input) and on a worker alike. The
+  // limit leaves room for both workers of the last to start.
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address-space limit leaves a sanitized process no room";
 #else
@@ -233,7 +234,7 @@ TEST(Hostile, RunningOutOfMemoryEndsWithOneLine) {
   for (const char* command : {"$VEMRA fmt - < /dev/zero", "$VEMRA pp <(cat /dev/zero)",
                               "$VEMRA -j 2 lex <(cat /dev/zero) <(cat /dev/zero)"}) {
     SCOPED_TRACE(command);
-    Ran r = vemra_test::run(dir.dir, {"/bin/bash", "-c", fmt::format("ulimit -v 400000 && {}", command)},
+    Ran r = vemra_test::run(dir.dir, {"/bin/bash", "-c", fmt::format("ulimit -v 600000 && {}", command)},
                             {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE}, CPU_LIMIT);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vemra: out of memory\n");
@@ -519,6 +520,44 @@ TEST(Hostile, AnExpansionStoppedAtTheLimitTakesAboutTheLimit) {
           << r.err.substr(0, 300);
     }
   }
+}
+
+TEST(Hostile, WorkersStartOnlyWithRoomForAStoppedExpansion) {
+  // Under an address-space limit a worker started with room for its stack
+  // and a few small files: eight files stopped at the size limit on eight
+  // workers ran out of memory where fewer workers, or the main thread
+  // alone, would have had room for them one after another. The memory the
+  // allocator holds for the run and has not used yet is room too: under
+  // 1.5 GB, where it holds 1 GiB, every worker has room.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves a sanitized process no room";
+#else
+  Folder dir("vemra-hostile");
+  std::string files;
+  for (int i = 0; i < 8; ++i)
+    files += " " + dir.write(fmt::format("fan{}.sv", i), fan_of(fmt::format("m{}", i), "sub u(.a(b));"));
+  struct Row {
+    int limit_mb;
+    bool every_worker;
+  } rows[] = {{600, false}, {1536, true}};
+  for (const Row& row : rows) {
+    for (const char* command : {"check", "parse --expand"}) {
+      SCOPED_TRACE(fmt::format("ulimit -v {} MB, {}", row.limit_mb, command));
+      Ran r = vemra_test::run(
+          dir.dir,
+          {"/bin/bash", "-c",
+           fmt::format("ulimit -v {} && $VEMRA -q -j 8 --diagnostics short {}{}", row.limit_mb << 10, command, files)},
+          {"PATH=/usr/bin:/bin", std::string("VEMRA=") + VEMRA_EXE}, CPU_LIMIT);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err.substr(0, 2000);
+      EXPECT_EQ(r.err.find("worker thread(s) could start") == std::string::npos, row.every_worker)
+          << r.err.substr(0, 2000);
+      size_t stopped = 0;
+      for (size_t at = 0; (at = r.err.find("[expansion-too-large]", at)) != std::string::npos; ++at) ++stopped;
+      EXPECT_EQ(stopped, 8u);
+    }
+  }
+#endif
 }
 
 TEST(Hostile, DumpsOfAnExpansionAreWrittenAsTheyGo) {
