@@ -116,8 +116,10 @@ struct Lined {
   bool shared = false, wide = false;
 };
 
-Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines& lines) {
+Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines& lines,
+               std::optional<std::pair<uint64_t, bool>> more = std::nullopt) {
   std::vector<std::pair<uint64_t, bool>> at;  // column, reached across a wide gap
+  if (more) at.push_back(*more);
   for (const Mark& m : marks) {
     const uint32_t from = m.from.range().start, mark = m.mark.range().start;
     if (from >= mark || text.substr(from, mark - from).find('\n') != std::string_view::npos) continue;
@@ -308,6 +310,20 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     if (flat) return Doc::space();
     return broken ? Doc::hard_line() : Doc::line();
   };
+  // A last alternative its author indented past the conditions, on a line
+  // of its own, stands under the values (below).
+  bool last_under = false;
+  std::optional<std::pair<uint64_t, bool>> under;
+  if (broken && !flat) {
+    const std::optional<SyntaxToken> cond = first_significant(steps[0].condition), end = first_significant(last);
+    if (cond && end && starts_line(*end)) {
+      const uint64_t from = lines.at(cond->range().start).display, at = lines.at(end->range().start).display;
+      last_under = from < at;
+      // It reads as a question mark two columns left of it, reached across
+      // the line's indentation: it lines up with the others as theirs do.
+      if (last_under && at >= 2) under = std::pair(at - 2, true);
+    }
+  }
   // A broken chain whose question marks the author put in one column keeps
   // them lined up.
   bool lined = broken && !flat;
@@ -315,10 +331,31 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     std::vector<Mark> marks;
     for (const Step& s : steps)
       if (std::optional<SyntaxToken> from = first_significant(s.condition)) marks.push_back({*from, s.question});
-    const Lined l = lined_up(marks, text, lines);
+    const Lined l = lined_up(marks, text, lines, under);
     lined = l.shared && l.wide && !holds_comment(node);
   }
   if (steps.size() >= 2) read_as(broken ? lined ? "conditional broken lined" : "conditional broken" : "conditional");
+  // A conditional its author broke before `?` and before `:` keeps those
+  // breaks, its branches under its condition.
+  if (!flat && steps.size() == 1 && starts_line(steps[0].question) && starts_line(steps[0].colon) &&
+      !holds_comment(node)) {
+    read_as("conditional broken before");
+    const Step& s = steps[0];
+    return Doc::group(Doc::hang(Doc::cat(Doc::whole_group(this->node(s.condition)), Doc::hard_line(), token(s.question),
+                                         Doc::space(), this->node(s.then_value), Doc::hard_line(), token(s.colon),
+                                         Doc::space(), this->node(last))));
+  }
+  // In a lined-up chain, the colons its author lined up too stay in a
+  // column, and a last alternative the author put under the values stays
+  // there.
+  bool colons = false;
+  if (lined) {
+    std::vector<Mark> marks;
+    for (const Step& s : steps)
+      if (std::optional<SyntaxToken> from = first_significant(s.then_value)) marks.push_back({*from, s.colon});
+    const Lined l = lined_up(marks, text, lines);
+    colons = l.shared && l.wide;
+  }
 
   std::vector<Doc> docs;
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -333,10 +370,19 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     docs.push_back(Doc::space());
     docs.push_back(token(s.question));
     docs.push_back(Doc::space());
+    if (lined && last_under) docs.push_back(Doc::cell_mark(1));
     docs.push_back(this->node(s.then_value));
+    if (colons) docs.push_back(Doc::cell_mark(2));
     docs.push_back(Doc::space());
     docs.push_back(token(s.colon));
     docs.push_back(separator());
+  }
+  // In a table at the values' column; else a space right of the
+  // conditions, where it reads as indented past them again.
+  if (last_under) {
+    if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
+    docs.push_back(Doc::text(" "));
+    if (lined) docs.push_back(Doc::cell_mark(1));
   }
   docs.push_back(this->node(last));
   for (size_t i = steps.size(); i-- > 1;) add(docs, comments.take(comments.after(steps[i].owner)));

@@ -77,6 +77,14 @@ std::span<const Case> kept() {
        "  parameter Q = pkg::Clr  |\n                pkg::Incr|\n                pkg::Set\n) ();\nendmodule\n",
        "module m #(\n  parameter P = pkg::Clr | pkg::Incr | pkg::Set,\n  parameter Q = pkg::Clr  |\n"
        "                pkg::Incr |\n                pkg::Set\n) ();\nendmodule\n"},
+      {"a conditional broken before ? and : keeps those breaks",
+       "module m;\n  assign x = tag_i\n      ? a & b & c\n      : d & e & f;\nendmodule\n",
+       "module m;\n  assign x = tag_i\n             ? a & b & c\n             : d & e & f;\nendmodule\n"},
+      {"a chain's colons and its last alternative under the values stay where the author lined them up",
+       "module m;\n  assign fetch_addr_d = branch_i ? branch_addr_q :\n                        stall_i  ? fetch_addr_q "
+       " :\n"
+       "                                   fetch_addr_q;\nendmodule\n",
+       nullptr},
       {"a broken chain of conditionals keeps its question marks lined up where its author did",
        "module m;\nassign d = sel_one ? one :\n           sel_2   ? two :\n           three;\n"
        "assign e = s ? one :\n           sel_2 ? two : three;\nendmodule\n",
