@@ -436,7 +436,14 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     short_pair = widths[i] + widths[i + 2] + 6 <= width / 2 && columns[i] + a + 1 + b <= width;
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
-  const bool one_per_line = !flat && short_pair && written_one_per_line(text, elements);
+  // Entries that begin with a comment naming them (`/* seed */ seed`) read
+  // as a list of labelled entries, one per line as their author wrote them.
+  bool labelled = false;
+  for (const SyntaxElement& e : elements)
+    if (e.is_node() && !labelled)
+      if (std::optional<comments::Range> r = comments.before(*e.as_node()); r && !r->empty())
+        labelled = comments.all()[r->first].token.kind() == K::BLOCK_COMMENT;
+  const bool one_per_line = !flat && (short_pair || labelled) && written_one_per_line(text, elements);
   if (!flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
   if (one_per_line) {
     // Kept one entry per line: under the first entry when the author put

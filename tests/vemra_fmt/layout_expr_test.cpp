@@ -8,6 +8,12 @@ namespace golden {
 
 std::span<const Case> expressions() {
   static const Case cases[] = {
+      {"entries that begin with a comment naming them stay one per line",
+       "module m;\n  initial begin\n    x = $dist_normal(\n      /* seed */ seed_value_for_this_run,\n"
+       "      /* mean */ int'(mean_of_values),\n      /* sd */ standard_deviation\n    );\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    x = $dist_normal(/* seed */ seed_value_for_this_run,\n"
+       "                     /* mean */ int'(mean_of_values),\n                     /* sd */ standard_deviation);\n"
+       "  end\nendmodule\n"},
       {"a chain that fits", "function f; return a  +  b+c; endfunction\n",
        "function f;\n  return a + b + c;\nendfunction\n"},
       {"too long: a break after every operator, under the first operand",
