@@ -44,15 +44,21 @@ std::optional<uint64_t> starts_line(std::string_view text, const SyntaxNode& n) 
 uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) {
   const std::optional<uint64_t> own = starts_line(text, *elements[i].as_node());
   if (!own) return 0;
-  auto around = [&](size_t j) -> std::optional<uint64_t> {
+  // Items the layout places, first; where there are none (a declaration
+  // an `ifdef splits, whose pieces are all kept as written), the other
+  // pieces kept as written, the nearest after it first: the end of the
+  // declaration (`};`) stands at its indentation.
+  auto around = [&](size_t j, bool written) -> std::optional<uint64_t> {
     std::optional<SyntaxNode> n = elements[j].as_node();
-    if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION || n->kind() == K::VERBATIM)
+    if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION || (n->kind() == K::VERBATIM) != written)
       return std::nullopt;
     return starts_line(text, *n);
   };
   std::optional<uint64_t> ref;
-  for (size_t j = i; j-- > 0 && !ref;) ref = around(j);
-  for (size_t j = i + 1; j < elements.size() && !ref; ++j) ref = around(j);
+  for (size_t j = i; j-- > 0 && !ref;) ref = around(j, false);
+  for (size_t j = i + 1; j < elements.size() && !ref; ++j) ref = around(j, false);
+  for (size_t j = i + 1; j < elements.size() && !ref; ++j) ref = around(j, true);
+  for (size_t j = i; j-- > 0 && !ref;) ref = around(j, true);
   return ref && *own > *ref ? *own - *ref : 0;
 }
 

@@ -51,6 +51,10 @@ std::span<const Case> preprocessor() {
        "class c;\n  task t();\n    `DV_SPINWAIT_EXIT(\n      forever begin\n        x = 1;\n      end,\n"
        "      wait(cfg.under_reset);)\n    `DV_SPINWAIT_EXIT(\n      forever begin\n        y = 1;\n      end,\n"
        "      wait(cfg.under_reset)\n    )\n  endtask\nendclass\n"},
+      {"the entries of a declaration an ifdef splits in a package stay deeper than it",
+       "package p;\n`ifdef DSIM\n  privileged_reg_t csrs[] = {\n`else\n  const privileged_reg_t csrs[] = {\n`endif\n"
+       "    USTATUS,    // User status\n    FCSR        // Floating point control and status\n  };\nendpackage\n",
+       nullptr},
       {"empty arguments are no list written one per line",
        "class c;\n  task t();\n    `DV_SPINWAIT(wait (integ_fail == 1);, , , \"wait for the integrity error to be "
        "seen\")\n"
