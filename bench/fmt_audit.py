@@ -11,6 +11,7 @@ Formats a copy of every file (the originals are only read) and counts:
                left out, is not part of an over-width line of the input
                (lines that fitted and no longer do, or joins)
   lone ;       output lines holding only `;`, beyond those of the input
+  lone ,       likewise `,`
   ragged       pairs of consecutive input lines whose n-th words start at
                one column, reached across two or more spaces (a table the
                author lined up), that follow each other in the output too
@@ -205,7 +206,7 @@ def main():
     second = subprocess.run([vemra, "fmt", "--check"] + outs, capture_output=True, cwd=work)
     unstable = [l for l in second.stdout.decode("utf-8", "replace").splitlines() if l.strip()]
 
-    tok_changed, over, lone, rag = [], [], 0, 0
+    tok_changed, over, lone, lone_comma, rag = [], [], 0, 0, 0
     rag_examples, over_examples = [], []
     for src, inp, out in pairs:
         a = open(inp, encoding="utf-8", errors="replace").read().split("\n")
@@ -223,6 +224,7 @@ def main():
                 over.append(src)
                 over_examples.append((src, l))
         lone += max(0, sum(1 for l in b if l.strip() == ";") - sum(1 for l in a if l.strip() == ";"))
+        lone_comma += max(0, sum(1 for l in b if l.strip() == ",") - sum(1 for l in a if l.strip() == ","))
         c, ex = ragged(a, b)
         rag += c
         rag_examples += [(src,) + e for e in ex]
@@ -235,6 +237,7 @@ def main():
     print("second pass:  %d" % len(unstable))
     print("over width:   %d lines in %d files" % (len(over), len(set(over))))
     print("lone ;:       %d" % lone)
+    print("lone ,:       %d" % lone_comma)
     print("ragged:       %d" % rag)
     if o.show:
         for l in refused[:o.show]:
