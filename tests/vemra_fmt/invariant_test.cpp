@@ -1,6 +1,7 @@
 // The formatter's invariant: formatted text reads as the decisions that
 // made it, so formatting it again changes nothing, at any width and
 // indentation step.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +22,7 @@ std::vector<std::string> readings_of(const std::string& text, uint64_t width) {
 std::string first_difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     const std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
-    if (x != y) return "reading " + std::to_string(i) + ":\n" + x + "\nthen:\n" + y;
+    if (x != y) return fmt::format("reading {}:\n{}\nthen:\n{}", i, x, y);
   }
   return "";
 }
