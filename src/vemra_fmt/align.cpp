@@ -30,6 +30,13 @@ struct Text {
   // The rows whose first line was past the width as written: table and
   // line, sorted.
   std::span<const std::pair<uint64_t, uint64_t>> wide;
+  // Per continuation: the width of its line, and whether a comment starts
+  // it (both measured once, as rows are fitted many times).
+  std::span<const uint64_t> continuation_widths;
+  std::span<const uint8_t> continuation_comments;
+
+  uint64_t width_of(const Continuation& c) const { return continuation_widths[&c - continuations.data()]; }
+  bool comment_starts(const Continuation& c) const { return continuation_comments[&c - continuations.data()] != 0; }
 
   bool wide_as_written(const Cell& first) const {
     return std::binary_search(wide.begin(), wide.end(), std::pair(first.table, first.line));
@@ -68,9 +75,10 @@ uint64_t moved(const Continuation& c, Row row, std::span<const uint64_t> pads, s
 }
 
 // How many leading cells of a row may be padded without the row or a line
-// hanging from it passing the width.
-size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t) {
-  const uint64_t end = row[0].col + t.width_at(row[0].offset);
+// hanging from it passing the width. `end` is where the row's line ends as
+// printed; `later`, the continuations hanging from it.
+size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t, uint64_t end,
+               std::span<const Continuation> later) {
   const size_t n = row.size();
   // Without its own padding, the comment trailing a row stays one space
   // after the code. A line that fitted as written and fits as printed must
@@ -78,16 +86,15 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t) {
   // width. Of a line past the width already, the code must.
   const bool comment = n >= 2 && row[n - 1].column == doc::TRAILING;
   const uint64_t code_end = comment && (end > t.width || t.wide_as_written(row[0])) ? row[n - 1].col : end;
-  std::span<const Continuation> later = t.later(row[0].line);
   uint64_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum += pads[i];
   for (size_t k = n; k >= 1; sum -= pads[--k]) {
     if ((k == n ? end : code_end) + sum > t.width) continue;
     bool fits = std::all_of(later.begin(), later.end(), [&](const Continuation& c) {
-      const uint64_t w = t.width_at(c.start);
+      const uint64_t w = t.width_of(c);
       // A comment line already past the width passes it wherever it goes:
       // it keeps no row out of the table.
-      if (w > t.width && t.comment_at(c.start)) return true;
+      if (w > t.width && t.comment_starts(c)) return true;
       return w + moved(c, row, pads, k) <= t.width;
     });
     if (fits) return k;
@@ -159,7 +166,10 @@ class Aligner {
   // How far the line of row r moves when it hangs from an earlier row whose
   // cells are padded: 0 for a line that does not.
   uint64_t hanging_shift(size_t r);
-  bool fits(size_t r) { return fitting(rows_[r], pads(rows_[r]), t_) >= code_cells(rows_[r]); }
+  size_t fitting_cells(size_t r, std::span<const uint64_t> pads) const {
+    return fitting(rows_[r], pads, t_, end_[r], later_[r]);
+  }
+  bool fits(size_t r) { return fitting_cells(r, pads(rows_[r])) >= code_cells(rows_[r]); }
   bool all_fit();
   bool over_max_pad();
   // Settles the state of the group's rows, then pads them.
@@ -206,14 +216,17 @@ class Aligner {
 
   // The group, and per row of it:
   std::span<const Row> rows_;
-  std::vector<uint64_t> main_;          // its main column; NONE for none
-  std::vector<uint64_t> sub_;           // its sub-table, from 1; 0 for none
-  std::vector<uint64_t> marked_;        // its sub-table as marked
-  std::vector<uint8_t> marked_row_;     // it has a main mark of its own
-  std::vector<uint8_t> on_first_line_;  // and its main column on its first line
-  std::vector<uint8_t> out_;            // left out: it fits in no column from its main one on
-  std::vector<uint64_t> shift_;         // spaces given to its earlier cells
-  std::vector<uint64_t> at_main_;       // where its main cell stands before padding; NONE without one
+  std::vector<uint64_t> end_;                         // where its first line ends as printed
+  std::vector<uint64_t> tail_;                        // the width of its last cell to the end of its line
+  std::vector<std::span<const Continuation>> later_;  // the lines hanging from it
+  std::vector<uint64_t> main_;                        // its main column; NONE for none
+  std::vector<uint64_t> sub_;                         // its sub-table, from 1; 0 for none
+  std::vector<uint64_t> marked_;                      // its sub-table as marked
+  std::vector<uint8_t> marked_row_;                   // it has a main mark of its own
+  std::vector<uint8_t> on_first_line_;                // and its main column on its first line
+  std::vector<uint8_t> out_;                          // left out: it fits in no column from its main one on
+  std::vector<uint64_t> shift_;                       // spaces given to its earlier cells
+  std::vector<uint64_t> at_main_;                     // where its main cell stands before padding; NONE without one
   std::vector<uint64_t> main_pad_;
   std::vector<uint8_t> out_of_width_;  // its comment stays after its code
   // Per column, ascending: its index and the target of the rows that line
@@ -331,14 +344,14 @@ void Aligner::pad() {
     for (size_t r = 0; r < n; ++r)
       if (std::optional<size_t> i = cell(r, column)) {
         const uint64_t at = rows_[r][*i].col + shift_[r];
-        if (at + t_.width_at(rows_[r].back().offset) > t_.width) out_of_width_[r] = 1;
+        if (at + tail_[r] > t_.width) out_of_width_[r] = 1;
         else target = std::max(target.value_or(0), at);
       }
     targets_[j] = target.value_or(0);
     for (size_t r = 0; r < n; ++r)
       if (std::optional<size_t> i = cell(r, column)) {
         const uint64_t at = rows_[r][*i].col + shift_[r];
-        if (targets_[j] + t_.width_at(rows_[r].back().offset) > t_.width) out_of_width_[r] = 1;
+        if (targets_[j] + tail_[r] > t_.width) out_of_width_[r] = 1;
         if (out_of_width_[r] || at > targets_[j]) continue;
         pads(rows_[r])[*i] = targets_[j] - at;
         shift_[r] += targets_[j] - at;
@@ -353,7 +366,7 @@ uint64_t Aligner::hanging_shift(size_t r) {
   const uint64_t start = nl == std::string_view::npos ? 0 : nl + 1;
   for (size_t o = 0; o < rows_.size(); ++o) {
     if (o == r || out_[o] || rows_[o][0].line >= rows_[r][0].line) continue;
-    for (const Continuation& c : t_.later(rows_[o][0].line)) {
+    for (const Continuation& c : later_[o]) {
       if (c.start != start) continue;
       std::span<const uint64_t> p = pads(rows_[o]);
       uint64_t sum = 0;
@@ -554,12 +567,12 @@ void Aligner::toward_targets(size_t r) {
 
 void Aligner::emit_all() {
   for (size_t r = 0; r < rows_.size(); ++r)
-    if (!out_[r]) emit(rows_[r], fitting(rows_[r], pads(rows_[r]), t_));
+    if (!out_[r]) emit(rows_[r], fitting_cells(r, pads(rows_[r])));
   for (size_t r = 0; r < rows_.size(); ++r) {
     if (!out_[r]) continue;
     const Row row = rows_[r];
     toward_targets(r);
-    size_t k = fitting(row, pads(row), t_);
+    size_t k = fitting_cells(r, pads(row));
     // A row whose code cannot line up still lines up the comment that
     // trails it, when that fits.
     if (k < row.size() && row.back().column == doc::TRAILING && !columns_.empty() && columns_.back() == doc::TRAILING &&
@@ -567,7 +580,7 @@ void Aligner::emit_all() {
       std::span<uint64_t> p = pads(row);
       std::fill(p.begin(), p.end(), 0);
       p.back() = targets_.back() - row.back().col;
-      if (fitting(row, p, t_) == row.size()) k = row.size();
+      if (fitting_cells(r, p) == row.size()) k = row.size();
       else toward_targets(r);
     }
     emit(row, k);
@@ -722,6 +735,8 @@ bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t>
 }
 
 void Aligner::table(std::span<const Row> all) {
+  // A row alone lines up with nothing: every pad is zero.
+  if (all.size() < 2) return;
   const size_t from = insertions.size();
   one_group(all);
   // Lined up across its empty lines only where the output reads so; else
@@ -738,6 +753,15 @@ void Aligner::table(std::span<const Row> all) {
 
 void Aligner::one_group(std::span<const Row> all) {
   rows_ = all;
+  end_.resize(all.size());
+  tail_.resize(all.size());
+  later_.resize(all.size());
+  for (size_t r = 0; r < all.size(); ++r) {
+    end_[r] = all[r][0].col + t_.width_at(all[r][0].offset);
+    // Columns count characters from the line's start, as widths do.
+    tail_[r] = end_[r] - all[r].back().col;
+    later_[r] = t_.later(all[r][0].line);
+  }
   const uint8_t flags = all[0][0].flags;
   read_marks();
   reading_.strict = (flags & doc::STRICT) != 0;
@@ -810,7 +834,15 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   });
 
   std::sort(wide.begin(), wide.end());
-  const Text t{text, continuations, width, max_pad, wide};
+  Text t{text, continuations, width, max_pad, wide, {}, {}};
+  std::vector<uint64_t> continuation_widths(continuations.size());
+  std::vector<uint8_t> continuation_comments(continuations.size());
+  for (size_t i = 0; i < continuations.size(); ++i) {
+    continuation_widths[i] = t.width_at(continuations[i].start);
+    continuation_comments[i] = t.comment_at(continuations[i].start);
+  }
+  t.continuation_widths = continuation_widths;
+  t.continuation_comments = continuation_comments;
   std::sort(marks.begin(), marks.end());
   Aligner aligner(t, cells, std::move(marks));
   std::vector<Row> rows;

@@ -36,14 +36,24 @@ using vemra_syntax::tree::TextRange;
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// Characters of each line of `text`, by line.
-std::vector<uint64_t> line_widths(std::string_view text) {
-  std::vector<uint64_t> widths{0};
-  for (char c : text) {
-    if (c == '\n') widths.push_back(0);
-    else if (c != '\r') widths.back() += vemra_text::utf8::starts_char(c);
+// Characters of each line of `text`, by line, exact only past `width`: a
+// line of no more bytes than that is measured in bytes, as only its
+// comparison with the width is read.
+std::vector<uint64_t> line_widths(std::string_view text, uint64_t width) {
+  std::vector<uint64_t> widths;
+  widths.reserve(text.size() / 32 + 1);
+  for (size_t from = 0;;) {
+    const size_t nl = text.find('\n', from);
+    const std::string_view line = text.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from);
+    uint64_t w = line.size();
+    if (w > width) {
+      w = vemra_text::utf8::count(line);
+      for (char c : line) w -= c == '\r';
+    }
+    widths.push_back(w);
+    if (nl == std::string_view::npos) return widths;
+    from = nl + 1;
   }
-  return widths;
 }
 
 // Offsets in `text` of code that prints past the width in `printed`, one
@@ -54,10 +64,11 @@ std::vector<uint64_t> line_widths(std::string_view text) {
 // comment: a line whose code fits does not count. Both
 // texts hold the same characters outside white space; where they do not,
 // nothing is found.
+// `in_widths` and `out_widths` are the line_widths of the two texts.
 std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uint64_t width, bool fitted_only,
-                            std::span<const uint32_t> comments) {
+                            std::span<const uint32_t> comments, std::span<const uint64_t> in_widths,
+                            std::span<const uint64_t> out_widths) {
   std::vector<uint32_t> out;
-  const std::vector<uint64_t> in_widths = line_widths(text), out_widths = line_widths(printed);
   bool any = false;
   for (uint64_t w : out_widths) any |= w > width;
   if (!any) return out;
@@ -258,13 +269,16 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
       line_comments.push_back(t->range().start - static_cast<uint32_t>(bom));
   // `laid_out`: the long lines are the layout's, whose padding lines up
   // comments (text kept as written is padded by its author).
-  auto long_lines = [&](std::string_view out, bool fitted_only, bool laid_out = true) {
-    std::vector<uint32_t> at = grown(text.substr(bom), out, options.width, fitted_only,
-                                     laid_out ? std::span<const uint32_t>(line_comments) : std::span<const uint32_t>());
+  const std::vector<uint64_t> in_widths = line_widths(text.substr(bom), options.width);
+  auto long_lines = [&](std::string_view out, std::span<const uint64_t> out_widths, bool fitted_only,
+                        bool laid_out = true) {
+    std::vector<uint32_t> at =
+        grown(text.substr(bom), out, options.width, fitted_only,
+              laid_out ? std::span<const uint32_t>(line_comments) : std::span<const uint32_t>(), in_widths, out_widths);
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };
-  std::vector<uint32_t> wide = long_lines(printed, true);
+  std::vector<uint32_t> wide = long_lines(printed, line_widths(printed, options.width), true);
   // A comment on lines of its own that the layout's indentation pushes past
   // the width stays where it was written, where it fitted.
   stay = own_line_comments(root, text, wide);
@@ -281,11 +295,12 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
     printed = print(kept);
     // An item kept as written fits where it now stands, or a second pass,
     // which reads its lines as too wide, lays it out.
-    const std::vector<uint32_t> as_written = long_lines(printed, true, false);
+    const std::vector<uint64_t> out_widths = line_widths(printed, options.width);
+    const std::vector<uint32_t> as_written = long_lines(printed, out_widths, true, false);
     const size_t dropped = std::erase_if(kept, [&](const TextRange& r) {
       return std::any_of(as_written.begin(), as_written.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
     });
-    std::vector<uint32_t> now = long_lines(printed, true);
+    std::vector<uint32_t> now = long_lines(printed, out_widths, true);
     const std::vector<uint32_t> more = own_line_comments(root, text, now);
     const size_t had = stay.size();
     std::vector<uint32_t> merged;
