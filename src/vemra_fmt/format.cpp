@@ -34,7 +34,11 @@ namespace {
 using vemra_syntax::tree::SyntaxNode;
 using vemra_syntax::tree::TextRange;
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool blank(char c) {
+  static constexpr uint64_t BLANKS =
+      1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull << '\f' | 1ull << '\v';
+  return static_cast<unsigned char>(c) <= ' ' && (BLANKS >> static_cast<unsigned char>(c) & 1) != 0;
+}
 
 // Characters of each line of `text`, by line, exact only past `width`: a
 // line of no more bytes than that is measured in bytes, as only its
@@ -74,47 +78,52 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
   if (!any) return out;
   size_t i = 0, in_line = 0;
   size_t out_line = 0;
-  // Of the current printed line, when it is long (else NONE).
+  // Of a long printed line, where its code starts in `text`.
   static constexpr uint32_t NONE = std::numeric_limits<uint32_t>::max();
-  uint32_t first = NONE;
-  bool fitted = true;         // every source line it takes from fitted
-  uint64_t column = 0;        // characters before this one on the printed line
-  bool code = false;          // the printed line holds code before this
-  bool comment_fits = false;  // a line comment trails code that fits
   size_t next_comment = 0;
-  auto end_line = [&] {
-    if (first != NONE && fitted && !comment_fits) out.push_back(first);
-    first = NONE;
-    fitted = true;
-    column = 0;
-    code = comment_fits = false;
-  };
-  for (char c : printed) {
-    if (c == '\n') {
-      end_line();
-      ++out_line;
-      continue;
-    }
-    if (blank(c)) {
-      column += c != '\r';
-      continue;
-    }
+  // The next character of `text` outside white space, which must be `c`.
+  auto match = [&](char c) {
     for (; i < text.size() && blank(text[i]); ++i)
       if (text[i] == '\n') ++in_line;
-    if (i >= text.size() || text[i] != c) return {};
-    while (next_comment < comments.size() && comments[next_comment] < i) ++next_comment;
-    if (next_comment < comments.size() && comments[next_comment] == i && code && !comment_fits)
-      comment_fits = column <= width + 1;
-    if (out_widths[out_line] > width) {
-      if (first == NONE) first = static_cast<uint32_t>(i);
-      fitted &= !fitted_only || in_widths[in_line] <= width;
+    return i < text.size() && text[i] == c;
+  };
+  for (size_t from = 0;; ++out_line) {
+    const size_t nl = printed.find('\n', from);
+    const std::string_view line =
+        printed.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from);
+    if (out_widths[out_line] <= width) {
+      // A line within the width: only followed through the text.
+      for (char c : line) {
+        if (blank(c)) continue;
+        if (!match(c)) return {};
+        ++i;
+      }
+    } else {
+      uint32_t first = NONE;
+      bool fitted = true;         // every source line it takes from fitted
+      uint64_t column = 0;        // characters before this one on the line
+      bool code = false;          // the line holds code before this
+      bool comment_fits = false;  // a line comment trails code that fits
+      for (char c : line) {
+        if (blank(c)) {
+          column += c != '\r';
+          continue;
+        }
+        if (!match(c)) return {};
+        while (next_comment < comments.size() && comments[next_comment] < i) ++next_comment;
+        if (next_comment < comments.size() && comments[next_comment] == i && code && !comment_fits)
+          comment_fits = column <= width + 1;
+        if (first == NONE) first = static_cast<uint32_t>(i);
+        fitted &= !fitted_only || in_widths[in_line] <= width;
+        code = true;
+        column += vemra_text::utf8::starts_char(c);
+        ++i;
+      }
+      if (first != NONE && fitted && !comment_fits) out.push_back(first);
     }
-    code = true;
-    column += vemra_text::utf8::starts_char(c);
-    ++i;
+    if (nl == std::string_view::npos) return out;
+    from = nl + 1;
   }
-  end_line();
-  return out;
 }
 
 // The kinds whose children the layout places as a sequence of items.
