@@ -271,19 +271,27 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   const size_t bom = text.starts_with(BOM) ? BOM.size() : 0;
   // Where no layout keeps within the width what fitted in it as written,
   // the item keeps its author's line breaks.
-  // Where line comments start, from after the byte order mark.
-  std::vector<uint32_t> line_comments;
-  for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t; t = t->next_token())
-    if (t->kind() == SyntaxKind::LINE_COMMENT && t->range().start >= bom)
-      line_comments.push_back(t->range().start - static_cast<uint32_t>(bom));
+  // Where line comments start, from after the byte order mark: found on
+  // the first print with a line past the width, as most have none.
+  std::optional<std::vector<uint32_t>> line_comments;
+  auto comments_at = [&]() -> std::span<const uint32_t> {
+    if (!line_comments) {
+      line_comments.emplace();
+      for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t; t = t->next_token())
+        if (t->kind() == SyntaxKind::LINE_COMMENT && t->range().start >= bom)
+          line_comments->push_back(t->range().start - static_cast<uint32_t>(bom));
+    }
+    return *line_comments;
+  };
   // `laid_out`: the long lines are the layout's, whose padding lines up
   // comments (text kept as written is padded by its author).
   const std::vector<uint64_t> in_widths = line_widths(text.substr(bom), options.width);
   auto long_lines = [&](std::string_view out, std::span<const uint64_t> out_widths, bool fitted_only,
                         bool laid_out = true) {
-    std::vector<uint32_t> at =
-        grown(text.substr(bom), out, options.width, fitted_only,
-              laid_out ? std::span<const uint32_t>(line_comments) : std::span<const uint32_t>(), in_widths, out_widths);
+    std::vector<uint32_t> at;
+    if (std::none_of(out_widths.begin(), out_widths.end(), [&](uint64_t w) { return w > options.width; })) return at;
+    at = grown(text.substr(bom), out, options.width, fitted_only,
+               laid_out ? comments_at() : std::span<const uint32_t>(), in_widths, out_widths);
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };
