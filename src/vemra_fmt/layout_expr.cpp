@@ -111,15 +111,33 @@ struct Mark {
 // whose code spans lines is left out, and so are marks elsewhere: a first
 // pass leaves a row that does not fit where it prints, and the next pass
 // must read the table again. A table lined up with no padding reads as
-// shared, not wide.
+// shared, not wide, and only where it would with its code spaced as the
+// layout spaces it (one blank for each run of them): padding inside the
+// code, which the layout drops, lines nothing up on the next pass.
 struct Lined {
   bool shared = false, wide = false;
 };
 
+// Characters of `s` with each run of blanks counted as one.
+uint64_t spaced_width(std::string_view s) {
+  uint64_t n = 0;
+  bool blank = false;
+  for (char c : s) {
+    const bool b = c == ' ' || c == '\t';
+    if (!b || !blank) n += vemra_text::utf8::starts_char(c);
+    blank = b;
+  }
+  return n;
+}
+
 Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines& lines,
                std::optional<std::pair<uint64_t, bool>> more = std::nullopt) {
-  std::vector<std::pair<uint64_t, bool>> at;  // column, reached across a wide gap
-  if (more) at.push_back(*more);
+  std::vector<std::pair<uint64_t, bool>> at;      // column, reached across a wide gap
+  std::vector<std::pair<uint64_t, bool>> spaced;  // the same with the code spaced as laid out
+  if (more) {
+    at.push_back(*more);
+    spaced.push_back(*more);
+  }
   for (const Mark& m : marks) {
     const uint32_t from = m.from.range().start, mark = m.mark.range().start;
     if (from >= mark || text.substr(from, mark - from).find('\n') != std::string_view::npos) continue;
@@ -127,18 +145,29 @@ Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines&
     const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
     const bool wide = g.size() >= 2 || g == "\t";
     std::optional<SyntaxToken> code = gap && gap->kind() == K::WHITESPACE ? gap->prev_token() : gap;
-    if (wide || !code) at.emplace_back(lines.at(mark).display, wide);
-    else at.emplace_back(lines.at(code->range().end).display + 1, false);
+    if (wide || !code) {
+      at.emplace_back(lines.at(mark).display, wide);
+      spaced.push_back(at.back());
+      continue;
+    }
+    const uint32_t end = code->range().end;
+    at.emplace_back(lines.at(end).display + 1, false);
+    spaced.emplace_back(lines.at(from).display + spaced_width(text.substr(from, end - from)) + 1, false);
   }
-  std::sort(at.begin(), at.end());
-  Lined out;
-  for (size_t i = 0, j = 0; i < at.size(); i = j) {
-    bool wide = false;
-    for (j = i; j < at.size() && at[j].first == at[i].first; ++j) wide = wide || at[j].second;
-    if (j - i < 2) continue;
-    out.shared = true;
-    out.wide = out.wide || wide;
-  }
+  auto read = [](std::vector<std::pair<uint64_t, bool>>& columns) {
+    std::sort(columns.begin(), columns.end());
+    Lined out;
+    for (size_t i = 0, j = 0; i < columns.size(); i = j) {
+      bool wide = false;
+      for (j = i; j < columns.size() && columns[j].first == columns[i].first; ++j) wide = wide || columns[j].second;
+      if (j - i < 2) continue;
+      out.shared = true;
+      out.wide = out.wide || wide;
+    }
+    return out;
+  };
+  Lined out = read(at);
+  if (out.shared && !out.wide) out.shared = read(spaced).shared;
   return out;
 }
 

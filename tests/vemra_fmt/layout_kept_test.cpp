@@ -77,6 +77,9 @@ std::span<const Case> kept() {
        "  parameter Q = pkg::Clr  |\n                pkg::Incr|\n                pkg::Set\n) ();\nendmodule\n",
        "module m #(\n  parameter P = pkg::Clr | pkg::Incr | pkg::Set,\n  parameter Q = pkg::Clr  |\n"
        "                pkg::Incr |\n                pkg::Set\n) ();\nendmodule\n"},
+      {"operators lined up only by padding inside their operands read as the operands print: not lined up",
+       "module m;\nassign g = a   == b &&\n           ccc == d &&\n           e   == f;\nendmodule\n",
+       "module m;\n  assign g = a == b && ccc == d && e == f;\nendmodule\n"},
       {"a conditional broken before ? and : keeps those breaks",
        "module m;\n  assign x = tag_i\n      ? a & b & c\n      : d & e & f;\nendmodule\n",
        "module m;\n  assign x = tag_i\n             ? a & b & c\n             : d & e & f;\nendmodule\n"},
