@@ -137,6 +137,7 @@ class Aligner {
  private:
   static constexpr uint64_t NONE = UINT64_MAX;
   static constexpr uint64_t SECOND_NAME = 6;  // the column of doc::LINED_NAMES
+  static constexpr uint64_t VALUE = 3;        // the column of doc::LINED_VALUE
   // The bucket of a cell whose row lines it up with every row that does.
   static constexpr uint64_t GLOBAL = UINT64_MAX - 1;
 
@@ -191,8 +192,7 @@ class Aligner {
   // there; false when it has no cell of it.
   bool at_of(size_t r, uint64_t c, uint64_t& at, bool& padded);
   // Whether the output reads as lined up across its empty lines, as the
-  // layout reads it: one block at least with every row in the table padded
-  // in one column.
+  // layout reads it (below).
   bool lined_across();
 
   // How a table reads: lined up by hand or not, which columns, and in which
@@ -602,12 +602,13 @@ bool Aligner::at_of(size_t r, uint64_t c, uint64_t& at, bool& padded) {
 }
 
 bool Aligner::lined_across() {
-  // Of one block at least, every row in the table padded in one column: a
-  // block lined up on its own leaves its widest row unpadded in each
-  // column. A row left out of the table counts for nothing.
-  for (size_t b = 0; b < rows_.size();) {
-    size_t e = b;
-    while (e < rows_.size() && rows_[e][0].block == rows_[b][0].block) ++e;
+  // Across some empty line the rows on either side have their main column,
+  // and the `=` of their values where both have one, at one place; and the
+  // rows of one of the two blocks are all padded in one column: a block
+  // lined up on its own leaves its widest row unpadded in each column. A
+  // row left out of the table counts for nothing in a block, and lines up
+  // with no row across.
+  auto padded_block = [&](size_t b, size_t e) {
     for (const Cell& c : rows_[b]) {
       bool all = true, any = false;
       for (size_t r = b; r < e && all; ++r) {
@@ -619,8 +620,30 @@ bool Aligner::lined_across() {
       }
       if (all && any) return true;
     }
-    b = e;
+    return false;
+  };
+  auto beside = [&](size_t u, size_t d) {
+    if (out_[u] || out_[d] || main_[u] == NONE || main_[d] == NONE) return false;
+    uint64_t at_u = 0, at_d = 0;
+    bool padded = false;
+    if (!at_of(u, main_[u], at_u, padded) || !at_of(d, main_[d], at_d, padded) || at_u != at_d) return false;
+    return !at_of(u, VALUE, at_u, padded) || !at_of(d, VALUE, at_d, padded) || at_u == at_d;
+  };
+  auto block_end = [&](size_t b) {
+    size_t e = b;
+    while (e < rows_.size() && rows_[e][0].block == rows_[b][0].block) ++e;
+    return e;
+  };
+  // A row past the width once padded keeps the next reading from lining
+  // the blocks up as one: it reads each on its own.
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    std::span<const uint64_t> d = done(rows_[r]);
+    uint64_t w = end_[r];
+    for (uint64_t p : d) w += p;
+    if (w > t_.width) return false;
   }
+  for (size_t b = 0, e = block_end(0); e < rows_.size(); b = e, e = block_end(e))
+    if (beside(e - 1, e) && (padded_block(b, e) || padded_block(e, block_end(e)))) return true;
   return false;
 }
 

@@ -147,6 +147,18 @@ std::span<const Case> kept() {
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n\n  // Data\n"
        "  input  logic [31:0] data_i,\n  output logic        valid_o,\n  output logic [31:0] data_o\n);\nendmodule\n",
        nullptr},
+      {"groups lined up as one table line up each on its own where a padded row would pass the width",
+       "module m (\n  input  logic             clk_i,\n  input  logic             rst_ni,\n\n"
+       "  input  logic [Width-1:0] wdata_i,\n"
+       "  output logic [Width-1:0] rdata_o // Read data, returned one cycle after req_i is high, and so on.\n"
+       ");\nendmodule\n",
+       nullptr},
+      {"groups lined up only through a name after a comment, which is not padded, line up each on its own",
+       "module m (\n  input  logic          clk_i,\n  input  logic          rst_ni,\n\n"
+       "  input  logic/*c*/     valid_i,\n  output logic          ready_o,\n\n  input  logic          rsp_valid_i,\n"
+       "  output data_t         rsp_o\n);\nendmodule\n",
+       "module m (\n  input logic clk_i,\n  input logic rst_ni,\n\n  input  logic /*c*/ valid_i,\n"
+       "  output logic ready_o,\n\n  input  logic  rsp_valid_i,\n  output data_t rsp_o\n);\nendmodule\n"},
       {"groups that line up only as each lines up on its own stay apart",
        "module m (\n  input         clk_i,\n  /* c */ input reset_i,\n\n  input          en_i,\n"
        "  output [10:0] id_o\n);\nendmodule\n",
