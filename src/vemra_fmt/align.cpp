@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "vemra_fmt/doc.hpp"
@@ -236,6 +235,8 @@ class Aligner {
   // column.
   std::vector<uint64_t> bucket_target_, main_target_;
   std::vector<std::pair<uint64_t, size_t>> order_;  // scratch
+  std::vector<uint64_t> scratch_;
+  std::vector<uint8_t> fit_;
   bool strict_ = false, comments_only_ = false;
   // The rows form one table (with the rows that left it), not sub-tables.
   bool single_ = true;
@@ -400,7 +401,8 @@ bool Aligner::dissolve() {
   // A sub-table reads as one on the next pass only with two rows or more
   // at its main column.
   const size_t n = rows_.size();
-  std::vector<uint64_t> count(main_target_.size(), 0);
+  std::vector<uint64_t>& count = scratch_;
+  count.assign(main_target_.size(), 0);
   for (size_t r = 0; r < n; ++r)
     if (!out_[r] && sub_[r] != 0 && at_main_[r] != NONE) ++count[sub_[r]];
   bool changed = false, any = false;
@@ -505,7 +507,8 @@ void Aligner::solve() {
       comments_only_ = true;
       continue;
     }
-    std::vector<uint8_t> fit(rows_.size(), 1);
+    std::vector<uint8_t>& fit = fit_;
+    fit.assign(rows_.size(), 1);
     size_t kept = 0, failing = 0;
     bool freed = false;
     for (size_t r = 0; r < rows_.size(); ++r) {
@@ -705,7 +708,8 @@ bool Aligner::read(Reading& out) {
   // The sub-tables: the rows whose main column stands at one place.
   const size_t n = rows_.size();
   out.subs.assign(n, 0);
-  std::vector<uint64_t> at(n, NONE);
+  std::vector<uint64_t>& at = scratch_;
+  at.assign(n, NONE);
   for (size_t r = 0; r < n; ++r) {
     if (!marked_row_[r]) continue;
     uint64_t shift = 0;
@@ -747,14 +751,24 @@ bool Aligner::read(Reading& out) {
 bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b) {
   // The same rows together, whatever the numbers: the numbers of one match
   // those of the other one to one. One pass, as a table may have many rows.
-  std::unordered_map<uint64_t, uint64_t> to_b, to_a;
+  // Most readings come back numbered alike.
+  if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return true;
+  std::vector<std::pair<uint64_t, uint64_t>> pairs;
   for (size_t r = 0; r < a.size(); ++r) {
     if ((a[r] == 0) != (b[r] == 0)) return false;
-    if (a[r] == 0) continue;
-    if (to_b.try_emplace(a[r], b[r]).first->second != b[r] || to_a.try_emplace(b[r], a[r]).first->second != a[r])
-      return false;
+    if (a[r] != 0) pairs.emplace_back(a[r], b[r]);
   }
-  return true;
+  // Each number of one side pairs with one number of the other.
+  auto one_to_one = [&] {
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (size_t i = 1; i < pairs.size(); ++i)
+      if (pairs[i].first == pairs[i - 1].first) return false;
+    return true;
+  };
+  if (!one_to_one()) return false;
+  for (auto& [x, y] : pairs) std::swap(x, y);
+  return one_to_one();
 }
 
 void Aligner::table(std::span<const Row> all) {
