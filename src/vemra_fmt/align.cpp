@@ -238,6 +238,9 @@ class Aligner {
   std::vector<uint64_t> scratch_;
   std::vector<uint8_t> fit_;
   bool strict_ = false, comments_only_ = false;
+  // Some padding passed `max_pad` while not strict: only then does being
+  // strict change a decision.
+  bool max_pad_hit_ = false;
   // The rows form one table (with the rows that left it), not sub-tables.
   bool single_ = true;
   // A column whose cells are not padded; ROW, which no cell has here, for
@@ -391,7 +394,7 @@ bool Aligner::over_max_pad() {
     if (out_[r]) continue;
     std::span<const uint64_t> p = pads(rows_[r]);
     for (size_t i = 0; i < rows_[r].size(); ++i)
-      if (rows_[r][i].column != doc::TRAILING && p[i] > t_.max_pad) return true;
+      if (rows_[r][i].column != doc::TRAILING && p[i] > t_.max_pad) return max_pad_hit_ = true;
   }
   return false;
 }
@@ -728,7 +731,11 @@ bool Aligner::read(Reading& out) {
   std::stable_sort(order_.begin(), order_.end());
   bool shared = false;
   for (size_t o = 0; o + 1 < order_.size(); ++o) shared |= order_[o].first == order_[o + 1].first;
-  out.single = !out.strict || !shared;
+  // Rows all at one place form one table, as they do where none shares its
+  // place: the next reading tells sub-tables apart only where there are two
+  // places or more.
+  const bool one_place = !order_.empty() && order_.front().first == order_.back().first;
+  out.single = !out.strict || !shared || one_place;
   uint64_t next = 0;
   for (size_t o = 0; o < order_.size(); ++o) {
     const auto [a, r] = order_[o];
@@ -824,9 +831,18 @@ void Aligner::one_group(std::span<const Row> all) {
     out_.assign(rows_.size(), 0);
     single_ = reading_.single;
     sub_ = reading_.subs;
+    max_pad_hit_ = false;
     solve();
     emit_all();
     if (round + 1 == ROUNDS || read(next)) return;
+    // An output that reads as lined up by hand where the layout read none,
+    // and otherwise alike, is what the strict reading makes too, as no
+    // padding passed `max_pad`: the next pass makes it again.
+    if (!max_pad_hit_ && next.strict && !reading_.strict && next.comments_only == reading_.comments_only &&
+        next.lined_second == reading_.lined_second && next.lined_main == reading_.lined_main &&
+        next.lined_value == reading_.lined_value && next.lined_names == reading_.lined_names &&
+        next.single == reading_.single && same_tables(next.subs, reading_.subs))
+      return;
     std::swap(reading_, next);
     insertions.resize(from);
   }
