@@ -221,6 +221,12 @@ Children significant_children(const SyntaxNode& node) {
   return out;
 }
 
+std::optional<SyntaxElement> significant_child(const SyntaxNode& node, size_t index) {
+  for (const SyntaxElement& e : node.children_with_tokens())
+    if (significant(e.kind()) && index-- == 0) return e;
+  return std::nullopt;
+}
+
 bool is_arg_list(const SyntaxNode& node, SyntaxKind kind) {
   Children c = significant_children(node);
   if (c.size() < 2 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return false;
@@ -231,8 +237,8 @@ bool is_arg_list(const SyntaxNode& node, SyntaxKind kind) {
 
 bool is_empty_stmt(const SyntaxNode& node) {
   if (node.kind() != K::EXPR_STMT) return false;
-  Children c = significant_children(node);
-  return c.size() == 1 && is_token(c[0], K::SEMICOLON);
+  const std::optional<SyntaxElement> only = significant_child(node, 0);
+  return only && is_token(*only, K::SEMICOLON) && !significant_child(node, 1);
 }
 
 Doc blank_line_before(const SyntaxToken& token) {

@@ -477,6 +477,8 @@ class Children {
 
 // The child elements that are not white space, comments or directive trivia.
 Children significant_children(const SyntaxNode& node);
+// The one at `index` of them, found without gathering the others.
+std::optional<SyntaxElement> significant_child(const SyntaxNode& node, size_t index);
 
 // In the children of a typedef's type, where its second column starts:
 // the first packed dimension, or the `#` of its parameter values.

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace vemra_fmt::runs {
@@ -29,13 +31,6 @@ bool bounds_argument(const SyntaxNode& call, const SyntaxToken& t) {
   if (p.kind() != K::MACRO_ARG) return true;
   std::optional<SyntaxToken> first = first_significant(p);
   return first && *first == t;
-}
-
-// The name of a macro call ("`name"); empty for any other node.
-std::string_view macro_name(const SyntaxNode& n) {
-  if (n.kind() != K::MACRO_CALL) return {};
-  std::optional<SyntaxToken> t = first_significant(n);
-  return t ? t->text() : std::string_view();
 }
 
 // Which items share an alignment table. Class 0 and 1 join only items with
@@ -69,10 +64,8 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::EXPR_STMT: {
       // Assignment statements line up with those of the same operator.
       std::optional<SyntaxNode> first = n->first_child();
-      if (first && first->kind() == K::ASSIGNMENT) {
-        Children c = significant_children(*first);
-        if (c.size() >= 2) return RunKey{1, c[1].kind()};
-      }
+      if (first && first->kind() == K::ASSIGNMENT)
+        if (std::optional<SyntaxElement> op = significant_child(*first, 1)) return RunKey{1, op->kind()};
       return RunKey{2, K::LAST};
     }
     // An `if` whose statement follows its condition on the line.
@@ -138,85 +131,144 @@ bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Do
   return false;
 }
 
-// Where a row has the column that the rules line up only where its author
-// did: the declared name of a typedef, the statement of a case item or a
-// labelled statement after its colon, the statement of an `if` without
-// `else` after its condition, the packed dimensions of a declaration's
-// type.
-std::optional<SyntaxToken> anchor(const SyntaxNode& row) {
-  Children c = significant_children(row);
-  switch (row.kind()) {
-    case K::TYPEDEF:
-      if (c.size() >= 3 && c[c.size() - 2].kind() == K::DECLARATOR)
-        return first_significant(*c[c.size() - 2].as_node());
-      return std::nullopt;
-    case K::CASE_ITEM:
-    case K::LABELED_STMT:
-      if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON)
-        return first_significant(*c.back().as_node());
-      return std::nullopt;
-    case K::IF_STMT:
-      if (std::optional<SyntaxNode> then = if_body(row)) return first_significant(*then);
-      return std::nullopt;
-    case K::PORT:
-    case K::VAR_DECL:
-    case K::STRUCT_MEMBER:
-    case K::PARAM_DECL:
-      for (const SyntaxElement& e : c) {
-        if (e.kind() != K::TYPE_REF) continue;
-        Children t = significant_children(*e.as_node());
-        for (size_t i = 1; i < t.size(); ++i)
-          if (t[i].kind() == K::DIMENSION && t[i - 1].kind() != K::DIMENSION) return first_significant(*t[i].as_node());
-        return std::nullopt;
-      }
-      return std::nullopt;
-    default: return std::nullopt;
+// What the reading looks at in one row, found once per row: its first
+// token, where its first line ends, and the tokens that stand in the
+// columns it may line up.
+struct Row {
+  SyntaxNode node;
+  std::optional<SyntaxToken> first;
+  // The first line feed after `first`, or the row's end where it has none.
+  uint32_t line_end = 0;
+  // The column the rules line up only where its author did: the declared
+  // name of a typedef, the statement of a case item or a labelled statement
+  // after its colon, the statement of an `if` without `else` after its
+  // condition, the packed dimensions of a declaration's type.
+  std::optional<SyntaxToken> anchor;
+  // The colon of a case item, which the rules glue to its label unless its
+  // author lined the colons up.
+  std::optional<SyntaxToken> colon;
+  // Where its main column starts: the first declared name, the statement of
+  // a case item, the operator of an assignment, the `=` of an enum constant
+  // or bins.
+  std::optional<SyntaxToken> main;
+  // Of a declaration: the `=` of its first name's value, how many names it
+  // declares, and the second of them.
+  std::optional<SyntaxToken> value;
+  size_t names = 0;
+  std::optional<SyntaxToken> second;
+  // Of a typedef: the packed dimensions or parameter values of its type
+  // (typedef_second).
+  std::optional<SyntaxToken> dims;
+
+  // Whether `t`, a token of the row, stands on the row's first line.
+  bool on_first_line(const SyntaxToken& t) const {
+    return first && t.range().start >= first->range().start && t.range().start <= line_end;
   }
+};
+
+std::optional<SyntaxToken> first_of(const SyntaxElement& e) {
+  return e.is_token() ? e.as_token() : first_significant(*e.as_node());
 }
 
-// The colon of a case item, which the rules glue to its label unless its
-// author lined the colons up.
-std::optional<SyntaxToken> colon(const SyntaxNode& row) {
-  if (row.kind() != K::CASE_ITEM) return std::nullopt;
-  Children c = significant_children(row);
-  if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON) return c[c.size() - 2].as_token();
+// The first packed dimension set apart from the type before it.
+std::optional<SyntaxToken> packed_dims(const SyntaxNode& type) {
+  Children t = significant_children(type);
+  for (size_t i = 1; i < t.size(); ++i)
+    if (t[i].kind() == K::DIMENSION && t[i - 1].kind() != K::DIMENSION) return first_significant(*t[i].as_node());
   return std::nullopt;
 }
 
-// Where the main column of a row starts: the first declared name, the
-// statement of a case item, the operator of an assignment, the `=` of an
-// enum constant or bins.
-std::optional<SyntaxToken> main_anchor(const SyntaxNode& row) {
-  Children c = significant_children(row);
-  switch (row.kind()) {
+// The `=` among the children of `n`.
+std::optional<SyntaxToken> equals_of(const SyntaxNode& n) {
+  std::optional<SyntaxToken> eq;
+  for (const SyntaxElement& x : n.children_with_tokens())
+    if (x.kind() == K::EQ) eq = x.as_token();
+  return eq;
+}
+
+Row row_of(const SyntaxNode& n, std::string_view text) {
+  Row r;
+  r.node = n;
+  r.first = first_significant(n);
+  if (r.first) {
+    const uint32_t from = r.first->range().start, end = n.range().end;
+    const void* nl = std::memchr(text.data() + from, '\n', end - from);
+    r.line_end = nl ? static_cast<uint32_t>(static_cast<const char*>(nl) - text.data()) : end;
+  }
+  switch (n.kind()) {
     case K::PORT:
-    case K::PARAM_DECL:
     case K::VAR_DECL:
     case K::STRUCT_MEMBER:
-      for (const SyntaxElement& e : c)
-        if (e.kind() == K::DECLARATOR) return first_significant(*e.as_node());
-      return std::nullopt;
-    case K::TYPEDEF:
+    case K::PARAM_DECL: {
+      bool typed = false;
+      for (const SyntaxElement& e : significant_children(n))
+        if (e.kind() == K::TYPE_REF && !typed) {
+          typed = true;
+          r.anchor = packed_dims(*e.as_node());
+        } else if (e.kind() == K::DECLARATOR && ++r.names <= 2) {
+          const SyntaxNode d = *e.as_node();
+          (r.names == 1 ? r.main : r.second) = first_significant(d);
+          if (r.names == 1) r.value = equals_of(d);
+        }
+      break;
+    }
+    case K::TYPEDEF: {
+      Children c = significant_children(n);
+      if (c.size() >= 3 && c[c.size() - 2].kind() == K::DECLARATOR)
+        r.anchor = r.main = first_significant(*c[c.size() - 2].as_node());
+      for (const SyntaxNode& t : n.children())
+        if (t.kind() == K::TYPE_REF) {
+          Children tc = significant_children(t);
+          if (std::optional<size_t> k = typedef_second(tc)) r.dims = first_of(tc[*k]);
+        }
+      break;
+    }
     case K::CASE_ITEM:
-    case K::LABELED_STMT:
-    case K::IF_STMT: return anchor(row);
+    case K::LABELED_STMT: {
+      Children c = significant_children(n);
+      if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON) {
+        r.anchor = r.main = first_significant(*c.back().as_node());
+        if (n.kind() == K::CASE_ITEM) r.colon = c[c.size() - 2].as_token();
+      }
+      break;
+    }
+    case K::IF_STMT:
+      if (std::optional<SyntaxNode> then = if_body(n)) r.anchor = r.main = first_significant(*then);
+      break;
     case K::ENUM_VARIANT:
     case K::BINS:
-      for (const SyntaxElement& e : c)
-        if (e.kind() == K::EQ) return e.as_token();
-      return std::nullopt;
+      for (const SyntaxElement& e : n.children_with_tokens())
+        if (e.kind() == K::EQ) {
+          r.main = e.as_token();
+          break;
+        }
+      break;
     case K::CONTINUOUS_ASSIGN:
     case K::PROCEDURAL_ASSIGN:
     case K::EXPR_STMT:
-      for (const SyntaxElement& e : c)
-        if (e.kind() == K::ASSIGNMENT) {
-          Children a = significant_children(*e.as_node());
-          return a.size() >= 2 && a[1].is_token() ? a[1].as_token() : std::nullopt;
+      for (const SyntaxNode& a : n.children())
+        if (a.kind() == K::ASSIGNMENT) {
+          std::optional<SyntaxElement> op = significant_child(a, 1);
+          if (op && op->is_token()) r.main = op->as_token();
+          break;
         }
-      return std::nullopt;
-    default: return std::nullopt;
+      break;
+    default: break;
   }
+  return r;
 }
+
+// The white space right before `t`; empty where there is none.
+std::string_view gap_before(const std::optional<SyntaxToken>& t) {
+  std::optional<SyntaxToken> gap = t ? t->prev_token() : std::nullopt;
+  return gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
+}
+
+// A gap the author widened: two characters or more, or a tab.
+bool widened(std::string_view gap) { return gap.size() >= 2 || gap == "\t"; }
+
+// ... and on one line.
+bool widened_on_line(std::string_view gap) { return gap.find('\n') == std::string_view::npos && widened(gap); }
 
 // Items whose code starts after a label and its colon, or after an `if`'s
 // condition: they line up that code only as their author did, as it
@@ -230,6 +282,78 @@ size_t row_count(const SyntaxNode& node) {
   if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN)
     for (const SyntaxNode& c : node.children()) n += c.kind() == K::ASSIGNMENT;
   return std::max<size_t>(n, 1);
+}
+
+// What a byte is to may_hold_padding.
+enum class Byte : uint8_t { OTHER, BLANK, LINE_FEED, SUSPECT };
+constexpr std::array<Byte, 256> BYTES = [] {
+  std::array<Byte, 256> b{};
+  b[' '] = b['\r'] = Byte::BLANK;
+  b['\n'] = Byte::LINE_FEED;
+  for (unsigned char c : {'\t', '/', '"', '\\', '`'}) b[c] = Byte::SUSPECT;
+  for (size_t c = 0x80; c < 0x100; ++c) b[c] = Byte::SUSPECT;
+  return b;
+}();
+
+// Whether the text from `from` to the first line feed, or to `to`, may hold
+// a gap aligned_by_hand reads as padding: a tab, two blanks in a row, or a
+// character that may start a token spanning lines (a comment, a string, a
+// directive, an escaped name, white space of other scripts), after which
+// the walk of tokens may go on past that line feed. A line without any of
+// these is read without walking its tokens.
+bool may_hold_padding(std::string_view text, uint32_t from, uint32_t to) {
+  bool blank = false;
+  for (uint32_t i = from; i < to; ++i) {
+    const Byte b = BYTES[static_cast<unsigned char>(text[i])];
+    if (b == Byte::OTHER) {
+      blank = false;
+    } else if (b == Byte::BLANK) {
+      if (blank) return true;
+      blank = true;
+    } else {
+      return b == Byte::SUSPECT;
+    }
+  }
+  return false;
+}
+
+// aligned_by_hand of a node whose first token is `first`, reading the text
+// first where it is given.
+bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::string_view text) {
+  // The later assignments of a statement are rows of their own.
+  if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN) {
+    bool later = false;
+    for (const SyntaxNode& c : node.children())
+      if (c.kind() == K::ASSIGNMENT) {
+        if (later && padded(c, first_significant(c), text)) return true;
+        later = true;
+      }
+  }
+  std::optional<SyntaxToken> t = first;
+  if (!t || (!text.empty() && !may_hold_padding(text, t->range().start, node.range().end))) return false;
+  const std::optional<SyntaxToken> last = last_significant(node);
+  if (!last) return false;
+  bool after_code = false;
+  for (; t; t = t->next_token()) {
+    const K k = t->kind();
+    if (k == K::WHITESPACE) {
+      const std::string_view s = t->text();
+      // Cells lie on a row's first line; what follows lines up in tables of
+      // its own.
+      if (s.find('\n') != std::string_view::npos) return false;
+      if (after_code && widened(s)) {
+        std::optional<SyntaxToken> next = t->next_token();
+        if (next && next->kind() != K::LINE_COMMENT && next->kind() != K::BLOCK_COMMENT &&
+            next->range().end <= last->range().end && (node.kind() != K::MACRO_CALL || bounds_argument(node, *next)))
+          return true;
+      }
+      after_code = false;
+    } else {
+      after_code = k != K::LINE_COMMENT && k != K::BLOCK_COMMENT;
+    }
+    if (*t == *last) break;
+  }
+  return false;
 }
 
 // Reads one list's runs: the state of the run open while the items are
@@ -256,20 +380,38 @@ class Reader {
     size_t item;
     uint64_t column;
   };
+  // A row of the open run: the tokens of the columns it may line up with
+  // its neighbours', in the order they stand in the text. They are
+  // measured only where the run turns out lined up by hand (close), as
+  // nothing else reads them.
+  struct Cells {
+    size_t item = 0;
+    std::optional<SyntaxToken> colon, anchor;
+    // Its main column where it may line up (main_at), and whether its colon
+    // may: that is the main column where the colons are lined up.
+    std::optional<SyntaxToken> main;
+    bool colon_main = false;
+    // The `=` of a declaration of one variable, whose value the rules line
+    // up only where its author did; the second of several names a
+    // declaration declares on its first line, likewise.
+    std::optional<SyntaxToken> value, name;
+  };
 
   // A semicolon after a statement that does not end in one (`end;`,
   // `join_none;`, a macro call used as a statement) stays on its line, as
   // does a second one the author put there; like a separator, it does not
   // break a run.
   bool glued(size_t i) const;
+  // Whether an empty line stands before row i (of the list's elements).
+  bool blank_before_row(size_t i, const Row& row) const;
   // Whether item i joins the open run: of its key, with no empty line
   // before it, so that each table is one block the author did or did not
   // line up, unless the author lined up its main column with the row's
   // before the empty line.
-  bool joins(size_t i, const RunKey& key);
+  bool joins(size_t i, const RunKey& key, const Row& row);
   // Where the main column of a row stands on its first line; none where it
   // starts a later line.
-  std::optional<Place> main_place(const SyntaxNode& row);
+  std::optional<Place> main_place(const Row& row);
   // The columns two rows on either side of an empty line must share to line
   // up across it: the main one, and the `=` of their values where both
   // have one.
@@ -277,12 +419,12 @@ class Reader {
     Place main;
     std::optional<uint64_t> value;
   };
-  std::optional<Columns> row_columns(const SyntaxNode& row);
+  std::optional<Columns> row_columns(const Row& row);
   static bool lined_with(const std::optional<Columns>& a, const std::optional<Columns>& b);
   // Of a row, which of its main column (1), its type (2), the `=` of its
   // value (4) and the comment trailing it (8) it reaches across a gap the
   // author widened.
-  uint8_t wide_anchors(const SyntaxNode& row);
+  static uint8_t wide_anchors(const Row& row);
   // Whether every row of the group from item i on (up to an empty line)
   // reaches one column (wide_anchors) across a gap the author widened: a
   // group lined up on its own leaves its widest row unpadded in each
@@ -292,65 +434,68 @@ class Reader {
   // an empty line (joins).
   bool groups_lined();
   // Starts a run at item i, or adds item i to the open one.
-  void start(size_t i, const RunKey& key);
-  void add(size_t i);
+  void start(size_t i, const RunKey& key, const Row& row);
+  void add(size_t i, const Row& row);
   // Ends the open run: records it and the sub-tables of its rows.
   void close();
+  // Measures the cells of the open run's rows, lined up by hand: which
+  // columns line up, and where the main columns stand.
+  void measure(Run& run);
+  // Numbers the sub-tables of the rows in `mains` (close).
+  void number_subs(const std::vector<Main>& mains, bool strict);
   // Whether `a` stands where the same column of the run's previous row
   // does, one of them reached across a gap the author widened.
   bool line_up(std::optional<SyntaxToken> a, std::optional<Place>& before);
-  // The `=` of a declaration of one variable, whose value the rules line
-  // up only where its author did.
-  bool value_lined(const SyntaxNode& row);
-  // The second of several names a declaration declares, which the rules
-  // line up only where its author did.
-  bool name_lined(const SyntaxNode& row);
   // The packed dimensions or parameter values of a typedef's type, set
   // apart from the type, which the rules line up only where its author
   // did: each row that lines its own up with a neighbour's takes the
   // column, the others keep theirs where they print.
-  bool dims_lined_up(const SyntaxNode& row, size_t i);
-  // Records where row i has its main column.
-  void main_column_of(size_t i);
-  // Records `a`, of row i, in `mains` where it may line up: on the row's
-  // first line and not right after a comment.
-  void main_at(size_t i, const SyntaxToken& a, std::vector<Main>& mains);
+  bool dims_lined_up(const Row& row, size_t i);
+  // Whether `a`, of a row, may stand in a main column that lines up: on
+  // the row's first line and not right after a comment.
+  static bool main_at(const Row& row, const SyntaxToken& a);
   // Whether a macro call lines up a bound of its arguments (bounds_argument)
   // with one of the run's previous row, on their first lines, one of them
   // reached across a gap the author widened.
-  bool bounds_lined_up(const SyntaxNode& row);
+  bool bounds_lined_up(const Row& row);
 
   const List& list_;
   Reading out_;
   RunKey open_;
   bool is_open_ = false;
   size_t rows_ = 0;
-  bool by_hand_ = false, lined_up_ = false, values_up_ = false, names_up_ = false, dims_up_ = false;
+  bool by_hand_ = false, dims_up_ = false;
   // A run of macro calls, assertions or constraints lines up their
   // arguments or operators only where the author lined its rows up.
   bool hand_cells_ = false;
   // The name of the first macro called in the run, and whether a row
   // calls another.
   std::vector<std::string_view> macros_;
-  // The bounds of the arguments of the run's previous row, and whether two
-  // rows lined one up.
+  // The bounds of the arguments of the run's previous row (and of the row
+  // read), and whether two rows lined one up.
   struct Bound {
     uint64_t column = 0, indent = 0;
     bool wide = false;
     K kind = K::LAST;  // `(`, `,`, `)`, or MACRO_ARG for the start of an argument
   };
-  std::vector<Bound> previous_bounds_;
+  std::vector<Bound> previous_bounds_, bounds_;
   bool bounds_up_ = false;
-  // The anchors of the run's previous row, per column.
-  std::optional<Place> previous_, previous_value_, previous_name_, previous_dims_, previous_colon_;
-  bool colons_up_ = false;
+  std::vector<Cells> cells_;  // of the open run's rows
+  // The dimensions of the run's previous typedef.
+  std::optional<Place> previous_dims_;
   size_t dims_before_ = SIZE_MAX;
+  // The rows' main columns, and their colons' (measure).
   std::vector<Main> mains_, colon_mains_;
+  bool colons_up_ = false;
   // Whether the run goes on across an empty line.
   bool across_ = false;
   // Whether the list's author lined rows up across an empty line.
   bool groups_lined_ = false;
   std::vector<size_t> anchored_;  // the rows of the open run with a main column anywhere
+  // Kept from run to run (number_subs): the main columns in order, and the
+  // first row of each column two rows share.
+  std::vector<std::pair<uint64_t, size_t>> by_column_;
+  std::vector<size_t> shared_;
 };
 
 bool Reader::glued(size_t i) const {
@@ -360,17 +505,18 @@ bool Reader::glued(size_t i) const {
   return n && before && lone_semicolon(*n) && ends_line_of(*before, *n) && !comment_lines_before(list_.comments, *n);
 }
 
-bool Reader::joins(size_t i, const RunKey& key) {
-  if (!is_open_ || !key.joins(open_)) return false;
-  const SyntaxNode n = *list_.elements[i].as_node();
-  std::optional<SyntaxToken> first = first_significant(n);
+bool Reader::blank_before_row(size_t i, const Row& row) const {
   // In a list written comma first, an empty line before the comma is one
   // before the item it leads, as the layout prints it.
-  const SyntaxElement& before = list_.elements[i - 1];
-  const bool blank =
-      (before.is_token() && before.kind() == K::COMMA && !blank_line_before(*before.as_token()).empty()) ||
-      blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc());
-  if (!blank) return true;
+  const Elements elements = list_.elements;
+  return (i > 0 && elements[i - 1].is_token() && elements[i - 1].kind() == K::COMMA &&
+          !blank_line_before(*elements[i - 1].as_token()).empty()) ||
+         blank_before(list_.comments, row.node, row.first ? blank_line_before(*row.first) : Doc());
+}
+
+bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
+  if (!is_open_ || !key.joins(open_)) return false;
+  if (!blank_before_row(i, row)) return true;
   // An empty line ends the run, unless the author lined up the groups of a
   // port or parameter list as one table (groups_lined): then they stay one.
   if ((open_.key != K::PORT && open_.key != K::PARAM_DECL) || !groups_lined_) return false;
@@ -378,16 +524,11 @@ bool Reader::joins(size_t i, const RunKey& key) {
   return true;
 }
 
-std::optional<Reader::Columns> Reader::row_columns(const SyntaxNode& row) {
+std::optional<Reader::Columns> Reader::row_columns(const Row& row) {
   const std::optional<Place> main = main_place(row);
   if (!main) return std::nullopt;
   Columns out{*main, std::nullopt};
-  for (const SyntaxElement& e : significant_children(row))
-    if (e.kind() == K::DECLARATOR) {
-      for (const SyntaxElement& x : significant_children(*e.as_node()))
-        if (x.kind() == K::EQ) out.value = list_.lines.at(x.as_token()->range().start).display;
-      break;
-    }
+  if (row.value) out.value = list_.lines.at(row.value->range().start).display;
   return out;
 }
 
@@ -413,54 +554,42 @@ bool Reader::groups_lined() {
     const SyntaxElement& e = elements[i];
     if (e.is_token()) continue;
     const std::optional<RunKey> key = run_key(e, false);
-    const SyntaxNode n = *e.as_node();
     if (!key || (key->key != K::PORT && key->key != K::PARAM_DECL)) {
       last.reset();
       group_padded = 15;
       continue;
     }
-    std::optional<SyntaxToken> first = first_significant(n);
-    const bool blank = (i > 0 && elements[i - 1].is_token() && elements[i - 1].kind() == K::COMMA &&
-                        !blank_line_before(*elements[i - 1].as_token()).empty()) ||
-                       blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc());
-    const std::optional<Columns> p = row_columns(n);
+    const Row row = row_of(*e.as_node(), list_.text);
+    const bool blank = blank_before_row(i, row);
+    const std::optional<Columns> p = row_columns(row);
     // A row already past the width as written would leave the table on
     // one pass and not the other: such a list keeps one table per group.
-    if (first && width::line_past(list_.text, first->range().start, list_.width)) return false;
+    if (row.first && width::line_past(list_.text, row.first->range().start, list_.width)) return false;
     if (blank) {
       evidence = evidence || (lined_with(p, last) && (group_padded != 0 || padded_from(i, *key)));
       group_padded = 15;
     }
-    group_padded &= wide_anchors(n);
+    group_padded &= wide_anchors(row);
     last = p;
   }
   return evidence;
 }
 
-uint8_t Reader::wide_anchors(const SyntaxNode& row) {
-  auto wide = [](const std::optional<SyntaxToken>& t) {
-    std::optional<SyntaxToken> gap = t ? t->prev_token() : std::nullopt;
-    const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
-    return g.find('\n') == std::string_view::npos && (g.size() >= 2 || g == "\t");
-  };
+uint8_t Reader::wide_anchors(const Row& row) {
+  auto wide = [](const std::optional<SyntaxToken>& t) { return widened_on_line(gap_before(t)); };
   uint8_t out = 0;
-  if (std::optional<Place> p = main_place(row); p && p->wide) out |= 1;
-  Children c = significant_children(row);
+  // The main column as main_place reads it, which needs no measure.
+  if (row.main && row.on_first_line(*row.main) && widened(gap_before(row.main))) out |= 1;
+  Children c = significant_children(row.node);
   // The type: the first element after the attributes and the keywords.
   size_t k = children::skip_attributes(c);
   const size_t keywords = k;
   while (k < c.size() && c[k].is_token() && children::declaration_keyword(c[k].kind())) ++k;
-  if (k != keywords && k < c.size() && wide(c[k].is_token() ? c[k].as_token() : first_significant(*c[k].as_node())))
-    out |= 2;
+  if (k != keywords && k < c.size() && wide(first_of(c[k]))) out |= 2;
   // The `=` of the first name's value.
-  for (const SyntaxElement& e : c)
-    if (e.kind() == K::DECLARATOR) {
-      for (const SyntaxElement& x : significant_children(*e.as_node()))
-        if (x.kind() == K::EQ && wide(x.as_token())) out |= 4;
-      break;
-    }
+  if (row.value && wide(row.value)) out |= 4;
   // A comment trailing the row, after its comma, on its line.
-  std::optional<SyntaxToken> t = last_significant(row);
+  std::optional<SyntaxToken> t = last_significant(row.node);
   if (t) t = t->next_token();
   while (t && (t->kind() == K::WHITESPACE || t->kind() == K::COMMA) && t->text().find('\n') == std::string_view::npos)
     t = t->next_token();
@@ -477,183 +606,121 @@ bool Reader::padded_from(size_t i, const RunKey& key) {
       if (is_separator(e)) continue;
       break;
     }
-    const SyntaxNode n = *e.as_node();
     const std::optional<RunKey> k = run_key(e, false);
     if (!k || !k->joins(key)) break;
-    std::optional<SyntaxToken> first = first_significant(n);
-    if (j > i && blank_before(list_.comments, n, first ? blank_line_before(*first) : Doc())) break;
-    all &= wide_anchors(n);
+    const Row row = row_of(*e.as_node(), list_.text);
+    if (j > i && blank_before(list_.comments, row.node, row.first ? blank_line_before(*row.first) : Doc())) break;
+    all &= wide_anchors(row);
   }
   return all != 0;
 }
 
-std::optional<Reader::Place> Reader::main_place(const SyntaxNode& row) {
-  std::optional<SyntaxToken> a = main_anchor(row);
-  std::optional<SyntaxToken> first = first_significant(row);
-  if (!a || !first || a->range().start < first->range().start ||
-      list_.text.substr(first->range().start, a->range().start - first->range().start).find('\n') !=
-          std::string_view::npos)
-    return std::nullopt;
-  std::optional<SyntaxToken> gap = a->prev_token();
-  const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
-  const auto at = list_.lines.at(a->range().start);
-  return Place{at.display, at.indent, g.size() >= 2 || g == "\t"};
+std::optional<Reader::Place> Reader::main_place(const Row& row) {
+  if (!row.main || !row.on_first_line(*row.main)) return std::nullopt;
+  const auto at = list_.lines.at(row.main->range().start);
+  return Place{at.display, at.indent, widened(gap_before(row.main))};
 }
 
 bool Reader::line_up(std::optional<SyntaxToken> a, std::optional<Place>& before) {
   // A row without the column leaves the rows around it neighbours.
   if (!a || !a->prev_token()) return false;
   const auto at = list_.lines.at(a->range().start);
-  std::optional<SyntaxToken> gap_token = a->prev_token();
-  const std::string_view gap = gap_token && gap_token->kind() == K::WHITESPACE ? gap_token->text() : std::string_view();
-  const Place p{at.display, at.indent, gap.find('\n') == std::string_view::npos && (gap.size() >= 2 || gap == "\t")};
+  const Place p{at.display, at.indent, widened_on_line(gap_before(a))};
   const bool together = before && before->column == p.column && before->indent == p.indent && (before->wide || p.wide);
   before = p;
   return together;
 }
 
-bool Reader::value_lined(const SyntaxNode& row) {
-  std::optional<SyntaxToken> eq;
-  if (row.kind() == K::VAR_DECL) {
-    Children c = significant_children(row);
-    size_t names = 0;
-    for (const SyntaxElement& e : c)
-      if (e.kind() == K::DECLARATOR) {
-        ++names;
-        for (const SyntaxElement& x : significant_children(*e.as_node()))
-          if (x.kind() == K::EQ) eq = x.as_token();
-      }
-    if (names != 1) eq.reset();
-  }
-  return line_up(eq, previous_value_);
-}
-
-bool Reader::name_lined(const SyntaxNode& row) {
-  std::optional<SyntaxToken> second;
-  if (row.kind() == K::VAR_DECL) {
-    size_t names = 0;
-    for (const SyntaxElement& e : significant_children(row))
-      if (e.kind() == K::DECLARATOR && ++names == 2) second = first_significant(*e.as_node());
-  }
-  // Only on the row's first line: one below is no cell.
-  std::optional<SyntaxToken> first = first_significant(row);
-  if (second && first &&
-      list_.text.substr(first->range().start, second->range().start - first->range().start).find('\n') !=
-          std::string_view::npos)
-    second.reset();
-  return line_up(second, previous_name_);
-}
-
-bool Reader::dims_lined_up(const SyntaxNode& row, size_t i) {
-  std::optional<SyntaxToken> dims;
-  if (row.kind() == K::TYPEDEF)
-    for (const SyntaxNode& t : row.children())
-      if (t.kind() == K::TYPE_REF) {
-        Children c = significant_children(t);
-        if (std::optional<size_t> k = typedef_second(c))
-          dims = c[*k].is_token() ? c[*k].as_token() : first_significant(*c[*k].as_node());
-      }
-  if (!dims) return false;
-  const bool together = line_up(dims, previous_dims_);
+bool Reader::dims_lined_up(const Row& row, size_t i) {
+  if (!row.dims) return false;
+  const bool together = line_up(row.dims, previous_dims_);
   if (together) out_.items[i].dims = out_.items[dims_before_].dims = true;
   dims_before_ = i;
   return together;
 }
 
-void Reader::main_column_of(size_t i) {
-  const SyntaxNode n = *list_.elements[i].as_node();
-  std::optional<SyntaxToken> a = main_anchor(n);
-  if (!a) return;
-  anchored_.push_back(i);
-  main_at(i, *a, mains_);
-  // Where its author lined up the colons of case items, the colon is the
-  // main column.
-  if (std::optional<SyntaxToken> c = colon(n)) main_at(i, *c, colon_mains_);
-}
-
-void Reader::main_at(size_t i, const SyntaxToken& a, std::vector<Main>& mains) {
-  const SyntaxNode n = *list_.elements[i].as_node();
-  std::optional<SyntaxToken> first = first_significant(n);
+bool Reader::main_at(const Row& row, const SyntaxToken& a) {
   // Only a column on the row's first line lines up, and not one right
   // after a comment, which alignment does not pad.
-  if (!first || a.range().start < first->range().start ||
-      list_.text.substr(first->range().start, a.range().start - first->range().start).find('\n') !=
-          std::string_view::npos)
-    return;
+  if (!row.on_first_line(a)) return false;
   std::optional<SyntaxToken> before = a.prev_token();
   while (before && before->kind() == K::WHITESPACE) before = before->prev_token();
-  if (before && (before->kind() == K::LINE_COMMENT || before->kind() == K::BLOCK_COMMENT)) return;
-  mains.push_back({i, list_.lines.at(a.range().start).display});
+  return !before || (before->kind() != K::LINE_COMMENT && before->kind() != K::BLOCK_COMMENT);
 }
 
-void Reader::start(size_t i, const RunKey& key) {
+void Reader::start(size_t i, const RunKey& key, const Row& row) {
   open_ = key;
   is_open_ = true;
   rows_ = 0;
-  by_hand_ = lined_up_ = values_up_ = dims_up_ = names_up_ = hand_cells_ = bounds_up_ = false;
+  by_hand_ = dims_up_ = hand_cells_ = bounds_up_ = false;
   previous_bounds_.clear();
-  previous_ = previous_value_ = previous_name_ = previous_dims_ = previous_colon_ = std::nullopt;
-  colons_up_ = false;
+  previous_dims_ = std::nullopt;
   macros_.clear();
   across_ = false;
-  add(i);
+  add(i, row);
 }
 
-void Reader::add(size_t i) {
-  const SyntaxNode n = *list_.elements[i].as_node();
+void Reader::add(size_t i, const Row& row) {
+  const SyntaxNode& n = row.node;
   rows_ += row_count(n);
-  by_hand_ = by_hand_ || aligned_by_hand(n);
-  lined_up_ = line_up(anchor(n), previous_) || lined_up_;
-  colons_up_ = line_up(colon(n), previous_colon_) || colons_up_;
-  values_up_ = value_lined(n) || values_up_;
-  dims_up_ = dims_lined_up(n, i) || dims_up_;
-  names_up_ = name_lined(n) || names_up_;
-  main_column_of(i);
+  by_hand_ = by_hand_ || padded(n, row.first, list_.text);
+  dims_up_ = dims_lined_up(row, i) || dims_up_;
+  Cells& c = cells_.emplace_back();
+  c.item = i;
+  c.colon = row.colon;
+  c.anchor = row.anchor;
+  if (row.main) {
+    anchored_.push_back(i);
+    if (main_at(row, *row.main)) c.main = row.main;
+    c.colon_main = row.colon && main_at(row, *row.colon);
+  }
+  if (n.kind() == K::VAR_DECL) {
+    if (row.names == 1) c.value = row.value;
+    // Only on the row's first line: one below is no cell.
+    if (row.second && row.on_first_line(*row.second)) c.name = row.second;
+  }
   hand_cells_ =
       hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION || n.kind() == K::CONSTRAINT_EXPR;
   if (n.kind() == K::MACRO_CALL) {
-    const std::string_view name = macro_name(n);
+    // The name of the macro: the call's first token.
+    const std::string_view name = row.first ? row.first->text() : std::string_view();
     const auto at = std::find(macros_.begin(), macros_.end(), name);
     out_.items[i].macro = static_cast<uint32_t>(at - macros_.begin());
     if (at == macros_.end()) macros_.push_back(name);
-    bounds_up_ = bounds_lined_up(n) || bounds_up_;
+    bounds_up_ = bounds_lined_up(row) || bounds_up_;
   }
 }
 
-bool Reader::bounds_lined_up(const SyntaxNode& row) {
-  std::vector<Bound> bounds;
-  const std::optional<SyntaxToken> first = first_significant(row), last = last_significant(row);
+bool Reader::bounds_lined_up(const Row& row) {
+  bounds_.clear();
+  const std::optional<SyntaxToken> first = row.first, last = last_significant(row.node);
   for (std::optional<SyntaxToken> t = first; first && last; t = t->next_token()) {
     if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) break;
-    if (*t != *first && significant(t->kind()) && bounds_argument(row, *t)) {
+    if (*t != *first && significant(t->kind()) && bounds_argument(row.node, *t)) {
       const auto at = list_.lines.at(t->range().start);
-      std::optional<SyntaxToken> gap = t->prev_token();
-      const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
       // Like lines up with like: the start of an argument with the start
       // of one, a comma with a comma.
       const K kind = t->parent().kind() == K::MACRO_ARG ? K::MACRO_ARG : t->kind();
-      bounds.push_back({at.display, at.indent, g.size() >= 2 || g == "\t", kind});
+      bounds_.push_back({at.display, at.indent, widened(gap_before(t)), kind});
     }
     if (*t == *last) break;
   }
   bool together = false;
-  for (const Bound& b : bounds)
+  for (const Bound& b : bounds_)
     for (const Bound& p : previous_bounds_)
       together = together || (b.column == p.column && b.indent == p.indent && b.kind == p.kind && (b.wide || p.wide));
-  previous_bounds_ = std::move(bounds);
+  std::swap(previous_bounds_, bounds_);
   return together;
 }
 
 void Reader::close() {
+  const bool strict = is_open_ && rows_ >= 2 && by_hand_;
   if (is_open_) {
     // Lining up matters from a second row on. Case items line up only as
     // their author lined them up: their statements differ too much.
     Run r;
-    r.by_hand = rows_ >= 2 && by_hand_;
-    r.colons_lined = r.by_hand && colons_up_;
-    r.anchors_lined = r.by_hand && (lined_up_ || colons_up_);
-    r.values_lined = r.by_hand && values_up_;
-    r.names_lined = r.by_hand && names_up_;
+    r.by_hand = strict;
+    if (strict) measure(r);
     r.dims_lined = r.by_hand && dims_up_;
     r.hand_only = list_.by_hand_only || hand_cells_;
     r.anchors_only = labels(open_.key);
@@ -663,28 +730,65 @@ void Reader::close() {
     r.across_blocks = across_;
     out_.runs.push_back(r);
   }
-  // The sub-tables: the rows that share their main column, as the author
-  // lined them up; the other rows are in none. Where no two rows share it,
-  // all the rows form one table.
-  const std::vector<Main>& mains = is_open_ && rows_ >= 2 && by_hand_ && colons_up_ ? colon_mains_ : mains_;
-  std::vector<uint64_t> columns;
-  if (is_open_ && rows_ >= 2 && by_hand_)
-    for (const Main& m : mains)
-      if (std::find(columns.begin(), columns.end(), m.column) == columns.end() &&
-          std::count_if(mains.begin(), mains.end(), [&](const Main& o) { return o.column == m.column; }) >= 2)
-        columns.push_back(m.column);
   for (size_t i : anchored_) out_.items[i].sub = 0;
-  for (const Main& m : mains) {
-    const auto at = std::find(columns.begin(), columns.end(), m.column);
-    out_.items[m.item].sub = columns.empty()       ? 1
-                             : at == columns.end() ? doc::LONE
-                                                   : static_cast<uint64_t>(at - columns.begin()) + 1;
-  }
+  if (!strict)
+    for (const Cells& c : cells_)
+      if (c.main) mains_.push_back({c.item, 0});
+  number_subs(strict && colons_up_ ? colon_mains_ : mains_, strict);
   mains_.clear();
   colon_mains_.clear();
   anchored_.clear();
+  cells_.clear();
+  colons_up_ = false;
   is_open_ = false;
   hand_cells_ = false;
+}
+
+void Reader::measure(Run& run) {
+  // The cells of each row in the order they stand in the text, so that each
+  // measure of the lines resumes from the one before.
+  std::optional<Place> colon, anchor, value, name;  // of the previous row
+  bool anchors = false, values = false, names = false;
+  for (const Cells& c : cells_) {
+    colons_up_ = line_up(c.colon, colon) || colons_up_;
+    if (c.colon_main) colon_mains_.push_back({c.item, list_.lines.at(c.colon->range().start).display});
+    anchors = line_up(c.anchor, anchor) || anchors;
+    if (c.main) mains_.push_back({c.item, list_.lines.at(c.main->range().start).display});
+    values = line_up(c.value, value) || values;
+    names = line_up(c.name, name) || names;
+  }
+  run.colons_lined = colons_up_;
+  run.anchors_lined = anchors || colons_up_;
+  run.values_lined = values;
+  run.names_lined = names;
+}
+
+void Reader::number_subs(const std::vector<Main>& mains, bool strict) {
+  // The sub-tables: the rows that share their main column, as the author
+  // lined them up, numbered from 1 in the order their columns first
+  // appear; the other rows are in none. Where no two rows share it (or
+  // nothing is lined up by hand), all the rows form one table. Sorted by
+  // column, the rows of one column stand together, in their order.
+  by_column_.clear();
+  shared_.clear();
+  if (strict)
+    for (size_t k = 0; k < mains.size(); ++k) by_column_.emplace_back(mains[k].column, k);
+  std::sort(by_column_.begin(), by_column_.end());
+  auto each_shared = [&](auto&& f) {
+    for (size_t g = 0, end = 0; g < by_column_.size(); g = end) {
+      for (end = g + 1; end < by_column_.size() && by_column_[end].first == by_column_[g].first;) ++end;
+      if (end - g >= 2) f(g, end);
+    }
+  };
+  each_shared([&](size_t g, size_t) { shared_.push_back(by_column_[g].second); });
+  std::sort(shared_.begin(), shared_.end());
+  for (const Main& m : mains) out_.items[m.item].sub = shared_.empty() ? 1 : doc::LONE;
+  each_shared([&](size_t g, size_t end) {
+    const auto sub = static_cast<uint64_t>(std::lower_bound(shared_.begin(), shared_.end(), by_column_[g].second) -
+                                           shared_.begin()) +
+                     1;
+    for (size_t k = g; k < end; ++k) out_.items[mains[by_column_[k].second].item].sub = sub;
+  });
 }
 
 Reading Reader::read() && {
@@ -697,13 +801,15 @@ Reading Reader::read() && {
         ((list_.may_skip && skipped(*e.as_node())) ||
          (!list_.kept.empty() && std::find(list_.kept.begin(), list_.kept.end(), e.range()) != list_.kept.end()));
     const std::optional<RunKey> key = run_key(e, item.skip);
-    if (key && joins(i, *key)) {
-      add(i);
+    std::optional<Row> row;
+    if (key) row = row_of(*e.as_node(), list_.text);
+    if (key && joins(i, *key, *row)) {
+      add(i, *row);
     } else if (is_open_ && (is_separator(e) || item.glued)) {
     } else {
       close();
       if (!key) continue;
-      start(i, *key);
+      start(i, *key, *row);
     }
     item.run = static_cast<uint32_t>(out_.runs.size());
     item.row = key.has_value() && !item.glued;
@@ -780,10 +886,10 @@ uint64_t main_column(SyntaxKind kind) {
 bool lone_semicolon(const SyntaxNode& n) {
   if (is_empty_stmt(n)) return true;
   if (n.kind() != K::CASE_ITEM && n.kind() != K::CONSTRAINT_EXPR && n.kind() != K::VERBATIM) return false;
-  Children c = significant_children(n);
-  if (c.size() != 1) return false;
-  if (n.kind() != K::CASE_ITEM) return c[0].is_token() && c[0].kind() == K::SEMICOLON;
-  return c[0].is_node() && is_empty_stmt(*c[0].as_node());
+  const std::optional<SyntaxElement> only = significant_child(n, 0);
+  if (!only || significant_child(n, 1)) return false;
+  if (n.kind() != K::CASE_ITEM) return only->is_token() && only->kind() == K::SEMICOLON;
+  return only->is_node() && is_empty_stmt(*only->as_node());
 }
 
 }  // namespace vemra_fmt::runs
@@ -792,42 +898,7 @@ namespace vemra_fmt::rules {
 
 using K = SyntaxKind;
 
-bool aligned_by_hand(const SyntaxNode& node) {
-  // The later assignments of a statement are rows of their own.
-  if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN) {
-    bool later = false;
-    for (const SyntaxNode& c : node.children())
-      if (c.kind() == K::ASSIGNMENT) {
-        if (later && aligned_by_hand(c)) return true;
-        later = true;
-      }
-  }
-  std::optional<SyntaxToken> t = first_significant(node);
-  const std::optional<SyntaxToken> last = last_significant(node);
-  if (!t || !last) return false;
-  bool after_code = false;
-  for (; t; t = t->next_token()) {
-    const K k = t->kind();
-    if (k == K::WHITESPACE) {
-      const std::string_view s = t->text();
-      // Cells lie on a row's first line; what follows lines up in tables of
-      // its own.
-      if (s.find('\n') != std::string_view::npos) return false;
-      if (after_code && (s.size() >= 2 || s == "\t")) {
-        std::optional<SyntaxToken> next = t->next_token();
-        if (next && next->kind() != K::LINE_COMMENT && next->kind() != K::BLOCK_COMMENT &&
-            next->range().end <= last->range().end &&
-            (node.kind() != K::MACRO_CALL || runs::bounds_argument(node, *next)))
-          return true;
-      }
-      after_code = false;
-    } else {
-      after_code = k != K::LINE_COMMENT && k != K::BLOCK_COMMENT;
-    }
-    if (*t == *last) break;
-  }
-  return false;
-}
+bool aligned_by_hand(const SyntaxNode& node) { return runs::padded(node, first_significant(node), {}); }
 
 bool written_one_per_line(std::string_view text, Elements elements) {
   std::optional<SyntaxToken> previous;

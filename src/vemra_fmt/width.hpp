@@ -68,8 +68,10 @@ class Lines {
     }
     const std::string_view s = text_.substr(at_, offset - at_);
     scanned_ += s.size();
-    place_.display = display(s, place_.display);
-    place_.chars += chars(s);
+    // Without a tab, each character is one display column.
+    const uint64_t n = chars(s);
+    place_.display = std::memchr(s.data(), '\t', s.size()) ? display(s, place_.display) : place_.display + n;
+    place_.chars += n;
     at_ = offset;
     return place_;
   }

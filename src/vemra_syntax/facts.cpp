@@ -19,18 +19,26 @@ bool ends_formal_list(std::string_view tick_text) {
   return false;
 }
 
+// Most nodes start and end with a significant token: the other end of the
+// node, which bounds the walk, is found only where one does not.
 std::optional<SyntaxToken> first_significant(const SyntaxNode& node) {
-  for (std::optional<SyntaxToken> t = node.first_token(), last = node.last_token(); t; t = t->next_token()) {
+  std::optional<SyntaxToken> t = node.first_token();
+  if (!t || !kind::is_trivia(t->kind())) return t;
+  for (const std::optional<SyntaxToken> last = node.last_token(); *t != *last;) {
+    t = t->next_token();
+    if (!t) break;
     if (!kind::is_trivia(t->kind())) return t;
-    if (*t == *last) break;
   }
   return std::nullopt;
 }
 
 std::optional<SyntaxToken> last_significant(const SyntaxNode& node) {
-  for (std::optional<SyntaxToken> t = node.last_token(), first = node.first_token(); t; t = t->prev_token()) {
+  std::optional<SyntaxToken> t = node.last_token();
+  if (!t || !kind::is_trivia(t->kind())) return t;
+  for (const std::optional<SyntaxToken> first = node.first_token(); *t != *first;) {
+    t = t->prev_token();
+    if (!t) break;
     if (!kind::is_trivia(t->kind())) return t;
-    if (*t == *first) break;
   }
   return std::nullopt;
 }
