@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -131,31 +132,22 @@ bool blank_before(const comments::Comments& table, const SyntaxNode& n, const Do
   return false;
 }
 
-// What the reading looks at in one row, found once per row: its first
-// token, where its first line ends, and the tokens that stand in the
-// columns it may line up.
+// What the reading looks at in every row, found once per row: its first
+// token, where its first line ends, and where its main column starts.
 struct Row {
   SyntaxNode node;
   std::optional<SyntaxToken> first;
   // The first line feed after `first`, or the row's end where it has none.
   uint32_t line_end = 0;
-  // The column the rules line up only where its author did: the declared
-  // name of a typedef, the statement of a case item or a labelled statement
-  // after its colon, the statement of an `if` without `else` after its
-  // condition, the packed dimensions of a declaration's type.
-  std::optional<SyntaxToken> anchor;
+  // Where its main column starts: the first declared name, the declared
+  // name of a typedef, the statement of a case item or a labelled
+  // statement after its colon, the statement of an `if` without `else`
+  // after its condition, the operator of an assignment, the `=` of an enum
+  // constant or bins.
+  std::optional<SyntaxToken> main;
   // The colon of a case item, which the rules glue to its label unless its
   // author lined the colons up.
   std::optional<SyntaxToken> colon;
-  // Where its main column starts: the first declared name, the statement of
-  // a case item, the operator of an assignment, the `=` of an enum constant
-  // or bins.
-  std::optional<SyntaxToken> main;
-  // Of a declaration: the `=` of its first name's value, how many names it
-  // declares, and the second of them.
-  std::optional<SyntaxToken> value;
-  size_t names = 0;
-  std::optional<SyntaxToken> second;
   // Of a typedef: the packed dimensions or parameter values of its type
   // (typedef_second).
   std::optional<SyntaxToken> dims;
@@ -166,16 +158,17 @@ struct Row {
   }
 };
 
-std::optional<SyntaxToken> first_of(const SyntaxElement& e) {
-  return e.is_token() ? e.as_token() : first_significant(*e.as_node());
+bool declaration(K kind) {
+  return kind == K::PORT || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER || kind == K::PARAM_DECL;
 }
 
-// The first packed dimension set apart from the type before it.
-std::optional<SyntaxToken> packed_dims(const SyntaxNode& type) {
-  Children t = significant_children(type);
-  for (size_t i = 1; i < t.size(); ++i)
-    if (t[i].kind() == K::DIMENSION && t[i - 1].kind() != K::DIMENSION) return first_significant(*t[i].as_node());
-  return std::nullopt;
+// Items whose code starts after a label and its colon, or after an `if`'s
+// condition: they line up that code only as their author did, as it
+// differs too much from row to row.
+bool labels(K kind) { return kind == K::CASE_ITEM || kind == K::LABELED_STMT || kind == K::IF_STMT; }
+
+std::optional<SyntaxToken> first_of(const SyntaxElement& e) {
+  return e.is_token() ? e.as_token() : first_significant(*e.as_node());
 }
 
 // The `=` among the children of `n`.
@@ -199,23 +192,17 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
     case K::PORT:
     case K::VAR_DECL:
     case K::STRUCT_MEMBER:
-    case K::PARAM_DECL: {
-      bool typed = false;
-      for (const SyntaxElement& e : significant_children(n))
-        if (e.kind() == K::TYPE_REF && !typed) {
-          typed = true;
-          r.anchor = packed_dims(*e.as_node());
-        } else if (e.kind() == K::DECLARATOR && ++r.names <= 2) {
-          const SyntaxNode d = *e.as_node();
-          (r.names == 1 ? r.main : r.second) = first_significant(d);
-          if (r.names == 1) r.value = equals_of(d);
+    case K::PARAM_DECL:
+      for (const SyntaxNode& d : n.children())
+        if (d.kind() == K::DECLARATOR) {
+          r.main = first_significant(d);
+          break;
         }
       break;
-    }
     case K::TYPEDEF: {
       Children c = significant_children(n);
       if (c.size() >= 3 && c[c.size() - 2].kind() == K::DECLARATOR)
-        r.anchor = r.main = first_significant(*c[c.size() - 2].as_node());
+        r.main = first_significant(*c[c.size() - 2].as_node());
       for (const SyntaxNode& t : n.children())
         if (t.kind() == K::TYPE_REF) {
           Children tc = significant_children(t);
@@ -227,13 +214,13 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
     case K::LABELED_STMT: {
       Children c = significant_children(n);
       if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON) {
-        r.anchor = r.main = first_significant(*c.back().as_node());
+        r.main = first_significant(*c.back().as_node());
         if (n.kind() == K::CASE_ITEM) r.colon = c[c.size() - 2].as_token();
       }
       break;
     }
     case K::IF_STMT:
-      if (std::optional<SyntaxNode> then = if_body(n)) r.anchor = r.main = first_significant(*then);
+      if (std::optional<SyntaxNode> then = if_body(n)) r.main = first_significant(*then);
       break;
     case K::ENUM_VARIANT:
     case K::BINS:
@@ -258,6 +245,48 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
   return r;
 }
 
+// The columns of a declaration past its main one, which the rules line up
+// only where its author did.
+struct Declared {
+  std::optional<SyntaxToken> dims;    // the packed dimensions of its type, set apart from the type
+  std::optional<SyntaxToken> value;   // the `=` of its first name's value
+  std::optional<SyntaxToken> second;  // its second name
+  size_t names = 0;                   // the names it declares
+};
+
+Declared declared(const SyntaxNode& n) {
+  Declared out;
+  if (!declaration(n.kind())) return out;
+  bool typed = false;
+  for (const SyntaxNode& e : n.children())
+    if (e.kind() == K::TYPE_REF && !typed) {
+      typed = true;
+      // The first packed dimension after an element that is none.
+      K before = K::LAST;
+      for (const SyntaxElement& t : e.children_with_tokens()) {
+        if (!significant(t.kind())) continue;
+        if (before != K::LAST && t.kind() == K::DIMENSION && before != K::DIMENSION) {
+          out.dims = first_significant(*t.as_node());
+          break;
+        }
+        before = t.kind();
+      }
+    } else if (e.kind() == K::DECLARATOR && ++out.names <= 2) {
+      if (out.names == 1) out.value = equals_of(e);
+      else out.second = first_significant(e);
+    }
+  return out;
+}
+
+// The column the rules line up only where its author did: the packed
+// dimensions of a declaration's type, and the main column of typedefs,
+// case items, labelled statements and `if`s.
+std::optional<SyntaxToken> anchor(const Row& row, const Declared& d) {
+  const K kind = row.node.kind();
+  if (declaration(kind)) return d.dims;
+  return kind == K::TYPEDEF || labels(kind) ? row.main : std::nullopt;
+}
+
 // The white space right before `t`; empty where there is none.
 std::string_view gap_before(const std::optional<SyntaxToken>& t) {
   std::optional<SyntaxToken> gap = t ? t->prev_token() : std::nullopt;
@@ -270,10 +299,17 @@ bool widened(std::string_view gap) { return gap.size() >= 2 || gap == "\t"; }
 // ... and on one line.
 bool widened_on_line(std::string_view gap) { return gap.find('\n') == std::string_view::npos && widened(gap); }
 
-// Items whose code starts after a label and its colon, or after an `if`'s
-// condition: they line up that code only as their author did, as it
-// differs too much from row to row.
-bool labels(K kind) { return kind == K::CASE_ITEM || kind == K::LABELED_STMT || kind == K::IF_STMT; }
+// blank_line_before(t), reading the text first: white space before `t`
+// with fewer than two line feeds holds no empty line.
+bool blank_line_at(std::string_view text, const SyntaxToken& t) {
+  int feeds = 0;
+  for (size_t k = t.range().start; k > 0 && feeds < 2; --k) {
+    const char c = text[k - 1];
+    if (c == '\n') ++feeds;
+    else if (c != ' ' && c != '\t' && c != '\r') break;
+  }
+  return feeds >= 2 && !blank_line_before(t).empty();
+}
 
 // The rows an item makes in its table: one, or one per assignment of a
 // statement that makes several.
@@ -284,34 +320,82 @@ size_t row_count(const SyntaxNode& node) {
   return std::max<size_t>(n, 1);
 }
 
-// What a byte is to may_hold_padding.
-enum class Byte : uint8_t { OTHER, BLANK, LINE_FEED, SUSPECT };
+// What a byte may start, to may_hold_padding.
+enum class Byte : uint8_t { CODE, BLANK, LINE_FEED, SLASH, QUOTE, TICK, OTHER };
 constexpr std::array<Byte, 256> BYTES = [] {
   std::array<Byte, 256> b{};
-  b[' '] = b['\r'] = Byte::BLANK;
+  b[' '] = b['\t'] = b['\r'] = Byte::BLANK;
   b['\n'] = Byte::LINE_FEED;
-  for (unsigned char c : {'\t', '/', '"', '\\', '`'}) b[c] = Byte::SUSPECT;
-  for (size_t c = 0x80; c < 0x100; ++c) b[c] = Byte::SUSPECT;
+  b['/'] = Byte::SLASH;
+  b['"'] = Byte::QUOTE;
+  b['`'] = Byte::TICK;
+  b['\\'] = Byte::OTHER;
+  for (size_t c = 0x80; c < 0x100; ++c) b[c] = Byte::OTHER;
   return b;
 }();
 
-// Whether the text from `from` to the first line feed, or to `to`, may hold
-// a gap aligned_by_hand reads as padding: a tab, two blanks in a row, or a
-// character that may start a token spanning lines (a comment, a string, a
-// directive, an escaped name, white space of other scripts), after which
-// the walk of tokens may go on past that line feed. A line without any of
-// these is read without walking its tokens.
+// Whether the text from `from` to the first line break, or to `to`, may
+// hold a gap aligned_by_hand reads as padding, read as the lexer reads it:
+// white space of two characters or a tab after code and before code. Where
+// the text holds what the reading below does not follow (an escaped name,
+// a macro's quote or paste, a string it cannot end on the line, other
+// scripts), it may. A row without such a gap is read without walking its
+// tokens.
 bool may_hold_padding(std::string_view text, uint32_t from, uint32_t to) {
-  bool blank = false;
-  for (uint32_t i = from; i < to; ++i) {
-    const Byte b = BYTES[static_cast<unsigned char>(text[i])];
-    if (b == Byte::OTHER) {
-      blank = false;
-    } else if (b == Byte::BLANK) {
-      if (blank) return true;
-      blank = true;
-    } else {
-      return b == Byte::SUSPECT;
+  const auto at = [&](uint32_t k) { return BYTES[static_cast<unsigned char>(text[k])]; };
+  const auto next_is = [&](uint32_t k, char c) { return k + 1 < to && text[k + 1] == c; };
+  bool after_code = false;  // the last token read is no comment
+  for (uint32_t i = from; i < to;) {
+    switch (at(i)) {
+      case Byte::CODE:
+        do ++i;
+        while (i < to && at(i) == Byte::CODE);
+        after_code = true;
+        break;
+      case Byte::BLANK: {
+        uint32_t j = i;
+        while (j < to && at(j) == Byte::BLANK) ++j;
+        // White space that holds a line break ends the row's first line.
+        if (j < to && at(j) == Byte::LINE_FEED) return false;
+        const std::string_view ahead = text.substr(j, to - j);
+        const bool comment =
+            ahead.starts_with("//") || (ahead.starts_with("/*") && ahead.find("*/", 2) != std::string_view::npos);
+        if (after_code && j < to && !comment && widened(text.substr(i, j - i))) return true;
+        after_code = false;
+        i = j;
+        break;
+      }
+      case Byte::LINE_FEED: return false;
+      case Byte::SLASH:
+        if (next_is(i, '/')) {
+          // To the line's end (a lone carriage return ends it too).
+          while (i < to && text[i] != '\n' && text[i] != '\r') ++i;
+          after_code = false;
+        } else if (next_is(i, '*')) {
+          const size_t close = text.substr(i, to - i).find("*/", 2);
+          if (close == std::string_view::npos) return true;
+          i += static_cast<uint32_t>(close + 2);
+          after_code = false;
+        } else {
+          ++i;
+          after_code = true;
+        }
+        break;
+      case Byte::QUOTE: {
+        uint32_t j = i + 1;
+        while (j < to && text[j] != '"' && text[j] != '\\' && text[j] != '\n' && text[j] != '\r') ++j;
+        if (j == to || text[j] != '"') return true;
+        i = j + 1;
+        after_code = true;
+        break;
+      }
+      case Byte::TICK:
+        // A macro's or directive's name; not a quote or a paste.
+        if (i + 1 == to || !(std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_')) return true;
+        ++i;
+        after_code = true;
+        break;
+      case Byte::OTHER: return true;
     }
   }
   return false;
@@ -362,6 +446,7 @@ class Reader {
  public:
   explicit Reader(const List& list) : list_(list) {
     out_.items.resize(list.elements.size());
+    cells_.reserve(list.elements.size());
     for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
     groups_lined_ = groups_lined();
   }
@@ -380,21 +465,13 @@ class Reader {
     size_t item;
     uint64_t column;
   };
-  // A row of the open run: the tokens of the columns it may line up with
-  // its neighbours', in the order they stand in the text. They are
-  // measured only where the run turns out lined up by hand (close), as
-  // nothing else reads them.
+  // A row of the open run, and whether its main column and its colon may
+  // line up (main_at). Its columns are measured only where the run turns
+  // out lined up by hand (close), as nothing else reads them.
   struct Cells {
     size_t item = 0;
-    std::optional<SyntaxToken> colon, anchor;
-    // Its main column where it may line up (main_at), and whether its colon
-    // may: that is the main column where the colons are lined up.
-    std::optional<SyntaxToken> main;
-    bool colon_main = false;
-    // The `=` of a declaration of one variable, whose value the rules line
-    // up only where its author did; the second of several names a
-    // declaration declares on its first line, likewise.
-    std::optional<SyntaxToken> value, name;
+    Row row;
+    bool main = false, colon = false;
   };
 
   // A semicolon after a statement that does not end in one (`end;`,
@@ -402,8 +479,9 @@ class Reader {
   // does a second one the author put there; like a separator, it does not
   // break a run.
   bool glued(size_t i) const;
-  // Whether an empty line stands before row i (of the list's elements).
-  bool blank_before_row(size_t i, const Row& row) const;
+  // Whether an empty line stands before item i, whose first token is
+  // `first`.
+  bool blank_before_row(size_t i, const SyntaxNode& n, const std::optional<SyntaxToken>& first) const;
   // Whether item i joins the open run: of its key, with no empty line
   // before it, so that each table is one block the author did or did not
   // line up, unless the author lined up its main column with the row's
@@ -419,12 +497,12 @@ class Reader {
     Place main;
     std::optional<uint64_t> value;
   };
-  std::optional<Columns> row_columns(const Row& row);
+  std::optional<Columns> row_columns(const Row& row, const Declared& d);
   static bool lined_with(const std::optional<Columns>& a, const std::optional<Columns>& b);
   // Of a row, which of its main column (1), its type (2), the `=` of its
   // value (4) and the comment trailing it (8) it reaches across a gap the
   // author widened.
-  static uint8_t wide_anchors(const Row& row);
+  static uint8_t wide_anchors(const Row& row, const Declared& d);
   // Whether every row of the group from item i on (up to an empty line)
   // reaches one column (wide_anchors) across a gap the author widened: a
   // group lined up on its own leaves its widest row unpadded in each
@@ -438,6 +516,9 @@ class Reader {
   void add(size_t i, const Row& row);
   // Ends the open run: records it and the sub-tables of its rows.
   void close();
+  // Whether the author lined up some row of the open run by hand
+  // (aligned_by_hand).
+  bool by_hand() const;
   // Measures the cells of the open run's rows, lined up by hand: which
   // columns line up, and where the main columns stand.
   void measure(Run& run);
@@ -453,33 +534,31 @@ class Reader {
   bool dims_lined_up(const Row& row, size_t i);
   // Whether `a`, of a row, may stand in a main column that lines up: on
   // the row's first line and not right after a comment.
-  static bool main_at(const Row& row, const SyntaxToken& a);
-  // Whether a macro call lines up a bound of its arguments (bounds_argument)
-  // with one of the run's previous row, on their first lines, one of them
-  // reached across a gap the author widened.
-  bool bounds_lined_up(const Row& row);
+  bool main_at(const Row& row, const SyntaxToken& a) const;
+  // Whether two macro calls one after the other in the open run line up a
+  // bound of their arguments (bounds_argument), on their first lines, one
+  // of them reached across a gap the author widened.
+  bool bounds_lined_up();
 
   const List& list_;
   Reading out_;
   RunKey open_;
   bool is_open_ = false;
   size_t rows_ = 0;
-  bool by_hand_ = false, dims_up_ = false;
+  bool dims_up_ = false;
   // A run of macro calls, assertions or constraints lines up their
   // arguments or operators only where the author lined its rows up.
   bool hand_cells_ = false;
-  // The name of the first macro called in the run, and whether a row
-  // calls another.
+  // The names of the macros the run calls, in the order first called.
   std::vector<std::string_view> macros_;
-  // The bounds of the arguments of the run's previous row (and of the row
-  // read), and whether two rows lined one up.
+  // The bounds of the arguments of a row and of the row before it
+  // (bounds_lined_up).
   struct Bound {
     uint64_t column = 0, indent = 0;
     bool wide = false;
     K kind = K::LAST;  // `(`, `,`, `)`, or MACRO_ARG for the start of an argument
   };
   std::vector<Bound> previous_bounds_, bounds_;
-  bool bounds_up_ = false;
   std::vector<Cells> cells_;  // of the open run's rows
   // The dimensions of the run's previous typedef.
   std::optional<Place> previous_dims_;
@@ -491,7 +570,6 @@ class Reader {
   bool across_ = false;
   // Whether the list's author lined rows up across an empty line.
   bool groups_lined_ = false;
-  std::vector<size_t> anchored_;  // the rows of the open run with a main column anywhere
   // Kept from run to run (number_subs): the main columns in order, and the
   // first row of each column two rows share.
   std::vector<std::pair<uint64_t, size_t>> by_column_;
@@ -505,18 +583,18 @@ bool Reader::glued(size_t i) const {
   return n && before && lone_semicolon(*n) && ends_line_of(*before, *n) && !comment_lines_before(list_.comments, *n);
 }
 
-bool Reader::blank_before_row(size_t i, const Row& row) const {
+bool Reader::blank_before_row(size_t i, const SyntaxNode& n, const std::optional<SyntaxToken>& first) const {
   // In a list written comma first, an empty line before the comma is one
   // before the item it leads, as the layout prints it.
   const Elements elements = list_.elements;
   return (i > 0 && elements[i - 1].is_token() && elements[i - 1].kind() == K::COMMA &&
-          !blank_line_before(*elements[i - 1].as_token()).empty()) ||
-         blank_before(list_.comments, row.node, row.first ? blank_line_before(*row.first) : Doc());
+          blank_line_at(list_.text, *elements[i - 1].as_token())) ||
+         blank_before(list_.comments, n, first && blank_line_at(list_.text, *first) ? Doc::blank_line() : Doc());
 }
 
 bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
   if (!is_open_ || !key.joins(open_)) return false;
-  if (!blank_before_row(i, row)) return true;
+  if (!blank_before_row(i, row.node, row.first)) return true;
   // An empty line ends the run, unless the author lined up the groups of a
   // port or parameter list as one table (groups_lined): then they stay one.
   if ((open_.key != K::PORT && open_.key != K::PARAM_DECL) || !groups_lined_) return false;
@@ -524,11 +602,11 @@ bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
   return true;
 }
 
-std::optional<Reader::Columns> Reader::row_columns(const Row& row) {
+std::optional<Reader::Columns> Reader::row_columns(const Row& row, const Declared& d) {
   const std::optional<Place> main = main_place(row);
   if (!main) return std::nullopt;
   Columns out{*main, std::nullopt};
-  if (row.value) out.value = list_.lines.at(row.value->range().start).display;
+  if (d.value) out.value = list_.lines.at(d.value->range().start).display;
   return out;
 }
 
@@ -547,35 +625,44 @@ bool Reader::groups_lined() {
   const Elements elements = list_.elements;
   std::optional<SyntaxNode> owner = elements.empty() ? std::nullopt : elements[0].parent();
   if (!owner || (owner->kind() != K::PORT_LIST && owner->kind() != K::PARAM_PORT_LIST)) return false;
+  auto row_at = [&](size_t i) -> std::optional<SyntaxNode> {
+    const std::optional<RunKey> key = elements[i].is_node() ? run_key(elements[i], false) : std::nullopt;
+    return key && (key->key == K::PORT || key->key == K::PARAM_DECL) ? elements[i].as_node() : std::nullopt;
+  };
+  // Without an empty line between two rows there is nothing to read.
+  bool blank = false;
+  for (size_t i = 1; i < elements.size() && !blank; ++i)
+    if (std::optional<SyntaxNode> n = row_at(i)) blank = blank_before_row(i, *n, first_significant(*n));
+  if (!blank) return false;
   std::optional<Columns> last;  // the columns of the previous row
   uint8_t group_padded = 15;    // the columns every row of the group reaches across a widened gap
   bool evidence = false;
   for (size_t i = 0; i < elements.size(); ++i) {
-    const SyntaxElement& e = elements[i];
-    if (e.is_token()) continue;
-    const std::optional<RunKey> key = run_key(e, false);
-    if (!key || (key->key != K::PORT && key->key != K::PARAM_DECL)) {
+    if (elements[i].is_token()) continue;
+    const std::optional<SyntaxNode> n = row_at(i);
+    if (!n) {
       last.reset();
       group_padded = 15;
       continue;
     }
-    const Row row = row_of(*e.as_node(), list_.text);
-    const bool blank = blank_before_row(i, row);
-    const std::optional<Columns> p = row_columns(row);
+    const Row row = row_of(*n, list_.text);
+    const Declared d = declared(*n);
+    const bool blank = blank_before_row(i, *n, row.first);
+    const std::optional<Columns> p = row_columns(row, d);
     // A row already past the width as written would leave the table on
     // one pass and not the other: such a list keeps one table per group.
     if (row.first && width::line_past(list_.text, row.first->range().start, list_.width)) return false;
     if (blank) {
-      evidence = evidence || (lined_with(p, last) && (group_padded != 0 || padded_from(i, *key)));
+      evidence = evidence || (lined_with(p, last) && (group_padded != 0 || padded_from(i, RunKey{0, n->kind()})));
       group_padded = 15;
     }
-    group_padded &= wide_anchors(row);
+    group_padded &= wide_anchors(row, d);
     last = p;
   }
   return evidence;
 }
 
-uint8_t Reader::wide_anchors(const Row& row) {
+uint8_t Reader::wide_anchors(const Row& row, const Declared& d) {
   auto wide = [](const std::optional<SyntaxToken>& t) { return widened_on_line(gap_before(t)); };
   uint8_t out = 0;
   // The main column as main_place reads it, which needs no measure.
@@ -587,7 +674,7 @@ uint8_t Reader::wide_anchors(const Row& row) {
   while (k < c.size() && c[k].is_token() && children::declaration_keyword(c[k].kind())) ++k;
   if (k != keywords && k < c.size() && wide(first_of(c[k]))) out |= 2;
   // The `=` of the first name's value.
-  if (row.value && wide(row.value)) out |= 4;
+  if (d.value && wide(d.value)) out |= 4;
   // A comment trailing the row, after its comma, on its line.
   std::optional<SyntaxToken> t = last_significant(row.node);
   if (t) t = t->next_token();
@@ -609,8 +696,10 @@ bool Reader::padded_from(size_t i, const RunKey& key) {
     const std::optional<RunKey> k = run_key(e, false);
     if (!k || !k->joins(key)) break;
     const Row row = row_of(*e.as_node(), list_.text);
-    if (j > i && blank_before(list_.comments, row.node, row.first ? blank_line_before(*row.first) : Doc())) break;
-    all &= wide_anchors(row);
+    if (j > i && blank_before(list_.comments, row.node,
+                              row.first && blank_line_at(list_.text, *row.first) ? Doc::blank_line() : Doc()))
+      break;
+    all &= wide_anchors(row, declared(row.node));
   }
   return all != 0;
 }
@@ -639,10 +728,15 @@ bool Reader::dims_lined_up(const Row& row, size_t i) {
   return together;
 }
 
-bool Reader::main_at(const Row& row, const SyntaxToken& a) {
+bool Reader::main_at(const Row& row, const SyntaxToken& a) const {
   // Only a column on the row's first line lines up, and not one right
   // after a comment, which alignment does not pad.
   if (!row.on_first_line(a)) return false;
+  // A comment ends in `/` or before a line break: what stands before the
+  // blanks ahead of `a` tells, mostly, without walking back the tokens.
+  size_t k = a.range().start;
+  while (k > 0 && (list_.text[k - 1] == ' ' || list_.text[k - 1] == '\t')) --k;
+  if (k > 0 && list_.text[k - 1] != '/' && list_.text[k - 1] != '\n' && list_.text[k - 1] != '\r') return true;
   std::optional<SyntaxToken> before = a.prev_token();
   while (before && before->kind() == K::WHITESPACE) before = before->prev_token();
   return !before || (before->kind() != K::LINE_COMMENT && before->kind() != K::BLOCK_COMMENT);
@@ -652,8 +746,7 @@ void Reader::start(size_t i, const RunKey& key, const Row& row) {
   open_ = key;
   is_open_ = true;
   rows_ = 0;
-  by_hand_ = dims_up_ = hand_cells_ = bounds_up_ = false;
-  previous_bounds_.clear();
+  dims_up_ = hand_cells_ = false;
   previous_dims_ = std::nullopt;
   macros_.clear();
   across_ = false;
@@ -663,21 +756,11 @@ void Reader::start(size_t i, const RunKey& key, const Row& row) {
 void Reader::add(size_t i, const Row& row) {
   const SyntaxNode& n = row.node;
   rows_ += row_count(n);
-  by_hand_ = by_hand_ || padded(n, row.first, list_.text);
   dims_up_ = dims_lined_up(row, i) || dims_up_;
-  Cells& c = cells_.emplace_back();
-  c.item = i;
-  c.colon = row.colon;
-  c.anchor = row.anchor;
+  Cells& c = cells_.emplace_back(Cells{i, row});
   if (row.main) {
-    anchored_.push_back(i);
-    if (main_at(row, *row.main)) c.main = row.main;
-    c.colon_main = row.colon && main_at(row, *row.colon);
-  }
-  if (n.kind() == K::VAR_DECL) {
-    if (row.names == 1) c.value = row.value;
-    // Only on the row's first line: one below is no cell.
-    if (row.second && row.on_first_line(*row.second)) c.name = row.second;
+    c.main = main_at(row, *row.main);
+    c.colon = row.colon && main_at(row, *row.colon);
   }
   hand_cells_ =
       hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION || n.kind() == K::CONSTRAINT_EXPR;
@@ -687,57 +770,64 @@ void Reader::add(size_t i, const Row& row) {
     const auto at = std::find(macros_.begin(), macros_.end(), name);
     out_.items[i].macro = static_cast<uint32_t>(at - macros_.begin());
     if (at == macros_.end()) macros_.push_back(name);
-    bounds_up_ = bounds_lined_up(row) || bounds_up_;
   }
 }
 
-bool Reader::bounds_lined_up(const Row& row) {
-  bounds_.clear();
-  const std::optional<SyntaxToken> first = row.first, last = last_significant(row.node);
-  for (std::optional<SyntaxToken> t = first; first && last; t = t->next_token()) {
-    if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) break;
-    if (*t != *first && significant(t->kind()) && bounds_argument(row.node, *t)) {
-      const auto at = list_.lines.at(t->range().start);
-      // Like lines up with like: the start of an argument with the start
-      // of one, a comma with a comma.
-      const K kind = t->parent().kind() == K::MACRO_ARG ? K::MACRO_ARG : t->kind();
-      bounds_.push_back({at.display, at.indent, widened(gap_before(t)), kind});
-    }
-    if (*t == *last) break;
-  }
+bool Reader::bounds_lined_up() {
   bool together = false;
-  for (const Bound& b : bounds_)
-    for (const Bound& p : previous_bounds_)
-      together = together || (b.column == p.column && b.indent == p.indent && b.kind == p.kind && (b.wide || p.wide));
-  std::swap(previous_bounds_, bounds_);
+  previous_bounds_.clear();
+  for (const Cells& c : cells_) {
+    bounds_.clear();
+    const SyntaxNode& row = c.row.node;
+    const std::optional<SyntaxToken> first = c.row.first, last = last_significant(row);
+    for (std::optional<SyntaxToken> t = first; first && last; t = t->next_token()) {
+      if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) break;
+      if (*t != *first && significant(t->kind()) && bounds_argument(row, *t)) {
+        const auto at = list_.lines.at(t->range().start);
+        // Like lines up with like: the start of an argument with the start
+        // of one, a comma with a comma.
+        const K kind = t->parent().kind() == K::MACRO_ARG ? K::MACRO_ARG : t->kind();
+        bounds_.push_back({at.display, at.indent, widened(gap_before(t)), kind});
+      }
+      if (*t == *last) break;
+    }
+    for (const Bound& b : bounds_)
+      for (const Bound& p : previous_bounds_)
+        together = together || (b.column == p.column && b.indent == p.indent && b.kind == p.kind && (b.wide || p.wide));
+    std::swap(previous_bounds_, bounds_);
+  }
   return together;
 }
 
+bool Reader::by_hand() const {
+  for (const Cells& c : cells_)
+    if (padded(c.row.node, c.row.first, list_.text)) return true;
+  return false;
+}
+
 void Reader::close() {
-  const bool strict = is_open_ && rows_ >= 2 && by_hand_;
-  if (is_open_) {
-    // Lining up matters from a second row on. Case items line up only as
-    // their author lined them up: their statements differ too much.
-    Run r;
-    r.by_hand = strict;
-    if (strict) measure(r);
-    r.dims_lined = r.by_hand && dims_up_;
-    r.hand_only = list_.by_hand_only || hand_cells_;
-    r.anchors_only = labels(open_.key);
-    r.main_anchors = labels(open_.key) || open_.cls == 2;
-    r.bare = open_.key == K::IF_STMT || open_.key == K::LABELED_STMT;
-    r.as_written = r.by_hand && macros_.size() >= 2 && bounds_up_;
-    r.across_blocks = across_;
-    out_.runs.push_back(r);
+  if (!is_open_) return;
+  // Lining up matters from a second row on. Case items line up only as
+  // their author lined them up: their statements differ too much.
+  const bool strict = rows_ >= 2 && by_hand();
+  Run r;
+  r.by_hand = strict;
+  if (strict) measure(r);
+  r.dims_lined = strict && dims_up_;
+  r.hand_only = list_.by_hand_only || hand_cells_;
+  r.anchors_only = labels(open_.key);
+  r.main_anchors = labels(open_.key) || open_.cls == 2;
+  r.bare = open_.key == K::IF_STMT || open_.key == K::LABELED_STMT;
+  r.as_written = strict && macros_.size() >= 2 && bounds_lined_up();
+  r.across_blocks = across_;
+  out_.runs.push_back(r);
+  for (const Cells& c : cells_) {
+    if (c.row.main) out_.items[c.item].sub = 0;
+    if (c.main && !strict) mains_.push_back({c.item, 0});
   }
-  for (size_t i : anchored_) out_.items[i].sub = 0;
-  if (!strict)
-    for (const Cells& c : cells_)
-      if (c.main) mains_.push_back({c.item, 0});
   number_subs(strict && colons_up_ ? colon_mains_ : mains_, strict);
   mains_.clear();
   colon_mains_.clear();
-  anchored_.clear();
   cells_.clear();
   colons_up_ = false;
   is_open_ = false;
@@ -750,12 +840,17 @@ void Reader::measure(Run& run) {
   std::optional<Place> colon, anchor, value, name;  // of the previous row
   bool anchors = false, values = false, names = false;
   for (const Cells& c : cells_) {
-    colons_up_ = line_up(c.colon, colon) || colons_up_;
-    if (c.colon_main) colon_mains_.push_back({c.item, list_.lines.at(c.colon->range().start).display});
-    anchors = line_up(c.anchor, anchor) || anchors;
-    if (c.main) mains_.push_back({c.item, list_.lines.at(c.main->range().start).display});
-    values = line_up(c.value, value) || values;
-    names = line_up(c.name, name) || names;
+    const Row& row = c.row;
+    const Declared d = declared(row.node);
+    const bool variable = row.node.kind() == K::VAR_DECL;
+    colons_up_ = line_up(row.colon, colon) || colons_up_;
+    if (c.colon) colon_mains_.push_back({c.item, list_.lines.at(row.colon->range().start).display});
+    anchors = line_up(runs::anchor(row, d), anchor) || anchors;
+    if (c.main) mains_.push_back({c.item, list_.lines.at(row.main->range().start).display});
+    // The value of a declaration of one variable, and a second name on the
+    // row's first line: one below is no cell.
+    values = line_up(variable && d.names == 1 ? d.value : std::nullopt, value) || values;
+    names = line_up(variable && d.second && row.on_first_line(*d.second) ? d.second : std::nullopt, name) || names;
   }
   run.colons_lined = colons_up_;
   run.anchors_lined = anchors || colons_up_;
@@ -801,15 +896,17 @@ Reading Reader::read() && {
         ((list_.may_skip && skipped(*e.as_node())) ||
          (!list_.kept.empty() && std::find(list_.kept.begin(), list_.kept.end(), e.range()) != list_.kept.end()));
     const std::optional<RunKey> key = run_key(e, item.skip);
-    std::optional<Row> row;
-    if (key) row = row_of(*e.as_node(), list_.text);
-    if (key && joins(i, *key, *row)) {
-      add(i, *row);
-    } else if (is_open_ && (is_separator(e) || item.glued)) {
-    } else {
+    if (key) {
+      const Row row = row_of(*e.as_node(), list_.text);
+      if (joins(i, *key, row)) {
+        add(i, row);
+      } else if (!is_open_ || !item.glued) {
+        close();
+        start(i, *key, row);
+      }
+    } else if (!is_open_ || (!is_separator(e) && !item.glued)) {
       close();
-      if (!key) continue;
-      start(i, *key, *row);
+      continue;
     }
     item.run = static_cast<uint32_t>(out_.runs.size());
     item.row = key.has_value() && !item.glued;

@@ -61,10 +61,10 @@ class Lines {
     if (!valid_ || offset < at_) {
       const size_t nl = offset == 0 ? std::string_view::npos : text_.rfind('\n', offset - 1);
       start(nl == std::string_view::npos ? 0 : static_cast<uint32_t>(nl + 1), offset);
-    } else if (std::memchr(text_.data() + at_, '\n', offset - at_)) {
+    } else if (const void* nl = memrchr(text_.data() + at_, '\n', offset - at_)) {
       // A later line: its start is after the last line feed before `offset`.
       scanned_ += offset - at_;
-      start(static_cast<uint32_t>(text_.rfind('\n', offset - 1) + 1), offset);
+      start(static_cast<uint32_t>(static_cast<const char*>(nl) - text_.data() + 1), offset);
     }
     const std::string_view s = text_.substr(at_, offset - at_);
     scanned_ += s.size();

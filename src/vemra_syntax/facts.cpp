@@ -19,15 +19,20 @@ bool ends_formal_list(std::string_view tick_text) {
   return false;
 }
 
-// Most nodes start and end with a significant token: the other end of the
-// node, which bounds the walk, is found only where one does not.
+// Most nodes start and end with a significant token, or have one right
+// after (before) the white space they start (end) with. A token that starts
+// inside a node's text, not at either edge, is the node's; at an edge only
+// a token of no length could be another's, and there the walk is bounded by
+// the node's other end instead.
 std::optional<SyntaxToken> first_significant(const SyntaxNode& node) {
   std::optional<SyntaxToken> t = node.first_token();
   if (!t || !kind::is_trivia(t->kind())) return t;
-  for (const std::optional<SyntaxToken> last = node.last_token(); *t != *last;) {
-    t = t->next_token();
-    if (!t) break;
+  const uint32_t end = node.range().end;
+  for (t = t->next_token(); t && t->offset() < end; t = t->next_token())
     if (!kind::is_trivia(t->kind())) return t;
+  for (std::optional<SyntaxToken> u = node.first_token(), last = node.last_token(); u; u = u->next_token()) {
+    if (!kind::is_trivia(u->kind())) return u;
+    if (*u == *last) break;
   }
   return std::nullopt;
 }
@@ -35,10 +40,13 @@ std::optional<SyntaxToken> first_significant(const SyntaxNode& node) {
 std::optional<SyntaxToken> last_significant(const SyntaxNode& node) {
   std::optional<SyntaxToken> t = node.last_token();
   if (!t || !kind::is_trivia(t->kind())) return t;
-  for (const std::optional<SyntaxToken> first = node.first_token(); *t != *first;) {
-    t = t->prev_token();
-    if (!t) break;
+  const uint32_t start = node.range().start;
+  for (t = t->prev_token(); t && (t->offset() > start || (t->offset() == start && t->text_len() > 0));
+       t = t->prev_token())
     if (!kind::is_trivia(t->kind())) return t;
+  for (std::optional<SyntaxToken> u = node.last_token(), first = node.first_token(); u; u = u->prev_token()) {
+    if (!kind::is_trivia(u->kind())) return u;
+    if (*u == *first) break;
   }
   return std::nullopt;
 }
