@@ -446,7 +446,6 @@ class Reader {
  public:
   explicit Reader(const List& list) : list_(list) {
     out_.items.resize(list.elements.size());
-    cells_.reserve(list.elements.size());
     for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
     groups_lined_ = groups_lined();
   }
@@ -743,6 +742,11 @@ bool Reader::main_at(const Row& row, const SyntaxToken& a) const {
 }
 
 void Reader::start(size_t i, const RunKey& key, const Row& row) {
+  // Room for the rows of the list's runs, made once.
+  if (cells_.capacity() == 0) {
+    cells_.reserve(list_.elements.size() - i);
+    mains_.reserve(list_.elements.size() - i);
+  }
   open_ = key;
   is_open_ = true;
   rows_ = 0;
@@ -981,11 +985,12 @@ uint64_t main_column(SyntaxKind kind) {
 }
 
 bool lone_semicolon(const SyntaxNode& n) {
-  if (is_empty_stmt(n)) return true;
-  if (n.kind() != K::CASE_ITEM && n.kind() != K::CONSTRAINT_EXPR && n.kind() != K::VERBATIM) return false;
+  const K kind = n.kind();
+  if (kind == K::EXPR_STMT) return is_empty_stmt(n);
+  if (kind != K::CASE_ITEM && kind != K::CONSTRAINT_EXPR && kind != K::VERBATIM) return false;
   const std::optional<SyntaxElement> only = significant_child(n, 0);
   if (!only || significant_child(n, 1)) return false;
-  if (n.kind() != K::CASE_ITEM) return only->is_token() && only->kind() == K::SEMICOLON;
+  if (kind != K::CASE_ITEM) return only->is_token() && only->kind() == K::SEMICOLON;
   return only->is_node() && is_empty_stmt(*only->as_node());
 }
 
