@@ -1,7 +1,8 @@
 // The layout rules and the whole formatter over files parsed beforehand:
-// the generated corpus cut into files, and single expressions of growing
+// the generated corpus cut into files, single expressions of growing
 // length (operator chains, conditional chains, calls, concatenations),
-// whose time per operand must not grow with their length.
+// whose time per operand must not grow with their length, and lists lined
+// up by hand whose time per row must not grow with theirs.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -128,6 +129,43 @@ void BM_AttributeStack(benchmark::State& state) {
   format_one(state, s + " wire w;\nendmodule\n");
 }
 BENCHMARK(BM_AttributeStack)->RangeMultiplier(8)->Range(1 << 9, 1 << 15)->Complexity(benchmark::oN);
+
+// Lists of `n` rows whose author lined them up by hand, read for their runs
+// and laid out (not printed): the time per row must not grow with the list.
+// The main columns of the declarations stand at a few dozen columns, most
+// of them shared by several rows and some by none.
+void lay_out_one(benchmark::State& state, const std::string& text) {
+  const Parsed p(text);
+  for (auto _ : state) {
+    vemra_fmt::doc::Doc d = vemra_fmt::rules::write(p.tree.root(), p.text());
+    benchmark::DoNotOptimize(&d);
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_LinedUpPorts(benchmark::State& state) {
+  std::string s = "module m (\n";
+  for (int64_t i = 0; i < state.range(0); ++i)
+    s += fmt::format("  input  logic [7:0]  port_{}{}  // port {}\n", i, i + 1 < state.range(0) ? "," : "", i);
+  lay_out_one(state, s + ");\nendmodule\n");
+}
+BENCHMARK(BM_LinedUpPorts)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+
+void BM_LinedUpCase(benchmark::State& state) {
+  std::string s = "module m;\n  always_comb\n    case (s)\n";
+  for (int64_t i = 0; i < state.range(0); ++i) s += fmt::format("      {:<8}: x = {};\n", i, i);
+  lay_out_one(state, s + "    endcase\nendmodule\n");
+}
+BENCHMARK(BM_LinedUpCase)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+
+void BM_LinedUpDeclarations(benchmark::State& state) {
+  std::string s = "module m;\n";
+  for (int64_t i = 0; i < state.range(0); ++i)
+    s += fmt::format("  logic{:{}}sig_{} = {};\n", "", 2 + i % 37 + (i % 101 == 0 ? 40 + i % 997 : 0), i, i);
+  lay_out_one(state, s + "endmodule\n");
+}
+BENCHMARK(BM_LinedUpDeclarations)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
 
 }  // namespace
 
