@@ -89,8 +89,8 @@ TEST(Runs, Read) {
        "module m;\nlogic /* c\n */ a,  b;\nlogic c;\nendmodule\n", K::MODULE_DECL, "run 0 1: by_hand\nsubs: 0 1\n"},
       {"padding on a later line is none", "module m;\nlogic a =\n  1  + 2;\nlogic b;\nendmodule\n", K::MODULE_DECL,
        "run 0 1:\nsubs: 1 1\n"},
-      {"padding in a macro call between its arguments",
-       "module m;\n`f(a,   b)\n`f(cc, d)\nendmodule\n", K::MODULE_DECL, "run 0 1: by_hand hand_only\n"},
+      {"padding in a macro call between its arguments", "module m;\n`f(a,   b)\n`f(cc, d)\nendmodule\n", K::MODULE_DECL,
+       "run 0 1: by_hand hand_only\n"},
       // Sub-tables: rows the author lined up at different columns.
       {"two groups at two columns are two sub-tables",
        "module m;\nlogic  a;\nlogic  b;\nint unsigned   c;\nint unsigned   d;\nendmodule\n", K::MODULE_DECL,
