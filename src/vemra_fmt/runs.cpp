@@ -158,6 +158,7 @@ struct Row {
   }
 };
 
+// Rows that declare names: their main column is the first name.
 bool declaration(K kind) {
   return kind == K::PORT || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER || kind == K::PARAM_DECL;
 }
@@ -167,6 +168,7 @@ bool declaration(K kind) {
 // differs too much from row to row.
 bool labels(K kind) { return kind == K::CASE_ITEM || kind == K::LABELED_STMT || kind == K::IF_STMT; }
 
+// The first significant token of an element.
 std::optional<SyntaxToken> first_of(const SyntaxElement& e) {
   return e.is_token() ? e.as_token() : first_significant(*e.as_node());
 }
