@@ -218,14 +218,22 @@ class Aligner {
   std::vector<uint64_t> end_;                         // where its first line ends as printed
   std::vector<uint64_t> tail_;                        // the width of its last cell to the end of its line
   std::vector<std::span<const Continuation>> later_;  // the lines hanging from it
-  std::vector<uint64_t> main_;                        // its main column; NONE for none
-  std::vector<uint64_t> sub_;                         // its sub-table, from 1; 0 for none
-  std::vector<uint64_t> marked_;                      // its sub-table as marked
-  std::vector<uint8_t> marked_row_;                   // it has a main mark of its own
-  std::vector<uint8_t> on_first_line_;                // and its main column on its first line
-  std::vector<uint8_t> out_;                          // left out: it fits in no column from its main one on
-  std::vector<uint64_t> shift_;                       // spaces given to its earlier cells
-  std::vector<uint64_t> at_main_;                     // where its main cell stands before padding; NONE without one
+  // Every line hanging from a row of the group: where it starts, the row,
+  // and its continuation; by start, then row, then printing order.
+  struct Hang {
+    uint64_t start;
+    size_t row;
+    const Continuation* continuation;
+  };
+  std::vector<Hang> hangs_;
+  std::vector<uint64_t> main_;          // its main column; NONE for none
+  std::vector<uint64_t> sub_;           // its sub-table, from 1; 0 for none
+  std::vector<uint64_t> marked_;        // its sub-table as marked
+  std::vector<uint8_t> marked_row_;     // it has a main mark of its own
+  std::vector<uint8_t> on_first_line_;  // and its main column on its first line
+  std::vector<uint8_t> out_;            // left out: it fits in no column from its main one on
+  std::vector<uint64_t> shift_;         // spaces given to its earlier cells
+  std::vector<uint64_t> at_main_;       // where its main cell stands before padding; NONE without one
   std::vector<uint64_t> main_pad_;
   std::vector<uint8_t> out_of_width_;  // its comment stays after its code
   // Per column, ascending: its index and the target of the rows that line
@@ -368,16 +376,19 @@ uint64_t Aligner::hanging_shift(size_t r) {
   const uint64_t offset = rows_[r][0].offset;
   const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
   const uint64_t start = nl == std::string_view::npos ? 0 : nl + 1;
-  for (size_t o = 0; o < rows_.size(); ++o) {
+  // The first row before it, in the table, from which a line starting
+  // there hangs.
+  auto h = std::lower_bound(hangs_.begin(), hangs_.end(), Hang{start, 0, nullptr},
+                            [](const Hang& a, const Hang& b) { return a.start < b.start; });
+  for (; h != hangs_.end() && h->start == start; ++h) {
+    const size_t o = h->row;
+    const Continuation& c = *h->continuation;
     if (o == r || out_[o] || rows_[o][0].line >= rows_[r][0].line) continue;
-    for (const Continuation& c : later_[o]) {
-      if (c.start != start) continue;
-      std::span<const uint64_t> p = pads(rows_[o]);
-      uint64_t sum = 0;
-      for (size_t i = 0; i < rows_[o].size(); ++i)
-        if (rows_[o][i].column != doc::TRAILING && rows_[o][i].offset <= c.origin) sum += p[i];
-      return std::min(c.limit, sum);
-    }
+    std::span<const uint64_t> p = pads(rows_[o]);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < rows_[o].size(); ++i)
+      if (rows_[o][i].column != doc::TRAILING && rows_[o][i].offset <= c.origin) sum += p[i];
+    return std::min(c.limit, sum);
   }
   return 0;
 }
@@ -806,6 +817,12 @@ void Aligner::one_group(std::span<const Row> all) {
     tail_[r] = end_[r] - all[r].back().col;
     later_[r] = t_.later(all[r][0].line);
   }
+  hangs_.clear();
+  for (size_t r = 0; r < all.size(); ++r)
+    for (const Continuation& c : later_[r]) hangs_.push_back({c.start, r, &c});
+  std::sort(hangs_.begin(), hangs_.end(), [](const Hang& a, const Hang& b) {
+    return a.start != b.start ? a.start < b.start : a.row != b.row ? a.row < b.row : a.continuation < b.continuation;
+  });
   const uint8_t flags = all[0][0].flags;
   read_marks();
   reading_.strict = (flags & doc::STRICT) != 0;
