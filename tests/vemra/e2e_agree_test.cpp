@@ -5,9 +5,9 @@
 // one command line with its exact standard output, standard error and
 // status. And `parse`, `fmt` and `lint` report the same problems of a file
 // as written, with the same status.
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -187,6 +187,30 @@ const WrittenFiles& written_files() {
 }
 
 // The diagnostics lines of a run, in order, without the run's summary.
+// Whether a line is the pretty form's summary: "3 errors", "1 warning",
+// "2 errors, 1 warning" and the like.
+bool summary_line(std::string_view s) {
+  auto number = [&] {
+    size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    s.remove_prefix(n);
+    if (n == 0 || !s.starts_with(' ')) return false;
+    s.remove_prefix(1);
+    return true;
+  };
+  auto word = [&](std::string_view w) {
+    if (!s.starts_with(w)) return false;
+    s.remove_prefix(w.size());
+    if (s.starts_with('s')) s.remove_prefix(1);
+    return true;
+  };
+  if (!number() || !(word("error") || word("warning") || word("note"))) return false;
+  if (s.empty()) return true;
+  if (!s.starts_with(", ")) return false;
+  s.remove_prefix(2);
+  return number() && word("warning") && s.empty();
+}
+
 std::vector<std::string> lines_of(const std::string& err) {
   std::vector<std::string> out;
   std::istringstream lines(err);
@@ -251,9 +275,8 @@ TEST_P(AsWritten, EveryCommandReportsTheSameProblems) {
     // are two or more.
     argv.erase(argv.begin() + 1, argv.begin() + 3);
     const std::string pretty = vemra_test::run(written_files().dir, argv, {"PATH=/usr/bin:/bin"}).err;
-    const std::regex summary(R"(\d+ (error|warning|note)s?(, \d+ warnings?)?)");
     size_t summaries = 0;
-    for (const std::string& line : lines_of(pretty)) summaries += std::regex_match(line, summary);
+    for (const std::string& line : lines_of(pretty)) summaries += summary_line(line);
     EXPECT_EQ(summaries, all.size() >= 2 ? 1u : 0u) << pretty;
     if (!w.kept) {
       EXPECT_EQ(r.err.find("[not-parsed]"), std::string::npos) << r.err;
