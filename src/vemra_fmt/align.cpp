@@ -218,6 +218,16 @@ class Aligner {
   std::vector<uint64_t> end_;                         // where its first line ends as printed
   std::vector<uint64_t> tail_;                        // the width of its last cell to the end of its line
   std::vector<std::span<const Continuation>> later_;  // the lines hanging from it
+  std::vector<uint64_t> main_;                        // its main column; NONE for none
+  std::vector<uint64_t> sub_;                         // its sub-table, from 1; 0 for none
+  std::vector<uint64_t> marked_;                      // its sub-table as marked
+  std::vector<uint8_t> marked_row_;                   // it has a main mark of its own
+  std::vector<uint8_t> on_first_line_;                // and its main column on its first line
+  std::vector<uint8_t> out_;                          // left out: it fits in no column from its main one on
+  std::vector<uint64_t> shift_;                       // spaces given to its earlier cells
+  std::vector<uint64_t> at_main_;                     // where its main cell stands before padding; NONE without one
+  std::vector<uint64_t> main_pad_;
+  std::vector<uint8_t> out_of_width_;  // its comment stays after its code
   // Every line hanging from a row of the group: where it starts, the row,
   // and its continuation; by start, then row, then printing order.
   struct Hang {
@@ -226,16 +236,6 @@ class Aligner {
     const Continuation* continuation;
   };
   std::vector<Hang> hangs_;
-  std::vector<uint64_t> main_;          // its main column; NONE for none
-  std::vector<uint64_t> sub_;           // its sub-table, from 1; 0 for none
-  std::vector<uint64_t> marked_;        // its sub-table as marked
-  std::vector<uint8_t> marked_row_;     // it has a main mark of its own
-  std::vector<uint8_t> on_first_line_;  // and its main column on its first line
-  std::vector<uint8_t> out_;            // left out: it fits in no column from its main one on
-  std::vector<uint64_t> shift_;         // spaces given to its earlier cells
-  std::vector<uint64_t> at_main_;       // where its main cell stands before padding; NONE without one
-  std::vector<uint64_t> main_pad_;
-  std::vector<uint8_t> out_of_width_;  // its comment stays after its code
   // Per column, ascending: its index and the target of the rows that line
   // it up with every row.
   std::vector<uint64_t> columns_, targets_;
