@@ -62,21 +62,6 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) 
   return ref && *own > *ref ? *own - *ref : 0;
 }
 
-// Whether a comment that ends its line stands between the end of the item
-// before `comma` and the comma: in a list written comma first, a comment on
-// a line of its own, or one trailing the item, before the next comma. The
-// comma then leads the next item's line, as its author wrote it, rather
-// than stand on a line of its own: it cannot move before the comment.
-bool leads_next(const SyntaxToken& comma) {
-  bool ended = false;
-  for (std::optional<SyntaxToken> t = comma.prev_token(); t && !significant(t->kind()); t = t->prev_token()) {
-    if (t->kind() == K::LINE_COMMENT) return true;
-    if (t->kind() == K::BLOCK_COMMENT && ended) return true;
-    ended = ended || (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos);
-  }
-  return false;
-}
-
 // A region the parser kept as written (a list an `ifdef splits, say), as an
 // item: as far right of the items around it as its author put it, with its
 // comments before it, and the comments that trail its last line kept there
@@ -202,6 +187,15 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), flags));
     rows.clear();
   };
+  // In a list printed comma first, a comma leads the line of the entry
+  // after it, outside every column, and the first entry stands where the
+  // others do after theirs.
+  auto leads = [&](size_t comma) {
+    if (!reading.comma_first || comma + 1 >= elements.size()) return false;
+    std::optional<SyntaxNode> next = elements[comma + 1].as_node();
+    return next && !reading.items[comma + 1].glued && !(next->kind() == K::VERBATIM && !reading.items[comma + 1].skip);
+  };
+  bool before_first_comma = true;
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
     const runs::Item& at = reading.items[i];
@@ -215,7 +209,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     const Scope scope(*this, row_context);
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
-      if (!(t->kind() == K::COMMA && leads_next(*t)))
+      if (t->kind() == K::COMMA) before_first_comma = false;
+      if (!(t->kind() == K::COMMA && leads(i)))
         item = is_separator(e) ? Doc::cat(Doc::token(t->text()), comments.take(comments.after_token(*t), true, true))
                                : Doc::cat(Doc::hard_line(), token(*t));
     } else {
@@ -228,13 +223,14 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         std::optional<SyntaxToken> first = first_significant(n);
         Doc blank = first ? blank_line_before(*first) : Doc();
         // In a list written comma first, an empty line before the comma is
-        // one before the item it leads; a comma after a comment that ends
-        // its line leads the item.
+        // one before the item it leads.
         Doc lead;
-        if (i > 0 && is_token(elements[i - 1], K::COMMA)) {
+        if (i > 0 && is_token(elements[i - 1], K::COMMA) && leads(i - 1)) {
           const SyntaxToken comma = *elements[i - 1].as_token();
           if (blank.empty()) blank = blank_line_before(comma);
-          if (leads_next(comma)) lead = Doc::cat(token(comma), Doc::space());
+          lead = Doc::cat(token(comma), Doc::space());
+        } else if (reading.comma_first && before_first_comma) {
+          lead = padding(2);
         }
         const uint64_t main = at.sub != runs::NO_MAIN ? doc::main_mark(runs::main_column(n.kind()), at.sub) : doc::ROW;
         Doc body;

@@ -9,6 +9,7 @@
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/runs.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
@@ -474,6 +475,8 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
         labelled = comments.all()[r->first].token.kind() == K::BLOCK_COMMENT;
   const bool one_per_line = !flat && (short_pair || labelled) && written_one_per_line(text, elements);
   if (!flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
+  if (one_per_line && runs::comma_first(elements))
+    return comma_first(std::move(prefix), std::move(open), elements, std::move(close), fill, cells);
   if (one_per_line) {
     // Kept one entry per line: under the first entry when the author put
     // it on the opening line and they fit there (as filling would choose),
@@ -508,6 +511,38 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   Doc indented = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::soft_line(), std::move(entries))),
                           Doc::soft_line(), std::move(close));
   return Doc::group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
+}
+
+Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells) {
+  // Each comma leads the line of the entry after it, with the empty line
+  // its author left before it; hanging, the commas stand under the first
+  // entry, as written; one level in, the first entry stands where the
+  // others do after their commas.
+  std::vector<Doc> hung, below;
+  size_t entries = 0;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (std::optional<SyntaxToken> t = elements[i].as_token()) {
+      Doc lead = t->kind() == K::COMMA ? Doc::cat(blank_line_before(*t), Doc::hard_line()) : Doc();
+      Doc d = Doc::cat(token(*t), t->kind() == K::COMMA ? Doc::space() : Doc());
+      hung.push_back(Doc::cat(lead.copy(), d.copy()));
+      below.push_back(Doc::cat(std::move(lead), std::move(d)));
+      continue;
+    }
+    Doc entry = this->node(*elements[i].as_node());
+    if (cells != 0 && entries > 0) entry = Doc::cat(Doc::cell_mark(cells + entries), std::move(entry));
+    if (entries++ == 0) below.push_back(padding(2));
+    hung.push_back(entry.copy());
+    below.push_back(std::move(entry));
+  }
+  std::optional<SyntaxToken> first;
+  for (const SyntaxElement& e : elements)
+    if (e.is_node() && (first = first_significant(*e.as_node()))) break;
+  const auto at = lines.at(first ? first->range().start : 0);
+  Doc indented = Doc::cat(open.copy(), Doc::indent(Doc::cat(Doc::hard_line(), Doc::join(std::move(below)))),
+                          Doc::hard_line(), close.copy());
+  if (!(fill && at.display != at.indent)) return Doc::cat(std::move(prefix), std::move(indented));
+  Doc hanging = Doc::cat(std::move(open), Doc::hang(Doc::join(std::move(hung))), std::move(close));
+  return Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented)));
 }
 
 Doc Writer::arguments(Doc prefix, const SyntaxNode& list, uint64_t cells) {

@@ -309,6 +309,9 @@ class Writer {
   // With `cells` (a column, 0 for none), each entry after the first marks
   // a cell of its own column, from `cells` on.
   Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells = 0);
+  // `bracketed` for entries written one per line, comma first: each comma
+  // leads its entry's line.
+  Doc comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells);
   // An ARG_LIST or MACRO_ARG_LIST after `prefix`, filled, with the list's
   // own comments. The caller has checked its shape.
   Doc arguments(Doc prefix, const SyntaxNode& list, uint64_t cells = 0);

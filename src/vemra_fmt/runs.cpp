@@ -3,6 +3,7 @@
 #include "vemra_fmt/runs.hpp"
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/written.hpp"
 
 #include <fmt/format.h>
 
@@ -449,6 +450,7 @@ class Reader {
   explicit Reader(const List& list) : list_(list) {
     out_.items.resize(list.elements.size());
     for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
+    out_.comma_first = comma_first(list.elements);
     groups_lined_ = groups_lined();
   }
 
@@ -577,20 +579,47 @@ class Reader {
   std::vector<size_t> shared_;
 };
 
+}  // namespace
+
+bool comma_first(Elements elements) {
+  size_t leading = 0, ending = 0;
+  for (const SyntaxElement& e : elements) {
+    if (!e.is_token() || e.kind() != K::COMMA) continue;
+    const SyntaxToken comma = *e.as_token();
+    if (written::after_comment_line(comma)) return true;
+    if (written::starts_line(comma)) ++leading;
+    else if (written::ends_line(comma)) ++ending;
+  }
+  return leading > ending;
+}
+
+namespace {
+
 bool Reader::glued(size_t i) const {
   const Elements elements = list_.elements;
   std::optional<SyntaxNode> n = elements[i].as_node();
   const std::optional<SyntaxElement> before = i > 0 ? std::optional(elements[i - 1]) : list_.previous;
-  return n && before && lone_semicolon(*n) && ends_line_of(*before, *n) && !comment_lines_before(list_.comments, *n);
+  if (!n || !before || !lone_semicolon(*n) || !ends_line_of(*before, *n) || comment_lines_before(list_.comments, *n))
+    return false;
+  // A comment that ends the line before keeps the semicolon off it.
+  const std::optional<SyntaxToken> semicolon = first_significant(*n);
+  return semicolon && !written::after_comment_line(*semicolon);
 }
 
 bool Reader::blank_before_row(size_t i, const SyntaxNode& n, const std::optional<SyntaxToken>& first) const {
   // In a list written comma first, an empty line before the comma is one
-  // before the item it leads, as the layout prints it.
+  // before the item it leads, as the layout prints it, and so is one around
+  // the comments between the entry before and the comma.
   const Elements elements = list_.elements;
-  return (i > 0 && elements[i - 1].is_token() && elements[i - 1].kind() == K::COMMA &&
-          blank_line_at(list_.text, *elements[i - 1].as_token())) ||
-         blank_before(list_.comments, n, first && blank_line_at(list_.text, *first) ? Doc::blank_line() : Doc());
+  if (i > 0 && elements[i - 1].is_token() && elements[i - 1].kind() == K::COMMA) {
+    if (blank_line_at(list_.text, *elements[i - 1].as_token())) return true;
+    if (out_.comma_first && i > 1)
+      if (std::optional<SyntaxNode> entry = elements[i - 2].as_node())
+        if (std::optional<comments::Range> r = list_.comments.after(*entry))
+          for (uint32_t k = r->first; k < r->end; ++k)
+            if (list_.comments.all()[k].before >= 2 || list_.comments.all()[k].after >= 2) return true;
+  }
+  return blank_before(list_.comments, n, first && blank_line_at(list_.text, *first) ? Doc::blank_line() : Doc());
 }
 
 bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
@@ -976,6 +1005,7 @@ std::string describe(const Reading& r) {
   if (!skips.empty()) out += "skip:" + skips + "\n";
   if (!dims.empty()) out += "dims:" + dims + "\n";
   if (!glued.empty()) out += "glued:" + glued + "\n";
+  if (r.comma_first) out += "comma first\n";
   return out;
 }
 

@@ -113,6 +113,8 @@ struct Item {
 struct Reading {
   std::vector<Run> runs;
   std::vector<Item> items;  // one per element of the list
+  // The list prints comma first as a whole (runs::comma_first).
+  bool comma_first = false;
 
   friend bool operator==(const Reading&, const Reading&) = default;
 };
@@ -143,9 +145,16 @@ Reading read(const List& list);
 // one line per run, the items it holds (a row as its index, a separator or
 // lone semicolon in brackets) and its fields that are set; then the items'
 // sub-tables where any has one ("-" for none, "L" for a row lined up with
-// no other), and the items printed as written, with dimensions lined up,
-// and glued.
+// no other), the items printed as written, with dimensions lined up, and
+// glued, and whether the list is comma first.
 std::string describe(const Reading& reading);
+
+// Whether the commas among `elements` (entries and the commas between them)
+// lead the lines of the entries after them, as their author wrote them: more
+// of them start a line than end one, or a comment that ends a line stands
+// before one of them, which it then cannot leave. Such a list prints comma
+// first as a whole.
+bool comma_first(Elements elements);
 
 // The cell column of the main column of a row of `kind`
 // (doc::main_mark's `column`).

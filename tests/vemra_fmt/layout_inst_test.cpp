@@ -8,15 +8,33 @@ namespace golden {
 
 std::span<const Case> instances() {
   static const Case cases[] = {
-      // A list written comma first: each comma goes after its entry, and
-      // an empty line before a comma stays before the entry it led. A
-      // comma after a comment that ends its line cannot move before the
-      // comment: it leads the next entry, as written.
+      // A list written comma first stays comma first as a whole: each
+      // comma leads its entry's line, outside the table's columns, the
+      // first entry stands where the others do after their commas, and
+      // empty lines and comments stay where they were.
       {"ports written comma first",
        "module m (input clk_i\n  , input reset_i\n\n  , input en_i\n  // Configuration\n"
        "  , input [7:0] id_i // the id\n  , input [7:0] x_i\n  );\nendmodule\n",
-       "module m (\n  input clk_i,\n  input reset_i,\n\n  input         en_i\n  // Configuration\n"
+       "module m (\n    input clk_i\n  , input reset_i\n\n  , input       en_i\n  // Configuration\n"
        "  , input [7:0] id_i // the id\n  , input [7:0] x_i\n);\nendmodule\n"},
+      {"a comma-first list with groups after comments",
+       "module m\n  ( input clk_i\n  , input reset_i\n\n  // Data input\n  , input        v_i\n"
+       "  , input  [7:0] data_i\n  , output       ready_o\n  );\n  wire [3:0] v =\n    {a\n\n     ,b // Reserved\n"
+       "     ,c\n     ,d\n     };\nendmodule\n",
+       "module m (\n    input clk_i\n  , input reset_i\n\n  // Data input\n  , input        v_i\n"
+       "  , input  [7:0] data_i\n  , output       ready_o\n);\n  wire [3:0] v = {a\n\n                  , b // "
+       "Reserved\n"
+       "                  , c\n                  , d};\nendmodule\n"},
+      // Each group of a comma-first list is read on its own across the
+      // empty line and comment before its comma: a group its author did
+      // not line up stays so, whatever the group before.
+      {"comma-first groups apart",
+       "module m\n  (\n    input clk_i\n\n    , output logic idle_o\n    , input tl_loading_i\n\n    // data\n"
+       "    , output logic data_v_o\n    , output logic [data_width_lp-1:0] data_o\n    , input data_yumi_i\n  );\n"
+       "endmodule\n",
+       "module m (\n    input clk_i\n\n  , output logic idle_o\n  , input        tl_loading_i\n\n  // data\n"
+       "  , output logic data_v_o\n  , output logic [data_width_lp-1:0] data_o\n  , input data_yumi_i\n);\n"
+       "endmodule\n"},
       {"positional connections on one line when they fit", "module top;\n  my_mod   u_a( a,b );\nendmodule\n",
        "module top;\n  my_mod u_a (a, b);\nendmodule\n"},
       {"positional connections one per line when they do not",

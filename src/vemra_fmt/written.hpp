@@ -1,0 +1,56 @@
+// Where the author put a token on its line: the one place the layout rules
+// ask whether a token starts or ends a line as written. Line breaks inside a
+// comment do not count; the layout keeps them wherever the comment goes.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "vemra_syntax/kind.hpp"
+#include "vemra_syntax/tree.hpp"
+
+namespace vemra_fmt::written {
+
+using vemra_syntax::SyntaxKind;
+using vemra_syntax::tree::SyntaxToken;
+
+inline bool holds_break(const SyntaxToken& t) {
+  return t.kind() == SyntaxKind::WHITESPACE && t.text().find('\n') != std::string_view::npos;
+}
+
+// Whether only white space stands before the token on its line: a line
+// break after the token before it, or the start of the text.
+inline bool starts_line(const SyntaxToken& t) {
+  std::optional<SyntaxToken> p = t.prev_token();
+  for (; p && p->kind() == SyntaxKind::WHITESPACE; p = p->prev_token())
+    if (holds_break(*p)) return true;
+  return !p;
+}
+
+// Whether only white space and comments stand between the token and the end
+// of its line (or of the text).
+inline bool ends_line(const SyntaxToken& t) {
+  for (std::optional<SyntaxToken> n = t.next_token(); n; n = n->next_token()) {
+    if (holds_break(*n)) return true;
+    if (n->kind() != SyntaxKind::WHITESPACE && n->kind() != SyntaxKind::LINE_COMMENT &&
+        n->kind() != SyntaxKind::BLOCK_COMMENT)
+      return false;
+  }
+  return true;
+}
+
+// Whether a comment that ends its line stands between the token and the
+// significant token before it: a line comment, or a comment with a line
+// break after it. Such a token cannot move up to the line before.
+inline bool after_comment_line(const SyntaxToken& t) {
+  bool ended = false;
+  for (std::optional<SyntaxToken> p = t.prev_token(); p && vemra_syntax::kind::is_trivia(p->kind());
+       p = p->prev_token()) {
+    if (p->kind() == SyntaxKind::LINE_COMMENT) return true;
+    if (p->kind() == SyntaxKind::BLOCK_COMMENT && ended) return true;
+    ended = ended || holds_break(*p);
+  }
+  return false;
+}
+
+}  // namespace vemra_fmt::written
