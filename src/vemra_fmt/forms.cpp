@@ -4,6 +4,7 @@
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/written.hpp"
 
 namespace vemra_fmt::rules {
 
@@ -34,10 +35,7 @@ bool simple_statement(const SyntaxNode& statement) {
 // Whether the author started the statement on a line of its own.
 bool starts_line(const SyntaxNode& statement) {
   std::optional<SyntaxToken> first = first_significant(statement);
-  if (!first) return false;
-  for (std::optional<SyntaxToken> t = first->prev_token(); t && !significant(t->kind()); t = t->prev_token())
-    if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) return true;
-  return false;
+  return first && written::starts_line(*first);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "vemra_fmt/runs.hpp"
 #include "vemra_fmt/verbatim.hpp"
 #include "vemra_fmt/width.hpp"
+#include "vemra_fmt/written.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
@@ -29,8 +30,8 @@ std::string_view macro_name(const SyntaxElement& e) {
 }
 
 // The display indentation of the line the node's first significant token
-// starts, when only white space stands before it there.
-std::optional<uint64_t> starts_line(std::string_view text, const SyntaxNode& n) {
+// stands on, when only white space stands before it there.
+std::optional<uint64_t> first_on_line(std::string_view text, const SyntaxNode& n) {
   std::optional<SyntaxToken> t = first_significant(n);
   if (!t) return std::nullopt;
   const width::Lines::Place at = width::Lines(text).at(t->offset());
@@ -42,7 +43,7 @@ std::optional<uint64_t> starts_line(std::string_view text, const SyntaxNode& n) 
 // elements[i]: of the nearest item before it, else after it, that the
 // layout places at the sequence's indentation and that starts its line.
 uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) {
-  const std::optional<uint64_t> own = starts_line(text, *elements[i].as_node());
+  const std::optional<uint64_t> own = first_on_line(text, *elements[i].as_node());
   if (!own) return 0;
   // Items the layout places, first; where there are none (a declaration
   // an `ifdef splits, whose pieces are all kept as written), the other
@@ -52,7 +53,7 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) 
     std::optional<SyntaxNode> n = elements[j].as_node();
     if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION || (n->kind() == K::VERBATIM) != written)
       return std::nullopt;
-    return starts_line(text, *n);
+    return first_on_line(text, *n);
   };
   std::optional<uint64_t> ref;
   for (size_t j = i; j-- > 0 && !ref;) ref = around(j, false);
@@ -318,14 +319,11 @@ Doc Writer::broken_as_written(Elements elements) {
     if (i && sep.kind() == Doc::Kind::Space) {
       const std::optional<SyntaxToken> end =
           elements[i - 1].is_token() ? elements[i - 1].as_token() : last_significant(*elements[i - 1].as_node());
-      for (std::optional<SyntaxToken> t = end ? end->next_token() : std::nullopt; t && !significant(t->kind());
-           t = t->next_token())
-        if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) {
-          sep = Doc::line();
-          broken = true;
-          if (readings) read_as("header broken before " + std::to_string(i));
-          break;
-        }
+      if (end && written::ends_line(*end)) {
+        sep = Doc::line();
+        broken = true;
+        if (readings) read_as("header broken before " + std::to_string(i));
+      }
     }
     docs.push_back(std::move(sep));
     docs.push_back(element(elements[i]));

@@ -10,6 +10,7 @@
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/runs.hpp"
+#include "vemra_fmt/written.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
@@ -45,26 +46,7 @@ std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op) {
   return l;
 }
 
-// Whether only white space and comments stand between `t` and the end of
-// its line.
-bool ends_line(const SyntaxToken& t) {
-  for (std::optional<SyntaxToken> n = t.next_token(); n; n = n->next_token()) {
-    if (n->kind() == K::WHITESPACE) {
-      if (n->text().find('\n') != std::string_view::npos) return true;
-    } else if (n->kind() != K::LINE_COMMENT && n->kind() != K::BLOCK_COMMENT) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Whether only white space, with a line break, stands between `t` and the
-// significant token before it.
-bool starts_line(const SyntaxToken& t) {
-  for (std::optional<SyntaxToken> p = t.prev_token(); p && p->kind() == K::WHITESPACE; p = p->prev_token())
-    if (p->text().find('\n') != std::string_view::npos) return true;
-  return false;
-}
+using written::ends_line;
 
 // Whether the author broke the line right after the `(` of the argument
 // list `c` and wrote an argument over several lines (a block of statements
@@ -75,7 +57,7 @@ bool broken_after_open(const Children& c) {
   std::optional<SyntaxToken> first;
   for (size_t i = 1; i + 1 < c.size() && !first; ++i)
     if (c[i].is_node()) first = first_significant(*c[i].as_node());
-  if (!first || !starts_line(*first)) return false;
+  if (!first || !written::first_on_line(*first)) return false;
   for (size_t i = 1; i + 1 < c.size(); ++i) {
     if (!c[i].is_node()) continue;
     const std::optional<SyntaxToken> a = first_significant(*c[i].as_node()), b = last_significant(*c[i].as_node());
@@ -332,9 +314,9 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   bool broken = false;
   if (steps.size() >= 2)
     for (const Step& s : steps) {
-      std::optional<SyntaxToken> next = s.colon.next_token();
-      if (next && vemra_syntax::kind::is_trivia(next->kind()) && next->text().find('\n') != std::string_view::npos)
-        broken = true;
+      // A comment trailing the colon does not count: such chains read as
+      // filled, their comments where they were.
+      if (std::optional<SyntaxToken> next = s.colon.next_token()) broken = broken || written::holds_break(*next);
     }
   auto separator = [&] {
     if (flat) return Doc::space();
@@ -346,7 +328,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   std::optional<std::pair<uint64_t, bool>> under;
   if (broken && !flat) {
     const std::optional<SyntaxToken> cond = first_significant(steps[0].condition), end = first_significant(last);
-    if (cond && end && starts_line(*end)) {
+    if (cond && end && written::first_on_line(*end)) {
       const uint64_t from = lines.at(cond->range().start).display, at = lines.at(end->range().start).display;
       last_under = from < at;
       // It reads as a question mark two columns left of it, reached across
@@ -367,8 +349,8 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   if (steps.size() >= 2) read_as(broken ? lined ? "conditional broken lined" : "conditional broken" : "conditional");
   // A conditional its author broke before `?` and before `:` keeps those
   // breaks, its branches under its condition.
-  if (!flat && steps.size() == 1 && starts_line(steps[0].question) && starts_line(steps[0].colon) &&
-      !holds_comment(node)) {
+  if (!flat && steps.size() == 1 && written::first_on_line(steps[0].question) &&
+      written::first_on_line(steps[0].colon) && !holds_comment(node)) {
     read_as("conditional broken before");
     const Step& s = steps[0];
     return Doc::group(Doc::hang(Doc::cat(Doc::whole_group(this->node(s.condition)), Doc::hard_line(), token(s.question),
@@ -552,7 +534,7 @@ Doc Writer::arguments(Doc prefix, const SyntaxNode& list, uint64_t cells) {
   if (list.kind() == K::MACRO_ARG_LIST && broken_after_open(c))
     return Doc::cat(std::move(prefix), std::move(open),
                     Doc::indent(Doc::cat(Doc::hard_line(), as_broken(slice(c, 1, c.size() - 1)))),
-                    starts_line(*c.back().as_token()) ? Doc::hard_line() : Doc(), std::move(close));
+                    written::first_on_line(*c.back().as_token()) ? Doc::hard_line() : Doc(), std::move(close));
   return bracketed(std::move(prefix), std::move(open), slice(c, 1, c.size() - 1), std::move(close), true, cells);
 }
 
@@ -562,7 +544,7 @@ Doc Writer::as_broken(Elements elements) {
   for (const SyntaxElement& e : elements) {
     if (e.is_node() && !docs.empty()) {
       std::optional<SyntaxToken> first = first_significant(*e.as_node());
-      docs.push_back(first && starts_line(*first) ? Doc::hard_line() : Doc::space());
+      docs.push_back(first && written::first_on_line(*first) ? Doc::hard_line() : Doc::space());
     }
     docs.push_back(element(e));
   }

@@ -6,6 +6,7 @@
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/written.hpp"
 
 namespace vemra_fmt::rules {
 
@@ -268,9 +269,7 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   // that its author started on the next line (the property is kept as
   // written, its later lines with it), starts on the next line two levels
   // deeper.
-  std::optional<SyntaxToken> after_open = c[open].as_token()->next_token();
-  const bool broken =
-      after_open && after_open->kind() == K::WHITESPACE && after_open->text().find('\n') != std::string_view::npos;
+  const bool broken = written::ends_line(*c[open].as_token());
   read_as(broken ? "property after (" : "property");
   Doc gap = broken ? Doc::hard_line() : Doc::group(Doc::soft_line());
   // Comments after the parenthesis and before the property start its line,

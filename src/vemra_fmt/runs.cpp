@@ -105,14 +105,8 @@ bool ends_line_of(const SyntaxElement& e, const SyntaxNode& n) {
   // After a separator, where the author did not write the semicolon alone
   // on its line. The line breaks between tokens count, not those inside a
   // comment, which the layout keeps wherever the comment goes.
-  auto breaks_after = [](const SyntaxToken& from) {
-    std::optional<SyntaxToken> t = from.next_token();
-    for (; t && !significant(t->kind()); t = t->next_token())
-      if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) return true;
-    return !t;
-  };
   const std::optional<SyntaxToken> semicolon = first_significant(n);
-  return !breaks_after(*last) || !semicolon || !breaks_after(*semicolon);
+  return !written::ends_line(*last) || !semicolon || !written::ends_line(*semicolon);
 }
 
 // Whether a comment placed before the node starts a line of its own.

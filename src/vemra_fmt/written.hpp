@@ -18,25 +18,32 @@ inline bool holds_break(const SyntaxToken& t) {
   return t.kind() == SyntaxKind::WHITESPACE && t.text().find('\n') != std::string_view::npos;
 }
 
-// Whether only white space stands before the token on its line: a line
-// break after the token before it, or the start of the text.
+// Whether the author broke the line between the token and the significant
+// token before it (comments aside), or the token opens the text: the token
+// starts a line as written. The one answer to that question.
 inline bool starts_line(const SyntaxToken& t) {
   std::optional<SyntaxToken> p = t.prev_token();
-  for (; p && p->kind() == SyntaxKind::WHITESPACE; p = p->prev_token())
+  for (; p && vemra_syntax::kind::is_trivia(p->kind()); p = p->prev_token())
     if (holds_break(*p)) return true;
   return !p;
 }
 
-// Whether only white space and comments stand between the token and the end
-// of its line (or of the text).
+// Whether only white space stands before the token on its line, after a
+// line break: what stands at a line's start as written. A comment before it
+// on its line makes the comment, not the token, the line's first.
+inline bool first_on_line(const SyntaxToken& t) {
+  for (std::optional<SyntaxToken> p = t.prev_token(); p && p->kind() == SyntaxKind::WHITESPACE; p = p->prev_token())
+    if (holds_break(*p)) return true;
+  return false;
+}
+
+// Whether the author broke the line between the token and the significant
+// token after it (comments aside), or the token ends the text.
 inline bool ends_line(const SyntaxToken& t) {
-  for (std::optional<SyntaxToken> n = t.next_token(); n; n = n->next_token()) {
+  std::optional<SyntaxToken> n = t.next_token();
+  for (; n && vemra_syntax::kind::is_trivia(n->kind()); n = n->next_token())
     if (holds_break(*n)) return true;
-    if (n->kind() != SyntaxKind::WHITESPACE && n->kind() != SyntaxKind::LINE_COMMENT &&
-        n->kind() != SyntaxKind::BLOCK_COMMENT)
-      return false;
-  }
-  return true;
+  return !n;
 }
 
 // Whether a comment that ends its line stands between the token and the
