@@ -47,7 +47,7 @@ Doc item(size_t i) {
   switch (i % 4) {
     case 0:  // a declaration with a trailing comment
       return Doc::cat(Doc::text("logic [7:0]"), Doc::cell_mark(0), Doc::space(), name(i), Doc::text(";"),
-                      Doc::cell_mark(vemra_fmt::doc::TRAILING), Doc::space(), Doc::text("// a comment"));
+                      Doc::cell_mark(vemra_fmt::doc::Mark::trailing()), Doc::space(), Doc::text("// a comment"));
     case 1:  // an assignment that breaks after "=" when long
       return Doc::group(Doc::cat(
           Doc::text("assign"), Doc::space(), name(i), Doc::cell_mark(0), Doc::space(), Doc::text("="),
@@ -68,12 +68,12 @@ Doc file() {
     run.push_back(Doc::hard_line());
     run.push_back(item(i));
     if (run.size() == 16) {
-      body.push_back(Doc::table(Doc::concat(std::move(run)), false));
+      body.push_back(Doc::table(Doc::concat(std::move(run)), vemra_fmt::doc::TableReading{}));
       body.push_back(Doc::blank_line());
       run.clear();
     }
   }
-  if (!run.empty()) body.push_back(Doc::table(Doc::concat(std::move(run)), false));
+  if (!run.empty()) body.push_back(Doc::table(Doc::concat(std::move(run)), vemra_fmt::doc::TableReading{}));
   return Doc::cat(Doc::text("module m;"), Doc::indent(Doc::concat(std::move(body))), Doc::hard_line(),
                   Doc::text("endmodule"));
 }

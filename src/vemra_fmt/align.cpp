@@ -14,6 +14,11 @@ namespace vemra_fmt::align {
 namespace {
 
 using Row = std::span<const Cell>;
+using doc::Mark;
+using MK = doc::Mark::Kind;
+
+// Of a cell's mark: its column is a trailing comment's, the table's last.
+bool trailing(const Mark& m) { return m.kind == MK::Trailing; }
 
 struct Insertion {
   uint64_t offset;
@@ -83,7 +88,7 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t, uint64_t 
   // after the code. A line that fitted as written and fits as printed must
   // fit padded, its comment included: padding pushes no such line past the
   // width. Of a line past the width already, the code must.
-  const bool comment = n >= 2 && row[n - 1].column == doc::TRAILING;
+  const bool comment = n >= 2 && trailing(row[n - 1].mark);
   const uint64_t code_end = comment && (end > t.width || t.wide_as_written(row[0])) ? row[n - 1].col : end;
   uint64_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum += pads[i];
@@ -118,12 +123,12 @@ class Aligner {
  public:
   // A main mark the printer found: the row of a table that starts on a
   // line, its main column and its sub-table.
-  struct Mark {
+  struct Main {
     uint64_t table, line, column, sub;
-    friend auto operator<=>(const Mark&, const Mark&) = default;
+    friend auto operator<=>(const Main&, const Main&) = default;
   };
 
-  Aligner(const Text& t, std::span<const Cell> cells, std::vector<Mark> marks)
+  Aligner(const Text& t, std::span<const Cell> cells, std::vector<Main> marks)
       : t_(t), cells_(cells), pads_(cells.size()), done_(cells.size()), marks_(std::move(marks)) {}
 
   // Aligns one group's rows.
@@ -135,8 +140,11 @@ class Aligner {
 
  private:
   static constexpr uint64_t NONE = UINT64_MAX;
-  static constexpr uint64_t SECOND_NAME = 6;  // the column of doc::LINED_NAMES
-  static constexpr uint64_t VALUE = 3;        // the column of doc::LINED_VALUE
+  // No column: a Row mark, which no cell has here.
+  static constexpr Mark NO_COLUMN = Mark::row();
+  static constexpr Mark SECOND_NAME = Mark::cell(doc::column::SECOND_NAME);
+  static constexpr Mark VALUE = Mark::cell(doc::column::VALUE);
+  static constexpr Mark DIMENSIONS = Mark::cell(doc::column::DIMENSIONS);
   // The bucket of a cell whose row lines it up with every row that does.
   static constexpr uint64_t GLOBAL = UINT64_MAX - 1;
 
@@ -146,8 +154,8 @@ class Aligner {
   // name, which stays where it prints when its column would pass the width
   // (it is the row's last cell of code).
   static size_t code_cells(Row r) {
-    return static_cast<size_t>(std::count_if(
-        r.begin(), r.end(), [](const Cell& c) { return c.column != doc::TRAILING && c.column != SECOND_NAME; }));
+    return static_cast<size_t>(
+        std::count_if(r.begin(), r.end(), [](const Cell& c) { return !trailing(c.mark) && c.mark != SECOND_NAME; }));
   }
   // The rows' main columns and sub-tables as marked, into main_, marked_
   // and single_.
@@ -158,8 +166,8 @@ class Aligner {
   // sub-table, or nowhere (0). A row whose main column is not lined up (its
   // cell not on the row's first line, or before a comment) reads as lined
   // up with no row on the next pass: its later cells stay as printed.
-  uint64_t bucket(size_t r, uint64_t column) const {
-    if (main_[r] == NONE || column < main_[r]) return GLOBAL;
+  uint64_t bucket(size_t r, const Mark& column) const {
+    if (main_[r] == NO_COLUMN || column < main_[r]) return GLOBAL;
     if (column > main_[r] && at_main_[r] == NONE) return 0;
     return sub_[r];
   }
@@ -184,12 +192,12 @@ class Aligner {
   void toward_targets(size_t r);
   void emit_all();
   // Whether the output reads as lined up in `column` (the main one when
-  // NONE): two rows one after the other with the column at one place, one
-  // of them padded there.
-  bool lined(uint64_t column);
+  // NO_COLUMN): two rows one after the other with the column at one place,
+  // one of them padded there.
+  bool lined(const Mark& column);
   // Where row r has the column after padding, and whether it is padded
   // there; false when it has no cell of it.
-  bool at_of(size_t r, uint64_t c, uint64_t& at, bool& padded);
+  bool at_of(size_t r, const Mark& c, uint64_t& at, bool& padded);
   // Whether the output reads as lined up across its empty lines, as the
   // layout reads it (below).
   bool lined_across();
@@ -211,14 +219,14 @@ class Aligner {
   std::span<const Cell> cells_;
   std::vector<uint64_t> pads_;  // as computed
   std::vector<uint64_t> done_;  // as inserted
-  std::vector<Mark> marks_;     // sorted
+  std::vector<Main> marks_;     // sorted
 
   // The group, and per row of it:
   std::span<const Row> rows_;
   std::vector<uint64_t> end_;                         // where its first line ends as printed
   std::vector<uint64_t> tail_;                        // the width of its last cell to the end of its line
   std::vector<std::span<const Continuation>> later_;  // the lines hanging from it
-  std::vector<uint64_t> main_;                        // its main column; NONE for none
+  std::vector<Mark> main_;                            // its main column; NO_COLUMN for none
   std::vector<uint64_t> sub_;                         // its sub-table, from 1; 0 for none
   std::vector<uint64_t> marked_;                      // its sub-table as marked
   std::vector<uint8_t> marked_row_;                   // it has a main mark of its own
@@ -236,9 +244,10 @@ class Aligner {
     const Continuation* continuation;
   };
   std::vector<Hang> hangs_;
-  // Per column, ascending: its index and the target of the rows that line
+  // Per column, ascending: the column and the target of the rows that line
   // it up with every row.
-  std::vector<uint64_t> columns_, targets_;
+  std::vector<Mark> columns_;
+  std::vector<uint64_t> targets_;
   // Per sub-table: its target in the column being padded, and in its main
   // column.
   std::vector<uint64_t> bucket_target_, main_target_;
@@ -251,27 +260,26 @@ class Aligner {
   bool max_pad_hit_ = false;
   // The rows form one table (with the rows that left it), not sub-tables.
   bool single_ = true;
-  // A column whose cells are not padded; ROW, which no cell has here, for
-  // none.
-  uint64_t dropped_ = doc::ROW;
+  // A column whose cells are not padded; NO_COLUMN for none.
+  Mark dropped_ = NO_COLUMN;
   // Likewise the column of values, which lines up only where it reads so.
-  uint64_t dropped_value_ = doc::ROW;
-  uint64_t dropped_names_ = doc::ROW;
+  Mark dropped_value_ = NO_COLUMN;
+  Mark dropped_names_ = NO_COLUMN;
 };
 
 void Aligner::read_marks() {
   const size_t n = rows_.size();
-  main_.assign(n, NONE);
+  main_.assign(n, NO_COLUMN);
   marked_.assign(n, 0);
   marked_row_.assign(n, 0);
   on_first_line_.assign(n, 0);
   bool apart = false;  // a row in another sub-table than the first, or in none
   for (size_t r = 0; r < n; ++r) {
     const Cell& c = rows_[r][0];
-    auto it = std::lower_bound(marks_.begin(), marks_.end(), Mark{c.table, c.line, 0, 0});
+    auto it = std::lower_bound(marks_.begin(), marks_.end(), Main{c.table, c.line, 0, 0});
     if (it == marks_.end() || it->table != c.table || it->line != c.line) continue;
     marked_row_[r] = 1;
-    main_[r] = it->column;
+    main_[r] = Mark::cell(static_cast<uint16_t>(it->column));
     marked_[r] = it->sub;
     on_first_line_[r] = it->sub != 0;
     apart = apart || it->sub > 1;
@@ -287,8 +295,7 @@ void Aligner::pad() {
   columns_.clear();
   for (size_t r = 0; r < n; ++r)
     for (const Cell& c : rows_[r])
-      if (c.column != dropped_ && c.column != dropped_value_ && c.column != dropped_names_)
-        columns_.push_back(c.column);
+      if (c.mark != dropped_ && c.mark != dropped_value_ && c.mark != dropped_names_) columns_.push_back(c.mark);
   std::sort(columns_.begin(), columns_.end());
   columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
   targets_.assign(columns_.size(), 0);
@@ -304,17 +311,16 @@ void Aligner::pad() {
   main_target_.assign(subs + 1, NONE);
   // The first cell of row r in the column; for comments, the one that ends
   // the row (a comment inside it, before code, lines up with nothing).
-  auto cell = [&](size_t r, uint64_t column) -> std::optional<size_t> {
+  auto cell = [&](size_t r, const Mark& column) -> std::optional<size_t> {
     if (out_[r]) return std::nullopt;
-    if (column == doc::TRAILING)
-      return rows_[r].back().column == doc::TRAILING ? std::optional(rows_[r].size() - 1) : std::nullopt;
+    if (trailing(column)) return trailing(rows_[r].back().mark) ? std::optional(rows_[r].size() - 1) : std::nullopt;
     for (size_t i = 0; i < rows_[r].size(); ++i)
-      if (rows_[r][i].column == column) return i;
+      if (rows_[r][i].mark == column) return i;
     return std::nullopt;
   };
   for (size_t j = 0; j < columns_.size(); ++j) {
-    const uint64_t column = columns_[j];
-    const bool code = column != doc::TRAILING;
+    const Mark column = columns_[j];
+    const bool code = !trailing(column);
     if (comments_only_ && code) continue;
     if (code) {
       // Each bucket lines up on its own: the rows that line the column up
@@ -387,7 +393,7 @@ uint64_t Aligner::hanging_shift(size_t r) {
     std::span<const uint64_t> p = pads(rows_[o]);
     uint64_t sum = 0;
     for (size_t i = 0; i < rows_[o].size(); ++i)
-      if (rows_[o][i].column != doc::TRAILING && rows_[o][i].offset <= c.origin) sum += p[i];
+      if (!trailing(rows_[o][i].mark) && rows_[o][i].offset <= c.origin) sum += p[i];
     return std::min(c.limit, sum);
   }
   return 0;
@@ -405,7 +411,7 @@ bool Aligner::over_max_pad() {
     if (out_[r]) continue;
     std::span<const uint64_t> p = pads(rows_[r]);
     for (size_t i = 0; i < rows_[r].size(); ++i)
-      if (rows_[r][i].column != doc::TRAILING && p[i] > t_.max_pad) return max_pad_hit_ = true;
+      if (!trailing(rows_[r][i].mark) && p[i] > t_.max_pad) return max_pad_hit_ = true;
   }
   return false;
 }
@@ -568,9 +574,9 @@ void Aligner::toward_targets(size_t r) {
   for (size_t j = 0; j < columns_.size(); ++j) {
     // From its main column on, the row keeps its cells as printed; its
     // comment lines up below, on its own.
-    if (columns_[j] == doc::TRAILING || (main_[r] != NONE && columns_[j] >= main_[r])) return;
+    if (trailing(columns_[j]) || (main_[r] != NO_COLUMN && columns_[j] >= main_[r])) return;
     for (size_t i = 0; i < row.size(); ++i) {
-      if (row[i].column != columns_[j]) continue;
+      if (row[i].mark != columns_[j]) continue;
       const uint64_t at = row[i].col + shift;
       // Lined up with nothing, or already past its column: the rest of the
       // row stays as printed.
@@ -592,7 +598,7 @@ void Aligner::emit_all() {
     size_t k = fitting_cells(r, pads(row));
     // A row whose code cannot line up still lines up the comment that
     // trails it, when that fits.
-    if (k < row.size() && row.back().column == doc::TRAILING && !columns_.empty() && columns_.back() == doc::TRAILING &&
+    if (k < row.size() && trailing(row.back().mark) && !columns_.empty() && trailing(columns_.back()) &&
         targets_.back() >= row.back().col) {
       std::span<uint64_t> p = pads(row);
       std::fill(p.begin(), p.end(), 0);
@@ -604,16 +610,16 @@ void Aligner::emit_all() {
   }
 }
 
-bool Aligner::at_of(size_t r, uint64_t c, uint64_t& at, bool& padded) {
+bool Aligner::at_of(size_t r, const Mark& c, uint64_t& at, bool& padded) {
   std::span<const uint64_t> d = done(rows_[r]);
   uint64_t shift = 0;
   for (size_t i = 0; i < rows_[r].size(); ++i) {
-    if (rows_[r][i].column == c) {
+    if (rows_[r][i].mark == c) {
       at = rows_[r][i].col + shift + d[i];
       padded = d[i] > 0;
       return true;
     }
-    if (rows_[r][i].column != doc::TRAILING) shift += d[i];
+    if (!trailing(rows_[r][i].mark)) shift += d[i];
   }
   return false;
 }
@@ -632,7 +638,7 @@ bool Aligner::lined_across() {
         if (out_[r]) continue;
         uint64_t at = 0;
         bool padded = false;
-        all = at_of(r, c.column, at, padded) && padded;
+        all = at_of(r, c.mark, at, padded) && padded;
         any = true;
       }
       if (all && any) return true;
@@ -640,7 +646,7 @@ bool Aligner::lined_across() {
     return false;
   };
   auto beside = [&](size_t u, size_t d) {
-    if (out_[u] || out_[d] || main_[u] == NONE || main_[d] == NONE) return false;
+    if (out_[u] || out_[d] || main_[u] == NO_COLUMN || main_[d] == NO_COLUMN) return false;
     uint64_t at_u = 0, at_d = 0;
     bool padded = false;
     if (!at_of(u, main_[u], at_u, padded) || !at_of(d, main_[d], at_d, padded) || at_u != at_d) return false;
@@ -664,7 +670,7 @@ bool Aligner::lined_across() {
   return false;
 }
 
-bool Aligner::lined(uint64_t column) {
+bool Aligner::lined(const Mark& column) {
   // The previous row with the column: where it has it, and whether padded.
   bool previous = false, previous_padded = false;
   uint64_t previous_at = 0;
@@ -675,7 +681,7 @@ bool Aligner::lined(uint64_t column) {
     previous_padded = padded;
     return together;
   };
-  if (column != NONE) {
+  if (column != NO_COLUMN) {
     // Rows without the column leave the rows around them neighbours.
     for (size_t r = 0; r < rows_.size(); ++r) {
       uint64_t at = 0;
@@ -687,20 +693,21 @@ bool Aligner::lined(uint64_t column) {
   // The main column: every row with one counts, also one that has it on a
   // later line (and no cell on its first), which parts its neighbours.
   const uint64_t table = rows_[0][0].table;
-  auto m = std::lower_bound(marks_.begin(), marks_.end(), Mark{table, rows_[0][0].line, 0, 0});
+  auto m = std::lower_bound(marks_.begin(), marks_.end(), Main{table, rows_[0][0].line, 0, 0});
   size_t r = 0;
   for (; m != marks_.end() && m->table == table && m->line <= rows_.back()[0].line; ++m) {
     while (r < rows_.size() && rows_[r][0].line < m->line) ++r;
     uint64_t at = 0;
     bool padded = false;
-    const bool here = r < rows_.size() && rows_[r][0].line == m->line && at_of(r, m->column, at, padded);
+    const bool here = r < rows_.size() && rows_[r][0].line == m->line &&
+                      at_of(r, Mark::cell(static_cast<uint16_t>(m->column)), at, padded);
     if (step(here, at, padded)) return true;
   }
   return false;
 }
 
 bool Aligner::read(Reading& out) {
-  const uint8_t flags = rows_[0][0].flags;
+  const doc::TableReading made = rows_[0][0].reading;
   // Lined up by hand: a gap of two spaces or more between code on a row's
   // first line.
   out.strict = false;
@@ -708,17 +715,17 @@ bool Aligner::read(Reading& out) {
     for (size_t i = 0; i < rows_[r].size(); ++i) {
       const Cell& c = rows_[r][i];
       const uint64_t d = done(rows_[r])[i];
-      if (c.column != doc::TRAILING && (d >= 2 || (d == 1 && t_.text[c.offset] == ' '))) {
+      if (!trailing(c.mark) && (d >= 2 || (d == 1 && t_.text[c.offset] == ' '))) {
         out.strict = true;
         break;
       }
     }
-  out.comments_only = (flags & doc::COMMENTS_ONLY) || ((flags & doc::HAND_ONLY) && !out.strict);
-  out.lined_second = out.strict && reading_.lined_second && lined(1);
-  out.lined_main = out.strict && reading_.lined_main && lined(NONE);
-  out.lined_value = out.strict && reading_.lined_value && lined(3);
-  out.lined_names = out.strict && reading_.lined_names && lined(6);
-  if ((flags & doc::LINED_MAIN) && !out.lined_main) out.comments_only = true;
+  out.comments_only = made.comments_only || (made.hand_only && !out.strict);
+  out.lined_second = out.strict && reading_.lined_second && lined(DIMENSIONS);
+  out.lined_main = out.strict && reading_.lined_main && lined(NO_COLUMN);
+  out.lined_value = out.strict && reading_.lined_value && lined(VALUE);
+  out.lined_names = out.strict && reading_.lined_names && lined(SECOND_NAME);
+  if (made.lined_main && !out.lined_main) out.comments_only = true;
   // The sub-tables: the rows whose main column stands at one place.
   const size_t n = rows_.size();
   out.subs.assign(n, 0);
@@ -729,11 +736,11 @@ bool Aligner::read(Reading& out) {
     uint64_t shift = 0;
     std::span<const uint64_t> d = done(rows_[r]);
     for (size_t i = 0; i < rows_[r].size(); ++i) {
-      if (rows_[r][i].column == main_[r]) {
+      if (rows_[r][i].mark == main_[r]) {
         at[r] = rows_[r][i].col + shift + d[i];
         break;
       }
-      if (rows_[r][i].column != doc::TRAILING) shift += d[i];
+      if (!trailing(rows_[r][i].mark)) shift += d[i];
     }
   }
   order_.clear();
@@ -796,7 +803,7 @@ void Aligner::table(std::span<const Row> all) {
   one_group(all);
   // Lined up across its empty lines only where the output reads so; else
   // each block lines up on its own, as the next pass will read it.
-  if (!(all[0][0].flags & doc::ACROSS_BLOCKS) || lined_across()) return;
+  if (!all[0][0].reading.across_blocks || lined_across()) return;
   insertions.resize(from);
   for (size_t b = 0; b < all.size();) {
     size_t e = b;
@@ -823,14 +830,14 @@ void Aligner::one_group(std::span<const Row> all) {
   std::sort(hangs_.begin(), hangs_.end(), [](const Hang& a, const Hang& b) {
     return a.start != b.start ? a.start < b.start : a.row != b.row ? a.row < b.row : a.continuation < b.continuation;
   });
-  const uint8_t flags = all[0][0].flags;
+  const doc::TableReading made = all[0][0].reading;
   read_marks();
-  reading_.strict = (flags & doc::STRICT) != 0;
-  reading_.comments_only = (flags & doc::COMMENTS_ONLY) != 0;
-  reading_.lined_second = (flags & doc::LINED_SECOND) != 0;
-  reading_.lined_main = (flags & doc::LINED_MAIN) != 0;
-  reading_.lined_value = (flags & doc::LINED_VALUE) != 0;
-  reading_.lined_names = (flags & doc::LINED_NAMES) != 0;
+  reading_.strict = made.strict;
+  reading_.comments_only = made.comments_only;
+  reading_.lined_second = made.lined_second;
+  reading_.lined_main = made.lined_main;
+  reading_.lined_value = made.lined_value;
+  reading_.lined_names = made.lined_names;
   reading_.single = single_;
   reading_.subs = marked_;
   const size_t from = insertions.size();
@@ -842,9 +849,9 @@ void Aligner::one_group(std::span<const Row> all) {
   for (int round = 0;; ++round) {
     strict_ = reading_.strict;
     comments_only_ = reading_.comments_only;
-    dropped_ = (flags & doc::LINED_SECOND) && !reading_.lined_second ? 1 : doc::ROW;
-    dropped_value_ = (flags & doc::LINED_VALUE) && !reading_.lined_value ? 3 : doc::ROW;
-    dropped_names_ = (flags & doc::LINED_NAMES) && !reading_.lined_names ? 6 : doc::ROW;
+    dropped_ = made.lined_second && !reading_.lined_second ? DIMENSIONS : NO_COLUMN;
+    dropped_value_ = made.lined_value && !reading_.lined_value ? VALUE : NO_COLUMN;
+    dropped_names_ = made.lined_names && !reading_.lined_names ? SECOND_NAME : NO_COLUMN;
     out_.assign(rows_.size(), 0);
     single_ = reading_.single;
     sub_ = reading_.subs;
@@ -872,7 +879,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   if (cells.empty()) return text;
   // A table whose author lined its rows up across empty lines is one
   // group, whatever its blocks.
-  auto block = [](const Cell& c) { return c.flags & doc::ACROSS_BLOCKS ? 0 : c.block; };
+  auto block = [](const Cell& c) { return c.reading.across_blocks ? 0 : c.block; };
   auto by_group = [&](const Cell& a, const Cell& b) {
     return a.table != b.table ? a.table < b.table : block(a) < block(b);
   };
@@ -883,21 +890,21 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   // line up the comment, not the code, and reads as a gap before a comment,
   // which says nothing of how the author lined the rows up. Nor is one
   // right after a block comment: that gap reads as the comment's too.
-  std::vector<Aligner::Mark> marks;
+  std::vector<Aligner::Main> marks;
   std::vector<std::pair<uint64_t, uint64_t>> wide;
   std::erase_if(cells, [&](const Cell& c) {
-    if (c.column == doc::WIDE_AS_WRITTEN) {
+    if (c.mark.kind == MK::WideAsWritten) {
       wide.emplace_back(c.table, c.line);
       return true;
     }
     // A comment the printer found inside its row, not at its end.
-    if (c.column == doc::ROW) return true;
-    if (doc::is_main_mark(c.column)) {
-      marks.push_back({c.table, c.line, doc::main_column_of(c.column), doc::sub_table_of(c.column)});
+    if (c.mark.kind == MK::Row) return true;
+    if (c.mark.kind == MK::Main) {
+      marks.push_back({c.table, c.line, c.mark.column, c.mark.sub});
       return true;
     }
     if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') return true;
-    if (c.column == doc::TRAILING) return false;
+    if (trailing(c.mark)) return false;
     if (c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") return true;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
     return rest.starts_with("//") || rest.starts_with("/*");

@@ -9,7 +9,7 @@
 // output line. A strict table aligns each column across all its rows; a
 // non-strict one does so only when no cell needs more than `max_pad` spaces,
 // and otherwise leaves its columns as printed: a half-aligned block reads as
-// ragged. Trailing comments (column TRAILING) align across the whole group,
+// ragged. Trailing comments (doc::Mark::Kind::Trailing) align across the whole group,
 // after every other column. A row that would pass the width once padded
 // breaks out of the group: the others align without it.
 #pragma once
@@ -20,19 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "vemra_fmt/doc.hpp"
+
 namespace vemra_fmt::align {
 
 inline constexpr uint64_t NO_LIMIT = std::numeric_limits<uint64_t>::max();
 
 // Where an alignment cell starts in the printed text.
 struct Cell {
-  uint64_t table = 0;   // id of its table, counted from 1 as tables open
-  uint64_t column = 0;  // its column; TRAILING for a trailing comment
-  uint64_t block = 0;   // count of empty-line separations before it
-  uint64_t line = 0;    // output line, from 0
-  uint64_t offset = 0;  // byte offset in the text
-  uint64_t col = 0;     // display column, in characters
-  uint8_t flags = 0;    // the flags of its table (doc::STRICT and the like)
+  uint64_t table = 0;         // id of its table, counted from 1 as tables open
+  doc::Mark mark;             // its column, a trailing comment, or a fact of its row
+  uint64_t block = 0;         // count of empty-line separations before it
+  uint64_t line = 0;          // output line, from 0
+  uint64_t offset = 0;        // byte offset in the text
+  uint64_t col = 0;           // display column, in characters
+  doc::TableReading reading;  // of its table
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };

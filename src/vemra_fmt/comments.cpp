@@ -371,7 +371,7 @@ Doc Comments::take(std::optional<Range> range, bool lead, bool ends_item) const 
     // broke the line after it: the layout often does (before `end`), and a
     // second pass must find the same cells.
     const bool trailing = first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End;
-    if (trailing) out.push_back(Doc::cell_mark(doc::TRAILING));
+    if (trailing) out.push_back(Doc::cell_mark(doc::Mark::trailing()));
     out.push_back(trailing && ends_item ? Doc::ends_item(group(i, j)) : group(i, j));
     if (!last.glued) out.push_back(breaks(after));
     i = j;

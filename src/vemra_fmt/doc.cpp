@@ -1,5 +1,7 @@
 #include "vemra_fmt/doc.hpp"
 
+#include <bit>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -150,11 +152,13 @@ Doc Doc::fill(std::vector<Doc> elements) {
   return out;
 }
 
-Doc Doc::table(Doc d, uint8_t flags) { return boxed(Kind::Table, std::move(d)).with_flags(flags); }
+Doc Doc::table(Doc d, TableReading reading) {
+  return boxed(Kind::Table, std::move(d)).with_flags(std::bit_cast<uint8_t>(reading));
+}
 
-Doc Doc::cell_mark(uint64_t column) {
+Doc Doc::cell_mark(Mark mark) {
   Doc out(Kind::CellMark);
-  out.p_.column = column;
+  out.p_.mark = mark;
   return out;
 }
 
@@ -232,19 +236,16 @@ std::span<const Doc> Doc::elements() const {
   return items();
 }
 
-bool Doc::strict() const {
-  if (kind_ != Kind::Table) wrong("strict flag");
-  return (flags_ & STRICT) != 0;
+bool Doc::strict() const { return reading().strict; }
+
+TableReading Doc::reading() const {
+  if (kind_ != Kind::Table) wrong("reading");
+  return std::bit_cast<TableReading>(flags_);
 }
 
-uint8_t Doc::flags() const {
-  if (kind_ != Kind::Table) wrong("flags");
-  return flags_;
-}
-
-uint64_t Doc::column() const {
-  if (kind_ != Kind::CellMark) wrong("column");
-  return p_.column;
+Mark Doc::mark() const {
+  if (kind_ != Kind::CellMark) wrong("mark");
+  return p_.mark;
 }
 
 const Verbatim& Doc::verbatim() const {

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -90,69 +91,116 @@ struct PrintOptions {
 
 class Arena;
 
-// The column index of a CellMark that marks a trailing comment: alignment
-// treats it as the last column of its table.
-inline constexpr uint64_t TRAILING = std::numeric_limits<uint64_t>::max();
-// The column index of a CellMark that marks where a row of its table starts
-// (before the first token of an item). Cells of the same table on later
-// lines of that row, other than trailing comments, are not padded: padding
-// there would line up with cells the row does not have on its first line,
-// and reads as a stray gap.
-inline constexpr uint64_t ROW = TRAILING - 1;
-// The column index of a CellMark that marks where a row started by a ROW
-// mark ends. A comment trailing one of its earlier lines (inside a broken
-// argument list, say) is not lined up: trailing comments line up only at
-// the ends of rows.
-inline constexpr uint64_t ROW_END = TRAILING - 2;
-// The column index of a CellMark that follows a ROW mark, made by
-// `main_mark`: which column of the row is its main one (the declared names,
-// the operator of an assignment), and in which of the sub-tables of its run
-// the author lined that column up, counted from 1; LONE for a row the author
-// lined up with no other, 0 for one whose main column is not on its first
-// line. Alignment keeps the sub-tables apart; a row in none keeps its main
-// column and the later ones as printed unless it lies close to one.
-inline constexpr uint64_t MAIN = TRAILING - 3;
-inline constexpr uint64_t MAIN_COLUMNS = 16;
-inline constexpr uint64_t MAIN_SUBS = uint64_t{1} << 40;
-inline constexpr uint64_t LONE = MAIN_SUBS - 1;
-inline constexpr uint64_t main_mark(uint64_t column, uint64_t sub) { return MAIN - (sub * MAIN_COLUMNS + column); }
-inline constexpr bool is_main_mark(uint64_t column) {
-  return column <= MAIN && column > MAIN - MAIN_SUBS * MAIN_COLUMNS;
-}
-inline constexpr uint64_t main_column_of(uint64_t mark) { return (MAIN - mark) % MAIN_COLUMNS; }
-// The column index of a CellMark that follows a ROW mark of a row whose
-// first line as written was already past the width: padding may push that
-// row's trailing comment past it, as its author's did. A row that fitted
-// as written lines up only as far as its whole line, comment and all,
-// still fits.
-inline constexpr uint64_t WIDE_AS_WRITTEN = MAIN - MAIN_SUBS * MAIN_COLUMNS;
-inline constexpr uint64_t sub_table_of(uint64_t mark) { return (MAIN - mark) / MAIN_COLUMNS; }
+// What a CellMark marks: where a cell of a table starts, or a fact of the
+// row it stands in that alignment needs.
+struct Mark {
+  enum class Kind : uint8_t {
+    // The start of a cell of column `column`; among the argument columns of
+    // a run of macro calls, of the run's macro number `macro` (argument
+    // columns line up only among calls of one macro).
+    Cell,
+    // A comment trailing the row: the table's last column.
+    Trailing,
+    // Where a row starts (before the first token of an item). Cells of the
+    // same table on later lines of that row, other than trailing comments,
+    // are not padded: padding there would line up with cells the row does
+    // not have on its first line, and reads as a stray gap.
+    Row,
+    // Where the row the last Row mark started ends. A comment trailing one
+    // of its earlier lines (inside a broken argument list, say) is not lined
+    // up: trailing comments line up only at the ends of rows.
+    RowEnd,
+    // After a Row mark: which column of the row is its main one (`column`:
+    // the declared names, the operator of an assignment), and in which of
+    // the sub-tables of its run the author lined that column up (`sub`,
+    // counted from 1; LONE for a row the author lined up with no other, 0
+    // for one whose main column is not on its first line). Alignment keeps
+    // the sub-tables apart; a row in none keeps its main column and the
+    // later ones as printed unless it lies close to one.
+    Main,
+    // After a Row mark: the row's first line was already past the width as
+    // written, so padding may push its trailing comment past it, as its
+    // author's did. A row that fitted as written lines up only as far as its
+    // whole line, comment and all, still fits.
+    WideAsWritten,
+  };
+  // No initializers: a mark lives in a document's payload union. Made by
+  // the functions below.
+  Kind kind;
+  uint16_t macro;   // Cell
+  uint16_t column;  // Cell, Main
+  uint16_t sub;     // Main
 
-// How a table lines up (bits of `Doc::table`'s flags), read by alignment
-// from each of its cells.
-inline constexpr uint8_t STRICT = 1;         // its columns line up whatever the padding
-inline constexpr uint8_t COMMENTS_ONLY = 2;  // only its trailing comments line up
-// The author lined up column 1 (packed dimensions set apart from their
-// type). Where no cell of it is padded, the column reads as not lined up on
-// the next pass: the table lines up as if it had no cells.
-inline constexpr uint8_t LINED_SECOND = 4;
-// The author lined up the main column, which lines up only where the author
-// did so (the statements of case items, the names of typedefs). Where no
-// cell of it is padded, it reads as not lined up on the next pass: only the
-// trailing comments line up.
-inline constexpr uint8_t LINED_MAIN = 8;
-// Its code lines up only where the author lined it up by hand (a list the
-// layout would not put one entry per line): once its output reads as not,
-// only the trailing comments line up.
-inline constexpr uint8_t HAND_ONLY = 16;
-// The author lined up column 3 (the `=` of declarations, whose values the
-// rules line up only where the author did). Where no cell of it is padded,
-// the column reads as not lined up on the next pass: it is left as printed.
-inline constexpr uint8_t LINED_VALUE = 32;
-// Likewise column 6, the second of several declared names.
-inline constexpr uint8_t LINED_NAMES = 64;
-// Its rows line up across the empty lines between them, as one group.
-inline constexpr uint8_t ACROSS_BLOCKS = 128;
+  static constexpr Mark cell(uint16_t column, uint16_t macro = 0) { return {Kind::Cell, macro, column, 0}; }
+  static constexpr Mark trailing() { return {Kind::Trailing, 0, 0, 0}; }
+  static constexpr Mark row() { return {Kind::Row, 0, 0, 0}; }
+  static constexpr Mark row_end() { return {Kind::RowEnd, 0, 0, 0}; }
+  static constexpr Mark main(uint16_t column, uint16_t sub) { return {Kind::Main, 0, column, sub}; }
+  static constexpr Mark wide_as_written() { return {Kind::WideAsWritten, 0, 0, 0}; }
+
+  // Cells in their order along a row: by macro, then column; trailing
+  // comments last.
+  friend constexpr auto operator<=>(const Mark&, const Mark&) = default;
+};
+static_assert(sizeof(Mark) == 8 && std::is_trivial_v<Mark>, "a mark lives in a document's payload union");
+// The sub-table of a Main mark whose row the author lined up with no other;
+// sub-tables are numbered below it.
+inline constexpr uint16_t LONE = UINT16_MAX;
+
+// The columns of the tables of declarations, ports and parameters, in their
+// order along a row: what the layout rules mark and alignment reads.
+namespace column {
+inline constexpr uint16_t KEYWORDS = 0;    // after the attributes and keywords
+inline constexpr uint16_t DIMENSIONS = 1;  // before packed dimensions the author set apart from their type
+inline constexpr uint16_t NAMES = 2;       // after the type, before the declared names
+inline constexpr uint16_t VALUE = 3;       // after a name, before its `=`
+// The operator of an immediate assertion's condition, and its `else`.
+inline constexpr uint16_t OPERATOR = 4;
+inline constexpr uint16_t ELSE = 5;
+// The second of several declared names, after the first one's comma.
+inline constexpr uint16_t SECOND_NAME = 6;
+// The arguments of a macro call in a run, after the first: one column each
+// from here on, past every column of the other rows (Mark::macro tells the
+// macros of the run apart).
+inline constexpr uint16_t ARGUMENTS = 16;
+}  // namespace column
+
+// How a table lines up: the reading of the author's layout it was made
+// from, carried to alignment by name.
+struct TableReading {
+  // Its columns line up whatever the padding (the author lined it up by
+  // hand); else a column lines up only when no cell moves more than
+  // `max_pad` columns.
+  bool strict : 1 = false;
+  // Only its trailing comments line up.
+  bool comments_only : 1 = false;
+  // The author lined up column::DIMENSIONS (packed dimensions set apart
+  // from their type). Where no cell of it is padded, the column reads as
+  // not lined up on the next pass: the table lines up as if it had no
+  // cells.
+  bool lined_second : 1 = false;
+  // The author lined up the main column, which lines up only where the
+  // author did so (the statements of case items, the names of typedefs).
+  // Where no cell of it is padded, it reads as not lined up on the next
+  // pass: only the trailing comments line up.
+  bool lined_main : 1 = false;
+  // Its code lines up only where the author lined it up by hand (a list the
+  // layout would not put one entry per line): once its output reads as not,
+  // only the trailing comments line up.
+  bool hand_only : 1 = false;
+  // The author lined up column::VALUE (the `=` of declarations, whose values
+  // the rules line up only where the author did). Where no cell of it is
+  // padded, the column reads as not lined up on the next pass: it is left
+  // as printed.
+  bool lined_value : 1 = false;
+  // Likewise column::SECOND_NAME, the second of several declared names.
+  bool lined_names : 1 = false;
+  // Its rows line up across the empty lines between them, as one group.
+  bool across_blocks : 1 = false;
+
+  friend bool operator==(const TableReading&, const TableReading&) = default;
+};
+static_assert(sizeof(TableReading) == 1, "a table's reading fits its document's flags");
 
 // The flag of a Group made by `Doc::whole_group`.
 inline constexpr uint8_t WHOLE = 1;
@@ -257,16 +305,16 @@ class Doc {
   static Doc prefer(Doc first, Doc second);
   // Alternating contents and separators, starting with a content.
   static Doc fill(std::vector<Doc> elements);
-  // A table whose columns align across all rows (STRICT), or only when no
-  // cell moves more than `max_pad` columns to line up; `flags` are the bits
-  // above.
-  static Doc table(Doc d, uint8_t flags);
-  static Doc strict_table(Doc d) { return table(std::move(d), STRICT); }
+  // A table that lines up as its reading says.
+  static Doc table(Doc d, TableReading reading);
+  static Doc strict_table(Doc d) { return table(std::move(d), TableReading{.strict = true}); }
   // A table that lines up only the comments trailing its rows.
-  static Doc comments_table(Doc d) { return table(std::move(d), COMMENTS_ONLY); }
-  // A cell of column `column` (TRAILING for a trailing comment) in the
-  // current row of the innermost table; ignored outside every table.
-  static Doc cell_mark(uint64_t column);
+  static Doc comments_table(Doc d) { return table(std::move(d), TableReading{.comments_only = true}); }
+  // A mark in the current row of the innermost table; ignored outside every
+  // table.
+  static Doc cell_mark(Mark mark);
+  // A cell of column `column`.
+  static Doc cell_mark(uint16_t column) { return cell_mark(Mark::cell(column)); }
   static Doc concat(std::vector<Doc> docs);
   // The same print as `concat`, in fewer nodes: empty Concats left out, and
   // a single document returned as it is.
@@ -304,8 +352,8 @@ class Doc {
   const Doc& second() const;              // Prefer
   std::span<const Doc> elements() const;  // Fill, Concat
   bool strict() const;                    // Table
-  uint8_t flags() const;                  // Table
-  uint64_t column() const;                // CellMark
+  TableReading reading() const;           // Table
+  Mark mark() const;                      // CellMark
   const Verbatim& verbatim() const;       // Verbatim
 
  private:
@@ -366,7 +414,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint8_t flags_ = 0;    // Table: its flags; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none
+  uint8_t flags_ = 0;    // Table: its TableReading; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters
@@ -377,7 +425,7 @@ class Doc {
                                   // an array of `len_` (null when empty)
     FillList* fill;               // Fill: shared, counted
     Verbatim* verbatim;           // Verbatim
-    uint64_t column;              // CellMark
+    Mark mark;                    // CellMark
   } p_;
 };
 

@@ -181,11 +181,14 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     // items, line up their code only as their author did.
     Doc table = Doc::join(std::move(rows));
     const bool comments_only = (r.hand_only && !r.by_hand) || (r.anchors_only && !r.anchors_lined);
-    const uint8_t lined_flag = !r.anchors_lined ? 0 : r.main_anchors ? doc::LINED_MAIN : doc::LINED_SECOND;
-    const uint8_t flags = (r.by_hand ? doc::STRICT : 0) | lined_flag | (r.hand_only ? doc::HAND_ONLY : 0) |
-                          (r.values_lined ? doc::LINED_VALUE : 0) | (r.names_lined ? doc::LINED_NAMES : 0) |
-                          (r.dims_lined ? doc::LINED_SECOND : 0) | (r.across_blocks ? doc::ACROSS_BLOCKS : 0);
-    sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), flags));
+    const doc::TableReading made{.strict = r.by_hand,
+                                 .lined_second = (r.anchors_lined && !r.main_anchors) || r.dims_lined,
+                                 .lined_main = r.anchors_lined && r.main_anchors,
+                                 .hand_only = r.hand_only,
+                                 .lined_value = r.values_lined,
+                                 .lined_names = r.names_lined,
+                                 .across_blocks = r.across_blocks};
+    sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), made));
     rows.clear();
   };
   // In a list printed comma first, a comma leads the line of the entry
@@ -233,7 +236,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         } else if (reading.comma_first && before_first_comma) {
           lead = padding(2);
         }
-        const uint64_t main = at.sub != runs::NO_MAIN ? doc::main_mark(runs::main_column(n.kind()), at.sub) : doc::ROW;
+        const std::optional<doc::Mark> main =
+            at.sub ? std::optional(doc::Mark::main(runs::main_column(n.kind()), *at.sub)) : std::nullopt;
         Doc body;
         if (at.skip || (run && run->as_written)) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
@@ -242,11 +246,12 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
-        item = Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
-                        at.row ? Doc::cell_mark(doc::ROW) : Doc(), main != doc::ROW ? Doc::cell_mark(main) : Doc(),
-                        at.row && first && wide_as_written(*first) ? Doc::cell_mark(doc::WIDE_AS_WRITTEN) : Doc(),
-                        std::move(body), comments.take(comments.after(n), true, true),
-                        at.row ? Doc::cell_mark(doc::ROW_END) : Doc());
+        item =
+            Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
+                     at.row ? Doc::cell_mark(doc::Mark::row()) : Doc(), main ? Doc::cell_mark(*main) : Doc(),
+                     at.row && first && wide_as_written(*first) ? Doc::cell_mark(doc::Mark::wide_as_written()) : Doc(),
+                     std::move(body), comments.take(comments.after(n), true, true),
+                     at.row ? Doc::cell_mark(doc::Mark::row_end()) : Doc());
       }
     }
     if (at.run != open_run) {
@@ -259,9 +264,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
   return Doc::join(std::move(sequence));
 }
 
-Doc Writer::row(const SyntaxNode& n, const runs::Item& at, uint64_t main) {
+Doc Writer::row(const SyntaxNode& n, const runs::Item& at, std::optional<doc::Mark> main) {
   switch (n.kind()) {
-    case K::MACRO_CALL: return macro_call(n, column::arguments(at.macro));
+    case K::MACRO_CALL: return macro_call(n, static_cast<uint16_t>(std::min<uint32_t>(at.macro, UINT16_MAX)));
     case K::IMMEDIATE_ASSERTION: return immediate_assertion(n, true);
     case K::LABELED_STMT: return labeled_stmt(n, true);
     case K::CONTINUOUS_ASSIGN: return continuous_assign(n, main);

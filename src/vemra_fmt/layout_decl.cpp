@@ -154,7 +154,7 @@ Doc Writer::constraint_decl(const SyntaxNode& node) {
   return verbatim(node);
 }
 
-Doc Writer::continuous_assign(const SyntaxNode& node, uint64_t main) {
+Doc Writer::continuous_assign(const SyntaxNode& node, std::optional<doc::Mark> main) {
   Children c = significant_children(node);
   if (!keyword_statement(c, K::ASSIGN_KW)) return verbatim(node);
   // A strength or delay written with bare tokens is printed as written.
@@ -163,7 +163,7 @@ Doc Writer::continuous_assign(const SyntaxNode& node, uint64_t main) {
   return aligning(c, main);
 }
 
-Doc Writer::aligning(Elements elements, uint64_t main) {
+Doc Writer::aligning(Elements elements, std::optional<doc::Mark> main) {
   std::vector<Doc> out;
   out.reserve(elements.size() * 2);
   bool marked = false;
@@ -187,9 +187,9 @@ Doc Writer::aligning(Elements elements, uint64_t main) {
       // later one is a row of its own where it starts a line (on the line
       // of the one before, its cell is a later one of that row: not padded).
       const SyntaxNode n = *e.as_node();
-      out.push_back(Doc::cat(marked ? Doc::cell_mark(doc::ROW) : Doc(),
-                             marked && main != doc::ROW ? Doc::cell_mark(main) : Doc(),
-                             comments.take(comments.before(n)), assignment(n, true), comments.take(comments.after(n))));
+      out.push_back(Doc::cat(marked ? Doc::cell_mark(doc::Mark::row()) : Doc(),
+                             marked && main ? Doc::cell_mark(*main) : Doc(), comments.take(comments.before(n)),
+                             assignment(n, true), comments.take(comments.after(n))));
       marked = true;
     } else {
       out.push_back(element(e));
@@ -206,7 +206,7 @@ Doc Writer::aligning(Elements elements, uint64_t main) {
   return Doc::concat(std::move(out));
 }
 
-Doc Writer::procedural_assign(const SyntaxNode& node, uint64_t main) {
+Doc Writer::procedural_assign(const SyntaxNode& node, std::optional<doc::Mark> main) {
   return aligning(significant_children(node), main);
 }
 

@@ -48,6 +48,13 @@ std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op) {
 
 using written::ends_line;
 
+// The cell of the argument after `k` others of a call of macro number
+// `macro` of a run; none past the columns a mark can tell apart.
+Doc argument_cell(size_t k, uint16_t macro) {
+  if (k > UINT16_MAX - column::ARGUMENTS) return Doc();
+  return Doc::cell_mark(doc::Mark::cell(static_cast<uint16_t>(column::ARGUMENTS + k), macro));
+}
+
 // Whether the author broke the line right after the `(` of the argument
 // list `c` and wrote an argument over several lines (a block of statements
 // passed to a macro): the arguments then keep the author's breaks, one
@@ -179,7 +186,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
   }
   // Lined up, each operand starts a row: an operator after a break inside
   // its operand takes no cell, as the next pass would not read it lined up.
-  if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
+  if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
   docs.push_back(w.node(spine.back().second.left));
   for (size_t i = spine.size(); i-- > 0;) {
     const Link& l = spine[i].second;
@@ -194,7 +201,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       docs.push_back(Doc::space());
       docs.push_back(w.token(l.op));
       docs.push_back(broken ? Doc::hard_line() : Doc::line());
-      if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
+      if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
     }
     if (std::optional<Link> right = continues(l.right, op)) {
       // Right-nested chains of one operator (a ** b ** c) nest no deeper
@@ -373,7 +380,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     if (i) add(docs, comments.take(comments.before(s.owner)));
-    if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
+    if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
     // A condition is measured whole: one that does not fit after an
     // operator goes to the next line with the operator's value, rather than
     // break inside.
@@ -392,7 +399,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   // In a table at the values' column; else a space right of the
   // conditions, where it reads as indented past them again.
   if (last_under) {
-    if (lined) docs.push_back(Doc::cell_mark(doc::ROW));
+    if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
     docs.push_back(Doc::text(" "));
     if (lined) docs.push_back(Doc::cell_mark(1));
   }
@@ -403,7 +410,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 
-Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells) {
+Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, std::optional<uint16_t> cells) {
   const bool flat = context().flat;
   // Entries with their commas glued on, and a Line between entries.
   std::vector<Doc> items;
@@ -429,7 +436,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       std::optional<SyntaxToken> first = first_significant(*e.as_node());
       const uint64_t at = first ? lines.at(first->range().start).display : LONG;
       Doc entry = this->node(*e.as_node());
-      if (cells != 0 && !items.empty()) entry = Doc::cat(Doc::cell_mark(cells + items.size() / 2), std::move(entry));
+      if (cells && !items.empty()) entry = Doc::cat(argument_cell(items.size() / 2, *cells), std::move(entry));
       items.push_back(std::move(entry));
       columns.resize(items.size(), LONG);
       columns.back() = at;
@@ -495,7 +502,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   return Doc::group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
 }
 
-Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells) {
+Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, std::optional<uint16_t> cells) {
   // Each comma leads the line of the entry after it, with the empty line
   // its author left before it; hanging, the commas stand under the first
   // entry, as written; one level in, the first entry stands where the
@@ -511,7 +518,7 @@ Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool
       continue;
     }
     Doc entry = this->node(*elements[i].as_node());
-    if (cells != 0 && entries > 0) entry = Doc::cat(Doc::cell_mark(cells + entries), std::move(entry));
+    if (cells && entries > 0) entry = Doc::cat(argument_cell(entries, *cells), std::move(entry));
     if (entries++ == 0) below.push_back(padding(2));
     hung.push_back(entry.copy());
     below.push_back(std::move(entry));
@@ -527,7 +534,7 @@ Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool
   return Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented)));
 }
 
-Doc Writer::arguments(Doc prefix, const SyntaxNode& list, uint64_t cells) {
+Doc Writer::arguments(Doc prefix, const SyntaxNode& list, std::optional<uint16_t> cells) {
   Children c = significant_children(list);
   Doc open = Doc::cat(comments.take(comments.before(list)), element(c.front()));
   Doc close = Doc::cat(element(c.back()), comments.take(comments.after(list)));

@@ -11,7 +11,7 @@ namespace vemra_fmt::rules {
 
 using namespace children;
 
-Doc Writer::macro_call(const SyntaxNode& node, uint64_t cells) {
+Doc Writer::macro_call(const SyntaxNode& node, std::optional<uint16_t> cells) {
   Children c = significant_children(node);
   if (c.size() == 1 && c[0].is_token()) return element(c[0]);
   if (c.size() == 2 && c[0].is_token() && is_node(c[1], K::MACRO_ARG_LIST) &&

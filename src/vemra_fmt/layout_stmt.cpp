@@ -229,7 +229,7 @@ Doc Writer::wait_stmt(const SyntaxNode& node) {
   return verbatim(node);
 }
 
-Doc Writer::expr_stmt(const SyntaxNode& node, uint64_t main) {
+Doc Writer::expr_stmt(const SyntaxNode& node, std::optional<doc::Mark> main) {
   Children c = significant_children(node);
   const bool lone = c.size() == 1 && is_token(c[0], K::SEMICOLON);
   if (!lone && !(c.size() == 2 && c[0].is_node() && is_token(c[1], K::SEMICOLON))) return verbatim(node);
@@ -343,7 +343,7 @@ Doc Writer::assignment_pattern(const SyntaxNode& node) {
   for (size_t i = open + 1; i + 1 < c.size() && !by_hand; i += 2) by_hand = aligned_by_hand(*c[i].as_node());
   return Doc::table(
       bracketed(std::move(prefix), element(c[open]), slice(c, open + 1, c.size() - 1), element(c.back()), false),
-      by_hand);
+      doc::TableReading{.strict = by_hand});
 }
 
 }  // namespace vemra_fmt::rules

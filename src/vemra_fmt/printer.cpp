@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
 
@@ -47,19 +48,16 @@ struct Pending {
 };
 using PK = Pending::Kind;
 
-// The table flags of a command outside every table.
-inline constexpr uint8_t OUTSIDE = 0xFF;
-
 // One entry of the stack: documents still to print, in order, or the rest of
 // a Fill, with the context they print in. A Concat is one command that is
 // consumed in place, so a huge body costs one entry, not one per element.
 struct Command {
   LineState line_state = PLAIN;
-  uint32_t table = 0;
+  uint32_t table = 0;  // its innermost table, counted from 1; 0 outside every table
   uint64_t indent = 0;
   const Doc* cur = nullptr;
   const Doc* end = nullptr;
-  uint8_t flags = OUTSIDE;  // the flags of its innermost table
+  TableReading reading;  // of its innermost table
   Mode mode = Mode::Break;
   bool fill = false;  // [cur, end) is the rest of a Fill, starting with a content
 };
@@ -126,7 +124,7 @@ class Printer {
 
  private:
   void step(const Command& c, const Doc& d);
-  void cell(const Command& c, uint64_t column);
+  void cell(const Command& c, Mark mark);
   // Whether [begin, end), printed flat, and then the top `remaining`
   // commands of the stack fit on the current line. With `prefix`, also
   // whether [begin, prefix) alone fits, with nothing after it and hard lines
@@ -312,7 +310,7 @@ void Printer::run(size_t base) {
         break;
       case K::HardLine: breaks(top, 1); break;
       case K::BlankLine: breaks(top, 2); break;
-      case K::CellMark: cell(top, d.p_.column); break;
+      case K::CellMark: cell(top, d.p_.mark); break;
       default: {
         Command c = top;
         if (++top.cur == top.end) stack.pop_back();
@@ -374,7 +372,7 @@ void Printer::step(const Command& c, const Doc& d) {
     case K::Table: {
       Command n = c;
       n.table = static_cast<uint32_t>(++tables_);
-      n.flags = d.flags_;
+      n.reading = std::bit_cast<TableReading>(d.flags_);
       push(n, *d.p_.child, c.mode);
       break;
     }
@@ -392,9 +390,9 @@ void Printer::step(const Command& c, const Doc& d) {
   }
 }
 
-void Printer::cell(const Command& c, uint64_t column) {
-  if (c.flags == OUTSIDE || trial_) return;
-  if (column == ROW) {
+void Printer::cell(const Command& c, Mark mark) {
+  if (c.table == 0 || trial_) return;
+  if (mark.kind == Mark::Kind::Row) {
     // The row starts on the line its next text goes to.
     if (row_lines_.size() <= c.table) row_lines_.resize(c.table + 1, NO_ROW);
     row_lines_[c.table] = pending_.kind == PK::Breaks ? line_ + pending_.count - pending_.written : line_;
@@ -402,27 +400,29 @@ void Printer::cell(const Command& c, uint64_t column) {
     row_cells_[c.table] = cells.size();
     return;
   }
-  if (column == ROW_END) {
+  if (mark.kind == Mark::Kind::RowEnd) {
     // The row's last line is the current one, a line break after a comment
     // being still pending.
     if (c.table < row_cells_.size())
       for (size_t i = row_cells_[c.table]; i < cells.size(); ++i)
-        if (cells[i].table == c.table && cells[i].column == TRAILING && cells[i].line < line_) cells[i].column = ROW;
+        if (cells[i].table == c.table && cells[i].mark.kind == Mark::Kind::Trailing && cells[i].line < line_)
+          cells[i].mark = Mark::row();
     return;
   }
-  if (is_main_mark(column) || column == doc::WIDE_AS_WRITTEN) {
-    // Marks the row started by the ROW mark before it.
+  if (mark.kind == Mark::Kind::Main || mark.kind == Mark::Kind::WideAsWritten) {
+    // Marks the row started by the Row mark before it.
     if (c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW)
-      cells.push_back({c.table, column, blocks_, row_lines_[c.table], out_.size(), column_, c.flags});
+      cells.push_back({c.table, mark, blocks_, row_lines_[c.table], out_.size(), column_, c.reading});
     return;
   }
   if (pending_.kind == PK::Breaks) return;
-  if (column != TRAILING && c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW && line_ > row_lines_[c.table])
+  if (mark.kind != Mark::Kind::Trailing && c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW &&
+      line_ > row_lines_[c.table])
     return;
   // A pending space is not written yet: the cell starts where the text
   // before it ends.
   uint64_t t = !out_.empty() && out_.back() == ' ';
-  cells.push_back({c.table, column, blocks_, line_, out_.size() - t, column_ - t, c.flags});
+  cells.push_back({c.table, mark, blocks_, line_, out_.size() - t, column_ - t, c.reading});
 }
 
 // Wrappers measure as their child, a Prefer as its first alternative.
@@ -814,7 +814,7 @@ std::string print(const Doc& doc, const PrintOptions& options) {
   std::string out;
   out.reserve(options.reserve);
   Printer p(options, shared, &out);
-  shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, OUTSIDE, Mode::Break, false});
+  shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, TableReading{}, Mode::Break, false});
   p.run(0);
   // Whitespace still pending is dropped: the text ends in one line end (a
   // token that ends in one has written it), never in a backslash before it.

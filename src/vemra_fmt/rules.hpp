@@ -157,12 +157,12 @@ class Writer {
   Doc items(Elements elements, std::optional<SyntaxElement> previous = std::nullopt, bool by_hand_only = false);
   // An item that is a row of a run, by its rule, told what the row marks
   // (`at`, what the reading of its list says of it):
-  // `main` is the row's main mark (doc::main_mark) for the rows it starts
+  // `main` is the row's main mark (doc::Mark::main) for the rows it starts
   // on later lines of its own (the later assignments of a statement);
   // macro calls mark their arguments after the first, assertions the
   // operator of their condition and their `else`, constraints their
   // operator.
-  Doc row(const SyntaxNode& node, const runs::Item& at, uint64_t main);
+  Doc row(const SyntaxNode& node, const runs::Item& at, std::optional<doc::Mark> main);
   // Whether the line the token stands on was past the width as written.
   bool wide_as_written(const SyntaxToken& token) const;
   // Header, then the body one level deeper with one item per line, then the
@@ -252,13 +252,13 @@ class Writer {
   Doc modport_decl(const SyntaxNode& node);
   Doc modport(const SyntaxNode& node);
   Doc constraint_decl(const SyntaxNode& node);
-  Doc continuous_assign(const SyntaxNode& node) { return continuous_assign(node, doc::ROW); }
-  Doc continuous_assign(const SyntaxNode& node, uint64_t main);
+  Doc continuous_assign(const SyntaxNode& node) { return continuous_assign(node, std::nullopt); }
+  Doc continuous_assign(const SyntaxNode& node, std::optional<doc::Mark> main);
   // Like `spaced`, but the first ASSIGNMENT among the elements marks the
   // cell of its operator, so runs of assignments line up their operators.
   // `main` is the row's main mark, for later assignments that start rows
-  // of their own (Writer::row); doc::ROW for none.
-  Doc aligning(Elements elements, uint64_t main = doc::ROW);
+  // of their own (Writer::row); none for none.
+  Doc aligning(Elements elements, std::optional<doc::Mark> main = std::nullopt);
   Doc procedural_block(const SyntaxNode& node);
   Doc block(const SyntaxNode& node);
   Doc bins(const SyntaxNode& node);
@@ -275,8 +275,8 @@ class Writer {
   // The entries of rules.def for the rules above that take more than a node.
   Doc lone_declarator(const SyntaxNode& node) { return declarator(node, false); }
   Doc lone_assignment(const SyntaxNode& node) { return assignment(node, false); }
-  Doc procedural_assign(const SyntaxNode& node) { return procedural_assign(node, doc::ROW); }
-  Doc procedural_assign(const SyntaxNode& node, uint64_t main);
+  Doc procedural_assign(const SyntaxNode& node) { return procedural_assign(node, std::nullopt); }
+  Doc procedural_assign(const SyntaxNode& node, std::optional<doc::Mark> main);
 
   // ---- Instances, ports and parameters (layout_inst.cpp) -------------------
 
@@ -306,15 +306,16 @@ class Writer {
   // `prefix open entries close`: on one line when it fits; else filled after
   // `open` with continuation lines under the first entry (`fill`), else on
   // lines of their own one level deeper. `elements` are entries and commas.
-  // With `cells` (a column, 0 for none), each entry after the first marks
-  // a cell of its own column, from `cells` on.
-  Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells = 0);
+  // With `cells` (the number of a macro among those of a run of calls),
+  // each entry after the first marks a cell of its own argument column.
+  Doc bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill,
+                std::optional<uint16_t> cells = std::nullopt);
   // `bracketed` for entries written one per line, comma first: each comma
   // leads its entry's line.
-  Doc comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, uint64_t cells);
+  Doc comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, std::optional<uint16_t> cells);
   // An ARG_LIST or MACRO_ARG_LIST after `prefix`, filled, with the list's
   // own comments. The caller has checked its shape.
-  Doc arguments(Doc prefix, const SyntaxNode& list, uint64_t cells = 0);
+  Doc arguments(Doc prefix, const SyntaxNode& list, std::optional<uint16_t> cells = std::nullopt);
   // Entries and commas with a line break where the author broke the line
   // before an entry, a space elsewhere.
   Doc as_broken(Elements elements);
@@ -352,8 +353,8 @@ class Writer {
   Doc wait_stmt(const SyntaxNode& node);
   // An expression statement; the operator of its assignment is a cell, so
   // consecutive assignments line up.
-  Doc expr_stmt(const SyntaxNode& node) { return expr_stmt(node, doc::ROW); }
-  Doc expr_stmt(const SyntaxNode& node, uint64_t main);
+  Doc expr_stmt(const SyntaxNode& node) { return expr_stmt(node, std::nullopt); }
+  Doc expr_stmt(const SyntaxNode& node, std::optional<doc::Mark> main);
   // With `row`, the operator of a condition `(a op b)` and the `else` mark
   // cells (column::OPERATOR, column::ELSE).
   Doc immediate_assertion(const SyntaxNode& node) { return immediate_assertion(node, false); }
@@ -372,11 +373,11 @@ class Writer {
   // ---- Preprocessor constructs (layout_preproc.cpp) ------------------------
 
   // Like a call: the name glued to "(", each argument exactly as written.
-  // With `cells` (a column, 0 for none), its arguments after the first
-  // mark cells from that column on (column::arguments), so that a table of
+  // With `cells` (the number of its macro among those of its run), its
+  // arguments after the first mark argument cells, so that a table of
   // calls its author lined up stays lined up.
-  Doc macro_call(const SyntaxNode& node) { return macro_call(node, 0); }
-  Doc macro_call(const SyntaxNode& node, uint64_t cells);
+  Doc macro_call(const SyntaxNode& node) { return macro_call(node, std::nullopt); }
+  Doc macro_call(const SyntaxNode& node, std::optional<uint16_t> cells);
   // One directive line at column 0 from its tokens, an empty line before it
   // kept.
   Doc directive(Elements elements);
@@ -388,29 +389,8 @@ class Writer {
   Context context_;
 };
 
-// The columns of the tables of declarations, ports and parameters, in their
-// order along a row.
-namespace column {
-inline constexpr uint64_t KEYWORDS = 0;    // after the attributes and keywords
-inline constexpr uint64_t DIMENSIONS = 1;  // before packed dimensions the author set apart from their type
-inline constexpr uint64_t NAMES = 2;       // after the type, before the declared names
-inline constexpr uint64_t VALUE = 3;       // after a name, before its `=`
-// The arguments of a macro call in a run, after the first: one column each
-// from here on, past every column of the other rows; the calls of each
-// macro of the run in columns of their own, as argument columns line up
-// only among calls of one macro.
-inline constexpr uint64_t ARGUMENTS = 16;
-inline constexpr uint64_t ARGUMENTS_PER_MACRO = uint64_t{1} << 20;
-inline constexpr uint64_t arguments(uint64_t macro) { return ARGUMENTS + macro * ARGUMENTS_PER_MACRO; }
-// The operator of an immediate assertion's condition, and its `else`.
-inline constexpr uint64_t OPERATOR = 4;
-inline constexpr uint64_t ELSE = 5;
-static_assert(DIMENSIONS == 1, "alignment knows the column of packed dimensions as doc::LINED_SECOND's");
-// The second of several declared names, after the first one's comma.
-inline constexpr uint64_t SECOND_NAME = 6;
-static_assert(VALUE == 3, "alignment knows the column of values as doc::LINED_VALUE's");
-static_assert(SECOND_NAME == 6, "alignment knows the column of second names as doc::LINED_NAMES's");
-}  // namespace column
+// The columns of the tables the rules mark.
+namespace column = doc::column;
 
 // The method that lays out nodes of one kind.
 using LayoutRule = Doc (Writer::*)(const SyntaxNode&);

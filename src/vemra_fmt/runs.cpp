@@ -908,9 +908,9 @@ void Reader::number_subs(const std::vector<Main>& mains, bool strict) {
   std::sort(shared_.begin(), shared_.end());
   for (const Main& m : mains) out_.items[m.item].sub = shared_.empty() ? 1 : doc::LONE;
   each_shared([&](size_t g, size_t end) {
-    const auto sub = static_cast<uint64_t>(std::lower_bound(shared_.begin(), shared_.end(), by_column_[g].second) -
-                                           shared_.begin()) +
-                     1;
+    // Numbers past what a mark holds share the last one: never seen.
+    const size_t index = std::lower_bound(shared_.begin(), shared_.end(), by_column_[g].second) - shared_.begin();
+    const auto sub = static_cast<uint16_t>(std::min<size_t>(index + 1, doc::LONE - 1));
     for (size_t k = g; k < end; ++k) out_.items[mains[by_column_[k].second].item].sub = sub;
   });
 }
@@ -947,7 +947,7 @@ Reading Reader::read() && {
     if (item.run != NO_RUN && out_.runs[item.run].bare && !out_.runs[item.run].anchors_lined) {
       item.run = NO_RUN;
       item.row = false;
-      item.sub = NO_MAIN;
+      item.sub.reset();
     }
   return std::move(out_);
 }
@@ -988,9 +988,9 @@ std::string describe(const Reading& r) {
   std::string subs, skips, dims, glued;
   bool any_sub = false;
   for (size_t i = 0; i < r.items.size(); ++i) {
-    const uint64_t s = r.items[i].sub;
-    any_sub = any_sub || s != NO_MAIN;
-    subs += s == NO_MAIN ? " -" : s == doc::LONE ? " L" : fmt::format(" {}", s);
+    const std::optional<uint16_t> s = r.items[i].sub;
+    any_sub = any_sub || s;
+    subs += !s ? " -" : *s == doc::LONE ? " L" : fmt::format(" {}", *s);
     if (r.items[i].skip) skips += fmt::format(" {}", i);
     if (r.items[i].dims) dims += fmt::format(" {}", i);
     if (r.items[i].glued) glued += fmt::format(" {}", i);
@@ -1003,7 +1003,7 @@ std::string describe(const Reading& r) {
   return out;
 }
 
-uint64_t main_column(SyntaxKind kind) {
+uint16_t main_column(SyntaxKind kind) {
   return kind == K::PORT || kind == K::PARAM_DECL || kind == K::VAR_DECL || kind == K::STRUCT_MEMBER ||
                  kind == K::TYPEDEF
              ? column::NAMES

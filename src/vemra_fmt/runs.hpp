@@ -47,8 +47,6 @@ using rules::SyntaxNode;
 using vemra_syntax::tree::TextRange;
 
 inline constexpr uint32_t NO_RUN = UINT32_MAX;
-// The sub-table of an item without a main column.
-inline constexpr uint64_t NO_MAIN = UINT64_MAX;
 
 // One run of like items: the rows of one alignment table.
 struct Run {
@@ -97,8 +95,8 @@ struct Run {
 struct Item {
   uint32_t run = NO_RUN;  // its run in `Reading::runs`
   // The sub-table of its run the author lined its main column up in
-  // (doc::main_mark's `sub`), or NO_MAIN for an item without a main column.
-  uint64_t sub = NO_MAIN;
+  // (doc::Mark::main's `sub`); none for an item without a main column.
+  std::optional<uint16_t> sub;
   bool row = false;   // it starts a row of its run (no separator or lone semicolon in it)
   bool dims = false;  // a typedef whose dimensions the author lined up with a neighbour's
   // Of a macro call, the index of its macro among those its run calls:
@@ -157,8 +155,8 @@ std::string describe(const Reading& reading);
 bool comma_first(Elements elements);
 
 // The cell column of the main column of a row of `kind`
-// (doc::main_mark's `column`).
-uint64_t main_column(SyntaxKind kind);
+// (doc::Mark::main's `column`).
+uint16_t main_column(SyntaxKind kind);
 
 // An empty statement, also where the parser made it a case item of its own
 // (after a macro call that ends a case item), an empty constraint, and a

@@ -6,8 +6,11 @@ using namespace docs;
 
 namespace {
 
-Doc table(std::string_view text, bool strict = false) { return Doc::table(rows(text), strict); }
-Doc cell(uint64_t column) { return Doc::cell_mark(column); }
+using vemra_fmt::doc::Mark;
+using vemra_fmt::doc::TableReading;
+Doc table(std::string_view text, bool strict = false) { return Doc::table(rows(text), TableReading{.strict = strict}); }
+Doc cell(uint16_t column) { return Doc::cell_mark(column); }
+Doc cell(Mark mark) { return Doc::cell_mark(mark); }
 
 const std::string A24(24, 'a');
 const std::string A30(30, 'a');
@@ -47,7 +50,9 @@ TEST(Align, Runs) {
        "a = 1;\nabc = 2;\n"},
       {"marks outside a table do nothing", [] { return rows("a{0} = 1;\nabc{0} = 2;"); }, "a = 1;\nabc = 2;\n"},
       {"an inner table keeps its marks",
-       [] { return Doc::table(cat(rows("a{0} = 1;\n"), Doc::table(rows("abc{0} = 2;"), false)), false); },
+       [] {
+         return Doc::table(cat(rows("a{0} = 1;\n"), Doc::table(rows("abc{0} = 2;"), TableReading{})), TableReading{});
+       },
        "a = 1;\nabc = 2;\n"},
       {"trailing comments after the other columns", [] { return table("a{0} = 1;{#} // x\nabc{0} = 22;{#} // y"); },
        "a   = 1;  // x\nabc = 22; // y\n"},
@@ -83,11 +88,10 @@ TEST(Align, Strict) {
        "a bbbbbbbbbbbbbbbb;     // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
       {"a row past the width as written lines up its code, its comment after it",
        [] {
-         using vemra_fmt::doc::ROW;
-         return Doc::table(cat(cell(ROW), cell(vemra_fmt::doc::WIDE_AS_WRITTEN), rows("a{0} bbbbbbbbbbbbbbbb;{#} // c"),
-                               hard(), cell(ROW), rows("cccccccccc{0} d;{#} // e"), hard(), cell(ROW),
+         return Doc::table(cat(cell(Mark::row()), cell(Mark::wide_as_written()), rows("a{0} bbbbbbbbbbbbbbbb;{#} // c"),
+                               hard(), cell(Mark::row()), rows("cccccccccc{0} d;{#} // e"), hard(), cell(Mark::row()),
                                rows("cccccccccc{0} ddddddddddd;{#} // f")),
-                           true);
+                           TableReading{.strict = true});
        },
        "a          bbbbbbbbbbbbbbbb; // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
       {"a row in the middle keeps its code lined up",
@@ -112,21 +116,22 @@ TEST(Align, Continuations) {
        [] {
          return Doc::table(cat(t("a"), cell(0), t(" = "), hang(cat(t("f(x,"), hard(), t("y)"))), hard(), t("abc"),
                                cell(0), t(" = 2;")),
-                           false);
+                           TableReading{});
        },
        "a   = f(x,\n      y)\nabc = 2;\n"},
       {"a hang from before the padded cell stays",
        [] {
          return Doc::table(cat(t("a"), hang(cat(t("b"), cell(0), t(" = x,"), hard(), t("y;"))), hard(), t("abc"),
                                cell(0), t(" = 2;")),
-                           false);
+                           TableReading{});
        },
        "ab  = x,\n y;\nabc = 2;\n"},
       {"a block's lines move with the line it starts on",
        [] {
          Verbatim v{"f(", {VerbatimLine::indented("x", 6)}, {}, 4, 0};
          return Doc::table(
-             cat(t("a"), cell(0), t(" = "), Doc::verbatim(std::move(v)), hard(), t("abc"), cell(0), t(" = 2;")), false);
+             cat(t("a"), cell(0), t(" = "), Doc::verbatim(std::move(v)), hard(), t("abc"), cell(0), t(" = 2;")),
+             TableReading{});
        },
        "a   = f(\n        x\nabc = 2;\n"},
       {"a block's lines move at most their limit",
@@ -134,14 +139,14 @@ TEST(Align, Continuations) {
          Verbatim v{"f(", {VerbatimLine::indented("x", 6)}, {}, 8, 2};
          return Doc::table(
              cat(t("a"), cell(0), t(" "), Doc::verbatim(std::move(v)), hard(), t("abcdef"), cell(0), t(" = 2;")),
-             false);
+             TableReading{});
        },
        "a      f(\n    x\nabcdef = 2;\n"},
       {"a row whose hanging line would pass the width is not padded",
        [] {
          return Doc::table(cat(t("a"), cell(0), t(" = "), hang(cat(t("f(x,"), hard(), t("yyyyyy)"))), hard(), t("abc"),
                                cell(0), t(" = 2;")),
-                           false);
+                           TableReading{});
        },
        "a = f(x,\n    yyyyyy)\nabc = 2;\n", 11},
   };

@@ -125,7 +125,9 @@ TEST(Comments, TakeKeepsLineBreaksAndMarksTrailingCells) {
             case K::Space: got += "Space"; break;
             case K::HardLine: got += "HardLine"; break;
             case K::BlankLine: got += "BlankLine"; break;
-            case K::CellMark: got += part.column() == vemra_fmt::doc::TRAILING ? "CellMark(#)" : "CellMark"; break;
+            case K::CellMark:
+              got += part.mark().kind == vemra_fmt::doc::Mark::Kind::Trailing ? "CellMark(#)" : "CellMark";
+              break;
             case K::Text: got += part.text(); break;
             case K::Verbatim: {
               got += "Verbatim(" + part.verbatim().first;
