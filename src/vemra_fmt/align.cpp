@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vemra_fmt/doc.hpp"
+#include "vemra_fmt/reading.hpp"
 #include "vemra_fmt/width.hpp"
 
 namespace vemra_fmt::align {
@@ -58,6 +59,13 @@ struct Text {
   bool comment_at(uint64_t offset) const {
     const size_t i = text.find_first_not_of(" \t", offset);
     return i != std::string_view::npos && text.substr(i, 2) == "//";
+  }
+
+  // The display width of the indentation of the line that holds `offset`.
+  uint64_t indent_at(uint64_t offset) const {
+    const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    const size_t start = nl == std::string_view::npos ? 0 : nl + 1;
+    return width::leading(text.substr(start, offset - start));
   }
 
   // Characters from `offset` to the end of its line.
@@ -145,6 +153,7 @@ class Aligner {
   static constexpr Mark SECOND_NAME = Mark::cell(doc::column::SECOND_NAME);
   static constexpr Mark VALUE = Mark::cell(doc::column::VALUE);
   static constexpr Mark DIMENSIONS = Mark::cell(doc::column::DIMENSIONS);
+  static constexpr Mark TYPE = Mark::cell(doc::column::KEYWORDS);
   // The bucket of a cell whose row lines it up with every row that does.
   static constexpr uint64_t GLOBAL = UINT64_MAX - 1;
 
@@ -192,14 +201,13 @@ class Aligner {
   void toward_targets(size_t r);
   void emit_all();
   // Whether the output reads as lined up in `column` (the main one when
-  // NO_COLUMN): two rows one after the other with the column at one place,
-  // one of them padded there.
+  // NO_COLUMN), as the reader reads a column (reading::Column).
   bool lined(const Mark& column);
-  // Where row r has the column after padding, and whether it is padded
-  // there; false when it has no cell of it.
-  bool at_of(size_t r, const Mark& c, uint64_t& at, bool& padded);
+  // Where row r has the column after padding, as the reader measures it;
+  // none when it has no cell of it.
+  std::optional<reading::Place> place_of(size_t r, const Mark& column);
   // Whether the output reads as lined up across its empty lines, as the
-  // layout reads it (below).
+  // reader reads it (reading::groups_lined).
   bool lined_across();
 
   // How a table reads: lined up by hand or not, which columns, and in which
@@ -253,6 +261,10 @@ class Aligner {
   std::vector<uint64_t> bucket_target_, main_target_;
   std::vector<std::pair<uint64_t, size_t>> order_;  // scratch
   std::vector<uint64_t> scratch_;
+  std::vector<size_t> main_rows_;              // scratch: the rows with a main column on their first line
+  std::vector<uint16_t> main_subs_;            // and their sub-tables
+  std::vector<uint64_t> indent_;               // per row: the indentation of its first line
+  std::vector<reading::GroupRow> group_rows_;  // scratch
   std::vector<uint8_t> fit_;
   bool strict_ = false, comments_only_ = false;
   // Some padding passed `max_pad` while not strict: only then does being
@@ -610,100 +622,70 @@ void Aligner::emit_all() {
   }
 }
 
-bool Aligner::at_of(size_t r, const Mark& c, uint64_t& at, bool& padded) {
+bool Aligner::lined_across() {
+  // The rows as the reader will read them, each where it ends up, also one
+  // left out of the table.
+  std::vector<reading::GroupRow>& rows = group_rows_;
+  rows.assign(rows_.size(), {});
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    reading::GroupRow& g = rows[r];
+    if (main_[r] != NO_COLUMN) g.main = place_of(r, main_[r]);
+    if (std::optional<reading::Place> v = place_of(r, VALUE)) g.value = v->column;
+    auto wide = [&](const Mark& column, uint8_t bit) {
+      std::optional<reading::Place> p = place_of(r, column);
+      if (p && p->wide) g.wide |= bit;
+    };
+    if (g.main && g.main->wide) g.wide |= reading::MAIN;
+    wide(TYPE, reading::TYPE);
+    wide(VALUE, reading::VALUE);
+    wide(Mark::trailing(), reading::COMMENT);
+    g.blank_before = r > 0 && rows_[r][0].block != rows_[r - 1][0].block;
+    uint64_t w = end_[r];
+    for (uint64_t p : done(rows_[r])) w += p;
+    g.past_width = w > t_.width;
+  }
+  return reading::groups_lined(rows);
+}
+
+std::optional<reading::Place> Aligner::place_of(size_t r, const Mark& column) {
   std::span<const uint64_t> d = done(rows_[r]);
   uint64_t shift = 0;
   for (size_t i = 0; i < rows_[r].size(); ++i) {
-    if (rows_[r][i].mark == c) {
-      at = rows_[r][i].col + shift + d[i];
-      padded = d[i] > 0;
-      return true;
+    const Cell& c = rows_[r][i];
+    if (c.mark == column) {
+      // The cell starts where the code before it ends: at the space the
+      // printer wrote there, if any, then the padding, then its token. A
+      // cell at the start of its line stands after no gap: its padding
+      // reads as indentation.
+      const uint64_t space = c.offset < t_.text.size() && t_.text[c.offset] == ' ';
+      const bool after_code = c.col > indent_[r];
+      return reading::Place{c.col + shift + d[i] + space, indent_[r] + (after_code ? 0 : d[i]),
+                            after_code && reading::widened(d[i] + space)};
     }
-    if (!trailing(rows_[r][i].mark)) shift += d[i];
+    if (!trailing(c.mark)) shift += d[i];
   }
-  return false;
-}
-
-bool Aligner::lined_across() {
-  // Across some empty line the rows on either side have their main column,
-  // and the `=` of their values where both have one, at one place; and the
-  // rows of one of the two blocks are all padded in one column: a block
-  // lined up on its own leaves its widest row unpadded in each column. A
-  // row left out of the table counts for nothing in a block, and lines up
-  // with no row across.
-  auto padded_block = [&](size_t b, size_t e) {
-    for (const Cell& c : rows_[b]) {
-      bool all = true, any = false;
-      for (size_t r = b; r < e && all; ++r) {
-        if (out_[r]) continue;
-        uint64_t at = 0;
-        bool padded = false;
-        all = at_of(r, c.mark, at, padded) && padded;
-        any = true;
-      }
-      if (all && any) return true;
-    }
-    return false;
-  };
-  auto beside = [&](size_t u, size_t d) {
-    if (out_[u] || out_[d] || main_[u] == NO_COLUMN || main_[d] == NO_COLUMN) return false;
-    uint64_t at_u = 0, at_d = 0;
-    bool padded = false;
-    if (!at_of(u, main_[u], at_u, padded) || !at_of(d, main_[d], at_d, padded) || at_u != at_d) return false;
-    return !at_of(u, VALUE, at_u, padded) || !at_of(d, VALUE, at_d, padded) || at_u == at_d;
-  };
-  auto block_end = [&](size_t b) {
-    size_t e = b;
-    while (e < rows_.size() && rows_[e][0].block == rows_[b][0].block) ++e;
-    return e;
-  };
-  // A row past the width once padded keeps the next reading from lining
-  // the blocks up as one: it reads each on its own.
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    std::span<const uint64_t> d = done(rows_[r]);
-    uint64_t w = end_[r];
-    for (uint64_t p : d) w += p;
-    if (w > t_.width) return false;
-  }
-  for (size_t b = 0, e = block_end(0); e < rows_.size(); b = e, e = block_end(e))
-    if (beside(e - 1, e) && (padded_block(b, e) || padded_block(e, block_end(e)))) return true;
-  return false;
+  return std::nullopt;
 }
 
 bool Aligner::lined(const Mark& column) {
-  // The previous row with the column: where it has it, and whether padded.
-  bool previous = false, previous_padded = false;
-  uint64_t previous_at = 0;
-  auto step = [&](bool here, uint64_t at, bool padded) {
-    const bool together = here && previous && at == previous_at && (padded || previous_padded);
-    previous = here;
-    previous_at = at;
-    previous_padded = padded;
-    return together;
-  };
+  reading::Column read;
   if (column != NO_COLUMN) {
-    // Rows without the column leave the rows around them neighbours.
-    for (size_t r = 0; r < rows_.size(); ++r) {
-      uint64_t at = 0;
-      bool padded = false;
-      if (at_of(r, column, at, padded) && step(true, at, padded)) return true;
-    }
-    return false;
+    for (size_t r = 0; r < rows_.size(); ++r) read.add(place_of(r, column));
+    return read.lined();
   }
   // The main column: every row with one counts, also one that has it on a
   // later line (and no cell on its first), which parts its neighbours.
+  static constexpr reading::Place NOWHERE{NONE, NONE, false};
   const uint64_t table = rows_[0][0].table;
   auto m = std::lower_bound(marks_.begin(), marks_.end(), Main{table, rows_[0][0].line, 0, 0});
   size_t r = 0;
   for (; m != marks_.end() && m->table == table && m->line <= rows_.back()[0].line; ++m) {
     while (r < rows_.size() && rows_[r][0].line < m->line) ++r;
-    uint64_t at = 0;
-    bool padded = false;
-    const bool here = r < rows_.size() && rows_[r][0].line == m->line &&
-                      at_of(r, Mark::cell(static_cast<uint16_t>(m->column)), at, padded);
-    if (step(here, at, padded)) return true;
+    std::optional<reading::Place> p;
+    if (r < rows_.size() && rows_[r][0].line == m->line) p = place_of(r, Mark::cell(static_cast<uint16_t>(m->column)));
+    read.add(p ? *p : NOWHERE);
   }
-  return false;
+  return read.lined();
 }
 
 bool Aligner::read(Reading& out) {
@@ -715,7 +697,7 @@ bool Aligner::read(Reading& out) {
     for (size_t i = 0; i < rows_[r].size(); ++i) {
       const Cell& c = rows_[r][i];
       const uint64_t d = done(rows_[r])[i];
-      if (!trailing(c.mark) && (d >= 2 || (d == 1 && t_.text[c.offset] == ' '))) {
+      if (!trailing(c.mark) && reading::widened(d + (t_.text[c.offset] == ' '))) {
         out.strict = true;
         break;
       }
@@ -726,47 +708,25 @@ bool Aligner::read(Reading& out) {
   out.lined_value = out.strict && reading_.lined_value && lined(VALUE);
   out.lined_names = out.strict && reading_.lined_names && lined(SECOND_NAME);
   if (made.lined_main && !out.lined_main) out.comments_only = true;
-  // The sub-tables: the rows whose main column stands at one place.
+  // The sub-tables: the rows whose main column stands at one place, as the
+  // reader numbers them.
   const size_t n = rows_.size();
   out.subs.assign(n, 0);
   std::vector<uint64_t>& at = scratch_;
-  at.assign(n, NONE);
+  at.clear();
+  main_rows_.clear();
   for (size_t r = 0; r < n; ++r) {
     if (!marked_row_[r]) continue;
-    uint64_t shift = 0;
-    std::span<const uint64_t> d = done(rows_[r]);
-    for (size_t i = 0; i < rows_[r].size(); ++i) {
-      if (rows_[r][i].mark == main_[r]) {
-        at[r] = rows_[r][i].col + shift + d[i];
-        break;
-      }
-      if (!trailing(rows_[r][i].mark)) shift += d[i];
+    if (std::optional<reading::Place> p = place_of(r, main_[r])) {
+      at.push_back(p->column);
+      main_rows_.push_back(r);
     }
   }
-  order_.clear();
-  for (size_t r = 0; r < n; ++r)
-    if (at[r] != NONE) order_.emplace_back(at[r], r);
-  std::stable_sort(order_.begin(), order_.end());
-  bool shared = false;
-  for (size_t o = 0; o + 1 < order_.size(); ++o) shared |= order_[o].first == order_[o + 1].first;
-  // Rows all at one place form one table, as they do where none shares its
-  // place: the next reading tells sub-tables apart only where there are two
-  // places or more.
-  const bool one_place = !order_.empty() && order_.front().first == order_.back().first;
-  out.single = !out.strict || !shared || one_place;
-  uint64_t next = 0;
-  for (size_t o = 0; o < order_.size(); ++o) {
-    const auto [a, r] = order_[o];
-    const bool with_previous = o > 0 && order_[o - 1].first == a;
-    const bool with_next = o + 1 < order_.size() && order_[o + 1].first == a;
-    if (out.single) {
-      out.subs[r] = 1;
-    } else if (with_previous) {
-      out.subs[r] = next;
-    } else if (with_next) {
-      out.subs[r] = ++next;
-    }
-  }
+  main_subs_.resize(at.size());
+  reading::sub_tables(at, out.strict, main_subs_);
+  out.single = std::all_of(main_subs_.begin(), main_subs_.end(), [](uint16_t s) { return s == 1; });
+  for (size_t k = 0; k < main_rows_.size(); ++k)
+    out.subs[main_rows_[k]] = main_subs_[k] == reading::LONE ? 0 : main_subs_[k];
   return out.strict == reading_.strict && out.comments_only == reading_.comments_only &&
          out.lined_second == reading_.lined_second && out.lined_main == reading_.lined_main &&
          out.lined_value == reading_.lined_value && out.lined_names == reading_.lined_names &&
@@ -816,10 +776,12 @@ void Aligner::table(std::span<const Row> all) {
 void Aligner::one_group(std::span<const Row> all) {
   rows_ = all;
   end_.resize(all.size());
+  indent_.resize(all.size());
   tail_.resize(all.size());
   later_.resize(all.size());
   for (size_t r = 0; r < all.size(); ++r) {
     end_[r] = all[r][0].col + t_.width_at(all[r][0].offset);
+    indent_[r] = t_.indent_at(all[r][0].offset);
     // Columns count characters from the line's start, as widths do.
     tail_[r] = end_[r] - all[r].back().col;
     later_[r] = t_.later(all[r][0].line);

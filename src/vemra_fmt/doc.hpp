@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "vemra_fmt/reading.hpp"
+
 namespace vemra_fmt::doc {
 
 // One later line of a Verbatim block.
@@ -145,7 +147,7 @@ struct Mark {
 static_assert(sizeof(Mark) == 8 && std::is_trivial_v<Mark>, "a mark lives in a document's payload union");
 // The sub-table of a Main mark whose row the author lined up with no other;
 // sub-tables are numbered below it.
-inline constexpr uint16_t LONE = UINT16_MAX;
+inline constexpr uint16_t LONE = reading::LONE;
 
 // The columns of the tables of declarations, ports and parameters, in their
 // order along a row: what the layout rules mark and alignment reads.

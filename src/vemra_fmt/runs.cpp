@@ -3,6 +3,7 @@
 #include "vemra_fmt/runs.hpp"
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/reading.hpp"
 #include "vemra_fmt/written.hpp"
 
 #include <fmt/format.h>
@@ -290,8 +291,7 @@ std::string_view gap_before(const std::optional<SyntaxToken>& t) {
   return gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
 }
 
-// A gap the author widened: two characters or more, or a tab.
-bool widened(std::string_view gap) { return gap.size() >= 2 || gap == "\t"; }
+using reading::widened;
 
 // ... and on one line.
 bool widened_on_line(std::string_view gap) { return gap.find('\n') == std::string_view::npos && widened(gap); }
@@ -451,11 +451,7 @@ class Reader {
   Reading read() &&;
 
  private:
-  // Where a column of a row stands, and what stands before it.
-  struct Place {
-    uint64_t column = 0, indent = 0;
-    bool wide = false;  // after two spaces or more, or a tab
-  };
+  using Place = reading::Place;
   // A row of the open run with its main column on its first line: its
   // index and that column's display column.
   struct Main {
@@ -487,24 +483,9 @@ class Reader {
   // Where the main column of a row stands on its first line; none where it
   // starts a later line.
   std::optional<Place> main_place(const Row& row);
-  // The columns two rows on either side of an empty line must share to line
-  // up across it: the main one, and the `=` of their values where both
-  // have one.
-  struct Columns {
-    Place main;
-    std::optional<uint64_t> value;
-  };
-  std::optional<Columns> row_columns(const Row& row, const Declared& d);
-  static bool lined_with(const std::optional<Columns>& a, const std::optional<Columns>& b);
-  // Of a row, which of its main column (1), its type (2), the `=` of its
-  // value (4) and the comment trailing it (8) it reaches across a gap the
-  // author widened.
+  // Of a row, the anchors it reaches across a gap the author widened
+  // (reading::GroupRow::wide).
   static uint8_t wide_anchors(const Row& row, const Declared& d);
-  // Whether every row of the group from item i on (up to an empty line)
-  // reaches one column (wide_anchors) across a gap the author widened: a
-  // group lined up on its own leaves its widest row unpadded in each
-  // column.
-  bool padded_from(size_t i, const RunKey& key);
   // Whether the author lined up the rows of a port or parameter list across
   // an empty line (joins).
   bool groups_lined();
@@ -521,9 +502,8 @@ class Reader {
   void measure(Run& run);
   // Numbers the sub-tables of the rows in `mains` (close).
   void number_subs(const std::vector<Main>& mains, bool strict);
-  // Whether `a` stands where the same column of the run's previous row
-  // does, one of them reached across a gap the author widened.
-  bool line_up(std::optional<SyntaxToken> a, std::optional<Place>& before);
+  // Where `a` stands, a column of a row; none for none.
+  std::optional<Place> place(std::optional<SyntaxToken> a);
   // The packed dimensions or parameter values of a typedef's type, set
   // apart from the type, which the rules line up only where its author
   // did: each row that lines its own up with a neighbour's takes the
@@ -558,7 +538,7 @@ class Reader {
   std::vector<Bound> previous_bounds_, bounds_;
   std::vector<Cells> cells_;  // of the open run's rows
   // The dimensions of the run's previous typedef.
-  std::optional<Place> previous_dims_;
+  reading::Column dims_;
   size_t dims_before_ = SIZE_MAX;
   // The rows' main columns, and their colons' (measure).
   std::vector<Main> mains_, colon_mains_;
@@ -567,10 +547,10 @@ class Reader {
   bool across_ = false;
   // Whether the list's author lined rows up across an empty line.
   bool groups_lined_ = false;
-  // Kept from run to run (number_subs): the main columns in order, and the
-  // first row of each column two rows share.
-  std::vector<std::pair<uint64_t, size_t>> by_column_;
-  std::vector<size_t> shared_;
+  // Kept from run to run (number_subs): the main columns in order, and
+  // their sub-tables.
+  std::vector<uint64_t> columns_;
+  std::vector<uint16_t> subs_;
 };
 
 }  // namespace
@@ -626,106 +606,50 @@ bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
   return true;
 }
 
-std::optional<Reader::Columns> Reader::row_columns(const Row& row, const Declared& d) {
-  const std::optional<Place> main = main_place(row);
-  if (!main) return std::nullopt;
-  Columns out{*main, std::nullopt};
-  if (d.value) out.value = list_.lines.at(d.value->range().start).display;
-  return out;
-}
-
-bool Reader::lined_with(const std::optional<Columns>& a, const std::optional<Columns>& b) {
-  return a && b && a->main.column == b->main.column && a->main.indent == b->main.indent &&
-         (!a->value || !b->value || *a->value == *b->value);
-}
-
 bool Reader::groups_lined() {
-  // Across some empty line the rows on both sides line up their columns
-  // (lined_with), and the rows of one of the two groups all reach one
-  // column across a widened gap: a group lined up on its own has its
-  // widest row unpadded in each, so groups that line up only by chance read
-  // as apart. Then every group of the list is one table with the others:
-  // the output of one table reads so again (alignment sees to it).
   const Elements elements = list_.elements;
   std::optional<SyntaxNode> owner = elements.empty() ? std::nullopt : elements[0].parent();
   if (!owner || (owner->kind() != K::PORT_LIST && owner->kind() != K::PARAM_PORT_LIST)) return false;
-  auto row_at = [&](size_t i) -> std::optional<SyntaxNode> {
-    const std::optional<RunKey> key = elements[i].is_node() ? run_key(elements[i], false) : std::nullopt;
-    return key && (key->key == K::PORT || key->key == K::PARAM_DECL) ? elements[i].as_node() : std::nullopt;
-  };
-  // Without an empty line between two rows there is nothing to read.
-  bool blank = false;
-  for (size_t i = 1; i < elements.size() && !blank; ++i)
-    if (std::optional<SyntaxNode> n = row_at(i)) blank = blank_before_row(i, *n, first_significant(*n));
-  if (!blank) return false;
-  std::optional<Columns> last;  // the columns of the previous row
-  uint8_t group_padded = 15;    // the columns every row of the group reaches across a widened gap
-  bool evidence = false;
+  std::vector<reading::GroupRow> rows;
   for (size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].is_token()) continue;
-    const std::optional<SyntaxNode> n = row_at(i);
-    if (!n) {
-      last.reset();
-      group_padded = 15;
+    const std::optional<RunKey> key = run_key(elements[i], false);
+    if (!key || (key->key != K::PORT && key->key != K::PARAM_DECL)) {
+      rows.emplace_back().apart = true;
       continue;
     }
-    const Row row = row_of(*n, list_.text);
-    const Declared d = declared(*n);
-    const bool blank = blank_before_row(i, *n, row.first);
-    const std::optional<Columns> p = row_columns(row, d);
-    // A row already past the width as written would leave the table on
-    // one pass and not the other: such a list keeps one table per group.
-    if (row.first && width::line_past(list_.text, row.first->range().start, list_.width)) return false;
-    if (blank) {
-      evidence = evidence || (lined_with(p, last) && (group_padded != 0 || padded_from(i, RunKey{0, n->kind()})));
-      group_padded = 15;
-    }
-    group_padded &= wide_anchors(row, d);
-    last = p;
+    const Row row = row_of(*elements[i].as_node(), list_.text);
+    const Declared d = declared(row.node);
+    reading::GroupRow& r = rows.emplace_back();
+    r.main = main_place(row);
+    if (d.value) r.value = list_.lines.at(d.value->range().start).display;
+    r.wide = wide_anchors(row, d);
+    r.blank_before = blank_before_row(i, row.node, row.first);
+    r.past_width = row.first && width::line_past(list_.text, row.first->range().start, list_.width);
   }
-  return evidence;
+  return reading::groups_lined(rows);
 }
 
 uint8_t Reader::wide_anchors(const Row& row, const Declared& d) {
   auto wide = [](const std::optional<SyntaxToken>& t) { return widened_on_line(gap_before(t)); };
   uint8_t out = 0;
   // The main column as main_place reads it, which needs no measure.
-  if (row.main && row.on_first_line(*row.main) && widened(gap_before(row.main))) out |= 1;
+  if (row.main && row.on_first_line(*row.main) && widened(gap_before(row.main))) out |= reading::MAIN;
   Children c = significant_children(row.node);
   // The type: the first element after the attributes and the keywords.
   size_t k = children::skip_attributes(c);
   const size_t keywords = k;
   while (k < c.size() && c[k].is_token() && children::declaration_keyword(c[k].kind())) ++k;
-  if (k != keywords && k < c.size() && wide(first_of(c[k]))) out |= 2;
+  if (k != keywords && k < c.size() && wide(first_of(c[k]))) out |= reading::TYPE;
   // The `=` of the first name's value.
-  if (d.value && wide(d.value)) out |= 4;
+  if (d.value && wide(d.value)) out |= reading::VALUE;
   // A comment trailing the row, after its comma, on its line.
   std::optional<SyntaxToken> t = last_significant(row.node);
   if (t) t = t->next_token();
   while (t && (t->kind() == K::WHITESPACE || t->kind() == K::COMMA) && t->text().find('\n') == std::string_view::npos)
     t = t->next_token();
-  if (t && t->kind() == K::LINE_COMMENT && wide(t)) out |= 8;
+  if (t && t->kind() == K::LINE_COMMENT && wide(t)) out |= reading::COMMENT;
   return out;
-}
-
-bool Reader::padded_from(size_t i, const RunKey& key) {
-  const Elements elements = list_.elements;
-  uint8_t all = 15;
-  for (size_t j = i; j < elements.size() && all; ++j) {
-    const SyntaxElement& e = elements[j];
-    if (e.is_token()) {
-      if (is_separator(e)) continue;
-      break;
-    }
-    const std::optional<RunKey> k = run_key(e, false);
-    if (!k || !k->joins(key)) break;
-    const Row row = row_of(*e.as_node(), list_.text);
-    if (j > i && blank_before(list_.comments, row.node,
-                              row.first && blank_line_at(list_.text, *row.first) ? Doc::blank_line() : Doc()))
-      break;
-    all &= wide_anchors(row, declared(row.node));
-  }
-  return all != 0;
 }
 
 std::optional<Reader::Place> Reader::main_place(const Row& row) {
@@ -734,19 +658,15 @@ std::optional<Reader::Place> Reader::main_place(const Row& row) {
   return Place{at.display, at.indent, widened(gap_before(row.main))};
 }
 
-bool Reader::line_up(std::optional<SyntaxToken> a, std::optional<Place>& before) {
-  // A row without the column leaves the rows around it neighbours.
-  if (!a || !a->prev_token()) return false;
+std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a) {
+  if (!a || !a->prev_token()) return std::nullopt;
   const auto at = list_.lines.at(a->range().start);
-  const Place p{at.display, at.indent, widened_on_line(gap_before(a))};
-  const bool together = before && before->column == p.column && before->indent == p.indent && (before->wide || p.wide);
-  before = p;
-  return together;
+  return Place{at.display, at.indent, widened_on_line(gap_before(a))};
 }
 
 bool Reader::dims_lined_up(const Row& row, size_t i) {
   if (!row.dims) return false;
-  const bool together = line_up(row.dims, previous_dims_);
+  const bool together = dims_.add(place(row.dims));
   if (together) out_.items[i].dims = out_.items[dims_before_].dims = true;
   dims_before_ = i;
   return together;
@@ -776,7 +696,7 @@ void Reader::start(size_t i, const RunKey& key, const Row& row) {
   is_open_ = true;
   rows_ = 0;
   dims_up_ = hand_cells_ = false;
-  previous_dims_ = std::nullopt;
+  dims_ = reading::Column();
   macros_.clear();
   across_ = false;
   add(i, row);
@@ -866,53 +786,33 @@ void Reader::close() {
 void Reader::measure(Run& run) {
   // The cells of each row in the order they stand in the text, so that each
   // measure of the lines resumes from the one before.
-  std::optional<Place> colon, anchor, value, name;  // of the previous row
-  bool anchors = false, values = false, names = false;
+  reading::Column colons, anchors, values, names;
   for (const Cells& c : cells_) {
     const Row& row = c.row;
     const Declared d = declared(row.node);
     const bool variable = row.node.kind() == K::VAR_DECL;
-    colons_up_ = line_up(row.colon, colon) || colons_up_;
+    colons.add(place(row.colon));
     if (c.colon) colon_mains_.push_back({c.item, list_.lines.at(row.colon->range().start).display});
-    anchors = line_up(runs::anchor(row, d), anchor) || anchors;
+    anchors.add(place(runs::anchor(row, d)));
     if (c.main) mains_.push_back({c.item, list_.lines.at(row.main->range().start).display});
     // The value of a declaration of one variable, and a second name on the
     // row's first line: one below is no cell.
-    values = line_up(variable && d.names == 1 ? d.value : std::nullopt, value) || values;
-    names = line_up(variable && d.second && row.on_first_line(*d.second) ? d.second : std::nullopt, name) || names;
+    values.add(place(variable && d.names == 1 ? d.value : std::nullopt));
+    names.add(place(variable && d.second && row.on_first_line(*d.second) ? d.second : std::nullopt));
   }
+  colons_up_ = colons.lined();
   run.colons_lined = colons_up_;
-  run.anchors_lined = anchors || colons_up_;
-  run.values_lined = values;
-  run.names_lined = names;
+  run.anchors_lined = anchors.lined() || colons_up_;
+  run.values_lined = values.lined();
+  run.names_lined = names.lined();
 }
 
 void Reader::number_subs(const std::vector<Main>& mains, bool strict) {
-  // The sub-tables: the rows that share their main column, as the author
-  // lined them up, numbered from 1 in the order their columns first
-  // appear; the other rows are in none. Where no two rows share it (or
-  // nothing is lined up by hand), all the rows form one table. Sorted by
-  // column, the rows of one column stand together, in their order.
-  by_column_.clear();
-  shared_.clear();
-  if (strict)
-    for (size_t k = 0; k < mains.size(); ++k) by_column_.emplace_back(mains[k].column, k);
-  std::sort(by_column_.begin(), by_column_.end());
-  auto each_shared = [&](auto&& f) {
-    for (size_t g = 0, end = 0; g < by_column_.size(); g = end) {
-      for (end = g + 1; end < by_column_.size() && by_column_[end].first == by_column_[g].first;) ++end;
-      if (end - g >= 2) f(g, end);
-    }
-  };
-  each_shared([&](size_t g, size_t) { shared_.push_back(by_column_[g].second); });
-  std::sort(shared_.begin(), shared_.end());
-  for (const Main& m : mains) out_.items[m.item].sub = shared_.empty() ? 1 : doc::LONE;
-  each_shared([&](size_t g, size_t end) {
-    // Numbers past what a mark holds share the last one: never seen.
-    const size_t index = std::lower_bound(shared_.begin(), shared_.end(), by_column_[g].second) - shared_.begin();
-    const auto sub = static_cast<uint16_t>(std::min<size_t>(index + 1, doc::LONE - 1));
-    for (size_t k = g; k < end; ++k) out_.items[mains[by_column_[k].second].item].sub = sub;
-  });
+  columns_.clear();
+  for (const Main& m : mains) columns_.push_back(m.column);
+  subs_.resize(mains.size());
+  reading::sub_tables(columns_, strict, subs_);
+  for (size_t k = 0; k < mains.size(); ++k) out_.items[mains[k].item].sub = subs_[k];
 }
 
 Reading Reader::read() && {

@@ -1,0 +1,73 @@
+#include "vemra_fmt/reading.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace vemra_fmt::reading {
+
+void sub_tables(std::span<const uint64_t> mains, bool strict, std::span<uint16_t> subs) {
+  // Sorted by column, the rows of one column stand together, in their order;
+  // scratch kept per thread, as runs are read many times per file.
+  static thread_local std::vector<std::pair<uint64_t, size_t>> by_column;
+  static thread_local std::vector<size_t> shared;
+  by_column.clear();
+  shared.clear();
+  if (strict)
+    for (size_t k = 0; k < mains.size(); ++k) by_column.emplace_back(mains[k], k);
+  std::sort(by_column.begin(), by_column.end());
+  auto each_shared = [&](auto&& f) {
+    for (size_t g = 0, end = 0; g < by_column.size(); g = end) {
+      for (end = g + 1; end < by_column.size() && by_column[end].first == by_column[g].first;) ++end;
+      if (end - g >= 2) f(g, end);
+    }
+  };
+  // The first row of each shared column, in the order they stand.
+  each_shared([&](size_t g, size_t) { shared.push_back(by_column[g].second); });
+  std::sort(shared.begin(), shared.end());
+  std::fill(subs.begin(), subs.end(), shared.empty() ? uint16_t{1} : LONE);
+  each_shared([&](size_t g, size_t end) {
+    const size_t index = std::lower_bound(shared.begin(), shared.end(), by_column[g].second) - shared.begin();
+    const auto sub = static_cast<uint16_t>(std::min<size_t>(index + 1, LONE - 1));
+    for (size_t k = g; k < end; ++k) subs[by_column[k].second] = sub;
+  });
+}
+
+bool groups_lined(std::span<const GroupRow> rows) {
+  bool blank = false;
+  for (const GroupRow& r : rows) {
+    if (r.past_width) return false;
+    blank = blank || (!r.apart && r.blank_before);
+  }
+  // Without an empty line between two rows there is nothing to read.
+  if (!blank) return false;
+  auto beside = [](const GroupRow& a, const GroupRow& b) {
+    return a.main && b.main && a.main->column == b.main->column && a.main->indent == b.main->indent &&
+           (!a.value || !b.value || *a.value == *b.value);
+  };
+  // The anchors every row of the group from row i on reaches wide.
+  auto group_from = [&](size_t i) {
+    uint8_t all = MAIN | TYPE | VALUE | COMMENT;
+    for (size_t j = i; j < rows.size() && !rows[j].apart && (j == i || !rows[j].blank_before) && all; ++j)
+      all &= rows[j].wide;
+    return all;
+  };
+  const GroupRow* last = nullptr;
+  uint8_t above = MAIN | TYPE | VALUE | COMMENT;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const GroupRow& r = rows[i];
+    if (r.apart) {
+      last = nullptr;
+      above = MAIN | TYPE | VALUE | COMMENT;
+      continue;
+    }
+    if (r.blank_before) {
+      if (last && beside(*last, r) && (above != 0 || group_from(i) != 0)) return true;
+      above = MAIN | TYPE | VALUE | COMMENT;
+    }
+    above &= r.wide;
+    last = &r;
+  }
+  return false;
+}
+
+}  // namespace vemra_fmt::reading

@@ -1,0 +1,99 @@
+// The rules by which the author's layout is read from where code stands:
+// what a gap widened by hand is, when two rows line up a column, and which
+// rows share their main column. The reader of runs (runs.hpp) applies them
+// to the source; alignment applies the very same rules to its own output to
+// know how the next pass will read it, so that the two cannot drift apart:
+// output whose reading differs from the reading it was made from is what a
+// second pass changes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vemra_fmt::reading {
+
+// A gap the author widened: two characters or more, or a tab.
+inline bool widened(std::string_view gap) { return gap.size() >= 2 || gap == "\t"; }
+// A gap of `width` spaces.
+inline bool widened(uint64_t width) { return width >= 2; }
+
+// Where a column of a row stands, on the row's first line.
+struct Place {
+  uint64_t column = 0;  // display column
+  uint64_t indent = 0;  // display width of its line's indentation
+  bool wide = false;    // reached across a widened gap
+};
+
+// Whether two rows one after the other line up a column: they have it at one
+// display column and one indentation, and one of them reaches it across a
+// widened gap (two rows that line up only by chance read as apart).
+inline bool lined_up(const Place& above, const Place& below) {
+  return above.column == below.column && above.indent == below.indent && (above.wide || below.wide);
+}
+
+// Reads a column down the rows of a run, one row at a time: a row without
+// the column leaves the rows around it neighbours.
+class Column {
+ public:
+  // Adds the next row's place of the column, none where it has none;
+  // whether it lines up with the row before that has it.
+  bool add(const std::optional<Place>& place) {
+    if (!place) return false;
+    const bool together = previous_ && lined_up(*previous_, *place);
+    previous_ = place;
+    any_ = any_ || together;
+    return together;
+  }
+  // Whether two rows of those added lined the column up.
+  bool lined() const { return any_; }
+
+ private:
+  std::optional<Place> previous_;
+  bool any_ = false;
+};
+
+// The sub-table of a row whose main column the author lined up with no
+// other row's, where others share theirs.
+inline constexpr uint16_t LONE = UINT16_MAX;
+
+// The sub-tables of a run's rows, from the display columns of their main
+// columns (`mains`, one per row that has its main column on its first line,
+// in order), into `subs` (as many): rows that share a column form a
+// sub-table, numbered from 1 in the order their first rows stand; a row that
+// shares its column with no other is LONE. Where no two rows share one, or
+// the run is not lined up by hand (`strict`), all the rows form one table,
+// sub-table 1. Numbers past what a mark holds share the last one.
+void sub_tables(std::span<const uint64_t> mains, bool strict, std::span<uint16_t> subs);
+
+// A row of a port or parameter list, as the reading of groups across empty
+// lines (groups_lined) needs it.
+struct GroupRow {
+  // An element that is no row of the list's table (a directive, an item of
+  // another kind): it parts the groups around it. The other fields are
+  // left out.
+  bool apart = false;
+  std::optional<Place> main;      // its main column, on its first line
+  std::optional<uint64_t> value;  // the display column of its first value's `=`
+  // The anchors it reaches across a widened gap: its main column (MAIN),
+  // its type after keywords (TYPE), its value's `=` (VALUE), the comment
+  // trailing it (COMMENT).
+  uint8_t wide = 0;
+  bool blank_before = false;  // an empty line stands before it
+  bool past_width = false;    // its first line is longer than the width
+};
+inline constexpr uint8_t MAIN = 1, TYPE = 2, VALUE = 4, COMMENT = 8;
+
+// Whether the author lined up the groups of a port or parameter list, parted
+// by empty lines, as one table: across some empty line the rows on either
+// side share their main column (and the `=` of their values where both have
+// one), and the rows of one of the two groups all reach one anchor across a
+// widened gap (a group lined up on its own has its widest row unpadded in
+// each column, so groups that line up only by chance read as apart). A row
+// past the width would leave the table on one pass and not the other: a
+// list holding one keeps one table per group.
+bool groups_lined(std::span<const GroupRow> rows);
+
+}  // namespace vemra_fmt::reading

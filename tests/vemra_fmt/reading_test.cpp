@@ -1,0 +1,92 @@
+// The rules by which the author's layout is read from where code stands,
+// which the reader of runs and alignment share.
+#include "vemra_fmt/reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vemra_fmt::reading::GroupRow;
+using vemra_fmt::reading::LONE;
+using vemra_fmt::reading::Place;
+
+TEST(Reading, SubTables) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> mains;
+    bool strict;
+    std::vector<uint16_t> subs;
+  };
+  const Case cases[] = {
+      {"no two rows share a column: one table", {4, 6, 9}, true, {1, 1, 1}},
+      {"all rows at one column: one table", {4, 4, 4}, true, {1, 1, 1}},
+      {"not lined up by hand: one table whatever the columns", {4, 4, 9}, false, {1, 1, 1}},
+      {"shared columns numbered by their first rows; a row alone is lone", {9, 4, 9, 4, 7}, true, {1, 2, 1, 2, LONE}},
+      {"no rows", {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint16_t> subs(c.mains.size());
+    vemra_fmt::reading::sub_tables(c.mains, c.strict, subs);
+    EXPECT_EQ(subs, c.subs) << c.name;
+  }
+}
+
+TEST(Reading, Column) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<Place>> rows;
+    bool lined;
+  };
+  const Case cases[] = {
+      {"one column, one row reached across a widened gap", {Place{8, 2, false}, Place{8, 2, true}}, true},
+      {"one column by chance", {Place{8, 2, false}, Place{8, 2, false}}, false},
+      {"other indentation", {Place{8, 2, true}, Place{8, 4, true}}, false},
+      {"a row without the column leaves its neighbours", {Place{8, 2, true}, std::nullopt, Place{8, 2, false}}, true},
+      {"a row elsewhere parts them", {Place{8, 2, true}, Place{9, 2, true}, Place{8, 2, false}}, false},
+  };
+  for (const Case& c : cases) {
+    vemra_fmt::reading::Column column;
+    for (const std::optional<Place>& p : c.rows) column.add(p);
+    EXPECT_EQ(column.lined(), c.lined) << c.name;
+  }
+}
+
+TEST(Reading, GroupsLined) {
+  using vemra_fmt::reading::MAIN;
+  using vemra_fmt::reading::TYPE;
+  auto row = [](uint64_t main, uint8_t wide, bool blank = false) {
+    GroupRow r;
+    r.main = Place{main, 2, (wide & MAIN) != 0};
+    r.wide = wide;
+    r.blank_before = blank;
+    return r;
+  };
+  GroupRow apart;
+  apart.apart = true;
+  GroupRow past = row(20, TYPE);
+  past.past_width = true;
+  struct Case {
+    const char* name;
+    std::vector<GroupRow> rows;
+    bool lined;
+  };
+  const Case cases[] = {
+      {"no empty line", {row(20, TYPE), row(20, TYPE)}, false},
+      {"a group all padded in one column, lined up with the next",
+       {row(20, TYPE), row(20, TYPE), row(20, 0, true)},
+       true},
+      {"the group below padded", {row(20, 0), row(20, MAIN, true), row(20, MAIN)}, true},
+      {"no group all padded: by chance", {row(20, TYPE), row(20, 0), row(20, 0, true), row(20, MAIN)}, false},
+      {"the rows across the empty line apart", {row(20, TYPE), row(21, TYPE, true)}, false},
+      {"a row past the width", {row(20, TYPE), past, row(20, TYPE, true)}, false},
+      {"an element between parts the groups", {row(20, TYPE), apart, row(20, TYPE, true)}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vemra_fmt::reading::groups_lined(c.rows), c.lined) << c.name;
+}
+
+}  // namespace
