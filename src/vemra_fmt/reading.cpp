@@ -15,10 +15,15 @@ void sub_tables(std::span<const uint64_t> mains, bool strict, std::span<uint16_t
   if (strict)
     for (size_t k = 0; k < mains.size(); ++k) by_column.emplace_back(mains[k], k);
   std::sort(by_column.begin(), by_column.end());
+  // A column the author lined rows up in is one two rows one after the
+  // other share: rows that share one only with rows further off are no
+  // block of a table (interleaved columns read as one table).
   auto each_shared = [&](auto&& f) {
     for (size_t g = 0, end = 0; g < by_column.size(); g = end) {
-      for (end = g + 1; end < by_column.size() && by_column[end].first == by_column[g].first;) ++end;
-      if (end - g >= 2) f(g, end);
+      bool adjacent = false;
+      for (end = g + 1; end < by_column.size() && by_column[end].first == by_column[g].first; ++end)
+        adjacent = adjacent || by_column[end].second == by_column[end - 1].second + 1;
+      if (adjacent) f(g, end);
     }
   };
   // The first row of each shared column, in the order they stand.

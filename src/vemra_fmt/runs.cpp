@@ -543,6 +543,8 @@ class Reader {
   // The rows' main columns, and their colons' (measure).
   std::vector<Main> mains_, colon_mains_;
   bool colons_up_ = false;
+  // Every row of the run has its value's `=` at one column (measure).
+  bool values_together_ = false;
   // Whether the run goes on across an empty line.
   bool across_ = false;
   // Whether the list's author lined rows up across an empty line.
@@ -774,11 +776,13 @@ void Reader::close() {
     if (c.row.main) out_.items[c.item].sub = 0;
     if (c.main && !strict) mains_.push_back({c.item, 0});
   }
-  number_subs(strict && colons_up_ ? colon_mains_ : mains_, strict);
+  // Rows whose values the author lined up in one column, whatever their
+  // names, are one table: it has no sub-tables.
+  number_subs(strict && colons_up_ ? colon_mains_ : mains_, strict && !values_together_);
   mains_.clear();
   colon_mains_.clear();
   cells_.clear();
-  colons_up_ = false;
+  colons_up_ = values_together_ = false;
   is_open_ = false;
   hand_cells_ = false;
 }
@@ -787,6 +791,9 @@ void Reader::measure(Run& run) {
   // The cells of each row in the order they stand in the text, so that each
   // measure of the lines resumes from the one before.
   reading::Column colons, anchors, values, names;
+  // The `=` of every row's value at one column, on its first line.
+  std::optional<uint64_t> equals;
+  values_together_ = true;
   for (const Cells& c : cells_) {
     const Row& row = c.row;
     const Declared d = declared(row.node);
@@ -798,6 +805,13 @@ void Reader::measure(Run& run) {
     // The value of a declaration of one variable, and a second name on the
     // row's first line: one below is no cell.
     values.add(place(variable && d.names == 1 ? d.value : std::nullopt));
+    if (d.value && row.on_first_line(*d.value)) {
+      const uint64_t at = list_.lines.at(d.value->range().start).display;
+      values_together_ = values_together_ && (!equals || *equals == at);
+      equals = at;
+    } else {
+      values_together_ = false;
+    }
     names.add(place(variable && d.second && row.on_first_line(*d.second) ? d.second : std::nullopt));
   }
   colons_up_ = colons.lined();

@@ -189,6 +189,20 @@ std::span<const Case> declarations() {
        "  logic [2:0] size; // the size of the transfer in bytes, as a power of two\n"
        "  assign a = b; // a comment that fits once the right side moves\nendmodule\n",
        {60}},
+      // Rows whose `=` the author lined up in one column are one table,
+      // whatever columns their names happen to share.
+      {"declarations lined up on their values only",
+       "module m;\n  parameter ibex_pkg::base_isa_e BaseIsa  = `IBEX_CFG_BASE_ISA;\n"
+       "  parameter bit          PMPEnable        = 1'b0;\n  parameter int unsigned PMPGranularity   = 0;\n"
+       "  parameter bit RV32E                     = 1'b0;\n  parameter ibex_pkg::rv32m_e RV32M       = "
+       "`IBEX_CFG_RV32M;\n"
+       "  parameter bit BranchTargetALU           = 1'b0;\nendmodule\n",
+       "module m;\n  parameter ibex_pkg::base_isa_e BaseIsa         = `IBEX_CFG_BASE_ISA;\n"
+       "  parameter bit                  PMPEnable       = 1'b0;\n  parameter int unsigned         PMPGranularity  = "
+       "0;\n"
+       "  parameter bit                  RV32E           = 1'b0;\n"
+       "  parameter ibex_pkg::rv32m_e    RV32M           = `IBEX_CFG_RV32M;\n"
+       "  parameter bit                  BranchTargetALU = 1'b0;\nendmodule\n"},
   };
   return cases;
 }

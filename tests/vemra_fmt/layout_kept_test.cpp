@@ -357,6 +357,9 @@ std::span<const Case> kept() {
        "a_long_operand_name;\n"
        "    default: r = '0;\n  endcase\nendmodule\n",
        {60}},
+      // The rows that fit no longer line up their names with the first
+      // row's: they line them up among themselves, and so does the last,
+      // next to them, rather than stand apart in a second column.
       {"a dimension column keeps the rows that fit; the others leave the name column",
        "module m;\n  logic            [WIDTH_OF_FETCH-1:0][CVA6Cfg.VLEN-1:0] rvc_imm;\n"
        "  logic            [WIDTH_OF_FETCH-1:0]                   instruction_valid;\n"
@@ -367,7 +370,7 @@ std::span<const Case> kept() {
        "  logic            [WIDTH_OF_FETCH-1:0] instruction_valid;\n  bht_prediction_t [WIDTH_OF_FETCH-1:0] "
        "bht_prediction;\n"
        "  btb_prediction_t [WIDTH_OF_FETCH-1:0] btb_prediction_shifted;\n"
-       "  ras_t                                                   ras_predict;\nendmodule\n",
+       "  ras_t                                 ras_predict;\nendmodule\n",
        {70}},
       // Lists written one entry per line.
       {"entries measured as they print: padding does not make them long",

@@ -26,7 +26,8 @@ TEST(Reading, SubTables) {
       {"no two rows share a column: one table", {4, 6, 9}, true, {1, 1, 1}},
       {"all rows at one column: one table", {4, 4, 4}, true, {1, 1, 1}},
       {"not lined up by hand: one table whatever the columns", {4, 4, 9}, false, {1, 1, 1}},
-      {"shared columns numbered by their first rows; a row alone is lone", {9, 4, 9, 4, 7}, true, {1, 2, 1, 2, LONE}},
+      {"blocks sharing columns numbered in order; a row alone is lone", {9, 9, 7, 4, 4}, true, {1, 1, LONE, 2, 2}},
+      {"interleaved sub-tables are one table", {9, 4, 9, 4}, true, {1, 1, 1, 1}},
       {"no rows", {}, true, {}},
   };
   for (const Case& c : cases) {

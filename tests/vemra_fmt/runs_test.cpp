@@ -99,9 +99,16 @@ TEST(Runs, Read) {
        K::MODULE_DECL, "run 0 1 2: by_hand\nsubs: 1 1 L\n"},
       {"a main column after a comment reads as on no first line", "module m;\nlogic  a;\nlogic /* c */ b;\nendmodule\n",
        K::MODULE_DECL, "run 0 1: by_hand\nsubs: 1 0\n"},
-      {"sub-tables are numbered in the order their columns first appear",
+      {"interleaved sub-tables are one table",
        "module m;\nlogic  a;\nint unsigned   c;\nlogic  b;\nbit [3:0]        e;\nint unsigned   d;\nendmodule\n",
-       K::MODULE_DECL, "run 0 1 2 3 4: by_hand\nsubs: 1 2 1 L 2\n"},
+       K::MODULE_DECL, "run 0 1 2 3 4: by_hand\nsubs: 1 1 1 1 1\n"},
+      {"a lone row between two sub-tables",
+       "module m;\nlogic  a;\nlogic  b;\nbit [3:0]        e;\nint unsigned   c;\nint unsigned   d;\nendmodule\n",
+       K::MODULE_DECL, "run 0 1 2 3 4: by_hand\nsubs: 1 1 L 2 2\n"},
+      {"values lined up in one column make one table whatever the names",
+       "module m;\nparameter bit          A        = 1;\nparameter int unsigned B        = 0;\n"
+       "parameter bit C                 = 1;\nparameter int D                 = 2;\nendmodule\n",
+       K::MODULE_DECL, "run 0 1 2 3: by_hand\nsubs: 1 1 1 1\n"},
       // Columns the rules line up only where the author did.
       {"values lined up", "module m;\nlogic a   = 1;\nlogic bbb = 2;\nendmodule\n", K::MODULE_DECL,
        "run 0 1: by_hand values_lined\nsubs: 1 1\n"},
