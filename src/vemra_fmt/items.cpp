@@ -220,7 +220,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     } else {
       const SyntaxNode n = *e.as_node();
       if (at.glued) {
-        item = Doc::cat(comments.before(n) ? Doc::space() : Doc(), node(n));
+        // A lone semicolon goes right after the item it ends; a port's
+        // names after the comma before them.
+        const bool semicolon = runs::lone_semicolon(n);
+        item = Doc::cat(!semicolon || comments.before(n) ? Doc::space() : Doc(), node(n));
       } else if (n.kind() == K::VERBATIM && !at.skip) {
         item = region(*this, elements, i);
       } else {

@@ -445,7 +445,7 @@ class Reader {
     out_.items.resize(list.elements.size());
     for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
     out_.comma_first = comma_first(list.elements);
-    groups_lined_ = groups_lined();
+    groups_lined();
   }
 
   Reading read() &&;
@@ -486,9 +486,9 @@ class Reader {
   // Of a row, the anchors it reaches across a gap the author widened
   // (reading::GroupRow::wide).
   static uint8_t wide_anchors(const Row& row, const Declared& d);
-  // Whether the author lined up the rows of a port or parameter list across
-  // an empty line (joins).
-  bool groups_lined();
+  // Where the author lined up the rows of a port or parameter list across
+  // an empty line (joins): into lined_.
+  void groups_lined();
   // Starts a run at item i, or adds item i to the open one.
   void start(size_t i, const RunKey& key, const Row& row);
   void add(size_t i, const Row& row);
@@ -548,7 +548,9 @@ class Reader {
   // Whether the run goes on across an empty line.
   bool across_ = false;
   // Whether the list's author lined rows up across an empty line.
-  bool groups_lined_ = false;
+  // Per element: it stands in a stretch of port or parameter rows whose
+  // author lined up its groups as one table (groups_lined).
+  std::vector<uint8_t> lined_;
   // Kept from run to run (number_subs): the main columns in order, and
   // their sub-tables.
   std::vector<uint64_t> columns_;
@@ -571,12 +573,33 @@ bool comma_first(Elements elements) {
 
 namespace {
 
+// A port of names alone, which takes the direction and type of the port
+// before it, or of the macro usage before it that stands for them.
+bool bare_port(const SyntaxNode& n) {
+  if (n.kind() != K::PORT) return false;
+  const Children c = significant_children(n);
+  return c.size() == 1 && c[0].kind() == K::DECLARATOR;
+}
+
 bool Reader::glued(size_t i) const {
   const Elements elements = list_.elements;
   std::optional<SyntaxNode> n = elements[i].as_node();
   const std::optional<SyntaxElement> before = i > 0 ? std::optional(elements[i - 1]) : list_.previous;
-  if (!n || !before || !lone_semicolon(*n) || !ends_line_of(*before, *n) || comment_lines_before(list_.comments, *n))
-    return false;
+  if (!n || !before) return false;
+  // The names of one port declaration stay on its line where the author
+  // wrote them there, and so does a port after a macro usage that stands
+  // for its direction.
+  if (bare_port(*n)) {
+    const std::optional<SyntaxToken> first = first_significant(*n);
+    if (!first || written::starts_line(*first) || comment_lines_before(list_.comments, *n)) return false;
+    if (std::optional<SyntaxNode> b = before->as_node()) return b->kind() == K::MACRO_CALL;
+    // After a port that declares a direction or type, or names of one; not
+    // in a list of names alone (a port list of the older style).
+    if (before->kind() != K::COMMA || i < 2) return false;
+    std::optional<SyntaxNode> port = elements[i - 2].as_node();
+    return port && port->kind() == K::PORT && (!bare_port(*port) || out_.items[i - 2].glued);
+  }
+  if (!lone_semicolon(*n) || !ends_line_of(*before, *n) || comment_lines_before(list_.comments, *n)) return false;
   // A comment that ends the line before keeps the semicolon off it.
   const std::optional<SyntaxToken> semicolon = first_significant(*n);
   return semicolon && !written::after_comment_line(*semicolon);
@@ -603,21 +626,30 @@ bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
   if (!blank_before_row(i, row.node, row.first)) return true;
   // An empty line ends the run, unless the author lined up the groups of a
   // port or parameter list as one table (groups_lined): then they stay one.
-  if ((open_.key != K::PORT && open_.key != K::PARAM_DECL) || !groups_lined_) return false;
+  if ((open_.key != K::PORT && open_.key != K::PARAM_DECL) || lined_.empty() || !lined_[i]) return false;
   across_ = true;
   return true;
 }
 
-bool Reader::groups_lined() {
+void Reader::groups_lined() {
   const Elements elements = list_.elements;
   std::optional<SyntaxNode> owner = elements.empty() ? std::nullopt : elements[0].parent();
-  if (!owner || (owner->kind() != K::PORT_LIST && owner->kind() != K::PARAM_PORT_LIST)) return false;
+  if (!owner || (owner->kind() != K::PORT_LIST && owner->kind() != K::PARAM_PORT_LIST)) return;
+  // Each stretch of rows between elements of other kinds (a directive, say)
+  // is read on its own: what lines one up says nothing of another.
   std::vector<reading::GroupRow> rows;
+  size_t from = 0;  // the first element of the stretch
+  auto close = [&](size_t to) {
+    if (!rows.empty() && reading::groups_lined(rows)) std::fill(lined_.begin() + from, lined_.begin() + to, 1);
+    rows.clear();
+    from = to;
+  };
+  lined_.assign(elements.size(), 0);
   for (size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].is_token()) continue;
     const std::optional<RunKey> key = run_key(elements[i], false);
     if (!key || (key->key != K::PORT && key->key != K::PARAM_DECL)) {
-      rows.emplace_back().apart = true;
+      close(i);
       continue;
     }
     const Row row = row_of(*elements[i].as_node(), list_.text);
@@ -629,7 +661,7 @@ bool Reader::groups_lined() {
     r.blank_before = blank_before_row(i, row.node, row.first);
     r.past_width = row.first && width::line_past(list_.text, row.first->range().start, list_.width);
   }
-  return reading::groups_lined(rows);
+  close(elements.size());
 }
 
 uint8_t Reader::wide_anchors(const Row& row, const Declared& d) {
@@ -839,7 +871,9 @@ Reading Reader::read() && {
         ((list_.may_skip && skipped(*e.as_node())) ||
          (!list_.kept.empty() && std::find(list_.kept.begin(), list_.kept.end(), e.range()) != list_.kept.end()));
     const std::optional<RunKey> key = run_key(e, item.skip);
-    if (key) {
+    if (item.glued && is_open_) {
+      // It stays on the line of a row of the open run.
+    } else if (key) {
       const Row row = row_of(*e.as_node(), list_.text);
       if (joins(i, *key, row)) {
         add(i, row);

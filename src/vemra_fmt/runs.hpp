@@ -102,8 +102,11 @@ struct Item {
   // Of a macro call, the index of its macro among those its run calls:
   // argument columns line up only among calls of one macro.
   uint32_t macro = 0;
-  bool skip = false;   // printed as written (the skip attribute, or kept)
-  bool glued = false;  // a lone semicolon that stays on the line before it
+  bool skip = false;  // printed as written (the skip attribute, or kept)
+  // A lone semicolon that stays on the line before it, or the names of a
+  // port declaration that stay on the line of the port, or of the macro
+  // usage, before them.
+  bool glued = false;
 
   friend bool operator==(const Item&, const Item&) = default;
 };

@@ -82,6 +82,53 @@ std::span<const Case> instances() {
        "  parameter int LONGER = 3;\n  parameter     N      = 4;\nendmodule\n"},
       {"a parameter declaration ending in a comma is kept as written",
        "module m;\n  parameter int  A = 1, ;\nendmodule\n", nullptr},
+      // Names declared together stay together: the later ones take the
+      // direction and type of the first, and a macro standing for a
+      // direction keeps its port on its line.
+      {"the names of one port declaration stay on its line, and a port on its direction macro's",
+       "module m (\n"
+       "   input logic         a_valid, b_valid,    // valids\n"
+       "   input logic [31:0]  a_instr, b_instr,    // instrs\n"
+       "  `INOUT_AI CC1, // Manual Pad\n"
+       "   input logic         c                    // c\n"
+       ");\n"
+       "endmodule\n",
+       "module m (\n"
+       "  input logic        a_valid, b_valid, // valids\n"
+       "  input logic [31:0] a_instr, b_instr, // instrs\n"
+       "  `INOUT_AI CC1, // Manual Pad\n"
+       "  input logic c // c\n"
+       ");\n"
+       "endmodule\n"},
+      // What lines up the ports after a directive says nothing of the ports
+      // before it: each stretch is read on its own, on every pass.
+      {"groups of ports on either side of a directive are read apart",
+       "module m (\n"
+       "  output tl_pkg::tl_t tl_o,             // TL\n"
+       "  output mubi_pkg::mubi4_t done_o,  // Done\n"
+       "\n"
+       "  input spi_clk_i,                    // SPI clock\n"
+       "`ifdef BYP\n"
+       "`endif\n"
+       "  input mubi_pkg::mubi4_t jen_i,  // Jitter enable\n"
+       "  output logic val_o,             // Valid\n"
+       "\n"
+       "  output logic aon_o              // AON valid\n"
+       ");\n"
+       "endmodule\n",
+       "module m (\n"
+       "  output tl_pkg::tl_t      tl_o,   // TL\n"
+       "  output mubi_pkg::mubi4_t done_o, // Done\n"
+       "\n"
+       "  input spi_clk_i, // SPI clock\n"
+       "`ifdef BYP\n"
+       "`endif\n"
+       "  input  mubi_pkg::mubi4_t jen_i, // Jitter enable\n"
+       "  output logic             val_o, // Valid\n"
+       "\n"
+       "  output logic             aon_o  // AON valid\n"
+       ");\n"
+       "endmodule\n"},
   };
   return cases;
 }
