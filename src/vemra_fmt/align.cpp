@@ -154,6 +154,7 @@ class Aligner {
   static constexpr Mark VALUE = Mark::cell(doc::column::VALUE);
   static constexpr Mark DIMENSIONS = Mark::cell(doc::column::DIMENSIONS);
   static constexpr Mark TYPE = Mark::cell(doc::column::KEYWORDS);
+  static constexpr Mark UNPACKED = Mark::cell(doc::column::UNPACKED);
   // The bucket of a cell whose row lines it up with every row that does.
   static constexpr uint64_t GLOBAL = UINT64_MAX - 1;
 
@@ -214,7 +215,7 @@ class Aligner {
   // sub-table each row stands (0: none).
   struct Reading {
     bool strict = false, comments_only = false, lined_second = false, lined_main = false, lined_value = false,
-         lined_names = false, single = true;
+         lined_names = false, lined_unpacked = false, single = true;
     std::vector<uint64_t> subs;
   };
   // How the output reads on the next pass, into `out`; whether that is how
@@ -277,6 +278,7 @@ class Aligner {
   // Likewise the column of values, which lines up only where it reads so.
   Mark dropped_value_ = NO_COLUMN;
   Mark dropped_names_ = NO_COLUMN;
+  Mark dropped_unpacked_ = NO_COLUMN;
 };
 
 void Aligner::read_marks() {
@@ -307,7 +309,8 @@ void Aligner::pad() {
   columns_.clear();
   for (size_t r = 0; r < n; ++r)
     for (const Cell& c : rows_[r])
-      if (c.mark != dropped_ && c.mark != dropped_value_ && c.mark != dropped_names_) columns_.push_back(c.mark);
+      if (c.mark != dropped_ && c.mark != dropped_value_ && c.mark != dropped_names_ && c.mark != dropped_unpacked_)
+        columns_.push_back(c.mark);
   std::sort(columns_.begin(), columns_.end());
   columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
   targets_.assign(columns_.size(), 0);
@@ -660,7 +663,7 @@ std::optional<reading::Place> Aligner::place_of(size_t r, const Mark& column) {
       const uint64_t space = c.offset < t_.text.size() && t_.text[c.offset] == ' ';
       const bool after_code = c.col > indent_[r];
       return reading::Place{c.col + shift + d[i] + space, indent_[r] + (after_code ? 0 : d[i]),
-                            after_code && reading::widened(d[i] + space)};
+                            after_code && reading::widened(d[i], space != 0)};
     }
     if (!trailing(c.mark)) shift += d[i];
   }
@@ -697,7 +700,7 @@ bool Aligner::read(Reading& out) {
     for (size_t i = 0; i < rows_[r].size(); ++i) {
       const Cell& c = rows_[r][i];
       const uint64_t d = done(rows_[r])[i];
-      if (!trailing(c.mark) && reading::widened(d + (t_.text[c.offset] == ' '))) {
+      if (!trailing(c.mark) && d > 0) {
         out.strict = true;
         break;
       }
@@ -707,6 +710,7 @@ bool Aligner::read(Reading& out) {
   out.lined_main = out.strict && reading_.lined_main && lined(NO_COLUMN);
   out.lined_value = out.strict && reading_.lined_value && lined(VALUE);
   out.lined_names = out.strict && reading_.lined_names && lined(SECOND_NAME);
+  out.lined_unpacked = out.strict && reading_.lined_unpacked && lined(UNPACKED);
   if (made.lined_main && !out.lined_main) out.comments_only = true;
   // The sub-tables: the rows whose main column stands at one place, as the
   // reader numbers them.
@@ -730,7 +734,8 @@ bool Aligner::read(Reading& out) {
   return out.strict == reading_.strict && out.comments_only == reading_.comments_only &&
          out.lined_second == reading_.lined_second && out.lined_main == reading_.lined_main &&
          out.lined_value == reading_.lined_value && out.lined_names == reading_.lined_names &&
-         out.single == reading_.single && same_tables(out.subs, reading_.subs);
+         out.lined_unpacked == reading_.lined_unpacked && out.single == reading_.single &&
+         same_tables(out.subs, reading_.subs);
 }
 
 bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b) {
@@ -800,6 +805,7 @@ void Aligner::one_group(std::span<const Row> all) {
   reading_.lined_main = made.lined_main;
   reading_.lined_value = made.lined_value;
   reading_.lined_names = made.lined_names;
+  reading_.lined_unpacked = made.lined_unpacked;
   reading_.single = single_;
   reading_.subs = marked_;
   const size_t from = insertions.size();
@@ -814,6 +820,7 @@ void Aligner::one_group(std::span<const Row> all) {
     dropped_ = made.lined_second && !reading_.lined_second ? DIMENSIONS : NO_COLUMN;
     dropped_value_ = made.lined_value && !reading_.lined_value ? VALUE : NO_COLUMN;
     dropped_names_ = made.lined_names && !reading_.lined_names ? SECOND_NAME : NO_COLUMN;
+    dropped_unpacked_ = made.lined_unpacked && !reading_.lined_unpacked ? UNPACKED : NO_COLUMN;
     out_.assign(rows_.size(), 0);
     single_ = reading_.single;
     sub_ = reading_.subs;
@@ -827,7 +834,8 @@ void Aligner::one_group(std::span<const Row> all) {
     if (!max_pad_hit_ && next.strict && !reading_.strict && next.comments_only == reading_.comments_only &&
         next.lined_second == reading_.lined_second && next.lined_main == reading_.lined_main &&
         next.lined_value == reading_.lined_value && next.lined_names == reading_.lined_names &&
-        next.single == reading_.single && same_tables(next.subs, reading_.subs))
+        next.lined_unpacked == reading_.lined_unpacked && next.single == reading_.single &&
+        same_tables(next.subs, reading_.subs))
       return;
     std::swap(reading_, next);
     insertions.resize(from);

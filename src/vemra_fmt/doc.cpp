@@ -153,7 +153,7 @@ Doc Doc::fill(std::vector<Doc> elements) {
 }
 
 Doc Doc::table(Doc d, TableReading reading) {
-  return boxed(Kind::Table, std::move(d)).with_flags(std::bit_cast<uint8_t>(reading));
+  return boxed(Kind::Table, std::move(d)).with_flags(std::bit_cast<uint16_t>(reading));
 }
 
 Doc Doc::cell_mark(Mark mark) {

@@ -161,6 +161,9 @@ inline constexpr uint16_t OPERATOR = 4;
 inline constexpr uint16_t ELSE = 5;
 // The second of several declared names, after the first one's comma.
 inline constexpr uint16_t SECOND_NAME = 6;
+// The unpacked dimensions after a declared name, which the layout glues to
+// the name where the author did not set them apart in a column.
+inline constexpr uint16_t UNPACKED = 7;
 // The arguments of a macro call in a run, after the first: one column each
 // from here on, past every column of the other rows (Mark::macro tells the
 // macros of the run apart).
@@ -199,10 +202,12 @@ struct TableReading {
   bool lined_names : 1 = false;
   // Its rows line up across the empty lines between them, as one group.
   bool across_blocks : 1 = false;
+  // Likewise column::UNPACKED, set apart from the names.
+  bool lined_unpacked : 1 = false;
 
   friend bool operator==(const TableReading&, const TableReading&) = default;
 };
-static_assert(sizeof(TableReading) == 1, "a table's reading fits its document's flags");
+static_assert(sizeof(TableReading) == 2, "a table's reading fits its document's flags");
 
 // The flag of a Group made by `Doc::whole_group`.
 inline constexpr uint8_t WHOLE = 1;
@@ -381,7 +386,7 @@ class Doc {
     if (pooled_ && child.owning()) foreign();
   }
   [[noreturn]] static void foreign();
-  Doc with_flags(uint8_t flags) && {
+  Doc with_flags(uint16_t flags) && {
     flags_ = flags;
     return std::move(*this);
   }
@@ -416,7 +421,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint8_t flags_ = 0;    // Table: its TableReading; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none
+  uint16_t flags_ = 0;   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters

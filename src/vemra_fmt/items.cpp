@@ -187,7 +187,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
                                  .hand_only = r.hand_only,
                                  .lined_value = r.values_lined,
                                  .lined_names = r.names_lined,
-                                 .across_blocks = r.across_blocks};
+                                 .across_blocks = r.across_blocks,
+                                 .lined_unpacked = r.unpacked_lined};
     sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), made));
     rows.clear();
   };
@@ -208,6 +209,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     row_context.lined = run && run->anchors_lined;
     row_context.values_lined = run && run->values_lined;
     row_context.names_lined = run && run->names_lined;
+    row_context.unpacked_lined = run && run->unpacked_lined;
     row_context.dims_lined = run && run->dims_lined && at.dims;
     row_context.colons_lined = run && run->colons_lined;
     const Scope scope(*this, row_context);

@@ -49,7 +49,10 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
   size_t i = 1;
   std::vector<Doc> head;
   head.push_back(element(c[0]));
-  // Unpacked dimensions stay glued to the name: mem[0:3].
+  // Unpacked dimensions stay glued to the name: mem[0:3]; where the author
+  // lined them up in a column of their own, they start a cell.
+  if (context().unpacked_lined && i < c.size() && is_node(c[i], K::DIMENSION))
+    head.push_back(Doc::cell_mark(column::UNPACKED));
   for (; i < c.size() && is_node(c[i], K::DIMENSION); ++i) head.push_back(element(c[i]));
   if (i == c.size()) return Doc::concat(std::move(head));
   if (c.size() != i + 2 || !is_token(c[i], K::EQ) || !c[i + 1].is_node()) return verbatim(node);
@@ -104,7 +107,7 @@ Doc Writer::type_ref(const SyntaxNode& node) {
                        is_token(c[i - 1], K::DOT) || is_token(c[i], K::DOT);
     // Packed dimensions the author set apart from their type line up in a
     // column of their own.
-    if (context().lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
+    if (context().lined && is_node(c[i], K::DIMENSION) && (i == 0 || !is_node(c[i - 1], K::DIMENSION)) &&
         declaration_type(node))
       out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (i == second) out.push_back(Doc::cell_mark(column::DIMENSIONS));
@@ -260,7 +263,7 @@ Doc Writer::bins(const SyntaxNode& node) {
     const bool glued = i == 0 || token_of(c[i], K::L_BRACK, K::R_BRACK) || is_token(c[i - 1], K::L_BRACK);
     // Packed dimensions the author set apart from their type line up in a
     // column of their own.
-    if (context().lined && i > 0 && is_node(c[i], K::DIMENSION) && !is_node(c[i - 1], K::DIMENSION) &&
+    if (context().lined && is_node(c[i], K::DIMENSION) && (i == 0 || !is_node(c[i - 1], K::DIMENSION)) &&
         declaration_type(node))
       out.push_back(Doc::cell_mark(column::DIMENSIONS));
     if (!glued) out.push_back(separation(c[i - 1], c[i]));

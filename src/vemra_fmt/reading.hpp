@@ -17,8 +17,10 @@ namespace vemra_fmt::reading {
 
 // A gap the author widened: two characters or more, or a tab.
 inline bool widened(std::string_view gap) { return gap.size() >= 2 || gap == "\t"; }
-// A gap of `width` spaces.
-inline bool widened(uint64_t width) { return width >= 2; }
+// A gap the layout widened by `padding` spaces past the one space it
+// prints there (`spaced`), or past none, where it glues the token to the one
+// before it: the gap its author would have widened.
+inline bool widened(uint64_t padding, bool spaced) { return spaced ? padding + 1 >= 2 : padding >= 1; }
 
 // Where a column of a row stands, on the row's first line.
 struct Place {

@@ -87,6 +87,7 @@ class Writer {
     // dimensions or parameter values of a typedef's type.
     bool values_lined = false;
     bool names_lined = false;
+    bool unpacked_lined = false;
     bool dims_lined = false;
     // The colons of case items.
     bool colons_lined = false;

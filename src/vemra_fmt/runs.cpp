@@ -246,10 +246,12 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
 // The columns of a declaration past its main one, which the rules line up
 // only where its author did.
 struct Declared {
-  std::optional<SyntaxToken> dims;    // the packed dimensions of its type, set apart from the type
-  std::optional<SyntaxToken> value;   // the `=` of its first name's value
-  std::optional<SyntaxToken> second;  // its second name
-  size_t names = 0;                   // the names it declares
+  std::optional<SyntaxToken> dims;      // the packed dimensions of its type, set apart from the type
+  bool typed = false;                   // ... after a type, not alone in an empty type cell
+  std::optional<SyntaxToken> value;     // the `=` of its first name's value
+  std::optional<SyntaxToken> second;    // its second name
+  std::optional<SyntaxToken> unpacked;  // the first unpacked dimension after its first name
+  size_t names = 0;                     // the names it declares
 };
 
 Declared declared(const SyntaxNode& n) {
@@ -259,19 +261,27 @@ Declared declared(const SyntaxNode& n) {
   for (const SyntaxNode& e : n.children())
     if (e.kind() == K::TYPE_REF && !typed) {
       typed = true;
-      // The first packed dimension after an element that is none.
-      K before = K::LAST;
+      // The first packed dimension after an element that is none, or the
+      // first of a type made of dimensions alone, after keywords (an empty
+      // type cell).
+      K before = first_significant(e) != first_significant(n) ? K::COMMA : K::LAST;
       for (const SyntaxElement& t : e.children_with_tokens()) {
         if (!significant(t.kind())) continue;
         if (before != K::LAST && t.kind() == K::DIMENSION && before != K::DIMENSION) {
           out.dims = first_significant(*t.as_node());
+          out.typed = before != K::COMMA;
           break;
         }
         before = t.kind();
       }
     } else if (e.kind() == K::DECLARATOR && ++out.names <= 2) {
-      if (out.names == 1) out.value = equals_of(e);
-      else out.second = first_significant(e);
+      if (out.names == 1) {
+        out.value = equals_of(e);
+        const std::optional<SyntaxElement> dim = significant_child(e, 1);
+        if (dim && dim->kind() == K::DIMENSION) out.unpacked = first_significant(*dim->as_node());
+      } else {
+        out.second = first_significant(e);
+      }
     }
   return out;
 }
@@ -357,7 +367,8 @@ bool may_hold_padding(std::string_view text, uint32_t from, uint32_t to) {
         const std::string_view ahead = text.substr(j, to - j);
         const bool comment =
             ahead.starts_with("//") || (ahead.starts_with("/*") && ahead.find("*/", 2) != std::string_view::npos);
-        if (after_code && j < to && !comment && widened(text.substr(i, j - i))) return true;
+        // A gap before a colon may be one before a case item's (glued_colon).
+        if (after_code && j < to && !comment && (widened(text.substr(i, j - i)) || text[j] == ':')) return true;
         after_code = false;
         i = j;
         break;
@@ -398,6 +409,16 @@ bool may_hold_padding(std::string_view text, uint32_t from, uint32_t to) {
   return false;
 }
 
+// A token the layout glues to the one before it where the author did not
+// set it apart in a column: the colon of a case item, the first unpacked
+// dimension after a declared name. Any gap before it is one its author made.
+bool glued_colon(const SyntaxToken& t) {
+  if (t.kind() == K::COLON) return t.parent().kind() == K::CASE_ITEM;
+  if (t.kind() != K::L_BRACK || t.parent().kind() != K::DIMENSION) return false;
+  const std::optional<SyntaxNode> declarator = t.parent().parent();
+  return declarator && declarator->kind() == K::DECLARATOR && significant_child(*declarator, 1) == t.parent();
+}
+
 // aligned_by_hand of a node whose first token is `first`, reading the text
 // first where it is given.
 bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::string_view text) {
@@ -422,8 +443,8 @@ bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::strin
       // Cells lie on a row's first line; what follows lines up in tables of
       // its own.
       if (s.find('\n') != std::string_view::npos) return false;
-      if (after_code && widened(s)) {
-        std::optional<SyntaxToken> next = t->next_token();
+      std::optional<SyntaxToken> next = t->next_token();
+      if (after_code && (widened(s) || (next && glued_colon(*next)))) {
         if (next && next->kind() != K::LINE_COMMENT && next->kind() != K::BLOCK_COMMENT &&
             next->range().end <= last->range().end && (node.kind() != K::MACRO_CALL || bounds_argument(node, *next)))
           return true;
@@ -502,8 +523,11 @@ class Reader {
   void measure(Run& run);
   // Numbers the sub-tables of the rows in `mains` (close).
   void number_subs(const std::vector<Main>& mains, bool strict);
-  // Where `a` stands, a column of a row; none for none.
-  std::optional<Place> place(std::optional<SyntaxToken> a);
+  // Where `a` stands, a column of a row; none for none. With `narrowest`,
+  // `a` is a token the layout glues to the one before it (a case item's
+  // colon): a gap before it is one its author widened where it is wider
+  // than the narrowest one of the run, the author's own spacing.
+  std::optional<Place> place(std::optional<SyntaxToken> a, std::optional<size_t> narrowest = std::nullopt);
   // The packed dimensions or parameter values of a typedef's type, set
   // apart from the type, which the rules line up only where its author
   // did: each row that lines its own up with a neighbour's takes the
@@ -692,10 +716,13 @@ std::optional<Reader::Place> Reader::main_place(const Row& row) {
   return Place{at.display, at.indent, widened(gap_before(row.main))};
 }
 
-std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a) {
+std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::optional<size_t> narrowest) {
   if (!a || !a->prev_token()) return std::nullopt;
   const auto at = list_.lines.at(a->range().start);
-  return Place{at.display, at.indent, widened_on_line(gap_before(a))};
+  const std::string_view gap = gap_before(a);
+  const bool wide =
+      narrowest ? gap.size() > *narrowest && gap.find('\n') == std::string_view::npos : widened_on_line(gap);
+  return Place{at.display, at.indent, wide};
 }
 
 bool Reader::dims_lined_up(const Row& row, size_t i) {
@@ -823,6 +850,22 @@ void Reader::measure(Run& run) {
   // The cells of each row in the order they stand in the text, so that each
   // measure of the lines resumes from the one before.
   reading::Column colons, anchors, values, names;
+  // Dimensions alone in an empty type cell line up in the column of
+  // dimensions only beside dimensions set apart from a type: lined up with
+  // each other alone, they stand in the column of types.
+  std::optional<std::pair<Place, bool>> dims;  // of the previous row with some, and whether typed
+  bool dims_lined = false;
+  // The narrowest gap before a colon, and before the unpacked dimensions,
+  // of the run: the author's spacing there, wider gaps being padding.
+  size_t colon_gap = SIZE_MAX, unpacked_gap = SIZE_MAX;
+  for (const Cells& c : cells_) {
+    if (c.row.colon && c.row.on_first_line(*c.row.colon))
+      colon_gap = std::min(colon_gap, gap_before(c.row.colon).size());
+    const Declared d = declared(c.row.node);
+    if (d.unpacked && c.row.on_first_line(*d.unpacked))
+      unpacked_gap = std::min(unpacked_gap, gap_before(d.unpacked).size());
+  }
+  reading::Column unpacked;
   // The `=` of every row's value at one column, on its first line.
   std::optional<uint64_t> equals;
   values_together_ = true;
@@ -830,9 +873,16 @@ void Reader::measure(Run& run) {
     const Row& row = c.row;
     const Declared d = declared(row.node);
     const bool variable = row.node.kind() == K::VAR_DECL;
-    colons.add(place(row.colon));
+    colons.add(place(row.colon, colon_gap));
     if (c.colon) colon_mains_.push_back({c.item, list_.lines.at(row.colon->range().start).display});
-    anchors.add(place(runs::anchor(row, d)));
+    if (d.dims && declaration(row.node.kind())) {
+      if (const std::optional<Place> p = place(d.dims)) {
+        dims_lined = dims_lined || (dims && (dims->second || d.typed) && reading::lined_up(dims->first, *p));
+        dims = std::pair(*p, d.typed);
+      }
+    } else {
+      anchors.add(place(runs::anchor(row, d)));
+    }
     if (c.main) mains_.push_back({c.item, list_.lines.at(row.main->range().start).display});
     // The value of a declaration of one variable, and a second name on the
     // row's first line: one below is no cell.
@@ -845,12 +895,14 @@ void Reader::measure(Run& run) {
       values_together_ = false;
     }
     names.add(place(variable && d.second && row.on_first_line(*d.second) ? d.second : std::nullopt));
+    unpacked.add(place(d.unpacked && row.on_first_line(*d.unpacked) ? d.unpacked : std::nullopt, unpacked_gap));
   }
   colons_up_ = colons.lined();
   run.colons_lined = colons_up_;
-  run.anchors_lined = anchors.lined() || colons_up_;
+  run.anchors_lined = anchors.lined() || dims_lined || colons_up_;
   run.values_lined = values.lined();
   run.names_lined = names.lined();
+  run.unpacked_lined = unpacked.lined();
 }
 
 void Reader::number_subs(const std::vector<Main>& mains, bool strict) {
@@ -925,6 +977,7 @@ std::string describe(const Reading& r) {
     add(run.colons_lined, "colons_lined");
     add(run.values_lined, "values_lined");
     add(run.names_lined, "names_lined");
+    add(run.unpacked_lined, "unpacked_lined");
     add(run.dims_lined, "dims_lined");
     add(run.hand_only, "hand_only");
     add(run.anchors_only, "anchors_only");

@@ -65,6 +65,8 @@ struct Run {
   // typedefs' types.
   bool values_lined = false;
   bool names_lined = false;
+  // ... and the unpacked dimensions after the names, set apart from them.
+  bool unpacked_lined = false;
   bool dims_lined = false;
   // Its code lines up only where the author lined it up by hand: a list the
   // rules would not lay out one entry per line, or a run of macro calls,

@@ -398,6 +398,43 @@ std::span<const Case> kept() {
       {"class parameters one per line", "class c #(parameter int A = 1,\n parameter int BB = 2);\nendclass\n",
        "class c #(\n  parameter int A = 1,\n  parameter int BB = 2\n);\nendclass\n"},
       {"a list on one line stays grouped", "function void f(input int a, output int bb);\nendfunction\n", nullptr},
+      // Columns the author made by hand stay lined up whatever the padding:
+      // packed dimensions beside an empty type cell, unpacked dimensions set
+      // apart from their names, the colons of case items whose labels differ
+      // by one character.
+      {"hand-made columns of dimensions and colons",
+       "module m #(\n"
+       "  parameter int Width = 1\n"
+       ") (\n"
+       "  input        [Width-1:0] in_i,\n"
+       "  output logic [Width-1:0] out_o\n"
+       ");\n"
+       "  ax_queue_t         exp_aw_queue [N-1:0];\n"
+       "  slave_exp_t        exp_w_fifo   [N-1:0][$];\n"
+       "  always_comb begin\n"
+       "    unique case (1'b1)\n"
+       "      instr_j  : branch_imm = imm_j_type;\n"
+       "      instr_cj : branch_imm = imm_cj_type;\n"
+       "      default  : branch_imm = '0;\n"
+       "    endcase\n"
+       "  end\n"
+       "endmodule\n",
+       "module m #(\n"
+       "  parameter int Width = 1\n"
+       ") (\n"
+       "  input        [Width-1:0] in_i,\n"
+       "  output logic [Width-1:0] out_o\n"
+       ");\n"
+       "  ax_queue_t  exp_aw_queue[N-1:0];\n"
+       "  slave_exp_t exp_w_fifo  [N-1:0][$];\n"
+       "  always_comb begin\n"
+       "    unique case (1'b1)\n"
+       "      instr_j : branch_imm = imm_j_type;\n"
+       "      instr_cj: branch_imm = imm_cj_type;\n"
+       "      default : branch_imm = '0;\n"
+       "    endcase\n"
+       "  end\n"
+       "endmodule\n"},
   };
   return cases;
 }
