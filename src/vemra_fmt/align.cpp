@@ -192,6 +192,9 @@ class Aligner {
   bool over_max_pad();
   // Settles the state of the group's rows, then pads them.
   void solve();
+  // Gives up the last column of code of the group, where one is left
+  // beside it: whether it did.
+  bool drop_last_code_column();
   // Each a step of `solve`: true when it changed the state.
   bool dissolve();
   bool join();
@@ -279,6 +282,9 @@ class Aligner {
   Mark dropped_value_ = NO_COLUMN;
   Mark dropped_names_ = NO_COLUMN;
   Mark dropped_unpacked_ = NO_COLUMN;
+  // Columns given up as no row fits with them (drop_last_code_column),
+  // sorted.
+  std::vector<Mark> given_up_;
 };
 
 void Aligner::read_marks() {
@@ -309,7 +315,8 @@ void Aligner::pad() {
   columns_.clear();
   for (size_t r = 0; r < n; ++r)
     for (const Cell& c : rows_[r])
-      if (c.mark != dropped_ && c.mark != dropped_value_ && c.mark != dropped_names_ && c.mark != dropped_unpacked_)
+      if (c.mark != dropped_ && c.mark != dropped_value_ && c.mark != dropped_names_ && c.mark != dropped_unpacked_ &&
+          !std::binary_search(given_up_.begin(), given_up_.end(), c.mark))
         columns_.push_back(c.mark);
   std::sort(columns_.begin(), columns_.end());
   columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
@@ -429,6 +436,17 @@ bool Aligner::over_max_pad() {
       if (!trailing(rows_[r][i].mark) && p[i] > t_.max_pad) return max_pad_hit_ = true;
   }
   return false;
+}
+
+bool Aligner::drop_last_code_column() {
+  // columns_ is sorted, the trailing comments last: the last code column
+  // before them, where another code column stays.
+  size_t code = 0;
+  for (const Mark& c : columns_) code += !trailing(c);
+  if (code < 2) return false;
+  const Mark last = columns_[code - 1];
+  given_up_.insert(std::upper_bound(given_up_.begin(), given_up_.end(), last), last);
+  return true;
 }
 
 bool Aligner::dissolve() {
@@ -560,9 +578,14 @@ void Aligner::solve() {
     }
     if (freed) continue;
     if (failing) {
-      // When no row fits, each pads what it can; else the rows that fit
-      // line up again without the others.
-      if (failing == kept) break;
+      // When no row fits, the last column of code is given up, as a row
+      // that fits without it may then line up the others; with none left
+      // to give up, each pads what it can. Else the rows that fit line up
+      // again without the others.
+      if (failing == kept) {
+        if (!drop_last_code_column()) break;
+        continue;
+      }
       for (size_t r = 0; r < rows_.size(); ++r)
         if (!out_[r] && !fit[r]) out_[r] = 1;
       continue;
@@ -822,6 +845,7 @@ void Aligner::one_group(std::span<const Row> all) {
     dropped_names_ = made.lined_names && !reading_.lined_names ? SECOND_NAME : NO_COLUMN;
     dropped_unpacked_ = made.lined_unpacked && !reading_.lined_unpacked ? UNPACKED : NO_COLUMN;
     out_.assign(rows_.size(), 0);
+    given_up_.clear();
     single_ = reading_.single;
     sub_ = reading_.subs;
     max_pad_hit_ = false;

@@ -7,6 +7,7 @@
 
 #include "vemra_fmt/doc.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_syntax/facts.hpp"
 #include "vemra_text/utf8.hpp"
 
@@ -201,10 +202,27 @@ bool between_items(const vemra_syntax::tree::SyntaxToken& comment) {
   return false;
 }
 
+// Whether the line of `text` that holds `start`, measured as its
+// indentation prints when kept (a tab to the next multiple of 8), fits
+// `width`.
+bool fits_as_kept(std::string_view text, uint32_t start, uint64_t width) {
+  const size_t nl = start == 0 ? std::string_view::npos : text.rfind('\n', start - 1);
+  const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
+  size_t to = text.find('\n', start);
+  if (to == std::string_view::npos) to = text.size();
+  if (to > from && text[to - 1] == '\r') --to;
+  const std::string_view line = text.substr(from, to - from);
+  const size_t lead = line.find_first_not_of(" \t");
+  if (lead == std::string_view::npos) return true;
+  return width::display(line.substr(0, lead)) + vemra_text::utf8::count(line.substr(lead)) <= width;
+}
+
 // Of the `offsets` (ascending), those inside a comment that starts its line
 // between items are taken out; the starts of those comments are returned,
-// ascending.
-std::vector<uint32_t> own_line_comments(const SyntaxNode& root, std::string_view text, std::vector<uint32_t>& offsets) {
+// ascending, where the comment's line fits `width` as it stands: one that
+// does not is laid out, as it would be on the next pass.
+std::vector<uint32_t> own_line_comments(const SyntaxNode& root, std::string_view text, std::vector<uint32_t>& offsets,
+                                        uint64_t width) {
   std::vector<uint32_t> out, rest;
   size_t k = 0;
   for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t && k < offsets.size();
@@ -217,7 +235,7 @@ std::vector<uint32_t> own_line_comments(const SyntaxNode& root, std::string_view
     for (; k < offsets.size() && offsets[k] < t->range().end; ++k) {
       if (!own_line) {
         rest.push_back(offsets[k]);
-      } else if (out.empty() || out.back() != start) {
+      } else if ((out.empty() || out.back() != start) && fits_as_kept(text, start, width)) {
         out.push_back(start);
       }
     }
@@ -298,7 +316,7 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   std::vector<uint32_t> wide = long_lines(printed, line_widths(printed, options.width), true);
   // A comment on lines of its own that the layout's indentation pushes past
   // the width stays where it was written, where it fitted.
-  stay = own_line_comments(root, text, wide);
+  stay = own_line_comments(root, text, wide, options.width);
   std::vector<TextRange> kept = items_at(root, wide);
   // An item that as written, where it now stands, passes the width with
   // lines that fitted where they stood keeps its layout, so that a second
@@ -318,7 +336,7 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
       return std::any_of(as_written.begin(), as_written.end(), [&](uint32_t o) { return r.start <= o && o < r.end; });
     });
     std::vector<uint32_t> now = long_lines(printed, out_widths, true);
-    const std::vector<uint32_t> more = own_line_comments(root, text, now);
+    const std::vector<uint32_t> more = own_line_comments(root, text, now, options.width);
     const size_t had = stay.size();
     std::vector<uint32_t> merged;
     std::set_union(stay.begin(), stay.end(), more.begin(), more.end(), std::back_inserter(merged));

@@ -103,9 +103,14 @@ TEST(Align, Strict) {
                       true);
        },
        "a bbbbbbbbbbbbbbbbbbbbbbbbbb; // c\ncccccccccc d;  // e\ncccccccccc dd; // f\n", 30},
-      {"leading cells that fit are padded",
+      // No row fits with both columns: the last is given up, and the rows
+      // line up the first where they fit; the second row does in none.
+      {"no row fits: the last column is given up before any row pads",
        [] { return table("a{0} b{1} cccc;\naaaaaaa{0} bbbbbbbbb{1} ccccc;", true); },
-       "a       b cccc;\naaaaaaa bbbbbbbbb ccccc;\n", 20},
+       "a b cccc;\naaaaaaa bbbbbbbbb ccccc;\n", 20},
+      {"the rows that fit the first column line it up",
+       [] { return table("a{0} b{1} cccc;\naaa{0} b{1} c;\naaaaaaa{0} bbbbbbbbbbbbbbbbbb{1} ccccc;", true); },
+       "a   b cccc;\naaa b c;\naaaaaaa bbbbbbbbbbbbbbbbbb ccccc;\n", 20},
   };
   check(cases);
 }

@@ -153,10 +153,14 @@ TEST(Format, CommentsThatWouldPassTheWidth) {
        "// short line of the same block\n      x = 1;\n    end\n  end\n  // short\n"
        "  // a comment that passes the width wherever it is\nendmodule\n",
        40},
+      // A tab before a comment kept as written counts to the next multiple
+      // of 8: the comment after one did not fit and goes where the layout
+      // puts it.
       {"between struct members and connections, written with a tab",
        "module m;\ntypedef struct packed {\n  logic a;\n\t// a comment of thirty-eight characters\n  logic b;\n} s_t;\n"
        "sub u (\n  .a(a),\n// another comment of thirty-eight chars\n  .b(b)\n);\nendmodule\n",
-       "module m;\n  typedef struct packed {\n    logic a;\n\t// a comment of thirty-eight characters\n    logic b;\n  "
+       "module m;\n  typedef struct packed {\n    logic a;\n    // a comment of thirty-eight characters\n    logic "
+       "b;\n  "
        "} s_t;\n"
        "  sub u (\n    .a(a),\n// another comment of thirty-eight chars\n    .b(b)\n  );\nendmodule\n",
        40},
