@@ -1,0 +1,126 @@
+// Formats each file at one setting and checks the output: the file must not
+// be refused, its tokens must not change (comments included), a second pass
+// must change nothing, and the layout must keep the properties the layout
+// checker knows (vemra_fmtcheck). Prints one line per violation,
+// `file:line: property: message`, then the count of each property, and
+// exits 1 when a property of the gate was violated (every property unless
+// --gate names some).
+//
+// Usage: vemra_fmt_check [--width W] [--indent N] [--max N] [--gate P,...] FILE...
+//   --max is the most padding alignment adds to line up a column.
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vemra_fmt/format.hpp"
+#include "vemra_fmtcheck/check.hpp"
+#include "vemra_parse/parse.hpp"
+#include "vemra_preproc/session.hpp"
+
+namespace {
+
+using vemra_fmtcheck::Properties;
+using vemra_fmtcheck::Property;
+
+struct Settings {
+  vemra_fmt::Options options{100, 2, 12};
+  Properties gate = vemra_fmtcheck::all_properties();
+  bool refusals_gate = true;
+  std::vector<std::string> files;
+};
+
+std::optional<Settings> settings(int argc, char** argv) {
+  Settings s;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const bool valued = a == "--width" || a == "--indent" || a == "--max" || a == "--gate";
+    if (valued && i + 1 == argc) return std::nullopt;
+    if (a == "--width") s.options.width = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--indent") s.options.indent = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--max") s.options.max_pad = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--gate") {
+      s.gate.reset();
+      s.refusals_gate = false;
+      std::string_view list = argv[++i];
+      while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (name == "refused") s.refusals_gate = true;
+        else if (std::optional<Property> p = vemra_fmtcheck::property(name)) s.gate.set(static_cast<size_t>(*p));
+        else {
+          fmt::print(stderr, "vemra_fmt_check: no property `{}`\n", name);
+          return std::nullopt;
+        }
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      }
+    } else if (a.starts_with("--")) {
+      return std::nullopt;
+    } else {
+      s.files.emplace_back(a);
+    }
+  }
+  if (s.files.empty() || s.options.width == 0 || s.options.indent == 0) return std::nullopt;
+  return s;
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// The file formatted, or why not.
+vemra_fmt::Formatted formatted(const std::string& text, const vemra_fmt::Options& options) {
+  vemra_preproc::session::Session session;
+  const vemra_text::span::SourceId id = session.add("in.sv", text);
+  const vemra_parse::Parsed tree = vemra_parse::parse(session, id, {});
+  return vemra_fmt::format(tree.root(), session.origins.text(id), options);
+}
+
+uint32_t line_of(const std::string& text, uint32_t offset) {
+  uint32_t line = 1;
+  for (uint32_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Settings> s = settings(argc, argv);
+  if (!s) {
+    fmt::print(stderr, "usage: vemra_fmt_check [--width W] [--indent N] [--max N] [--gate P,...] FILE...\n");
+    return 2;
+  }
+  size_t refused = 0;
+  std::array<size_t, vemra_fmtcheck::PROPERTIES> counts{};
+  for (const std::string& path : s->files) {
+    const std::string text = read(path);
+    const vemra_fmt::Formatted once = formatted(text, s->options);
+    if (auto* why = std::get_if<vemra_fmt::transparency::Refusal>(&once)) {
+      ++refused;
+      fmt::print("{}:{}: refused: {}\n", path, line_of(text, why->offset), why->message());
+      continue;
+    }
+    for (const vemra_fmtcheck::Violation& v : vemra_fmtcheck::check(text, std::get<std::string>(once), s->options)) {
+      ++counts[static_cast<size_t>(v.property)];
+      fmt::print("{}:{}: {}: {}\n", path, v.line, vemra_fmtcheck::name(v.property), v.message);
+    }
+  }
+  std::string summary = fmt::format("refused {}", refused);
+  bool failed = s->refusals_gate && refused > 0;
+  for (size_t p = 0; p < vemra_fmtcheck::PROPERTIES; ++p) {
+    summary += fmt::format(", {} {}", vemra_fmtcheck::name(static_cast<Property>(p)), counts[p]);
+    failed = failed || (s->gate.test(p) && counts[p] > 0);
+  }
+  fmt::print("width {}, indent {}: {} files: {}\n", s->options.width, s->options.indent, s->files.size(), summary);
+  return failed ? 1 : 0;
+}

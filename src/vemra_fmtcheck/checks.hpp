@@ -1,0 +1,37 @@
+// The checks of the properties, one function per property (the list
+// properties share one walk), over an input and its output whose tokens
+// correspond one to one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vemra_fmt/format.hpp"
+#include "vemra_fmtcheck/check.hpp"
+#include "vemra_fmtcheck/text.hpp"
+
+namespace vemra_fmtcheck::checks {
+
+using text::Text;
+
+struct Pair {
+  const Text& in;
+  const Text& out;
+  const vemra_fmt::Options& options;
+  std::vector<Violation>& found;
+
+  void report(Property p, uint32_t out_line, std::string message) const {
+    found.push_back({p, out_line + 1, std::move(message)});
+  }
+};
+
+void nesting(const Pair& pair);
+void orphan(const Pair& pair);
+// Staircases, comma styles and lists written one entry per line, as `which` asks.
+void lists(const Pair& pair, const Properties& which);
+void broken_header(const Pair& pair);
+void over_width(const Pair& pair);
+void table_split(const Pair& pair);
+
+}  // namespace vemra_fmtcheck::checks
