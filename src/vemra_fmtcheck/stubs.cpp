@@ -3,7 +3,6 @@
 namespace vemra_fmtcheck::checks {
 
 // The layout properties come one by one; until then they find nothing.
-void nesting(const Pair&) {}
 void orphan(const Pair&) {}
 void lists(const Pair&, const Properties&) {}
 void broken_header(const Pair&) {}

@@ -1,0 +1,79 @@
+#include "vemra_fmtcheck/kept.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vemra_fmtcheck::kept {
+
+using vemra_syntax::SyntaxKind;
+
+namespace {
+
+// The attribute is read on the node's own attribute instances, as the
+// formatter reads it: `(* vemra_fmt_skip *)` before an item.
+bool skipped(const vemra_syntax::tree::SyntaxNode& n) {
+  for (const auto& c : n.children()) {
+    if (c.kind() != SyntaxKind::ATTRIBUTES) continue;
+    for (const auto& spec : c.children()) {
+      if (spec.kind() != SyntaxKind::ATTRIBUTE_SPEC) continue;
+      std::optional<vemra_syntax::tree::SyntaxToken> t = spec.first_token();
+      while (t && vemra_syntax::kind::is_trivia(t->kind())) t = t->next_token();
+      if (t && t->text() == "vemra_fmt_skip") return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool own(const vemra_syntax::tree::SyntaxNode& n) {
+  switch (n.kind()) {
+    case SyntaxKind::VERBATIM:
+    case SyntaxKind::DIRECTIVE:
+    case SyntaxKind::MACRO_BODY: return true;
+    default: return skipped(n);
+  }
+}
+
+bool shifted(const text::Text& in, const text::Text& out, const vemra_syntax::tree::SyntaxNode& n) {
+  // Comments before the node are laid out with it, not kept.
+  const uint32_t first = out.code_span(n).first, last = out.span(n).second;
+  if (first >= last || last - first < 2) return false;
+  const text::Tok& head = out.tok(first);
+  const text::Tok& in_head = in.tok(first);
+  if (out.tok(last - 1).last_line == head.line) return false;
+  bool shift_known = false;
+  int64_t shift = 0;
+  uint32_t least = UINT32_MAX;  // the least indentation of a later line, as written
+  for (uint32_t k = first; k < last; ++k) {
+    const text::Tok& o = out.tok(k);
+    const text::Tok& i = in.tok(k);
+    if (o.line - head.line != i.line - in_head.line || o.last_line - o.line != i.last_line - i.line) return false;
+    if (k > first && !o.first) {
+      // The same blanks as written between two tokens of a line.
+      const text::Tok& op = out.tok(k - 1);
+      const text::Tok& ip = in.tok(k - 1);
+      if (out.text().substr(op.end, o.start - op.end) != in.text().substr(ip.end, i.start - ip.end)) return false;
+    } else if (o.first && o.line != head.line) {
+      const int64_t s = int64_t{o.col} - int64_t{i.col};
+      if (shift_known && s != shift) return false;
+      shift = s;
+      shift_known = true;
+      least = std::min(least, i.col);
+    }
+  }
+  if (!shift_known) return true;
+  // Kept text continues where the layout places its first token: its later
+  // lines move with that token when none is less indented than it, else
+  // with the indentation of its first line, or so that the least indented
+  // one starts at the token when that would put it further right. Any
+  // other shift is a layout's, not kept text.
+  const int64_t c = head.col, C = in_head.col, m = least;
+  if (m >= C) return shift == c - C;
+  if (out.line(head.line).covered || in.line(in_head.line).covered) return false;
+  const uint32_t lo = out.line(head.line).first, li = in.line(in_head.line).first;
+  const int64_t by_line = int64_t{out.tok(lo).col} - int64_t{in.tok(li).col};
+  return shift == (m + by_line - c <= 0 ? by_line : c - m);
+}
+
+}  // namespace vemra_fmtcheck::kept
