@@ -3,10 +3,8 @@
 namespace vemra_fmtcheck::checks {
 
 // The layout properties come one by one; until then they find nothing.
-void orphan(const Pair&) {}
 void lists(const Pair&, const Properties&) {}
 void broken_header(const Pair&) {}
-void over_width(const Pair&) {}
 void table_split(const Pair&) {}
 
 }  // namespace vemra_fmtcheck::checks
