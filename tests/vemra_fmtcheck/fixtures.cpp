@@ -9,6 +9,11 @@ namespace fixtures {
 void expect(vemra_fmtcheck::Property p, std::span<const Case> cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A fixture whose tokens differ would check nothing else.
+    const vemra_fmtcheck::Properties tokens =
+        vemra_fmtcheck::Properties().set(static_cast<size_t>(vemra_fmtcheck::Property::Tokens));
+    EXPECT_TRUE(p == vemra_fmtcheck::Property::Tokens ||
+                vemra_fmtcheck::check(c.in, c.out ? c.out : c.in, c.options, tokens).empty());
     const std::vector<vemra_fmtcheck::Violation> found = vemra_fmtcheck::check(
         c.in, c.out ? c.out : c.in, c.options, vemra_fmtcheck::Properties().set(static_cast<size_t>(p)));
     std::vector<uint32_t> lines;
