@@ -3,7 +3,6 @@
 namespace vemra_fmtcheck::checks {
 
 // The layout properties come one by one; until then they find nothing.
-void broken_header(const Pair&) {}
 void table_split(const Pair&) {}
 
 }  // namespace vemra_fmtcheck::checks
