@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vemra_fmtcheck/checks.hpp"
@@ -44,20 +45,29 @@ bool on_directive(const Text& t, const Tok& k) {
   return p == SyntaxKind::CONDITIONAL_BRANCH || p == SyntaxKind::CONDITIONAL_REGION;
 }
 
-// The part a token plays in its line: the kinds of the nodes around it, up
-// to the first that starts on an earlier line, and the kind of the largest
-// node the line's first code token starts.
-std::vector<SyntaxKind> part(const Text& t, const Tok& k) {
-  std::vector<SyntaxKind> path;
+// How many siblings of its kind stand before a node: the second name of a
+// declaration is not the first.
+uint32_t ordinal(const Node& n) {
+  uint32_t count = 0;
+  for (std::optional<Node> s = n.prev_sibling(); s; s = s->prev_sibling()) count += s->kind() == n.kind();
+  return count;
+}
+
+// The part a token plays in its line: the nodes around it, by kind (and by
+// ordinal inside the line's item), up to the first that starts on an
+// earlier line, or up to the largest node the line's first code token
+// starts.
+std::vector<std::pair<SyntaxKind, uint32_t>> part(const Text& t, const Tok& k) {
+  std::vector<std::pair<SyntaxKind, uint32_t>> path;
   const uint32_t f = t.first_code(k.line);
   for (std::optional<Node> a = k.parent; a; a = a->parent()) {
     const uint32_t first = t.code_span(*a).first;
-    path.push_back(a->kind());
-    if (first >= t.toks().size() || t.tok(first).line != k.line || first == f) {
-      // Up to the largest node starting where the line does.
+    const bool inner = first < t.toks().size() && t.tok(first).line == k.line && first != f;
+    path.emplace_back(a->kind(), inner ? ordinal(*a) : 0);
+    if (!inner) {
       while (first == f && a->parent() && t.code_span(*a->parent()).first == f) {
         a = a->parent();
-        path.push_back(a->kind());
+        path.emplace_back(a->kind(), 0);
       }
       break;
     }

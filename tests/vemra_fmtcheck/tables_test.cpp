@@ -38,6 +38,10 @@ TEST(TableSplit, Table) {
        "module m;\n  typedef logic [3:0]  idx_t;\n  typedef logic [7:0]  cnt_t;\n  logic [3:0] aaaa, bbbb, idx_q;\n"
        "endmodule\n",
        {}},
+      {"the second name of one declaration and the first of the next play different parts",
+       "module m;\nfield_t   wr_free,   rd_free;\nid_t                 rd_id;\nendmodule\n",
+       "module m;\n  field_t wr_free, rd_free;\n  id_t    rd_id;\nendmodule\n",
+       {}},
       {"two blanks before every comment line nothing up",
        "module m;\nwire aa;  // a\nwire bb;  // b\nwire c;  // c\nendmodule\n",
        "module m;\n  wire aa;  // a\n  wire bb; // b\n  wire c; // c\nendmodule\n",
