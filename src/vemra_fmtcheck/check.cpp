@@ -60,7 +60,8 @@ uint32_t first_difference(std::string_view a, std::string_view b) {
 void fixpoint(const text::Text& out, const vemra_fmt::Options& options, std::vector<Violation>& found) {
   const vemra_fmt::Formatted again = vemra_fmt::format(out.root(), out.text(), options);
   if (auto* refusal = std::get_if<vemra_fmt::transparency::Refusal>(&again)) {
-    found.push_back({Property::Fixpoint, first_difference(out.text().substr(0, refusal->offset), out.text()) + 1,
+    const std::string_view before = out.text().substr(0, refusal->offset);
+    found.push_back({Property::Fixpoint, static_cast<uint32_t>(std::count(before.begin(), before.end(), '\n')) + 1,
                      fmt::format("a second pass refuses the output: {}", refusal->message())});
     return;
   }

@@ -9,6 +9,8 @@
 // has no depth to check.
 #include <fmt/format.h>
 
+#include <unordered_map>
+
 #include "vemra_fmtcheck/checks.hpp"
 #include "vemra_fmtcheck/kept.hpp"
 
@@ -98,11 +100,14 @@ class Walk {
   // Whether the line token k starts lies inside a node kept as written: the
   // innermost node from `from` up around the line that starts on an earlier
   // line decides (a node inside a kept one is kept too).
-  bool kept_around(const Node& from, uint32_t k) const {
+  bool kept_around(const Node& from, uint32_t k) {
     for (std::optional<Node> a = from; a; a = a->parent()) {
       const auto [first, last] = out_.code_span(*a);
       if (first == last || out_.tok(first).line == out_.tok(k).line) continue;
-      return kept::shifted(pair_.in, out_, *a);
+      // Each node is read once, however many of its lines are misplaced.
+      auto [it, fresh] = shifted_.try_emplace(a->place(), false);
+      if (fresh) it->second = kept::shifted(pair_.in, out_, *a);
+      return it->second;
     }
     return false;
   }
@@ -387,6 +392,7 @@ class Walk {
   const Pair& pair_;
   const Text& out_;
   std::vector<Info> info_;
+  std::unordered_map<uint32_t, bool> shifted_;  // kept::shifted of a node, by place
 };
 
 }  // namespace
