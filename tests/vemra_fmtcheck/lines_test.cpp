@@ -74,6 +74,16 @@ TEST(OverWidth, Table) {
        {},
        narrow},
       {"nor in a macro body", "`define F \\\n  a + b\n", "`define F \\\n          a + b\n", {}, {12, 2, 12}},
+      {"a line of text kept as written moves with it",
+       "module m;\ngenerate\n  if (A) begin\n    assign xxxxxxx = yyyy | z;\n  end\nendgenerate\nendmodule\n",
+       "module m;\n  generate\n    if (A) begin\n      assign xxxxxxx = yyyy | z;\n    end\n  endgenerate\nendmodule\n",
+       {},
+       narrow},
+      {"the same line laid out",
+       "module m;\n  assign xxxxxxxx = yyyy | z;\nendmodule\n",
+       "module m;\n    assign xxxxxxxx = yyyy | z;\nendmodule\n",
+       {2},
+       narrow},
       {"within the width", "assign x = {a,\n  b};\n", "assign x = {a, b};\n", {}, narrow},
   };
   fixtures::expect(vemra_fmtcheck::Property::OverWidth, cases);
