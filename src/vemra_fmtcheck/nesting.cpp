@@ -82,9 +82,10 @@ class Walk {
 
   // Whether token k, starting a line, stands at `depth`: reported when not,
   // unless the line lies in text kept as written around it from `from` up.
-  Placed expect(uint32_t k, int32_t depth, std::string_view what, const Node& from) {
+  // `shift`: columns past the depth's the token stands at by design.
+  Placed expect(uint32_t k, int32_t depth, std::string_view what, const Node& from, uint32_t shift = 0) {
     const Tok& t = out_.tok(k);
-    const auto want = static_cast<uint32_t>(depth) * static_cast<uint32_t>(pair_.options.indent);
+    const auto want = static_cast<uint32_t>(depth) * static_cast<uint32_t>(pair_.options.indent) + shift;
     if (t.col == want || t.tab) return Placed::Right;
     if (kept_around(from, k)) return Placed::Kept;
     pair_.report(Property::Nesting, t.line,
@@ -114,7 +115,8 @@ class Walk {
 
   // A node placed as an item at `depth` (a conditional region passes the
   // role on to the items of its branches).
-  void item(const Node& n, int32_t depth, const Info& owner, int32_t extra = 0) {
+  // `shift` as for `expect`.
+  void item(const Node& n, int32_t depth, const Info& owner, int32_t extra = 0, uint32_t shift = 0) {
     // Between a `x_begin` and its `x_end` macro an item may stand one
     // level deeper, as its author indented it.
     if (extra > 0) {
@@ -144,7 +146,7 @@ class Walk {
         i.depth = owner.depth;
       return;
     }
-    switch (expect(k, depth, item_name(n), n)) {
+    switch (expect(k, depth, item_name(n), n, shift)) {
       case Placed::Right: break;
       case Placed::Kept: i.kept = true; break;
       case Placed::Wrong: {
@@ -225,6 +227,9 @@ class Walk {
   void body_items(const Node& p, const Info& ip) {
     bool open = false;
     std::vector<Node> items;
+    // A braced list printed comma first (an enum's constants) stands its
+    // first entry where the others do after their commas.
+    const bool comma_first = leading_commas(p);
     for (const Element& e : p.children_with_tokens()) {
       const SyntaxKind k = e.kind();
       if (!open) {
@@ -238,7 +243,17 @@ class Walk {
         break;
       }
     }
-    sequence(items, ip.depth + 1, ip);
+    sequence(items, ip.depth + 1, ip, comma_first ? 2 : 0);
+  }
+
+  // Whether a comma among the node's children starts its line.
+  bool leading_commas(const Node& p) const {
+    for (const Element& e : p.children_with_tokens())
+      if (e.kind() == SyntaxKind::COMMA) {
+        const uint32_t k = out_.index_at(e.range().start);
+        if (k != NONE && out_.tok(k).first) return true;
+      }
+    return false;
   }
 
   void unit(const Node& p, const Info& ip) {
@@ -266,7 +281,8 @@ class Walk {
 
   // Items of one sequence at `depth`; those between a `x_begin` macro call
   // and its `x_end` may stand deeper.
-  void sequence(const std::vector<Node>& items, int32_t depth, const Info& ip) {
+  // `first_shift`: the columns past its depth the first item stands at.
+  void sequence(const std::vector<Node>& items, int32_t depth, const Info& ip, uint32_t first_shift = 0) {
     std::vector<int32_t> extra(items.size(), 0);
     for (size_t b = 0; b < items.size(); ++b) {
       const std::string_view name = macro_name(items[b]);
@@ -278,20 +294,25 @@ class Walk {
         break;
       }
     }
-    for (size_t k = 0; k < items.size(); ++k) item(items[k], depth, ip, extra[k]);
+    for (size_t k = 0; k < items.size(); ++k) item(items[k], depth, ip, extra[k], k == 0 ? first_shift : 0);
   }
 
   // The entries of a port, parameter or connection list written one per line
   // below its opening parenthesis stand one level deeper than the list's line.
+  // In a list printed comma first, the commas lead the entries' lines there
+  // and the first entry stands where the others do after theirs: ", " past.
   void list(const Node& p, const Info& ip) {
-    bool open = false;
+    const bool comma_first = leading_commas(p);
+    bool open = false, first = true;
     for (const Element& e : p.children_with_tokens()) {
       if (e.kind() == SyntaxKind::L_PAREN) {
         const uint32_t k = out_.index_at(e.range().start);
         open = k != NONE && k + 1 < out_.toks().size() && out_.tok(k + 1).line > out_.tok(k).line &&
                !out_.tok(k + 1).comment();
+      } else if (e.kind() == SyntaxKind::COMMA) {
+        first = false;
       } else if (auto n = e.as_node()) {
-        if (open) item(*n, ip.depth + 1, ip);
+        if (open) item(*n, ip.depth + 1, ip, 0, comma_first && first ? 2 : 0);
       }
     }
   }
