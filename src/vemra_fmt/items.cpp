@@ -251,12 +251,26 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         }
         // An item that joins a run marks where its row starts, so that its
         // later lines do not line up as rows of their own.
+        // The row ends after the comment trailing its line: the comments on
+        // lines of their own after it (before the next comma of a list
+        // written comma first) are no part of it.
+        std::optional<comments::Range> after = comments.after(n), below;
+        if (after && at.row) {
+          const std::span<const comments::Comment> all = comments.all();
+          uint32_t k = after->first;
+          if (k < after->end && all[k].before == 0)
+            for (++k; k < after->end && all[k].joined;) ++k;
+          if (k < after->end) {
+            below = comments::Range{k, after->end};
+            after->end = k;
+          }
+        }
         item =
             Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
                      at.row ? Doc::cell_mark(doc::Mark::row()) : Doc(), main ? Doc::cell_mark(*main) : Doc(),
                      at.row && first && wide_as_written(*first) ? Doc::cell_mark(doc::Mark::wide_as_written()) : Doc(),
-                     std::move(body), comments.take(comments.after(n), true, true),
-                     at.row ? Doc::cell_mark(doc::Mark::row_end()) : Doc());
+                     std::move(body), comments.take(after, true, true),
+                     at.row ? Doc::cell_mark(doc::Mark::row_end()) : Doc(), comments.take(below, true, true));
       }
     }
     if (at.run != open_run) {

@@ -129,6 +129,16 @@ std::span<const Case> instances() {
        "  output logic             aon_o  // AON valid\n"
        ");\n"
        "endmodule\n"},
+      // The comment trailing the last entry of a group of a comma-first
+      // list lines up with the group's, apart from the comments on lines of
+      // their own below it.
+      {"comma-first groups line up their trailing comments",
+       "module m\n  (input clk_i\n\n  // input side\n  , output              ready_and_o // early\n"
+       "  , input [width_p-1:0] data_i      // late\n  , input               v_i         // late\n\n"
+       "  // output side\n  , output              v_o         // early\n  );\nendmodule\n",
+       "module m (\n    input                clk_i\n\n  // input side\n  , output               ready_and_o // early\n"
+       "  , input  [width_p-1:0] data_i      // late\n  , input                v_i         // late\n\n"
+       "  // output side\n  , output               v_o         // early\n);\nendmodule\n"},
   };
   return cases;
 }
