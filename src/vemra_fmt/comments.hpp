@@ -22,6 +22,7 @@
 
 #include "vemra_fmt/doc.hpp"
 #include "vemra_fmt/width.hpp"
+#include "vemra_syntax/kind.hpp"
 #include "vemra_syntax/tree.hpp"
 
 namespace vemra_fmt::comments {
@@ -100,6 +101,16 @@ class Comments {
   // Whether the first comment of the range stays where it was written
   // (`stay_at`), at the start of a line of its own.
   bool stays(Range range) const;
+  // Whether printing the range breaks a line: one of its comments starts
+  // or ends a line, so that what follows them starts a line of its own.
+  bool break_line(std::optional<Range> range) const {
+    if (!range) return false;
+    for (uint32_t i = range->first; i < range->end; ++i)
+      if (comments_[i].before || comments_[i].after ||
+          comments_[i].token.kind() == vemra_syntax::SyntaxKind::LINE_COMMENT)
+        return true;
+    return false;
+  }
 
  private:
   using Map = std::unordered_map<uint64_t, Range>;

@@ -73,8 +73,15 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
     return Doc::cat(starts_line(statement) ? Doc::group_with_comments(std::move(line)) : Doc::group(std::move(line)),
                     comments.take(comments.after(statement), true, true));
   }
-  return Doc::cat(std::move(header), Doc::space(), Doc::indent(comments.take(comments.before(statement))),
-                  std::move(laid_out), comments.take(comments.after(statement), true, true));
+  // After comments that break the line, the statement starts a line one
+  // level deeper, and its later lines (`end`, `else`) nest from there.
+  const std::optional<comments::Range> before = comments.before(statement);
+  Doc lead = comments.take(before);
+  Doc after = comments.take(comments.after(statement), true, true);
+  if (comments.break_line(before))
+    return Doc::cat(std::move(header), Doc::space(), Doc::indent(Doc::cat(std::move(lead), std::move(laid_out))),
+                    std::move(after));
+  return Doc::cat(std::move(header), Doc::space(), Doc::indent(std::move(lead)), std::move(laid_out), std::move(after));
 }
 
 Doc Writer::after_operator(const SyntaxElement& value) {

@@ -66,9 +66,11 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   const SyntaxNode else_branch = *c[lead + 3].as_node();
   Doc separator = then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
   Doc else_kw = header_end(c[lead + 2], tail);
-  // `else if` continues on the `else` line, not one level in.
-  Doc else_part = else_branch.kind() == K::IF_STMT ? Doc::cat(std::move(tail), Doc::space(), this->node(else_branch))
-                                                   : body(else_branch, std::move(tail));
+  // `else if` continues on the `else` line, not one level in, unless
+  // comments break the line between them.
+  const bool chained =
+      else_branch.kind() == K::IF_STMT && tail.empty() && !comments.break_line(comments.before(else_branch));
+  Doc else_part = chained ? Doc::cat(Doc::space(), this->node(else_branch)) : body(else_branch, std::move(tail));
   return Doc::cat(std::move(head), std::move(separator), std::move(else_kw), std::move(else_part));
 }
 

@@ -95,6 +95,26 @@ std::span<const Case> statements() {
       {"a block after a header comment keeps begin at the header's column",
        "task t;\nif (a) // c\nbegin x = 1; end\nendtask\n",
        "task t;\n  if (a) // c\n  begin\n    x = 1;\n  end\nendtask\n"},
+      // Comment lines between a header and its statement: the statement and
+      // all its lines nest one level in, the comments at its indentation.
+      {"comment lines between always_comb and an if with else",
+       "module m;\n  always_comb\n    // Core complex\n    if (a)\n      begin\n        x = 1;\n      end\n"
+       "    // Memory complex\n    else\n      begin\n        x = 2;\n      end\nendmodule\n",
+       "module m;\n  always_comb\n    // Core complex\n    if (a) begin\n      x = 1;\n    end\n"
+       "    // Memory complex\n    else begin\n      x = 2;\n    end\nendmodule\n"},
+      {"comment lines before a case, a loop and an if of an initial or always_ff",
+       "module m;\ninitial\n// c\ncase (s)\n1: x = 1;\nendcase\nalways_ff @(posedge clk)\n/* c */\n"
+       "for (int i = 0; i < 3; i++) begin\nx <= 1;\nend\ninitial /* c */ if (a) begin\nx = 1;\nend\nendmodule\n",
+       "module m;\n  initial\n    // c\n    case (s)\n      1: x = 1;\n    endcase\n  always_ff @(posedge clk)\n"
+       "    /* c */\n    for (int i = 0; i < 3; i++) begin\n      x <= 1;\n    end\n"
+       "  initial /* c */ if (a) begin\n    x = 1;\n  end\nendmodule\n"},
+      {"a comment between else and if nests the if one level in",
+       "task t;\nif (a) x = 1;\nelse\n// c\nif (b) begin\nx = 2;\nend else x = 3;\n"
+       "if (a) x = 1;\nelse // c\nif (b) x = 2;\nelse x = 3;\nif (a) x = 1;\nelse /* c */ if (b) x = 2;\nendtask\n",
+       "task t;\n  if (a) x = 1;\n  else\n    // c\n    if (b) begin\n      x = 2;\n    end else x = 3;\n"
+       "  if (a) x = 1;\n  else // c\n    if (b) x = 2;\n    else x = 3;\n  if (a) x = 1;\n  else /* c */ if (b) x = "
+       "2;\n"
+       "endtask\n"},
       {"assertion actions after a comment", "task t;\nassert (a) // c\nx = 1; else // d\n$error(\"e\");\nendtask\n",
        "task t;\n  assert (a) // c\n    x = 1;\n  else // d\n    $error(\"e\");\nendtask\n"},
       // A semicolon stays on the line of what it ends.
