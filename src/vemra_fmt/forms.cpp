@@ -32,6 +32,24 @@ bool simple_statement(const SyntaxNode& statement) {
   return c.empty() || !node_of(c.back(), K::ASSIGNMENT_PATTERN, K::CONCAT_EXPR);
 }
 
+// Whether the statement spans lines whatever the width: it is or ends in a
+// block or a case statement, or holds an `else` after a statement. Read
+// from the tree alone, not from how it was written, so that a pass over
+// the output decides as the first did.
+bool spans_lines(const SyntaxNode& statement) {
+  for (std::optional<SyntaxNode> s = statement; s;) {
+    const K k = s->kind();
+    if (k == K::BLOCK || k == K::CASE_STMT || k == K::CONSTRAINT_BLOCK || k == K::DO_WHILE_STMT) return true;
+    Children c = significant_children(*s);
+    for (size_t i = 1; i < c.size(); ++i)
+      if (is_token(c[i], K::ELSE_KW) && (k == K::IF_STMT || (c[i - 1].is_node() && c[i - 1].kind() != K::PAREN_EXPR &&
+                                                             !is_empty_stmt(*c[i - 1].as_node()))))
+        return true;
+    s = c.empty() ? std::nullopt : c.back().as_node();
+  }
+  return false;
+}
+
 // Whether the author started the statement on a line of its own.
 bool starts_line(const SyntaxNode& statement) {
   std::optional<SyntaxToken> first = first_significant(statement);
@@ -80,6 +98,13 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
   Doc after = comments.take(comments.after(statement), true, true);
   if (comments.break_line(before))
     return Doc::cat(std::move(header), Doc::space(), Doc::indent(Doc::cat(std::move(lead), std::move(laid_out))),
+                    std::move(after));
+  // One that its author started on a line of its own and that can print on
+  // one line keeps that break unless the header and it fit on the line
+  // whole: the header never breaks to keep it there.
+  if (starts_line(statement) && !spans_lines(statement))
+    return Doc::cat(Doc::group_with_comments(Doc::cat(
+                        std::move(header), Doc::indent(Doc::cat(Doc::line(), std::move(lead), std::move(laid_out))))),
                     std::move(after));
   return Doc::cat(std::move(header), Doc::space(), Doc::indent(std::move(lead)), std::move(laid_out), std::move(after));
 }

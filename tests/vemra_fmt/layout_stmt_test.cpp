@@ -139,6 +139,28 @@ std::span<const Case> statements() {
       {"a macro call and its semicolon in a constraint block share a line",
        "class c;\nconstraint k {\n`MY_C(a);\n`MY_D(b, c)\n;\na < 4;;\n}\nendclass\n",
        "class c;\n  constraint k {\n    `MY_C(a);\n    `MY_D(b, c);\n    a < 4;;\n  }\nendclass\n"},
+      // A statement its author put on a line of its own after a header that
+      // would have to break to keep it there stays below, the header whole.
+      {"generate if-else whose statements were written below their headers",
+       "module m;\n  if (CVA6Cfg.NOCType == config_pkg::NOC_TYPE_L15_BIG_ENDIAN)\n"
+       "    assign l15_req_o.l15_data = swendian64(dcache_data.data);\n"
+       "  else if (CVA6Cfg.NOCType == config_pkg::NOC_TYPE_L15_LITTLE_ENDIAN)\n"
+       "    assign l15_req_o.l15_data = dcache_data.data;\n  else $fatal(1, \"Unsupported NOC type\");\nendmodule\n",
+       nullptr},
+      {"procedural statements written below their headers stay there only where joining does not fit",
+       "task t;\nif (ready_in && valid_in)\nq = {data_a, data_b};\nif (a)\nq = {b, c};\n"
+       "for (int i = 0; i < 4; i++)\n`CHECK(x[i], y[i], z);\nendtask\n",
+       "task t;\n  if (ready_in && valid_in)\n    q = {data_a, data_b};\n  if (a) q = {b, c};\n"
+       "  for (int i = 0; i < 4; i++)\n    `CHECK(x[i], y[i], z);\nendtask\n",
+       {40}},
+      {"a statement kept below its header whose own lines then break stays below on the next pass",
+       "module m;\n  always_ff @(negedge clk)\n    if (valid)\n      assert ((ready !== 1) || (reset === 1) || (index "
+       "< size))"
+       " else $error(\"bad index %x of %x\", index, size);\nendmodule\n",
+       "module m;\n  always_ff @(negedge clk)\n    if (valid)\n      assert ((ready !== 1) ||\n              (reset "
+       "=== 1) ||\n"
+       "              (index < size))\n        else $error(\"bad index %x of %x\", index, size);\nendmodule\n",
+       {60}},
       // Width 40: where a construct joined onto one line breaks.
       {"the labels of a case item fill their lines under the first",
        "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY, STATE_DONE: n = 1;\n  endcase\n"
