@@ -313,6 +313,20 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   if (!else_kw) return Doc::cat(std::move(header), std::move(pass_doc));
   Doc else_tail;
   Doc else_doc = header_end(SyntaxElement(*else_kw), else_tail);
+  // Where the author kept `else` on the header's line and started the
+  // action on the next, the assertion joins onto one line only where it
+  // fits whole, else the action starts the next line one level in. In a run
+  // of assertions, whose `else` lines up where the action follows it, the
+  // action stays on the next line: its `else` ends a line, with nothing to
+  // line up.
+  if (empty_pass && fail->kind() != K::BLOCK && !written::starts_line(*else_kw) && written::ends_line(*else_kw)) {
+    Doc gap = !else_tail.empty() ? Doc::cat(std::move(else_tail), Doc::space())
+              : else_cell        ? Doc::hard_line()
+                                 : Doc::line();
+    Doc joined = Doc::cat(std::move(header), std::move(pass_doc), Doc::space(), std::move(else_doc),
+                          Doc::indent(Doc::cat(std::move(gap), comments.take(comments.before(*fail)), layout(*fail))));
+    return Doc::cat(Doc::group_with_comments(std::move(joined)), comments.take(comments.after(*fail), true, true));
+  }
   if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
   if (empty_pass && fail->kind() != K::BLOCK)
     // A short else action stays on the header's line; a long one moves to

@@ -59,6 +59,20 @@ std::span<const Case> statements() {
        "task t; assert (a) else $error(\"bad\"); endtask\n",
        "task t;\n  assert (a)\n    else $error(\"bad\");\nendtask\n",
        {24}},
+      {"an else the author left on the assertion's line stays there, the action below one level in where it does not "
+       "fit",
+       "module m;\n  initial begin\n    assert (AxiAddrWidth >= AddrWidth) else\n"
+       "        $fatal(1, \"AxiAddrWidth is not wide enough, has to be at least %0d-bit wide!\", AddrWidth);\n"
+       "  end\n  initial assert (a) else\n    $error(\"short\");\nendmodule\n",
+       "module m;\n  initial begin\n    assert (AxiAddrWidth >= AddrWidth) else\n"
+       "      $fatal(1, \"AxiAddrWidth is not wide enough, has to be at least %0d-bit wide!\", AddrWidth);\n"
+       "  end\n  initial assert (a) else $error(\"short\");\nendmodule\n"},
+      {"in a run of assertions, an action its author put below its else stays below",
+       "task t;\nassert (a) else\n$error(\"a\");\nassert (bb) else // why\n$error(\"b\");\nassert (c) else "
+       "$error(\"c\");\n"
+       "endtask\n",
+       "task t;\n  assert (a) else\n    $error(\"a\");\n  assert (bb) else // why\n    $error(\"b\");\n"
+       "  assert (c) else $error(\"c\");\nendtask\n"},
       {"block actions share their end-else-begin line; a simple pass puts else below",
        "task t; assert (a) begin x = 1; end else begin x = 2; end assert #0 (a) x = 1; else x = 2; endtask\n",
        "task t;\n  assert (a) begin\n    x = 1;\n  end else begin\n    x = 2;\n  end\n  assert #0 (a) x = 1;\n"
