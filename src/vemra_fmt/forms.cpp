@@ -50,6 +50,14 @@ bool spans_lines(const SyntaxNode& statement) {
   return false;
 }
 
+// Whether the significant token before the statement is a `)`.
+bool after_paren(const SyntaxNode& statement) {
+  std::optional<SyntaxToken> t = first_significant(statement);
+  if (t) t = t->prev_token();
+  while (t && !significant(t->kind())) t = t->prev_token();
+  return t && t->kind() == K::R_PAREN;
+}
+
 // Whether the author started the statement on a line of its own.
 bool starts_line(const SyntaxNode& statement) {
   std::optional<SyntaxToken> first = first_significant(statement);
@@ -69,8 +77,13 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
   // An empty statement never stands alone on a line: it stays on the
   // header's, whatever the width.
-  if (braced || (tail.empty() && (k == K::TIMING_STMT || is_empty_stmt(statement))))
-    return Doc::cat(std::move(header), std::move(tail), Doc::space(), node(statement, std::move(laid_out)));
+  if (braced || (tail.empty() && (k == K::TIMING_STMT || is_empty_stmt(statement)))) {
+    // After a closing parenthesis, as in `if (x);`, it is glued there.
+    const bool glued =
+        !braced && is_empty_stmt(statement) && tail.empty() && !comments.before(statement) && after_paren(statement);
+    return Doc::cat(std::move(header), std::move(tail), glued ? Doc() : Doc::space(),
+                    node(statement, std::move(laid_out)));
+  }
   if (!tail.empty())
     // A comment ends the header's line: the statement goes one level deeper,
     // and so do its later lines.
@@ -293,7 +306,55 @@ Doc Writer::coverage_item(const SyntaxNode& node) {
 Doc Writer::control(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 2 || !c[0].is_token()) return verbatim(node);
+  if (node.kind() == K::EVENT_CONTROL && is_node(c[1], K::PAREN_EXPR))
+    if (std::optional<Doc> events = event_list(*c[1].as_node()))
+      return Doc::cat(element(c[0]), this->node(*c[1].as_node(), std::move(*events)));
   return Doc::cat(element(c[0]), element(c[1]));
+}
+
+std::optional<Doc> Writer::event_list(const SyntaxNode& paren) {
+  Children c = significant_children(paren);
+  if (c.size() < 3 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return std::nullopt;
+  // A lone expression is the parenthesised expression's own.
+  if (c.size() == 3 && c[1].is_node()) return std::nullopt;
+  for (size_t i = 1; i + 1 < c.size(); ++i)
+    if (is_node(c[i], K::VERBATIM) || (c[i].is_token() && !token_of(c[i], K::POSEDGE_KW, K::NEGEDGE_KW, K::EDGE_KW,
+                                                                    K::IFF_KW, K::OR_KW, K::COMMA, K::STAR)))
+      return std::nullopt;
+  // Events written one per line stay so, each `or` or comma on the side of
+  // the break where it was written; others fill their lines. Either way
+  // they hang after the parenthesis.
+  bool leading = true, trailing = true, any = false;
+  for (size_t i = 1; i + 1 < c.size(); ++i)
+    if (token_of(c[i], K::OR_KW, K::COMMA)) {
+      any = true;
+      leading = leading && written::starts_line(*c[i].as_token());
+      trailing = trailing && written::ends_line(*c[i].as_token());
+    }
+  leading = any && leading;
+  trailing = any && trailing && !leading;
+  read_as(leading ? "events one per line, leading" : trailing ? "events one per line" : "events");
+  std::vector<Doc> items;
+  items.reserve(c.size());
+  size_t from = 1;
+  for (size_t i = 1; i + 1 < c.size(); ++i) {
+    if (!token_of(c[i], K::OR_KW, K::COMMA)) continue;
+    const bool word = is_token(c[i], K::OR_KW);
+    if (leading) {
+      items.push_back(spaced(slice(c, from, i)));
+      items.push_back(Doc::cat(Doc::hard_line(), element(c[i]), Doc::space()));
+    } else {
+      if (!items.empty()) items.push_back(trailing ? Doc::hard_line() : Doc::line());
+      items.push_back(Doc::cat(spaced(slice(c, from, i)), word ? Doc::space() : Doc(), element(c[i])));
+    }
+    from = i + 1;
+  }
+  if (!items.empty() && !leading) items.push_back(trailing ? Doc::hard_line() : Doc::line());
+  items.push_back(spaced(slice(c, from, c.size() - 1)));
+  if (leading) return Doc::cat(element(c.front()), Doc::hang(Doc::join(std::move(items))), element(c.back()));
+  // A group around the fill: a list that fits but for a comment trailing
+  // its line stays on it.
+  return Doc::group(Doc::cat(element(c.front()), Doc::hang(Doc::fill(std::move(items))), element(c.back())));
 }
 
 Doc Writer::unary(const SyntaxNode& node) {

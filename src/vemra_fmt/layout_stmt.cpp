@@ -214,7 +214,15 @@ Doc Writer::timing_stmt(const SyntaxNode& node) {
   docs.push_back(spaced(slice(c, 0, control)));
   docs.push_back(Doc::space());
   Doc tail;
-  docs.push_back(!rest.empty() && rest[0].is_node() ? header_end(c[control], tail) : element(c[control]));
+  if (!rest.empty() && rest[0].is_node()) {
+    // A comment trailing the control trails its line: an event list breaks
+    // for it no more than other code does.
+    const SyntaxNode n = *c[control].as_node();
+    docs.push_back(Doc::cat(comments.take(comments.before(n)), layout(n)));
+    tail = comments.take(comments.after(n), true, true);
+  } else {
+    docs.push_back(element(c[control]));
+  }
   for (const SyntaxElement& e : rest) docs.push_back(e.is_node() ? body(*e.as_node(), std::move(tail)) : element(e));
   return Doc::join(std::move(docs));
 }

@@ -233,6 +233,9 @@ class Writer {
   Doc declaration(const SyntaxNode& node);
   Doc coverage_item(const SyntaxNode& node);
   Doc control(const SyntaxNode& node);
+  // The parenthesised events of an event control (`posedge a or b`, `*`),
+  // filled after the parenthesis; none for any other shape.
+  std::optional<Doc> event_list(const SyntaxNode& paren);
   Doc unary(const SyntaxNode& node);
   Doc selection(const SyntaxNode& node);
   Doc glued_tokens(const SyntaxNode& node);

@@ -140,8 +140,27 @@ std::span<const Case> statements() {
       {"an empty statement stays on its header's line past the width",
        "module m;\n  always_comb begin\n    case (t)\n      default: ;\n    endcase\n    if (trigger) ;\n  "
        "end\nendmodule\n",
-       nullptr,
+       "module m;\n  always_comb begin\n    case (t)\n      default: ;\n    endcase\n    if (trigger);\n  "
+       "end\nendmodule\n",
        {14}},
+      {"an empty statement is glued to the parenthesis before it, not to a keyword or colon",
+       "task t;\nif (x);\nif (y) ; else ;\nfor (i = 0; i < 2; i++) ;\nwhile (z) ;\ncase (s) 1: ; endcase\nendtask\n",
+       "task t;\n  if (x);\n  if (y);\n  else ;\n  for (i = 0; i < 2; i++);\n  while (z);\n  case (s)\n    1: ;\n"
+       "  endcase\nendtask\n"},
+      {"event lists are spaced as any list: nothing inside the parentheses",
+       "module m;\n  always @ ( posedge clk or negedge rst_n) x <= 1;\n  always @( * ) y = 1;\n"
+       "  always @(posedge clk iff en ,negedge rst) z = 1;\nendmodule\n",
+       "module m;\n  always @(posedge clk or negedge rst_n) x <= 1;\n  always @(*) y = 1;\n"
+       "  always @(posedge clk iff en, negedge rst) z = 1;\nendmodule\n"},
+      {"events written one per line stay so, each or where it was written",
+       "module m;\n  always @( alpha\n         or beta) x = 1;\n  always @(alpha or\n beta, // c\n gamma) y = "
+       "1;\nendmodule\n",
+       "module m;\n  always @(alpha\n           or beta) x = 1;\n  always @(alpha or\n           beta, // c\n"
+       "           gamma) y = 1;\nendmodule\n"},
+      {"a long event list fills its lines after the parenthesis",
+       "module m;\n  always @(alpha or beta or gamma or delta or epsilon) x = 1;\nendmodule\n",
+       "module m;\n  always @(alpha or beta or gamma or\n           delta or epsilon) x = 1;\nendmodule\n",
+       {40}},
       {"a second semicolon stays on the line its author wrote it on, in the run of its statement",
        "task t;\nx = 1;;\nyy = 2; ;\nz = 3; /* c */ ;\nw = 4;\n;\nendtask\n",
        "task t;\n  x  = 1;;\n  yy = 2;;\n  z  = 3; /* c */ ;\n  w  = 4;\n  ;\nendtask\n"},
