@@ -42,13 +42,12 @@ std::optional<uint64_t> first_on_line(std::string_view text, const SyntaxNode& n
 // How far right of the items around it the author indented the item
 // elements[i]: of the nearest item before it, else after it, that the
 // layout places at the sequence's indentation and that starts its line.
-uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) {
+// `least` caches, per sequence, where the least indented of the pieces
+// kept as written starts.
+uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i,
+                            std::optional<std::optional<uint64_t>>& least) {
   const std::optional<uint64_t> own = first_on_line(text, *elements[i].as_node());
   if (!own) return 0;
-  // Items the layout places, first; where there are none (a declaration
-  // an `ifdef splits, whose pieces are all kept as written), the other
-  // pieces kept as written, the nearest after it first: the end of the
-  // declaration (`};`) stands at its indentation.
   auto around = [&](size_t j, bool written) -> std::optional<uint64_t> {
     std::optional<SyntaxNode> n = elements[j].as_node();
     if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION || (n->kind() == K::VERBATIM) != written)
@@ -58,8 +57,19 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) 
   std::optional<uint64_t> ref;
   for (size_t j = i; j-- > 0 && !ref;) ref = around(j, false);
   for (size_t j = i + 1; j < elements.size() && !ref; ++j) ref = around(j, false);
-  for (size_t j = i + 1; j < elements.size() && !ref; ++j) ref = around(j, true);
-  for (size_t j = i; j-- > 0 && !ref;) ref = around(j, true);
+  // Where there are none (a declaration an `ifdef splits, whose pieces are
+  // all kept as written), the least indented of the pieces kept as written,
+  // which then stands at the sequence's indentation (the end of the
+  // declaration, `};`): measured from any other piece, the item would move
+  // again on the next pass as that piece moves.
+  if (!ref) {
+    if (!least) {
+      least.emplace();
+      for (size_t j = 0; j < elements.size(); ++j)
+        if (std::optional<uint64_t> at = around(j, true)) *least = std::min(least->value_or(*at), *at);
+    }
+    ref = *least;
+  }
   return ref && *own > *ref ? *own - *ref : 0;
 }
 
@@ -67,7 +77,7 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i) 
 // item: as far right of the items around it as its author put it, with its
 // comments before it, and the comments that trail its last line kept there
 // as written, so that their padding stays.
-Doc region(Writer& w, Elements elements, size_t i) {
+Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<uint64_t>>& least) {
   const SyntaxNode n = *elements[i].as_node();
   const std::span<const comments::Comment> all = w.comments.all();
   std::optional<comments::Range> after = w.comments.after(n);
@@ -84,7 +94,7 @@ Doc region(Writer& w, Elements elements, size_t i) {
     if (k < after->end && all[k].joined) limit = 0;
     else trailing = k - after->first;
   }
-  const uint64_t deeper = deeper_than_around(w.text, elements, i);
+  const uint64_t deeper = deeper_than_around(w.text, elements, i, least);
   std::optional<comments::Range> before = w.comments.before(n);
   Doc body;
   if (std::optional<verbatim::Cut> cut = verbatim::verbatim(n, w.text, limit, &w.lines)) {
@@ -201,6 +211,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     return next && !reading.items[comma + 1].glued && !(next->kind() == K::VERBATIM && !reading.items[comma + 1].skip);
   };
   bool before_first_comma = true;
+  // Where the least indented item kept as written starts, found once.
+  std::optional<std::optional<uint64_t>> least_written;
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
     const runs::Item& at = reading.items[i];
@@ -227,7 +239,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         const bool semicolon = runs::lone_semicolon(n);
         item = Doc::cat(!semicolon || comments.before(n) ? Doc::space() : Doc(), node(n));
       } else if (n.kind() == K::VERBATIM && !at.skip) {
-        item = region(*this, elements, i);
+        item = region(*this, elements, i, least_written);
       } else {
         std::optional<SyntaxToken> first = first_significant(n);
         Doc blank = first ? blank_line_before(*first) : Doc();

@@ -143,6 +143,8 @@ std::span<const Case> kept() {
        "    join_none\nfunction f();endfunction\nendclass\n",
        "class c;\n  // xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
        "      join_none\n  function f();\n  endfunction\nendclass\n"},
+      {"pieces kept as written, with no item laid out beside them, keep their places from the least indented",
+       "module m;\n      end\n   }\nx\nendmodule\n", "module m;\n        end\n     }\n  x\nendmodule\n"},
       {"a port list its author lined up across its groups stays one table",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n\n  // Data\n"
        "  input  logic [31:0] data_i,\n  output logic        valid_o,\n  output logic [31:0] data_o\n);\nendmodule\n",
