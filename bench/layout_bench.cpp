@@ -122,6 +122,16 @@ void BM_LongLineAsWritten(benchmark::State& state) {
 }
 BENCHMARK(BM_LongLineAsWritten)->RangeMultiplier(8)->Range(1 << 9, 1 << 15)->Complexity(benchmark::oN);
 
+// One line of `n` declarations, each a row of one table that asks whether
+// its line was past the width as written: the time per declaration must not
+// grow with the line.
+void BM_LongLineOfItems(benchmark::State& state) {
+  std::string s = "module m;\n ";
+  for (int64_t i = 0; i < state.range(0); ++i) s += fmt::format(" wire w{};", i);
+  format_one(state, s + "\nendmodule\n");
+}
+BENCHMARK(BM_LongLineOfItems)->RangeMultiplier(8)->Range(1 << 9, 1 << 15)->Complexity(benchmark::oN);
+
 // A stack of `n` attribute instances before one declaration, on one line.
 void BM_AttributeStack(benchmark::State& state) {
   std::string s = "module m;\n ";

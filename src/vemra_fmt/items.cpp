@@ -146,7 +146,17 @@ Doc padding(uint64_t n) {
 }
 
 // Whether the line the token stands on was past the width as written.
-bool Writer::wide_as_written(const SyntaxToken& t) const { return width::line_past(text, t.range().start, width); }
+bool Writer::wide_as_written(const SyntaxToken& t) const {
+  const uint32_t at = t.range().start;
+  if (at < wide_line_.start || at > wide_line_.end) {
+    const size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    const size_t start = nl == std::string_view::npos ? 0 : nl + 1;
+    const size_t end = std::min(text.find('\n', at), text.size());
+    wide_line_ = {static_cast<uint32_t>(start), static_cast<uint32_t>(end),
+                  width::line_past(text, static_cast<uint32_t>(start), width)};
+  }
+  return wide_line_.past;
+}
 
 Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool by_hand_only) {
   // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of

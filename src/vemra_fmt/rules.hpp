@@ -391,6 +391,14 @@ class Writer {
 
  private:
   Context context_;
+  // The source line `wide_as_written` measured last, from its first byte
+  // to its line feed (or the text's end), and the answer: the items of one
+  // long line ask in turn, and each line is measured once.
+  struct WideLine {
+    uint32_t start = 1, end = 0;  // none yet
+    bool past = false;
+  };
+  mutable WideLine wide_line_;
 };
 
 // The columns of the tables the rules mark.
