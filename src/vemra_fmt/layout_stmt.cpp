@@ -321,27 +321,45 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   if (!else_kw) return Doc::cat(std::move(header), std::move(pass_doc));
   Doc else_tail;
   Doc else_doc = header_end(SyntaxElement(*else_kw), else_tail);
-  // Where the author kept `else` on the header's line and started the
-  // action on the next, the assertion joins onto one line only where it
-  // fits whole, else the action starts the next line one level in. In a run
-  // of assertions, whose `else` lines up where the action follows it, the
-  // action stays on the next line: its `else` ends a line, with nothing to
-  // line up.
-  if (empty_pass && fail->kind() != K::BLOCK && !written::starts_line(*else_kw) && written::ends_line(*else_kw)) {
-    Doc gap = !else_tail.empty() ? Doc::cat(std::move(else_tail), Doc::space())
-              : else_cell        ? Doc::hard_line()
-                                 : Doc::line();
-    Doc joined = Doc::cat(std::move(header), std::move(pass_doc), Doc::space(), std::move(else_doc),
-                          Doc::indent(Doc::cat(std::move(gap), comments.take(comments.before(*fail)), layout(*fail))));
-    return Doc::cat(Doc::group_with_comments(std::move(joined)), comments.take(comments.after(*fail), true, true));
-  }
-  if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
-  if (empty_pass && fail->kind() != K::BLOCK)
+  if (empty_pass && fail->kind() != K::BLOCK) {
+    Doc laid_out = layout(*fail);
+    // Where the author kept `else` on the header's line and started the
+    // action on the next, that break stays where every line then fits, the
+    // header whole where it fits alone: the assertion joins onto one line
+    // only where it fits whole, else the action starts the next line one
+    // level in. Where the header's line leaves no room for `else`, the
+    // layout's own breaks apply. In a run of assertions, whose `else` lines
+    // up where the action follows it, the action stays on the next line:
+    // its `else` ends a line, with nothing to line up.
+    const bool kept = !written::starts_line(*else_kw) && written::ends_line(*else_kw);
+    auto as_broken = [&] {
+      Doc gap = !else_tail.empty() ? Doc::cat(else_tail.copy(), Doc::space())
+                : else_cell        ? Doc::hard_line()
+                                   : Doc::line();
+      // The header stays whole where it fits alone: a fill prints a content
+      // that fits alone flat.
+      std::vector<Doc> parts;
+      parts.reserve(3);
+      parts.push_back(Doc::cat(header.copy(), pass_doc.copy()));
+      parts.push_back(Doc::space());
+      parts.push_back(else_doc.copy());
+      Doc joined =
+          Doc::cat(Doc::fill(std::move(parts)),
+                   Doc::indent(Doc::cat(std::move(gap), comments.take(comments.before(*fail)), laid_out.copy())));
+      return Doc::cat(Doc::group_with_comments(std::move(joined)), comments.take(comments.after(*fail), true, true));
+    };
+    Doc first = kept ? as_broken() : Doc(), last = kept ? as_broken() : Doc();
+    if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.
-    return Doc::group(
-        Doc::cat(std::move(header), std::move(pass_doc),
-                 Doc::indent(Doc::cat(Doc::line(), std::move(else_doc), body(*fail, std::move(else_tail))))));
+    Doc below = Doc::group(Doc::cat(std::move(header), std::move(pass_doc),
+                                    Doc::indent(Doc::cat(Doc::line(), std::move(else_doc),
+                                                         body(*fail, std::move(else_tail), std::move(laid_out))))));
+    // Where neither fits, the author's break.
+    if (kept) return Doc::prefer(std::move(first), Doc::prefer(std::move(below), std::move(last)));
+    return below;
+  }
+  if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
   Doc separator = empty_pass || open_end(*pass) ? Doc::space() : Doc::hard_line();
   return Doc::cat(std::move(header), std::move(pass_doc), std::move(separator), std::move(else_doc),
                   body(*fail, std::move(else_tail)));

@@ -67,6 +67,10 @@ std::span<const Case> statements() {
        "module m;\n  initial begin\n    assert (AxiAddrWidth >= AddrWidth) else\n"
        "      $fatal(1, \"AxiAddrWidth is not wide enough, has to be at least %0d-bit wide!\", AddrWidth);\n"
        "  end\n  initial assert (a) else $error(\"short\");\nendmodule\n"},
+      {"where else leaves no room on the header's line, the header stays whole and else moves down",
+       "task t;\n  assert (condition_a == value_b) else\n    $error(\"x\");\nendtask\n",
+       "task t;\n  assert (condition_a == value_b)\n    else $error(\"x\");\nendtask\n",
+       {36}},
       {"in a run of assertions, an action its author put below its else stays below",
        "task t;\nassert (a) else\n$error(\"a\");\nassert (bb) else // why\n$error(\"b\");\nassert (c) else "
        "$error(\"c\");\n"
