@@ -5,6 +5,7 @@
 // lines of their own. Inside a select, a dimension and a replication count
 // everything is flat: one line, no spaces around operators ([WIDTH-1:0]).
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "vemra_fmt/children.hpp"
@@ -172,11 +173,31 @@ void operators_of(const Link& top, SyntaxKind op, std::vector<SyntaxToken>& out)
   }
 }
 
+// Whether the chain of `op` under `top` is written operator first: a comment
+// ending its line stands before one of its operators, which cannot move up
+// past it, or more of its operators start a line than end one. Such a chain
+// prints operator first as a whole.
+bool leading_operators(const Link& top, SyntaxKind op) {
+  size_t starts = 0, ends = 0;
+  bool forced = false;
+  auto visit = [&](auto&& self, const Link& l) -> void {
+    if (std::optional<Link> left = continues(l.left, op)) self(self, *left);
+    forced = forced || written::after_comment_line(l.op);
+    if (written::first_on_line(l.op)) ++starts;
+    else if (ends_line(l.op)) ++ends;
+    if (std::optional<Link> right = continues(l.right, op)) self(self, *right);
+  };
+  visit(visit, top);
+  return forced || starts > ends;
+}
+
 // The chain of `op` whose top node is `node`, of link `top`. Each node's
 // children are read once. With `broken`, every operator ends its line;
-// with `lined` too, a cell before it lines it up with the others.
+// with `lined` too, a cell before it lines it up with the others. With
+// `leading`, each operator starts the line of the operand after it instead,
+// and `broken` makes every operator start its line.
 void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs,
-              bool broken = false, bool lined = false) {
+              bool broken = false, bool lined = false, bool leading = false) {
   // The left spine, walked with a stack: a + b + c is (a + b) + c.
   std::vector<std::pair<SyntaxNode, Link>> spine{{node, top}};
   while (std::optional<Link> l = continues(spine.back().second.left, op)) {
@@ -196,6 +217,10 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       if (apart) docs.push_back(Doc::space());
       docs.push_back(w.token(l.op));
       if (apart) docs.push_back(Doc::space());
+    } else if (leading) {
+      docs.push_back(broken ? Doc::hard_line() : Doc::line());
+      docs.push_back(w.token(l.op));
+      docs.push_back(Doc::space());
     } else {
       if (lined) docs.push_back(Doc::cell_mark(0));
       docs.push_back(Doc::space());
@@ -207,7 +232,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       // Right-nested chains of one operator (a ** b ** c) nest no deeper
       // than the parser allows.
       add(docs, w.comments.take(w.comments.before(l.right)));
-      chain_of(w, l.right, *right, op, docs, broken, lined);
+      chain_of(w, l.right, *right, op, docs, broken, lined, leading);
       add(docs, w.comments.take(w.comments.after(l.right)));
     } else {
       docs.push_back(w.node(l.right));
@@ -248,9 +273,18 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   // column, keeps one operand per line (`broken`); where the author padded
   // to that column, the operators line up (`lined`).
   bool broken = false, lined = false;
+  // A chain written operator first, read only where it spans lines as
+  // written, so that most chains cost nothing more.
+  bool leading = false;
+  if (!flat && !cell) {
+    const vemra_syntax::tree::TextRange r = node.range();
+    if (std::memchr(text.data() + r.start, '\n', r.end - r.start)) leading = leading_operators(*top, top->op.kind());
+    // Joined where it fits, as any other chain.
+    if (leading) read_as("chain leading");
+  }
   // Every operator must end its line: the top one is asked first, so most
   // chains cost nothing more.
-  if (!flat && !cell && ends_line(top->op)) {
+  if (!flat && !cell && !leading && ends_line(top->op)) {
     std::vector<SyntaxToken> ops;
     operators_of(*top, top->op.kind(), ops);
     std::vector<Mark> marks;
@@ -273,7 +307,7 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   }
   std::vector<Doc> docs;
   docs.reserve(8);
-  chain_of(*this, node, *top, top->op.kind(), docs, broken, lined);
+  chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading);
   if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
   // Two operands: the space before the operator is the first Space.
   if (cell && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))
