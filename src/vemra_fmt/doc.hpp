@@ -215,6 +215,8 @@ inline constexpr uint8_t WHOLE = 1;
 inline constexpr uint8_t WITH_COMMENTS = 2;
 // The flag of a Text made by `Doc::ends_item`.
 inline constexpr uint8_t ENDS_ITEM = 1;
+// The flag of a HardLine made by `Doc::hard_line_measured_past`.
+inline constexpr uint8_t MEASURED_PAST = 1;
 
 class Doc {
  public:
@@ -288,6 +290,11 @@ class Doc {
   static Doc line() { return Doc(Kind::Line); }
   static Doc soft_line() { return Doc(Kind::SoftLine); }
   static Doc hard_line() { return Doc(Kind::HardLine); }
+  // A HardLine that the fits test reads past, as if what follows it stood
+  // on its line: the break after the opening bracket of a list kept one
+  // entry per line, measured as the list filled would be, so that a second
+  // pass, finding it one per line, judges the line before it alike.
+  static Doc hard_line_measured_past() { return Doc(Kind::HardLine).with_flags(MEASURED_PAST); }
   static Doc blank_line() { return Doc(Kind::BlankLine); }
   static Doc group(Doc d) { return boxed(Kind::Group, std::move(d)); }
   // A Group that the fits test of a group before it measures flat, as one
@@ -421,7 +428,8 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint16_t flags_ = 0;   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none
+  uint16_t flags_ = 0;   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none;
+                         // HardLine: MEASURED_PAST or none
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters

@@ -496,6 +496,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
         // before an entry that starts a line): what follows is measured
         // from the start of that line, not taken as fitting.
         if (sim == PK::Breaks) break;
+        if (d.kind_ == K::HardLine && d.flags_ == doc::MEASURED_PAST) break;
         return mode == Mode::Break || hard_fits;
       case K::Group:
       case K::Indent:
@@ -583,6 +584,9 @@ void Printer::fill(const Command& c) {
     // break stops the measure: a second pass, reading that break, must
     // lay the rest of the line out as the first did.
     if (starts_with_break(cur[2])) pair = false;
+    // A separator that breaks in every mode is no flat one: the rest of the
+    // line measured after it ends there.
+    if (cur[1].kind_ == K::HardLine) pair = false;
     Command rest = c;
     rest.cur = cur + 2;
     rest.mode = Mode::Break;
