@@ -11,6 +11,7 @@
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/runs.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_fmt/written.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -74,6 +75,18 @@ bool broken_after_open(const Children& c) {
       if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) return true;
   }
   return false;
+}
+
+// Where the entry whose first token is `t` starts as written: at the first
+// of the comments before it on its line, if any.
+SyntaxToken written_start(const SyntaxToken& t) {
+  SyntaxToken start = t;
+  for (std::optional<SyntaxToken> p = t.prev_token(); p && vemra_syntax::kind::is_trivia(p->kind());
+       p = p->prev_token()) {
+    if (written::holds_break(*p)) break;
+    if (p->kind() == K::LINE_COMMENT || p->kind() == K::BLOCK_COMMENT) start = *p;
+  }
+  return start;
 }
 
 // Whether a comment stands among the tokens of `node`: a chain lined up
@@ -446,78 +459,124 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
 
 Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool fill, std::optional<uint16_t> cells) {
   const bool flat = context().flat;
-  // Entries with their commas glued on, and a Line between entries.
+  // Entries with their commas glued on, and a Line between entries. After
+  // an entry that holds a line break of its own the line breaks: the next
+  // entry would start right of where the broken one's lines did.
   std::vector<Doc> items;
   items.reserve(elements.size());
-  // Whether two entries, one after the other, are short enough that filling
-  // would put them on one line: a list that filling itself broke one per
-  // line is no choice of its author's. Measured as the entries print, so
-  // that a second pass, reading them padded or respaced, decides the same.
+  // Where each entry starts as written, by its index in `items`, and where
+  // the first one does.
   constexpr uint64_t LONG = UINT64_MAX / 4;
-  // Where each entry starts as written and its width without its comma, by
-  // its index in `items`.
-  std::vector<uint64_t> columns, widths;
-  columns.reserve(elements.size());
-  widths.reserve(elements.size());
+  std::vector<uint64_t> columns;
+  std::optional<width::Lines::Place> first;
+  uint32_t first_at = 0;
+  // `broken`: the entry before breaks; `forced`: so did every one before it.
+  bool broken = false, forced = true;
+  // A comma after a comment line reads as a list written comma first once
+  // its entries stand one per line: such a list breaks only where it must.
+  const bool comma_led = !flat && runs::comma_first(elements);
   for (const SyntaxElement& e : elements) {
     if (std::optional<SyntaxToken> t = e.as_token()) {
       if (items.empty()) items.emplace_back();
       items.back() = Doc::cat(std::move(items.back()), token(*t));
-    } else {
-      if (!items.empty()) items.push_back(Doc::line());
-      // Measured before the entry lays out, which measures past it: the
-      // source is read forward.
-      std::optional<SyntaxToken> first = first_significant(*e.as_node());
-      const uint64_t at = first ? lines.at(first->range().start).display : LONG;
-      Doc entry = this->node(*e.as_node());
-      if (cells && !items.empty()) entry = Doc::cat(argument_cell(items.size() / 2, *cells), std::move(entry));
-      items.push_back(std::move(entry));
-      columns.resize(items.size(), LONG);
-      columns.back() = at;
-      widths.resize(items.size(), LONG);
-      widths.back() = doc::flat_width(items.back()).value_or(LONG);
+      continue;
     }
-  }
-  bool short_pair = false;
-  for (size_t i = 0; i + 2 < items.size() && !short_pair; i += 2) {
-    // Two entries, a comma and a space, and room for the brackets, within
-    // half the width: filling breaks there only past the middle of a line.
-    // Glued to their commas, they must also fit where the first of them
-    // stands as written: deep in a body, filling breaks lists of short
-    // entries one per line too.
-    const uint64_t a = doc::flat_width(items[i]).value_or(LONG), b = doc::flat_width(items[i + 2]).value_or(LONG);
-    short_pair = widths[i] + widths[i + 2] + 6 <= width / 2 && columns[i] + a + 1 + b <= width;
+    const SyntaxNode n = *e.as_node();
+    // Measured before the entry lays out, which measures past it: the
+    // source is read forward.
+    std::optional<width::Lines::Place> at;
+    uint32_t offset = 0;
+    if (!flat)
+      if (std::optional<SyntaxToken> f = first_significant(n)) {
+        offset = written_start(*f).range().start;
+        at = lines.at(offset);
+      }
+    if (!first) {
+      first = at;
+      first_at = offset;
+    }
+    const uint64_t kept_before = kept_lists;
+    Doc body = layout(n);
+    const bool spans = !flat && !doc::flat_width(body);
+    // An entry that holds a list kept one entry per line starts a line too:
+    // filled, where it broke for want of room, it was not glued after the
+    // entry before it either, and a second pass must agree. An argument left
+    // out stands after the comma before it: a line of its own would hold
+    // only its comma.
+    const bool left_out = !first_significant(n);
+    if (!items.empty())
+      items.push_back(left_out                                              ? Doc::space()
+                      : !comma_led && (broken || kept_lists != kept_before) ? Doc::hard_line()
+                                                                            : Doc::line());
+    // Comments after the entry that end its line put its comma on the next:
+    // what follows stands after the comma, not after the broken entry.
+    Doc after = comments.take(comments.after(n));
+    if (!left_out) {
+      if (items.size() > 1) forced = forced && broken;
+      broken = spans && doc::flat_width(after);
+    }
+    Doc entry = Doc::cat(comments.take(comments.before(n)), std::move(body), std::move(after));
+    if (cells && !items.empty()) entry = Doc::cat(argument_cell(items.size() / 2, *cells), std::move(entry));
+    items.push_back(std::move(entry));
+    columns.resize(items.size(), LONG);
+    columns.back() = at ? at->display : LONG;
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
-  // Entries that begin with a comment naming them (`/* seed */ seed`) read
-  // as a list of labelled entries, one per line as their author wrote them.
-  bool labelled = false;
-  for (const SyntaxElement& e : elements)
-    if (e.is_node() && !labelled)
-      if (std::optional<comments::Range> r = comments.before(*e.as_node()); r && !r->empty())
-        labelled = comments.all()[r->first].token.kind() == K::BLOCK_COMMENT;
-  const bool one_per_line = !flat && (short_pair || labelled) && written_one_per_line(text, elements);
+  bool one_per_line = !flat && written_one_per_line(text, elements);
+  // Written one per line, the entries stay so whatever their length, in
+  // the author's form: below the opening bracket, after it, or comma first.
+  const bool opening = one_per_line && fill && first && first->display != first->indent;
+  const bool comma_first = one_per_line && runs::comma_first(elements);
   if (!flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
-  if (one_per_line && runs::comma_first(elements))
-    return comma_first(std::move(prefix), std::move(open), elements, std::move(close), fill, cells);
+  // A list one entry per line only because its entries break is no layout
+  // a second pass could read otherwise.
+  if (one_per_line && !forced) ++kept_lists;
+  if (comma_first)
+    return this->comma_first(std::move(prefix), std::move(open), elements, std::move(close), fill, cells);
   if (one_per_line) {
-    // Kept one entry per line: under the first entry when the author put
-    // it on the opening line and they fit there (as filling would choose),
-    // else one level in with the closing bracket on a line of its own.
     for (Doc& d : items)
       if (d.kind() == Doc::Kind::Line) d = Doc::hard_line();
-    std::optional<SyntaxToken> first;
-    for (const SyntaxElement& e : elements)
-      if (e.is_node() && (first = first_significant(*e.as_node()))) break;
-    const auto at = lines.at(first ? first->range().start : 0);
-    Doc entries = Doc::join(std::move(items));
-    if (!(fill && at.display != at.indent))
-      return Doc::cat(std::move(prefix), std::move(open), Doc::indent(Doc::cat(Doc::hard_line(), std::move(entries))),
-                      Doc::hard_line(), std::move(close));
-    Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
-    Doc below = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::hard_line(), std::move(entries))), Doc::hard_line(),
-                         std::move(close));
-    return Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(below)));
+    // Below the opening bracket, a filled list would have measured its
+    // first entry on the bracket's line.
+    Doc below = fill ? Doc::hard_line_measured_past() : Doc::hard_line();
+    if (!opening) {
+      // One level in, the closing bracket on a line of its own.
+      return Doc::cat(std::move(prefix), std::move(open),
+                      Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))), Doc::hard_line(),
+                      std::move(close));
+    }
+    // The first entry on the opening line. The later ones under it, as
+    // filling would put them, but the arguments of a macro, text the
+    // layout does not read (statements, constraints), one level in where
+    // the author put them elsewhere, with the closing parenthesis where it
+    // was written. Padding before the list that alignment added to its line
+    // reads as one blank: the lines under the first entry may stand where
+    // they hung before it.
+    const size_t line = text.rfind('\n', first_at == 0 ? 0 : first_at - 1) + 1;
+    const size_t code = std::min<size_t>(text.find_first_not_of(" \t", line), first_at);
+    const uint64_t spaced = first->indent + spaced_width(text.substr(code, first_at - code));
+    const bool macro = elements.front().kind() == K::MACRO_ARG;
+    const bool under = !macro || columns.size() < 3 || columns[2] == columns[0] || columns[2] == spaced;
+    std::vector<Doc> copies;
+    copies.reserve(items.size());
+    for (const Doc& d : items) copies.push_back(d.copy());
+    Doc as_written;
+    if (under) {
+      as_written = Doc::cat(open.copy(), Doc::hang(Doc::join(std::move(copies))), close.copy());
+    } else {
+      std::optional<SyntaxToken> end = elements.back().as_token();
+      if (!end) end = last_significant(*elements.back().as_node());
+      if (end) end = end->next_token();
+      while (end && !significant(end->kind())) end = end->next_token();
+      const bool alone = end && written::starts_line(*end);
+      Doc head = std::move(copies.front());
+      as_written = Doc::cat(open.copy(), std::move(head), Doc::indent(Doc::join(std::span(copies).subspan(1))),
+                            alone ? Doc::hard_line() : Doc(), close.copy());
+    }
+    // Where the lines as written do not fit, one level in below the bracket.
+    Doc indented = Doc::cat(std::move(open), Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))),
+                            Doc::hard_line(), std::move(close));
+    return Doc::cat(std::move(prefix), Doc::prefer(std::move(as_written), std::move(indented)));
   }
   if (flat) {
     for (Doc& d : items)
@@ -551,9 +610,17 @@ Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool
       below.push_back(Doc::cat(std::move(lead), std::move(d)));
       continue;
     }
-    Doc entry = this->node(*elements[i].as_node());
-    if (cells && entries > 0) entry = Doc::cat(argument_cell(entries, *cells), std::move(entry));
-    if (entries++ == 0) below.push_back(padding(2));
+    const SyntaxNode n = *elements[i].as_node();
+    if (entries++ == 0) {
+      // The padding goes after the comments on lines of their own before
+      // the first entry: before them it would make a line of blanks.
+      Doc before = comments.take(comments.before(n)), body = layout(n), after = comments.take(comments.after(n));
+      hung.push_back(Doc::cat(before.copy(), body.copy(), after.copy()));
+      below.push_back(Doc::cat(std::move(before), padding(2), std::move(body), std::move(after)));
+      continue;
+    }
+    Doc entry = this->node(n);
+    if (cells) entry = Doc::cat(argument_cell(entries - 1, *cells), std::move(entry));
     hung.push_back(entry.copy());
     below.push_back(std::move(entry));
   }
@@ -561,8 +628,11 @@ Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool
   for (const SyntaxElement& e : elements)
     if (e.is_node() && (first = first_significant(*e.as_node()))) break;
   const auto at = lines.at(first ? first->range().start : 0);
-  Doc indented = Doc::cat(open.copy(), Doc::indent(Doc::cat(Doc::hard_line(), Doc::join(std::move(below)))),
-                          Doc::hard_line(), close.copy());
+  // Measured as the hanging layout is, as filled lists are.
+  Doc indented = Doc::cat(
+      open.copy(),
+      Doc::indent(Doc::cat(fill ? Doc::hard_line_measured_past() : Doc::hard_line(), Doc::join(std::move(below)))),
+      Doc::hard_line(), close.copy());
   if (!(fill && at.display != at.indent)) return Doc::cat(std::move(prefix), std::move(indented));
   Doc hanging = Doc::cat(std::move(open), Doc::hang(Doc::join(std::move(hung))), std::move(close));
   return Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented)));

@@ -116,6 +116,9 @@ class Writer {
   void read_as(std::string_view reading) {
     if (readings) readings->emplace_back(reading);
   }
+  // The lists laid out so far that keep their entries one per line as
+  // written: a list one of whose entries holds one breaks around it.
+  uint64_t kept_lists = 0;
   // The ranges of items printed as written because no layout keeps them
   // within the width: seldom any.
   std::span<const vemra_syntax::tree::TextRange> kept;

@@ -11,9 +11,8 @@ std::span<const Case> expressions() {
       {"entries that begin with a comment naming them stay one per line",
        "module m;\n  initial begin\n    x = $dist_normal(\n      /* seed */ seed_value_for_this_run,\n"
        "      /* mean */ int'(mean_of_values),\n      /* sd */ standard_deviation\n    );\n  end\nendmodule\n",
-       "module m;\n  initial begin\n    x = $dist_normal(/* seed */ seed_value_for_this_run,\n"
-       "                     /* mean */ int'(mean_of_values),\n                     /* sd */ standard_deviation);\n"
-       "  end\nendmodule\n"},
+       "module m;\n  initial begin\n    x = $dist_normal(\n      /* seed */ seed_value_for_this_run,\n"
+       "      /* mean */ int'(mean_of_values),\n      /* sd */ standard_deviation\n    );\n  end\nendmodule\n"},
       {"a chain that fits", "function f; return a  +  b+c; endfunction\n",
        "function f;\n  return a + b + c;\nendfunction\n"},
       {"too long: a break after every operator, under the first operand",
@@ -155,8 +154,28 @@ std::span<const Case> expressions() {
        "function f;\n  $fatal(1, $sformatf(/*c*/ \"a rather long message %d\\n\\\n      second line\", i, j));\n"
        "endfunction\n",
        "function f;\n  $fatal(\n    1,\n    $sformatf(\n      /*c*/ \"a rather long message %d\\n\\\n"
-       "      second line\", i, j\n    )\n  );\nendfunction\n",
+       "      second line\",\n      i, j\n    )\n  );\nendfunction\n",
        {40}},
+      // An entry never starts on the line where a broken entry ends.
+      {"entries one per line, one of them broken, stay one per line",
+       "module m;\n  assign y = {a == 1 & b,\n              a == 7 &\n              (ccccccccccccccccccccc |\n"
+       "               ddddddddddddddddddddd |\n               eeeeeeeeeeeeeeeeeeeee),\n              a == 8 & b};\n"
+       "endmodule\n",
+       nullptr},
+      {"filled, the entry after a broken one starts a line of its own",
+       "module m;\n  assign y = {b, a == 7 & (cccccccccccc |\n                           dddddddddddd |\n"
+       "                           eeeeeeeeeeee), a == 8 & b};\nendmodule\n",
+       "module m;\n  assign y = {b, a == 7 &\n                 (cccccccccccc |\n"
+       "                  dddddddddddd |\n                  eeeeeeeeeeee),\n"
+       "              a == 8 & b};\nendmodule\n"},
+      {"so does the entry after text that spans lines as written; an argument left out stays after its comma",
+       "function f;\n  $display(\"one \\\ntwo\", a, b);\n  `M(first, line_one\n  line_two, , last)\nendfunction\n",
+       "function f;\n  $display(\"one \\\ntwo\",\n           a, b);\n  `M(first, line_one\n  line_two, ,\n     last)\n"
+       "endfunction\n"},
+      {"an entry holding a list kept one entry per line starts a line too, as it would broken for want of room",
+       "module m;\n  assign z = f(first, {x_entry,\n                       y_entry}, last);\nendmodule\n",
+       "module m;\n  assign z = f(first,\n               {x_entry,\n                y_entry},\n               last);\n"
+       "endmodule\n"},
       {"an entry after a comment that starts its line is measured from there",
        "module m;\n  always_comb a = {\n    pkg::ATOMIC_LOAD, /*c*/pkg::BIG_END, pkg::UMAX_VALUE\n  };\nendmodule\n",
        "module m;\n  always_comb a = {pkg::ATOMIC_LOAD,\n                   /*c*/ pkg::BIG_END,\n"

@@ -169,15 +169,13 @@ std::span<const Case> kept() {
       // Spacing inside a macro argument is printed as written: it lines
       // nothing up, even where a hung argument brings it to the first line.
       {"a call after a hung call is no row of a table",
-       "class c;\n  function void f();\n    `RAND_WITH(rsp,\n      (cmd == A)  -> n ==  256;\n"
-       "      (cmd == BB) -> n == 1024;)\n    `down(x, y);\n  endfunction\nendclass\n",
        "class c;\n  function void f();\n    `RAND_WITH(rsp, (cmd == A)  -> n ==  256;\n"
-       "                    (cmd == BB) -> n == 1024;)\n    `down(x, y);\n  endfunction\nendclass\n"},
-      {"likewise a call without its semicolon",
+       "                    (cmd == BB) -> n == 1024;)\n    `down(x, y);\n  endfunction\nendclass\n",
+       nullptr},
+      {"likewise a call broken after its first argument, without its semicolon",
        "module m;\n  initial begin\n    `CHK(a,\n      a.x  == 1;\n      a.yy == 2;)\n    `info(b, c)\n  "
        "end\nendmodule\n",
-       "module m;\n  initial begin\n    `CHK(a, a.x  == 1;\n            a.yy == 2;)\n    `info(b, c)\n  "
-       "end\nendmodule\n"},
+       nullptr},
       {"calls of several macros the author lined up are kept as written, the blank before ( included",
        "class c;\n  `uvm_object_utils_begin(c)\n    `uvm_field_enum(op_req_e, req_op, UVM_DEFAULT)\n"
        "    `uvm_field_int (addr,             UVM_DEFAULT)\n    `uvm_field_int (data,             UVM_DEFAULT)\n"
@@ -325,8 +323,13 @@ std::span<const Case> kept() {
        "  assign yyyy = 1;    // two\nendmodule\n",
        {48}},
       {"a row that fits only with its trailing comment past the width is not broken for it",
-       "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
+       "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa, b); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
        "module m;\n  assign x = f(aaaaaaaaaaaaaaaaaaaaaa, b); // one\n  assign yyyyyyyyyy = 1; // two\nendmodule\n",
+       {48}},
+      {"where its author broke it so that the comment fits, it stays broken",
+       "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
+       "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
+       "  assign yyyyyyyyyy = 1;    // two\nendmodule\n",
        {48}},
       // Sub-tables the author kept apart stay apart.
       {"two sub-tables of one port list keep their columns",
@@ -386,6 +389,16 @@ std::span<const Case> kept() {
        "module m;\nassign s = {a,\n b,\n c};\ninitial $display(\"%d\", a,\n  b);\nendmodule\n",
        "module m;\n  assign s = {a,\n              b,\n              c};\n  initial $display(\"%d\", a, "
        "b);\nendmodule\n"},
+      {"long entries one per line stay so, below the brace or hanging under the first as written",
+       "module m;\n  assign aon_enabled = {\n    aon_pin_out_ctl_i.pwrb_out.q,\n    aon_pin_out_ctl_i.key0_out.q,\n"
+       "    aon_pin_out_ctl_i.key1_out.q\n  };\n  assign s = {aon_pin_out_ctl_i.pwrb_out.q,\n"
+       "              aon_pin_out_ctl_i.key0_out.q};\nendmodule\n",
+       "module m;\n  assign aon_enabled = {\n    aon_pin_out_ctl_i.pwrb_out.q,\n    aon_pin_out_ctl_i.key0_out.q,\n"
+       "    aon_pin_out_ctl_i.key1_out.q\n  };\n  assign s           = {aon_pin_out_ctl_i.pwrb_out.q,\n"
+       "                        aon_pin_out_ctl_i.key0_out.q};\nendmodule\n"},
+      {"comma first with a comment before the first entry: no line of blanks",
+       "module m;\n  wire [3:0] v = {\n    // reserved first\n     a // A\n    ,b // B\n  };\nendmodule\n",
+       "module m;\n  wire [3:0] v = {\n    // reserved first\n      a // A\n    , b // B\n  };\nendmodule\n"},
       {"a pattern one item per line", "module m;\nassign s = '{a: 1,\nb: 2};\nendmodule\n",
        "module m;\n  assign s = '{\n    a: 1,\n    b: 2\n  };\nendmodule\n"},
       {"one entry per line only because none fits beside another is filled",

@@ -44,6 +44,26 @@ std::span<const Case> preprocessor() {
        "      \"Addr: %0h, original data: %0h, error_mask: %0h, backdoor inject data: %0h\",\n"
        "      addr, rw_data, err_mask, rw_data ^ err_mask),\n      UVM_HIGH\n    )\n  endfunction\nendclass\n",
        {80}},
+      // Arguments written one per line keep the author's breaks: under the
+      // first, or one level in with the closing parenthesis as written;
+      // below the parenthesis only where those lines do not fit.
+      {"arguments broken after the first keep their breaks",
+       "class c;\n  function void f();\n    `DV_CHECK_FATAL(paths.size() > 0,\n"
+       "                    $sformatf(\"No backdoor defined for %0s path's %0s\",\n"
+       "                              csr.get_full_name(), kind.name),\n                    $sformatf(\"%m\"))\n"
+       "    `DV_CHECK_RANDOMIZE_WITH_FATAL(this,\n        mode == Fast;\n        count inside {[1:4]};\n    )\n"
+       "    `DV_CHECK_RANDOMIZE_WITH_FATAL(this,\n        mode == Fast;)\n  endfunction\nendclass\n",
+       "class c;\n  function void f();\n    `DV_CHECK_FATAL(paths.size() > 0,\n"
+       "                    $sformatf(\"No backdoor defined for %0s path's %0s\",\n"
+       "                              csr.get_full_name(), kind.name),\n                    $sformatf(\"%m\"))\n"
+       "    `DV_CHECK_RANDOMIZE_WITH_FATAL(this,\n      mode == Fast;\n      count inside {[1:4]};\n    )\n"
+       "    `DV_CHECK_RANDOMIZE_WITH_FATAL(this,\n      mode == Fast;)\n  endfunction\nendclass\n"},
+      {"arguments kept broken that do not fit as written go below the parenthesis",
+       "module m;\n  initial begin\n    `CHECK_LONG_MACRO_NAME(first_argument_name,\n"
+       "      second_argument == expected)\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    `CHECK_LONG_MACRO_NAME(\n      first_argument_name,\n"
+       "      second_argument == expected\n    )\n  end\nendmodule\n",
+       {40}},
       {"arguments the author started after ( and wrote over several lines keep their breaks",
        "class c;\n  task t();\n    `DV_SPINWAIT_EXIT(\n      forever begin\n        x = 1;\n      end,\n"
        "      wait(cfg.under_reset);)\n    `DV_SPINWAIT_EXIT(\n        forever begin\n          y = 1;\n        end,\n"
