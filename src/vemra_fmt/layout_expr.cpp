@@ -522,7 +522,16 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     columns.back() = at ? at->display : LONG;
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
+  // Each entry after the first starts a line, or its comma does: a line
+  // break inside a comment between them does not count.
   bool one_per_line = !flat && written_one_per_line(text, elements);
+  for (size_t i = 1; i < elements.size() && one_per_line; ++i) {
+    std::optional<SyntaxNode> n = elements[i].as_node();
+    std::optional<SyntaxToken> f = n ? first_significant(*n) : std::nullopt;
+    if (!f) continue;
+    std::optional<SyntaxToken> comma = elements[i - 1].as_token();
+    one_per_line = written::starts_line(*f) || (comma && written::starts_line(*comma));
+  }
   // Written one per line, the entries stay so whatever their length, in
   // the author's form: below the opening bracket, after it, or comma first.
   const bool opening = one_per_line && fill && first && first->display != first->indent;
@@ -539,12 +548,17 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     // Below the opening bracket, a filled list would have measured its
     // first entry on the bracket's line.
     Doc below = fill ? Doc::hard_line_measured_past() : Doc::hard_line();
-    if (!opening) {
-      // One level in, the closing bracket on a line of its own.
+    // The closing bracket where it was written: on a line of its own, or
+    // glued to the last entry.
+    std::optional<SyntaxToken> end = elements.back().as_token();
+    if (!end) end = last_significant(*elements.back().as_node());
+    if (end) end = end->next_token();
+    while (end && !significant(end->kind())) end = end->next_token();
+    const bool alone = end && written::starts_line(*end);
+    if (!opening)
       return Doc::cat(std::move(prefix), std::move(open),
-                      Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))), Doc::hard_line(),
-                      std::move(close));
-    }
+                      Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))),
+                      alone || !fill ? Doc::hard_line() : Doc(), std::move(close));
     // The first entry on the opening line. The later ones under it, as
     // filling would put them, but the arguments of a macro, text the
     // layout does not read (statements, constraints), one level in where
@@ -564,11 +578,6 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     if (under) {
       as_written = Doc::cat(open.copy(), Doc::hang(Doc::join(std::move(copies))), close.copy());
     } else {
-      std::optional<SyntaxToken> end = elements.back().as_token();
-      if (!end) end = last_significant(*elements.back().as_node());
-      if (end) end = end->next_token();
-      while (end && !significant(end->kind())) end = end->next_token();
-      const bool alone = end && written::starts_line(*end);
       Doc head = std::move(copies.front());
       as_written = Doc::cat(open.copy(), std::move(head), Doc::indent(Doc::join(std::span(copies).subspan(1))),
                             alone ? Doc::hard_line() : Doc(), close.copy());
