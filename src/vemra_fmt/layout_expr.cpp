@@ -401,15 +401,26 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     lined = l.shared && l.wide && !holds_comment(node);
   }
   if (steps.size() >= 2) read_as(broken ? lined ? "conditional broken lined" : "conditional broken" : "conditional");
-  // A conditional its author broke before `?` and before `:` keeps those
-  // breaks, its branches under its condition.
-  if (!flat && steps.size() == 1 && written::first_on_line(steps[0].question) &&
-      written::first_on_line(steps[0].colon) && !holds_comment(node)) {
-    read_as("conditional broken before");
-    const Step& s = steps[0];
-    return Doc::group(Doc::hang(Doc::cat(Doc::whole_group(this->node(s.condition)), Doc::hard_line(), token(s.question),
-                                         Doc::space(), this->node(s.then_value), Doc::hard_line(), token(s.colon),
-                                         Doc::space(), this->node(last))));
+  // Where the author broke the line before or after a `?`, or before a `:`,
+  // a conditional that does not fit on one line breaks there, its lines
+  // under its first condition; a line that still does not fit breaks
+  // further as the rules say.
+  bool as_written = false;
+  if (!flat && !lined)
+    for (const Step& s : steps)
+      as_written = as_written || written::starts_line(s.question) || written::ends_line(s.question) ||
+                   written::starts_line(s.colon);
+  if (as_written) read_as("conditional broken as written");
+  // Written on a line of its own after an assignment's operator, a
+  // conditional is measured whole: where it does not fit after the
+  // operator, it moves to a line of its own again rather than hang far
+  // right of it.
+  bool own_line = false;
+  if (const std::optional<SyntaxToken> start = first_significant(steps[0].condition);
+      !flat && start && written::starts_line(*start)) {
+    std::optional<SyntaxToken> op = start->prev_token();
+    while (op && !significant(op->kind())) op = op->prev_token();
+    own_line = op && vemra_syntax::facts::is_statement_assignment_operator(op->kind());
   }
   // In a lined-up chain, the colons its author lined up too stay in a
   // column, and a last alternative the author put under the values stays
@@ -423,7 +434,17 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     colons = l.shared && l.wide;
   }
 
-  std::vector<Doc> docs;
+  // Laid out as written, the lines between the author's breaks are groups
+  // of their own: one that does not fit breaks after its colons, as the
+  // rules break a chain.
+  std::vector<Doc> docs, lines_between;
+  auto author_break = [&](bool breaks) {
+    if (!as_written) return docs.push_back(Doc::space());
+    if (!breaks) return docs.push_back(Doc::space());
+    lines_between.push_back(Doc::group(Doc::join(std::move(docs))));
+    lines_between.push_back(Doc::line());
+    docs.clear();
+  };
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     if (i) add(docs, comments.take(comments.before(s.owner)));
@@ -433,27 +454,48 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     // break inside.
     docs.push_back(Doc::whole_group(this->node(s.condition)));
     if (lined) docs.push_back(Doc::cell_mark(0));
-    docs.push_back(Doc::space());
+    author_break(written::starts_line(s.question));
     docs.push_back(token(s.question));
-    docs.push_back(Doc::space());
+    author_break(written::ends_line(s.question));
     if (lined && last_under) docs.push_back(Doc::cell_mark(1));
     docs.push_back(this->node(s.then_value));
     if (colons) docs.push_back(Doc::cell_mark(2));
-    docs.push_back(Doc::space());
+    author_break(written::starts_line(s.colon));
     docs.push_back(token(s.colon));
-    docs.push_back(separator());
+    // A colon that starts a line, after a comment or where its author put
+    // it, keeps what follows it: alone, it would make a line of its own.
+    // Laid out as written, a chain breaks after all its colons or none, as
+    // the rules break it, and a second pass reads it broken alike.
+    if (written::after_comment_line(s.colon) || (as_written && written::starts_line(s.colon)))
+      docs.push_back(Doc::space());
+    else if (broken || !as_written) docs.push_back(separator());
+    else if (steps.size() >= 2 || written::ends_line(s.colon)) author_break(true);
+    else docs.push_back(Doc::line());
   }
   // In a table at the values' column; else a space right of the
-  // conditions, where it reads as indented past them again.
-  if (last_under) {
+  // conditions, where it reads as indented past them again. Either goes
+  // after the comments on lines of their own above it, which would be left
+  // a line of blanks.
+  if (last_under && !as_written) {
+    add(docs, comments.take(comments.before(last)));
     if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
     docs.push_back(Doc::text(" "));
     if (lined) docs.push_back(Doc::cell_mark(1));
+    docs.push_back(layout(last));
+    add(docs, comments.take(comments.after(last)));
+  } else {
+    docs.push_back(this->node(last));
   }
-  docs.push_back(this->node(last));
   for (size_t i = steps.size(); i-- > 1;) add(docs, comments.take(comments.after(steps[i].owner)));
+  if (as_written) {
+    lines_between.push_back(Doc::group(Doc::join(std::move(docs))));
+    Doc all = Doc::hang(Doc::join(std::move(lines_between)));
+    if (own_line) return Doc::whole_group(std::move(all));
+    return Doc::group_with_comments(std::move(all));
+  }
   if (flat) return Doc::join(std::move(docs));
   if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
+  if (own_line) return Doc::whole_group(Doc::hang(Doc::join(std::move(docs))));
   return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 

@@ -64,6 +64,37 @@ std::span<const Case> expressions() {
        "module m;\nassign y = (sel_a == sel_b) ? first : second;\nendmodule\n",
        "module m;\n  assign y =\n      (sel_a == sel_b) ? first :\n      second;\nendmodule\n",
        {34}},
+      // A conditional that does not fit breaks where its author broke it
+      // around `?` and `:`, its lines under its first condition.
+      {"broken after ?, kept so",
+       "module m;\n  assign load = (reg_w_idx < RegNumBytes) ?\n"
+       "      (reg_load_i[reg_w_idx] && !AxiReadOnly[reg_w_idx]) : 1'b0;\nendmodule\n",
+       "module m;\n  assign load = (reg_w_idx < RegNumBytes) ?\n"
+       "                (reg_load_i[reg_w_idx] && !AxiReadOnly[reg_w_idx]) : 1'b0;\nendmodule\n",
+       {80}},
+      {"a line that still does not fit breaks after its colon, as the rules break it",
+       "module m;\n  assign load = (reg_w_idx < RegNumBytes) ?\n"
+       "      (reg_load_i[reg_w_idx] && !AxiReadOnly[reg_w_idx]) : 1'b0;\nendmodule\n",
+       "module m;\n  assign load = (reg_w_idx < RegNumBytes) ?\n"
+       "                (reg_load_i[reg_w_idx] && !AxiReadOnly[reg_w_idx]) :\n                1'b0;\nendmodule\n",
+       {70}},
+      {"nested and holding comments, broken before ? and :, with no colon alone on a line",
+       "module m;\n  localparam N = (C == A || C == B)\n                 ? P\n                 : (C == D\n"
+       "                    ? ((P + 1) / 2) // first half\n                    : 0); // none otherwise\nendmodule\n",
+       nullptr},
+      {"a colon a comment puts at the start of a line keeps its value",
+       "function f; return sel ? first_value // why\n : second_value; endfunction\n",
+       "function f;\n  return sel ? first_value // why\n         : second_value;\nendfunction\n",
+       {30}},
+      {"a chain with a comment above its last alternative: no line of blanks",
+       "module m;\n  assign rdata_o =\n    (!en_i)    ? fifo_rdata_i                       :\n"
+       "    (sel == SelOPad && (size_i == SHA2_384))\n               ? '{data: o_pad_512[31:0], mask: '1} :\n"
+       "    // Well-defined default case.\n               fifo_rdata_i;\n\n  assign b = (!en_i) ? x :\n"
+       "             (sel) ? y :\n             // default\n              z;\nendmodule\n",
+       "module m;\n  assign rdata_o =\n      (!en_i) ? fifo_rdata_i :\n      (sel == SelOPad && (size_i == SHA2_384))\n"
+       "      ? '{data: o_pad_512[31:0], mask: '1} :\n      // Well-defined default case.\n      fifo_rdata_i;\n\n  "
+       "assign b = (!en_i) ? x :\n             (sel) ? y :\n"
+       "             // default\n              z;\nendmodule\n"},
       {"a conditional as the then-value is laid out alone", "function f; return a ? b?c:d : e; endfunction\n",
        "function f;\n  return a ? b ? c : d : e;\nendfunction\n"},
       {"a call that fits, glued to its parenthesis", "function f; return foo ( a,b , c ); endfunction\n",

@@ -80,9 +80,12 @@ std::span<const Case> kept() {
       {"operators lined up only by padding inside their operands read as the operands print: not lined up",
        "module m;\nassign g = a   == b &&\n           ccc == d &&\n           e   == f;\nendmodule\n",
        "module m;\n  assign g = a == b && ccc == d && e == f;\nendmodule\n"},
-      {"a conditional broken before ? and : keeps those breaks",
+      {"a conditional broken before ? and : that does not fit keeps those breaks",
        "module m;\n  assign x = tag_i\n      ? a & b & c\n      : d & e & f;\nendmodule\n",
-       "module m;\n  assign x = tag_i\n             ? a & b & c\n             : d & e & f;\nendmodule\n"},
+       "module m;\n  assign x = tag_i\n             ? a & b & c\n             : d & e & f;\nendmodule\n",
+       {30}},
+      {"one that fits is joined", "module m;\n  assign x = tag_i\n      ? a & b & c\n      : d & e & f;\nendmodule\n",
+       "module m;\n  assign x = tag_i ? a & b & c : d & e & f;\nendmodule\n"},
       {"a chain's colons and its last alternative under the values stay where the author lined them up",
        "module m;\n  assign fetch_addr_d = branch_i ? branch_addr_q :\n                        stall_i  ? fetch_addr_q "
        " :\n"
