@@ -57,26 +57,6 @@ Doc argument_cell(size_t k, uint16_t macro) {
   return Doc::cell_mark(doc::Mark::cell(static_cast<uint16_t>(column::ARGUMENTS + k), macro));
 }
 
-// Whether the author broke the line right after the `(` of the argument
-// list `c` and wrote an argument over several lines (a block of statements
-// passed to a macro): the arguments then keep the author's breaks, one
-// level in, rather than hang far right of the macro's name.
-bool broken_after_open(const Children& c) {
-  if (c.size() < 3) return false;
-  std::optional<SyntaxToken> first;
-  for (size_t i = 1; i + 1 < c.size() && !first; ++i)
-    if (c[i].is_node()) first = first_significant(*c[i].as_node());
-  if (!first || !written::first_on_line(*first)) return false;
-  for (size_t i = 1; i + 1 < c.size(); ++i) {
-    if (!c[i].is_node()) continue;
-    const std::optional<SyntaxToken> a = first_significant(*c[i].as_node()), b = last_significant(*c[i].as_node());
-    if (!a || !b) continue;
-    for (std::optional<SyntaxToken> t = a; t && *t != *b; t = t->next_token())
-      if (t->kind() == K::WHITESPACE && t->text().find('\n') != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 // Where the entry whose first token is `t` starts as written: at the first
 // of the comments before it on its line, if any.
 SyntaxToken written_start(const SyntaxToken& t) {
@@ -693,24 +673,7 @@ Doc Writer::arguments(Doc prefix, const SyntaxNode& list, std::optional<uint16_t
   Children c = significant_children(list);
   Doc open = Doc::cat(comments.take(comments.before(list)), element(c.front()));
   Doc close = Doc::cat(element(c.back()), comments.take(comments.after(list)));
-  if (list.kind() == K::MACRO_ARG_LIST && broken_after_open(c))
-    return Doc::cat(std::move(prefix), std::move(open),
-                    Doc::indent(Doc::cat(Doc::hard_line(), as_broken(slice(c, 1, c.size() - 1)))),
-                    written::first_on_line(*c.back().as_token()) ? Doc::hard_line() : Doc(), std::move(close));
   return bracketed(std::move(prefix), std::move(open), slice(c, 1, c.size() - 1), std::move(close), true, cells);
-}
-
-Doc Writer::as_broken(Elements elements) {
-  std::vector<Doc> docs;
-  docs.reserve(2 * elements.size());
-  for (const SyntaxElement& e : elements) {
-    if (e.is_node() && !docs.empty()) {
-      std::optional<SyntaxToken> first = first_significant(*e.as_node());
-      docs.push_back(first && written::first_on_line(*first) ? Doc::hard_line() : Doc::space());
-    }
-    docs.push_back(element(e));
-  }
-  return Doc::join(std::move(docs));
 }
 
 Doc Writer::call_expr(const SyntaxNode& node) {

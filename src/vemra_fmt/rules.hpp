@@ -323,9 +323,6 @@ class Writer {
   // An ARG_LIST or MACRO_ARG_LIST after `prefix`, filled, with the list's
   // own comments. The caller has checked its shape.
   Doc arguments(Doc prefix, const SyntaxNode& list, std::optional<uint16_t> cells = std::nullopt);
-  // Entries and commas with a line break where the author broke the line
-  // before an entry, a space elsewhere.
-  Doc as_broken(Elements elements);
   Doc call_expr(const SyntaxNode& node);
   Doc arg(const SyntaxNode& node);
   Doc concat_expr(const SyntaxNode& node);
