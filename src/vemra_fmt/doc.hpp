@@ -213,6 +213,10 @@ static_assert(sizeof(TableReading) == 2, "a table's reading fits its document's 
 inline constexpr uint8_t WHOLE = 1;
 // The flag of a Group made by `Doc::group_with_comments`.
 inline constexpr uint8_t WITH_COMMENTS = 2;
+// The flag of a Group made by `Doc::one_line_group`.
+inline constexpr uint8_t ONE_LINE = 4;
+// The flag of a Prefer made by `Doc::prefer_first_line`.
+inline constexpr uint8_t FIRST_LINE = 1;
 // The flag of a Text made by `Doc::ends_item`.
 inline constexpr uint8_t ENDS_ITEM = 1;
 // The flag of a HardLine made by `Doc::hard_line_measured_past`.
@@ -305,6 +309,10 @@ class Doc {
   // breaks for a comment. For a break its author made, which joining would
   // push a comment past the width.
   static Doc group_with_comments(Doc d) { return group(std::move(d)).with_flags(WITH_COMMENTS); }
+  // A Group that the trial print of a Prefer's first alternative must print
+  // flat: where it would break, that alternative does not fit. Printed for
+  // real, a Group.
+  static Doc one_line_group(Doc d) { return group(std::move(d)).with_flags(ONE_LINE); }
   // A comment that trails the end of an item (a declaration, a statement,
   // an entry of a list), as opposed to one inside an expression: a group
   // that fits but for it stays flat, as no code breaks for its trailing
@@ -317,6 +325,12 @@ class Doc {
   static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
   static Doc hang(Doc d) { return boxed(Kind::Hang, std::move(d)); }
   static Doc prefer(Doc first, Doc second);
+  // A Prefer whose first alternative is taken when its trial print fits up
+  // to its first line break (where its later lines may go, they went in the
+  // second alternative too).
+  static Doc prefer_first_line(Doc first, Doc second) {
+    return prefer(std::move(first), std::move(second)).with_flags(FIRST_LINE);
+  }
   // Alternating contents and separators, starting with a content.
   static Doc fill(std::vector<Doc> elements);
   // A table that lines up as its reading says.
@@ -428,8 +442,8 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint16_t flags_ = 0;   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS or none; Text: ENDS_ITEM or none;
-                         // HardLine: MEASURED_PAST or none
+  uint16_t flags_ = 0;  // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none; Text: ENDS_ITEM or
+                        // none; Prefer: FIRST_LINE or none; HardLine: MEASURED_PAST or none
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters

@@ -119,7 +119,15 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
     return Doc::cat(Doc::group_with_comments(Doc::cat(
                         std::move(header), Doc::indent(Doc::cat(Doc::line(), std::move(lead), std::move(laid_out))))),
                     std::move(after));
-  return Doc::cat(std::move(header), Doc::space(), Doc::indent(std::move(lead)), std::move(laid_out), std::move(after));
+  if (header.empty())
+    return Doc::cat(Doc::space(), Doc::indent(std::move(lead)), std::move(laid_out), std::move(after));
+  // One that spans lines stays on the header's line where the header prints
+  // on one line; where the header breaks, it starts a line of its own one
+  // level in, not on the header's last line.
+  Doc glued = Doc::cat(Doc::one_line_group(header.copy()), Doc::space(), Doc::indent(lead.copy()), laid_out.copy());
+  Doc below =
+      Doc::cat(std::move(header), Doc::indent(Doc::cat(Doc::hard_line(), std::move(lead), std::move(laid_out))));
+  return Doc::cat(Doc::prefer_first_line(std::move(glued), std::move(below)), std::move(after));
 }
 
 Doc Writer::after_operator(const SyntaxElement& value) {
@@ -245,7 +253,8 @@ Doc Writer::loop(const SyntaxNode& node) {
   Doc tail;
   if (c.size() == 3 && c[0].is_token() && node_of(c[1], K::FOREACH_HEADER, K::PAREN_EXPR) && c[2].is_node()) {
     Doc header = header_end(c[1], tail);
-    return Doc::cat(token(*c[0].as_token()), Doc::space(), std::move(header), body(*c[2].as_node(), std::move(tail)));
+    return body_after(Doc::cat(token(*c[0].as_token()), Doc::space(), std::move(header)), *c[2].as_node(),
+                      std::move(tail));
   }
   if (node.kind() == K::FOREVER_STMT && c.size() == 2 && c[0].is_token() && c[1].is_node()) {
     Doc keyword = header_end(c[0], tail);

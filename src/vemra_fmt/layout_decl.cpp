@@ -218,7 +218,7 @@ Doc Writer::procedural_block(const SyntaxNode& node) {
   if (c.size() != 2 || !c[0].is_token() || !c[1].is_node()) return verbatim(node);
   Doc tail;
   Doc keyword = header_end(c[0], tail);
-  return Doc::cat(std::move(keyword), body(*c[1].as_node(), std::move(tail)));
+  return body_after(std::move(keyword), *c[1].as_node(), std::move(tail));
 }
 
 Doc Writer::block(const SyntaxNode& node) {

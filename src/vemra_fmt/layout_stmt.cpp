@@ -6,6 +6,7 @@
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_fmt/written.hpp"
 
 namespace vemra_fmt::rules {
@@ -223,7 +224,13 @@ Doc Writer::timing_stmt(const SyntaxNode& node) {
   } else {
     docs.push_back(element(c[control]));
   }
-  for (const SyntaxElement& e : rest) docs.push_back(e.is_node() ? body(*e.as_node(), std::move(tail)) : element(e));
+  if (!rest.empty() && rest[0].is_node()) {
+    Doc header = Doc::join(std::move(docs));
+    Doc out = body_after(std::move(header), *rest[0].as_node(), std::move(tail));
+    if (rest.size() == 2) out = Doc::cat(std::move(out), element(rest[1]));
+    return out;
+  }
+  for (const SyntaxElement& e : rest) docs.push_back(element(e));
   return Doc::join(std::move(docs));
 }
 
@@ -234,7 +241,7 @@ Doc Writer::wait_stmt(const SyntaxNode& node) {
   if (is_node(c[1], K::PAREN_EXPR) && c[2].is_node()) {
     Doc tail;
     Doc condition = header_end(c[1], tail);
-    return Doc::cat(element(c[0]), Doc::space(), std::move(condition), body(*c[2].as_node(), std::move(tail)));
+    return body_after(Doc::cat(element(c[0]), Doc::space(), std::move(condition)), *c[2].as_node(), std::move(tail));
   }
   return verbatim(node);
 }
@@ -327,11 +334,13 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
     // action on the next, that break stays where every line then fits, the
     // header whole where it fits alone: the assertion joins onto one line
     // only where it fits whole, else the action starts the next line one
-    // level in. Where the header's line leaves no room for `else`, the
-    // layout's own breaks apply. In a run of assertions, whose `else` lines
+    // level in. Where the header's line leaves no room for `else`, or did
+    // not fit as written (its author's breaks cannot keep every line within
+    // the width), the layout's own breaks apply. In a run of assertions, whose `else` lines
     // up where the action follows it, the action stays on the next line:
     // its `else` ends a line, with nothing to line up.
-    const bool kept = !written::starts_line(*else_kw) && written::ends_line(*else_kw);
+    const bool kept = !written::starts_line(*else_kw) && written::ends_line(*else_kw) &&
+                      !width::line_past(text, else_kw->range().start, width);
     auto as_broken = [&] {
       Doc gap = !else_tail.empty() ? Doc::cat(else_tail.copy(), Doc::space())
                 : else_cell        ? Doc::hard_line()
@@ -348,15 +357,15 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
                    Doc::indent(Doc::cat(std::move(gap), comments.take(comments.before(*fail)), laid_out.copy())));
       return Doc::cat(Doc::group_with_comments(std::move(joined)), comments.take(comments.after(*fail), true, true));
     };
-    Doc first = kept ? as_broken() : Doc(), last = kept ? as_broken() : Doc();
+    Doc first = kept ? as_broken() : Doc();
     if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.
     Doc below = Doc::group(Doc::cat(std::move(header), std::move(pass_doc),
                                     Doc::indent(Doc::cat(Doc::line(), std::move(else_doc),
                                                          body(*fail, std::move(else_tail), std::move(laid_out))))));
-    // Where neither fits, the author's break.
-    if (kept) return Doc::prefer(std::move(first), Doc::prefer(std::move(below), std::move(last)));
+    // Where the header breaks, `else` starts a line below it.
+    if (kept) return Doc::prefer(std::move(first), std::move(below));
     return below;
   }
   if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));

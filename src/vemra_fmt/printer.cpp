@@ -148,7 +148,8 @@ class Printer {
   // With `deep_fails`, a line hung past half the width fails it too.
   // With `comment_at`, also where the comment trailing that line starts
   // (NOWHERE when the print failed before it).
-  bool fits_broken(const Command& c, const Doc& d, bool deep_fails = true, uint64_t* comment_at = nullptr);
+  bool fits_broken(const Command& c, const Doc& d, bool deep_fails = true, uint64_t* comment_at = nullptr,
+                   bool first_line = false);
   // Whether the later lines of `v` that move with its first token, and fit
   // the width where they were written, fit it when it starts at `column`.
   bool moved_lines_fit(const Verbatim& v, int64_t column) const;
@@ -231,7 +232,11 @@ class Printer {
   // layouts, not for whether a group breaks.
   bool deep_fails_ = true;
   bool failed() const { return overflow_ || (deep_fails_ && hung_deep_); }
-  bool comment_ = false;  // the last text written is a line comment
+  // A trial that judges its first line alone ends at its first line break.
+  bool first_line_only_ = false;
+  bool first_line_done_ = false;
+  bool first_line_failed_ = false;  // as it stood at the end of the first line
+  bool comment_ = false;            // the last text written is a line comment
   // Trailing line comments take no room in the fits test: how a layout
   // would fit but for them.
   bool free_comments_ = false;
@@ -267,6 +272,10 @@ void Printer::flush() {
         }
       }
       line_state_ = st;
+      if (first_line_only_ && !first_line_done_) {
+        first_line_done_ = true;
+        first_line_failed_ = failed();
+      }
       if (st != PLAIN && pending_.indent > options_.width / 2) hung_deep_ = true;
       spaces(pending_.indent);
       column_ = line_indent_ = pending_.indent;
@@ -279,8 +288,9 @@ void Printer::flush() {
 void Printer::run(size_t base) {
   std::vector<Command>& stack = sh_.stack;
   while (stack.size() > base) {
-    // A trial that overflowed has failed; nothing it would print matters.
-    if (trial_ && failed()) {
+    // A trial that overflowed has failed, or that judges its first line
+    // alone is done: nothing it would print matters.
+    if (trial_ && (failed() || first_line_done_)) {
       stack.resize(base);
       return;
     }
@@ -331,6 +341,7 @@ void Printer::step(const Command& c, const Doc& d) {
       // no code breaks for a comment.
       uint64_t flat_at = NOWHERE;
       if (!flat && d.flags_ != doc::WITH_COMMENTS && fits_without_comments(child, flat_at)) flat = true;
+      if (!flat && trial_ && d.flags_ == doc::ONE_LINE) overflow_ = true;
       push(c, *child, flat ? Mode::Flat : Mode::Break);
       break;
     }
@@ -635,20 +646,22 @@ void Printer::prefer(const Command& c, const Doc& d) {
   const Doc& second = d.p_.child[1];
   if (c.mode == Mode::Flat) return push(c, first, Mode::Flat);
   if (trial_) return push(c, second, Mode::Break);
-  const bool fits = fits_broken(c, first);
+  const bool fits = fits_broken(c, first, true, nullptr, d.flags_ == doc::FIRST_LINE);
   push(c, fits ? first : second, Mode::Break);
 }
 
-bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint64_t* comment_at) {
+bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint64_t* comment_at, bool first_line) {
   Printer t(options_, sh_, nullptr);
   t.deep_fails_ = deep_fails;
+  t.first_line_only_ = first_line;
   t.column_ = pending_.kind == PK::Breaks ? pending_.indent : column_ + space_ahead();
   t.line_indent_ = line_indent_;
   const size_t base = sh_.stack.size();
   push(c, d, Mode::Break);
   t.run(base);
   t.find_comment_ = comment_at != nullptr;
-  const bool fits = !t.failed() && t.measure(nullptr, nullptr, base, false);
+  const bool fits =
+      t.first_line_done_ ? !t.first_line_failed_ : !t.failed() && t.measure(nullptr, nullptr, base, false);
   if (comment_at) *comment_at = t.comment_at_;
   return fits;
 }

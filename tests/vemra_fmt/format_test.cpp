@@ -194,10 +194,14 @@ TEST(Format, NothingRefused) {
   const Case cases[] = {
       {"a define inside a for header", "module m;\n  initial for (i = 0; i < n; +`define S 1\n+i) ;\nendmodule\n",
        nullptr},
+      // The event control holds a define line, so it takes more than one
+      // line: the statement after it, a stray `end`, starts a line one
+      // level in.
       {"a continued define in a region the parser kept",
        "module m;\n  always @(posedge c ( negedge r) begin\n`define X(L) u_``L (.d(d), .q`L.h), \\\n"
        "      .e(e))\n  end\nendmodule\n",
-       nullptr},
+       "module m;\n  always @(posedge c ( negedge r) begin\n`define X(L) u_``L (.d(d), .q`L.h), \\\n"
+       "      .e(e))\n    end\nendmodule\n"},
       {"the same with a tab before the backslash, which the layout may change",
        "module m;\n  always @(posedge c ( negedge r) begin\n`define X(L) .q`L.h),\t\\\n  .e(e)\n  end\n"
        "endmodule\n",

@@ -34,13 +34,25 @@ std::span<const Case> statements() {
        "task t;\n  randcase\n    1: x = 1;\n  endcase\n  case (s)\n  endcase\nendtask\n"},
       {"a for header on one line", "task t; for ( int i=0 ;i<4 ; i++ ) x = i; endtask\n",
        "task t;\n  for (int i = 0; i < 4; i++) x = i;\nendtask\n"},
+      // A statement never starts on the last line of a header that breaks:
+      // one that spans lines stays on its header's line where the header
+      // prints on one line, and starts a line one level in where it breaks.
+      {"a statement spanning lines after a header that breaks",
+       "task t; for (int index = 0; index < limit; index++) if (x) begin y = 1; end endtask\n",
+       "task t;\n  for (int index = 0;\n       index < limit;\n       index++)\n    if (x) begin\n      y = 1;\n"
+       "    end\nendtask\n",
+       {36}},
+      {"and after a header on one line, whatever its later lines",
+       "module m; always_comb case (a) 0: y = 1; // a comment that passes the width\n endcase endmodule\n",
+       "module m;\n  always_comb case (a)\n    0: y = 1; // a comment that passes the width\n  endcase\nendmodule\n",
+       {36}},
       {"a for header hangs after its parenthesis",
        "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
-       "task t;\n  for (int index = 0;\n       index < limit;\n       index++) x = index;\nendtask\n",
+       "task t;\n  for (int index = 0;\n       index < limit;\n       index++)\n    x = index;\nendtask\n",
        {36}},
       {"a for header too deep to hang breaks inside, two levels in",
        "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
-       "task t;\n  for (\n      int index = 0;\n      index < limit;\n      index++\n  ) x = index;\nendtask\n",
+       "task t;\n  for (\n      int index = 0;\n      index < limit;\n      index++\n  )\n    x = index;\nendtask\n",
        {20}},
       {"empty for parts", "task t; for ( ; ; ) x = 1; for (i = 0;; i++) x = 1; endtask\n",
        "task t;\n  for (;;) x = 1;\n  for (i = 0;; i++) x = 1;\nendtask\n"},
@@ -159,11 +171,11 @@ std::span<const Case> statements() {
       {"events written one per line stay so, each or where it was written",
        "module m;\n  always @( alpha\n         or beta) x = 1;\n  always @(alpha or\n beta, // c\n gamma) y = "
        "1;\nendmodule\n",
-       "module m;\n  always @(alpha\n           or beta) x = 1;\n  always @(alpha or\n           beta, // c\n"
-       "           gamma) y = 1;\nendmodule\n"},
+       "module m;\n  always @(alpha\n           or beta)\n    x = 1;\n  always @(alpha or\n           beta, // c\n"
+       "           gamma)\n    y = 1;\nendmodule\n"},
       {"a long event list fills its lines after the parenthesis",
        "module m;\n  always @(alpha or beta or gamma or delta or epsilon) x = 1;\nendmodule\n",
-       "module m;\n  always @(alpha or beta or gamma or\n           delta or epsilon) x = 1;\nendmodule\n",
+       "module m;\n  always @(alpha or beta or gamma or\n           delta or epsilon)\n    x = 1;\nendmodule\n",
        {40}},
       {"a second semicolon stays on the line its author wrote it on, in the run of its statement",
        "task t;\nx = 1;;\nyy = 2; ;\nz = 3; /* c */ ;\nw = 4;\n;\nendtask\n",
