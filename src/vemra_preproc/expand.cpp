@@ -388,8 +388,27 @@ uint32_t Expander::region(const Walk& w, uint32_t pos) {
 SourceId Expander::made(std::string text) {
   spoil();
   // Checked at the next charge, as its bytes are charged by the caller.
-  size_ += TEXT_CHARGE;
-  return origins_.add(std::nullopt, std::move(text));
+  if (unused_.empty()) {
+    size_ += TEXT_CHARGE;
+    return origins_.add(std::nullopt, std::move(text));
+  }
+  size_ += TEXT_CHARGE - TEXT_RECORD_CHARGE;
+  const SourceId id = unused_.back();
+  unused_.pop_back();
+  origins_.refill(id, std::move(text));
+  return id;
+}
+
+void Expander::unplaced(const ExpandedToken& t) {
+  if (own(t.span.source)) return;
+  give_back(TOKEN_CHARGE);
+  const SourceId plain = origins_.buffer(t.span.source).id;
+  const uint32_t k = vemra_text::span::raw(plain);
+  if (k >= single_.size() || !single_[k]) return;
+  // Its one token is gone: nothing refers to the text any more.
+  single_[k] = 0;
+  unused_.push_back(plain);
+  give_back(TEXT_CHARGE - TEXT_RECORD_CHARGE);
 }
 
 }  // namespace vemra_preproc::expand

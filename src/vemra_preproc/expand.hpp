@@ -74,12 +74,17 @@ struct Expanded {
 // makes or includes (the text's record, view and cached tokens, beside its
 // bytes), and per diagnostic raised outside the file's own text (the record
 // with its texts, and its resolution); and one per token read inside a
-// macro body (so bodies that produce nothing still cost). The file's own
-// tokens cost nothing: a file without macros or includes never reaches the
-// limit. The limit grows with the input: a base, and more for every byte of
-// the file and of each file it includes (once per path). Past the limit the
-// expansion stops and the rest of the file is left out; the output stays far
-// inside 32-bit offsets. The charges are measured, not derived: a file
+// macro body (so bodies that produce nothing still cost). A token that
+// never reaches the output (an operand a paste joins, a token rendered into
+// a made text) gives its places back, and a text a paste made of one token
+// that a later paste joins again gives back all but its records, which the
+// next made text takes: a name pasted through nested macros costs what it
+// ends as, not every level it went through. The file's own tokens cost
+// nothing: a file without macros or includes never reaches the limit. The
+// limit grows with the input: a base, and more for every byte of the file
+// and of each file it includes (once per path). Past the limit the
+// expansion stops and the rest of the file is left out; the output stays
+// far inside 32-bit offsets. The charges are measured, not derived: a file
 // stopped at the limit, of any shape, peaks within some tens of percent of
 // the limit above what the same run takes without it.
 inline constexpr uint64_t SIZE_BASE = uint64_t{64} << 20;
@@ -88,6 +93,10 @@ inline constexpr uint64_t TOKEN_CHARGE = 64;
 inline constexpr uint64_t EXPANSION_CHARGE = 128;
 inline constexpr uint64_t TEXT_CHARGE = 256;
 inline constexpr uint64_t DIAGNOSTIC_CHARGE = 1024;
+// Of a made text's charge, what its records take (its buffer, plain view
+// and the view it is seen through): a text left unused gives back the rest,
+// and the next made text takes its records.
+inline constexpr uint64_t TEXT_RECORD_CHARGE = 64;
 // How deeply nested expansions (macro bodies, arguments, branches, included
 // files, kept lines, pasted operands) may stack up; what lies deeper is left
 // out. Leaves room for the include limit with a guard region per file.

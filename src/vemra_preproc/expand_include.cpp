@@ -86,6 +86,7 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       const auto& m = std::get<directive::Macro>(*operand);
       std::vector<ExpandedToken> made_name = aside([&] { expand_range(m.tokens, w.ctx); });
       std::string text = render(origins_, made_name);
+      for (const ExpandedToken& t : made_name) unplaced(t);
       recycle(std::move(made_name));
       std::string_view t = trimmed(text);
       if (t.size() > 1 && t.front() == '<' && t.back() == '>') {

@@ -82,6 +82,7 @@ uint32_t Expander::stringify(const Walk& w, uint32_t pos) {
     else escaped(text, here);
   });
   text += '"';
+  for (const ExpandedToken& t : inside) unplaced(t);
   recycle(std::move(inside));
 
   const uint32_t len = static_cast<uint32_t>(text.size());
@@ -115,7 +116,10 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
   // the usage the paste made is expanded with that list.
   if (in.kind(pos + 1) == K::L_PAREN && left.kind == K::TICK_IDENT) {
     std::string name(origins_.slice(left.span));
-    if (is_call(name)) return pasted_call(std::move(name), w, pos + 1);
+    if (is_call(name)) {
+      unplaced(left);
+      return pasted_call(std::move(name), w, pos + 1);
+    }
   }
   uint32_t next = w.end;
   std::vector<ExpandedToken> right = aside([&] {
@@ -135,6 +139,8 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
 
   std::string joined(origins_.slice(left.span));
   joined += origins_.slice(right.front().span);
+  unplaced(left);
+  unplaced(right.front());
   if (right.size() == 1 && !(next < w.end && in.kind(next) == K::MACRO_PASTE) && is_call(joined)) {
     recycle(std::move(right));
     return pasted_call(std::move(joined), w, next);
@@ -147,6 +153,13 @@ uint32_t Expander::paste(const Walk& w, uint32_t pos) {
   const std::vector<Token> made_tokens = vemra_syntax::lexer::Lexer(origins_.buffer(id).text()).tokenize();
   const SourceId view =
       origins_.through(Span{id, 0, 0}, w.ctx.through ? std::optional<uint32_t>(w.ctx.row) : std::nullopt).source;
+  if (made_tokens.size() == 2) {
+    // One token and the EOF: a paste that joins the token again leaves the
+    // text unused, as every level of a name pasted through nested macros.
+    const uint32_t k = vemra_text::span::raw(id);
+    if (k >= single_.size()) single_.resize(std::max<size_t>(k + 1, single_.size() * 2));
+    single_[k] = 1;
+  }
   for (const Token& t : made_tokens) {
     if (t.kind == K::EOF_) continue;
     if (t.kind == K::STAR && t.start > 0 && origins_.buffer(id).text()[t.start - 1] == '/') ++comment_openers_;
@@ -170,6 +183,7 @@ uint32_t Expander::pasted_call(std::string name, const Walk& w, uint32_t from) {
   });
   std::string text = std::move(name);
   text += render(origins_, args);
+  for (const ExpandedToken& t : args) unplaced(t);
   recycle(std::move(args));
 
   charge(text.size() * 2, w, from);

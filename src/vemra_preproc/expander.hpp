@@ -137,14 +137,20 @@ class Expander {
   void builtin(const Walk& w, const directive::Directive& d);
   uint32_t envelope(const Walk& w, uint32_t pos);
 
-  // A new text without a file, made by the engine.
+  // A new text without a file, made by the engine: in the record of a text
+  // left unused, when there is one.
   SourceId made(std::string text);
+  // A token that never reaches the output, as an operand a paste joined or
+  // a token rendered into a made text: its places are given back, and the
+  // text a paste made for it alone is left for the next made text.
+  void unplaced(const ExpandedToken& t);
   // Adds to the size of the expansion; past the limit, stops it.
   void charge(uint64_t amount, const Walk& w, uint32_t at) {
     size_ += amount;
     if (size_ > limit_) [[unlikely]]
       over(w, at);
   }
+  void give_back(uint64_t amount) { size_ -= std::min(size_, amount); }
   // Whether a token seen in `view` is the file's own text, which costs
   // nothing.
   bool own(SourceId view) const { return view == file_; }
@@ -217,6 +223,11 @@ class Expander {
   };
   std::array<Seen, 64> seen_{};
   SourceId view_of(SourceId id, uint32_t row);
+  // By raw plain id, the texts a paste made that lex to one token, while
+  // that token may stand in the output; and the made texts nothing refers
+  // to any more, whose records the next made texts take.
+  std::vector<uint8_t> single_;
+  std::vector<SourceId> unused_;
   // Included texts by path, so a file included again with the same text
   // shares the tokens lexed the first time.
   std::unordered_map<std::string, std::vector<SourceId>> included_;

@@ -43,6 +43,13 @@ SourceId Origins::add(std::optional<FileOrigin> file, std::shared_ptr<const text
   return id;
 }
 
+void Origins::refill(SourceId id, std::string text) {
+  const View& v = checked_view(id);
+  Buffer& b = buffers_[v.buffer];
+  if (v.through || b.id != id || b.file) internal_error(fmt::format("source id {} is no made text", span::raw(id)));
+  b.content = text::Text::make(std::move(text));
+}
+
 uint32_t Origins::expand(const Expansion& e) {
   if (e.body) check_span(*e.body);
   check_span(e.name);

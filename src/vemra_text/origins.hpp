@@ -1,8 +1,10 @@
 // The origins table: every text loaded or made while one file is processed,
 // and every macro expansion. A SourceId names a view of one of these texts;
 // the same text seen through an expansion gets a view of its own, so a span
-// remembers the expansion that produced it. The table only grows. Texts have
-// stable addresses: views and spans handed out stay valid while it grows.
+// remembers the expansion that produced it. The table only grows, but for a
+// made text that nothing refers to any more, whose record may take the next
+// one. Texts have stable addresses: views and spans handed out stay valid
+// while it grows.
 // A table is kept per file until a whole design has been read, so its own
 // bookkeeping is a few flat vectors, and `shrink` gives back their spare room
 // once the file is done.
@@ -73,6 +75,12 @@ class Origins {
   // Registers a text; returns the id of its plain view.
   SourceId add(std::optional<FileOrigin> file, std::string text);
   SourceId add(std::optional<FileOrigin> file, std::shared_ptr<const text::Text> text);
+  // Puts `text` in the place of the made text whose plain view is `id`, for
+  // a text nothing refers to any more: its record and views serve the new
+  // one, and a span into the old text is out of bounds or means the new
+  // one. A text read from a file, or an id that is no plain view, is a fatal
+  // internal error.
+  void refill(SourceId id, std::string text);
   // Records an expansion; returns its row.
   uint32_t expand(const Expansion& e);
   // The same bytes seen through `row`, or in their buffer's plain view.

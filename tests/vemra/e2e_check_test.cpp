@@ -54,6 +54,18 @@ std::string at(const std::string& file, const std::string& text, const std::stri
 
 const std::string SHALLOW = lattice(12, "v12_0 + v1_3 + typo");
 
+// Covergroups of 256 coverpoints each, named by pasting a digit at each of
+// eight nested levels: 60 of them expand to some 700 KB.
+std::string pasted_coverpoints(int covergroups) {
+  std::string src = "`define T0(B, BITS, W, I) B``_``I``_cp: coverpoint BITS[W 'b I];\n";
+  for (int k = 1; k <= 8; ++k)
+    src += fmt::format("`define T{0}(B, BITS, W, I) `T{1}(B, BITS, W, I``0) `T{1}(B, BITS, W, I``1)\n", k, k - 1);
+  src += "module m (input logic [255:0] x, input logic clk);\n";
+  for (int k = 1; k <= covergroups; ++k)
+    src += fmt::format("  covergroup cg{} @(posedge clk); `T8(a, x, 8, 0) endgroup\n", k);
+  return src + "endmodule\n";
+}
+
 std::string undeclared(const std::string& at, const std::string& name) {
   return fmt::format("{}: error[undeclared-name]: `{}` is not declared\n", at, name);
 }
@@ -141,6 +153,8 @@ const std::vector<Case> CASES = {
      .err = undeclared("m.sv:1:50", "i") + "vemra: 1 of 2 file(s) have errors\n",
      .status = 1},
 
+    // Names pasted through nested macros expand to what they make.
+    {.name = "pasted_coverpoints", .files = {{"m.sv", pasted_coverpoints(60)}}},
     // A scope that holds text nothing reads says so, once.
     {.name = "unread_text_is_said",
      .files = {{"m.sv", "module m; logic a; assign a = typo_name; foo bar baz qux; foo bar baz qux; endmodule\n"}},

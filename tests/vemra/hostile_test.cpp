@@ -479,6 +479,18 @@ std::string fan_of(const std::string& name, const std::string& body, const std::
   return src + fmt::format("module {};\n`M20{}\nendmodule\n", name, formal.empty() ? "" : "(" + argument + ")");
 }
 
+// A fan bomb as fan_of's, each level handing on its formal with a digit
+// pasted to it: every name is pasted at each level it goes through.
+std::string fan_of_pasted(const std::string& name) {
+  std::string src = "`define M0(x) wire x``_w;\n";
+  for (int k = 1; k <= 20; ++k) {
+    src += fmt::format("`define M{}(x) ", k);
+    for (int n = 0; n < 10; ++n) src += fmt::format("`M{}(x``{})", k - 1, n);
+    src += "\n";
+  }
+  return src + fmt::format("module {};\n`M20(a)\nendmodule\n", name);
+}
+
 TEST(Hostile, AnExpansionStoppedAtTheLimitTakesAboutTheLimit) {
   // The size limit counted a token at its bytes and 16, where the token
   // takes some 70 bytes once the file is parsed, and made texts, included
@@ -500,6 +512,7 @@ TEST(Hostile, AnExpansionStoppedAtTheLimitTakesAboutTheLimit) {
       {"pasted", fan_of("m", "x``x", "x", "a")},
       {"built-in", fan_of("m", "`__LINE__", "x")},
       {"includes", "`define I `include \"inc.svh\"\n" + fan_of("m", "`I")},
+      {"levels", fan_of_pasted("m")},
   };
   for (const Row& row : rows) {
     dir.write(row.name + ".sv", row.source);

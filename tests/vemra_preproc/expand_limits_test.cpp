@@ -19,6 +19,18 @@ std::string bomb(std::string_view seed, std::string_view between) {
   return src;
 }
 
+// Covergroups of 256 coverpoints each, named by pasting a digit at each of
+// eight nested levels.
+std::string pasted_coverpoints(int covergroups) {
+  std::string src = "`define T0(B, BITS, W, I) B``_``I``_cp: coverpoint BITS[W 'b I];\n";
+  for (int k = 1; k <= 8; ++k)
+    src += fmt::format("`define T{0}(B, BITS, W, I) `T{1}(B, BITS, W, I``0) `T{1}(B, BITS, W, I``1)\n", k, k - 1);
+  src += "module m (input logic [255:0] x, input logic clk);\n";
+  for (int k = 1; k <= covergroups; ++k)
+    src += fmt::format("  covergroup cg{} @(posedge clk); `T8(a, x, 8, 0) endgroup\n", k);
+  return src + "endmodule\n";
+}
+
 void expect_ends_with_eof(const Out& r) {
   ASSERT_FALSE(r.x.tokens.empty());
   EXPECT_EQ(r.x.tokens.back().kind, SyntaxKind::EOF_);
@@ -140,4 +152,24 @@ TEST(ExpandLimits, PasteChainsAndCopies) {
   Out r(chain);
   EXPECT_EQ(r.diags(), (Strings{"expansion-too-large@2:1"}));
   expect_ends_with_eof(r);
+}
+
+TEST(ExpandLimits, NamesPastedThroughNestedMacrosCostWhatTheyKeep) {
+  // Each level of a pasted name made a text that the next level joined
+  // again, which was kept and charged all the same: some 190 bytes for each
+  // byte of the expansion, so thirty covergroups (355 KB) stopped at the
+  // limit.
+  for (int covergroups : {30, 60}) {
+    SCOPED_TRACE(covergroups);
+    Out r(pasted_coverpoints(covergroups));
+    EXPECT_TRUE(r.x.diagnostics.empty());
+    const std::string text = r.text();
+    size_t coverpoints = 0;
+    for (size_t at = 0; (at = text.find("_cp: coverpoint", at)) != std::string::npos; ++at) ++coverpoints;
+    EXPECT_EQ(coverpoints, 256u * covergroups);
+    EXPECT_NE(text.find("a_010110111_cp: coverpoint x[8 'b 010110111];"), std::string::npos);
+    // What stays made is each coverpoint's name and value; the levels in
+    // between leave their records to the texts made after them.
+    EXPECT_LE(r.s.origins.files().size(), 2u * 256 * covergroups + 32);
+  }
 }

@@ -117,3 +117,27 @@ TEST(ExpandPaste, MadeTokens) {
   EXPECT_EQ(got, (Strings{"STRING_LITERAL \"a b\" @3:1", "IDENT v1 @3:9", "IDENT v @3:15", "EQ = @3:15"}));
   EXPECT_TRUE(r.x.diagnostics.empty());
 }
+
+TEST(ExpandPaste, TextsJoinedAgainAreMadeAnew) {
+  // A pasted text that a later paste joins, stringifies or renders is left
+  // unused, and the texts made after it take its record: each made token
+  // still reads its own text and traces its own usages.
+  Out r(
+      "`define A(x) x``1\n`define B(x) `A(x``2)\n`define S(x) `\"x`\"\n`define F2(a) [a]\n"
+      "`define C(x) `F``x(x``3)\n`B(p) `B(q) `S(`B(r)) `C(2)\n");
+  EXPECT_EQ(r.text(), "\n\n\n\n\np21 q21 \"r21\" [23]\n");
+  Strings got;
+  for (const ExpandedToken& t : r.x.tokens) {
+    if (!r.s.origins.view(t.span.source).through || t.kind == SyntaxKind::WHITESPACE) continue;
+    std::string chain;
+    for (const auto& e : r.s.origins.trace(t.span)) chain += fmt::format(" < {}", r.s.origins.slice(e.name));
+    got.push_back(fmt::format("{} @{}{}", r.slice(t), r.where(t.span), chain));
+  }
+  EXPECT_EQ(got, (Strings{"p21 @6:1 < `A < `B", "q21 @6:7 < `A < `B", "\"r21\" @6:13 < `S", "[ @6:23 < `F2 < `C",
+                          "23 @6:23 < `F2 < `C", "] @6:23 < `F2 < `C"}));
+  EXPECT_TRUE(r.x.diagnostics.empty());
+  // The file, two names, the string and the usage `F2(23): the inner
+  // pastes' texts, the stringified name and the pasted argument were taken
+  // again.
+  EXPECT_EQ(r.s.origins.files().size(), 5u);
+}

@@ -67,6 +67,21 @@ TEST(Origins, ThroughReusesOneViewPerBufferAndRow) {
   EXPECT_EQ(o.text(a.source), "x y");
 }
 
+TEST(Origins, ARefilledTextKeepsItsRecordAndViews) {
+  Origins o;
+  SourceId file = o.add(FileOrigin{"a.sv", {}}, "`A\n");
+  SourceId made = o.add(std::nullopt, "ab");
+  uint32_t row = o.expand(Expansion{std::nullopt, Span{file, 1, 2}, Span{file, 0, 2}});
+  Span seen = o.through(Span{made, 0, 2}, row);
+  o.refill(made, "xyz");
+  // The same id, in either view, now reads the new text.
+  EXPECT_EQ(o.text(made), "xyz");
+  EXPECT_EQ(o.slice(Span{seen.source, 0, 3}), "xyz");
+  EXPECT_EQ(o.through(Span{made, 0, 3}, row).source, seen.source);
+  EXPECT_EQ(o.buffer(made).content->line_starts, (std::vector<uint32_t>{0}));
+  EXPECT_EQ(o.files().size(), 2u);
+}
+
 TEST(Origins, NestedExpansionsReportAtTheOutermostUsage) {
   Origins o;
   SourceId file = o.add(FileOrigin{"a.sv", {}}, "assign x = `OUTER;\n");
@@ -173,6 +188,20 @@ TEST(OriginsDeath, BadIdsAndOffsetsAreFatal) {
                 o.expansion(0);
               }),
               status, "row 0");
+  // Only a made text, by its plain view, takes another text.
+  EXPECT_EXIT(({
+                Origins o;
+                o.refill(o.add(FileOrigin{"a.sv", {}}, "x"), "y");
+              }),
+              status, "no made text");
+  EXPECT_EXIT(({
+                Origins o;
+                SourceId file = o.add(FileOrigin{"a.sv", {}}, "`A");
+                SourceId made = o.add(std::nullopt, "x");
+                uint32_t row = o.expand(Expansion{std::nullopt, Span{file, 1, 2}, Span{file, 0, 2}});
+                o.refill(o.through(Span{made, 0, 1}, row).source, "y");
+              }),
+              status, "no made text");
 }
 
 TEST(Origins, TextsKeepTheirAddressesAsTheTableGrows) {
