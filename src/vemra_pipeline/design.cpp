@@ -4,8 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "vemra_index/names.hpp"
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_sema/lower.hpp"
+#include "vemra_syntax/facts.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_pipeline::design {
@@ -19,9 +21,23 @@ Lowered lower(file::File& file, const vemra_parse::Parsed& expanded) {
   return out;
 }
 
-Lowered left_out() {
+void declared_in(const vemra_parse::Parsed& tree, std::vector<std::string>& out) {
+  using Tag = vemra_index::names::Role::Tag;
+  using Kind = vemra_index::summary::DeclarationKind;
+  for (const vemra_index::names::Name& n : vemra_index::names::names(tree.root()))
+    if (n.role.tag == Tag::Declaration && n.role.declaration != Kind::Class)
+      out.emplace_back(vemra_syntax::facts::name_key(n.token.text()));
+}
+
+Lowered left_out(file::File& file, std::vector<std::string> declared) {
+  // What follows the stop is not expanded: the text as written names what
+  // it declares there too, every branch of its conditional regions counted.
+  declared_in(file.parse(file::Form::Written).tree, declared);
+  std::sort(declared.begin(), declared.end());
+  declared.erase(std::unique(declared.begin(), declared.end()), declared.end());
   Lowered out;
-  out.hir = std::make_unique<vemra_sema::hir::Hir>(vemra_sema::lower::lower(vemra_parse::parse_pieces({})));
+  out.hir = std::make_unique<vemra_sema::hir::Hir>(
+      vemra_sema::lower::left_out(declared, vemra_text::span::Span{file.source, 0, 0}));
   out.scopes = std::make_unique<vemra_sema::design::Scopes>(*out.hir);
   return out;
 }

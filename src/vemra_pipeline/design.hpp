@@ -66,9 +66,15 @@ struct Lowered {
 // be dropped.
 Lowered lower(file::File& file, const vemra_parse::Parsed& expanded);
 
-// A file left out of the design: an empty model and scope tables, and no
-// origins.
-Lowered left_out();
+// The names of the modules, interfaces, programs and packages the tree
+// declares, added to `out`.
+void declared_in(const vemra_parse::Parsed& tree, std::vector<std::string>& out);
+
+// A file left out of the design, given what its expansion declares as far
+// as it went: a model that holds only the names of the definitions and
+// packages it declares there and in its text as written, so that what they
+// hold is undecided; and no origins.
+Lowered left_out(file::File& file, std::vector<std::string> declared);
 
 // The design of every file's model, in the order given: the file at
 // position i is FileId i. The models and their tables move into the design.
@@ -171,7 +177,11 @@ Designed<P> read(file::File& file, FileId id, const P& pass, const Own& own = {}
   if (own) own(file.session.origins, std::move(parsed.diagnostics));
   Designed<P> d;
   if (stopped) {
-    d.lowered = left_out();
+    std::vector<std::string> declared;
+    declared_in(parsed.tree, declared);
+    // Let the expansion go before the file is read as written.
+    parsed = {};
+    d.lowered = left_out(file, std::move(declared));
     d.prepared = std::make_unique<typename P::Prepared>(pass.prepare(id, d.lowered, file.session.origins));
     d.held = left_out_line(file.path());
     return d;

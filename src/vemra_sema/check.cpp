@@ -440,6 +440,9 @@ void unchecked(const design::Design& d, const hir::Hir& h, const Prepared& p, st
                       ? fmt::format("the names of package `{}` are not all known", cut(package))
                       : fmt::format("package `{}` passes on the names of package `{}`, which are not all known",
                                     cut(package), cut(*behind))};
+      else if (!d.package(package) && d.left_out_name(package))
+        f = First{h[i.package_span],
+                  fmt::format("package `{}` is declared in a file left out of the design", cut(package))};
       else if (!d.package(package) && d.opaque_name(package))
         f = First{h[i.package_span],
                   fmt::format("package `{}` is declared, if at all, in text kept only as names", cut(package))};

@@ -48,8 +48,8 @@ Scopes::Scopes(const hir::Hir& h) {
 
   for (const Member& m : h.members_of(hir::FILE_SCOPE)) {
     if (const Member::Opaque* o = m.as<Member::Opaque>()) {
-      for (const hir::Name& n : hir::may_declare(h, *o))
-        top_.push_back(Top{Top::Kind::Opaque, {}, n.text, table::hash(h[n.text])});
+      const Top::Kind kind = o->kept == hir::Kept::LeftOut ? Top::Kind::LeftOut : Top::Kind::Opaque;
+      for (const hir::Name& n : hir::may_declare(h, *o)) top_.push_back(Top{kind, {}, n.text, table::hash(h[n.text])});
       continue;
     }
     const Member::Symbol* sym = m.as<Member::Symbol>();
@@ -173,8 +173,10 @@ void Design::build() {
     const FileId file{f};
     for (const Scopes::Top& top : scopes_[f]->top_) {
       const std::string_view name = h[top.name];
-      if (top.kind == Scopes::Top::Kind::Opaque) {
-        opaque_names_.insert(top.hash, Named{file, top.name}, [&](const Named& e) { return text(e) == name; });
+      if (top.kind == Scopes::Top::Kind::Opaque || top.kind == Scopes::Top::Kind::LeftOut) {
+        const auto same = [&](const Named& e) { return text(e) == name; };
+        opaque_names_.insert(top.hash, Named{file, top.name}, same);
+        if (top.kind == Scopes::Top::Kind::LeftOut) left_out_names_.insert(top.hash, Named{file, top.name}, same);
         continue;
       }
       const SymbolRef ref{file, top.symbol};
@@ -457,6 +459,10 @@ bool Design::opaque_name(std::string_view name) const {
   return opaque_names_.find(table::hash(name), [&](const Named& e) { return text(e) == name; }) != nullptr;
 }
 
+bool Design::left_out_name(std::string_view name) const {
+  return left_out_names_.find(table::hash(name), [&](const Named& e) { return text(e) == name; }) != nullptr;
+}
+
 std::optional<SymbolId> Design::declared(FileId f, ScopeId scope, std::string_view name) const {
   return scopes_[file_index(f)]->declared(file(f), scope, name);
 }
@@ -569,7 +575,8 @@ Resolution Design::member_of(std::string_view package_name, std::string_view nam
 
 size_t Design::memory_bytes() const {
   size_t n = definitions_.memory_bytes() + packages_.memory_bytes() + duplicate_packages_.memory_bytes() +
-             deep_exports_.memory_bytes() + undecided_.memory_bytes() + opaque_names_.memory_bytes();
+             deep_exports_.memory_bytes() + undecided_.memory_bytes() + opaque_names_.memory_bytes() +
+             left_out_names_.memory_bytes();
   for (const auto& h : files_) n += sizeof(hir::Hir) + h->memory_bytes();
   for (const auto& s : scopes_) n += sizeof(Scopes) + s->memory_bytes();
   return n;

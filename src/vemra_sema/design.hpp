@@ -83,10 +83,10 @@ class Scopes {
 
   // A file-level member the design's name tables take, in member order:
   // a package or other definition, or a name that a member kept only as
-  // names may declare. Found here with the file, so that joining thousands
-  // of files reads these short lists rather than every file's model again.
+  // names may declare (LeftOut: one a file left out of the design declares). Found here with the file, so that joining
+  // thousands of files reads these short lists rather than every file's model again.
   struct Top {
-    enum class Kind : uint8_t { Definition, Package, Opaque };
+    enum class Kind : uint8_t { Definition, Package, Opaque, LeftOut };
     Kind kind = Kind::Definition;
     hir::SymbolId symbol{};  // for Definition and Package
     hir::Str name;
@@ -140,8 +140,12 @@ class Design {
   // design is built.
   std::optional<std::string_view> undecided_behind(std::string_view package) const;
   // Whether a construct outside every definition, kept only as the names
-  // inside it, holds this name.
+  // inside it, holds this name; a definition or package that a file left
+  // out of the design declares is one too.
   bool opaque_name(std::string_view name) const;
+  // Whether a file left out of the design declares this definition or
+  // package.
+  bool left_out_name(std::string_view name) const;
 
   // The first symbol of the name among the scope's own members.
   std::optional<hir::SymbolId> declared(FileId f, hir::ScopeId scope, std::string_view name) const;
@@ -217,6 +221,7 @@ class Design {
   };
   table::Table<Undecided> undecided_;
   table::Table<Named> opaque_names_;
+  table::Table<Named> left_out_names_;
 };
 
 }  // namespace vemra_sema::design

@@ -103,6 +103,7 @@ std::span<const Name> may_declare(const Hir& h, const Member::Opaque& o) {
     case Kept::Text:
     case Kept::Macro:
     case Kept::Include:
+    case Kept::LeftOut:
     case Kept::Construct:
     case Kept::Gate:
     case Kept::Terminal: return names;

@@ -386,6 +386,7 @@ enum class Kept : uint8_t {
   Text,       // kept as written: the grammar does not cover it
   Macro,      // a usage of a macro that is not defined, kept as written
   Include,    // an include directive whose file was not read
+  LeftOut,    // the definitions and packages of a file left out of the design
   Construct,  // an item lowering does not take apart
   Gate,       // a gate instance: its instance names
   Terminal,   // the names a gate instance reads: implicit nets where those are allowed

@@ -1,6 +1,7 @@
 #include "vemra_sema/lower.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "vemra_sema/lower/context.hpp"
 #include "vemra_syntax/facts.hpp"
@@ -100,6 +101,25 @@ Lower::Lower(const vemra_parse::Parsed& parsed, Span fallback, Directives direct
     piece_at_.assign(size_t{pieces.back().first} + 1, 0);
     for (uint32_t i = 0; i < pieces.size(); ++i) piece_at_[pieces[i].first] = i + 1;
   }
+}
+
+hir::Hir left_out(std::span<const std::string> declared, Span at) {
+  hir::Hir h;
+  h.scopes.push_back(hir::Scope{});
+  if (declared.empty()) return h;
+  const hir::PackedSpan span = h.pack(at);
+  std::vector<hir::Name> names;
+  names.reserve(declared.size());
+  for (const std::string& text : declared) {
+    if (h.pool.size() + text.size() > UINT32_MAX) vemra_text::fatal::internal_error("a file's names pass 4 GiB");
+    names.push_back(
+        hir::Name{hir::Str{static_cast<uint32_t>(h.pool.size()), static_cast<uint32_t>(text.size())}, span});
+    h.pool.insert(h.pool.end(), text.begin(), text.end());
+  }
+  const hir::List<hir::Name> list = h.add(std::span<const hir::Name>(names));
+  const std::array<Member, 1> members = {Member::Opaque{list, span, hir::Kept::LeftOut}};
+  h.scopes[0].members = h.add(std::span<const Member>(members));
+  return h;
 }
 
 hir::Hir Lower::finish() && {

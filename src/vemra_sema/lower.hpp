@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@ namespace vemra_sema::lower {
 
 using vemra_syntax::tree::SyntaxNode;
 using vemra_syntax::tree::SyntaxToken;
+using vemra_text::span::Span;
 
 // The include and implicit-net directives left in the expanded text, by
 // tree offset.
@@ -43,6 +46,11 @@ Directives directives(const SyntaxNode& root);
 
 // Lowers the whole file.
 hir::Hir lower(const vemra_parse::Parsed& parsed);
+
+// The model of a file left out of the design: its file scope holds only the
+// names of the definitions and packages it declares, kept as names (LeftOut)
+// placed `at`, so that what they hold is undecided.
+hir::Hir left_out(std::span<const std::string> declared, Span at);
 
 // The label written after a block's keyword (begin : name), if any.
 std::optional<SyntaxToken> block_label(const SyntaxNode& block);

@@ -66,6 +66,20 @@ std::string pasted_coverpoints(int covergroups) {
   return src + "endmodule\n";
 }
 
+// Packages and a module around a package whose expansion stops at the size
+// limit (each macro uses the one before ten times, twenty deep), on lines 1,
+// 2, 24 and 27.
+std::string stopped_packages() {
+  std::string src = "package early; int a; endpackage\nmodule mm; endmodule\n";
+  src += "`define M0 a_fairly_long_identifier_to_grow_fast\n";
+  for (int k = 1; k <= 20; ++k) {
+    src += fmt::format("`define M{} ", k);
+    for (int n = 0; n < 10; ++n) src += fmt::format("`M{} ", k - 1);
+    src += "\n";
+  }
+  return src + "package big;\n  wire x = `M20;\nendpackage\npackage late; endpackage\n";
+}
+
 std::string undeclared(const std::string& at, const std::string& name) {
   return fmt::format("{}: error[undeclared-name]: `{}` is not declared\n", at, name);
 }
@@ -155,6 +169,22 @@ const std::vector<Case> CASES = {
 
     // Names pasted through nested macros expand to what they make.
     {.name = "pasted_coverpoints", .files = {{"m.sv", pasted_coverpoints(60)}}},
+    // A file left out of the design for its size: the definitions and
+    // packages it declares, before the stop or after it, may hold any name.
+    {.name = "packages_of_a_file_left_out",
+     .files = {{"p.sv", stopped_packages()},
+               {"u.sv",
+                "module a; import big::*; int y = X + typo; endmodule\n"
+                "module b; import late::X; import early::a; mm u(); int y = X + big::Y + nosuch::Z; endmodule\n"}},
+     .err = "p.sv:24:1: error[unclosed-at-end-of-file]: the file ends with `package` still open\n"
+            "p.sv:25:12: error[expansion-too-large]: the expansion of this file grows past 64 MiB\n"
+            "vemra: p.sv: its expansion stops at the size limit, so it is left out of the design\n"
+            "u.sv:1:18: warning[unchecked-scope]: names in module `a` are not all checked: package `big` is declared "
+            "in a file left out of the design\n"
+            "u.sv:2:73: error[unknown-package]: no package is called `nosuch`\n"
+            "vemra: 2 of 2 file(s) have errors\n",
+     .status = 1},
+
     // A scope that holds text nothing reads says so, once.
     {.name = "unread_text_is_said",
      .files = {{"m.sv", "module m; logic a; assign a = typo_name; foo bar baz qux; foo bar baz qux; endmodule\n"}},
