@@ -324,6 +324,7 @@ std::string_view construct_word(vemra_syntax::SyntaxKind k) {
     case K::PROPERTY_DECL:
     case K::SEQUENCE_DECL:
     case K::NETTYPE_DECL:
+    case K::PARAM_DECL:
     case K::MODPORT: return "a declaration without a name";
     case K::CLOCKING_DECL: return "a clocking block";
     case K::LABELED_STMT: return "a labeled item";

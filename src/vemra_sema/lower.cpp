@@ -304,6 +304,9 @@ void Lower::definition(ScopeId s0, const Node& node, std::optional<Token> keywor
         continue;
       }
       ParamStyle next = param_decl(s, c, true, std::move(style));
+      // A parameter without a name, such as one a macro no definition
+      // reached would have named, may be any of the names overridden.
+      if (!next.named) def.params_known = false;
       param_ids.insert(param_ids.end(), next.ids.begin(), next.ids.end());
       style = std::move(next);
     }

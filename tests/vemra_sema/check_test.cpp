@@ -148,6 +148,16 @@ TEST(Check, IncompleteLists) {
        {"a.sv:1:16 error[local-parameter] parameter `L` of `c` is local, so cannot be overridden",
         "c.sv:1:11 warning[unchecked-scope] names in module `c` are not all checked: an included file was not read | "
         "an undeclared name in this scope may go unreported"}},
+      // A parameter without a name, as one a macro no definition reached
+      // would have named, in the list or in the body: any parameter may be
+      // overridden, by name or by position.
+      {{{"a.sv", "module a; b #(.A(2), .B(3), .C(4)) u(); b #(1, 2, 3, 4) v(); d #(.Q(1)) w(); endmodule\n"},
+        {"b.sv", "module b #(parameter int A = 1, parameter `UNDEF_P(B), parameter C = 2); endmodule\n"},
+        {"d.sv", "module d; parameter int; endmodule\n"}},
+       {"b.sv:1:43 warning[unchecked-scope] names in module `b` are not all checked: a declaration without a name "
+        "is kept only as the names in it | an undeclared name in this scope may go unreported",
+        "d.sv:1:11 warning[unchecked-scope] names in module `d` are not all checked: a declaration without a name "
+        "is kept only as the names in it | an undeclared name in this scope may go unreported"}},
   });
 }
 

@@ -108,6 +108,9 @@ struct ParamStyle {
   std::vector<SymbolId> ids;
   bool local = false;
   bool is_type = false;
+  // Every declarator had a name, and there was one: else what the
+  // declaration declares is not known.
+  bool named = true;
 };
 
 class Lower {

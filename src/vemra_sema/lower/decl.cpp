@@ -157,9 +157,18 @@ ParamStyle Lower::param_decl(ScopeId s, const Node& node, bool in_list, std::opt
     style.is_type = previous->is_type;
   }
 
-  for (const ast::Declarator decl : p.declarators())
+  bool any = false;
+  for (const ast::Declarator decl : p.declarators()) {
+    any = true;
     if (std::optional<Declared> d = declarator(s, decl, style.ty))
       style.ids.push_back(declare(s, SymbolKind::Parameter{d->ty, d->value, local, style.is_type}, d->name));
+    else style.named = false;
+  }
+  if (!any) {
+    // No name at all: kept as the names in it, as a declarator without one.
+    opaque_member(s, node);
+    style.named = false;
+  }
   return style;
 }
 
