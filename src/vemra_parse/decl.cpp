@@ -15,6 +15,24 @@ namespace {
 using vemra_syntax::facts::is_name;
 using vemra_syntax::facts::is_net_type;
 
+bool is_strength(K k) {
+  switch (k) {
+    case K::SUPPLY0_KW:
+    case K::SUPPLY1_KW:
+    case K::STRONG0_KW:
+    case K::STRONG1_KW:
+    case K::PULL0_KW:
+    case K::PULL1_KW:
+    case K::WEAK0_KW:
+    case K::WEAK1_KW:
+    case K::HIGHZ0_KW:
+    case K::HIGHZ1_KW: return true;
+    default: return false;
+  }
+}
+
+bool is_charge(K k) { return k == K::SMALL_KW || k == K::MEDIUM_KW || k == K::LARGE_KW; }
+
 bool is_qualifier(K k) {
   switch (k) {
     case K::AUTOMATIC_KW:
@@ -167,6 +185,7 @@ bool data_decl(Parser& p, Marker m) {
     }
     if (is_net_type(k)) {
       p.bump();
+      strength(p, true);
       if (p.at(K::VECTORED_KW) || p.at(K::SCALARED_KW)) p.bump();
       net = true;
     }
@@ -180,6 +199,26 @@ bool data_decl(Parser& p, Marker m) {
 }
 
 }  // namespace
+
+void strength(Parser& p, bool charge) {
+  if (!p.at(K::L_PAREN)) return;
+  const K first = p.nth(1);
+  if (charge && is_charge(first)) {
+    Marker m = p.start();
+    p.bump();
+    p.bump();
+    p.eat(K::R_PAREN);
+    p.complete(std::move(m), K::DRIVE_STRENGTH);
+    return;
+  }
+  if (!is_strength(first)) return;
+  Marker m = p.start();
+  p.bump();
+  p.bump();
+  if (p.eat(K::COMMA) && is_strength(p.current())) p.bump();
+  p.eat(K::R_PAREN);
+  p.complete(std::move(m), K::DRIVE_STRENGTH);
+}
 
 bool declaration_at(Parser& p, Marker m) {
   switch (p.current()) {

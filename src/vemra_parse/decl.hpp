@@ -29,5 +29,8 @@ bool semicolon(Parser& p);
 std::optional<Completed> data_type(Parser& p);
 std::optional<Completed> named_type(Parser& p);
 void dimension(Parser& p);  // on L_BRACK
+// A drive strength such as (weak0, pull1) as a DRIVE_STRENGTH node, when
+// one follows; with `charge`, a charge strength such as (small) as well.
+void strength(Parser& p, bool charge);
 
 }  // namespace vemra_parse::decl

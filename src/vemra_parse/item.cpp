@@ -115,36 +115,9 @@ bool procedural_block(Parser& p, Marker m, Bound bound) {
   return true;
 }
 
-bool is_strength(K k) {
-  switch (k) {
-    case K::SUPPLY0_KW:
-    case K::SUPPLY1_KW:
-    case K::STRONG0_KW:
-    case K::STRONG1_KW:
-    case K::PULL0_KW:
-    case K::PULL1_KW:
-    case K::WEAK0_KW:
-    case K::WEAK1_KW:
-    case K::HIGHZ0_KW:
-    case K::HIGHZ1_KW: return true;
-    default: return false;
-  }
-}
-
-// A drive strength such as (weak0, pull1), when one follows.
-void drive_strength(Parser& p) {
-  if (!p.at(K::L_PAREN) || !is_strength(p.nth(1))) return;
-  Marker m = p.start();
-  p.bump();
-  p.bump();
-  if (p.eat(K::COMMA) && is_strength(p.current())) p.bump();
-  p.eat(K::R_PAREN);
-  p.complete(std::move(m), K::DRIVE_STRENGTH);
-}
-
 bool continuous_assign(Parser& p, Marker m, const Snapshot& s) {
   p.bump();
-  drive_strength(p);
+  decl::strength(p, false);
   stmt::timing_control(p);
   while (stmt::assignment(p)) {
     if (!p.eat(K::COMMA)) break;

@@ -74,9 +74,19 @@ TEST(Declarations, Forms) {
       // Selected forms that miss their `;` are rolled back and kept as written.
       {"int x = 1 y;", "(VERBATIM int x = 1 y ;)"},
       {"parameter P = 1", "(VERBATIM parameter P = 1)"},
-      // Drive strengths are not part of this grammar.
-      {"wire (strong0, weak1) w;", "(VERBATIM wire ( strong0 , weak1 ) w ;)"},
-      {"trireg (small) t;", "(VERBATIM trireg ( small ) t ;)"},
+      // A net's drive strength, or a charge strength, follows its keyword.
+      {"wire (strong0, weak1) w;", "(VAR_DECL wire (DRIVE_STRENGTH ( strong0 , weak1 )) (DECLARATOR w) ;)"},
+      {"trireg (small) t;", "(VAR_DECL trireg (DRIVE_STRENGTH ( small )) (DECLARATOR t) ;)"},
+      {"tri (pull1, strong0) vectored [1:0] #2 w = 1;",
+       "(VAR_DECL tri (DRIVE_STRENGTH ( pull1 , strong0 )) vectored (TYPE_REF (DIMENSION [ (LITERAL_EXPR 1) : "
+       "(LITERAL_EXPR 0) ])) (DELAY_CONTROL # (LITERAL_EXPR 2)) (DECLARATOR w = (LITERAL_EXPR 1)) ;)"},
+      {"trireg (large) #(1, 2, 3) t;",
+       "(VAR_DECL trireg (DRIVE_STRENGTH ( large )) (DELAY_CONTROL # (PAREN_EXPR ( (LITERAL_EXPR 1) , (LITERAL_EXPR 2) "
+       ", "
+       "(LITERAL_EXPR 3) ))) (DECLARATOR t) ;)"},
+      // Only after a net keyword, and only strength keywords inside.
+      {"logic (strong0, weak1) x;", "(VERBATIM logic ( strong0 , weak1 ) x ;)"},
+      {"wire (w) x;", "(VERBATIM wire ( w ) x ;)"},
       {"logic #2 x;", "(VERBATIM logic # 2 x ;)"},
   };
   check(cases, items);

@@ -219,6 +219,11 @@ TEST(Check, Names) {
       {{{"a.sv", "module a; wire w; assign n = w; initial begin x = 1; x = x; end endmodule\n"}},
        {"a.sv:1:47 error[undeclared-name]" + undeclared, "a.sv:1:54 error[undeclared-name]" + undeclared,
         "a.sv:1:58 error[undeclared-name]" + undeclared}},
+      // A net with a drive or a charge strength is declared like any other.
+      {{{"a.sv",
+         "module a; wire (strong0, weak1) w = 1; wire (pull1, strong0) v = 1; trireg (large) t; "
+         "assign (weak0, weak1) t = w | v | x; endmodule\n"}},
+       {"a.sv:1:121 error[undeclared-name]" + undeclared}},
       // An implicit `.p` connection is a name too.
       {{{"a.sv", "module a; b u(.x); endmodule\n"}, {"b.sv", "module b(input x); endmodule\n"}},
        {"a.sv:1:16 error[undeclared-name]" + undeclared}},

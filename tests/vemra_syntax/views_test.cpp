@@ -180,10 +180,13 @@ const Case ITEMS[] = {
     {"class c; extern static constraint k; (* a *) constraint p::q { x > 0; } endclass", "CONSTRAINT_DECL#1",
      "attributes=[(* a *)]; qualifiers=[]; name=q; block={ x > 0; }"},
     {"module m; (* a *) const var automatic logic [1:0] x = 1, y; endmodule", "VAR_DECL",
-     "attributes=[(* a *)]; qualifiers=[const | var | automatic]; net_type=-; type=logic [1:0]; delay=-; "
-     "declarators=[x = 1 | y]"},
+     "attributes=[(* a *)]; qualifiers=[const | var | automatic]; net_type=-; strength=-; type=logic [1:0]; "
+     "delay=-; declarators=[x = 1 | y]"},
     {"module m; wire [3:0] #2 w; endmodule", "VAR_DECL",
-     "attributes=[]; qualifiers=[]; net_type=wire; type=[3:0]; delay=#2; declarators=[w]"},
+     "attributes=[]; qualifiers=[]; net_type=wire; strength=-; type=[3:0]; delay=#2; declarators=[w]"},
+    {"module m; tri (pull1, strong0) scalared #2 w = 1; endmodule", "VAR_DECL",
+     "attributes=[]; qualifiers=[]; net_type=tri; strength=(pull1, strong0); type=-; delay=#2; declarators=[w = 1]"},
+    {"module m; trireg (large) [1:0] t; endmodule", "DRIVE_STRENGTH", "strengths=[large]"},
     {"module m; (* a *) localparam int unsigned W = 4, D = W * 2; endmodule", "PARAM_DECL",
      "attributes=[(* a *)]; keyword=localparam; type_kw=-; type=int unsigned; declarators=[W = 4 | D = W * "
      "2]"},
