@@ -18,6 +18,10 @@
 #   shapes      check and parse --expand of one file stopped at the size
 #               limit, for fans of several shapes: each peaks about at the
 #               limit (64 MiB) and the run's own few MiB
+#   pasted      check of covergroups of 256 coverpoints whose names are
+#               pasted a digit at each of eight nested macro levels, 30 to
+#               240 of them (355 KB to 2.8 MB expanded): passes to about 120,
+#               at a peak near the expansion's own memory
 #   workers     check and parse --expand over 8 files stopped at the size
 #               limit on 8 workers, without a limit and under address-space
 #               limits: fewer workers start where 8 would not have room
@@ -38,7 +42,7 @@ set -euo pipefail
 
 vemra=${1:-build/src/vemra/vemra}
 shift || true
-cases=${*:-tops limit start stopped shapes workers word paths wide}
+cases=${*:-tops limit start stopped shapes pasted workers word paths wide}
 [ -x "$vemra" ] || { echo "limits.sh: no executable at $vemra (build first)" >&2; exit 1; }
 command -v /usr/bin/time >/dev/null || { echo "limits.sh: needs /usr/bin/time" >&2; exit 1; }
 vemra=$(realpath "$vemra")
@@ -137,6 +141,23 @@ for c in $cases; do
       for shape in instances declarations findings includes; do
         row "check, $shape" "$vemra" -q check "$shape.sv"
         row "parse --expand, $shape" "$vemra" -q parse --expand "$shape.sv"
+      done
+      ;;
+    pasted)
+      for n in 30 60 120 240; do
+        {
+          # shellcheck disable=SC2016
+          echo '`define T0(B, BITS, W, I) B``_``I``_cp: coverpoint BITS[W '"'"'b I];'
+          for k in $(seq 1 8); do
+            # shellcheck disable=SC2016
+            printf '`define T%d(B, BITS, W, I) `T%d(B, BITS, W, I``0) `T%d(B, BITS, W, I``1)\n' "$k" $((k - 1)) $((k - 1))
+          done
+          echo 'module m (input logic [255:0] x, input logic clk);'
+          # shellcheck disable=SC2016
+          for i in $(seq 1 "$n"); do printf '  covergroup cg%d @(posedge clk); `T8(a, x, 8, 0) endgroup\n' "$i"; done
+          echo 'endmodule'
+        } > "$tmp/pasted$n.sv"
+        row "check, $n covergroups of pasted coverpoints" "$vemra" check "pasted$n.sv"
       done
       ;;
     workers)
