@@ -21,18 +21,53 @@ Lowered lower(file::File& file, const vemra_parse::Parsed& expanded) {
   return out;
 }
 
-void declared_in(const vemra_parse::Parsed& tree, std::vector<std::string>& out) {
-  using Tag = vemra_index::names::Role::Tag;
-  using Kind = vemra_index::summary::DeclarationKind;
-  for (const vemra_index::names::Name& n : vemra_index::names::names(tree.root()))
-    if (n.role.tag == Tag::Declaration && n.role.declaration != Kind::Class)
-      out.emplace_back(vemra_syntax::facts::name_key(n.token.text()));
+namespace {
+
+using K = vemra_syntax::SyntaxKind;
+
+bool opens_unit(K k) {
+  return k == K::MODULE_KW || k == K::MACROMODULE_KW || k == K::INTERFACE_KW || k == K::PROGRAM_KW ||
+         k == K::PACKAGE_KW;
+}
+
+}  // namespace
+
+void declared_at_top(const vemra_parse::Parsed& expanded, std::vector<std::string>& out) {
+  using vemra_syntax::facts::is_name;
+  using vemra_syntax::tree::SyntaxToken;
+  for (const vemra_syntax::tree::SyntaxNode& n : expanded.root().children()) {
+    std::optional<SyntaxToken> name;
+    if (vemra_syntax::facts::DESIGN_UNITS.has(n.kind())) {
+      for (const auto& e : n.children_with_tokens())
+        if (e.is_token() && is_name(e.kind())) {
+          name = *e.as_token();
+          break;
+        }
+    } else if (n.kind() == K::VERBATIM) {
+      // One cut off where the expansion stopped: its keyword, a lifetime,
+      // its name.
+      std::optional<SyntaxToken> t = vemra_syntax::facts::first_significant(n);
+      if (!t || !opens_unit(t->kind())) continue;
+      for (t = t->next_token(); t; t = t->next_token()) {
+        const K k = t->kind();
+        if (vemra_syntax::kind::is_trivia(k) || k == K::AUTOMATIC_KW || k == K::STATIC_KW) continue;
+        if (is_name(k)) name = t;
+        break;
+      }
+    }
+    if (name) out.emplace_back(vemra_syntax::facts::name_key(name->text()));
+  }
 }
 
 Lowered left_out(file::File& file, std::vector<std::string> declared) {
   // What follows the stop is not expanded: the text as written names what
   // it declares there too, every branch of its conditional regions counted.
-  declared_in(file.parse(file::Form::Written).tree, declared);
+  using Tag = vemra_index::names::Role::Tag;
+  using Kind = vemra_index::summary::DeclarationKind;
+  const file::Parsed written = file.parse(file::Form::Written);
+  for (const vemra_index::names::Name& n : vemra_index::names::names(written.tree.root()))
+    if (n.role.tag == Tag::Declaration && n.role.declaration != Kind::Class)
+      declared.emplace_back(vemra_syntax::facts::name_key(n.token.text()));
   std::sort(declared.begin(), declared.end());
   declared.erase(std::unique(declared.begin(), declared.end()), declared.end());
   Lowered out;

@@ -66,9 +66,11 @@ struct Lowered {
 // be dropped.
 Lowered lower(file::File& file, const vemra_parse::Parsed& expanded);
 
-// The names of the modules, interfaces, programs and packages the tree
-// declares, added to `out`.
-void declared_in(const vemra_parse::Parsed& tree, std::vector<std::string>& out);
+// The names of the modules, interfaces, programs and packages at the top of
+// a tree as expanded, added to `out`: its design units, and text kept as
+// written that opens one (as the unit an expansion stopped in is). Only the
+// top is read: a tree cut at the size limit is large.
+void declared_at_top(const vemra_parse::Parsed& expanded, std::vector<std::string>& out);
 
 // A file left out of the design, given what its expansion declares as far
 // as it went: a model that holds only the names of the definitions and
@@ -178,7 +180,7 @@ Designed<P> read(file::File& file, FileId id, const P& pass, const Own& own = {}
   Designed<P> d;
   if (stopped) {
     std::vector<std::string> declared;
-    declared_in(parsed.tree, declared);
+    declared_at_top(parsed.tree, declared);
     // Let the expansion go before the file is read as written.
     parsed = {};
     d.lowered = left_out(file, std::move(declared));
