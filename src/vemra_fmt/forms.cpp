@@ -77,7 +77,10 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
   // An empty statement never stands alone on a line: it stays on the
   // header's, whatever the width.
-  if (braced || (tail.empty() && (k == K::TIMING_STMT || is_empty_stmt(statement)))) {
+  // A timing control after a header that may break (a loop's) is a
+  // statement like any other: below a header that breaks.
+  const bool timing = k == K::TIMING_STMT && (header.empty() || header.kind() == Doc::Kind::Text);
+  if (braced || (tail.empty() && (timing || is_empty_stmt(statement)))) {
     // After a closing parenthesis, as in `if (x);`, it is glued there.
     const bool glued =
         !braced && is_empty_stmt(statement) && tail.empty() && !comments.before(statement) && after_paren(statement);

@@ -269,7 +269,7 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   // A chain written operator first, read only where it spans lines as
   // written, so that most chains cost nothing more.
   bool leading = false;
-  if (!flat && !cell) {
+  if (!flat) {
     const vemra_syntax::tree::TextRange r = node.range();
     if (std::memchr(text.data() + r.start, '\n', r.end - r.start)) leading = leading_operators(*top, top->op.kind());
     // Joined where it fits, as any other chain.
@@ -303,7 +303,7 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading);
   if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
   // Two operands: the space before the operator is the first Space.
-  if (cell && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))
+  if (cell && !leading && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))
     for (Doc& d : docs)
       if (d.kind() == Doc::Kind::Space) {
         d = Doc::cat(Doc::cell_mark(column::OPERATOR), Doc::space());

@@ -46,6 +46,17 @@ std::span<const Case> statements() {
        "module m; always_comb case (a) 0: y = 1; // a comment that passes the width\n endcase endmodule\n",
        "module m;\n  always_comb case (a)\n    0: y = 1; // a comment that passes the width\n  endcase\nendmodule\n",
        {36}},
+      {"a timing control after a loop header that breaks",
+       "task t; for (integer i = 0; i < reset_len(els, bits); i++) @(posedge tck); endtask\n",
+       "task t;\n  for (integer i = 0;\n       i < reset_len(els, bits);\n       i++)\n    @(posedge tck);\nendtask\n",
+       {36}},
+      // An operator after a comment that ends its line cannot move up: the
+      // chain leads its lines with its operators, also in an assertion.
+      {"an assertion's condition written operator first, with comments",
+       "module m;\nalways_ff @(posedge clk) begin\nassert (reset // reset\n| ~read // no read\n"
+       "| (v == d)) else $error(\"bad\");\nend\nendmodule\n",
+       "module m;\n  always_ff @(posedge clk) begin\n    assert (reset // reset\n            | ~read // no read\n"
+       "            | (v == d))\n      else $error(\"bad\");\n  end\nendmodule\n"},
       {"a for header hangs after its parenthesis",
        "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
        "task t;\n  for (int index = 0;\n       index < limit;\n       index++)\n    x = index;\nendtask\n",
