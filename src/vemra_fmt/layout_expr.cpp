@@ -614,16 +614,26 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       if (d.kind() == Doc::Kind::Line) d = Doc::space();
     return Doc::cat(std::move(prefix), std::move(open), Doc::join(std::move(items)), std::move(close));
   }
+  // Where the author broke the list (an entry starts a line), joining it
+  // must keep the comment trailing its line within the width too: the
+  // author's breaks stay rather than push the comment past it.
+  bool written_broken = false;
+  for (const SyntaxElement& e : elements)
+    if (std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node()))
+      written_broken = written_broken || written::starts_line(*t);
+  auto group = [&](Doc d) {
+    return written_broken ? Doc::group_with_comments(std::move(d)) : Doc::group(std::move(d));
+  };
   if (!fill)
-    return Doc::group(Doc::cat(std::move(prefix), std::move(open),
-                               Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))), Doc::soft_line(),
-                               std::move(close)));
+    return group(Doc::cat(std::move(prefix), std::move(open),
+                          Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))), Doc::soft_line(),
+                          std::move(close)));
   // Both alternatives share the one list of entries.
   Doc entries = Doc::fill(std::move(items));
   Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
   Doc indented = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::soft_line(), std::move(entries))),
                           Doc::soft_line(), std::move(close));
-  return Doc::group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
+  return group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
 }
 
 Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, std::optional<uint16_t> cells) {

@@ -212,6 +212,17 @@ std::span<const Case> expressions() {
        "module m;\n  always_comb a = {pkg::ATOMIC_LOAD,\n                   /*c*/ pkg::BIG_END,\n"
        "                   pkg::UMAX_VALUE};\nendmodule\n",
        {44}},
+      // A list its author broke stays broken rather than push the comment
+      // trailing its line past the width (filled, as any broken list); one
+      // written on a line is joined, as no code breaks for a comment.
+      {"a broken list keeps its break for its trailing comment",
+       "module m;\n  initial begin\n    instr_o = {\n      20'h0, 5'h0, Jal\n    };  // immediate will be overwritten "
+       "later\n"
+       "    instr_o = {20'h0, 5'h0, Jal};  // immediate will be overwritten later\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    instr_o = {20'h0, 5'h0,\n               Jal}; // immediate will be overwritten "
+       "later\n"
+       "    instr_o = {20'h0, 5'h0, Jal}; // immediate will be overwritten later\n  end\nendmodule\n",
+       {60}},
   };
   return cases;
 }
