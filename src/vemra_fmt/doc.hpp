@@ -442,8 +442,10 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  uint16_t flags_ = 0;  // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none; Text: ENDS_ITEM or
-                        // none; Prefer: FIRST_LINE or none; HardLine: MEASURED_PAST or none
+  // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none;
+  // Text: ENDS_ITEM or none; Prefer: FIRST_LINE or none; HardLine:
+  // MEASURED_PAST or none.
+  uint16_t flags_ = 0;
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2
   uint32_t width_ = 0;   // Text: characters
