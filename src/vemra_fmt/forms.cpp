@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/reader.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/written.hpp"
 
@@ -336,15 +337,8 @@ std::optional<Doc> Writer::event_list(const SyntaxNode& paren) {
   // Events written one per line stay so, each `or` or comma on the side of
   // the break where it was written; others fill their lines. Either way
   // they hang after the parenthesis.
-  bool leading = true, trailing = true, any = false;
-  for (size_t i = 1; i + 1 < c.size(); ++i)
-    if (token_of(c[i], K::OR_KW, K::COMMA)) {
-      any = true;
-      leading = leading && written::starts_line(*c[i].as_token());
-      trailing = trailing && written::ends_line(*c[i].as_token());
-    }
-  leading = any && leading;
-  trailing = any && trailing && !leading;
+  const reader::Events read = reader::events(slice(c, 1, c.size() - 1));
+  const bool leading = read.leading, trailing = read.trailing;
   read_as(leading ? "events one per line, leading" : trailing ? "events one per line" : "events");
   std::vector<Doc> items;
   items.reserve(c.size());

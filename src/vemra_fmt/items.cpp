@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/reader.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/runs.hpp"
 #include "vemra_fmt/verbatim.hpp"
@@ -362,14 +363,10 @@ Doc Writer::broken_as_written(Elements elements) {
   bool broken = false;
   for (size_t i = 0; i < elements.size(); ++i) {
     Doc sep = separation(i ? std::optional(elements[i - 1]) : std::nullopt, elements[i]);
-    if (i && sep.kind() == Doc::Kind::Space) {
-      const std::optional<SyntaxToken> end =
-          elements[i - 1].is_token() ? elements[i - 1].as_token() : last_significant(*elements[i - 1].as_node());
-      if (end && written::ends_line(*end)) {
-        sep = Doc::line();
-        broken = true;
-        if (readings) read_as("header broken before " + std::to_string(i));
-      }
+    if (i && sep.kind() == Doc::Kind::Space && reader::broken_before(elements, i)) {
+      sep = Doc::line();
+      broken = true;
+      if (readings) read_as("header broken before " + std::to_string(i));
     }
     docs.push_back(std::move(sep));
     docs.push_back(element(elements[i]));

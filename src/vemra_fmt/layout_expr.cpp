@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/reader.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/runs.hpp"
 #include "vemra_fmt/width.hpp"
@@ -18,6 +19,9 @@
 namespace vemra_fmt::rules {
 
 using namespace children;
+using reader::continues;
+using reader::link_of;
+using reader::spaced_width;
 
 namespace {
 
@@ -30,22 +34,6 @@ Writer::Context flat_context(const Writer& w) {
 
 void add(std::vector<Doc>& docs, Doc d) {
   if (!d.empty()) docs.push_back(std::move(d));
-}
-
-// The link of a node of the shape `operator_kind` accepts.
-std::optional<Link> link_of(const SyntaxNode& node) {
-  Children c = significant_children(node);
-  if (c.size() == 3 && c[0].is_node() && c[1].is_token() && c[2].is_node())
-    return Link{*c[0].as_node(), *c[1].as_token(), *c[2].as_node()};
-  return std::nullopt;
-}
-
-// The link of `n` when it continues a chain of `op`.
-std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op) {
-  if (n.kind() != K::BIN_EXPR) return std::nullopt;
-  std::optional<Link> l = link_of(n);
-  if (!l || l->op.kind() != op) return std::nullopt;
-  return l;
 }
 
 using written::ends_line;
@@ -67,121 +55,6 @@ SyntaxToken written_start(const SyntaxToken& t) {
     if (p->kind() == K::LINE_COMMENT || p->kind() == K::BLOCK_COMMENT) start = *p;
   }
   return start;
-}
-
-// Whether a comment stands among the tokens of `node`: a chain lined up
-// with one keeps its layout of the rules, as its comments take cells too.
-bool holds_comment(const SyntaxNode& node) {
-  const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
-  if (!first || !last) return false;
-  for (std::optional<SyntaxToken> t = first; t && *t != *last; t = t->next_token())
-    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
-  return false;
-}
-
-// A mark the author may have lined up in a broken chain: an operator, or
-// the `?` of a conditional, with the first token of its code since the
-// chain's previous break point.
-struct Mark {
-  SyntaxToken from, mark;
-};
-
-// How the author lined the marks up. Of those that stand on the line their
-// code starts, two or more share a column (`shared`), one of them reached
-// across a gap of two spaces or more (`wide`). A mark is read where the
-// layout prints it unless the author widened the gap before it: one space
-// after its code, since a chain kept broken but not lined up prints it so
-// (`Incr|` reads as `Incr |`), and the next pass must read the same. A mark
-// whose code spans lines is left out, and so are marks elsewhere: a first
-// pass leaves a row that does not fit where it prints, and the next pass
-// must read the table again. A table lined up with no padding reads as
-// shared, not wide, and only where it would with its code spaced as the
-// layout spaces it (one blank for each run of them): padding inside the
-// code, which the layout drops, lines nothing up on the next pass.
-struct Lined {
-  bool shared = false, wide = false;
-};
-
-// Characters of `s` with each run of blanks counted as one.
-uint64_t spaced_width(std::string_view s) {
-  uint64_t n = 0;
-  bool blank = false;
-  for (char c : s) {
-    const bool b = c == ' ' || c == '\t';
-    if (!b || !blank) n += vemra_text::utf8::starts_char(c);
-    blank = b;
-  }
-  return n;
-}
-
-Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines& lines,
-               std::optional<std::pair<uint64_t, bool>> more = std::nullopt) {
-  std::vector<std::pair<uint64_t, bool>> at;      // column, reached across a wide gap
-  std::vector<std::pair<uint64_t, bool>> spaced;  // the same with the code spaced as laid out
-  if (more) {
-    at.push_back(*more);
-    spaced.push_back(*more);
-  }
-  for (const Mark& m : marks) {
-    const uint32_t from = m.from.range().start, mark = m.mark.range().start;
-    if (from >= mark || text.substr(from, mark - from).find('\n') != std::string_view::npos) continue;
-    std::optional<SyntaxToken> gap = m.mark.prev_token();
-    const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
-    const bool wide = g.size() >= 2 || g == "\t";
-    std::optional<SyntaxToken> code = gap && gap->kind() == K::WHITESPACE ? gap->prev_token() : gap;
-    if (wide || !code) {
-      at.emplace_back(lines.at(mark).display, wide);
-      spaced.push_back(at.back());
-      continue;
-    }
-    const uint32_t end = code->range().end;
-    at.emplace_back(lines.at(end).display + 1, false);
-    spaced.emplace_back(lines.at(from).display + spaced_width(text.substr(from, end - from)) + 1, false);
-  }
-  auto read = [](std::vector<std::pair<uint64_t, bool>>& columns) {
-    std::sort(columns.begin(), columns.end());
-    Lined out;
-    for (size_t i = 0, j = 0; i < columns.size(); i = j) {
-      bool wide = false;
-      for (j = i; j < columns.size() && columns[j].first == columns[i].first; ++j) wide = wide || columns[j].second;
-      if (j - i < 2) continue;
-      out.shared = true;
-      out.wide = out.wide || wide;
-    }
-    return out;
-  };
-  Lined out = read(at);
-  if (out.shared && !out.wide) out.shared = read(spaced).shared;
-  return out;
-}
-
-// The operators of the chain of `op` whose top link is `top`, left to
-// right, as `chain_of` walks them.
-void operators_of(const Link& top, SyntaxKind op, std::vector<SyntaxToken>& out) {
-  std::vector<Link> spine{top};
-  while (std::optional<Link> l = continues(spine.back().left, op)) spine.push_back(*l);
-  for (size_t i = spine.size(); i-- > 0;) {
-    out.push_back(spine[i].op);
-    if (std::optional<Link> right = continues(spine[i].right, op)) operators_of(*right, op, out);
-  }
-}
-
-// Whether the chain of `op` under `top` is written operator first: a comment
-// ending its line stands before one of its operators, which cannot move up
-// past it, or more of its operators start a line than end one. Such a chain
-// prints operator first as a whole.
-bool leading_operators(const Link& top, SyntaxKind op) {
-  size_t starts = 0, ends = 0;
-  bool forced = false;
-  auto visit = [&](auto&& self, const Link& l) -> void {
-    if (std::optional<Link> left = continues(l.left, op)) self(self, *left);
-    forced = forced || written::after_comment_line(l.op);
-    if (written::first_on_line(l.op)) ++starts;
-    else if (ends_line(l.op)) ++ends;
-    if (std::optional<Link> right = continues(l.right, op)) self(self, *right);
-  };
-  visit(visit, top);
-  return forced || starts > ends;
 }
 
 // The chain of `op` whose top node is `node`, of link `top`. Each node's
@@ -264,40 +137,12 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   if (!top) return verbatim(node);
   // A chain its author broke after every operator, with operators in one
   // column, keeps one operand per line (`broken`); where the author padded
-  // to that column, the operators line up (`lined`).
-  bool broken = false, lined = false;
-  // A chain written operator first, read only where it spans lines as
-  // written, so that most chains cost nothing more.
-  bool leading = false;
-  if (!flat) {
-    const vemra_syntax::tree::TextRange r = node.range();
-    if (std::memchr(text.data() + r.start, '\n', r.end - r.start)) leading = leading_operators(*top, top->op.kind());
-    // Joined where it fits, as any other chain.
-    if (leading) read_as("chain leading");
-  }
-  // Every operator must end its line: the top one is asked first, so most
-  // chains cost nothing more.
-  if (!flat && !cell && !leading && ends_line(top->op)) {
-    std::vector<SyntaxToken> ops;
-    operators_of(*top, top->op.kind(), ops);
-    std::vector<Mark> marks;
-    std::optional<SyntaxToken> from = first_significant(node);
-    bool ends = from.has_value();
-    for (const SyntaxToken& op : ops) {
-      ends = ends && ends_line(op);
-      std::optional<SyntaxToken> next = op.next_token();
-      while (next && !significant(next->kind())) next = next->next_token();
-      if (!ends || !next) break;
-      marks.push_back({*from, op});
-      from = next;
-    }
-    if (ends && !holds_comment(node)) {
-      const Lined l = lined_up(marks, text, lines);
-      broken = l.shared;
-      lined = l.shared && l.wide;
-    }
-    read_as(broken ? lined ? "chain broken lined" : "chain broken" : "chain");
-  }
+  // to that column, the operators line up (`lined`). One written operator
+  // first prints so (`leading`), joined where it fits.
+  const reader::Chain read = reader::chain(node, *top, text, lines, flat, cell);
+  if (readings)
+    for (std::string& r : reader::describe(read)) read_as(r);
+  const bool broken = read.broken, lined = read.lined, leading = read.leading;
   std::vector<Doc> docs;
   docs.reserve(8);
   chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading);
@@ -319,13 +164,7 @@ void Writer::chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs
 
 Doc Writer::ternary_expr(const SyntaxNode& node) {
   const bool flat = context().flat;
-  struct Step {
-    SyntaxNode owner;
-    SyntaxNode condition;
-    SyntaxToken question;
-    SyntaxNode then_value;
-    SyntaxToken colon;
-  };
+  using reader::Step;
   std::vector<Step> steps;
   SyntaxNode current = node;
   SyntaxNode last = node;
@@ -343,76 +182,15 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   }
   if (steps.empty()) return verbatim(node);
 
-  // A chain the author already broke after a colon keeps one alternative per
-  // line.
-  bool broken = false;
-  if (steps.size() >= 2)
-    for (const Step& s : steps) {
-      // A comment trailing the colon does not count: such chains read as
-      // filled, their comments where they were.
-      if (std::optional<SyntaxToken> next = s.colon.next_token()) broken = broken || written::holds_break(*next);
-    }
+  const reader::Conditional read = reader::conditional(node, steps, last, text, lines, flat);
+  if (readings)
+    for (std::string& r : reader::describe(read, steps.size())) read_as(r);
+  const bool broken = read.broken, last_under = read.last_under, lined = read.lined, as_written = read.as_written,
+             own_line = read.own_line, colons = read.colons;
   auto separator = [&] {
     if (flat) return Doc::space();
     return broken ? Doc::hard_line() : Doc::line();
   };
-  // A last alternative its author indented past the conditions, on a line
-  // of its own, stands under the values (below).
-  bool last_under = false;
-  std::optional<std::pair<uint64_t, bool>> under;
-  if (broken && !flat) {
-    const std::optional<SyntaxToken> cond = first_significant(steps[0].condition), end = first_significant(last);
-    if (cond && end && written::first_on_line(*end)) {
-      const uint64_t from = lines.at(cond->range().start).display, at = lines.at(end->range().start).display;
-      last_under = from < at;
-      // It reads as a question mark two columns left of it, reached across
-      // the line's indentation: it lines up with the others as theirs do.
-      if (last_under && at >= 2) under = std::pair(at - 2, true);
-    }
-  }
-  // A broken chain whose question marks the author put in one column keeps
-  // them lined up.
-  bool lined = broken && !flat;
-  if (lined) {
-    std::vector<Mark> marks;
-    for (const Step& s : steps)
-      if (std::optional<SyntaxToken> from = first_significant(s.condition)) marks.push_back({*from, s.question});
-    const Lined l = lined_up(marks, text, lines, under);
-    lined = l.shared && l.wide && !holds_comment(node);
-  }
-  if (steps.size() >= 2) read_as(broken ? lined ? "conditional broken lined" : "conditional broken" : "conditional");
-  // Where the author broke the line before or after a `?`, or before a `:`,
-  // a conditional that does not fit on one line breaks there, its lines
-  // under its first condition; a line that still does not fit breaks
-  // further as the rules say.
-  bool as_written = false;
-  if (!flat && !lined)
-    for (const Step& s : steps)
-      as_written = as_written || written::starts_line(s.question) || written::ends_line(s.question) ||
-                   written::starts_line(s.colon);
-  if (as_written) read_as("conditional broken as written");
-  // Written on a line of its own after an assignment's operator, a
-  // conditional is measured whole: where it does not fit after the
-  // operator, it moves to a line of its own again rather than hang far
-  // right of it.
-  bool own_line = false;
-  if (const std::optional<SyntaxToken> start = first_significant(steps[0].condition);
-      !flat && start && written::starts_line(*start)) {
-    std::optional<SyntaxToken> op = start->prev_token();
-    while (op && !significant(op->kind())) op = op->prev_token();
-    own_line = op && vemra_syntax::facts::is_statement_assignment_operator(op->kind());
-  }
-  // In a lined-up chain, the colons its author lined up too stay in a
-  // column, and a last alternative the author put under the values stays
-  // there.
-  bool colons = false;
-  if (lined) {
-    std::vector<Mark> marks;
-    for (const Step& s : steps)
-      if (std::optional<SyntaxToken> from = first_significant(s.then_value)) marks.push_back({*from, s.colon});
-    const Lined l = lined_up(marks, text, lines);
-    colons = l.shared && l.wide;
-  }
 
   // Laid out as written, the lines between the author's breaks are groups
   // of their own: one that does not fit breaks after its colons, as the
@@ -544,21 +322,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     columns.back() = at ? at->display : LONG;
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
-  // Each entry after the first starts a line, or its comma does: a line
-  // break inside a comment between them does not count.
-  bool one_per_line = !flat && written_one_per_line(text, elements);
-  for (size_t i = 1; i < elements.size() && one_per_line; ++i) {
-    std::optional<SyntaxNode> n = elements[i].as_node();
-    std::optional<SyntaxToken> f = n ? first_significant(*n) : std::nullopt;
-    if (!f) continue;
-    std::optional<SyntaxToken> comma = elements[i - 1].as_token();
-    one_per_line = written::starts_line(*f) || (comma && written::starts_line(*comma));
-  }
-  // Written one per line, the entries stay so whatever their length, in
-  // the author's form: below the opening bracket, after it, or comma first.
-  const bool opening = one_per_line && fill && first && first->display != first->indent;
-  const bool comma_first = one_per_line && runs::comma_first(elements);
-  if (!flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
+  const reader::Entries read = reader::entries(elements, text, flat, fill && first && first->display != first->indent);
+  const bool one_per_line = read.one_per_line, opening = read.opening, comma_first = read.comma_first;
+  if (readings && !flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
   // A list one entry per line only because its entries break is no layout
   // a second pass could read otherwise.
   if (one_per_line && !forced) ++kept_lists;
@@ -614,16 +380,10 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       if (d.kind() == Doc::Kind::Line) d = Doc::space();
     return Doc::cat(std::move(prefix), std::move(open), Doc::join(std::move(items)), std::move(close));
   }
-  // Where the author broke the list (an entry starts a line), joining it
-  // must keep the comment trailing its line within the width too: the
-  // author's breaks stay rather than push the comment past it.
-  bool written_broken = false;
-  for (const SyntaxElement& e : elements)
-    if (std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node()))
-      written_broken = written_broken || written::starts_line(*t);
-  auto group = [&](Doc d) {
-    return written_broken ? Doc::group_with_comments(std::move(d)) : Doc::group(std::move(d));
-  };
+  // Where the author broke the list, joining it must keep the comment
+  // trailing its line within the width too: the author's breaks stay rather
+  // than push the comment past it.
+  auto group = [&](Doc d) { return read.broken ? Doc::group_with_comments(std::move(d)) : Doc::group(std::move(d)); };
   if (!fill)
     return group(Doc::cat(std::move(prefix), std::move(open),
                           Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))), Doc::soft_line(),

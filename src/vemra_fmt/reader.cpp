@@ -1,0 +1,291 @@
+#include "vemra_fmt/reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "vemra_fmt/children.hpp"
+#include "vemra_fmt/runs.hpp"
+#include "vemra_fmt/written.hpp"
+#include "vemra_syntax/facts.hpp"
+
+namespace vemra_fmt::reader {
+
+using namespace rules;
+using K = SyntaxKind;
+using written::ends_line;
+
+std::optional<Link> link_of(const SyntaxNode& node) {
+  Children c = significant_children(node);
+  if (c.size() == 3 && c[0].is_node() && c[1].is_token() && c[2].is_node())
+    return Link{*c[0].as_node(), *c[1].as_token(), *c[2].as_node()};
+  return std::nullopt;
+}
+
+std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op) {
+  if (n.kind() != K::BIN_EXPR) return std::nullopt;
+  std::optional<Link> l = link_of(n);
+  if (!l || l->op.kind() != op) return std::nullopt;
+  return l;
+}
+
+uint64_t spaced_width(std::string_view s) {
+  uint64_t n = 0;
+  bool blank = false;
+  for (char c : s) {
+    const bool b = c == ' ' || c == '\t';
+    if (!b || !blank) n += vemra_text::utf8::starts_char(c);
+    blank = b;
+  }
+  return n;
+}
+
+namespace {
+
+// Whether a comment stands among the tokens of `node`: a chain lined up
+// with one keeps its layout of the rules, as its comments take cells too.
+bool holds_comment(const SyntaxNode& node) {
+  const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
+  if (!first || !last) return false;
+  for (std::optional<SyntaxToken> t = first; t && *t != *last; t = t->next_token())
+    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
+  return false;
+}
+
+// A mark the author may have lined up in a broken chain: an operator, or
+// the `?` of a conditional, with the first token of its code since the
+// chain's previous break point.
+struct Mark {
+  SyntaxToken from, mark;
+};
+
+// How the author lined the marks up. Of those that stand on the line their
+// code starts, two or more share a column (`shared`), one of them reached
+// across a gap of two spaces or more (`wide`). A mark is read where the
+// layout prints it unless the author widened the gap before it: one space
+// after its code, since a chain kept broken but not lined up prints it so
+// (`Incr|` reads as `Incr |`), and the next pass must read the same. A mark
+// whose code spans lines is left out, and so are marks elsewhere: a first
+// pass leaves a row that does not fit where it prints, and the next pass
+// must read the table again. A table lined up with no padding reads as
+// shared, not wide, and only where it would with its code spaced as the
+// layout spaces it (one blank for each run of them): padding inside the
+// code, which the layout drops, lines nothing up on the next pass.
+struct Lined {
+  bool shared = false, wide = false;
+};
+
+Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines& lines,
+               std::optional<std::pair<uint64_t, bool>> more = std::nullopt) {
+  std::vector<std::pair<uint64_t, bool>> at;      // column, reached across a wide gap
+  std::vector<std::pair<uint64_t, bool>> spaced;  // the same with the code spaced as laid out
+  if (more) {
+    at.push_back(*more);
+    spaced.push_back(*more);
+  }
+  for (const Mark& m : marks) {
+    const uint32_t from = m.from.range().start, mark = m.mark.range().start;
+    if (from >= mark || text.substr(from, mark - from).find('\n') != std::string_view::npos) continue;
+    std::optional<SyntaxToken> gap = m.mark.prev_token();
+    const std::string_view g = gap && gap->kind() == K::WHITESPACE ? gap->text() : std::string_view();
+    const bool wide = g.size() >= 2 || g == "\t";
+    std::optional<SyntaxToken> code = gap && gap->kind() == K::WHITESPACE ? gap->prev_token() : gap;
+    if (wide || !code) {
+      at.emplace_back(lines.at(mark).display, wide);
+      spaced.push_back(at.back());
+      continue;
+    }
+    const uint32_t end = code->range().end;
+    at.emplace_back(lines.at(end).display + 1, false);
+    spaced.emplace_back(lines.at(from).display + spaced_width(text.substr(from, end - from)) + 1, false);
+  }
+  auto read = [](std::vector<std::pair<uint64_t, bool>>& columns) {
+    std::sort(columns.begin(), columns.end());
+    Lined out;
+    for (size_t i = 0, j = 0; i < columns.size(); i = j) {
+      bool wide = false;
+      for (j = i; j < columns.size() && columns[j].first == columns[i].first; ++j) wide = wide || columns[j].second;
+      if (j - i < 2) continue;
+      out.shared = true;
+      out.wide = out.wide || wide;
+    }
+    return out;
+  };
+  Lined out = read(at);
+  if (out.shared && !out.wide) out.shared = read(spaced).shared;
+  return out;
+}
+
+// The operators of the chain of `op` whose top link is `top`, left to
+// right, as `chain_of` walks them.
+void operators_of(const Link& top, SyntaxKind op, std::vector<SyntaxToken>& out) {
+  std::vector<Link> spine{top};
+  while (std::optional<Link> l = continues(spine.back().left, op)) spine.push_back(*l);
+  for (size_t i = spine.size(); i-- > 0;) {
+    out.push_back(spine[i].op);
+    if (std::optional<Link> right = continues(spine[i].right, op)) operators_of(*right, op, out);
+  }
+}
+
+// Whether the chain of `op` under `top` is written operator first: a comment
+// ending its line stands before one of its operators, which cannot move up
+// past it, or more of its operators start a line than end one. Such a chain
+// prints operator first as a whole.
+bool leading_operators(const Link& top, SyntaxKind op) {
+  size_t starts = 0, ends = 0;
+  bool forced = false;
+  auto visit = [&](auto&& self, const Link& l) -> void {
+    if (std::optional<Link> left = continues(l.left, op)) self(self, *left);
+    forced = forced || written::after_comment_line(l.op);
+    if (written::first_on_line(l.op)) ++starts;
+    else if (ends_line(l.op)) ++ends;
+    if (std::optional<Link> right = continues(l.right, op)) self(self, *right);
+  };
+  visit(visit, top);
+  return forced || starts > ends;
+}
+
+}  // namespace
+
+Chain chain(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines, bool flat, bool cell) {
+  Chain out;
+  if (flat) return out;
+  // Operator first is read only where the chain spans lines as written, so
+  // that most chains cost nothing more.
+  const vemra_syntax::tree::TextRange r = node.range();
+  if (std::memchr(text.data() + r.start, '\n', r.end - r.start)) out.leading = leading_operators(top, top.op.kind());
+  out.read_leading = out.leading;
+  // Every operator must end its line: the top one is asked first, so most
+  // chains cost nothing more.
+  if (cell || out.leading || !ends_line(top.op)) return out;
+  out.read_broken = true;
+  std::vector<SyntaxToken> ops;
+  operators_of(top, top.op.kind(), ops);
+  std::vector<Mark> marks;
+  std::optional<SyntaxToken> from = first_significant(node);
+  bool ends = from.has_value();
+  for (const SyntaxToken& op : ops) {
+    ends = ends && ends_line(op);
+    std::optional<SyntaxToken> next = op.next_token();
+    while (next && !significant(next->kind())) next = next->next_token();
+    if (!ends || !next) break;
+    marks.push_back({*from, op});
+    from = next;
+  }
+  if (ends && !holds_comment(node)) {
+    const Lined l = lined_up(marks, text, lines);
+    out.broken = l.shared;
+    out.lined = l.shared && l.wide;
+  }
+  return out;
+}
+
+std::vector<std::string> describe(const Chain& c) {
+  std::vector<std::string> out;
+  if (c.read_leading) out.emplace_back("chain leading");
+  if (c.read_broken) out.emplace_back(c.broken ? c.lined ? "chain broken lined" : "chain broken" : "chain");
+  return out;
+}
+
+Conditional conditional(const SyntaxNode& node, std::span<const Step> steps, const SyntaxNode& last,
+                        std::string_view text, width::Lines& lines, bool flat) {
+  Conditional out;
+  // A chain the author already broke after a colon keeps one alternative
+  // per line. A comment trailing the colon does not count: such chains read
+  // as filled, their comments where they were.
+  if (steps.size() >= 2)
+    for (const Step& s : steps)
+      if (std::optional<SyntaxToken> next = s.colon.next_token())
+        out.broken = out.broken || written::holds_break(*next);
+  // A last alternative its author indented past the conditions, on a line
+  // of its own, stands under the values.
+  if (out.broken && !flat) {
+    const std::optional<SyntaxToken> cond = first_significant(steps[0].condition), end = first_significant(last);
+    if (cond && end && written::first_on_line(*end)) {
+      const uint64_t from = lines.at(cond->range().start).display, at = lines.at(end->range().start).display;
+      out.last_under = from < at;
+      // It reads as a question mark two columns left of it, reached across
+      // the line's indentation: it lines up with the others as theirs do.
+      if (out.last_under && at >= 2) out.under = std::pair(at - 2, true);
+    }
+  }
+  // A broken chain whose question marks the author put in one column keeps
+  // them lined up.
+  out.lined = out.broken && !flat;
+  if (out.lined) {
+    std::vector<Mark> marks;
+    for (const Step& s : steps)
+      if (std::optional<SyntaxToken> from = first_significant(s.condition)) marks.push_back({*from, s.question});
+    const Lined l = lined_up(marks, text, lines, out.under);
+    out.lined = l.shared && l.wide && !holds_comment(node);
+  }
+  // Where the author broke the line before or after a `?`, or before a `:`,
+  // a conditional that does not fit on one line breaks there.
+  if (!flat && !out.lined)
+    for (const Step& s : steps)
+      out.as_written = out.as_written || written::starts_line(s.question) || written::ends_line(s.question) ||
+                       written::starts_line(s.colon);
+  // Written on a line of its own after an assignment's operator.
+  if (const std::optional<SyntaxToken> start = first_significant(steps[0].condition);
+      !flat && start && written::starts_line(*start)) {
+    std::optional<SyntaxToken> op = start->prev_token();
+    while (op && !significant(op->kind())) op = op->prev_token();
+    out.own_line = op && vemra_syntax::facts::is_statement_assignment_operator(op->kind());
+  }
+  // In a lined-up chain, the colons its author lined up too.
+  if (out.lined) {
+    std::vector<Mark> marks;
+    for (const Step& s : steps)
+      if (std::optional<SyntaxToken> from = first_significant(s.then_value)) marks.push_back({*from, s.colon});
+    const Lined l = lined_up(marks, text, lines);
+    out.colons = l.shared && l.wide;
+  }
+  return out;
+}
+
+std::vector<std::string> describe(const Conditional& c, size_t steps) {
+  std::vector<std::string> out;
+  if (steps >= 2)
+    out.emplace_back(c.broken ? c.lined ? "conditional broken lined" : "conditional broken" : "conditional");
+  if (c.as_written) out.emplace_back("conditional broken as written");
+  return out;
+}
+
+Entries entries(Elements elements, std::string_view text, bool flat, bool first_after_open) {
+  Entries out;
+  for (const SyntaxElement& e : elements)
+    if (std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node()))
+      out.broken = out.broken || written::starts_line(*t);
+  out.one_per_line = !flat && written_one_per_line(text, elements);
+  for (size_t i = 1; i < elements.size() && out.one_per_line; ++i) {
+    std::optional<SyntaxNode> n = elements[i].as_node();
+    std::optional<SyntaxToken> f = n ? first_significant(*n) : std::nullopt;
+    if (!f) continue;
+    std::optional<SyntaxToken> comma = elements[i - 1].as_token();
+    out.one_per_line = written::starts_line(*f) || (comma && written::starts_line(*comma));
+  }
+  out.opening = out.one_per_line && first_after_open;
+  out.comma_first = out.one_per_line && runs::comma_first(elements);
+  return out;
+}
+
+Events events(Elements between) {
+  bool leading = true, trailing = true, any = false;
+  for (const SyntaxElement& e : between)
+    if (e.kind() == K::OR_KW || e.kind() == K::COMMA) {
+      any = true;
+      leading = leading && written::starts_line(*e.as_token());
+      trailing = trailing && written::ends_line(*e.as_token());
+    }
+  Events out;
+  out.leading = any && leading;
+  out.trailing = any && trailing && !out.leading;
+  return out;
+}
+
+bool broken_before(Elements elements, size_t i) {
+  const SyntaxElement& before = elements[i - 1];
+  const std::optional<SyntaxToken> end = before.is_token() ? before.as_token() : last_significant(*before.as_node());
+  return end && written::ends_line(*end);
+}
+
+}  // namespace vemra_fmt::reader

@@ -1,0 +1,101 @@
+// How the author wrote the constructs whose layout follows it, beside the
+// lists of items (runs.hpp): operator chains, conditionals. Each reading is
+// a pure function of the tree and the text that returns what it found; the
+// layout rules lay out what they are given and read nothing themselves.
+// The positions these readings compare are measured as reading.hpp says;
+// where a token stands on its line, as written.hpp answers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/width.hpp"
+
+namespace vemra_fmt::reader {
+
+using rules::Link;
+using rules::SyntaxKind;
+using rules::SyntaxNode;
+using rules::SyntaxToken;
+
+// The link of a node of three children, a node, a token and a node (a
+// two-operand operator); none for any other shape.
+std::optional<Link> link_of(const SyntaxNode& node);
+// The link of `n` when it continues a chain of `op`.
+std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op);
+// Characters of `s` with each run of blanks counted as one.
+uint64_t spaced_width(std::string_view s);
+
+// How the author wrote a chain of one operator (`node`, whose top link is
+// `top`): operator first (`leading`, where a comment ending its line stands
+// before an operator, which cannot move up past it, or more operators start
+// a line than end one); else broken after every operator with operators in
+// one column (`broken`), and padded to that column (`lined`).
+struct Chain {
+  bool leading = false, broken = false, lined = false;
+  // Which of the readings above was made (the ones after `leading` only
+  // where the top operator ends its line): they are recorded so.
+  bool read_leading = false, read_broken = false;
+};
+// `flat`: inside an index or dimension, where chains keep to one line;
+// `cell`: the operator marks a cell, and the chain is read only for
+// leading operators.
+Chain chain(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines, bool flat, bool cell);
+// The readings as recorded ("chain broken lined" and the like), one per
+// line; empty where none was made.
+std::vector<std::string> describe(const Chain& c);
+
+// One conditional of a chain of them, `condition ? then_value : ...`.
+struct Step {
+  SyntaxNode owner;
+  SyntaxNode condition;
+  SyntaxToken question;
+  SyntaxNode then_value;
+  SyntaxToken colon;
+};
+// How the author wrote a chain of conditionals (`steps`, then the last
+// alternative `last`): broken after every colon (`broken`, two steps or
+// more); with the `?` in one column reached across padding (`lined`), the
+// colons too (`colons`); the last alternative on a line of its own, right
+// of the conditions (`last_under`, standing for a `?` two columns left of
+// it, `under`); broken before or after a `?` or before a `:` (`as_written`);
+// on a line of its own after an assignment's operator (`own_line`).
+struct Conditional {
+  bool broken = false, lined = false, colons = false, last_under = false, as_written = false, own_line = false;
+  std::optional<std::pair<uint64_t, bool>> under;
+};
+Conditional conditional(const SyntaxNode& node, std::span<const Step> steps, const SyntaxNode& last,
+                        std::string_view text, width::Lines& lines, bool flat);
+std::vector<std::string> describe(const Conditional& c, size_t steps);
+
+// How the author wrote the entries of a bracketed list (`elements`: entries
+// and the commas between them): one per line (each entry after the first
+// starts a line, or its comma does; a line break inside a comment between
+// them does not count), in that case the first entry on the opening line
+// (`opening`, given as `first_after_open`: the list fills after its
+// bracket and its first entry does not start its line) and comma first
+// (`comma_first`); and whether an entry starts a line at all (`broken`).
+struct Entries {
+  bool one_per_line = false, opening = false, comma_first = false, broken = false;
+};
+Entries entries(rules::Elements elements, std::string_view text, bool flat, bool first_after_open);
+
+// How the author wrote an event list (the elements between its
+// parentheses): one event per line with each `or` or comma leading the next
+// line (`leading`) or ending its own (`trailing`).
+struct Events {
+  bool leading = false, trailing = false;
+};
+Events events(rules::Elements between);
+
+// Whether the author broke the line between elements[i - 1] and
+// elements[i], parts of a header set on lines of their own.
+bool broken_before(rules::Elements elements, size_t i);
+
+}  // namespace vemra_fmt::reader
