@@ -133,7 +133,8 @@ class Aligner {
   // line, its main column and its sub-table.
   struct Main {
     uint64_t table, line, column, sub;
-    friend auto operator<=>(const Main&, const Main&) = default;
+    // clang-tidy 14 reads the defaulted comparison as a literal 0.
+    friend auto operator<=>(const Main&, const Main&) = default;  // NOLINT(modernize-use-nullptr)
   };
 
   Aligner(const Text& t, std::span<const Cell> cells, std::vector<Main> marks)

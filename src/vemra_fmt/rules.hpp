@@ -401,8 +401,8 @@ class Writer {
   mutable WideLine wide_line_;
 };
 
-// The columns of the tables the rules mark.
-namespace column = doc::column;
+// The columns of the tables the rules mark, as the rules' sources name them.
+namespace column = doc::column;  // NOLINT(misc-unused-alias-decls)
 
 // The method that lays out nodes of one kind.
 using LayoutRule = Doc (Writer::*)(const SyntaxNode&);

@@ -664,7 +664,9 @@ void Reader::groups_lined() {
   std::vector<reading::GroupRow> rows;
   size_t from = 0;  // the first element of the stretch
   auto close = [&](size_t to) {
-    if (!rows.empty() && reading::groups_lined(rows)) std::fill(lined_.begin() + from, lined_.begin() + to, 1);
+    if (!rows.empty() && reading::groups_lined(rows))
+      std::fill(lined_.begin() + static_cast<std::ptrdiff_t>(from), lined_.begin() + static_cast<std::ptrdiff_t>(to),
+                1);
     rows.clear();
     from = to;
   };
