@@ -125,12 +125,15 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
                     std::move(after));
   if (header.empty())
     return Doc::cat(Doc::space(), Doc::indent(std::move(lead)), std::move(laid_out), std::move(after));
-  // One that spans lines stays on the header's line where the header prints
-  // on one line; where the header breaks, it starts a line of its own one
-  // level in, not on the header's last line.
-  Doc glued = Doc::cat(Doc::one_line_group(header.copy()), Doc::space(), Doc::indent(lead.copy()), laid_out.copy());
-  Doc below =
-      Doc::cat(std::move(header), Doc::indent(Doc::cat(Doc::hard_line(), std::move(lead), std::move(laid_out))));
+  // One that spans lines, which its author started on a line of its own,
+  // stays there, one level in: it breaks where its author broke it.
+  Doc below = Doc::cat(header.copy(), Doc::indent(Doc::cat(Doc::hard_line(), lead.copy(), laid_out.copy())));
+  if (starts_line(statement)) return Doc::cat(std::move(below), std::move(after));
+  // Else it stays on the header's line where the header prints on one
+  // line; where the header breaks, it starts a line of its own one level
+  // in, not on the header's last line.
+  Doc glued =
+      Doc::cat(Doc::one_line_group(std::move(header)), Doc::space(), Doc::indent(std::move(lead)), std::move(laid_out));
   return Doc::cat(Doc::prefer_first_line(std::move(glued), std::move(below)), std::move(after));
 }
 

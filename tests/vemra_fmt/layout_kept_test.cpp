@@ -359,11 +359,10 @@ std::span<const Case> kept() {
        "      2'b01:   r = a_rather_long_value_name + another_long_operand_name;\n"
        "      2'b10:   r = yet_another_long_value_name + a_long_operand_name;\n      default: r = '0;\n    endcase\n"
        "endmodule\n",
-       "module m;\n  always_comb case (s)\n    2'b00: r = short_value;\n    2'b01:\n      r = a_rather_long_value_name "
-       "+\n"
-       "          another_long_operand_name;\n    2'b10:\n      r = yet_another_long_value_name + "
-       "a_long_operand_name;\n"
-       "    default: r = '0;\n  endcase\nendmodule\n",
+       "module m;\n  always_comb\n    case (s)\n      2'b00: r = short_value;\n      2'b01:\n"
+       "        r = a_rather_long_value_name +\n            another_long_operand_name;\n      2'b10:\n"
+       "        r = yet_another_long_value_name +\n            a_long_operand_name;\n      default: r = '0;\n"
+       "    endcase\nendmodule\n",
        {60}},
       // The rows that fit no longer line up their names with the first
       // row's: they line them up among themselves, and so does the last,

@@ -42,6 +42,11 @@ std::span<const Case> statements() {
        "task t;\n  for (int index = 0;\n       index < limit;\n       index++)\n    if (x) begin\n      y = 1;\n"
        "    end\nendtask\n",
        {36}},
+      {"one its author put below its header stays there",
+       "module m;\nif (debug > 1)\nalways @(negedge clk) begin\n$display(\"x\");\nend\n"
+       "always_ff @(posedge clk)\nif (rst) q <= 0;\nelse q <= d;\nendmodule\n",
+       "module m;\n  if (debug > 1)\n    always @(negedge clk) begin\n      $display(\"x\");\n    end\n"
+       "  always_ff @(posedge clk)\n    if (rst) q <= 0;\n    else q <= d;\nendmodule\n"},
       {"and after a header on one line, whatever its later lines",
        "module m; always_comb case (a) 0: y = 1; // a comment that passes the width\n endcase endmodule\n",
        "module m;\n  always_comb case (a)\n    0: y = 1; // a comment that passes the width\n  endcase\nendmodule\n",
