@@ -171,8 +171,11 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
     if (!line && !directive_next && i == 0 && c.before == 1 && c.after == 0 && c.place == Place::Before &&
         tok.text().find('\n') == std::string_view::npos && opens_entry(*previous))
       c.before = 0;
+    // Before a closing bracket, and before a separator it was written
+    // against (`x /* keep */;`), a block comment is glued.
     if (!line && i + 1 == run.size() && next &&
-        (next->kind() == K::R_PAREN || next->kind() == K::R_BRACK || next->kind() == K::R_BRACE)) {
+        (next->kind() == K::R_PAREN || next->kind() == K::R_BRACK || next->kind() == K::R_BRACE ||
+         ((next->kind() == K::SEMICOLON || next->kind() == K::COMMA) && tok.range().end == next->range().start))) {
       c.glued = true;
       c.after = 0;
     }

@@ -207,7 +207,7 @@ std::span<const Case> kept() {
        "    assert/*c*/(in.AXI_ID_WIDTH/*c*/   <= out.AXI_ID_WIDTH  );\n"
        "    assert(in.AXI_USER_WIDTH ==/*c*/ out/*c*/.AXI_USER_WIDTH);\n  end\nendmodule\n",
        "module m;\n  initial begin\n    assert (in.AXI_ADDR_WIDTH              /*c*/ == out.AXI_ADDR_WIDTH);\n"
-       "    assert /*c*/ (in. /*c*/ AXI_DATA_WIDTH /*c*/ ==\n                  /*c*/ out.AXI_DATA_WIDTH)/*c*/ ;\n"
+       "    assert /*c*/ (in. /*c*/ AXI_DATA_WIDTH /*c*/ ==\n                  /*c*/ out.AXI_DATA_WIDTH)/*c*/;\n"
        "    assert /*c*/ (in.AXI_ID_WIDTH          /*c*/ <= out.AXI_ID_WIDTH);\n"
        "    assert (in.AXI_USER_WIDTH == /*c*/ out /*c*/ .AXI_USER_WIDTH);\n  end\nendmodule\n",
        {80}},
