@@ -152,6 +152,13 @@ Doc Doc::fill(std::vector<Doc> elements) {
   return out;
 }
 
+Doc Doc::indentation(uint64_t n) {
+  static constexpr std::string_view SPACES = "                                                                ";
+  Doc out = text(SPACES.substr(0, std::min<uint64_t>(n, SPACES.size())));
+  out.flags_ = INDENTATION;
+  return out;
+}
+
 Doc Doc::table(Doc d, TableReading reading) {
   return boxed(Kind::Table, std::move(d)).with_flags(std::bit_cast<uint16_t>(reading));
 }

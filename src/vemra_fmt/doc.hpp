@@ -219,6 +219,8 @@ inline constexpr uint8_t ONE_LINE = 4;
 inline constexpr uint8_t FIRST_LINE = 1;
 // The flag of a Text made by `Doc::ends_item`.
 inline constexpr uint8_t ENDS_ITEM = 1;
+// The flag of a Text made by `Doc::indentation`.
+inline constexpr uint8_t INDENTATION = 2;
 // The flag of a HardLine made by `Doc::hard_line_measured_past`.
 inline constexpr uint8_t MEASURED_PAST = 1;
 
@@ -291,6 +293,9 @@ class Doc {
   // from wherever it starts.
   static Doc token(std::string_view s);
   static Doc space() { return Doc(Kind::Space); }
+  // `n` spaces (at most 64) that, written at the start of a line, count as
+  // part of its indentation: what is kept as written re-indents from them.
+  static Doc indentation(uint64_t n);
   static Doc line() { return Doc(Kind::Line); }
   static Doc soft_line() { return Doc(Kind::SoftLine); }
   static Doc hard_line() { return Doc(Kind::HardLine); }
@@ -443,7 +448,7 @@ class Doc {
 
   Kind kind_ = Kind::Concat;
   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none;
-  // Text: ENDS_ITEM or none; Prefer: FIRST_LINE or none; HardLine:
+  // Text: ENDS_ITEM, INDENTATION or none; Prefer: FIRST_LINE or none; HardLine:
   // MEASURED_PAST or none.
   uint16_t flags_ = 0;
   bool pooled_ = false;  // its parts are in an arena, which frees them

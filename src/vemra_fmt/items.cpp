@@ -262,7 +262,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
           if (blank.empty()) blank = blank_line_before(comma);
           lead = Doc::cat(token(comma), Doc::space());
         } else if (reading.comma_first && before_first_comma) {
-          lead = padding(2);
+          lead = Doc::indentation(2);
         }
         const std::optional<doc::Mark> main =
             at.sub ? std::optional(doc::Mark::main(runs::main_column(n.kind()), *at.sub)) : std::nullopt;

@@ -275,8 +275,14 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // A comma after a comment line reads as a list written comma first once
   // its entries stand one per line: such a list breaks only where it must.
   const bool comma_led = !flat && runs::comma_first(elements);
+  // In such a list each comma leads the entry after it, filled or not.
+  Doc leading_comma;
   for (const SyntaxElement& e : elements) {
     if (std::optional<SyntaxToken> t = e.as_token()) {
+      if (comma_led && t->kind() == K::COMMA && !items.empty()) {
+        leading_comma = Doc::cat(std::move(leading_comma), token(*t), Doc::space());
+        continue;
+      }
       if (items.empty()) items.emplace_back();
       items.back() = Doc::cat(std::move(items.back()), token(*t));
       continue;
@@ -304,10 +310,13 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     // out stands after the comma before it: a line of its own would hold
     // only its comma.
     const bool left_out = !first_significant(n);
-    if (!items.empty())
-      items.push_back(left_out                                              ? Doc::space()
-                      : !comma_led && (broken || kept_lists != kept_before) ? Doc::hard_line()
-                                                                            : Doc::line());
+    // A leading comma takes the place of the blank a joined list prints.
+    if (!items.empty()) {
+      items.push_back(left_out                                ? Doc::space()
+                      : comma_led                             ? Doc::soft_line()
+                      : (broken || kept_lists != kept_before) ? Doc::hard_line()
+                                                              : Doc::line());
+    }
     // Comments after the entry that end its line put its comma on the next:
     // what follows stands after the comma, not after the broken entry.
     Doc after = comments.take(comments.after(n));
@@ -315,11 +324,17 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       if (items.size() > 1) forced = forced && broken;
       broken = spans && doc::flat_width(after);
     }
-    Doc entry = Doc::cat(comments.take(comments.before(n)), std::move(body), std::move(after));
+    Doc entry =
+        Doc::cat(std::move(leading_comma), comments.take(comments.before(n)), std::move(body), std::move(after));
+    leading_comma = Doc();
     if (cells && !items.empty()) entry = Doc::cat(argument_cell(items.size() / 2, *cells), std::move(entry));
     items.push_back(std::move(entry));
     columns.resize(items.size(), LONG);
     columns.back() = at ? at->display : LONG;
+  }
+  if (!leading_comma.empty()) {
+    if (items.empty()) items.emplace_back();
+    items.back() = Doc::cat(std::move(items.back()), std::move(leading_comma));
   }
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
   const reader::Entries read = reader::entries(elements, text, flat, fill && first && first->display != first->indent);
@@ -391,8 +406,12 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // Both alternatives share the one list of entries.
   Doc entries = Doc::fill(std::move(items));
   Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
-  Doc indented = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::soft_line(), std::move(entries))),
-                          Doc::soft_line(), std::move(close));
+  // Below the bracket, led by commas, the first entry stands where the
+  // others do after theirs, as a list kept comma first prints it.
+  Doc indented =
+      Doc::cat(std::move(open),
+               Doc::indent(Doc::cat(Doc::soft_line(), comma_led ? Doc::indentation(2) : Doc(), std::move(entries))),
+               Doc::soft_line(), std::move(close));
   return group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
 }
 

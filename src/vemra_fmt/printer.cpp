@@ -306,7 +306,13 @@ void Printer::run(size_t base) {
     // move the stack, so they work on a copy.
     switch (d.kind_) {
       case K::Text:
-        if (d.len_) write({d.p_.chars, d.len_}, d.width_);
+        if (d.len_) {
+          const bool indents =
+              d.flags_ == doc::INDENTATION &&
+              (pending_.kind == PK::Breaks || (pending_.kind == PK::Nothing && column_ == line_indent_));
+          write({d.p_.chars, d.len_}, d.width_);
+          if (indents) line_indent_ = column_;
+        }
         break;
       case K::Space:
         if (pending_.kind == PK::Nothing) pending_.kind = PK::Space;

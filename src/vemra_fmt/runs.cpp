@@ -583,7 +583,12 @@ class Reader {
 
 }  // namespace
 
-bool comma_first(Elements elements) {
+namespace {
+
+// The comma style of a list's commas (among `elements`, or the children of
+// `list`): first, last, or none where no comma stands at a line break.
+template <class Range>
+std::optional<bool> comma_style(Range&& elements) {
   size_t leading = 0, ending = 0;
   for (const SyntaxElement& e : elements) {
     if (!e.is_token() || e.kind() != K::COMMA) continue;
@@ -592,7 +597,45 @@ bool comma_first(Elements elements) {
     if (written::starts_line(comma)) ++leading;
     else if (written::ends_line(comma)) ++ending;
   }
+  if (leading == 0 && ending == 0) return std::nullopt;
   return leading > ending;
+}
+
+// The list printed beside `list` in one construct: a header's parameter
+// and port lists, an instance's overrides and connections.
+std::optional<SyntaxNode> sibling_list(const SyntaxNode& list) {
+  const std::optional<SyntaxNode> owner = list.parent();
+  if (!owner) return std::nullopt;
+  auto child = [](const SyntaxNode& n, K kind) -> std::optional<SyntaxNode> {
+    for (const SyntaxNode& c : n.children())
+      if (c.kind() == kind) return c;
+    return std::nullopt;
+  };
+  if (list.kind() == K::PARAM_PORT_LIST) return child(*owner, K::PORT_LIST);
+  if (list.kind() == K::PORT_LIST) return child(*owner, K::PARAM_PORT_LIST);
+  if (list.kind() != K::ARG_LIST) return std::nullopt;
+  if (owner->kind() == K::INSTANTIATION)
+    if (std::optional<SyntaxNode> instance = child(*owner, K::INSTANCE)) return child(*instance, K::ARG_LIST);
+  if (owner->kind() == K::INSTANCE)
+    if (std::optional<SyntaxNode> instantiation = owner->parent();
+        instantiation && instantiation->kind() == K::INSTANTIATION)
+      return child(*instantiation, K::ARG_LIST);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool comma_first(Elements elements) {
+  if (std::optional<bool> style = comma_style(elements)) return *style;
+  // A list with no comma at a line break takes the style of the list beside
+  // it, so that one header or instance reads in one style; one of a single
+  // entry has no comma to lead.
+  if (std::none_of(elements.begin(), elements.end(), [](const SyntaxElement& e) { return e.kind() == K::COMMA; }))
+    return false;
+  const std::optional<SyntaxNode> list = elements.front().parent();
+  const std::optional<SyntaxNode> sibling = list ? sibling_list(*list) : std::nullopt;
+  if (!sibling) return false;
+  return comma_style(sibling->children_with_tokens()).value_or(false);
 }
 
 namespace {
@@ -618,10 +661,12 @@ bool Reader::glued(size_t i) const {
     if (!first || written::starts_line(*first) || comment_lines_before(list_.comments, *n)) return false;
     if (std::optional<SyntaxNode> b = before->as_node()) return b->kind() == K::MACRO_CALL;
     // After a port that declares a direction or type, or names of one; not
-    // in a list of names alone (a port list of the older style).
-    if (before->kind() != K::COMMA || i < 2) return false;
+    // in a list of names alone (a port list of the older style). The comma
+    // between must not start a line either, as in a list written comma
+    // first.
+    if (before->kind() != K::COMMA || i < 2 || written::starts_line(*before->as_token())) return false;
     std::optional<SyntaxNode> port = elements[i - 2].as_node();
-    return port && port->kind() == K::PORT && (!bare_port(*port) || out_.items[i - 2].glued);
+    return port && port->kind() == n->kind() && (!bare_port(*port) || out_.items[i - 2].glued);
   }
   if (!lone_semicolon(*n) || !ends_line_of(*before, *n) || comment_lines_before(list_.comments, *n)) return false;
   // A comment that ends the line before keeps the semicolon off it.
