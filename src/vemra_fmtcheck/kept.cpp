@@ -3,35 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "vemra_fmt/rules.hpp"
+
 namespace vemra_fmtcheck::kept {
 
 using vemra_syntax::SyntaxKind;
-
-namespace {
-
-// The attribute is read on the node's own attribute instances, as the
-// formatter reads it: `(* vemra_fmt_skip *)` before an item.
-bool skipped(const vemra_syntax::tree::SyntaxNode& n) {
-  for (const auto& c : n.children()) {
-    if (c.kind() != SyntaxKind::ATTRIBUTES) continue;
-    for (const auto& spec : c.children()) {
-      if (spec.kind() != SyntaxKind::ATTRIBUTE_SPEC) continue;
-      std::optional<vemra_syntax::tree::SyntaxToken> t = spec.first_token();
-      while (t && vemra_syntax::kind::is_trivia(t->kind())) t = t->next_token();
-      if (t && t->text() == "vemra_fmt_skip") return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 bool own(const vemra_syntax::tree::SyntaxNode& n) {
   switch (n.kind()) {
     case SyntaxKind::VERBATIM:
     case SyntaxKind::DIRECTIVE:
     case SyntaxKind::MACRO_BODY: return true;
-    default: return skipped(n);
+    // Fenced off as the formatter reads the attribute.
+    default: return vemra_fmt::rules::skipped(n);
   }
 }
 
