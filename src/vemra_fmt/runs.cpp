@@ -666,7 +666,7 @@ bool Reader::glued(size_t i) const {
     // first.
     if (before->kind() != K::COMMA || i < 2 || written::starts_line(*before->as_token())) return false;
     std::optional<SyntaxNode> port = elements[i - 2].as_node();
-    return port && port->kind() == n->kind() && (!bare_port(*port) || out_.items[i - 2].glued);
+    return port && port->kind() == K::PORT && (!bare_port(*port) || out_.items[i - 2].glued);
   }
   if (!lone_semicolon(*n) || !ends_line_of(*before, *n) || comment_lines_before(list_.comments, *n)) return false;
   // A comment that ends the line before keeps the semicolon off it.
