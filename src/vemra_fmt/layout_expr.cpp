@@ -272,6 +272,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   uint32_t first_at = 0;
   // `broken`: the entry before breaks; `forced`: so did every one before it.
   bool broken = false, forced = true;
+  bool after_left_out = false;  // the entry before is an argument left out
   // A comma after a comment line reads as a list written comma first once
   // its entries stand one per line: such a list breaks only where it must.
   const bool comma_led = !flat && runs::comma_first(elements);
@@ -310,13 +311,18 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     // out stands after the comma before it: a line of its own would hold
     // only its comma.
     const bool left_out = !first_significant(n);
-    // A leading comma takes the place of the blank a joined list prints.
+    // A leading comma takes the place of the blank a joined list prints,
+    // before an argument left out too, whose comma leads a line like any;
+    // the line goes on after it, so that its comma never ends a line.
     if (!items.empty()) {
-      items.push_back(left_out                                ? Doc::space()
+      const bool after_break = broken || kept_lists != kept_before;
+      items.push_back(after_break && (comma_led || !left_out) ? Doc::hard_line()
+                      : comma_led && after_left_out           ? Doc()
                       : comma_led                             ? Doc::soft_line()
-                      : (broken || kept_lists != kept_before) ? Doc::hard_line()
+                      : left_out                              ? Doc::space()
                                                               : Doc::line());
     }
+    after_left_out = left_out;
     // Comments after the entry that end its line put its comma on the next:
     // what follows stands after the comma, not after the broken entry.
     Doc after = comments.take(comments.after(n));

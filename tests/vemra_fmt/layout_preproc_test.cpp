@@ -82,6 +82,10 @@ std::span<const Case> preprocessor() {
        "class c;\n  task t();\n    `DV_SPINWAIT(wait (integ_fail == 1);, , ,\n"
        "                 \"wait for the integrity error to be seen\")\n  endtask\nendclass\n",
        {80}},
+      {"empty arguments on lines led by their commas join with no blank before a comma",
+       "module m;\n  initial begin\n    `DV_CHECK(a == b,\n              ,\n              , msg_id)\n  "
+       "end\nendmodule\n",
+       "module m;\n  initial begin\n    `DV_CHECK(a == b, , , msg_id)\n  end\nendmodule\n"},
       {"a region in a connection list keeps the connections lined up, one per line",
        "module m;\n  sub u (.clk(clk),\n`ifdef X\n .rst_n(rst_n),\n`endif\n .d(d));\nendmodule\n",
        "module m;\n  sub u (\n    .clk  (clk),\n`ifdef X\n    .rst_n(rst_n),\n`endif\n    .d    (d)\n  "
