@@ -3,10 +3,13 @@
 // references, imports, modports, constraints, continuous assignments,
 // procedural blocks, begin/end blocks, bins and bind directives. Each rule
 // checks its node's shape and prints any other shape as written.
+#include <algorithm>
 #include <utility>
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/runs.hpp"
+#include "vemra_fmt/written.hpp"
 
 namespace vemra_fmt::rules {
 
@@ -128,7 +131,33 @@ Doc Writer::import_decl(const SyntaxNode& node) {
   if (c.empty() || !is_token(c.back(), K::SEMICOLON)) return verbatim(node);
   for (const SyntaxElement& e : c)
     if (!e.is_token()) return verbatim(node);
-  return spaced(c);
+  const Elements all(c);
+  if (std::none_of(all.begin(), all.end(), [](const SyntaxElement& e) { return is_token(e, K::COMMA); }))
+    return spaced(c);
+  // Several items fill after the keyword, hanging under the first. Written
+  // comma first, each comma leads its item two levels deeper, breaking
+  // where the author broke and elsewhere only where the line is full.
+  const bool lead = runs::comma_first(all);
+  std::vector<Doc> items;
+  size_t from = 1;
+  for (size_t i = 1; i < all.size(); ++i) {
+    const bool comma = is_token(all[i], K::COMMA);
+    if (!comma && i + 1 != all.size()) continue;
+    Doc item = spaced(all.subspan(from, i - from));
+    if (lead && from > 1) {
+      const SyntaxToken before = *all[from - 1].as_token();
+      items.push_back(written::starts_line(before) ? Doc::hard_line() : Doc::soft_line());
+      item = Doc::cat(element(all[from - 1]), Doc::space(), std::move(item));
+    } else if (from > 1) {
+      items.push_back(Doc::line());
+    }
+    if (!lead || !comma) item = Doc::cat(std::move(item), element(all[i]));
+    items.push_back(std::move(item));
+    from = i + 1;
+  }
+  Doc list = Doc::fill(std::move(items));
+  return Doc::cat(element(all[0]), Doc::space(),
+                  lead ? Doc::indent(Doc::indent(std::move(list))) : Doc::hang(std::move(list)));
 }
 
 Doc Writer::modport_decl(const SyntaxNode& node) {

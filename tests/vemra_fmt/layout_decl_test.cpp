@@ -72,6 +72,12 @@ std::span<const Case> declarations() {
        "module m;\n  logic [7:0][3:0]   x;\n  pkg::word_t        w;\n  logic signed [3:0] v;\nendmodule\n"},
       {"imports", "package p;\n  import   pkg :: * ;\n  import a::x,b::y;\nendpackage\n",
        "package p;\n  import pkg::*;\n  import a::x, b::y;\nendpackage\n"},
+      {"imports too long for a line fill under their first item, or lead with their commas as written",
+       "package p;\n  import first_package::alpha, second_package::beta, third_package::gamma;\n"
+       "  import bsg_noc_pkg::Dirs\n       , bsg_noc_pkg::P  // proc\n       , bsg_noc_pkg::W; // west\nendpackage\n",
+       "package p;\n  import first_package::alpha, second_package::beta,\n         third_package::gamma;\n"
+       "  import bsg_noc_pkg::Dirs\n      , bsg_noc_pkg::P // proc\n      , bsg_noc_pkg::W; // west\nendpackage\n",
+       {60}},
       {"continuous assignments line up the first = of each",
        "module m;\n  assign a = b, c = d;\n  assign long_name=e;\n  assign #1 f = g;\nendmodule\n",
        "module m;\n  assign a         = b, c = d;\n  assign long_name = e;\n  assign #1 f      = g;\nendmodule\n"},
