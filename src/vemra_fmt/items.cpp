@@ -395,21 +395,54 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   if (close == open + 1) return spaced(all);
   if (one_per_line || !plain)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
-  const bool one_per_line_as_written = written_one_per_line(text, all.subspan(open + 1, close - open - 1));
+  // Names that take the direction of the port before them, on lines of
+  // their own deeper than it, are that port's names filled for want of
+  // room, as this layout breaks them: no list written one per line.
+  auto hung_names = [&] {
+    std::optional<uint64_t> port;
+    for (size_t i = open + 1; i < close; ++i) {
+      const std::optional<SyntaxNode> n = c[i].as_node();
+      const std::optional<SyntaxToken> f = n ? first_significant(*n) : std::nullopt;
+      if (!f) continue;
+      const width::Lines::Place at = lines.at(f->range().start);
+      if (!runs::bare_port(*n)) port = at.display;
+      else if (port && at.display == at.indent && at.display > *port) return true;
+    }
+    return false;
+  };
+  const bool one_per_line_as_written =
+      written_one_per_line(text, all.subspan(open + 1, close - open - 1)) && !hung_names();
   if (readings) read_as(one_per_line_as_written ? "list one per line" : "list filled");
   if (one_per_line_as_written)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close), true);
 
+  // Broken, each port with a direction starts a line and the names after
+  // it that take its direction fill its line, their later lines two levels
+  // deeper: `output a, b, c,` stays one port's line.
   std::vector<Doc> inside;
   inside.push_back(Doc::soft_line());
+  std::vector<Doc> names;
+  auto flush = [&] {
+    if (names.empty()) return;
+    inside.push_back(names.size() == 1 ? std::move(names[0]) : Doc::indent(Doc::indent(Doc::fill(std::move(names)))));
+    names.clear();
+  };
   for (size_t i = open + 1; i < close; ++i) {
     if (c[i].is_node()) {
-      inside.push_back(this->node(*c[i].as_node()));
+      const SyntaxNode n = *c[i].as_node();
+      if (names.empty() || !runs::bare_port(n)) {
+        flush();
+        if (inside.size() > 1) inside.push_back(Doc::line());
+      } else {
+        names.push_back(Doc::line());
+      }
+      names.push_back(this->node(n));
     } else {
-      inside.push_back(token(*c[i].as_token()));
-      inside.push_back(Doc::line());
+      if (names.empty()) names.emplace_back();
+      names.back() = Doc::cat(std::move(names.back()), token(*c[i].as_token()));
     }
   }
+  flush();
   return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::join(std::move(inside))), Doc::soft_line(),
                              spaced(all.subspan(close))));
 }

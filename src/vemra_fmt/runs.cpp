@@ -638,15 +638,13 @@ bool comma_first(Elements elements) {
   return comma_style(sibling->children_with_tokens()).value_or(false);
 }
 
-namespace {
-
-// A port of names alone, which takes the direction and type of the port
-// before it, or of the macro usage before it that stands for them.
 bool bare_port(const SyntaxNode& n) {
   if (n.kind() != K::PORT) return false;
   const Children c = significant_children(n);
   return c.size() == 1 && c[0].kind() == K::DECLARATOR;
 }
+
+namespace {
 
 bool Reader::glued(size_t i) const {
   const Elements elements = list_.elements;

@@ -163,6 +163,10 @@ bool comma_first(Elements elements);
 // (doc::Mark::main's `column`).
 uint16_t main_column(SyntaxKind kind);
 
+// A port of names alone, which takes the direction and type of the port
+// before it, or of the macro usage before it that stands for them.
+bool bare_port(const SyntaxNode& n);
+
 // An empty statement, also where the parser made it a case item of its own
 // (after a macro call that ends a case item), an empty constraint, and a
 // stray semicolon the parser kept as written.

@@ -109,6 +109,13 @@ std::span<const Case> declarations() {
        "interface i;\n  modport mp(input a, output b);\nendinterface\n",
        "interface i;\n  modport mp (\n    input a,\n    output b\n  );\nendinterface\n",
        {20}},
+      {"names that take a port's direction fill its line, later lines two levels deeper",
+       "interface i;\n  modport mp(output aw_id, aw_addr, aw_len, aw_size, input aw_ready, output w_data);\n"
+       "  function void f(input int first_value, second_value, third_value);\n  endfunction\nendinterface\n",
+       "interface i;\n  modport mp (\n    output aw_id, aw_addr, aw_len,\n        aw_size,\n    input aw_ready,\n"
+       "    output w_data\n  );\n  function void f(\n    input int first_value,\n        second_value, third_value\n"
+       "  );\n  endfunction\nendinterface\n",
+       {36}},
       {"constraint prototype and body",
        "class c;\n  extern   constraint k;\n  static constraint q {a < 1;}\nendclass\n",
        "class c;\n  extern constraint k;\n  static constraint q {\n    a < 1;\n  }\nendclass\n"},
