@@ -95,8 +95,12 @@ Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<u
     if (k < after->end && all[k].joined) limit = 0;
     else trailing = k - after->first;
   }
-  const uint64_t deeper = deeper_than_around(w.text, elements, i, least);
   std::optional<comments::Range> before = w.comments.before(n);
+  const std::optional<SyntaxToken> first = first_significant(n);
+  // A region that starts on the line of the item before it (the rest of a
+  // statement after a macro usage, say) stays on that line.
+  const bool on_line = i > 0 && !before && first && !written::starts_line(*first);
+  const uint64_t deeper = on_line ? 0 : deeper_than_around(w.text, elements, i, least);
   Doc body;
   if (std::optional<verbatim::Cut> cut = verbatim::verbatim(n, w.text, limit, &w.lines)) {
     // The padding below stands for part of the first line's indentation
@@ -107,7 +111,7 @@ Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<u
   }
   Doc rest = after ? w.comments.take(comments::Range{after->first + trailing, after->end}) : Doc();
 
-  std::optional<SyntaxToken> first = first_significant(n);
+  if (on_line) return Doc::cat(Doc::space(), std::move(body), std::move(rest));
   Doc blank = first ? blank_line_before(*first) : Doc();
   if (deeper == 0)
     return Doc::cat(Doc::hard_line(), w.comments.take(before), std::move(blank), std::move(body), std::move(rest));

@@ -153,6 +153,9 @@ class Printer {
   // Whether the later lines of `v` that move with its first token, and fit
   // the width where they were written, fit it when it starts at `column`.
   bool moved_lines_fit(const Verbatim& v, int64_t column) const;
+  // Whether no later line of `v` stands left of its first token as written:
+  // all of them keep their place relative to it.
+  static bool moves_with_first(const Verbatim& v);
   void fill(const Command& c);
   // Whether `d` prints a line break before any text (the comments on lines
   // of their own before an entry).
@@ -455,6 +458,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
   std::vector<Frame>& work = sh_.work;
   work.clear();
   size_t next = remaining;
+  bool in_rest = false;  // past the given documents, in what follows them
   // Until the prefix is passed, any answer is "no" for the prefix alone: it
   // stops only where it runs out of room or meets a hard line.
   if (prefix_fits) *prefix_fits = false;
@@ -473,6 +477,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
         continue;
       }
       if (next == 0) return true;
+      in_rest = true;
       const Command& c = sh_.stack[--next];
       work.push_back({c.mode, c.cur, c.end});
       continue;
@@ -542,11 +547,20 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
         if (!(mode == Mode::Break || hard_fits) || static_cast<int64_t>(chars + (sim == PK::Space)) > room)
           return false;
         // Later lines that keep their place relative to the first token move
-        // with it: they too must fit where it would start.
+        // with it: they too must fit where it would start. After the given
+        // documents, lines placed from their line's indentation go where
+        // they go whatever those documents do: the measure ends at them.
+        if (in_rest && !moves_with_first(v)) return true;
         return moved_lines_fit(v, static_cast<int64_t>(options_.width) - room + (sim == PK::Space));
       }
     }
   }
+}
+
+bool Printer::moves_with_first(const Verbatim& v) {
+  for (const VerbatimLine& l : v.lines)
+    if (l.kind == VerbatimLine::Kind::Indented && !l.text.empty() && l.indent < v.column) return false;
+  return true;
 }
 
 bool Printer::moved_lines_fit(const Verbatim& v, int64_t column) const {

@@ -148,6 +148,15 @@ std::span<const Case> kept() {
        "      join_none\n  function f();\n  endfunction\nendclass\n"},
       {"pieces kept as written, with no item laid out beside them, keep their places from the least indented",
        "module m;\n      end\n   }\nx\nendmodule\n", "module m;\n        end\n     }\n  x\nendmodule\n"},
+      // The rest of a statement after a macro usage, which the parser keeps
+      // as written, stays on the usage's line; its later lines, placed from
+      // their line's indentation, break nothing before it.
+      {"a piece kept as written that starts on an item's line stays on that line",
+       "module m;\n   `M(3) else\n   `M(2) else\n   begin\n     assign output_name_long = input_name_long;\n"
+       "   end\nendmodule\n",
+       "module m;\n  `M(3) else\n  `M(2) else\n  begin\n    assign output_name_long = input_name_long;\n"
+       "  end\nendmodule\n",
+       {40}},
       {"a port list its author lined up across its groups stays one table",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n\n  // Data\n"
        "  input  logic [31:0] data_i,\n  output logic        valid_o,\n  output logic [31:0] data_o\n);\nendmodule\n",
