@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "process.hpp"
+#include "support/sources.hpp"
 
 namespace {
 
@@ -53,18 +54,6 @@ std::string at(const std::string& file, const std::string& text, const std::stri
 }
 
 const std::string SHALLOW = lattice(12, "v12_0 + v1_3 + typo");
-
-// Covergroups of 256 coverpoints each, named by pasting a digit at each of
-// eight nested levels: 60 of them expand to some 700 KB.
-std::string pasted_coverpoints(int covergroups) {
-  std::string src = "`define T0(B, BITS, W, I) B``_``I``_cp: coverpoint BITS[W 'b I];\n";
-  for (int k = 1; k <= 8; ++k)
-    src += fmt::format("`define T{0}(B, BITS, W, I) `T{1}(B, BITS, W, I``0) `T{1}(B, BITS, W, I``1)\n", k, k - 1);
-  src += "module m (input logic [255:0] x, input logic clk);\n";
-  for (int k = 1; k <= covergroups; ++k)
-    src += fmt::format("  covergroup cg{} @(posedge clk); `T8(a, x, 8, 0) endgroup\n", k);
-  return src + "endmodule\n";
-}
 
 // Packages and a module around a package whose expansion stops at the size
 // limit (each macro uses the one before ten times, twenty deep), on lines 1,
@@ -168,7 +157,7 @@ const std::vector<Case> CASES = {
      .status = 1},
 
     // Names pasted through nested macros expand to what they make.
-    {.name = "pasted_coverpoints", .files = {{"m.sv", pasted_coverpoints(60)}}},
+    {.name = "pasted_coverpoints", .files = {{"m.sv", vemra_test::pasted_coverpoints(60)}}},
     // A file left out of the design for its size: the definitions and
     // packages it declares, before the stop or after it, may hold any name.
     {.name = "packages_of_a_file_left_out",

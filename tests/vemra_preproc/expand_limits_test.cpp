@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "expand_fixture.hpp"
+#include "support/sources.hpp"
 
 using namespace expand_fixture;
 using Strings = std::vector<std::string>;
@@ -17,18 +18,6 @@ std::string bomb(std::string_view seed, std::string_view between) {
     src += "\n";
   }
   return src;
-}
-
-// Covergroups of 256 coverpoints each, named by pasting a digit at each of
-// eight nested levels.
-std::string pasted_coverpoints(int covergroups) {
-  std::string src = "`define T0(B, BITS, W, I) B``_``I``_cp: coverpoint BITS[W 'b I];\n";
-  for (int k = 1; k <= 8; ++k)
-    src += fmt::format("`define T{0}(B, BITS, W, I) `T{1}(B, BITS, W, I``0) `T{1}(B, BITS, W, I``1)\n", k, k - 1);
-  src += "module m (input logic [255:0] x, input logic clk);\n";
-  for (int k = 1; k <= covergroups; ++k)
-    src += fmt::format("  covergroup cg{} @(posedge clk); `T8(a, x, 8, 0) endgroup\n", k);
-  return src + "endmodule\n";
 }
 
 void expect_ends_with_eof(const Out& r) {
@@ -161,7 +150,7 @@ TEST(ExpandLimits, NamesPastedThroughNestedMacrosCostWhatTheyKeep) {
   // limit.
   for (int covergroups : {30, 60}) {
     SCOPED_TRACE(covergroups);
-    Out r(pasted_coverpoints(covergroups));
+    Out r(vemra_test::pasted_coverpoints(covergroups));
     EXPECT_TRUE(r.x.diagnostics.empty());
     const std::string text = r.text();
     size_t coverpoints = 0;
