@@ -22,6 +22,28 @@ bool ends_in_label(const SyntaxNode& statement) {
 }
 
 // `end` and what follows share a line after an unlabelled block.
+// Whether the statement is the body of a header (`initial`, `always @(...)`,
+// `if (...)`, a loop's), which it may share a line with.
+bool follows_header(const SyntaxNode& statement) {
+  const std::optional<SyntaxNode> parent = statement.parent();
+  if (!parent) return false;
+  switch (parent->kind()) {
+    case K::PROCEDURAL_BLOCK:
+    case K::IF_STMT:
+    case K::FOR_STMT:
+    case K::FOREACH_STMT:
+    case K::WHILE_STMT:
+    case K::DO_WHILE_STMT:
+    case K::REPEAT_STMT:
+    case K::FOREVER_STMT:
+    case K::TIMING_STMT:
+    case K::WAIT_STMT:
+    case K::CASE_ITEM:
+    case K::LABELED_STMT: return true;
+    default: return false;
+  }
+}
+
 bool open_end(const SyntaxNode& statement) { return statement.kind() == K::BLOCK && !ends_in_label(statement); }
 
 bool case_keyword(K k) { return k == K::CASE_KW || k == K::CASEX_KW || k == K::CASEZ_KW || k == K::RANDCASE_KW; }
@@ -191,11 +213,18 @@ Doc Writer::labeled_stmt(const SyntaxNode& node, bool row) {
   // In a row, a labelled immediate assertion is a row's assertion.
   const bool assertion_row = row && statement.kind() == K::IMMEDIATE_ASSERTION;
   // An assertion that does not fit after its label starts the next line
-  // under the label.
-  if (tail.empty() && node_of(c[2], K::CONCURRENT_ASSERTION, K::IMMEDIATE_ASSERTION))
+  // under the label; after a header such as `initial` the label stands at
+  // no depth, so there it goes one level deeper than the header's line.
+  if (tail.empty() && node_of(c[2], K::CONCURRENT_ASSERTION, K::IMMEDIATE_ASSERTION)) {
+    Doc assertion = assertion_row ? this->node(statement, immediate_assertion(statement, true)) : this->node(statement);
+    if (follows_header(node) && !written::first_on_line(*c[0].as_token()))
+      // Only the break is one level deeper: the assertion's own later lines
+      // (`else`) stay one level in from the header whichever line it starts.
+      return Doc::cat(element(c[0]), std::move(colon), std::move(cell), Doc::indent(Doc::group(Doc::line())),
+                      std::move(assertion));
     return Doc::hang(
-        Doc::cat(element(c[0]), std::move(colon), std::move(cell), Doc::group(Doc::line()),
-                 assertion_row ? this->node(statement, immediate_assertion(statement, true)) : this->node(statement)));
+        Doc::cat(element(c[0]), std::move(colon), std::move(cell), Doc::group(Doc::line()), std::move(assertion)));
+  }
   if (assertion_row)
     return Doc::cat(element(c[0]), std::move(colon), std::move(cell),
                     body(statement, std::move(tail), immediate_assertion(statement, true)));

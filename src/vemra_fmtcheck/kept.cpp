@@ -37,7 +37,11 @@ bool shifted(const text::Text& in, const text::Text& out, const vemra_syntax::tr
       // The same blanks as written between two tokens of a line.
       const text::Tok& op = out.tok(k - 1);
       const text::Tok& ip = in.tok(k - 1);
-      if (out.text().substr(op.end, o.start - op.end) != in.text().substr(ip.end, i.start - ip.end)) return false;
+      // A comment that ends the node's text trails it and is placed as
+      // comments are, one blank after the code.
+      const bool trailing = k + 1 == last && o.comment();
+      if (!trailing && out.text().substr(op.end, o.start - op.end) != in.text().substr(ip.end, i.start - ip.end))
+        return false;
     } else if (o.first && o.line != head.line) {
       const int64_t s = int64_t{o.col} - int64_t{i.col};
       if (shift_known && s != shift) return false;

@@ -251,9 +251,20 @@ std::span<const Case> statements() {
        "module m;\n  assert property (\n      /* c */ @(posedge clk) req |-> ##1 gnt);\n"
        "  assert property ( // why\n      @(posedge clk) a);\nendmodule\n",
        {44}},
+      // After a header the label stands at no depth: the assertion goes one
+      // level in from the header, its `else` there too.
       {"an assertion that does not fit after its label starts the next line",
-       "module m;\n  initial a_long_label: assert (some_condition_value);\nendmodule\n",
-       "module m;\n  initial a_long_label:\n          assert (some_condition_value);\nendmodule\n",
+       "module m;\n  initial a_long_label: assert (some_condition_value) else $fatal(1, \"why\");\nendmodule\n",
+       "module m;\n  initial a_long_label:\n    assert (some_condition_value)\n    else $fatal(1, "
+       "\"why\");\nendmodule\n",
+       {40}},
+      {"after a header, an assertion that fits after its label keeps its else one level in",
+       "module m;\n  initial lbl: assert (some_condition_value) else $fatal(1, \"why\");\nendmodule\n",
+       "module m;\n  initial lbl: assert (some_condition_value)\n    else $fatal(1, \"why\");\nendmodule\n",
+       {48}},
+      {"a label that starts its line keeps the assertion under it",
+       "module m;\n  initial begin\n    a_long_label: assert (some_condition_value);\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    a_long_label:\n    assert (some_condition_value);\n  end\nendmodule\n",
        {40}},
   };
   return cases;

@@ -89,6 +89,10 @@ TEST(Nesting, Table) {
        "module m;\n   generate\n       if (A) begin\n         wire a;\n       end\n     endgenerate\nendmodule\n",
        "module m;\n  generate\n      if (A) begin\n        wire a;\n      end\n    endgenerate\nendmodule\n",
        {}},
+      {"a node kept as written whose trailing comment is placed one blank after it",
+       "module m;\n   generate\n       if (A) begin\n         wire a;\n       end\n     endgenerate// g\nendmodule\n",
+       "module m;\n  generate\n      if (A) begin\n        wire a;\n      end\n    endgenerate // g\nendmodule\n",
+       {}},
       {"lines that all move by one amount, but not with their first token, were laid out: reported",
        "module m;\ninitial begin\n  if (a)\n    // c\n    if (b) begin\n      x = 1;\n    end\nend\nendmodule\n",
        "module m;\n  initial begin\n    if (a)\n      // c\n      if (b) begin\n      x = 1;\n    end\n  end\n"
