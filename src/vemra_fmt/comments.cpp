@@ -375,7 +375,9 @@ Doc Comments::take(std::optional<Range> range, bool lead, bool ends_item) const 
     // second pass must find the same cells.
     const bool trailing = first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End;
     if (trailing) out.push_back(Doc::cell_mark(doc::Mark::trailing()));
-    out.push_back(trailing && ends_item ? Doc::ends_item(group(i, j)) : group(i, j));
+    const bool fitted =
+        first.token.kind() == K::LINE_COMMENT && first.column + width::chars(first.token.text()) <= width_;
+    out.push_back(trailing && ends_item ? Doc::ends_item(group(i, j), fitted) : group(i, j));
     if (!last.glued) out.push_back(breaks(after));
     i = j;
   }

@@ -87,7 +87,8 @@ class Comments {
   // The comments of the range as one document; nothing for none. Without
   // `lead`, the line breaks before the first comment are left to the caller.
   // With `ends_item`, the comments trail the end of an item
-  // (`Doc::ends_item`).
+  // (`Doc::ends_item`, fitted where the line its author wrote one on fitted
+  // the width given to `count_within`).
   doc::Doc take(std::optional<Range> range, bool lead = true, bool ends_item = false) const;
 
   std::span<const Comment> all() const { return comments_; }
@@ -98,6 +99,9 @@ class Comments {
   // would not), and so do the comment lines right above and below each in
   // its column, so that a block of them stays together.
   void stay_at(std::span<const uint32_t> starts);
+  // The width that line comments trailing an item fitted as written
+  // (`take`).
+  void count_within(uint64_t width) { width_ = width; }
   // Whether the first comment of the range stays where it was written
   // (`stay_at`), at the start of a line of its own.
   bool stays(Range range) const;
@@ -150,6 +154,7 @@ class Comments {
   std::vector<uint8_t> marks_;
   Range end_;
   std::vector<uint32_t> stay_;
+  uint64_t width_ = 0;  // none counts
 };
 
 // Places one run (the comments between two boundary tokens, each with its

@@ -221,6 +221,10 @@ inline constexpr uint8_t FIRST_LINE = 1;
 inline constexpr uint8_t ENDS_ITEM = 1;
 // The flag of a Text made by `Doc::indentation`.
 inline constexpr uint8_t INDENTATION = 2;
+// The flag of a Text made by `Doc::ends_item` with `fitted`.
+inline constexpr uint8_t ENDS_FITTED_ITEM = 4;
+// The flag of a Text made by `Doc::starts_line`.
+inline constexpr uint8_t STARTED_LINE = 8;
 // The flag of a HardLine made by `Doc::hard_line_measured_past`.
 inline constexpr uint8_t MEASURED_PAST = 1;
 
@@ -321,10 +325,20 @@ class Doc {
   // A comment that trails the end of an item (a declaration, a statement,
   // an entry of a list), as opposed to one inside an expression: a group
   // that fits but for it stays flat, as no code breaks for its trailing
-  // comment. Other documents come back as they are.
-  static Doc ends_item(Doc comment) {
-    if (comment.kind_ == Kind::Text) comment.flags_ = ENDS_ITEM;
+  // comment. With `fitted` (the line its author wrote it on fitted the
+  // width), the group breaks where its broken form then fits, comment and
+  // all: a layout does not push past the width what fitted there. Other
+  // documents come back as they are.
+  static Doc ends_item(Doc comment, bool fitted = false) {
+    if (comment.kind_ == Kind::Text) comment.flags_ = fitted ? ENDS_FITTED_ITEM : ENDS_ITEM;
     return comment;
+  }
+  // A token its author started a line with: where a group fits but for a
+  // comment that fitted as written, the group breaks only where its author
+  // broke it. Other documents come back as they are.
+  static Doc starts_line(Doc token) {
+    if (token.kind_ == Kind::Text) token.flags_ = STARTED_LINE;
+    return token;
   }
   static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
   static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
@@ -448,7 +462,7 @@ class Doc {
 
   Kind kind_ = Kind::Concat;
   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none;
-  // Text: ENDS_ITEM, INDENTATION or none; Prefer: FIRST_LINE or none; HardLine:
+  // Text: ENDS_ITEM, ENDS_FITTED_ITEM, INDENTATION, STARTED_LINE or none; Prefer: FIRST_LINE or none; HardLine:
   // MEASURED_PAST or none.
   uint16_t flags_ = 0;
   bool pooled_ = false;  // its parts are in an arena, which frees them

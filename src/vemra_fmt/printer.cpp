@@ -135,14 +135,19 @@ class Printer {
   static bool line_comment(const Doc& d) { return d.len_ >= 2 && d.p_.chars[0] == '/' && d.p_.chars[1] == '/'; }
   // Whether `d` and the rest of the line fit flat when comments trailing
   // the line take no room.
+  // `met_fitted_` tells whether one of those comments fitted as written.
   bool fits_without_comments(const Doc* d, uint64_t& comment_at) {
     free_comments_ = find_comment_ = true;
+    met_fitted_ = false;
     comment_at_ = NOWHERE;
     const bool fits = measure(d, d + 1, sh_.stack.size(), false);
     comment_at = comment_at_;
     free_comments_ = find_comment_ = false;
     return fits;
   }
+  // Whether a token of `d` after its first started a line where it was
+  // written (`Doc::starts_line`): its author broke what `d` prints.
+  static bool broken_as_written(const Doc* d);
   // Whether `d` printed broken, on a scratch printer on top of the real
   // stack, keeps within the width, and the rest of its last line fits.
   // With `deep_fails`, a line hung past half the width fails it too.
@@ -247,6 +252,7 @@ class Printer {
   // looking for it (find_comment_) met, starts.
   static constexpr uint64_t NOWHERE = std::numeric_limits<uint64_t>::max();
   uint64_t comment_at_ = NOWHERE;
+  bool met_fitted_ = false;
   bool find_comment_ = false;
   Shared& sh_;
   bool trial_;
@@ -347,9 +353,11 @@ void Printer::step(const Command& c, const Doc& d) {
       const Doc* child = d.p_.child;
       bool flat = c.mode == Mode::Flat || measure(child, child + 1, sh_.stack.size(), false);
       // A group that fits but for a comment trailing its line stays flat:
-      // no code breaks for a comment.
+      // no code breaks for a comment, unless that comment fitted where it
+      // was written and breaking the group brings it within the width.
       uint64_t flat_at = NOWHERE;
-      if (!flat && d.flags_ != doc::WITH_COMMENTS && fits_without_comments(child, flat_at)) flat = true;
+      if (!flat && d.flags_ != doc::WITH_COMMENTS && fits_without_comments(child, flat_at))
+        flat = !met_fitted_ || !broken_as_written(child) || !fits_broken(c, *child);
       if (!flat && trial_ && d.flags_ == doc::ONE_LINE) overflow_ = true;
       push(c, *child, flat ? Mode::Flat : Mode::Break);
       break;
@@ -450,6 +458,38 @@ constexpr uint32_t WRAPPERS = 1u << static_cast<int>(K::Group) | 1u << static_ca
                               1u << static_cast<int>(K::ColumnZero) | 1u << static_cast<int>(K::Hang) |
                               1u << static_cast<int>(K::Prefer) | 1u << static_cast<int>(K::Table);
 
+bool Printer::broken_as_written(const Doc* d) {
+  // Met only where a group fits but for a comment: rare enough to allocate.
+  std::vector<const Doc*> work{d};
+  bool first = true;
+  while (!work.empty()) {
+    const Doc* dp = work.back();
+    work.pop_back();
+    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
+    switch (dp->kind_) {
+      case K::Text:
+        if (dp->len_ == 0) break;
+        if (!first && dp->flags_ == doc::STARTED_LINE) return true;
+        first = false;
+        break;
+      case K::Verbatim:
+        if (!dp->p_.verbatim->lines.empty()) return true;
+        first = false;
+        break;
+      case K::Concat:
+        for (uint32_t i = dp->len_; i-- > 0;) work.push_back(dp->p_.child + i);
+        break;
+      case K::Fill: {
+        const std::vector<Doc>& e = dp->p_.fill->elements;
+        for (size_t i = e.size(); i-- > 0;) work.push_back(&e[i]);
+        break;
+      }
+      default: break;
+    }
+  }
+  return false;
+}
+
 bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits, const Doc* prefix,
                       bool* prefix_fits) {
   const uint64_t start = pending_.kind == PK::Breaks ? pending_.indent : column_;
@@ -497,7 +537,9 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
           comment_at_ = static_cast<uint64_t>(static_cast<int64_t>(options_.width) - room) + (sim == PK::Space);
         if (d.len_ == 0) {
           if (room < 0) return false;
-        } else if (free_comments_ && d.flags_ == doc::ENDS_ITEM && line_comment(d)) {
+        } else if (free_comments_ && (d.flags_ == doc::ENDS_ITEM || d.flags_ == doc::ENDS_FITTED_ITEM) &&
+                   line_comment(d)) {
+          met_fitted_ |= d.flags_ == doc::ENDS_FITTED_ITEM;
           sim = PK::Nothing;
         } else if (!text(d.width_)) {
           return false;

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "vemra_fmt/verbatim.hpp"
+#include "vemra_fmt/written.hpp"
 #include "vemra_syntax/ast_generated.hpp"
 #include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
@@ -56,6 +57,7 @@ Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_s
   w.kept = kept;
   w.width = width;
   w.comments.stay_at(comments_as_written);
+  w.comments.count_within(width);
   return write_with(w, root);
 }
 
@@ -106,13 +108,14 @@ Doc token_text(const SyntaxToken& t) {
 
 Doc Writer::token(const SyntaxToken& t) {
   std::optional<comments::Range> after = comments.after_token(t);
-  if (!after) return token_text(t);
+  Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
+  if (!after) return text;
   // A line the comments break after an opening bracket continues one level
   // in, so that what the brackets hold does not read as a line of its own.
   const K k = t.kind();
   if (k == K::L_PAREN || k == K::L_BRACK || k == K::L_BRACE || k == K::APOSTROPHE_L_BRACE)
-    return Doc::cat(token_text(t), Doc::indent(comments.take(after)));
-  return Doc::cat(token_text(t), comments.take(after));
+    return Doc::cat(std::move(text), Doc::indent(comments.take(after)));
+  return Doc::cat(std::move(text), comments.take(after));
 }
 
 Doc Writer::element(const SyntaxElement& e) {

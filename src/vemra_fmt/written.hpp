@@ -28,6 +28,20 @@ inline bool starts_line(const SyntaxToken& t) {
   return !p;
 }
 
+// The same answer read from `text`, the file the token's tree was parsed
+// from, where only blanks stand between the token and a line break or the
+// code before it: cheap enough to ask of every token. Where a comment stands
+// before it, the tree answers.
+inline bool starts_line(const SyntaxToken& t, std::string_view text) {
+  for (size_t at = t.range().start; at-- > 0;) {
+    const char c = text[at];
+    if (c == '\n') return true;
+    if (c == '/') return starts_line(t);
+    if (c != ' ' && c != '\t' && c != '\r') return false;
+  }
+  return true;
+}
+
 // Whether only white space stands before the token on its line, after a
 // line break: what stands at a line's start as written. A comment before it
 // on its line makes the comment, not the token, the line's first.

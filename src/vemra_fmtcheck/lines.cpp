@@ -149,19 +149,29 @@ bool break_point(const Text& out, uint32_t t, uint32_t u) {
 }
 
 // Whether a line holds a place where the layout could break it so that
-// what stands before the break fits the width.
+// what stands before the break fits the width, and whether what follows its
+// last such place (a trailing comment included) could then fit at the
+// line's indentation: where it could not, no break brings the line within
+// the width.
 bool breakable(const Text& out, uint32_t line, uint64_t width) {
   const text::Line& l = out.line(line);
   uint32_t prev = NONE;
+  bool fits_before = false;
+  uint32_t last = NONE;  // the first token after the last break point
   for (uint32_t k = l.first; k < l.last; ++k) {
     if (out.tok(k).comment()) continue;
     // A break right after a line's lone leading comma or operator would
     // only leave an orphan behind.
     const bool orphaned = prev == l.first && LONE.has(out.tok(prev).kind);
-    if (prev != NONE && !orphaned && out.tok(prev).end_col <= width && break_point(out, prev, k)) return true;
+    if (prev != NONE && !orphaned && break_point(out, prev, k)) {
+      fits_before |= out.tok(prev).end_col <= width;
+      last = k;
+    }
     prev = k;
   }
-  return false;
+  if (!fits_before) return false;
+  const uint64_t indent = out.tok(l.first).col;
+  return indent + (l.width - out.tok(last).col) <= width;
 }
 
 // Whether a line lies in text kept as written: inside a node of a kind the

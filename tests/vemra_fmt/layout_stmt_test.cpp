@@ -251,6 +251,25 @@ std::span<const Case> statements() {
        "module m;\n  assert property (\n      /* c */ @(posedge clk) req |-> ##1 gnt);\n"
        "  assert property ( // why\n      @(posedge clk) a);\nendmodule\n",
        {44}},
+      // A trailing comment that fitted where it was written keeps the
+      // author's break in the code before it; one already past the width
+      // breaks nothing.
+      {"a comment that fitted as written keeps the code's break where its author made it",
+       "module m;\n  assign fp_exp = signed'(src_exp + src_subnormal - src_bias - shamt +\n"
+       "                          src_offset); // compensate\n"
+       "  assign fp_exp = signed'(src_exp + src_subnormal - src_bias - shamt + src_offset); // compensate\n"
+       "endmodule\n",
+       "module m;\n  assign fp_exp = signed'(src_exp + src_subnormal - src_bias - shamt +\n"
+       "                          src_offset); // compensate\n"
+       "  assign fp_exp = signed'(src_exp + src_subnormal - src_bias - shamt + src_offset); // compensate\n"
+       "endmodule\n",
+       {90}},
+      {"a value its author started below its operator stays there when the statement does not fit",
+       "module m;\n  assign split_access =\n      ((type_i == 2'b00) && (offset != 2'b00)) || // word\n"
+       "      ((type_i == 2'b01) && (offset == 2'b11)); // half\n  assign short_one =\n      a | b;\nendmodule\n",
+       "module m;\n  assign split_access =\n      ((type_i == 2'b00) && (offset != 2'b00)) || // word\n"
+       "      ((type_i == 2'b01) && (offset == 2'b11)); // half\n  assign short_one    = a | b;\nendmodule\n",
+       {80}},
       // After a header the label stands at no depth: the assertion goes one
       // level in from the header, its `else` there too.
       {"an assertion that does not fit after its label starts the next line",

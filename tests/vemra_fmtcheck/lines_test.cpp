@@ -84,6 +84,16 @@ TEST(OverWidth, Table) {
        "module m;\n    assign xxxxxxxx = yyyy | z;\nendmodule\n",
        {2},
        narrow},
+      {"what follows the last break point does not fit at the line's indentation: no break helps",
+       "module m;\nassign x =\na; // xxxxxxxxxxxxxxxxxxxxxxx\nendmodule\n",
+       "module m;\n  assign x = a; // xxxxxxxxxxxxxxxxxxxxxxx\nendmodule\n",
+       {},
+       narrow},
+      {"what follows it fits there: reported",
+       "module m;\nassign x =\na; // xxxxxxxxxxxxxxxxxxxxx\nendmodule\n",
+       "module m;\n  assign x = a; // xxxxxxxxxxxxxxxxxxxxx\nendmodule\n",
+       {2},
+       narrow},
       {"within the width", "assign x = {a,\n  b};\n", "assign x = {a, b};\n", {}, narrow},
   };
   fixtures::expect(vemra_fmtcheck::Property::OverWidth, cases);
