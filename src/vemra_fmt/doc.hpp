@@ -215,6 +215,10 @@ inline constexpr uint8_t WHOLE = 1;
 inline constexpr uint8_t WITH_COMMENTS = 2;
 // The flag of a Group made by `Doc::one_line_group`.
 inline constexpr uint8_t ONE_LINE = 4;
+// Flags added to a Group by `Doc::linked`: the group that leads, and the
+// one that follows it.
+inline constexpr uint8_t LEADS = 8;
+inline constexpr uint8_t FOLLOWS = 16;
 // The flag of a Prefer made by `Doc::prefer_first_line`.
 inline constexpr uint8_t FIRST_LINE = 1;
 // The flag of a Text made by `Doc::ends_item`.
@@ -340,6 +344,13 @@ class Doc {
     if (token.kind_ == Kind::Text) token.flags_ = STARTED_LINE;
     return token;
   }
+  // A Group (else the document as it is) linked to another: where the
+  // group flagged LEADS breaks, the next group flagged FOLLOWS breaks too,
+  // as the two branches of an `if` its author broke alike.
+  static Doc linked(Doc d, uint8_t link) {
+    if (d.kind_ == Kind::Group) d.flags_ |= link;
+    return d;
+  }
   static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
   static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
   static Doc hang(Doc d) { return boxed(Kind::Hang, std::move(d)); }
@@ -461,7 +472,8 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none;
+  // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none,
+  // with LEADS or FOLLOWS;
   // Text: ENDS_ITEM, ENDS_FITTED_ITEM, INDENTATION, STARTED_LINE or none; Prefer: FIRST_LINE or none; HardLine:
   // MEASURED_PAST or none.
   uint16_t flags_ = 0;

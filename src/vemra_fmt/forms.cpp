@@ -73,7 +73,8 @@ Doc Writer::body(const SyntaxNode& statement, Doc tail, Doc laid_out) {
   return body_after(Doc(), statement, std::move(tail), std::move(laid_out));
 }
 
-Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out) {
+Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out, uint8_t link, bool* linked) {
+  if (linked) *linked = false;
   const K k = statement.kind();
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
   // An empty statement never stands alone on a line: it stays on the
@@ -105,8 +106,11 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
     Doc line =
         Doc::cat(std::move(header),
                  Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), std::move(laid_out))));
-    return Doc::cat(starts_line(statement) ? Doc::group_with_comments(std::move(line)) : Doc::group(std::move(line)),
-                    comments.take(comments.after(statement), true, true));
+    if (linked) *linked = true;
+    return Doc::cat(
+        Doc::linked(starts_line(statement) ? Doc::group_with_comments(std::move(line)) : Doc::group(std::move(line)),
+                    link),
+        comments.take(comments.after(statement), true, true));
   }
   // After comments that break the line, the statement starts a line one
   // level deeper, and its later lines (`end`, `else`) nest from there.
@@ -119,10 +123,14 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
   // One that its author started on a line of its own and that can print on
   // one line keeps that break unless the header and it fit on the line
   // whole: the header never breaks to keep it there.
-  if (starts_line(statement) && !spans_lines(statement))
-    return Doc::cat(Doc::group_with_comments(Doc::cat(
+  if (starts_line(statement) && !spans_lines(statement)) {
+    if (linked) *linked = true;
+    return Doc::cat(
+        Doc::linked(Doc::group_with_comments(Doc::cat(
                         std::move(header), Doc::indent(Doc::cat(Doc::line(), std::move(lead), std::move(laid_out))))),
-                    std::move(after));
+                    link),
+        std::move(after));
+  }
   if (header.empty())
     return Doc::cat(Doc::space(), Doc::indent(std::move(lead)), std::move(laid_out), std::move(after));
   // One that spans lines, which its author started on a line of its own,

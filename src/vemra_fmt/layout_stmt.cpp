@@ -83,17 +83,25 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   Doc condition = header_end(c[lead], tail);
   // In a run of such `if`s the author lined up, the statements line up.
   Doc cell = context().lined && !has_else && tail.empty() ? Doc::cell_mark(0) : Doc();
+  // Where its author put the else-statement below `else`, it stays there
+  // when the then-statement goes below its header: the branches keep one
+  // shape.
+  const std::optional<SyntaxNode> else_branch = has_else ? c[lead + 3].as_node() : std::nullopt;
+  const std::optional<SyntaxToken> else_first = else_branch ? first_significant(*else_branch) : std::nullopt;
+  const bool below = else_first && else_branch->kind() != K::IF_STMT && written::starts_line(*else_first);
+  bool linked = false;
   Doc head = body_after(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell)),
-                        then_branch, std::move(tail));
+                        then_branch, std::move(tail), layout(then_branch), below ? doc::LEADS : 0, &linked);
   if (!has_else) return head;
-  const SyntaxNode else_branch = *c[lead + 3].as_node();
   Doc separator = then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
   Doc else_kw = header_end(c[lead + 2], tail);
   // `else if` continues on the `else` line, not one level in, unless
   // comments break the line between them.
   const bool chained =
-      else_branch.kind() == K::IF_STMT && tail.empty() && !comments.break_line(comments.before(else_branch));
-  Doc else_part = chained ? Doc::cat(Doc::space(), this->node(else_branch)) : body(else_branch, std::move(tail));
+      else_branch->kind() == K::IF_STMT && tail.empty() && !comments.break_line(comments.before(*else_branch));
+  Doc else_part = chained ? Doc::cat(Doc::space(), this->node(*else_branch))
+                          : body_after(Doc(), *else_branch, std::move(tail), layout(*else_branch),
+                                       below && linked ? doc::FOLLOWS : 0);
   return Doc::cat(std::move(head), std::move(separator), std::move(else_kw), std::move(else_part));
 }
 

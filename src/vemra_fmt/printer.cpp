@@ -253,6 +253,7 @@ class Printer {
   static constexpr uint64_t NOWHERE = std::numeric_limits<uint64_t>::max();
   uint64_t comment_at_ = NOWHERE;
   bool met_fitted_ = false;
+  bool led_flat_ = true;  // how the last group flagged LEADS printed
   bool find_comment_ = false;
   Shared& sh_;
   bool trial_;
@@ -356,9 +357,14 @@ void Printer::step(const Command& c, const Doc& d) {
       // no code breaks for a comment, unless that comment fitted where it
       // was written and breaking the group brings it within the width.
       uint64_t flat_at = NOWHERE;
-      if (!flat && d.flags_ != doc::WITH_COMMENTS && fits_without_comments(child, flat_at))
+      if (!flat && !(d.flags_ & doc::WITH_COMMENTS) && fits_without_comments(child, flat_at))
         flat = !met_fitted_ || !broken_as_written(child) || !fits_broken(c, *child);
-      if (!flat && trial_ && d.flags_ == doc::ONE_LINE) overflow_ = true;
+      if (d.flags_ & doc::FOLLOWS) {
+        flat = flat && led_flat_;
+        led_flat_ = true;
+      }
+      if (d.flags_ & doc::LEADS) led_flat_ = flat;
+      if (!flat && trial_ && (d.flags_ & doc::ONE_LINE)) overflow_ = true;
       push(c, *child, flat ? Mode::Flat : Mode::Break);
       break;
     }
@@ -527,7 +533,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
     Mode mode = f.mode;
     if (++f.cur == f.end) work.pop_back();
     while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) {
-      if (dp->kind_ == K::Group && dp->flags_ == doc::WHOLE) mode = Mode::Flat;
+      if (dp->kind_ == K::Group && (dp->flags_ & doc::WHOLE)) mode = Mode::Flat;
       dp = dp->p_.child;
     }
     const Doc& d = *dp;

@@ -198,7 +198,11 @@ class Writer {
   Doc body_after(Doc header, const SyntaxNode& statement, Doc tail) {
     return body_after(std::move(header), statement, std::move(tail), layout(statement));
   }
-  Doc body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out);
+  // `link`: the flags `Doc::linked` adds to the group that keeps a simple
+  // statement on the header's line or moves it below; `*linked` tells
+  // whether there is such a group.
+  Doc body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out, uint8_t link = 0,
+                 bool* linked = nullptr);
   // What follows an assignment operator or the `=` of an initial value:
   // after one space when what comes before its own first break fits on the
   // line, else on the next line two levels deeper; a bracketed value (a

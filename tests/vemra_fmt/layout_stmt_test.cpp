@@ -251,6 +251,12 @@ std::span<const Case> statements() {
        "module m;\n  assert property (\n      /* c */ @(posedge clk) req |-> ##1 gnt);\n"
        "  assert property ( // why\n      @(posedge clk) a);\nendmodule\n",
        {44}},
+      {"an else-statement written below else stays there when the then-statement goes below its header",
+       "module m;\n  always_comb\n    if (some_long_condition_name_here)\n      x = 1;\n    else\n      x = 2;\n"
+       "  always_comb\n    if (a)\n      x = 1;\n    else\n      x = 2;\nendmodule\n",
+       "module m;\n  always_comb\n    if (some_long_condition_name_here)\n      x = 1;\n    else\n      x = 2;\n"
+       "  always_comb\n    if (a) x = 1;\n    else x = 2;\nendmodule\n",
+       {40}},
       // A trailing comment that fitted where it was written keeps the
       // author's break in the code before it; one already past the width
       // breaks nothing.
