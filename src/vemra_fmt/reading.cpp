@@ -49,6 +49,10 @@ bool groups_lined(std::span<const GroupRow> rows) {
     return a.main && b.main && a.main->column == b.main->column && a.main->indent == b.main->indent &&
            (!a.value || !b.value || *a.value == *b.value);
   };
+  // Rows that share only the column of their types are lined up when one
+  // group reaches that column across widened gaps (`input  logic` under
+  // `output logic`): keywords of one length put any types in one column.
+  auto types_beside = [](const GroupRow& a, const GroupRow& b) { return a.type && b.type && *a.type == *b.type; };
   // The anchors every row of the group from row i on reaches wide.
   auto group_from = [&](size_t i) {
     uint8_t all = MAIN | TYPE | VALUE | COMMENT;
@@ -67,6 +71,7 @@ bool groups_lined(std::span<const GroupRow> rows) {
     }
     if (r.blank_before) {
       if (last && beside(*last, r) && (above != 0 || group_from(i) != 0)) return true;
+      if (last && types_beside(*last, r) && ((above | group_from(i)) & TYPE)) return true;
       above = MAIN | TYPE | VALUE | COMMENT;
     }
     above &= r.wide;

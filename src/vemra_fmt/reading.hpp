@@ -79,6 +79,7 @@ struct GroupRow {
   bool apart = false;
   std::optional<Place> main;      // its main column, on its first line
   std::optional<uint64_t> value;  // the display column of its first value's `=`
+  std::optional<uint64_t> type;   // of its type after keywords, on its first line
   // The anchors it reaches across a widened gap: its main column (MAIN),
   // its type after keywords (TYPE), its value's `=` (VALUE), the comment
   // trailing it (COMMENT).
@@ -91,7 +92,7 @@ inline constexpr uint8_t MAIN = 1, TYPE = 2, VALUE = 4, COMMENT = 8;
 // Whether the author lined up the groups of a port or parameter list, parted
 // by empty lines, as one table: across some empty line the rows on either
 // side share their main column (and the `=` of their values where both have
-// one), and the rows of one of the two groups all reach one anchor across a
+// one) or the column of their types after keywords, and the rows of one of the two groups all reach one anchor across a
 // widened gap (a group lined up on its own has its widest row unpadded in
 // each column, so groups that line up only by chance read as apart). A row
 // past the width would leave the table on one pass and not the other: a

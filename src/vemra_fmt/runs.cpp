@@ -506,7 +506,8 @@ class Reader {
   std::optional<Place> main_place(const Row& row);
   // Of a row, the anchors it reaches across a gap the author widened
   // (reading::GroupRow::wide).
-  static uint8_t wide_anchors(const Row& row, const Declared& d);
+  // `type`: the first token of its type after keywords, where it has one.
+  static uint8_t wide_anchors(const Row& row, const Declared& d, std::optional<SyntaxToken>* type = nullptr);
   // Where the author lined up the rows of a port or parameter list across
   // an empty line (joins): into lined_.
   void groups_lined();
@@ -726,14 +727,18 @@ void Reader::groups_lined() {
     reading::GroupRow& r = rows.emplace_back();
     r.main = main_place(row);
     if (d.value) r.value = list_.lines.at(d.value->range().start).display;
-    r.wide = wide_anchors(row, d);
+    std::optional<SyntaxToken> type;
+    r.wide = wide_anchors(row, d, &type);
+    if (type && row.first && type->range().start < list_.text.size() &&
+        list_.text.find('\n', row.first->range().start) > type->range().start)
+      r.type = list_.lines.at(type->range().start).display;
     r.blank_before = blank_before_row(i, row.node, row.first);
     r.past_width = row.first && width::line_past(list_.text, row.first->range().start, list_.width);
   }
   close(elements.size());
 }
 
-uint8_t Reader::wide_anchors(const Row& row, const Declared& d) {
+uint8_t Reader::wide_anchors(const Row& row, const Declared& d, std::optional<SyntaxToken>* type) {
   auto wide = [](const std::optional<SyntaxToken>& t) { return widened_on_line(gap_before(t)); };
   uint8_t out = 0;
   // The main column as main_place reads it, which needs no measure.
@@ -743,7 +748,11 @@ uint8_t Reader::wide_anchors(const Row& row, const Declared& d) {
   size_t k = children::skip_attributes(c);
   const size_t keywords = k;
   while (k < c.size() && c[k].is_token() && children::declaration_keyword(c[k].kind())) ++k;
-  if (k != keywords && k < c.size() && wide(first_of(c[k]))) out |= reading::TYPE;
+  if (k != keywords && k < c.size()) {
+    // A port without a type has its name there.
+    if (type && !(row.main && first_of(c[k]) == row.main)) *type = first_of(c[k]);
+    if (wide(first_of(c[k]))) out |= reading::TYPE;
+  }
   // The `=` of the first name's value.
   if (d.value && wide(d.value)) out |= reading::VALUE;
   // A comment trailing the row, after its comma, on its line.

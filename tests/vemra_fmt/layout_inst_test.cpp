@@ -35,6 +35,14 @@ std::span<const Case> instances() {
        "module m (\n    input clk_i\n\n  , output logic idle_o\n  , input        tl_loading_i\n\n  // data\n"
        "  , output logic data_v_o\n  , output logic [data_width_lp-1:0] data_o\n  , input data_yumi_i\n);\n"
        "endmodule\n"},
+      // Groups whose types its author lined up in one column, padding the
+      // direction, stay one table.
+      {"groups with their types in one column across an empty line",
+       "module m (\n  input  logic clk_i,\n  input  logic rst_ni,\n\n  input  axi_req_t req_i,\n"
+       "  output axi_rsp_t rsp_o\n);\nendmodule\n",
+       "module m (\n  input  logic     clk_i,\n  input  logic     rst_ni,\n\n  input  axi_req_t req_i,\n"
+       "  output axi_rsp_t rsp_o\n);\nendmodule\n",
+       {80}},
       {"positional connections on one line when they fit", "module top;\n  my_mod   u_a( a,b );\nendmodule\n",
        "module top;\n  my_mod u_a (a, b);\nendmodule\n"},
       {"positional connections one per line when they do not",

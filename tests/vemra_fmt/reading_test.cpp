@@ -67,6 +67,13 @@ TEST(Reading, GroupsLined) {
     r.blank_before = blank;
     return r;
   };
+  // Names apart, types in one column (`input  logic clk_i` over
+  // `output axi_rsp_t rsp_o`).
+  auto typed = [&](uint64_t main, uint64_t type, uint8_t wide, bool blank = false) {
+    GroupRow r = row(main, wide, blank);
+    r.type = type;
+    return r;
+  };
   GroupRow apart;
   apart.apart = true;
   GroupRow past = row(20, TYPE);
@@ -86,6 +93,12 @@ TEST(Reading, GroupsLined) {
       {"the rows across the empty line apart", {row(20, TYPE), row(21, TYPE, true)}, false},
       {"a row past the width", {row(20, TYPE), past, row(20, TYPE, true)}, false},
       {"an element between parts the groups", {row(20, TYPE), apart, row(20, TYPE, true)}, false},
+      {"types in one column, one group padded to it",
+       {typed(17, 9, TYPE), typed(17, 9, TYPE), typed(21, 9, TYPE, true), typed(21, 9, 0)},
+       true},
+      {"types in one column only as their keywords are alike",
+       {typed(17, 12, 0), typed(21, 12, 0, true), typed(21, 12, 0)},
+       false},
   };
   for (const Case& c : cases) EXPECT_EQ(vemra_fmt::reading::groups_lined(c.rows), c.lined) << c.name;
 }
