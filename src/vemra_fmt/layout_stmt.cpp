@@ -397,10 +397,15 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
     Doc first = kept ? as_broken() : Doc();
     if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
     // A short else action stays on the header's line; a long one moves to
-    // the next, one level in.
+    // the next, one level in. A call there (`$error(...)`) stays on the
+    // `else` line and breaks inside its parentheses, as a bracketed value
+    // stays on its operator's line.
+    const std::optional<SyntaxNode> call = fail->kind() == K::EXPR_STMT ? fail->first_child() : std::nullopt;
+    const bool glued = call && call->kind() == K::CALL_EXPR && else_tail.empty() && !comments.before(*fail);
+    Doc action = glued ? Doc::cat(Doc::space(), this->node(*fail, std::move(laid_out)))
+                       : body(*fail, std::move(else_tail), std::move(laid_out));
     Doc below = Doc::group(Doc::cat(std::move(header), std::move(pass_doc),
-                                    Doc::indent(Doc::cat(Doc::line(), std::move(else_doc),
-                                                         body(*fail, std::move(else_tail), std::move(laid_out))))));
+                                    Doc::indent(Doc::cat(Doc::line(), std::move(else_doc), std::move(action)))));
     // Where the header breaks, `else` starts a line below it.
     if (kept) return Doc::prefer(std::move(first), std::move(below));
     return below;

@@ -257,6 +257,12 @@ std::span<const Case> statements() {
        "module m;\n  always_comb\n    if (some_long_condition_name_here)\n      x = 1;\n    else\n      x = 2;\n"
        "  always_comb\n    if (a) x = 1;\n    else x = 2;\nendmodule\n",
        {40}},
+      {"a call as an assertion's else action stays on the else line and breaks inside its parentheses",
+       "module m;\n  always_comb begin\n    assert (a) else $error(\"Invalid address %x to %m\", w_addr_i, els_p, "
+       "w_reset_i);\n  end\nendmodule\n",
+       "module m;\n  always_comb begin\n    assert (a)\n      else $error(\"Invalid address %x to %m\", w_addr_i,\n"
+       "                  els_p, w_reset_i);\n  end\nendmodule\n",
+       {60}},
       // A trailing comment that fitted where it was written keeps the
       // author's break in the code before it; one already past the width
       // breaks nothing.
