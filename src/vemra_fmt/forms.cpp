@@ -155,8 +155,19 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   // whole does not fit on one line, its trailing comments included: it
   // breaks where its author broke it.
   const std::optional<SyntaxToken> first = first_significant(n);
-  if (!first || !written::starts_line(*first) || comments.before(n)) return deeper_if_long(n);
-  return Doc::group_with_comments(Doc::cat(Doc::indent(Doc::indent(Doc::line())), layout(n)));
+  if (first && written::starts_line(*first) && !comments.before(n))
+    return Doc::group_with_comments(Doc::cat(Doc::indent(Doc::indent(Doc::line())), layout(n)));
+  // A chain written operator first hangs after the operator only where all
+  // its lines then fit, however deep; else it starts the next line, from
+  // where they may, as its author's lines did.
+  const std::optional<reader::Link> top = n.kind() == K::BIN_EXPR ? reader::link_of(n) : std::nullopt;
+  if (!top || !reader::chain(n, *top, text, lines, false, false).leading) return deeper_if_long(n);
+  Doc lead = comments.take(comments.before(n));
+  Doc chain = Doc::cat(layout(n), comments.take(comments.after(n)));
+  Doc below = Doc::indent(Doc::indent(Doc::cat(Doc::hard_line(), lead.copy(), chain.copy())));
+  return Doc::prefer_at_any_depth(Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))),
+                                           Doc::indent(Doc::indent(std::move(lead))), std::move(chain)),
+                                  std::move(below));
 }
 
 Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {

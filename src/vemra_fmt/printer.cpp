@@ -253,7 +253,8 @@ class Printer {
   static constexpr uint64_t NOWHERE = std::numeric_limits<uint64_t>::max();
   uint64_t comment_at_ = NOWHERE;
   bool met_fitted_ = false;
-  bool led_flat_ = true;  // how the last group flagged LEADS printed
+  bool free_unfitted_ = false;  // comments trailing items past the width as written take no room
+  bool led_flat_ = true;        // how the last group flagged LEADS printed
   bool find_comment_ = false;
   Shared& sh_;
   bool trial_;
@@ -320,7 +321,11 @@ void Printer::run(size_t base) {
           const bool indents =
               d.flags_ == doc::INDENTATION &&
               (pending_.kind == PK::Breaks || (pending_.kind == PK::Nothing && column_ == line_indent_));
+          // On a trial, a comment trailing an item that was past the width as
+          // written fails nothing: no code breaks for it.
+          const bool overflowed = overflow_;
           write({d.p_.chars, d.len_}, d.width_);
+          if (trial_ && d.flags_ == doc::ENDS_ITEM) overflow_ = overflowed;
           if (indents) line_indent_ = column_;
         }
         break;
@@ -543,7 +548,8 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
           comment_at_ = static_cast<uint64_t>(static_cast<int64_t>(options_.width) - room) + (sim == PK::Space);
         if (d.len_ == 0) {
           if (room < 0) return false;
-        } else if (free_comments_ && (d.flags_ == doc::ENDS_ITEM || d.flags_ == doc::ENDS_FITTED_ITEM) &&
+        } else if (((free_comments_ && d.flags_ == doc::ENDS_FITTED_ITEM) ||
+                    ((free_comments_ || free_unfitted_) && d.flags_ == doc::ENDS_ITEM)) &&
                    line_comment(d)) {
           met_fitted_ |= d.flags_ == doc::ENDS_FITTED_ITEM;
           sim = PK::Nothing;
@@ -714,7 +720,7 @@ void Printer::prefer(const Command& c, const Doc& d) {
   const Doc& second = d.p_.child[1];
   if (c.mode == Mode::Flat) return push(c, first, Mode::Flat);
   if (trial_) return push(c, second, Mode::Break);
-  const bool fits = fits_broken(c, first, true, nullptr, d.flags_ == doc::FIRST_LINE);
+  const bool fits = fits_broken(c, first, d.flags_ != doc::ANY_DEPTH, nullptr, d.flags_ == doc::FIRST_LINE);
   push(c, fits ? first : second, Mode::Break);
 }
 
@@ -728,6 +734,9 @@ bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint6
   push(c, d, Mode::Break);
   t.run(base);
   t.find_comment_ = comment_at != nullptr;
+  // What follows it on its last line fits but for a comment trailing an
+  // item that was past the width as written: no code breaks for it.
+  t.free_unfitted_ = true;
   const bool fits =
       t.first_line_done_ ? !t.first_line_failed_ : !t.failed() && t.measure(nullptr, nullptr, base, false);
   if (comment_at) *comment_at = t.comment_at_;

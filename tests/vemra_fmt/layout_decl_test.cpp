@@ -171,8 +171,8 @@ std::span<const Case> declarations() {
       // item keeps its author's line breaks; an item already too wide as
       // written is laid out as usual.
       {"an item that fitted and whose layout does not keeps its line breaks",
-       "module m;\n  assign enable_signal_out = ~(debug_q)\n      // a comment long enough\n      & "
-       "step_q;\nendmodule\n",
+       "module m;\n  assign enable_signal_out = ~(debug_q)\n    // a comment long enough\n    & "
+       "step_q_with_a_longer_name_ab_cde;\nendmodule\n",
        nullptr,
        {40}},
       {"a line comment after the operator leaves the right side two levels deeper",

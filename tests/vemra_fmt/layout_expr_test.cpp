@@ -223,6 +223,18 @@ std::span<const Case> expressions() {
        "later\n"
        "    instr_o = {20'h0, 5'h0, Jal}; // immediate will be overwritten later\n  end\nendmodule\n",
        {60}},
+      // Hung after the operator, its lines would not fit; below it they do.
+      // One that fits hung stays there, however deep.
+      {"a chain written operator first starts the next line where it does not fit hung",
+       "module m;\n  localparam logic [XLEN-1:0] IsaCode = (XLEN'(RVA) << 0)  // A - Atomic\n"
+       "  | (XLEN'(RVB) << 1)  // B - Bitmanip\n  | (XLEN'(RVC) << 2);  // C - Compressed\n\n"
+       "  localparam logic [63:0] MASK = riscv::SIE\n                               | riscv::SPIE\n"
+       "                               | riscv::SPP;\nendmodule\n",
+       "module m;\n  localparam logic [XLEN-1:0] IsaCode =\n      (XLEN'(RVA) << 0) // A - Atomic\n"
+       "      | (XLEN'(RVB) << 1) // B - Bitmanip\n      | (XLEN'(RVC) << 2); // C - Compressed\n\n"
+       "  localparam logic [63:0] MASK = riscv::SIE\n                                 | riscv::SPIE\n"
+       "                                 | riscv::SPP;\nendmodule\n",
+       {60}},
   };
   return cases;
 }
