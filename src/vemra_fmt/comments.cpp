@@ -373,7 +373,9 @@ Doc Comments::take(std::optional<Range> range, bool lead, bool ends_item) const 
     // A comment trailing a construct is a cell whether or not the source
     // broke the line after it: the layout often does (before `end`), and a
     // second pass must find the same cells.
-    const bool trailing = first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End;
+    // Not one that follows another comment on its line: it trails no code.
+    const bool trailing = first.before == 0 && (after != 0 || first.place == Place::After) &&
+                          first.place != Place::End && i == range->first;
     if (trailing) out.push_back(Doc::cell_mark(doc::Mark::trailing()));
     const bool fitted =
         first.token.kind() == K::LINE_COMMENT && first.column + width::chars(first.token.text()) <= width_;

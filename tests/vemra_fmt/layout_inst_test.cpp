@@ -41,8 +41,16 @@ std::span<const Case> instances() {
        "module m (\n  input  logic clk_i,\n  input  logic rst_ni,\n\n  input  axi_req_t req_i,\n"
        "  output axi_rsp_t rsp_o\n);\nendmodule\n",
        "module m (\n  input  logic     clk_i,\n  input  logic     rst_ni,\n\n  input  axi_req_t req_i,\n"
-       "  output axi_rsp_t rsp_o\n);\nendmodule\n",
-       {80}},
+       "  output axi_rsp_t rsp_o\n);\nendmodule\n"},
+      // A line comment after a block comment on lines of their own trails
+      // no code: it lines up with no row's comment.
+      {"a line comment after a block comment before an entry stays one space after it",
+       "module m\n  (input clk_i\n\n  // input side\n  , output              ready_and_o // early\n  , input [/* c */ "
+       "width_p-1:0] data_i      // late\n  , input               v_i         // c\n// late\n\n  /* c\n     d */ // "
+       "output side\n  , output              v_o         // early\n  );\nendmodule\n",
+       "module m (\n    input  clk_i\n\n  // input side\n  , output ready_and_o                  // early\n  , input  "
+       "[/* c */ width_p-1:0] data_i // late\n  , input  v_i                          // c\n  // late\n\n  /* c\n     "
+       "d */ // output side\n  , output v_o                          // early\n);\nendmodule\n"},
       {"positional connections on one line when they fit", "module top;\n  my_mod   u_a( a,b );\nendmodule\n",
        "module top;\n  my_mod u_a (a, b);\nendmodule\n"},
       {"positional connections one per line when they do not",
