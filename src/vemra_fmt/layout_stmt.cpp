@@ -21,7 +21,6 @@ bool ends_in_label(const SyntaxNode& statement) {
   return t && t->kind() == K::IDENT;
 }
 
-// `end` and what follows share a line after an unlabelled block.
 // Whether the statement is the body of a header (`initial`, `always @(...)`,
 // `if (...)`, a loop's), which it may share a line with.
 bool follows_header(const SyntaxNode& statement) {
@@ -44,6 +43,7 @@ bool follows_header(const SyntaxNode& statement) {
   }
 }
 
+// `end` and what follows share a line after an unlabelled block.
 bool open_end(const SyntaxNode& statement) { return statement.kind() == K::BLOCK && !ends_in_label(statement); }
 
 bool case_keyword(K k) { return k == K::CASE_KW || k == K::CASEX_KW || k == K::CASEZ_KW || k == K::RANDCASE_KW; }

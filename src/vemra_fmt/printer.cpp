@@ -134,8 +134,8 @@ class Printer {
   // A line comment: met by the fits test, it trails code on its line.
   static bool line_comment(const Doc& d) { return d.len_ >= 2 && d.p_.chars[0] == '/' && d.p_.chars[1] == '/'; }
   // Whether `d` and the rest of the line fit flat when comments trailing
-  // the line take no room.
-  // `met_fitted_` tells whether one of those comments fitted as written.
+  // the line take no room; `met_fitted_` then tells whether one of those
+  // comments fitted the width as written.
   bool fits_without_comments(const Doc* d, uint64_t& comment_at) {
     free_comments_ = find_comment_ = true;
     met_fitted_ = false;
