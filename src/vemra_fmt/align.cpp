@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "vemra_fmt/doc.hpp"
@@ -225,6 +226,10 @@ class Aligner {
   // How the output reads on the next pass, into `out`; whether that is how
   // it was made.
   bool read(Reading& out);
+  // Whether the output reads as lined up by hand, as the reader reads a
+  // run (reading::stops_lined_up): a cell reached across a widened gap
+  // stands at the place of its column in another row.
+  bool padding_lines_up();
   static bool same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b);
   Reading reading_;
 
@@ -715,20 +720,40 @@ bool Aligner::lined(const Mark& column) {
   return read.lined();
 }
 
+bool Aligner::padding_lines_up() {
+  // A cell of a column stands where its column's cells stand in other
+  // rows, and starts with a like token (reading::stop_class).
+  struct At {
+    Mark mark;
+    uint64_t column, indent;
+    char cls;
+    size_t row;
+    bool wide;
+  };
+  std::vector<At> at;
+  for (size_t r = 0; r < rows_.size(); ++r)
+    for (const Cell& c : rows_[r]) {
+      if (trailing(c.mark)) continue;
+      const std::optional<reading::Place> p = place_of(r, c.mark);
+      if (!p) continue;
+      const uint64_t start = c.offset + (c.offset < t_.text.size() && t_.text[c.offset] == ' ');
+      const char cls = start < t_.text.size() ? reading::stop_class(t_.text.substr(start, 1)) : char{0};
+      at.push_back({c.mark, p->column, p->indent, cls, r, p->wide});
+    }
+  if (std::none_of(at.begin(), at.end(), [](const At& a) { return a.wide; })) return false;
+  const auto key = [](const At& a) { return std::tuple(a.mark, a.indent, a.cls, a.column); };
+  std::sort(at.begin(), at.end(), [&](const At& a, const At& b) { return key(a) < key(b); });
+  for (size_t i = 0; i < at.size(); ++i)
+    for (size_t j = i + 1; j < at.size() && at[j].mark == at[i].mark && at[j].indent == at[i].indent &&
+                           at[j].cls == at[i].cls && at[j].column <= at[i].column + reading::NEAR;
+         ++j)
+      if (at[j].row != at[i].row && (at[i].wide || at[j].wide)) return true;
+  return false;
+}
+
 bool Aligner::read(Reading& out) {
   const doc::TableReading made = rows_[0][0].reading;
-  // Lined up by hand: a gap of two spaces or more between code on a row's
-  // first line.
-  out.strict = false;
-  for (size_t r = 0; r < rows_.size() && !out.strict; ++r)
-    for (size_t i = 0; i < rows_[r].size(); ++i) {
-      const Cell& c = rows_[r][i];
-      const uint64_t d = done(rows_[r])[i];
-      if (!trailing(c.mark) && d > 0) {
-        out.strict = true;
-        break;
-      }
-    }
+  out.strict = padding_lines_up();
   out.comments_only = made.comments_only || (made.hand_only && !out.strict);
   out.lined_second = out.strict && reading_.lined_second && lined(DIMENSIONS);
   out.lined_main = out.strict && reading_.lined_main && lined(NO_COLUMN);

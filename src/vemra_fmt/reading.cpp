@@ -1,6 +1,7 @@
 #include "vemra_fmt/reading.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace vemra_fmt::reading {
@@ -77,6 +78,17 @@ bool groups_lined(std::span<const GroupRow> rows) {
     above &= r.wide;
     last = &r;
   }
+  return false;
+}
+
+bool stops_lined_up(std::vector<Stop>& stops) {
+  const auto key = [](const Stop& s) { return std::tuple(s.indent, s.cls, s.column); };
+  std::sort(stops.begin(), stops.end(), [&](const Stop& a, const Stop& b) { return key(a) < key(b); });
+  for (size_t i = 0; i < stops.size(); ++i)
+    for (size_t j = i + 1; j < stops.size() && stops[j].indent == stops[i].indent && stops[j].cls == stops[i].cls &&
+                           stops[j].column <= stops[i].column + NEAR;
+         ++j)
+      if (stops[j].row != stops[i].row && (stops[i].wide || stops[j].wide)) return true;
   return false;
 }
 

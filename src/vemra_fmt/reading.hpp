@@ -7,6 +7,7 @@
 // second pass changes.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,6 +36,30 @@ struct Place {
 inline bool lined_up(const Place& above, const Place& below) {
   return above.column == below.column && above.indent == below.indent && (above.wide || below.wide);
 }
+
+// A token on a row's first line, as by_hand readings compare rows: where it
+// starts, and its class (stop_class).
+struct Stop {
+  uint64_t column = 0, indent = 0;
+  uint32_t row = 0;
+  bool wide = false;  // reached across a widened gap
+  char cls = 0;
+};
+// Words (names, keywords, numbers, macro usages) line up with words, an
+// operator with an operator (`<=` under `==`), any other token with one
+// that starts with the same character.
+inline char stop_class(std::string_view text) {
+  if (text.empty()) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (std::isalnum(c) || c == '_' || c == '$' || c == '`' || c == '\\' || c == '\'' || c >= 0x80) return 'w';
+  if (std::string_view("=<>!&|^+-*/%~?").find(static_cast<char>(c)) != std::string_view::npos) return 'o';
+  return static_cast<char>(c);
+}
+// Whether two rows of a run line up a like token at one place, or one
+// column apart (an author's near miss), one of them across a widened gap: a
+// gap widened to line up nothing is a stray one. Sorts `stops`.
+inline constexpr uint64_t NEAR = 1;
+bool stops_lined_up(std::vector<Stop>& stops);
 
 // Reads a column down the rows of a run, one row at a time: a row without
 // the column leaves the rows around it neighbours.

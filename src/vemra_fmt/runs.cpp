@@ -517,8 +517,13 @@ class Reader {
   // Ends the open run: records it and the sub-tables of its rows.
   void close();
   // Whether the author lined up some row of the open run by hand
-  // (aligned_by_hand).
-  bool by_hand() const;
+  // (aligned_by_hand), and the gap widened lines its token up with a like
+  // one on the row before or after: a stray double blank lines up nothing.
+  bool by_hand();
+  // The tokens on the first line of a row, where they stand, added to
+  // `out` (by_hand); of each later assignment of a statement too, a row
+  // of its own. Rows count on from `row`.
+  void stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const;
   // Measures the cells of the open run's rows, lined up by hand: which
   // columns line up, and where the main columns stand.
   void measure(Run& run);
@@ -561,6 +566,7 @@ class Reader {
     K kind = K::LAST;  // `(`, `,`, `)`, or MACRO_ARG for the start of an argument
   };
   std::vector<Bound> previous_bounds_, bounds_;
+  std::vector<reading::Stop> stops_;
   std::vector<Cells> cells_;  // of the open run's rows
   // The dimensions of the run's previous typedef.
   reading::Column dims_;
@@ -863,10 +869,53 @@ bool Reader::bounds_lined_up() {
   return together;
 }
 
-bool Reader::by_hand() const {
-  for (const Cells& c : cells_)
-    if (padded(c.row.node, c.row.first, list_.text)) return true;
-  return false;
+bool Reader::by_hand() {
+  if (std::none_of(cells_.begin(), cells_.end(),
+                   [&](const Cells& c) { return padded(c.row.node, c.row.first, list_.text); }))
+    return false;
+  stops_.clear();
+  uint32_t row = 0;
+  for (const Cells& c : cells_) stops(c, row, stops_);
+  return reading::stops_lined_up(stops_);
+}
+
+void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const {
+  const auto line = [&](std::optional<SyntaxToken> first, const SyntaxNode& node) {
+    ++row;
+    const std::optional<SyntaxToken> last = last_significant(node);
+    if (!first || !last) return;
+    // A row may start after code on its line (a separator's comma).
+    std::optional<SyntaxToken> before = first->prev_token();
+    if (before && before->kind() == K::WHITESPACE && before->text().find('\n') == std::string_view::npos)
+      before = before->prev_token();
+    bool after_code = before && before->kind() != K::WHITESPACE && before->kind() != K::LINE_COMMENT &&
+                      before->kind() != K::BLOCK_COMMENT;
+    for (std::optional<SyntaxToken> t = first; t; t = t->next_token()) {
+      const K k = t->kind();
+      if (k == K::WHITESPACE) {
+        if (t->text().find('\n') != std::string_view::npos) return;
+      } else if (k == K::LINE_COMMENT || k == K::BLOCK_COMMENT) {
+        after_code = false;
+      } else {
+        const std::string_view gap = gap_before(t);
+        const bool wide = after_code && (widened(gap) || (!gap.empty() && glued_colon(*t)));
+        const auto at = list_.lines.at(t->range().start);
+        out.push_back({at.display, at.indent, row, wide, reading::stop_class(t->text())});
+        after_code = true;
+      }
+      if (*t == *last) return;
+    }
+  };
+  line(c.row.first, c.row.node);
+  // The later assignments of a statement are rows of their own.
+  const K kind = c.row.node.kind();
+  if (kind != K::CONTINUOUS_ASSIGN && kind != K::PROCEDURAL_ASSIGN) return;
+  bool later = false;
+  for (const SyntaxNode& a : c.row.node.children())
+    if (a.kind() == K::ASSIGNMENT) {
+      if (later) line(first_significant(a), a);
+      later = true;
+    }
 }
 
 void Reader::close() {

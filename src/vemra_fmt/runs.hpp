@@ -18,6 +18,9 @@
 // reads:
 //   - `aligned_by_hand`: two tokens on a row's first line set apart by two
 //     spaces or more, or a tab (the output pads a strict table's columns);
+//     a run is lined up by hand only where such a gap brings its token to
+//     the place of a like one in another row of the run, or one column
+//     off (reading::stops_lined_up): a stray gap lines up nothing;
 //   - a column lined up (`Run::anchors_lined` and the like): the anchors of
 //     two rows one after the other at one display column and one
 //     indentation, one of them reached across two spaces or more, or a tab;
@@ -50,8 +53,9 @@ inline constexpr uint32_t NO_RUN = UINT32_MAX;
 
 // One run of like items: the rows of one alignment table.
 struct Run {
-  // Two rows or more, and the author lined some row up by hand: the table's
-  // columns line up whatever the padding (a strict table).
+  // Two rows or more, and the author lined some row up by hand with
+  // another: the table's columns line up whatever the padding (a strict
+  // table).
   bool by_hand = false;
   // ... and in the column of its anchors (the names of typedefs, the
   // statements of case items and labelled statements, packed dimensions set

@@ -31,8 +31,8 @@ std::span<const Case> declarations() {
        "\n  logic [1:0] a;\n  bit         b;\n"
        "endmodule\n"},
       {"an empty line ends a table: each block follows its own author",
-       "module m;\n  logic    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n  logic [CVA6Cfg.PLEN-1:0] "
-       "d;\nendmodule\n",
+       "module m;\n  logic                    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n"
+       "  logic [CVA6Cfg.PLEN-1:0] d;\nendmodule\n",
        "module m;\n  logic                    a;\n  logic [CVA6Cfg.PLEN-1:0] b;\n\n  logic c;\n"
        "  logic [CVA6Cfg.PLEN-1:0] d;\nendmodule\n"},
       {"a row too wide once padded breaks out; the rows around it stay lined up",
@@ -48,7 +48,8 @@ std::span<const Case> declarations() {
        "module m (\n  AXI_LITE.slave_port_of_bus  in,\n  AXI_LITE. // c\n  Master out\n);\nendmodule\n",
        "module m (\n  AXI_LITE.slave_port_of_bus in,\n  AXI_LITE. // c\n  Master out\n);\nendmodule\n"},
       {"a type broken by a comment leaves its name where it falls; the rows around it line up",
-       "module m;\n  logic [WIDTH-1:0][3:0]  a;\n  logic [ // c\n    7:0] b;\n  bit c;\nendmodule\n",
+       "module m;\n  logic [WIDTH-1:0][3:0]  a;\n  logic [ // c\n    7:0] b;\n  bit"
+       "                     c;\nendmodule\n",
        "module m;\n  logic [WIDTH-1:0][3:0] a;\n  logic [ // c\n    7:0] b;\n  bit                    c;\nendmodule\n"},
       {"an assignment pattern lined up by hand stays lined up",
        "module m;\n  initial x = '{\n    instr:          32'b1,\n    mask_of_thing:  32'b0,\n    b: 1'b0,\n"
@@ -57,6 +58,12 @@ std::span<const Case> declarations() {
        "    mask_of_thing:                 32'b0,\n    b:                             1'b0,\n"
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
        {60}},
+      {"a name its author put one column off the one above lines up with it",
+       "module m;\n  logic [n-1:0][lg_remote_credits_lp-1:0] local_credits;\n"
+       "  logic [n-1:0]                          local_credits_avail;\nendmodule\n",
+       "module m;\n  logic [n-1:0][lg_remote_credits_lp-1:0] local_credits;\n"
+       "  logic [n-1:0]                           local_credits_avail;\nendmodule\n",
+       {120}},
       {"unpacked dimensions glue to the name; declarators of a variable carry no = cell",
        "module m;\n  logic [7:0]   mem  [0:3];\n  int a = 1, b = 2;\n  int long_name = 3;\nendmodule\n",
        "module m;\n  logic [7:0] mem[0:3];\n  int         a = 1, b = 2;\n  int         long_name = 3;\nendmodule\n"},

@@ -297,6 +297,12 @@ std::span<const Case> statements() {
        "module m;\n  initial begin\n    a_long_label: assert (some_condition_value);\n  end\nendmodule\n",
        "module m;\n  initial begin\n    a_long_label:\n    assert (some_condition_value);\n  end\nendmodule\n",
        {40}},
+      {"a gap widened to line up nothing makes no table by hand: past the padding limit nothing lines up",
+       "module m;\n  always_comb begin\n    qt_result_double_denorm_for_round[56:0] = {a, b};\n    lst_frac =  c;\n"
+       "  end\nendmodule\n",
+       "module m;\n  always_comb begin\n    qt_result_double_denorm_for_round[56:0] = {a, b};\n    lst_frac = c;\n"
+       "  end\nendmodule\n",
+       {120}},
   };
   return cases;
 }
