@@ -331,6 +331,20 @@ bool Comments::stays_at(uint32_t i, uint64_t after) const {
   return first.before != 0 && after != 0 && std::binary_search(stay_.begin(), stay_.end(), first.token.range().start);
 }
 
+std::optional<Range> Comments::split_after(const SyntaxNode& node, uint32_t column) {
+  if (!marked(node.place(), AFTER)) return std::nullopt;
+  auto it = after_.find(node_key(node));
+  if (it == after_.end()) return std::nullopt;
+  Range& r = it->second;
+  uint32_t k = r.end;
+  while (k > r.first && comments_[k - 1].before != 0 && !comments_[k - 1].joined && comments_[k - 1].column == column)
+    --k;
+  if (k == r.end) return std::nullopt;
+  const Range tail{k, r.end};
+  r.end = k;
+  return tail;
+}
+
 bool Comments::stays(Range range) const {
   if (range.empty()) return false;
   uint32_t j = range.first + 1;

@@ -83,6 +83,11 @@ class Comments {
     return marked(token.parent().place(), IN_TOKENS) ? find(after_token_, token_key(token)) : std::nullopt;
   }
   Range end() const { return end_; }
+  // Of the comments after `node`, the last ones that each stand on lines of
+  // their own at `column` as written: they leave the node's
+  // comments and come back as a range of their own, which the caller
+  // places. Nothing where there are none.
+  std::optional<Range> split_after(const SyntaxNode& node, uint32_t column);
 
   // The comments of the range as one document; nothing for none. Without
   // `lead`, the line breaks before the first comment are left to the caller.

@@ -355,9 +355,23 @@ Doc Writer::shell(Elements header, Elements body, Elements end, bool by_hand_onl
   std::optional<SyntaxNode> owner = last.parent();
   Doc lead = owner && owner->kind() == K::CLASS_DECL ? broken_as_written(header.first(header.size() - 1))
                                                      : spaced(header.first(header.size() - 1));
-  return Doc::cat(std::move(lead), separation(before_last, last), std::move(head),
-                  Doc::indent(Doc::cat(std::move(header_comments), items(body, last, by_hand_only))), Doc::hard_line(),
-                  std::move(end_blank), spaced(end));
+  // Comment lines after a block's body that its author wrote at the column
+  // of its `end`, below code indented further, speak of what comes next
+  // (the `else` branch): they stay at the end's indentation.
+  std::optional<comments::Range> closing;
+  if (!body.empty() && !end.empty() && is_token(end.front(), K::END_KW))
+    if (std::optional<SyntaxNode> item = body.back().as_node()) {
+      const SyntaxToken end_kw = *end.front().as_token();
+      const std::optional<SyntaxToken> first = first_significant(*item);
+      if (first && written::starts_line(end_kw) && written::starts_line(*first)) {
+        const uint64_t at_end = lines.at(end_kw.range().start).chars;
+        if (at_end < lines.at(first->range().start).chars)
+          closing = comments.split_after(*item, static_cast<uint32_t>(at_end));
+      }
+    }
+  Doc inner = Doc::indent(Doc::cat(std::move(header_comments), items(body, last, by_hand_only)));
+  return Doc::cat(std::move(lead), separation(before_last, last), std::move(head), std::move(inner),
+                  comments.take(closing), Doc::hard_line(), std::move(end_blank), spaced(end));
 }
 
 Doc Writer::broken_as_written(Elements elements) {

@@ -303,6 +303,15 @@ std::span<const Case> statements() {
        "module m;\n  always_comb begin\n    qt_result_double_denorm_for_round[56:0] = {a, b};\n    lst_frac = c;\n"
        "  end\nendmodule\n",
        {120}},
+      {"comment lines at the column of end stay there; at the body's, or left of end, they stay in the body",
+       "module m;\n  always_comb begin\n    if (a) begin\n      x = 1;\n    // the other case\n    end else begin\n"
+       "      x = 2;\n// old: x = 3;\n    end\n    if (b) begin\n      y = 1;\n      // still this case\n    end\n"
+       "  end\nendmodule\n",
+       "module m;\n  always_comb begin\n    if (a) begin\n      x = 1;\n    // the other case\n    end else begin\n"
+       "      x = 2;\n      // old: x = 3;\n    end\n    if (b) begin\n      y = 1;\n      // still this case\n    "
+       "end\n"
+       "  end\nendmodule\n",
+       {120}},
   };
   return cases;
 }
