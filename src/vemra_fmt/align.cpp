@@ -36,6 +36,9 @@ struct Text {
   // The rows whose first line was past the width as written: table and
   // line, sorted.
   std::span<const std::pair<uint64_t, uint64_t>> wide;
+  // The first lines of the rows of every table (Mark::Kind::RowStart), by
+  // table and line.
+  std::span<const std::pair<uint64_t, uint64_t>> starts;
   // Per continuation: the width of its line, and whether a comment starts
   // it (both measured once, as rows are fitted many times).
   std::span<const uint64_t> continuation_widths;
@@ -227,8 +230,8 @@ class Aligner {
   // it was made.
   bool read(Reading& out);
   // Whether the output reads as lined up by hand, as the reader reads a
-  // run (reading::stops_lined_up): a cell reached across a widened gap
-  // stands at the place of its column in another row.
+  // run (reading::rows_lined_up): a cell reached across a widened gap
+  // stands at the place of its column in the row before or after.
   bool padding_lines_up();
   static bool same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b);
   Reading reading_;
@@ -275,6 +278,7 @@ class Aligner {
   std::vector<uint16_t> main_subs_;            // and their sub-tables
   std::vector<uint64_t> indent_;               // per row: the indentation of its first line
   std::vector<reading::GroupRow> group_rows_;  // scratch
+  std::vector<reading::Stop> stops_;           // scratch
   std::vector<uint8_t> fit_;
   bool strict_ = false, comments_only_ = false;
   // Some padding passed `max_pad` while not strict: only then does being
@@ -721,34 +725,36 @@ bool Aligner::lined(const Mark& column) {
 }
 
 bool Aligner::padding_lines_up() {
-  // A cell of a column stands where its column's cells stand in other
-  // rows, and starts with a like token (reading::stop_class).
-  struct At {
-    Mark mark;
-    uint64_t column, indent;
-    char cls;
-    size_t row;
-    bool wide;
-  };
-  std::vector<At> at;
-  for (size_t r = 0; r < rows_.size(); ++r)
+  // A cell of a column stands where its column's cells stand in the row
+  // before or after, and starts with a like token (reading::stop_class).
+  // The reader reads every row: one with no cell of code on its first line
+  // parts its neighbours, as does one that starts with no cell at all.
+  std::vector<reading::Stop>& stops = stops_;
+  stops.clear();
+  bool wide = false;
+  uint32_t row = 0;
+  const auto apart = [&] { stops.push_back({NONE, NONE, ++row, false, 0, UINT32_MAX}); };
+  const uint64_t table = rows_[0][0].table;
+  auto s = std::upper_bound(t_.starts.begin(), t_.starts.end(), std::pair(table, rows_[0][0].line));
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    const uint64_t line = rows_[r][0].line;
+    for (; r > 0 && s != t_.starts.end() && *s <= std::pair(table, line); ++s)
+      if (s->second < line) apart();
+    const size_t from = stops.size();
+    ++row;
     for (const Cell& c : rows_[r]) {
       if (trailing(c.mark)) continue;
       const std::optional<reading::Place> p = place_of(r, c.mark);
       if (!p) continue;
       const uint64_t start = c.offset + (c.offset < t_.text.size() && t_.text[c.offset] == ' ');
       const char cls = start < t_.text.size() ? reading::stop_class(t_.text.substr(start, 1)) : char{0};
-      at.push_back({c.mark, p->column, p->indent, cls, r, p->wide});
+      const uint32_t column_of = static_cast<uint32_t>(c.mark.macro) << 16 | c.mark.column;
+      stops.push_back({p->column, p->indent, row, p->wide, cls, column_of});
+      wide = wide || p->wide;
     }
-  if (std::none_of(at.begin(), at.end(), [](const At& a) { return a.wide; })) return false;
-  const auto key = [](const At& a) { return std::tuple(a.mark, a.indent, a.cls, a.column); };
-  std::sort(at.begin(), at.end(), [&](const At& a, const At& b) { return key(a) < key(b); });
-  for (size_t i = 0; i < at.size(); ++i)
-    for (size_t j = i + 1; j < at.size() && at[j].mark == at[i].mark && at[j].indent == at[i].indent &&
-                           at[j].cls == at[i].cls && at[j].column <= at[i].column + reading::NEAR;
-         ++j)
-      if (at[j].row != at[i].row && (at[i].wide || at[j].wide)) return true;
-  return false;
+    if (stops.size() == from) apart();
+  }
+  return wide && reading::rows_lined_up(stops);
 }
 
 bool Aligner::read(Reading& out) {
@@ -911,7 +917,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   // which says nothing of how the author lined the rows up. Nor is one
   // right after a block comment: that gap reads as the comment's too.
   std::vector<Aligner::Main> marks;
-  std::vector<std::pair<uint64_t, uint64_t>> wide;
+  std::vector<std::pair<uint64_t, uint64_t>> wide, starts;
   std::erase_if(cells, [&](const Cell& c) {
     if (c.mark.kind == MK::WideAsWritten) {
       wide.emplace_back(c.table, c.line);
@@ -919,6 +925,10 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     }
     // A comment the printer found inside its row, not at its end.
     if (c.mark.kind == MK::Row) return true;
+    if (c.mark.kind == MK::RowStart) {
+      starts.emplace_back(c.table, c.line);
+      return true;
+    }
     if (c.mark.kind == MK::Main) {
       marks.push_back({c.table, c.line, c.mark.column, c.mark.sub});
       return true;
@@ -931,7 +941,8 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   });
 
   std::sort(wide.begin(), wide.end());
-  Text t{text, continuations, width, max_pad, wide, {}, {}};
+  std::sort(starts.begin(), starts.end());
+  Text t{text, continuations, width, max_pad, wide, starts, {}, {}};
   std::vector<uint64_t> continuation_widths(continuations.size());
   std::vector<uint8_t> continuation_comments(continuations.size());
   for (size_t i = 0; i < continuations.size(); ++i) {

@@ -125,6 +125,9 @@ struct Mark {
     // author's did. A row that fitted as written lines up only as far as its
     // whole line, comment and all, still fits.
     WideAsWritten,
+    // Made by the printer at each Row mark, on the row's first line: where
+    // the rows of a table start, those with no cell on that line too.
+    RowStart,
   };
   // No initializers: a mark lives in a document's payload union. Made by
   // the functions below.

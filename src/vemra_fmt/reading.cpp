@@ -81,14 +81,32 @@ bool groups_lined(std::span<const GroupRow> rows) {
   return false;
 }
 
-bool stops_lined_up(std::vector<Stop>& stops) {
-  const auto key = [](const Stop& s) { return std::tuple(s.indent, s.cls, s.column); };
-  std::sort(stops.begin(), stops.end(), [&](const Stop& a, const Stop& b) { return key(a) < key(b); });
-  for (size_t i = 0; i < stops.size(); ++i)
-    for (size_t j = i + 1; j < stops.size() && stops[j].indent == stops[i].indent && stops[j].cls == stops[i].cls &&
-                           stops[j].column <= stops[i].column + NEAR;
-         ++j)
-      if (stops[j].row != stops[i].row && (stops[i].wide || stops[j].wide)) return true;
+namespace {
+
+bool neighbours_lined_up(std::span<const Stop> above, std::span<const Stop> below) {
+  size_t j = 0;
+  for (const Stop& a : above) {
+    while (j < below.size() && below[j].column + NEAR < a.column) ++j;
+    for (size_t k = j; k < below.size() && below[k].column <= a.column + NEAR; ++k) {
+      const Stop& b = below[k];
+      if (a.indent == b.indent && a.cls == b.cls && a.column_of == b.column_of && (a.wide || b.wide)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool rows_lined_up(std::span<const Stop> stops) {
+  size_t previous = 0, from = 0;
+  while (from < stops.size()) {
+    size_t end = from + 1;
+    while (end < stops.size() && stops[end].row == stops[from].row) ++end;
+    if (from > 0 && neighbours_lined_up(stops.subspan(previous, from - previous), stops.subspan(from, end - from)))
+      return true;
+    previous = from;
+    from = end;
+  }
   return false;
 }
 

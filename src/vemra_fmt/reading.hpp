@@ -44,6 +44,7 @@ struct Stop {
   uint32_t row = 0;
   bool wide = false;  // reached across a widened gap
   char cls = 0;
+  uint32_t column_of = 0;  // where alignment reads it: its table column
 };
 // Words (names, keywords, numbers, macro usages) line up with words, an
 // operator with an operator (`<=` under `==`), any other token with one
@@ -55,11 +56,13 @@ inline char stop_class(std::string_view text) {
   if (std::string_view("=<>!&|^+-*/%~?").find(static_cast<char>(c)) != std::string_view::npos) return 'o';
   return static_cast<char>(c);
 }
-// Whether two rows of a run line up a like token at one place, or one
-// column apart (an author's near miss), one of them across a widened gap: a
-// gap widened to line up nothing is a stray one. Sorts `stops`.
+// Whether two rows one after the other line up a like token at one place,
+// or one column off (an author's near miss), one of them across a widened
+// gap: a gap widened to line up nothing with its neighbours is a stray one.
+// `stops` holds the rows' stops, each row's together in column order, the
+// rows in order.
 inline constexpr uint64_t NEAR = 1;
-bool stops_lined_up(std::vector<Stop>& stops);
+bool rows_lined_up(std::span<const Stop> stops);
 
 // Reads a column down the rows of a run, one row at a time: a row without
 // the column leaves the rows around it neighbours.

@@ -875,8 +875,16 @@ bool Reader::by_hand() {
     return false;
   stops_.clear();
   uint32_t row = 0;
-  for (const Cells& c : cells_) stops(c, row, stops_);
-  return reading::stops_lined_up(stops_);
+  // Read as the rows come: most runs lined up by hand show it in their
+  // first rows. `last` is where the stops of the last row read start.
+  size_t last = 0;
+  for (const Cells& c : cells_) {
+    stops(c, row, stops_);
+    if (reading::rows_lined_up(std::span(stops_).subspan(last))) return true;
+    last = stops_.size();
+    while (last > 0 && stops_[last - 1].row == row) --last;
+  }
+  return false;
 }
 
 void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const {
@@ -907,13 +915,15 @@ void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& ou
     }
   };
   line(c.row.first, c.row.node);
-  // The later assignments of a statement are rows of their own.
+  // The later assignments of a statement that start lines are rows of
+  // their own.
   const K kind = c.row.node.kind();
   if (kind != K::CONTINUOUS_ASSIGN && kind != K::PROCEDURAL_ASSIGN) return;
   bool later = false;
   for (const SyntaxNode& a : c.row.node.children())
     if (a.kind() == K::ASSIGNMENT) {
-      if (later) line(first_significant(a), a);
+      const std::optional<SyntaxToken> first = first_significant(a);
+      if (later && first && written::starts_line(*first)) line(first, a);
       later = true;
     }
 }

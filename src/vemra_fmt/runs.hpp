@@ -19,8 +19,8 @@
 //   - `aligned_by_hand`: two tokens on a row's first line set apart by two
 //     spaces or more, or a tab (the output pads a strict table's columns);
 //     a run is lined up by hand only where such a gap brings its token to
-//     the place of a like one in another row of the run, or one column
-//     off (reading::stops_lined_up): a stray gap lines up nothing;
+//     the place of a like one in the row before or after, or one column
+//     off (reading::rows_lined_up): a stray gap lines up nothing;
 //   - a column lined up (`Run::anchors_lined` and the like): the anchors of
 //     two rows one after the other at one display column and one
 //     indentation, one of them reached across two spaces or more, or a tab;

@@ -48,9 +48,8 @@ std::span<const Case> declarations() {
        "module m (\n  AXI_LITE.slave_port_of_bus  in,\n  AXI_LITE. // c\n  Master out\n);\nendmodule\n",
        "module m (\n  AXI_LITE.slave_port_of_bus in,\n  AXI_LITE. // c\n  Master out\n);\nendmodule\n"},
       {"a type broken by a comment leaves its name where it falls; the rows around it line up",
-       "module m;\n  logic [WIDTH-1:0][3:0]  a;\n  logic [ // c\n    7:0] b;\n  bit"
-       "                     c;\nendmodule\n",
-       "module m;\n  logic [WIDTH-1:0][3:0] a;\n  logic [ // c\n    7:0] b;\n  bit                    c;\nendmodule\n"},
+       "module m;\n  logic [WIDTH-1:0][3:0] a;\n  logic [ // c\n    7:0] b;\n  logic [7:0][3:0] c;\nendmodule\n",
+       "module m;\n  logic [WIDTH-1:0][3:0] a;\n  logic [ // c\n    7:0] b;\n  logic [7:0][3:0]       c;\nendmodule\n"},
       {"an assignment pattern lined up by hand stays lined up",
        "module m;\n  initial x = '{\n    instr:          32'b1,\n    mask_of_thing:  32'b0,\n    b: 1'b0,\n"
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",

@@ -234,8 +234,8 @@ std::span<const Case> kept() {
        "module m;\n  assign a               = x,\n         pma.uncacheable = y,\n         cc              = z;\n"
        "endmodule\n",
        {40}},
-      {"constraints whose operators the author lined up stay lined up; others stay as they are",
-       "class c;\n  constraint d {\n    soft enabled            == 1;\n    soft is_active   == UVM_ACTIVE;\n"
+      {"constraints whose operators the author lined up, one a column off, stay lined up; others stay as they are",
+       "class c;\n  constraint d {\n    soft enabled            == 1;\n    soft is_active         == UVM_ACTIVE;\n"
        "    soft scoreboard_enabled == 1;\n  }\n  constraint e {\n    a == 1;\n    bbb == 2;\n    x inside {[0:3]};\n"
        "  }\nendclass\n",
        "class c;\n  constraint d {\n    soft enabled            == 1;\n    soft is_active          == UVM_ACTIVE;\n"

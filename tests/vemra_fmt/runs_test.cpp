@@ -79,13 +79,18 @@ TEST(Runs, Read) {
       {"a tab counts as padding", "module m;\nlogic\ta;\nlogic\tbb;\nendmodule\n", K::MODULE_DECL,
        "run 0 1: by_hand\nsubs: 1 1\n"},
       // A widened gap is the author's only where it lines a token up with a
-      // like one of another row: a word with a word, an operator with an
-      // operator; one column off is a near miss and counts.
+      // like one of the row before or after: a word with a word, an operator
+      // with an operator; one column off is a near miss and counts.
       {"a widened gap that lines up nothing is a stray one",
        "module m;\nlogic a;\nlogic [1:0]  b;\nlogic c;\nendmodule\n", K::MODULE_DECL, "run 0 1 2:\nsubs: 1 1 1\n"},
-      {"a gap that lines a name up two rows on is the author's",
-       "module m;\nlogic [1:0] a;\nlogic b;\nlogic      c;\nendmodule\n", K::MODULE_DECL,
-       "run 0 1 2: by_hand\nsubs: 1 1 1\n"},
+      {"a gap that lines a name up only two rows on is a stray one",
+       "module m;\nlogic [1:0] a;\nlogic b;\nlogic      c;\nendmodule\n", K::MODULE_DECL, "run 0 1 2:\nsubs: 1 1 1\n"},
+      {"a later assignment that starts a line is a row of its own",
+       "module m;\nassign a = b,\n       cc   = d;\nassign e = f;\nendmodule\n", K::MODULE_DECL,
+       "run 0 1:\nsubs: 1 1\n"},
+      {"... and lines up with the row after it",
+       "module m;\nassign a = b,\n       cc   = d,\n       eeee = f;\nendmodule\n", K::MODULE_DECL,
+       "run 0: by_hand\nsubs: 1\n"},
       {"a parenthesis does not line up with a semicolon", "module m;\ninitial begin\nf(a);\ngg  (b);\nend\nendmodule\n",
        K::BLOCK, "run 0 1: main_anchors\n"},
       {"one column off lines up", "module m;\nlogic [7:0]  a;\nlogic [15:0]  b;\nendmodule\n", K::MODULE_DECL,
