@@ -111,7 +111,13 @@ Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<u
   }
   Doc rest = after ? w.comments.take(comments::Range{after->first + trailing, after->end}) : Doc();
 
-  if (on_line) return Doc::cat(Doc::space(), std::move(body), std::move(rest));
+  // Glued to it where it was written so: `` `include name.v `` read as far
+  // as `name` keeps its `.v`.
+  if (on_line) {
+    const std::optional<SyntaxToken> gap = first->prev_token();
+    const bool glued = gap && gap->kind() != K::WHITESPACE;
+    return Doc::cat(glued ? Doc() : Doc::space(), std::move(body), std::move(rest));
+  }
   Doc blank = first ? blank_line_before(*first) : Doc();
   if (deeper == 0)
     return Doc::cat(Doc::hard_line(), w.comments.take(before), std::move(blank), std::move(body), std::move(rest));

@@ -129,6 +129,12 @@ std::span<const Case> preprocessor() {
       {"formals over lines, in a module",
        "module m;\n      `define SUB(  // c\n  a, \\\n      b\n) \\\n  (a - b)\nendmodule\n",
        "module m;\n  `define SUB(  // c\n  a, \\\n      b\n) \\\n  (a - b)\nendmodule\n"},
+      // Text kept as written right after code stays glued to it: a space
+      // would change a file name or part a macro from its `::`.
+      {"kept text glued to what precedes it stays glued",
+       "`include config_defs.v\nmodule m;\n  `P::t y;\n  `Q ::t z;\nendmodule\n",
+       nullptr,
+       {120}},
   };
   return cases;
 }
