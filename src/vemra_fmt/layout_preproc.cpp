@@ -41,8 +41,10 @@ Doc Writer::conditional_region(const SyntaxNode& node) {
     if (c[i].is_token() && i + 1 == c.size()) break;
     if (!is_node(c[i], K::CONDITIONAL_BRANCH)) return verbatim(node);
     Children b = significant_children(*c[i].as_node());
+    // A comma right after the directive (a list's entry inside the region
+    // written comma first) is the first of its items.
     size_t lead = 0;
-    while (lead < b.size() && b[lead].is_token()) ++lead;
+    while (lead < b.size() && b[lead].is_token() && !is_token(b[lead], K::COMMA)) ++lead;
     if (lead == 0 || lead > 2) return verbatim(node);
     for (size_t j = lead; j < b.size(); ++j)
       if (b[j].is_token() && !is_token(b[j], K::COMMA)) return verbatim(node);
@@ -57,7 +59,7 @@ Doc Writer::conditional_region(const SyntaxNode& node) {
     const SyntaxNode branch = *c[i].as_node();
     const Children& b = branches[i];
     size_t lead = 0;
-    while (lead < b.size() && b[lead].is_token()) ++lead;
+    while (lead < b.size() && b[lead].is_token() && !is_token(b[lead], K::COMMA)) ++lead;
     docs.push_back(comments.take(comments.before(branch)));
     docs.push_back(directive(slice(b, 0, lead)));
     docs.push_back(items(slice(b, lead, b.size())));

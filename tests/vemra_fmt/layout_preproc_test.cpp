@@ -131,6 +131,11 @@ std::span<const Case> preprocessor() {
        "module m;\n  `define SUB(  // c\n  a, \\\n      b\n) \\\n  (a - b)\nendmodule\n"},
       // Text kept as written right after code stays glued to it: a space
       // would change a file name or part a macro from its `::`.
+      {"a region in a list whose entry's comma follows the directive is laid out; its directives at column 0",
+       "module m #(\n  parameter int A = 1\n  `ifdef SIM\n    , parameter string B = \"\"\n  `endif\n) "
+       "();\nendmodule\n",
+       "module m #(\n  parameter int A = 1\n`ifdef SIM\n  , parameter string B = \"\"\n`endif\n) ();\nendmodule\n",
+       {120}},
       {"kept text glued to what precedes it stays glued",
        "`include config_defs.v\nmodule m;\n  `P::t y;\n  `Q ::t z;\nendmodule\n",
        nullptr,
