@@ -417,6 +417,12 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   }
   const Elements all(c);
   if (close == open + 1) return spaced(all);
+  // One argument left out, which is how the parser reads `()`: empty too.
+  if (close == open + 2 && c[open + 1].is_node()) {
+    const SyntaxNode only = *c[open + 1].as_node();
+    if (!first_significant(only) && !comments.before(only) && !comments.after(only))
+      return Doc::cat(spaced(all.first(open + 1)), element(c[close]));
+  }
   if (one_per_line || !plain)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
   // Names that take the direction of the port before them, on lines of

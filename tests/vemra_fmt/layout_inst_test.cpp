@@ -165,6 +165,12 @@ std::span<const Case> instances() {
        ".X(1)\n"
        "    , .Y(2)\n  ) u (\n      .a(a)\n    , .b(b)\n  );\n  sub #(\n    .X(1)\n  ) v (\n      .a(a)\n    , .b(b)\n"
        "  );\nendmodule\n"},
+      {"an empty port list never breaks: the instance breaks where its author broke it",
+       "module m;\n  if (1) begin : g\n    a_rather_long_module_name_of_the_design\n        "
+       "a_rather_long_instance_name_too();\n"
+       "  end\nendmodule\n",
+       nullptr,
+       {78}},
   };
   return cases;
 }
