@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "vemra_fmt/children.hpp"
 #include "vemra_fmt/verbatim.hpp"
 #include "vemra_fmt/written.hpp"
 #include "vemra_syntax/ast_generated.hpp"
@@ -27,7 +28,7 @@ constexpr std::array<LayoutRule, NODE_KINDS> RULES = [] {
   return t;
 }();
 
-bool is_token(const SyntaxElement& e, K k) { return e.is_token() && e.kind() == k; }
+using children::is_token;
 
 bool is_unit(K k) { return vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k); }
 

@@ -46,12 +46,12 @@ const KindSet BODIES(SyntaxKind::BLOCK, SyntaxKind::GENERATE_REGION, SyntaxKind:
                      SyntaxKind::STRUCT_TYPE, SyntaxKind::UNION_TYPE, SyntaxKind::CONSTRAINT_BLOCK,
                      SyntaxKind::BINS_BLOCK);
 // The closing keywords that stand at their owner's depth.
-const KindSet CLOSERS(SyntaxKind::END_KW, SyntaxKind::JOIN_KW, SyntaxKind::JOIN_ANY_KW, SyntaxKind::JOIN_NONE_KW,
-                      SyntaxKind::ENDCASE_KW, SyntaxKind::ENDGENERATE_KW, SyntaxKind::ENDMODULE_KW,
-                      SyntaxKind::ENDINTERFACE_KW, SyntaxKind::ENDPROGRAM_KW, SyntaxKind::ENDPACKAGE_KW,
-                      SyntaxKind::ENDCLASS_KW, SyntaxKind::ENDFUNCTION_KW, SyntaxKind::ENDTASK_KW,
-                      SyntaxKind::ENDCLOCKING_KW, SyntaxKind::ENDGROUP_KW, SyntaxKind::ENDPROPERTY_KW,
-                      SyntaxKind::ENDSEQUENCE_KW);
+const KindSet CLOSING_KEYWORDS(SyntaxKind::END_KW, SyntaxKind::JOIN_KW, SyntaxKind::JOIN_ANY_KW,
+                               SyntaxKind::JOIN_NONE_KW, SyntaxKind::ENDCASE_KW, SyntaxKind::ENDGENERATE_KW,
+                               SyntaxKind::ENDMODULE_KW, SyntaxKind::ENDINTERFACE_KW, SyntaxKind::ENDPROGRAM_KW,
+                               SyntaxKind::ENDPACKAGE_KW, SyntaxKind::ENDCLASS_KW, SyntaxKind::ENDFUNCTION_KW,
+                               SyntaxKind::ENDTASK_KW, SyntaxKind::ENDCLOCKING_KW, SyntaxKind::ENDGROUP_KW,
+                               SyntaxKind::ENDPROPERTY_KW, SyntaxKind::ENDSEQUENCE_KW);
 // Nodes a declaration carries on its own line: a braced type.
 const KindSet TYPES(SyntaxKind::ENUM_TYPE, SyntaxKind::STRUCT_TYPE, SyntaxKind::UNION_TYPE);
 const KindSet DECLARATIONS(SyntaxKind::TYPEDEF, SyntaxKind::VAR_DECL, SyntaxKind::STRUCT_MEMBER, SyntaxKind::PARAM_DECL,
@@ -238,8 +238,8 @@ class Walk {
                (p.kind() == SyntaxKind::CASE_STMT && k == SyntaxKind::PAREN_EXPR);
       } else if (auto n = e.as_node()) {
         items.push_back(*n);
-      } else if (CLOSERS.has(k) || k == SyntaxKind::R_BRACE) {
-        if (CLOSERS.has(k)) expect_token(e, ip.depth);
+      } else if (CLOSING_KEYWORDS.has(k) || k == SyntaxKind::R_BRACE) {
+        if (CLOSING_KEYWORDS.has(k)) expect_token(e, ip.depth);
         break;
       }
     }
@@ -266,7 +266,7 @@ class Walk {
         continue;
       }
       if (auto n = e.as_node()) items.push_back(*n);
-      else if (CLOSERS.has(e.kind())) expect_token(e, ip.depth);
+      else if (CLOSING_KEYWORDS.has(e.kind())) expect_token(e, ip.depth);
     }
     sequence(items, ip.depth + 1, ip);
   }

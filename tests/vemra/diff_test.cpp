@@ -20,7 +20,7 @@ std::string numbered(int n, std::initializer_list<int> changed = {}) {
   return out;
 }
 
-struct Case {
+struct DiffCase {
   const char* name;
   std::string old_text, new_text;
   std::string want;  // after the two header lines
@@ -29,7 +29,7 @@ struct Case {
 }  // namespace
 
 TEST(Diff, Hunks) {
-  const Case cases[] = {
+  const DiffCase cases[] = {
       {"identical texts", "a\n", "a\n", ""},
       {"one line in the middle of a long text", numbered(20), numbered(20, {10}),
        "@@ -7,7 +7,7 @@\n l7\n l8\n l9\n-l10\n+x10\n l11\n l12\n l13\n"},
@@ -45,7 +45,7 @@ TEST(Diff, Hunks) {
        "@@ -1,2 +1,2 @@\n-module   m;\n-endmodule\n\\ No newline at end of file\n+module m;\n+endmodule\n"},
       {"carriage returns stay", "a\r\nb\r\n", "a\r\nc\r\n", "@@ -1,2 +1,2 @@\n a\r\n-b\r\n+c\r\n"},
   };
-  for (const Case& c : cases)
+  for (const DiffCase& c : cases)
     EXPECT_EQ(unified("f.sv", c.old_text, c.new_text, false), "--- f.sv\n+++ f.sv\n" + c.want) << c.name;
 }
 

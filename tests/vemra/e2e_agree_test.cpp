@@ -49,9 +49,9 @@ const Files& files() {
   return f;
 }
 
-using Case = vemra_test::Expected;
+using AgreeCase = vemra_test::Expected;
 
-const std::vector<Case> CASES = {
+const std::vector<AgreeCase> AGREE_CASES = {
     {.name = "fmt_keeps_an_envelope",
      .args = {"fmt", "enc.sv"},
      .out = "module   e;\n`pragma protect begin_protected\nwire  x;\n`pragma protect end_protected\nendmodule\n"},
@@ -97,12 +97,12 @@ const std::vector<Case> CASES = {
      .out = FORMALS + "`undefineall\n"},
 };
 
-class Agree : public testing::TestWithParam<Case> {};
+class Agree : public testing::TestWithParam<AgreeCase> {};
 
 TEST_P(Agree, Run) { vemra_test::expect_run(files().dir, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Agree, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Agree, testing::ValuesIn(AGREE_CASES),
+                         [](const testing::TestParamInfo<AgreeCase>& i) { return i.param.name; });
 
 // One file read as written, with what every command reading it so must
 // report (short form, in the order reported) and the status of `parse` and

@@ -16,11 +16,11 @@
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, std::string>>;
+using CheckFiles = std::vector<std::pair<std::string, std::string>>;
 
-struct Case {
+struct CheckCase {
   std::string name{};
-  Files files{};
+  CheckFiles files{};
   std::vector<std::string> args{};  // after `vemra --diagnostics short check`; the files when empty
   std::string err{};
   int status = 0;
@@ -73,7 +73,7 @@ std::string undeclared(const std::string& at, const std::string& name) {
   return fmt::format("{}: error[undeclared-name]: `{}` is not declared\n", at, name);
 }
 
-const std::vector<Case> CASES = {
+const std::vector<CheckCase> CHECK_CASES = {
     // Imports: a lattice answers as a chain does, in little work, also 18
     // deep, where what lies past sixteen exports is not decided, and each
     // scope that imports through so many says so.
@@ -273,12 +273,12 @@ const std::vector<Case> CASES = {
      .status = 1},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
-class CheckDesign : public testing::TestWithParam<Case> {};
+class CheckDesign : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckDesign, Run) {
-  const Case& c = GetParam();
+  const CheckCase& c = GetParam();
   vemra_test::Folder folder("vemra-check");
   std::vector<std::string> argv = {VEMRA_EXE, "--diagnostics", "short", "check"};
   for (const auto& [name, text] : c.files) {
@@ -293,7 +293,7 @@ TEST_P(CheckDesign, Run) {
   EXPECT_EQ(r.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckDesign, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CheckDesign, testing::ValuesIn(CHECK_CASES),
+                         [](const testing::TestParamInfo<CheckCase>& i) { return i.param.name; });
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string long_module(bool formatted) {
   return s + "endmodule\n";
 }
 
-const std::vector<std::pair<std::string, std::string>> FILES = {
+const std::vector<std::pair<std::string, std::string>> FMT_FILES = {
     {"ok.sv", OK},
     {"ok2.sv", "module n;\n  int a;\nendmodule\n"},
     {"bad.sv", "module   m;\nendmodule\n"},
@@ -55,7 +55,7 @@ const std::vector<std::pair<std::string, std::string>> FILES = {
     {"cfg/huge.toml", "[fmt]\nindent = 50000000\n"},
 };
 
-struct Case {
+struct FmtCase {
   std::string name{};
   std::vector<std::string> args{};  // after `vemra`
   std::string shell{};              // or a bash script; `vemra` is on PATH
@@ -73,7 +73,7 @@ const std::string TAIL =
     "tail.sv:3:1: error[not-a-token]: `\\` is not a SystemVerilog token\n"
     "tail.sv:3:1: warning[not-parsed]: not parsed, so kept as written\n";
 
-const Case CASES[] = {
+const FmtCase FMT_CASES[] = {
     // Printing.
     {.name = "print", .args = {"fmt", "bad.sv"}, .out = OK},
     {.name = "print_stdin", .shell = "printf 'module   m;\\nendmodule\\n' | vemra fmt -", .out = OK},
@@ -253,15 +253,15 @@ const Case CASES[] = {
      .status = 1},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FmtCase& c, std::ostream* os) { *os << c.name; }
 
-class Fmt : public testing::TestWithParam<Case> {};
+class Fmt : public testing::TestWithParam<FmtCase> {};
 
 TEST_P(Fmt, Run) {
-  const Case& c = GetParam();
+  const FmtCase& c = GetParam();
   const vemra_test::Folder folder("vemra-fmt");
   const fs::path& dir = folder.dir;
-  for (const auto& [name, text] : FILES) folder.write(name, text);
+  for (const auto& [name, text] : FMT_FILES) folder.write(name, text);
   const std::string exe = VEMRA_EXE;
   std::vector<std::string> env = {"PATH=" + fs::path(exe).parent_path().string() + ":/usr/local/bin:/usr/bin:/bin",
                                   "HOME=" + dir.string()};
@@ -274,7 +274,7 @@ TEST_P(Fmt, Run) {
   EXPECT_EQ(r.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Fmt, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Fmt, testing::ValuesIn(FMT_CASES),
+                         [](const testing::TestParamInfo<FmtCase>& i) { return i.param.name; });
 
 }  // namespace

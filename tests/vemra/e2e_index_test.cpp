@@ -147,7 +147,7 @@ std::string deep_pickled() {
   return "`ifdef NEVER\n`include \"h200.svh\"" + std::string(DEEP - 1, '\n') + "`endif\n`undefineall\n";
 }
 
-using Case = vemra_test::Expected;
+using IndexCase = vemra_test::Expected;
 
 const std::string BOTH =
     "both.sv:1:30: error[base-without-digits]: a number's base takes its digits\n"
@@ -155,7 +155,7 @@ const std::string BOTH =
 
 const std::string ENC_KEPT = "vemra: enc.sv: encrypted, so it is kept whatever the tops need\n";
 
-const std::vector<Case> CASES = {
+const std::vector<IndexCase> INDEX_CASES = {
     // files: the filelist, whole or trimmed.
     {.name = "files_all",
      .args = {"files", "-I", "inc", "-D", "W=3", "a.sv", "b.sv", "c.sv"},
@@ -505,12 +505,12 @@ const std::vector<Case> CASES = {
             "is renamed\n"},
 };
 
-class FilesAndPickle : public testing::TestWithParam<Case> {};
+class FilesAndPickle : public testing::TestWithParam<IndexCase> {};
 
 TEST_P(FilesAndPickle, Run) { vemra_test::expect_run(design().dir, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilesAndPickle, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<Case>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FilesAndPickle, testing::ValuesIn(INDEX_CASES),
+                         [](const testing::TestParamInfo<IndexCase>& i) { return i.param.name; });
 
 // Include diamonds: every header includes the next one twice, so a chain
 // of n headers names the last one 2^n times.

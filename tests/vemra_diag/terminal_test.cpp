@@ -24,7 +24,7 @@ constexpr terminal::Style ASCII{false, false};
 
 const char* const TOP = "module top;\n  wire y;\nassign y = WIDTH;\nendmodule\n";
 
-Span find(const Origins& o, SourceId id, std::string_view what) {
+Span span_of(const Origins& o, SourceId id, std::string_view what) {
   auto at = static_cast<uint32_t>(o.text(id).find(what));
   EXPECT_NE(at, std::string_view::npos) << what;
   return Span{id, at, at + static_cast<uint32_t>(what.size())};
@@ -53,7 +53,7 @@ Diagnostic diag(Span at, Severity severity = Severity::Error, std::string messag
 TEST(Pretty, OneLabelInBothCharacterSets) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, TOP);
-  Diagnostic d = diag(find(o, top, "WIDTH")).pointing("pointing text");
+  Diagnostic d = diag(span_of(o, top, "WIDTH")).pointing("pointing text");
   EXPECT_EQ(pretty(o, d, UNICODE),
             "[some-code] Error: message\n"
             "   ╭─[ top.sv:3:12 ]\n"
@@ -83,7 +83,7 @@ TEST(Pretty, KindFollowsSeverityAndMessageStandsInForPointing) {
                {Severity::Note, "[some-code] Advice: message\n"},
                {Severity::Help, "[some-code] Advice: message\n"}};
   for (const Case& c : cases) {
-    std::string out = pretty(o, diag(find(o, top, "y;"), c.severity));
+    std::string out = pretty(o, diag(span_of(o, top, "y;"), c.severity));
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), c.header);
     EXPECT_NE(out.find(" 2 │   wire y;\n   │        ─┬  \n   │         ╰── message\n"), std::string::npos) << out;
   }
@@ -92,8 +92,9 @@ TEST(Pretty, KindFollowsSeverityAndMessageStandsInForPointing) {
 TEST(Pretty, LabelsOnOneLineAndSkippedLines) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, TOP);
-  Diagnostic d =
-      diag(find(o, top, "WIDTH")).label(find(o, top, "module"), "opened here").label(find(o, top, "y ="), "target");
+  Diagnostic d = diag(span_of(o, top, "WIDTH"))
+                     .label(span_of(o, top, "module"), "opened here")
+                     .label(span_of(o, top, "y ="), "target");
   EXPECT_EQ(pretty(o, d),
             "[some-code] Error: message\n"
             "   ╭─[ top.sv:3:12 ]\n"
@@ -113,8 +114,8 @@ TEST(Pretty, LabelsOnOneLineAndSkippedLines) {
 TEST(Pretty, MultiLineLabelWithEllipsisAndNotes) {
   Origins o;
   SourceId f = o.add(FileOrigin{"top.sv", {}}, "module top(a,\n  b);\n  x = 1;\n  y = 2;\n  end\nendmodule\n");
-  Span open = find(o, f, "(a,");
-  Span end = find(o, f, "end\n");
+  Span open = span_of(o, f, "(a,");
+  Span end = span_of(o, f, "end\n");
   Diagnostic d = diag(Span{f, open.start, end.start + 3}, Severity::Warning)
                      .note("first note")
                      .note("second note\nwith a second line");
@@ -138,7 +139,7 @@ TEST(Pretty, MultiLineLabelWithEllipsisAndNotes) {
 TEST(Pretty, NestedMultiLineLabelsKeepTheirColumns) {
   Origins o;
   SourceId f = o.add(FileOrigin{"top.sv", {}}, "begin\n  x = 1;\n  y = 2;\nend\n");
-  Diagnostic d = diag(Span{f, 0, 27}).label(find(o, f, "x = 1;\n  y"), "inner");
+  Diagnostic d = diag(Span{f, 0, 27}).label(span_of(o, f, "x = 1;\n  y"), "inner");
   EXPECT_EQ(pretty(o, d),
             "[some-code] Error: message\n"
             "   ╭─[ top.sv:1:1 ]\n"
@@ -159,8 +160,9 @@ TEST(Pretty, TabsAndWideCharactersKeepUnderlinesAligned) {
   // A tab at character 1 widens to the next multiple of 4; each CJK
   // character takes two columns.
   SourceId f = o.add(FileOrigin{"w.sv", {}}, "a\tb = \xe5\xad\x97\xe5\xad\x97 + c;\n");
-  Diagnostic d =
-      diag(find(o, f, "c")).label(find(o, f, "\xe5\xad\x97\xe5\xad\x97"), "wide").label(find(o, f, "b"), "after tab");
+  Diagnostic d = diag(span_of(o, f, "c"))
+                     .label(span_of(o, f, "\xe5\xad\x97\xe5\xad\x97"), "wide")
+                     .label(span_of(o, f, "b"), "after tab");
   EXPECT_EQ(pretty(o, d),
             "[some-code] Error: message\n"
             "   ╭─[ w.sv:1:12 ]\n"
@@ -179,14 +181,14 @@ TEST(Pretty, MarkerOnACombiningCharacterMovesToItsBase) {
   Origins o;
   // The middle of the label is the zero-width accent, which draws nothing.
   SourceId f = o.add(FileOrigin{"f.sv", {}}, "x = e\xcc\x81 + 1;\n");
-  std::string out = pretty(o, diag(find(o, f, "e\xcc\x81")));
+  std::string out = pretty(o, diag(span_of(o, f, "e\xcc\x81")));
   EXPECT_NE(out.find(" 1 │ x = e\xcc\x81 + 1;\n   │     ┬  \n   │     ╰── message\n"), std::string::npos) << out;
 }
 
 TEST(Pretty, ControlCharactersInTheSourceAreNotWritten) {
   Origins o;
   SourceId f = o.add(FileOrigin{"c.sv", {}}, "x\x1b[2Jy\n");
-  std::string out = pretty(o, diag(find(o, f, "y")));
+  std::string out = pretty(o, diag(span_of(o, f, "y")));
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_NE(out.find(" 1 │ x\xef\xbf\xbd[2Jy\n"), std::string::npos) << out;
   EXPECT_NE(out.find("   │      ┬  \n"), std::string::npos) << out;
@@ -195,10 +197,10 @@ TEST(Pretty, ControlCharactersInTheSourceAreNotWritten) {
 TEST(Pretty, MacroDefinedInAnIncludedFile) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, "`include \"defs.svh\"\nassign y = `W;\n");
-  SourceId defs = o.add(FileOrigin{"defs.svh", find(o, top, "`include \"defs.svh\"")}, "`define W (1 +)\n");
-  Span use = find(o, top, "`W");
-  uint32_t row = o.expand(Expansion{find(o, defs, "`define W (1 +)"), use, use});
-  Diagnostic d = diag(o.through(find(o, defs, "+"), row)).pointing("no right operand");
+  SourceId defs = o.add(FileOrigin{"defs.svh", span_of(o, top, "`include \"defs.svh\"")}, "`define W (1 +)\n");
+  Span use = span_of(o, top, "`W");
+  uint32_t row = o.expand(Expansion{span_of(o, defs, "`define W (1 +)"), use, use});
+  Diagnostic d = diag(o.through(span_of(o, defs, "+"), row)).pointing("no right operand");
   EXPECT_EQ(pretty(o, d),
             "[some-code] Error: message\n"
             "   ╭─[ top.sv:2:12 ]\n"
@@ -219,14 +221,14 @@ TEST(Pretty, ExpansionChainAndIncludeNotes) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, "`include \"a.svh\"\n");
   SourceId a = o.add(FileOrigin{"a.svh", Span{top, 0, 16}}, "`define B 8\n`define A (`B)\nassign y = `A;\n");
-  Span use_a = find(o, a, "`A;");
+  Span use_a = span_of(o, a, "`A;");
   use_a.end = use_a.start + 2;
-  uint32_t row_a = o.expand(Expansion{find(o, a, "`define A (`B)"), use_a, use_a});
-  Span use_b = find(o, a, "`B)");
+  uint32_t row_a = o.expand(Expansion{span_of(o, a, "`define A (`B)"), use_a, use_a});
+  Span use_b = span_of(o, a, "`B)");
   use_b.end = use_b.start + 2;
   Span use_b_seen = o.through(use_b, row_a);
-  uint32_t row_b = o.expand(Expansion{find(o, a, "`define B 8"), use_b_seen, use_b_seen});
-  Diagnostic d = diag(o.through(find(o, a, "8"), row_b)).note("kept as written");
+  uint32_t row_b = o.expand(Expansion{span_of(o, a, "`define B 8"), use_b_seen, use_b_seen});
+  Diagnostic d = diag(o.through(span_of(o, a, "8"), row_b)).note("kept as written");
   EXPECT_EQ(pretty(o, d),
             "[some-code] Error: message\n"
             "   ╭─[ a.svh:3:12 ]\n"
@@ -289,15 +291,15 @@ TEST(Pretty, LineNumberWidthFollowsTheLargestLineShown) {
 TEST(Pretty, ColourOnlyWhenAsked) {
   Origins o;
   SourceId top = o.add(FileOrigin{"top.sv", {}}, TOP);
-  Diagnostic d = diag(find(o, top, "WIDTH")).note("n");
+  Diagnostic d = diag(span_of(o, top, "WIDTH")).note("n");
   EXPECT_EQ(pretty(o, d, UNICODE).find('\x1b'), std::string::npos);
   std::string out = pretty(o, d, terminal::Style{true, true});
   EXPECT_EQ(out.substr(0, out.find('\n')), "\x1b[31m[some-code] Error:\x1b[0m message");
   EXPECT_NE(out.find("\x1b[38;5;249massign y = \x1b[31mWIDTH\x1b[38;5;249m;\x1b[0m\n"), std::string::npos);
   EXPECT_NE(out.find("\x1b[38;5;115mNote\x1b[0m: n\n"), std::string::npos);
-  std::string warn = pretty(o, diag(find(o, top, "WIDTH"), Severity::Warning), terminal::Style{true, false});
+  std::string warn = pretty(o, diag(span_of(o, top, "WIDTH"), Severity::Warning), terminal::Style{true, false});
   EXPECT_EQ(warn.substr(0, warn.find('\n')), "\x1b[33m[some-code] Warning:\x1b[0m message");
-  std::string note = pretty(o, diag(find(o, top, "WIDTH"), Severity::Help), terminal::Style{true, false});
+  std::string note = pretty(o, diag(span_of(o, top, "WIDTH"), Severity::Help), terminal::Style{true, false});
   EXPECT_EQ(note.substr(0, note.find('\n')), "\x1b[38;5;147m[some-code] Advice:\x1b[0m message");
 }
 
@@ -310,7 +312,7 @@ TEST(Short, OneLinePerDiagnostic) {
     Severity severity;
     const char* expected;
   } cases[] = {
-      {find(o, top, "WIDTH"), Severity::Error, "top.sv:3:12: error[some-code]: message\n"},
+      {span_of(o, top, "WIDTH"), Severity::Error, "top.sv:3:12: error[some-code]: message\n"},
       {Span{top, 0, 0}, Severity::Warning, "top.sv:1:1: warning[some-code]: message\n"},
       {Span{made, 0, 1}, Severity::Note, "<expansion>:1:1: note[some-code]: message\n"},
       {Span{top, 999, 999}, Severity::Help, "top.sv:?:?: help[some-code]: message\n"},
@@ -359,7 +361,7 @@ TEST(Pretty, LongLinesAreCutAroundTheirLabels) {
     Origins o;
     std::string text = std::string(c.before, 'a') + "BAD" + std::string(c.after, 'b') + "\n";
     SourceId f = o.add(FileOrigin{"f.sv", {}}, text);
-    std::string out = pretty(o, diag(find(o, f, "BAD")), ASCII);
+    std::string out = pretty(o, diag(span_of(o, f, "BAD")), ASCII);
     SCOPED_TRACE(c.name);
     EXPECT_LT(out.size(), 600u);
     size_t row = out.find(" 1 | ");

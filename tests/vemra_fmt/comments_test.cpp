@@ -30,7 +30,7 @@ std::string describe(const Comment& c) {
                      c.joined ? " joined" : "");
 }
 
-struct Case {
+struct CommentCase {
   const char* name;
   const char* text;
   std::vector<std::string> want;
@@ -39,7 +39,7 @@ struct Case {
 }  // namespace
 
 TEST(Comments, Places) {
-  const Case cases[] = {
+  const CommentCase cases[] = {
       {"trailing a unit header", "module m; // c\nendmodule\n", {"// c: after ';' 0/1"}},
       {"a column of line comments joins the trailing one",
        "module m;\n  int a; // x\n         // y\n  int b;\nendmodule\n",
@@ -66,7 +66,7 @@ TEST(Comments, Places) {
       {"at the top of the file", "\n// a\nmodule m; endmodule\n", {"// a: before MODULE_DECL 1/1"}},
       {"after the last token", "module m; endmodule\n\n// a", {"// a: after MODULE_DECL 2/0"}},
   };
-  for (const Case& c : cases) {
+  for (const CommentCase& c : cases) {
     fixture::Parsed p(c.text);
     Comments table = Comments::of(p.root(), p.text());
     std::vector<std::string> got;

@@ -10,15 +10,15 @@
 
 namespace {
 
-struct Case {
+struct FormatCase {
   const char* name;
   const char* in;
   const char* out;  // nullptr: the input, unchanged
   uint64_t width = 100;
 };
 
-void check(std::span<const Case> cases) {
-  for (const Case& c : cases) {
+void check(std::span<const FormatCase> cases) {
+  for (const FormatCase& c : cases) {
     const std::string want = c.out ? c.out : c.in;
     const std::string got = fixture::formatted(c.in, {c.width, 2, 12});
     EXPECT_EQ(got, want) << c.name;
@@ -31,7 +31,7 @@ void check(std::span<const Case> cases) {
 }  // namespace
 
 TEST(Format, UnitsAndItems) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"spaces in a header", "module   m;\nendmodule\n", "module m;\nendmodule\n"},
       {"one item per line, one level in", "module m; int a; byte b; endmodule",
        "module m;\n  int  a;\n  byte b;\nendmodule\n"},
@@ -80,7 +80,7 @@ TEST(Format, UnitsAndItems) {
 }
 
 TEST(Format, AlignmentRuns) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"declarations line up their names", "module m; int a; logic b; shortint c; endmodule\n",
        "module m;\n  int      a;\n  logic    b;\n  shortint c;\nendmodule\n"},
       {"a blank line splits the table into blocks", "module m; int a; shortint c;\n\nint b; byte d; endmodule\n",
@@ -102,7 +102,7 @@ TEST(Format, AlignmentRuns) {
 }
 
 TEST(Format, CommentsAndLineEnds) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"only comments", "// a\n\n\n/* b */", "// a\n\n/* b */\n"},
       {"comment after a header", "module m;   // c\nendmodule\n", "module m; // c\nendmodule\n"},
       {"comment on its own line above an item", "module m;\n// c\nint a;\nendmodule\n",
@@ -147,7 +147,7 @@ TEST(Format, CommentsAndLineEnds) {
 // A comment on lines of its own that would pass the width where the layout
 // puts it stays where it was written, with the comment lines of its block.
 TEST(Format, CommentsThatWouldPassTheWidth) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"a column-0 block that fits only where it is stays there; others move in",
        "module m;\n  initial begin\n    if (a) begin\n// a comment of thirty-eight characters\n"
        "// short line of the same block\n      x = 1;\n    end\n  end\n// short\n"
@@ -174,7 +174,7 @@ TEST(Format, CommentsThatWouldPassTheWidth) {
 // Tokens the layout would paste together or split are printed apart, so
 // the output is kept, not refused.
 TEST(Format, TokensKept) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"a slash before a comment in a select", "module m; assign x = a[b / /*c*/ c]; endmodule\n",
        "module m;\n  assign x = a[b/ /*c*/ c];\nendmodule\n"},
       {"a stray backslash before spaces", "module m;\n  \\   \nendmodule\n", "module m;\n  \\ \nendmodule\n"},
@@ -194,7 +194,7 @@ TEST(Format, TokensKept) {
 // A text the check would refuse keeps the item where it differs as written:
 // no input is refused.
 TEST(Format, NothingRefused) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {"a define inside a for header", "module m;\n  initial for (i = 0; i < n; +`define S 1\n+i) ;\nendmodule\n",
        nullptr},
       // The event control holds a define line, so it takes more than one

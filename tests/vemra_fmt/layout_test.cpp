@@ -12,7 +12,7 @@ using K = SyntaxKind;
 
 namespace {
 
-struct Case {
+struct LayoutCase {
   const char* name;
   const char* text;
   K kind;
@@ -31,7 +31,7 @@ std::string laid_out(const fixture::Parsed& p, K kind) {
 }  // namespace
 
 TEST(Layout, GenericForms) {
-  const Case cases[] = {
+  const LayoutCase cases[] = {
       {"two unary minus keep a space", "module m; int x = - - a; endmodule", K::UNARY_EXPR, "- -a"},
       {"one unary operator glued", "module m; int x = ~  a; endmodule", K::UNARY_EXPR, "~a"},
       {"postfix increment glued", "module m; initial i ++; endmodule", K::POSTFIX_EXPR, "i++"},
@@ -57,7 +57,7 @@ TEST(Layout, GenericForms) {
        "(\n  .a(x),\n  .b(y)\n)"},
       {"positional connections grouped", "module m; sub u (x, y); endmodule", K::ARG_LIST, "(x, y)"},
   };
-  for (const Case& c : cases) {
+  for (const LayoutCase& c : cases) {
     fixture::Parsed p(c.text);
     EXPECT_EQ(laid_out(p, c.kind), c.want) << c.name;
   }

@@ -32,7 +32,7 @@ std::vector<vemra_syntax::tree::SyntaxElement> list_of(const fixture::Parsed& p,
   return {c.begin() + from + 1, c.begin() + to};
 }
 
-struct Case {
+struct RunCase {
   const char* name;
   const char* text;
   K kind;  // the node whose list is read
@@ -40,7 +40,7 @@ struct Case {
   bool by_hand_only = false;
 };
 
-std::string read(const Case& c) {
+std::string read(const RunCase& c) {
   fixture::Parsed p(c.text);
   const std::vector<vemra_syntax::tree::SyntaxElement> items = list_of(p, c.kind);
   const vemra_fmt::comments::Comments table = vemra_fmt::comments::Comments::of(p.root(), p.text());
@@ -60,7 +60,7 @@ std::string read(const Case& c) {
 }  // namespace
 
 TEST(Runs, Read) {
-  const Case cases[] = {
+  const RunCase cases[] = {
       // Which items share a run.
       {"declarations written with one space form a run not lined up",
        "module m;\nlogic a = 1;\nlogic [7:0] bb = 2;\nendmodule\n", K::MODULE_DECL, "run 0 1:\nsubs: 1 1\n"},
@@ -170,5 +170,5 @@ TEST(Runs, Read) {
        "module m;\nlogic  a;\n(* vemra_fmt_skip *) logic  b;\nlogic  c;\nendmodule\n", K::MODULE_DECL,
        "run 0:\nrun 2:\nsubs: 1 - 1\nskip: 1\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read(c), c.want) << c.name;
+  for (const RunCase& c : cases) EXPECT_EQ(read(c), c.want) << c.name;
 }

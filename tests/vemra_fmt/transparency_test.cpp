@@ -14,15 +14,15 @@ namespace {
 // The refusal is expected at the input's token right after this mark.
 constexpr std::string_view MARK = "▸";
 
-struct Case {
+struct TransparencyCase {
   const char* name;
   const char* before;  // with MARK where the refusal points, when one is expected
   const char* after;
   std::optional<Difference> kind;
 };
 
-void run(std::span<const Case> cases) {
-  for (const Case& c : cases) {
+void run(std::span<const TransparencyCase> cases) {
+  for (const TransparencyCase& c : cases) {
     std::string before = c.before;
     size_t mark = before.find(MARK);
     if (mark != std::string::npos) before.erase(mark, MARK.size());
@@ -43,7 +43,7 @@ void run(std::span<const Case> cases) {
 }  // namespace
 
 TEST(Transparency, Tokens) {
-  const Case cases[] = {
+  const TransparencyCase cases[] = {
       {"identical", "module m;\nendmodule\n", "module m;\nendmodule\n", {}},
       {"empty texts", "", "", {}},
       {"re-indented and re-wrapped",
@@ -76,7 +76,7 @@ TEST(Transparency, Tokens) {
 }
 
 TEST(Transparency, Directives) {
-  const Case cases[] = {
+  const TransparencyCase cases[] = {
       {"define line broken", "▸`define A 1\n", "`define A\n1\n", Difference::Directive},
       {"next line joined onto a define", "▸`define A 1\nx\n", "`define A 1 x\n", Difference::Directive},
       {"comment moved off a define line", "▸`define A 1 // one\n", "`define A 1\n// one\n", Difference::Directive},
@@ -108,7 +108,7 @@ TEST(Transparency, Directives) {
 }
 
 TEST(Transparency, Defines) {
-  const Case cases[] = {
+  const TransparencyCase cases[] = {
       {"backslashes lined up",
        "`define A(x) x + \\\n  1 \\\n  - x\n",
        "`define A(x) x +   \\\n  1        \\\n  - x\n",

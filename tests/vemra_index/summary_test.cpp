@@ -18,11 +18,10 @@ namespace {
 
 using namespace vemra_index;
 using vemra_pipeline::index::Summarized;
-using vemra_test::Files;
 using Defines = std::vector<std::pair<std::string, std::string>>;
 
 // `top` as the file "top.sv" in a session whose includes come from `files`.
-Summarized summarized(std::string top, Files files = {}, Defines defines = {}) {
+Summarized summarized(std::string top, vemra_test::Files files = {}, Defines defines = {}) {
   vemra_preproc::build::Build b;
   b.defines = std::move(defines);
   b.includes.quoted = {"inc"};
@@ -43,7 +42,7 @@ std::string shown(const summary::Summary& s) {
 TEST(Summary, NamesWhereTheyWereWritten) {
   struct Case {
     const char* top;
-    Files files;
+    vemra_test::Files files;
     const char* names;
   };
   const Case cases[] = {

@@ -5,9 +5,6 @@
 namespace vemra_lint {
 namespace {
 
-using fixture::Row;
-using fixture::Said;
-
 TEST(BeginRules, ExplicitBegin) {
   fixture::expect_rows({
       {"explicit-begin", "module t;\n  always_comb begin\n    \u00abif\u00bb (a) x = 1;\n  end\nendmodule\n"},

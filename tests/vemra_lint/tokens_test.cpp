@@ -7,12 +7,12 @@
 namespace vemra_lint {
 namespace {
 
-struct Row {
+struct TokenRow {
   std::string_view rule;
   std::string_view text;
 };
 
-const Row ROWS[] = {
+const TokenRow TOKEN_ROWS[] = {
     {"forbid-reg", "module t;\n  \u00abreg\u00bb [7:0] r;\n  logic [7:0] l;\nendmodule\n"},
     {"forbid-reg", "module t(input \u00abreg\u00bb a, output logic b);\nendmodule\n"},
     {"forbid-reg", "function \u00abreg\u00bb [3:0] f();\nendfunction\n"},
@@ -32,7 +32,7 @@ const Row ROWS[] = {
 };
 
 TEST(TokenRules, FindExactlyTheMarkedTokens) {
-  for (const Row& row : ROWS) {
+  for (const TokenRow& row : TOKEN_ROWS) {
     fixture::Marked m = fixture::marked(row.text);
     auto tree = fixture::tree(m.text);
     std::vector<std::string> want;

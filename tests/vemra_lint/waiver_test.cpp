@@ -11,7 +11,7 @@ using waiver::Waivers;
 
 // Each row: a snippet with the spans of its warnings marked, the names of
 // its entries, and its warnings' messages in order.
-struct Row {
+struct WaiverRow {
   const char* text;
   std::vector<std::vector<std::string>> entries;
   std::vector<std::string> warnings;
@@ -21,7 +21,7 @@ const std::string TAKES = "`vemra_allow` takes a string of rule or group names";
 const std::string REPLACES =
     "a later `vemra_allow` on the same construct replaces this one; list every name in one string";
 
-const Row ROWS[] = {
+const WaiverRow WAIVER_ROWS[] = {
     {"(* vemra_allow = \" forbid-reg,,\talways-comb \" *) module t; endmodule\n", {{"forbid-reg", "always-comb"}}, {}},
     {"(* vemra_allow = \"forbid-reg \u00abnosuch\u00bb\" *) module t; endmodule\n",
      {{"forbid-reg", "nosuch"}},
@@ -49,7 +49,7 @@ const Row ROWS[] = {
 };
 
 TEST(Waivers, ReadEntriesAndWarnings) {
-  for (const Row& row : ROWS) {
+  for (const WaiverRow& row : WAIVER_ROWS) {
     fixture::Marked m = fixture::marked(row.text);
     auto tree = fixture::tree(m.text);
     std::vector<vemra_text::diagnostic::Diagnostic> out;

@@ -13,7 +13,6 @@ using namespace vemra_parse;
 using Tag = ParseContext::Tag;
 using harness::Case;
 using harness::check;
-using harness::items;
 
 TEST(Declarations, Forms) {
   const Case cases[] = {
@@ -89,7 +88,7 @@ TEST(Declarations, Forms) {
       {"wire (w) x;", "(VERBATIM wire ( w ) x ;)"},
       {"logic #2 x;", "(VERBATIM logic # 2 x ;)"},
   };
-  check(cases, items);
+  check(cases, harness::items);
 }
 
 TEST(Declarations, DeclinedShapesLeaveNoTrace) {

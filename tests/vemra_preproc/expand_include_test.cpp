@@ -9,7 +9,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-struct Case {
+struct IncludeCase {
   const char* name;
   std::string src;
   Files files;
@@ -31,7 +31,7 @@ Strings kinds(const Out& r) {
 }  // namespace
 
 TEST(ExpandInclude, Texts) {
-  const Case cases[] = {
+  const IncludeCase cases[] = {
       {"a quoted name next to the file", "x\n`include \"a.svh\" // c\ny\n", {{"a.svh", "A\n"}}, "x\nA\n // c\ny\n", {}},
       {"an include directory", "`include \"b.svh\"\n", {{"inc/b.svh", "B"}}, "B\n", {}},
       {"the includer's own directory comes first",
@@ -99,7 +99,7 @@ TEST(ExpandInclude, Texts) {
        "\n`U\n\n",
        {"undefined-macro@a.svh:2:1"}},
   };
-  for (const Case& c : cases) {
+  for (const IncludeCase& c : cases) {
     Out r(c.src, c.files, {}, {"inc"});
     EXPECT_EQ(r.text(), c.text) << c.name;
     EXPECT_EQ(r.diags(), c.diags) << c.name;

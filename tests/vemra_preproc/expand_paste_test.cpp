@@ -8,7 +8,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-struct Case {
+struct PasteCase {
   const char* name;
   std::string src;
   std::string text;
@@ -18,7 +18,7 @@ struct Case {
 }  // namespace
 
 TEST(ExpandPaste, Texts) {
-  const Case cases[] = {
+  const PasteCase cases[] = {
       {"stringify and paste",
        "`define S(x) `\"x`\"\n`define CAT(a,b) a``b\n`S(hi \"q\") `CAT(foo,bar)",
        "\n\n\"hi \\\"q\\\"\" foobar",
@@ -96,7 +96,7 @@ TEST(ExpandPaste, Texts) {
       {"a paste chain of plain text", "`define P(x, y) x``_``y\n`P(a, b)", "\na_b", {}},
       {"outside bodies the marks are text", "`\"x`\" a``b", "`\"x`\" a``b", {}},
   };
-  for (const Case& c : cases) {
+  for (const PasteCase& c : cases) {
     Out r(c.src);
     EXPECT_EQ(r.text(), c.text) << c.name;
     EXPECT_EQ(r.diags(), c.diags) << c.name;

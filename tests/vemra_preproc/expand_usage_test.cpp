@@ -8,7 +8,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-struct Case {
+struct UsageCase {
   const char* name;
   std::string src;
   std::string text;
@@ -18,7 +18,7 @@ struct Case {
 }  // namespace
 
 TEST(ExpandUsage, Texts) {
-  const Case cases[] = {
+  const UsageCase cases[] = {
       {"undefined with a list holding a defined usage: all as written",
        "`define D 1\n`U(`D, 2) x",
        "\n`U(`D, 2) x",
@@ -78,7 +78,7 @@ TEST(ExpandUsage, Texts) {
        "\n\n\n`A",
        {"recursive-macro@4:1"}},
   };
-  for (const Case& c : cases) {
+  for (const UsageCase& c : cases) {
     Out r(c.src);
     EXPECT_EQ(r.text(), c.text) << c.name;
     EXPECT_EQ(r.diags(), c.diags) << c.name;

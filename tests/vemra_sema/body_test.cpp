@@ -9,13 +9,13 @@ namespace {
 
 namespace hir = vemra_sema::hir;
 
-struct Case {
+struct BodyCase {
   const char* process;  // written inside `module m; ... endmodule`
   const char* lowered;  // the module's members
 };
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
+void check(std::initializer_list<BodyCase> cases) {
+  for (const BodyCase& c : cases) {
     sema_fixture::File f("top.sv", std::string("module m;\n") + c.process + "\nendmodule\n");
     EXPECT_EQ(sema_fixture::members(f.hir, hir::ScopeId{1}), c.lowered) << c.process;
   }

@@ -64,13 +64,13 @@ std::vector<std::string> findings(const Sources& sources) {
   return out;
 }
 
-struct Case {
+struct CheckCase {
   Sources sources;
   std::vector<std::string> found;
 };
 
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(findings(c.sources), c.found) << c.sources.front().second;
+void check_findings(const std::vector<CheckCase>& cases) {
+  for (const CheckCase& c : cases) EXPECT_EQ(findings(c.sources), c.found) << c.sources.front().second;
 }
 
 constexpr const char* EVERY_FILE = "every file the design needs must be on the command line or in the filelist";
@@ -82,7 +82,7 @@ const std::string UNREAD_B = std::string("b.sv") + UNREAD;
 const std::string UNREAD_C = std::string("c.sv") + UNREAD;
 
 TEST(Check, Definitions) {
-  check({
+  check_findings({
       {{{"a.sv", "module a; b u(.x(1), .y(2)); endmodule\n"}, {"b.sv", "module b(input x); endmodule\n"}},
        {"a.sv:1:23 error[unknown-port] `b` has no port `y`"}},
       {{{"a.sv", "module a; b u(.x(1), .y(2)); endmodule\n"}},
@@ -100,7 +100,7 @@ TEST(Check, Definitions) {
 // it or, at file level, anywhere; what its ports are is not known.
 TEST(Check, Checkers) {
   const std::string chk = "checker c(logic x, event e); assert property (@(e) x); endchecker : c\n";
-  check({
+  check_findings({
       {{{"a.sv",
          "module a(input k, input x); " + chk + "c u(x, k); c v(.x(x), .e(k), .z(1)); wire w = typo; endmodule\n"}},
        {"a.sv:2:47 error[undeclared-name] `typo` is not declared"}},
@@ -115,7 +115,7 @@ TEST(Check, Checkers) {
 TEST(Check, Connections) {
   const std::string b =
       "module b #(parameter W = 1, localparam L = 2) (input x, output y); localparam M = 3; endmodule\n";
-  check({
+  check_findings({
       {{{"a.sv", "module a; b u(1, 2, 3); endmodule\n"}, {"b.sv", b}},
        {"a.sv:1:13 error[too-many-ports] 3 ports given by position, and `b` has 2"}},
       {{{"a.sv", "module a; b #(1, 2) u(); endmodule\n"}, {"b.sv", b}},
@@ -140,7 +140,7 @@ TEST(Check, Connections) {
 TEST(Check, IncompleteLists) {
   // A port list not lowered completely: neither counts nor names are checked.
   const std::string b = "module b(.p(x), input y); endmodule\n";
-  check({
+  check_findings({
       {{{"a.sv", "module a; b u(1, 2, 3, .z(4)); endmodule\n"}, {"b.sv", b}}, {}},
       // A local parameter is reported even then.
       {{{"a.sv", "module a; c #(.L(1), .Z(2)) u(); endmodule\n"},
@@ -168,7 +168,7 @@ TEST(Check, GenerateConstructsMakeWarnings) {
     return fmt::format("{} warning[unknown-definition] no module, interface or program is called `missing` | {}", at,
                        EVERY_FILE);
   };
-  check({
+  check_findings({
       {{{"a.sv", "module a; for (genvar i = 0; i < 2; i++) begin : g b u(.z(1)); end endmodule\n"}, {"b.sv", b}},
        {"a.sv:1:57 warning[unknown-port] `b` has no port `z`" + note}},
       {{{"a.sv", "module a; if (1) b u(1, 2); else b v(.x(1), .x(2)); endmodule\n"}, {"b.sv", b}},
@@ -193,7 +193,7 @@ TEST(Check, GenerateConstructsMakeWarnings) {
 
 TEST(Check, Packages) {
   const std::string p = "package p; int x; endpackage\n";
-  check({
+  check_findings({
       {{{"a.sv", "module a; import p::y; import q::*; export r::z; endmodule\n"}, {"p.sv", p}},
        {"a.sv:1:21 error[not-in-package] package `p` declares no `y` | a package's imports are not its own; only an "
         "`export` passes them on",
@@ -213,7 +213,7 @@ TEST(Check, Packages) {
 
 TEST(Check, Names) {
   const std::string undeclared = " `x` is not declared";
-  check({
+  check_findings({
       // One finding per place, in source order; the declared and the implicit
       // net are not reported.
       {{{"a.sv", "module a; wire w; assign n = w; initial begin x = 1; x = x; end endmodule\n"}},
@@ -243,7 +243,7 @@ TEST(Check, Names) {
   });
   // An explicit import wins over a wildcard one; an export of everything
   // imported passes names on.
-  check({
+  check_findings({
       {{{"p.sv",
          "package p; int x; endpackage\npackage q; endpackage\npackage r; import p::*; export *::*; endpackage\n"},
         {"a.sv", "module a; import q::*; import p::x; import r::*; initial x = 1; endmodule\n"}},
@@ -268,7 +268,7 @@ TEST(Check, ItemsThatDeclareNothing) {
         "this scope may go unreported",
         at, scope, why);
   };
-  check({
+  check_findings({
       // The default and the global clocking without a name name a clock only.
       {{{"a.sv", "module a(input c); default clocking @(posedge c); endclocking wire w = typo; endmodule\n"}},
        {undeclared("1:72", "typo")}},
@@ -352,7 +352,7 @@ TEST(Check, ExportsPastTheirDepth) {
         at, scope, why);
   };
   const std::string read = "module a; import c1::*; initial begin deep = 1; typo = 2; end endmodule\n";
-  check({
+  check_findings({
       // Sixteen exports: every name is decided.
       {{{"c.sv", chain(17)}, {"a.sv", read}}, {"a.sv:1:49 error[undeclared-name] `typo` is not declared"}},
       {{{"c.sv", chain(18)}, {"a.sv", read}},
@@ -385,7 +385,7 @@ TEST(Check, ImportsOfPackagesNotAllKnown) {
   const std::string unread = "package q; typedef s_t; localparam int W = 4; endpackage\n";
   const std::string own =
       unchecked("q.sv", "1:12", "in package `q`", "a typedef without a name is kept only as the names in it");
-  check({
+  check_findings({
       {{{"q.sv", unread}, {"a.sv", "module a; import q::*; logic [W-1:0] x; assign x = nosuch; endmodule\n"}},
        {own, unchecked("a.sv", "1:18", "in module `a`", "the names of package `q` are not all known")}},
       {{{"q.sv", unread},
@@ -432,7 +432,7 @@ TEST(Check, NamesTheDesignDecides) {
   auto undeclared = [](std::string_view at, std::string_view name) {
     return fmt::format("a.sv:{} error[undeclared-name] `{}` is not declared", at, name);
   };
-  check({
+  check_findings({
       {{{"a.sv", "int g; module a; import p::*; initial begin : b g = k; h = 1; end endmodule\n"}, {"p.sv", p}},
        {undeclared("1:56", "h")}},
       // What a package supplies is no implicit net; what nothing declares is

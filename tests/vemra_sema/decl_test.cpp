@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Case {
+struct DeclCase {
   const char* src;
   const char* scopes;  // every scope from the first definition's on
 };
@@ -18,8 +18,8 @@ std::string from_definitions(const std::string& src) {
   return all.substr(all.find("#1 "));
 }
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(from_definitions(c.src), c.scopes) << c.src;
+void check_decls(std::initializer_list<DeclCase> cases) {
+  for (const DeclCase& c : cases) EXPECT_EQ(from_definitions(c.src), c.scopes) << c.src;
 }
 
 // Each row is a typedef in a module: the type as lowered.
@@ -43,7 +43,7 @@ TEST(Decl, DataTypes) {
         << c.type;
   }
   // The constants come first, declared where the type is used.
-  check({
+  check_decls({
       {"module m; typedef enum logic [1:0] {A, B = 2} e_t; endmodule\n",
        "#1 definition in #0 of m\n  enum A\n  enum B = 2\n  typedef e_t: enum(logic[1:0]){A, B}\n"},
       {"module m; typedef logic t [8][][1:2]; virtual interface bus_if vi; endmodule\n",
@@ -52,7 +52,7 @@ TEST(Decl, DataTypes) {
 }
 
 TEST(Decl, NetsAndVariables) {
-  check({
+  check_decls({
       {"module m; wire [7:0] a = 0, b; wire #3 w1, w2; endmodule\n",
        "#1 definition in #0 of m\n  wire a: implicit[7:0] = 0\n  wire b: implicit[7:0]\n  wire w1: implicit #3\n"
        "  wire w2: implicit #3\n"},
@@ -69,7 +69,7 @@ TEST(Decl, NetsAndVariables) {
 }
 
 TEST(Decl, NamedConstructs) {
-  check({
+  check_decls({
       // A class keeps every name inside it but its own name token.
       {"module m; class C; C c; endclass endmodule\n", "#1 definition in #0 of m\n  class C ?[C c]\n"},
       {"module m; timeunit 1ns; nettype logic nt; let L = x; endmodule\n",
@@ -80,7 +80,7 @@ TEST(Decl, NamedConstructs) {
 }
 
 TEST(Decl, Parameters) {
-  check({
+  check_decls({
       {"module m #(parameter A = 1, B = 2, localparam C = 3, D = 4, parameter int W = 8, V = 2) (); endmodule\n",
        "#1 definition in #0 of m\n  parameter A: implicit = 1\n  parameter B: implicit = 2\n"
        "  localparam C: implicit = 3\n  localparam D: implicit = 4\n  parameter W: int = 8\n  parameter V: int = 2\n"},
@@ -94,7 +94,7 @@ TEST(Decl, Parameters) {
 }
 
 TEST(Decl, HeaderPorts) {
-  check({
+  check_decls({
       // A new direction does not inherit the type.
       {"module m(input logic [7:0] a, b, output c); endmodule\n",
        "#1 definition in #0 of m\n  port a: input logic[7:0]\n  port b: input logic[7:0]\n  port c: output implicit\n"},
@@ -117,7 +117,7 @@ TEST(Decl, HeaderPorts) {
 }
 
 TEST(Decl, BodyPortDeclarations) {
-  check({
+  check_decls({
       {"module m(a); input [7:0] a; endmodule\n", "#1 definition in #0 of m\n  port a: input implicit[7:0]\n"},
       // A plain declaration keeps a type the port has...
       {"module m(a); input logic [7:0] a; input a; endmodule\n",
@@ -134,7 +134,7 @@ TEST(Decl, BodyPortDeclarations) {
 }
 
 TEST(Decl, Subroutines) {
-  check({
+  check_decls({
       {"module m; function automatic int f(input int x); int y; return x + y; endfunction endmodule\n",
        "#1 definition in #0 of m\n  function int f (x) -> #2 {(return (x + y))}\n#2 subroutine in #1 of f\n"
        "  port x: input int\n  var y: int\n"},

@@ -10,17 +10,17 @@ namespace {
 
 using sema_fixture::File;
 
-struct Case {
+struct LowerCase {
   const char* src;
   const char* scopes;
 };
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(sema_fixture::scopes(File("top.sv", c.src).hir), c.scopes) << c.src;
+void check_lowered(std::initializer_list<LowerCase> cases) {
+  for (const LowerCase& c : cases) EXPECT_EQ(sema_fixture::scopes(File("top.sv", c.src).hir), c.scopes) << c.src;
 }
 
 TEST(Lower, FileAndDefinitions) {
-  check({
+  check_lowered({
       {"", "#0 file\n"},
       {"module m; endmodule\n", "#0 file\n  module m () #() -> #1\n#1 definition in #0 of m\n"},
       // An escaped name loses its backslash and the blank that ends it.
@@ -36,7 +36,7 @@ TEST(Lower, FileAndDefinitions) {
 }
 
 TEST(Lower, HeaderItemsComeFirst) {
-  check({
+  check_lowered({
       {"module m import p::*; #(parameter int W = p::X) (input logic [W-1:0] a); wire b; endmodule\n",
        "#0 file\n  module m (a) #(W) -> #1\n#1 definition in #0 of m\n  import p::*\n"
        "  parameter W: int = p::X\n  port a: input logic[(W - 1):0]\n  wire b: implicit\n"},
@@ -44,7 +44,7 @@ TEST(Lower, HeaderItemsComeFirst) {
 }
 
 TEST(Lower, OverridableParameters) {
-  check({
+  check_lowered({
       // With a parameter port list only its entries count; a body parameter is local.
       {"module m #(parameter A = 1) (); parameter B = 2; endmodule\n",
        "#0 file\n  module m () #(A) -> #1\n#1 definition in #0 of m\n  parameter A: implicit = 1\n"
@@ -61,7 +61,7 @@ TEST(Lower, OverridableParameters) {
 }
 
 TEST(Lower, ImplicitNetDirectives) {
-  check({
+  check_lowered({
       {"`default_nettype none\nmodule a; endmodule\n`default_nettype wire\nmodule b; endmodule\n"
        "`default_nettype none\nmodule c; endmodule\n`resetall\nmodule d; endmodule\n",
        "#0 file\n  module a () #() no-implicit -> #1\n  module b () #() -> #2\n"
@@ -74,7 +74,7 @@ TEST(Lower, ImplicitNetDirectives) {
 }
 
 TEST(Lower, UnreadIncludes) {
-  check({
+  check_lowered({
       // Outside every definition: one empty opaque member, last in the file scope.
       {"module a; endmodule\n`include \"x.svh\"\n`include \"y.svh\"\n",
        "#0 file\n  module a () #() -> #1\n  ?[]\n#1 definition in #0 of a\n"},

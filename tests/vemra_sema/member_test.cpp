@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct MemberCase {
   const char* body;    // written inside `module m; ... endmodule`
   const char* scopes;  // every scope from the module's own on
 };
@@ -18,12 +18,12 @@ std::string inside(const std::string& body) {
   return all.substr(all.find("#1 "));
 }
 
-void check(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(inside(c.body), c.scopes) << c.body;
+void check_members(std::initializer_list<MemberCase> cases) {
+  for (const MemberCase& c : cases) EXPECT_EQ(inside(c.body), c.scopes) << c.body;
 }
 
 TEST(Member, ContinuousAssignsShareTheirDelay) {
-  check({
+  check_members({
       {"assign #2 a = b, c = d;", "#1 definition in #0 of m\n  assign (a = #2 b), (c = #2 d)\n"},
       // An assignment's own delay wins over the statement's.
       {"assign #1 a = b;", "#1 definition in #0 of m\n  assign (a = #1 b)\n"},
@@ -31,7 +31,7 @@ TEST(Member, ContinuousAssignsShareTheirDelay) {
 }
 
 TEST(Member, Instances) {
-  check({
+  check_members({
       // One empty entry is no argument; two are two.
       {"sub u(); sub v(,);", "#1 definition in #0 of m\n  sub u()\n  sub v(_, _)\n"},
       {"sub w(.a, .b(), .c(x), .*);", "#1 definition in #0 of m\n  sub w(.a, .b(), .c(x), .*)\n"},
@@ -45,7 +45,7 @@ TEST(Member, Instances) {
 }
 
 TEST(Member, Procedures) {
-  check({
+  check_members({
       {"always_ff begin q <= d; end", "#1 definition in #0 of m\n  always_ff (begin #2 (q <= d))\n#2 block in #1\n"},
       {"initial;", "#1 definition in #0 of m\n  initial ;\n"},
       // A declaration is no statement: it is declared and the body is empty.
@@ -54,7 +54,7 @@ TEST(Member, Procedures) {
 }
 
 TEST(Member, GenerateConstructs) {
-  check({
+  check_members({
       {"if (A) begin : g1 x x0(); end else if (B) x x1(); else begin x x2(); end",
        "#1 definition in #0 of m\n  block g1 -> #2\n  if-generate [A] #2, [B] #3, [] #4\n"
        "#2 generate in #1 of g1\n  x x0()\n#3 generate in #1\n  x x1()\n#4 generate in #1\n  x x2()\n"},
@@ -73,7 +73,7 @@ TEST(Member, GenerateConstructs) {
 }
 
 TEST(Member, LabeledItems) {
-  check({
+  check_members({
       {"begin : blk end", "#1 definition in #0 of m\n  block blk -> #2\n  scope #2\n#2 generate in #1 of blk\n"},
       {"lbl: begin end", "#1 definition in #0 of m\n  block lbl -> #2\n  scope #2\n#2 generate in #1 of lbl\n"},
       // The prefix label names a block that has its own too.
@@ -86,7 +86,7 @@ TEST(Member, LabeledItems) {
 }
 
 TEST(Member, Imports) {
-  check({
+  check_members({
       {"import p::x, q::*;", "#1 definition in #0 of m\n  import p::x\n  import q::*\n"},
       {"export *::*;", "#1 definition in #0 of m\n  export *::*\n"},
       {"import p::x, 3;", "#1 definition in #0 of m\n  ?[p x]\n"},

@@ -49,17 +49,17 @@ std::string resolved(const Sources& sources) {
   return out;
 }
 
-struct Case {
+struct ResolveCase {
   Sources sources;
   const char* resolved;
 };
 
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(resolved(c.sources), c.resolved) << c.sources.back().second;
+void check_resolved(const std::vector<ResolveCase>& cases) {
+  for (const ResolveCase& c : cases) EXPECT_EQ(resolved(c.sources), c.resolved) << c.sources.back().second;
 }
 
 TEST(Resolve, Scopes) {
-  check({
+  check_resolved({
       // An inner declaration hides an outer one.
       {{{"a.sv", "module m; wire x; initial begin : b int x; x = 1; end endmodule\n"}}, "x=x@1:41"},
       // A declaration wins over an explicit import into the same scope, and
@@ -88,7 +88,7 @@ TEST(Resolve, Scopes) {
 }
 
 TEST(Resolve, ImplicitNets) {
-  check({
+  check_resolved({
       {{{"a.sv", "module m; assign y = a; initial begin y = 1; end endmodule\n"}}, "y=net@0 a=undeclared y=net@0"},
       {{{"a.sv", "`default_nettype none\nmodule m; assign y = a; endmodule\n"}}, "y=undeclared a=undeclared"},
       // Only a whole port connection declares one; an override never does.
@@ -99,7 +99,7 @@ TEST(Resolve, ImplicitNets) {
 }
 
 TEST(Resolve, TolerantPlaces) {
-  check({
+  check_resolved({
       // An include that was not read makes the names around it unknown.
       {{{"a.sv", "`include \"missing.svh\"\nmodule m; assign y = a + b; endmodule\n"}},
        "y=unknown a=unknown b=unknown"},
@@ -128,7 +128,7 @@ TEST(Resolve, TolerantPlaces) {
 }
 
 TEST(Resolve, ScopedNames) {
-  check({
+  check_resolved({
       {{{"p.sv", "package p; int y; endpackage\n"},
         {"a.sv", "module m; initial begin p::x = 1; q::x = 1; end endmodule\n"}},
        "p=p@1:9 p::x=undeclared q=undeclared q::x=unknown"},
