@@ -104,6 +104,8 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
   bool trailing = previous.has_value();
   // The most recent comment not joined to another, when a line comment may
   // join it.
+  // A continuing comment stands in its column as displayed too: a tab may
+  // stand for the spaces of the line above.
   std::optional<size_t> joinable;
   for (size_t i = 0; i < run.size(); ++i) {
     const SyntaxToken& tok = run[i].token;
@@ -114,9 +116,12 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
     Comment c;
     c.token = tok;
     c.before = run[i].before;
-    c.column = static_cast<uint32_t>(at.at(start).chars);
+    const width::Lines::Place place = at.at(start);
+    c.column = static_cast<uint32_t>(place.chars);
+    c.display = static_cast<uint32_t>(place.display);
 
-    if (line && c.before == 1 && joinable && out[*joinable].column == c.column) {
+    if (line && c.before == 1 && joinable &&
+        (out[*joinable].column == c.column || out[*joinable].display == c.display)) {
       const Comment& head = out[*joinable];
       c.place = head.place;
       c.node = head.node;
@@ -319,9 +324,9 @@ Doc Comments::group(uint32_t i, uint32_t j) const {
   doc::Verbatim v;
   v.first = std::string(first.token.text());
   for (uint32_t k = i + 1; k < j; ++k)
-    v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), comments_[k].column));
-  v.column = first.column;
-  v.indent = first.column;
+    v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), comments_[k].display));
+  v.column = first.display;
+  v.indent = first.display;
   v.comments = true;
   return Doc::verbatim(std::move(v));
 }

@@ -48,9 +48,10 @@ struct Comment {
   // or the code after the run (the end of the text); 0 when glued.
   uint64_t before = 0;
   uint64_t after = 0;
-  uint32_t column = 0;  // characters from its line's start
-  bool glued = false;   // a block comment printed right against ) ] or }
-  bool joined = false;  // a line comment printed in one block with the one before
+  uint32_t column = 0;   // characters from its line's start
+  uint32_t display = 0;  // its display column (a tab to the next multiple of 8)
+  bool glued = false;    // a block comment printed right against ) ] or }
+  bool joined = false;   // a line comment printed in one block with the one before
 };
 
 // Half-open indexes into `Comments::comments`.
