@@ -298,12 +298,30 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
             after->end = k;
           }
         }
+        // Comment lines right above a conditional region's first directive
+        // or right below its `endif`, in its column, go with it.
+        const auto endif_of = [&](size_t k) -> std::optional<SyntaxToken> {
+          const std::optional<SyntaxNode> region = elements[k].as_node();
+          if (!region || region->kind() != K::CONDITIONAL_REGION || reading.items[k].skip || !laid_out_region(*region))
+            return std::nullopt;
+          const std::optional<SyntaxToken> last = last_significant(*region);
+          return last && last->parent() == *region ? last : std::nullopt;
+        };
+        const auto after_region = [&](std::optional<comments::Range> range) {
+          const std::optional<SyntaxToken> endif = endif_of(i);
+          return endif ? with_directive(range, *endif, true) : comments.take(range, true, true);
+        };
+        const std::optional<SyntaxToken> endif_before = i > 0 ? endif_of(i - 1) : std::nullopt;
+        const bool region = n.kind() == K::CONDITIONAL_REGION && !at.skip && laid_out_region(n);
+        Doc above = region && first ? with_directive(comments.before(n), *first)
+                    : endif_before  ? with_directive(comments.before(n), *endif_before, true)
+                                    : comments.take(comments.before(n));
         item =
-            Doc::cat(Doc::hard_line(), comments.take(comments.before(n)), std::move(blank), std::move(lead),
+            Doc::cat(Doc::hard_line(), std::move(above), std::move(blank), std::move(lead),
                      at.row ? Doc::cell_mark(doc::Mark::row()) : Doc(), main ? Doc::cell_mark(*main) : Doc(),
                      at.row && first && wide_as_written(*first) ? Doc::cell_mark(doc::Mark::wide_as_written()) : Doc(),
-                     std::move(body), comments.take(after, true, true),
-                     at.row ? Doc::cell_mark(doc::Mark::row_end()) : Doc(), comments.take(below, true, true));
+                     std::move(body), after_region(after), at.row ? Doc::cell_mark(doc::Mark::row_end()) : Doc(),
+                     comments.take(below, true, true));
       }
     }
     if (at.run != open_run) {

@@ -6,6 +6,7 @@
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/written.hpp"
 
 namespace vemra_fmt::rules {
 
@@ -32,24 +33,67 @@ Doc Writer::directive(Elements elements) {
   return Doc::column_zero(Doc::join(std::move(docs)));
 }
 
-Doc Writer::conditional_region(const SyntaxNode& node) {
-  Children c = significant_children(node);
+Doc Writer::with_directive(std::optional<comments::Range> range, const SyntaxToken& directive, bool below) {
+  // Comment lines right above a directive, or right below the `endif` of a
+  // region, in its column as written (`// pragma translate_off` over its
+  // `ifndef`), go with it to column 0; the others of the range stay where
+  // the layout puts them.
+  if (!range || range->empty() || !written::starts_line(directive)) return comments.take(range, true, below);
+  const std::span<const comments::Comment> all = comments.all();
+  const uint64_t column = lines.at(directive.range().start).chars;
+  const auto with = [&](uint32_t k) { return all[k].before != 0 && all[k].column == column; };
+  comments::Range near = *range, rest = *range;
+  if (below) {
+    uint32_t k = range->first;
+    while (k < range->end && with(k) && all[k].before == 1) ++k;
+    near.end = rest.first = k;
+  } else {
+    uint32_t k = range->end;
+    if (all[k - 1].after == 1)
+      while (k > range->first && with(k - 1) && (k == range->end || all[k].before == 1)) --k;
+    near.first = rest.end = k;
+  }
+  if (near.empty()) return comments.take(range, true, below);
+  Doc moved = Doc::column_zero(comments.take(near, true, below));
+  Doc others = rest.empty() ? Doc() : comments.take(rest, true, below);
+  // Below, the line break that follows them goes back to the layout's
+  // indentation.
+  return below ? Doc::cat(std::move(moved), Doc::hard_line(), std::move(others))
+               : Doc::cat(std::move(others), std::move(moved));
+}
+
+namespace {
+
+// The leading tokens of a branch: its directive. A comma right after the
+// directive (a list's entry inside the region written comma first) is the
+// first of its items.
+size_t directive_length(const Children& b) {
+  size_t lead = 0;
+  while (lead < b.size() && b[lead].is_token() && !is_token(b[lead], K::COMMA)) ++lead;
+  return lead;
+}
+
+}  // namespace
+
+bool laid_out_region(const SyntaxNode& node) {
   // Branches with a directive of one or two tokens, then items (nodes, and
   // commas inside a list); the endif token last.
-  std::vector<Children> branches;
+  Children c = significant_children(node);
   for (size_t i = 0; i < c.size(); ++i) {
     if (c[i].is_token() && i + 1 == c.size()) break;
-    if (!is_node(c[i], K::CONDITIONAL_BRANCH)) return verbatim(node);
+    if (!is_node(c[i], K::CONDITIONAL_BRANCH)) return false;
     Children b = significant_children(*c[i].as_node());
-    // A comma right after the directive (a list's entry inside the region
-    // written comma first) is the first of its items.
-    size_t lead = 0;
-    while (lead < b.size() && b[lead].is_token() && !is_token(b[lead], K::COMMA)) ++lead;
-    if (lead == 0 || lead > 2) return verbatim(node);
+    const size_t lead = directive_length(b);
+    if (lead == 0 || lead > 2) return false;
     for (size_t j = lead; j < b.size(); ++j)
-      if (b[j].is_token() && !is_token(b[j], K::COMMA)) return verbatim(node);
-    branches.push_back(std::move(b));
+      if (b[j].is_token() && !is_token(b[j], K::COMMA)) return false;
   }
+  return true;
+}
+
+Doc Writer::conditional_region(const SyntaxNode& node) {
+  if (!laid_out_region(node)) return verbatim(node);
+  Children c = significant_children(node);
   std::vector<Doc> docs;
   for (size_t i = 0; i < c.size(); ++i) {
     if (std::optional<SyntaxToken> t = c[i].as_token()) {
@@ -57,10 +101,9 @@ Doc Writer::conditional_region(const SyntaxNode& node) {
       continue;
     }
     const SyntaxNode branch = *c[i].as_node();
-    const Children& b = branches[i];
-    size_t lead = 0;
-    while (lead < b.size() && b[lead].is_token() && !is_token(b[lead], K::COMMA)) ++lead;
-    docs.push_back(comments.take(comments.before(branch)));
+    Children b = significant_children(branch);
+    const size_t lead = directive_length(b);
+    docs.push_back(with_directive(comments.before(branch), *b[0].as_token()));
     docs.push_back(directive(slice(b, 0, lead)));
     docs.push_back(items(slice(b, lead, b.size())));
     docs.push_back(comments.take(comments.after(branch)));

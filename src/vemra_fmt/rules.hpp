@@ -391,6 +391,10 @@ class Writer {
   Doc directive(Elements elements);
   // Every directive at column 0; the items of each branch laid out like the
   // items around the region.
+  // The comments of `range`, at column 0 where they stand right above
+  // `directive` (`below`: right below it, after a region's `endif`) in its
+  // column as written.
+  Doc with_directive(std::optional<comments::Range> range, const SyntaxToken& directive, bool below = false);
   Doc conditional_region(const SyntaxNode& node);
 
  private:
@@ -492,6 +496,10 @@ bool is_empty_stmt(const SyntaxNode& node);
 // A BlankLine when the white space right before the token holds two or more
 // line feeds; nothing otherwise.
 Doc blank_line_before(const SyntaxToken& token);
+// Whether a conditional region has the shape its layout takes (its
+// directives then go to column 0); else it is printed as written.
+bool laid_out_region(const SyntaxNode& node);
+
 // Whether the author lined the node up by hand: on its first line, two
 // tokens set apart by more than one space (or a tab), other than the space
 // before a comment. A table of such rows keeps its columns whatever the
