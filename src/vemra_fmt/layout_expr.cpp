@@ -338,6 +338,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     columns.resize(items.size(), LONG);
     columns.back() = at ? at->display : LONG;
   }
+  // A last argument left out stands right after its comma: `f(a,)`.
+  if (after_left_out && items.size() >= 2 && items[items.size() - 2].kind() == Doc::Kind::Space)
+    items[items.size() - 2] = Doc();
   if (!leading_comma.empty()) {
     if (items.empty()) items.emplace_back();
     items.back() = Doc::cat(std::move(items.back()), std::move(leading_comma));

@@ -203,6 +203,10 @@ std::span<const Case> expressions() {
        "function f;\n  $display(\"one \\\ntwo\", a, b);\n  `M(first, line_one\n  line_two, , last)\nendfunction\n",
        "function f;\n  $display(\"one \\\ntwo\",\n           a, b);\n  `M(first, line_one\n  line_two, ,\n     last)\n"
        "endfunction\n"},
+      {"arguments left out: a blank after each comma but the last",
+       "module m;\n  initial $display(\"a\",);\n  initial f(a,,b);\n  initial f(a,,);\nendmodule\n",
+       "module m;\n  initial $display(\"a\",);\n  initial f(a, , b);\n  initial f(a, ,);\nendmodule\n",
+       {120}},
       {"an entry holding a list kept one entry per line starts a line too, as it would broken for want of room",
        "module m;\n  assign z = f(first, {x_entry,\n                       y_entry}, last);\nendmodule\n",
        "module m;\n  assign z = f(first,\n               {x_entry,\n                y_entry},\n               last);\n"
