@@ -74,9 +74,10 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
                             std::span<const uint32_t> comments, std::span<const uint64_t> in_widths,
                             std::span<const uint64_t> out_widths) {
   std::vector<uint32_t> out;
-  bool any = false;
-  for (uint64_t w : out_widths) any |= w > width;
-  if (!any) return out;
+  // Past the last long line there is nothing to find.
+  size_t last = out_widths.size();
+  while (last > 0 && out_widths[last - 1] <= width) --last;
+  if (last == 0) return out;
   size_t i = 0, in_line = 0;
   size_t out_line = 0;
   // Of a long printed line, where its code starts in `text`.
@@ -122,7 +123,7 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
       }
       if (first != NONE && fitted && !comment_fits) out.push_back(first);
     }
-    if (nl == std::string_view::npos) return out;
+    if (nl == std::string_view::npos || out_line + 1 == last) return out;
     from = nl + 1;
   }
 }
