@@ -3,9 +3,11 @@
 // label; a case statement is its header, one item per line and `endcase`; a
 // for header hangs after its parenthesis or breaks inside it two levels in.
 #include <utility>
+#include <vector>
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/rules.hpp"
+#include "vemra_fmt/runs.hpp"
 #include "vemra_fmt/width.hpp"
 #include "vemra_fmt/written.hpp"
 
@@ -432,8 +434,9 @@ Doc Writer::assignment_pattern(const SyntaxNode& node) {
   for (size_t i = open + 1; i + 1 < c.size(); ++i)
     if ((i - open) % 2 == 1 ? !is_node(c[i], K::PATTERN_ITEM) : !is_token(c[i], K::COMMA)) return verbatim(node);
   Doc prefix = open ? element(c[0]) : Doc();
-  bool by_hand = false;
-  for (size_t i = open + 1; i + 1 < c.size() && !by_hand; i += 2) by_hand = aligned_by_hand(*c[i].as_node());
+  std::vector<SyntaxNode> rows;
+  for (size_t i = open + 1; i + 1 < c.size(); i += 2) rows.push_back(*c[i].as_node());
+  const bool by_hand = runs::rows_by_hand(rows, text, lines);
   return Doc::table(
       bracketed(std::move(prefix), element(c[open]), slice(c, open + 1, c.size() - 1), element(c.back()), false),
       doc::TableReading{.strict = by_hand});

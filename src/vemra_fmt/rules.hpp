@@ -500,13 +500,6 @@ Doc blank_line_before(const SyntaxToken& token);
 // directives then go to column 0); else it is printed as written.
 bool laid_out_region(const SyntaxNode& node);
 
-// Whether the author lined the node up by hand: on its first line, two
-// tokens set apart by more than one space (or a tab), other than the space
-// before a comment. A table of such rows keeps its columns whatever the
-// padding (a strict table); a table of rows the author did not line up is
-// lined up only where that is cheap. Aligned output reads as aligned again,
-// so a second pass agrees with the first.
-bool aligned_by_hand(const SyntaxNode& node);
 // Whether the author wrote the entries among `elements` (entries and the
 // commas between them) one per line: two entries or more, each after the
 // first starting a line of its own. Such a list keeps that form.

@@ -342,7 +342,7 @@ constexpr std::array<Byte, 256> BYTES = [] {
 }();
 
 // Whether the text from `from` to the first line break, or to `to`, may
-// hold a gap aligned_by_hand reads as padding, read as the lexer reads it:
+// hold a gap `padded` reads as padding, read as the lexer reads it:
 // white space of two characters or a tab after code and before code. Where
 // the text holds what the reading below does not follow (an escaped name,
 // a macro's quote or paste, a string it cannot end on the line, other
@@ -419,8 +419,10 @@ bool glued_colon(const SyntaxToken& t) {
   return declarator && declarator->kind() == K::DECLARATOR && significant_child(*declarator, 1) == t.parent();
 }
 
-// aligned_by_hand of a node whose first token is `first`, reading the text
-// first where it is given.
+// Whether the author lined the node (whose first token is `first`) up by
+// hand: on its first line, two tokens set apart by more than one space (or
+// a tab), other than the space before a comment; reading the text first
+// where it is given.
 bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::string_view text) {
   // The later assignments of a statement are rows of their own.
   if (node.kind() == K::CONTINUOUS_ASSIGN || node.kind() == K::PROCEDURAL_ASSIGN) {
@@ -456,6 +458,36 @@ bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::strin
     if (*t == *last) break;
   }
   return false;
+}
+
+// The tokens on the first line of a row (`node`, from its token `first`),
+// where they stand, added to `out` as the row after `row`.
+void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, width::Lines& lines, uint32_t& row,
+                std::vector<reading::Stop>& out) {
+  ++row;
+  const std::optional<SyntaxToken> last = last_significant(node);
+  if (!first || !last) return;
+  // A row may start after code on its line (a separator's comma).
+  std::optional<SyntaxToken> before = first->prev_token();
+  if (before && before->kind() == K::WHITESPACE && before->text().find('\n') == std::string_view::npos)
+    before = before->prev_token();
+  bool after_code = before && before->kind() != K::WHITESPACE && before->kind() != K::LINE_COMMENT &&
+                    before->kind() != K::BLOCK_COMMENT;
+  for (std::optional<SyntaxToken> t = first; t; t = t->next_token()) {
+    const K k = t->kind();
+    if (k == K::WHITESPACE) {
+      if (t->text().find('\n') != std::string_view::npos) return;
+    } else if (k == K::LINE_COMMENT || k == K::BLOCK_COMMENT) {
+      after_code = false;
+    } else {
+      const std::string_view gap = gap_before(t);
+      const bool wide = after_code && (widened(gap) || (!gap.empty() && glued_colon(*t)));
+      const auto at = lines.at(t->range().start);
+      out.push_back({at.display, at.indent, row, wide, reading::stop_class(t->text())});
+      after_code = true;
+    }
+    if (*t == *last) return;
+  }
 }
 
 // Reads one list's runs: the state of the run open while the items are
@@ -517,7 +549,7 @@ class Reader {
   // Ends the open run: records it and the sub-tables of its rows.
   void close();
   // Whether the author lined up some row of the open run by hand
-  // (aligned_by_hand), and the gap widened lines its token up with a like
+  // (padded), and the gap widened lines its token up with a like
   // one on the row before or after: a stray double blank lines up nothing.
   bool by_hand();
   // The tokens on the first line of a row, where they stand, added to
@@ -888,33 +920,7 @@ bool Reader::by_hand() {
 }
 
 void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const {
-  const auto line = [&](std::optional<SyntaxToken> first, const SyntaxNode& node) {
-    ++row;
-    const std::optional<SyntaxToken> last = last_significant(node);
-    if (!first || !last) return;
-    // A row may start after code on its line (a separator's comma).
-    std::optional<SyntaxToken> before = first->prev_token();
-    if (before && before->kind() == K::WHITESPACE && before->text().find('\n') == std::string_view::npos)
-      before = before->prev_token();
-    bool after_code = before && before->kind() != K::WHITESPACE && before->kind() != K::LINE_COMMENT &&
-                      before->kind() != K::BLOCK_COMMENT;
-    for (std::optional<SyntaxToken> t = first; t; t = t->next_token()) {
-      const K k = t->kind();
-      if (k == K::WHITESPACE) {
-        if (t->text().find('\n') != std::string_view::npos) return;
-      } else if (k == K::LINE_COMMENT || k == K::BLOCK_COMMENT) {
-        after_code = false;
-      } else {
-        const std::string_view gap = gap_before(t);
-        const bool wide = after_code && (widened(gap) || (!gap.empty() && glued_colon(*t)));
-        const auto at = list_.lines.at(t->range().start);
-        out.push_back({at.display, at.indent, row, wide, reading::stop_class(t->text())});
-        after_code = true;
-      }
-      if (*t == *last) return;
-    }
-  };
-  line(c.row.first, c.row.node);
+  line_stops(c.row.first, c.row.node, list_.lines, row, out);
   // The later assignments of a statement that start lines are rows of
   // their own.
   const K kind = c.row.node.kind();
@@ -923,7 +929,7 @@ void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& ou
   for (const SyntaxNode& a : c.row.node.children())
     if (a.kind() == K::ASSIGNMENT) {
       const std::optional<SyntaxToken> first = first_significant(a);
-      if (later && first && written::starts_line(*first)) line(first, a);
+      if (later && first && written::starts_line(*first)) line_stops(first, a, list_.lines, row, out);
       later = true;
     }
 }
@@ -1069,6 +1075,16 @@ Reading Reader::read() && {
 
 Reading read(const List& list) { return Reader(list).read(); }
 
+bool rows_by_hand(std::span<const SyntaxNode> rows, std::string_view text, width::Lines& lines) {
+  if (std::none_of(rows.begin(), rows.end(),
+                   [&](const SyntaxNode& r) { return padded(r, first_significant(r), text); }))
+    return false;
+  std::vector<reading::Stop> stops;
+  uint32_t row = 0;
+  for (const SyntaxNode& r : rows) line_stops(first_significant(r), r, lines, row, stops);
+  return reading::rows_lined_up(stops);
+}
+
 // One line per run: the items it holds (a row as its index, a separator or
 // lone semicolon in brackets), then its fields that are set; then one line
 // for the items' sub-tables where any has one ("-" for none, "L" for a row
@@ -1139,8 +1155,6 @@ bool lone_semicolon(const SyntaxNode& n) {
 namespace vemra_fmt::rules {
 
 using K = SyntaxKind;
-
-bool aligned_by_hand(const SyntaxNode& node) { return runs::padded(node, first_significant(node), {}); }
 
 bool written_one_per_line(std::string_view text, Elements elements) {
   std::optional<SyntaxToken> previous;

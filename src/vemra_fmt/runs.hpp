@@ -16,7 +16,7 @@
 // (a row no longer fits), alignment lays the table out as the next reading
 // will read it: as not lined up. Each reading below says which spacing it
 // reads:
-//   - `aligned_by_hand`: two tokens on a row's first line set apart by two
+//   - `padded`: two tokens on a row's first line set apart by two
 //     spaces or more, or a tab (the output pads a strict table's columns);
 //     a run is lined up by hand only where such a gap brings its token to
 //     the place of a like one in the row before or after, or one column
@@ -147,6 +147,11 @@ struct List {
 };
 
 Reading read(const List& list);
+
+// Whether the author lined up by hand the rows of a table read on its own
+// (the items of an assignment pattern), as a run is: a widened gap lines a
+// token up with a like one of the row before or after.
+bool rows_by_hand(std::span<const SyntaxNode> rows, std::string_view text, width::Lines& lines);
 
 // The reading in lines, for readings to be compared and read by a person:
 // one line per run, the items it holds (a row as its index, a separator or

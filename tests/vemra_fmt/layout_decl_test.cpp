@@ -57,6 +57,12 @@ std::span<const Case> declarations() {
        "    mask_of_thing:                 32'b0,\n    b:                             1'b0,\n"
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
        {60}},
+      {"a stray gap in an assignment pattern lines up nothing",
+       "module m;\n  initial x = '{\n    instr: 32'b1,\n    mask_of_thing  : 32'b0,\n    b: 1'b0,\n"
+       "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
+       "module m;\n  initial x = '{\n    instr: 32'b1,\n    mask_of_thing: 32'b0,\n    b: 1'b0,\n"
+       "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
+       {60}},
       {"a name its author put one column off the one above lines up with it",
        "module m;\n  logic [n-1:0][lg_remote_credits_lp-1:0] local_credits;\n"
        "  logic [n-1:0]                          local_credits_avail;\nendmodule\n",
