@@ -65,11 +65,10 @@ struct Text {
     return i != std::string_view::npos && text.substr(i, 2) == "//";
   }
 
-  // The display width of the indentation of the line that holds `offset`.
-  uint64_t indent_at(uint64_t offset) const {
+  // Where the line that holds `offset` starts.
+  size_t line_at(uint64_t offset) const {
     const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    const size_t start = nl == std::string_view::npos ? 0 : nl + 1;
-    return width::leading(text.substr(start, offset - start));
+    return nl == std::string_view::npos ? 0 : nl + 1;
   }
 
   // Characters from `offset` to the end of its line.
@@ -142,7 +141,12 @@ class Aligner {
   };
 
   Aligner(const Text& t, std::span<const Cell> cells, std::vector<Main> marks)
-      : t_(t), cells_(cells), pads_(cells.size()), done_(cells.size()), marks_(std::move(marks)) {}
+      : t_(t),
+        cells_(cells),
+        pads_(cells.size()),
+        done_(cells.size()),
+        marks_(std::move(marks)),
+        lined_(cells.size()) {}
 
   // Aligns one group's rows.
   void table(std::span<const Row> all);
@@ -225,6 +229,9 @@ class Aligner {
     bool strict = false, comments_only = false, lined_second = false, lined_main = false, lined_value = false,
          lined_names = false, lined_unpacked = false, single = true;
     std::vector<uint64_t> subs;
+    // In a table lined up by hand, its cells lined up with one of the row
+    // before or after (Cell::lined), by index in cells_, ascending.
+    std::vector<uint32_t> lined;
   };
   // How the output reads on the next pass, into `out`; whether that is how
   // it was made.
@@ -272,11 +279,75 @@ class Aligner {
   // Per sub-table: its target in the column being padded, and in its main
   // column.
   std::vector<uint64_t> bucket_target_, main_target_;
+  // The cells of the column being padded, in row order: the row, its
+  // bucket's index, where the cell stands, and whether its author lined it
+  // up (Cell::lined).
+  struct Entry {
+    size_t row;
+    uint64_t bucket, at;
+    bool lined;
+  };
+  std::vector<Entry> entries_;
+  // Per bucket index: the target its lined cells set, NONE where the
+  // column lines up all its cells.
+  std::vector<uint64_t> hand_target_;
+  // Whether no row with a cell of a column that lines up is left out.
+  bool none_left_out() const {
+    for (size_t r = 0; r < rows_.size(); ++r)
+      if (out_[r])
+        for (const Cell& c : rows_[r])
+          if (!trailing(c.mark) && std::binary_search(columns_.begin(), columns_.end(), c.mark)) return false;
+    return true;
+  }
+  // Sets hand_target_ and bucket_target_ of the `buckets` buckets of
+  // entries_ whose author lined some cells up: their target is the
+  // farthest of those, and that of any cell the next pass would read as
+  // lined up with them (one column past it). Where the others joining
+  // them leave no two neighbouring rows lined up across padding, the next
+  // pass would read none lined up: every cell joins, as in any strict
+  // table.
+  void hand_targets(size_t buckets);
+  // Whether a cell of bucket b stands at `target` unpadded, and two cells
+  // one after the other line up there, one padded to it: the next pass
+  // reads the cells there as lined up (reading::lined_places), and the
+  // target where it is.
+  bool anchored(uint64_t b, uint64_t target) const;
+  // The columns whose cells lined up by hand set where they stand: the
+  // value's `=`, packed dimensions, second names, unpacked dimensions, and
+  // the rows' main columns (main_marks_, sorted).
+  std::vector<Mark> main_marks_;
+  static bool hand_column_kind(const Mark& column) {
+    return column == VALUE || column == DIMENSIONS || column == SECOND_NAME || column == UNPACKED;
+  }
+  bool hand_column(const Mark& column) const {
+    return hand_column_kind(column) || std::binary_search(main_marks_.begin(), main_marks_.end(), column);
+  }
+  // The cells of those columns the output lines up (reading::lined_places),
+  // into `out` by index in cells_, ascending.
+  void hand_lined(std::vector<uint32_t>& out);
+  std::vector<reading::Place> places_;  // scratch
+  std::vector<uint32_t> place_cells_;   // scratch
+  std::vector<uint8_t> place_lined_;    // scratch
+
+  // The table is strict where its author lined it up (TableReading::by_hand).
+  bool by_hand_ = false;
+  // Its cells lined up by hand set their columns (hand_targets), and so
+  // moved some column left of where it would stand whole.
+  bool hand_ = false, hand_moved_ = false;
+  // Whether the output, read as `next`, lines up as it stands under the
+  // cells it reads as lined up: each column of code stands at one place,
+  // and where some of its cells read as lined up, one of them unpadded.
+  bool hand_reads_same(const Reading& next);
+  // Per cell of cells_: lined up by hand, as the table's reading being
+  // made has it (Reading::lined).
+  std::vector<uint8_t> lined_;
+  bool lined(const Cell& c) const { return lined_[&c - cells_.data()] != 0; }
   std::vector<std::pair<uint64_t, size_t>> order_;  // scratch
   std::vector<uint64_t> scratch_;
   std::vector<size_t> main_rows_;              // scratch: the rows with a main column on their first line
   std::vector<uint16_t> main_subs_;            // and their sub-tables
   std::vector<uint64_t> indent_;               // per row: the indentation of its first line
+  std::vector<uint64_t> lead_;                 // and that past a leading comma (reading::lead)
   std::vector<reading::GroupRow> group_rows_;  // scratch
   std::vector<reading::Stop> stops_;           // scratch
   std::vector<uint8_t> fit_;
@@ -314,6 +385,11 @@ void Aligner::read_marks() {
     on_first_line_[r] = it->sub != 0;
     apart = apart || it->sub > 1;
   }
+  main_marks_.clear();
+  for (const Mark& m : main_)
+    if (m != NO_COLUMN && std::find(main_marks_.begin(), main_marks_.end(), m) == main_marks_.end())
+      main_marks_.push_back(m);
+  if (main_marks_.size() > 1) std::sort(main_marks_.begin(), main_marks_.end());
   // Where no two rows share their main column, the rows form one table.
   single_ = !apart;
   for (uint64_t& m : marked_)
@@ -358,7 +434,10 @@ void Aligner::pad() {
       // Each bucket lines up on its own: the rows that line the column up
       // with every row, and each sub-table; a row in none keeps its place.
       bucket_target_.assign(subs + 2, NONE);
-      auto slot = [&](uint64_t b) -> uint64_t& { return bucket_target_[b == GLOBAL ? subs + 1 : b]; };
+      auto index = [&](uint64_t b) { return b == GLOBAL ? subs + 1 : b; };
+      auto slot = [&](uint64_t b) -> uint64_t& { return bucket_target_[index(b)]; };
+      entries_.clear();
+      const bool hand = hand_ && hand_column(column);
       for (size_t r = 0; r < n; ++r)
         if (std::optional<size_t> i = cell(r, column)) {
           const uint64_t at = rows_[r][*i].col + shift_[r];
@@ -367,13 +446,26 @@ void Aligner::pad() {
           if (b == 0) continue;
           uint64_t& t = slot(b);
           t = t == NONE ? at : std::max(t, at);
+          if (hand) entries_.push_back({r, index(b), at, lined(rows_[r][*i])});
         }
+      // In a table lined up by hand, the cells its author lined up set the
+      // column; the others join them where they stand left of it.
+      if (hand) {
+        hand_target_.assign(subs + 2, NONE);
+        hand_targets(subs + 2);
+      }
       targets_[j] = slot(GLOBAL) == NONE ? 0 : slot(GLOBAL);
       for (size_t r = 0; r < n; ++r)
         if (std::optional<size_t> i = cell(r, column)) {
           const uint64_t b = bucket(r, column);
           if (b == 0) continue;
-          const uint64_t p = slot(b) - (rows_[r][*i].col + shift_[r]);
+          const uint64_t at = rows_[r][*i].col + shift_[r];
+          if (hand) {
+            const uint64_t h = hand_target_[index(b)];
+            // A cell farther right than the column keeps its place.
+            if (h != NONE && at > h) continue;
+          }
+          const uint64_t p = slot(b) - at;
           pads(rows_[r])[*i] = p;
           shift_[r] += p;
           if (column == main_[r]) {
@@ -636,6 +728,50 @@ void Aligner::toward_targets(size_t r) {
   }
 }
 
+void Aligner::hand_targets(size_t buckets) {
+  for (size_t b = 0; b < buckets; ++b) {
+    // The next pass reads as lined up the cells at the target where two
+    // neighbouring rows line up, one padded to it: the target stands where
+    // such a cell stood unpadded. Else the farthest cells keep their
+    // place, and the target is read again from the cells left of them.
+    uint64_t limit = NONE;
+    for (;;) {
+      uint64_t target = NONE;
+      for (const Entry& e : entries_)
+        if (e.bucket == b && e.lined && e.at < limit) target = target == NONE ? e.at : std::max(target, e.at);
+      if (target == NONE) break;
+      const uint64_t farthest = target;
+      // A cell one column past the target reads as lined up with it: it
+      // moves the target, as does then one past it.
+      scratch_.clear();
+      for (const Entry& e : entries_)
+        if (e.bucket == b && e.at > target && e.at < limit) scratch_.push_back(e.at);
+      std::sort(scratch_.begin(), scratch_.end());
+      for (const uint64_t at : scratch_)
+        if (at <= target + reading::NEAR) target = at;
+      if (anchored(b, target)) {
+        hand_target_[b] = target;
+        hand_moved_ = hand_moved_ || target != bucket_target_[b];
+        bucket_target_[b] = target;
+        break;
+      }
+      limit = farthest;
+    }
+  }
+}
+
+bool Aligner::anchored(uint64_t b, uint64_t target) const {
+  bool at = false, pair = false;
+  const Entry* above = nullptr;
+  for (const Entry& e : entries_) {
+    if (e.bucket != b) continue;
+    at = at || e.at == target;
+    if (above && above->at <= target && e.at <= target && (above->at < target || e.at < target)) pair = true;
+    above = &e;
+  }
+  return at && pair;
+}
+
 void Aligner::emit_all() {
   for (size_t r = 0; r < rows_.size(); ++r)
     if (!out_[r]) emit(rows_[r], fitting_cells(r, pads(rows_[r])));
@@ -695,7 +831,7 @@ std::optional<reading::Place> Aligner::place_of(size_t r, const Mark& column) {
       // reads as indentation.
       const uint64_t space = c.offset < t_.text.size() && t_.text[c.offset] == ' ';
       const bool after_code = c.col > indent_[r];
-      return reading::Place{c.col + shift + d[i] + space, indent_[r] + (after_code ? 0 : d[i]),
+      return reading::Place{c.col + shift + d[i] + space, lead_[r] + (after_code ? 0 : d[i]),
                             after_code && reading::widened(d[i], space != 0)};
     }
     if (!trailing(c.mark)) shift += d[i];
@@ -722,6 +858,68 @@ bool Aligner::lined(const Mark& column) {
     read.add(p ? *p : NOWHERE);
   }
   return read.lined();
+}
+
+bool Aligner::hand_reads_same(const Reading& next) {
+  for (const Mark& column : columns_) {
+    if (trailing(column)) continue;
+    std::optional<uint64_t> at;
+    bool lined = false, unpadded = false;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      const std::optional<reading::Place> p = place_of(r, column);
+      if (!p) continue;
+      if (at && *at != p->column) return false;
+      at = p->column;
+      for (size_t i = 0; i < rows_[r].size(); ++i) {
+        const Cell& c = rows_[r][i];
+        if (c.mark != column) continue;
+        if (std::binary_search(next.lined.begin(), next.lined.end(), static_cast<uint32_t>(&c - cells_.data()))) {
+          lined = true;
+          unpadded = unpadded || done(rows_[r])[i] == 0;
+        }
+        break;
+      }
+    }
+    if (lined && !unpadded) return false;
+  }
+  return true;
+}
+
+void Aligner::hand_lined(std::vector<uint32_t>& out) {
+  const auto column = [&](auto&& mark_of) {
+    places_.clear();
+    place_cells_.clear();
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      const Mark m = mark_of(r);
+      if (m == NO_COLUMN) continue;
+      const std::optional<reading::Place> p = place_of(r, m);
+      if (!p) continue;
+      for (const Cell& c : rows_[r])
+        if (c.mark == m) {
+          places_.push_back(*p);
+          place_cells_.push_back(static_cast<uint32_t>(&c - cells_.data()));
+          break;
+        }
+    }
+    place_lined_.assign(places_.size(), 0);
+    reading::lined_places(places_, place_lined_);
+    for (size_t i = 0; i < places_.size(); ++i)
+      if (place_lined_[i]) out.push_back(place_cells_[i]);
+  };
+  bool present[4] = {};
+  for (const Row& row : rows_)
+    for (const Cell& c : row) {
+      present[0] |= c.mark == VALUE;
+      present[1] |= c.mark == DIMENSIONS;
+      present[2] |= c.mark == SECOND_NAME;
+      present[3] |= c.mark == UNPACKED;
+    }
+  const Mark kinds[4] = {VALUE, DIMENSIONS, SECOND_NAME, UNPACKED};
+  for (size_t k = 0; k < 4; ++k)
+    if (present[k]) column([&](size_t) { return kinds[k]; });
+  if (!main_marks_.empty()) column([&](size_t r) { return main_[r]; });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 bool Aligner::padding_lines_up() {
@@ -760,6 +958,8 @@ bool Aligner::padding_lines_up() {
 bool Aligner::read(Reading& out) {
   const doc::TableReading made = rows_[0][0].reading;
   out.strict = padding_lines_up();
+  out.lined.clear();
+  if (out.strict && by_hand_) hand_lined(out.lined);
   out.comments_only = made.comments_only || (made.hand_only && !out.strict);
   out.lined_second = out.strict && reading_.lined_second && lined(DIMENSIONS);
   out.lined_main = out.strict && reading_.lined_main && lined(NO_COLUMN);
@@ -790,7 +990,7 @@ bool Aligner::read(Reading& out) {
          out.lined_second == reading_.lined_second && out.lined_main == reading_.lined_main &&
          out.lined_value == reading_.lined_value && out.lined_names == reading_.lined_names &&
          out.lined_unpacked == reading_.lined_unpacked && out.single == reading_.single &&
-         same_tables(out.subs, reading_.subs);
+         same_tables(out.subs, reading_.subs) && (!out.strict || out.lined == reading_.lined);
 }
 
 bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t> b) {
@@ -837,11 +1037,18 @@ void Aligner::one_group(std::span<const Row> all) {
   rows_ = all;
   end_.resize(all.size());
   indent_.resize(all.size());
+  lead_.resize(all.size());
   tail_.resize(all.size());
   later_.resize(all.size());
   for (size_t r = 0; r < all.size(); ++r) {
     end_[r] = all[r][0].col + t_.width_at(all[r][0].offset);
-    indent_[r] = t_.indent_at(all[r][0].offset);
+    const uint64_t offset = all[r][0].offset;
+    const size_t line = t_.line_at(offset);
+    indent_[r] = width::leading(t_.text.substr(line, offset - line));
+    size_t first = line;
+    while (first < offset && (t_.text[first] == ' ' || t_.text[first] == '\t')) ++first;
+    const bool led = first < offset && (t_.text[first] == ',' || t_.text[first] == '(');
+    lead_[r] = led ? reading::lead(t_.text, line, offset) : indent_[r];
     // Columns count characters from the line's start, as widths do.
     tail_[r] = end_[r] - all[r].back().col;
     later_[r] = t_.later(all[r][0].line);
@@ -854,6 +1061,7 @@ void Aligner::one_group(std::span<const Row> all) {
   });
   const doc::TableReading made = all[0][0].reading;
   read_marks();
+  by_hand_ = made.by_hand;
   reading_.strict = made.strict;
   reading_.comments_only = made.comments_only;
   reading_.lined_second = made.lined_second;
@@ -863,11 +1071,20 @@ void Aligner::one_group(std::span<const Row> all) {
   reading_.lined_unpacked = made.lined_unpacked;
   reading_.single = single_;
   reading_.subs = marked_;
+  reading_.lined.clear();
+  // Two rows line up whole, or not at all: the cells lined up by hand
+  // make a difference from a third row on.
+  by_hand_ = by_hand_ && all.size() >= 3;
+  if (by_hand_)
+    for (const Row& row : all)
+      for (const Cell& c : row)
+        if (c.lined && hand_column(c.mark)) reading_.lined.push_back(static_cast<uint32_t>(&c - cells_.data()));
+  std::sort(reading_.lined.begin(), reading_.lined.end());
   const size_t from = insertions.size();
   // The table as the author's layout reads, then as each output reads, until
   // an output reads as the layout it was made from: the next pass, which
   // reads it, then makes it again.
-  static constexpr int ROUNDS = 8;
+  static constexpr int ROUNDS = 8, HAND_ROUNDS = 3;
   Reading next;
   for (int round = 0;; ++round) {
     strict_ = reading_.strict;
@@ -876,23 +1093,43 @@ void Aligner::one_group(std::span<const Row> all) {
     dropped_value_ = made.lined_value && !reading_.lined_value ? VALUE : NO_COLUMN;
     dropped_names_ = made.lined_names && !reading_.lined_names ? SECOND_NAME : NO_COLUMN;
     dropped_unpacked_ = made.lined_unpacked && !reading_.lined_unpacked ? UNPACKED : NO_COLUMN;
-    out_.assign(rows_.size(), 0);
-    given_up_.clear();
-    single_ = reading_.single;
-    sub_ = reading_.subs;
-    max_pad_hit_ = false;
-    solve();
+    for (const uint32_t i : reading_.lined) lined_[i] = 1;
+    const auto settle = [&](bool hand) {
+      hand_ = hand;
+      hand_moved_ = false;
+      out_.assign(rows_.size(), 0);
+      given_up_.clear();
+      single_ = reading_.single;
+      sub_ = reading_.subs;
+      max_pad_hit_ = false;
+      solve();
+    };
+    // The cells lined up by hand set their columns only where every row
+    // then fits: else rows leave the table or columns are given up, and
+    // each pass would read that anew. Then each column lines up whole.
+    settle(by_hand_ && strict_ && !reading_.lined.empty());
+    if (hand_moved_ && !(given_up_.empty() && none_left_out())) settle(false);
     emit_all();
     if (round + 1 == ROUNDS || read(next)) return;
+    // Where the cells lined up by hand do not settle, the table lines up
+    // every cell, which reads as lined up all along the column.
+    if (round + 1 >= HAND_ROUNDS && by_hand_) {
+      by_hand_ = false;
+      next.lined.clear();
+    }
     // An output that reads as lined up by hand where the layout read none,
     // and otherwise alike, is what the strict reading makes too, as no
-    // padding passed `max_pad`: the next pass makes it again.
-    if (!max_pad_hit_ && next.strict && !reading_.strict && next.comments_only == reading_.comments_only &&
-        next.lined_second == reading_.lined_second && next.lined_main == reading_.lined_main &&
-        next.lined_value == reading_.lined_value && next.lined_names == reading_.lined_names &&
-        next.lined_unpacked == reading_.lined_unpacked && next.single == reading_.single &&
-        same_tables(next.subs, reading_.subs))
+    // padding passed `max_pad`: the next pass makes it again. A table of
+    // the author's then lines up where the cells read as lined up stand:
+    // the same where each column stands whole and lined up from an
+    // unpadded cell, else the next round makes it.
+    if (!max_pad_hit_ && next.strict && !reading_.strict && (!by_hand_ || hand_reads_same(next)) &&
+        next.comments_only == reading_.comments_only && next.lined_second == reading_.lined_second &&
+        next.lined_main == reading_.lined_main && next.lined_value == reading_.lined_value &&
+        next.lined_names == reading_.lined_names && next.lined_unpacked == reading_.lined_unpacked &&
+        next.single == reading_.single && same_tables(next.subs, reading_.subs))
       return;
+    for (const uint32_t i : reading_.lined) lined_[i] = 0;
     std::swap(reading_, next);
     insertions.resize(from);
   }

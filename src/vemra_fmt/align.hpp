@@ -35,6 +35,9 @@ struct Cell {
   uint64_t offset = 0;        // byte offset in the text
   uint64_t col = 0;           // display column, in characters
   doc::TableReading reading;  // of its table
+  // It starts with a token its author lined up by hand (doc::Mark::Kind::
+  // Lined).
+  bool lined = false;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };

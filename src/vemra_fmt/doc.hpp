@@ -128,6 +128,9 @@ struct Mark {
     // Made by the printer at each Row mark, on the row's first line: where
     // the rows of a table start, those with no cell on that line too.
     RowStart,
+    // Before a token its author lined up by hand (runs::Reading::lined):
+    // the cells that start with it are lined (align::Cell::lined).
+    Lined,
   };
   // No initializers: a mark lives in a document's payload union. Made by
   // the functions below.
@@ -142,6 +145,7 @@ struct Mark {
   static constexpr Mark row_end() { return {Kind::RowEnd, 0, 0, 0}; }
   static constexpr Mark main(uint16_t column, uint16_t sub) { return {Kind::Main, 0, column, sub}; }
   static constexpr Mark wide_as_written() { return {Kind::WideAsWritten, 0, 0, 0}; }
+  static constexpr Mark lined() { return {Kind::Lined, 0, 0, 0}; }
 
   // Cells in their order along a row: by macro, then column; trailing
   // comments last.
@@ -207,6 +211,11 @@ struct TableReading {
   bool across_blocks : 1 = false;
   // Likewise column::UNPACKED, set apart from the names.
   bool lined_unpacked : 1 = false;
+  // It is strict where its author lined it up by hand (not by rule, as the
+  // connections of an instance are): when strict, a column whose cells its
+  // author lined up (align::Cell::lined) stands where they stand, and the
+  // others join it where they stand left of it.
+  bool by_hand : 1 = false;
 
   friend bool operator==(const TableReading&, const TableReading&) = default;
 };

@@ -200,6 +200,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
   const runs::Reading reading =
       runs::read({elements, previous, text, comments, lines, may_skip, kept, by_hand_only, width});
   if (readings) read_as("items\n" + runs::describe(reading));
+  add_lined(reading.lined);
 
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());
@@ -219,7 +220,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
                                  .lined_value = r.values_lined,
                                  .lined_names = r.names_lined,
                                  .across_blocks = r.across_blocks,
-                                 .lined_unpacked = r.unpacked_lined};
+                                 .lined_unpacked = r.unpacked_lined,
+                                 .by_hand = true};
     sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), made));
     rows.clear();
   };
@@ -280,6 +282,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         if (at.skip || (run && run->as_written)) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
         } else {
+          // Only rows that hold tokens lined up by hand look theirs up.
+          const LinedScope live(*this, run && holds_lined(n.range()));
           body = run ? row(n, at, main) : layout(n);
         }
         // An item that joins a run marks where its row starts, so that its

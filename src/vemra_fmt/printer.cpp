@@ -123,6 +123,10 @@ class Printer {
   std::vector<align::Continuation> continuations;
 
  private:
+  // Texts written so far; the first cell recorded after the last of them
+  // (since_text_), where any was (cells_at_text_ == texts_).
+  uint64_t texts_ = 0, cells_at_text_ = UINT64_MAX;
+  size_t since_text_ = 0;
   void step(const Command& c, const Doc& d);
   void cell(const Command& c, Mark mark);
   // Whether [begin, end), printed flat, and then the top `remaining`
@@ -198,6 +202,7 @@ class Printer {
       ++column_;
     }
     out_.append(s);
+    ++texts_;
     comment_ = s.starts_with("//");
     if (comment_ && comment_at_ == NOWHERE) comment_at_ = column_;
     column_ += chars;
@@ -450,6 +455,14 @@ void Printer::cell(const Command& c, Mark mark) {
           cells[i].mark = Mark::row();
     return;
   }
+  if (mark.kind == Mark::Kind::Lined) {
+    // The token that follows starts the cells recorded where the output
+    // stands, past the space still pending before it.
+    if (cells_at_text_ == texts_)
+      for (size_t i = since_text_; i < cells.size(); ++i)
+        if (cells[i].mark.kind == Mark::Kind::Cell) cells[i].lined = true;
+    return;
+  }
   if (mark.kind == Mark::Kind::Main || mark.kind == Mark::Kind::WideAsWritten) {
     // Marks the row started by the Row mark before it.
     if (c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW)
@@ -463,6 +476,10 @@ void Printer::cell(const Command& c, Mark mark) {
   // A pending space is not written yet: the cell starts where the text
   // before it ends.
   uint64_t t = !out_.empty() && out_.back() == ' ';
+  if (cells_at_text_ != texts_) {
+    cells_at_text_ = texts_;
+    since_text_ = cells.size();
+  }
   cells.push_back({c.table, mark, blocks_, line_, out_.size() - t, column_ - t, c.reading});
 }
 

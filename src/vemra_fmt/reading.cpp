@@ -110,4 +110,34 @@ bool rows_lined_up(std::span<const Stop> stops) {
   return false;
 }
 
+bool lined_places(std::span<const Place> places, std::span<uint8_t> lined) {
+  size_t count = 0;
+  for (size_t i = 0; i < places.size(); ++i) {
+    lined[i] = i > 0 && lined_up(places[i - 1], places[i]);
+    if (lined[i]) {
+      count += 1 + !lined[i - 1];
+      lined[i - 1] = true;
+    }
+  }
+  if (count == 0) return false;
+  if (count < places.size()) {
+    static thread_local std::vector<std::pair<uint64_t, uint64_t>> at;
+    at.clear();
+    for (size_t i = 0; i < places.size(); ++i)
+      if (lined[i]) at.emplace_back(places[i].column, places[i].indent);
+    std::sort(at.begin(), at.end());
+    for (size_t i = 0; i < places.size(); ++i)
+      if (!lined[i] && std::binary_search(at.begin(), at.end(), std::pair(places[i].column, places[i].indent))) {
+        lined[i] = true;
+        ++count;
+      }
+  }
+  // Every cell lined up: the column lines up whole, as without them.
+  if (count == places.size()) {
+    std::fill(lined.begin(), lined.end(), 0);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace vemra_fmt::reading

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vemra_fmt/width.hpp"
+
 namespace vemra_fmt::reading {
 
 // A gap the author widened: two characters or more, or a tab.
@@ -22,6 +24,30 @@ inline bool widened(std::string_view gap) { return gap.size() >= 2 || gap == "\t
 // prints there (`spaced`), or past none, where it glues the token to the one
 // before it: the gap its author would have widened.
 inline bool widened(uint64_t padding, bool spaced) { return spaced ? padding + 1 >= 2 : padding >= 1; }
+
+// The display width of the indentation of the line of `text` that starts
+// at `line` and holds `offset`, past a comma that leads the line, or an
+// opening parenthesis set apart from what follows it, and the blanks after
+// it: rows of a list written comma first stand at one indentation, the
+// first one's after its bracket or none.
+inline uint64_t lead(std::string_view text, size_t line, size_t offset) {
+  const auto blank = [&](size_t k) {
+    return k < offset && (text[k] == ' ' || text[k] == '\t' || text[k] == '\f' || text[k] == '\v');
+  };
+  size_t i = line;
+  while (blank(i)) ++i;
+  if (i < offset && (text[i] == ',' || (text[i] == '(' && blank(i + 1)))) {
+    ++i;
+    while (blank(i)) ++i;
+  }
+  return width::display(text.substr(line, i - line));
+}
+
+// The same for the line `at` (width::Lines::at of an offset on it): at
+// once where no comma or parenthesis leads it.
+inline uint64_t lead(std::string_view text, const width::Lines::Place& at, size_t offset) {
+  return at.first == ',' || at.first == '(' ? lead(text, at.line, offset) : at.indent;
+}
 
 // Where a column of a row stands, on the row's first line.
 struct Place {
@@ -63,6 +89,15 @@ inline char stop_class(std::string_view text) {
 // rows in order.
 inline constexpr uint64_t NEAR = 1;
 bool rows_lined_up(std::span<const Stop> stops);
+
+// Which cells of one column (`places`, down the rows that have it, in
+// order) the author lined up: two one after the other that line up
+// (lined_up), and any other at the place of such a pair. Into `lined`, one
+// flag per place. These alone set where the column of a table lined up by
+// hand stands; the others join it where they stand left of it. Where
+// every cell is lined up, the column lines up whole whatever they say:
+// none is flagged. Whether any is.
+bool lined_places(std::span<const Place> places, std::span<uint8_t> lined);
 
 // Reads a column down the rows of a run, one row at a time: a row without
 // the column leaves the rows around it neighbours.

@@ -1,5 +1,6 @@
 #include "vemra_fmt/rules.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -110,6 +111,7 @@ Doc token_text(const SyntaxToken& t) {
 Doc Writer::token(const SyntaxToken& t) {
   std::optional<comments::Range> after = comments.after_token(t);
   Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
+  if (lined_live && is_lined(t.range().start)) text = Doc::cat(Doc::cell_mark(doc::Mark::lined()), std::move(text));
   if (!after) return text;
   // A line the comments break after an opening bracket continues one level
   // in, so that what the brackets hold does not read as a line of its own.

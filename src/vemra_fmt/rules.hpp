@@ -11,6 +11,7 @@
 // bound; the formatter runs on threads with the workers' deep stack.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -119,6 +120,48 @@ class Writer {
   // The lists laid out so far that keep their entries one per line as
   // written: a list one of whose entries holds one breaks around it.
   uint64_t kept_lists = 0;
+  // The offsets of the tokens the author lined up in the tables lined up
+  // by hand read so far (runs::Reading::lined), ascending: `token` marks
+  // them (doc::Mark::lined).
+  std::vector<uint32_t> lined;
+  // Adds to `lined` the offsets `more`, ascending. A list nested in a row
+  // is read after the list around it.
+  void add_lined(std::span<const uint32_t> more) {
+    if (more.empty()) return;
+    const auto middle = static_cast<std::ptrdiff_t>(lined.size());
+    lined.insert(lined.end(), more.begin(), more.end());
+    std::inplace_merge(lined.begin(), lined.begin() + middle, lined.end());
+    lined_at = 0;
+  }
+  // Whether a token in `range` is in `lined`.
+  bool holds_lined(const vemra_syntax::tree::TextRange& range) const {
+    const auto it = std::lower_bound(lined.begin(), lined.end(), range.start);
+    return it != lined.end() && *it < range.end;
+  }
+  // Whether the token at `offset` is in `lined`. Tokens are mostly asked
+  // in text order: the search resumes where the last one ended.
+  bool is_lined(uint32_t offset) {
+    if (lined_at > 0 && lined[lined_at - 1] >= offset)
+      lined_at = static_cast<size_t>(std::lower_bound(lined.begin(), lined.end(), offset) - lined.begin());
+    else
+      while (lined_at < lined.size() && lined[lined_at] < offset) ++lined_at;
+    return lined_at < lined.size() && lined[lined_at] == offset;
+  }
+  size_t lined_at = 0;  // where is_lined resumes
+  // Laying out a list with tokens in `lined`, the only place they stand:
+  // other tokens are not looked up.
+  bool lined_live = false;
+  class LinedScope {
+   public:
+    LinedScope(Writer& w, bool live) : w_(w), saved_(w.lined_live) { w.lined_live = saved_ || live; }
+    ~LinedScope() { w_.lined_live = saved_; }
+    LinedScope(const LinedScope&) = delete;
+    LinedScope& operator=(const LinedScope&) = delete;
+
+   private:
+    Writer& w_;
+    bool saved_;
+  };
   // The ranges of items printed as written because no layout keeps them
   // within the width: seldom any.
   std::span<const vemra_syntax::tree::TextRange> kept;

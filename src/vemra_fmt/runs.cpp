@@ -462,8 +462,8 @@ bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::strin
 
 // The tokens on the first line of a row (`node`, from its token `first`),
 // where they stand, added to `out` as the row after `row`.
-void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, width::Lines& lines, uint32_t& row,
-                std::vector<reading::Stop>& out) {
+void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, std::string_view text, width::Lines& lines,
+                uint32_t& row, std::vector<reading::Stop>& out) {
   ++row;
   const std::optional<SyntaxToken> last = last_significant(node);
   if (!first || !last) return;
@@ -473,18 +473,28 @@ void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, width:
     before = before->prev_token();
   bool after_code = before && before->kind() != K::WHITESPACE && before->kind() != K::LINE_COMMENT &&
                     before->kind() != K::BLOCK_COMMENT;
+  // The indentation of the line, measured again past a comment that
+  // spans lines.
+  std::optional<uint64_t> lead;
+  // The white space before the token, followed along rather than looked
+  // back for.
+  std::string_view gap = gap_before(first);
   for (std::optional<SyntaxToken> t = first; t; t = t->next_token()) {
     const K k = t->kind();
     if (k == K::WHITESPACE) {
       if (t->text().find('\n') != std::string_view::npos) return;
+      gap = t->text();
     } else if (k == K::LINE_COMMENT || k == K::BLOCK_COMMENT) {
       after_code = false;
+      gap = {};
+      if (t->text().find('\n') != std::string_view::npos) lead.reset();
     } else {
-      const std::string_view gap = gap_before(t);
       const bool wide = after_code && (widened(gap) || (!gap.empty() && glued_colon(*t)));
       const auto at = lines.at(t->range().start);
-      out.push_back({at.display, at.indent, row, wide, reading::stop_class(t->text())});
+      if (!lead) lead = reading::lead(text, at, t->range().start);
+      out.push_back({at.display, *lead, row, wide, reading::stop_class(t->text())});
       after_code = true;
+      gap = {};
     }
     if (*t == *last) return;
   }
@@ -804,8 +814,9 @@ uint8_t Reader::wide_anchors(const Row& row, const Declared& d, std::optional<Sy
 
 std::optional<Reader::Place> Reader::main_place(const Row& row) {
   if (!row.main || !row.on_first_line(*row.main)) return std::nullopt;
-  const auto at = list_.lines.at(row.main->range().start);
-  return Place{at.display, at.indent, widened(gap_before(row.main))};
+  const uint32_t offset = row.main->range().start;
+  const auto at = list_.lines.at(offset);
+  return Place{at.display, reading::lead(list_.text, at, offset), widened(gap_before(row.main))};
 }
 
 std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::optional<size_t> narrowest) {
@@ -814,7 +825,7 @@ std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::op
   const std::string_view gap = gap_before(a);
   const bool wide =
       narrowest ? gap.size() > *narrowest && gap.find('\n') == std::string_view::npos : widened_on_line(gap);
-  return Place{at.display, at.indent, wide};
+  return Place{at.display, reading::lead(list_.text, at, a->range().start), wide};
 }
 
 bool Reader::dims_lined_up(const Row& row, size_t i) {
@@ -920,7 +931,7 @@ bool Reader::by_hand() {
 }
 
 void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const {
-  line_stops(c.row.first, c.row.node, list_.lines, row, out);
+  line_stops(c.row.first, c.row.node, list_.text, list_.lines, row, out);
   // The later assignments of a statement that start lines are rows of
   // their own.
   const K kind = c.row.node.kind();
@@ -929,7 +940,7 @@ void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& ou
   for (const SyntaxNode& a : c.row.node.children())
     if (a.kind() == K::ASSIGNMENT) {
       const std::optional<SyntaxToken> first = first_significant(a);
-      if (later && first && written::starts_line(*first)) line_stops(first, a, list_.lines, row, out);
+      if (later && first && written::starts_line(*first)) line_stops(first, a, list_.text, list_.lines, row, out);
       later = true;
     }
 }
@@ -988,33 +999,99 @@ void Reader::measure(Run& run) {
   // The `=` of every row's value at one column, on its first line.
   std::optional<uint64_t> equals;
   values_together_ = true;
+  // The cells lined up by hand make a difference from a third row on: the
+  // tokens of the columns whose cells set where they stand, with where.
+  const bool hand = rows_ >= 3;
+  // The columns whose cells lined up by hand set where they stand: main,
+  // value, dimensions, second name, unpacked dimensions; per column, the
+  // offsets of its tokens, where they stand, and which the author lined
+  // up. Kept from list to list: most lists have none.
+  struct Hand {
+    std::vector<uint32_t> at;
+    std::vector<Place> places;
+    std::vector<uint8_t> lined;
+  };
+  static thread_local std::array<Hand, 5> hand_;
+  for (Hand& h : hand_) {
+    h.at.clear();
+    h.places.clear();
+  }
+  const auto take = [&](Hand& h, std::optional<SyntaxToken> t, const std::optional<Place>& p) {
+    if (hand && t && p) {
+      h.at.push_back(t->range().start);
+      h.places.push_back(*p);
+    }
+  };
   for (const Cells& c : cells_) {
     const Row& row = c.row;
+    const K kind = row.node.kind();
     const Declared d = declared(row.node);
-    const bool variable = row.node.kind() == K::VAR_DECL;
+    const bool variable = kind == K::VAR_DECL;
+    const auto first_line = [&](std::optional<SyntaxToken> t) { return t && row.on_first_line(*t) ? t : std::nullopt; };
     colons.add(place(row.colon, colon_gap));
     if (c.colon) colon_mains_.push_back({c.item, list_.lines.at(row.colon->range().start).display});
-    if (d.dims && declaration(row.node.kind())) {
+    if (d.dims && declaration(kind)) {
       if (const std::optional<Place> p = place(d.dims)) {
         dims_lined = dims_lined || (dims && (dims->second || d.typed) && reading::lined_up(dims->first, *p));
         dims = std::pair(*p, d.typed);
+        if (row.on_first_line(*d.dims)) take(hand_[2], d.dims, p);
       }
     } else {
       anchors.add(place(runs::anchor(row, d)));
     }
     if (c.main) mains_.push_back({c.item, list_.lines.at(row.main->range().start).display});
+    if (hand) {
+      take(hand_[0], row.main, main_place(row));
+      // The later assignments of a statement that start lines are rows of
+      // their own.
+      if (kind == K::CONTINUOUS_ASSIGN || kind == K::PROCEDURAL_ASSIGN) {
+        bool later = false;
+        for (const SyntaxNode& a : row.node.children()) {
+          if (a.kind() != K::ASSIGNMENT) continue;
+          if (!later) {
+            later = true;
+            continue;
+          }
+          const std::optional<SyntaxToken> first = first_significant(a);
+          const std::optional<SyntaxElement> op = significant_child(a, 1);
+          if (first && written::starts_line(*first) && op && op->is_token() && !written::starts_line(*op->as_token())) {
+            const SyntaxToken t = *op->as_token();
+            const auto at = list_.lines.at(t.range().start);
+            take(hand_[0], t,
+                 Place{at.display, reading::lead(list_.text, at, t.range().start), widened(gap_before(t))});
+          }
+        }
+      }
+    }
     // The value of a declaration of one variable, and a second name on the
     // row's first line: one below is no cell.
-    values.add(place(variable && d.names == 1 ? d.value : std::nullopt));
+    const std::optional<Place> value = place(d.value);
+    values.add(variable && d.names == 1 ? value : std::nullopt);
     if (d.value && row.on_first_line(*d.value)) {
-      const uint64_t at = list_.lines.at(d.value->range().start).display;
-      values_together_ = values_together_ && (!equals || *equals == at);
-      equals = at;
+      take(hand_[1], d.value, value);
+      values_together_ = values_together_ && value && (!equals || *equals == value->column);
+      equals = value ? value->column : 0;
     } else {
       values_together_ = false;
     }
-    names.add(place(variable && d.second && row.on_first_line(*d.second) ? d.second : std::nullopt));
-    unpacked.add(place(d.unpacked && row.on_first_line(*d.unpacked) ? d.unpacked : std::nullopt, unpacked_gap));
+    const std::optional<SyntaxToken> second = first_line(d.second);
+    const std::optional<Place> second_at = place(second);
+    names.add(variable ? second_at : std::nullopt);
+    take(hand_[3], second, second_at);
+    const std::optional<SyntaxToken> unpacked_token = first_line(d.unpacked);
+    const std::optional<Place> unpacked_at = place(unpacked_token, unpacked_gap);
+    unpacked.add(unpacked_at);
+    take(hand_[4], unpacked_token, unpacked_at);
+  }
+  if (hand) {
+    const size_t from = out_.lined.size();
+    for (Hand& h : hand_) {
+      h.lined.assign(h.places.size(), 0);
+      reading::lined_places(h.places, h.lined);
+      for (size_t i = 0; i < h.at.size(); ++i)
+        if (h.lined[i]) out_.lined.push_back(h.at[i]);
+    }
+    std::sort(out_.lined.begin() + static_cast<std::ptrdiff_t>(from), out_.lined.end());
   }
   colons_up_ = colons.lined();
   run.colons_lined = colons_up_;
@@ -1081,7 +1158,7 @@ bool rows_by_hand(std::span<const SyntaxNode> rows, std::string_view text, width
     return false;
   std::vector<reading::Stop> stops;
   uint32_t row = 0;
-  for (const SyntaxNode& r : rows) line_stops(first_significant(r), r, lines, row, stops);
+  for (const SyntaxNode& r : rows) line_stops(first_significant(r), r, text, lines, row, stops);
   return reading::rows_lined_up(stops);
 }
 

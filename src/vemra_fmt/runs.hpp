@@ -122,6 +122,11 @@ struct Reading {
   std::vector<Item> items;  // one per element of the list
   // The list prints comma first as a whole (runs::comma_first).
   bool comma_first = false;
+  // The offsets of the tokens the author lined up (reading::lined_places)
+  // in the columns of runs of three rows or more lined up by hand whose
+  // cells set where they stand (main, value, packed dimensions, second
+  // name, unpacked dimensions), ascending.
+  std::vector<uint32_t> lined;
 
   friend bool operator==(const Reading&, const Reading&) = default;
 };

@@ -55,6 +55,8 @@ class Lines {
     uint64_t display = 0;  // display column: tabs to the next multiple of 8
     uint64_t chars = 0;    // characters from the line's start
     uint64_t indent = 0;   // display width of the line's leading white space
+    uint32_t line = 0;     // offset of the line's start
+    char first = 0;        // the line's first character after its white space
   };
 
   Place at(uint32_t offset) {
@@ -80,7 +82,10 @@ class Lines {
   void start(uint32_t line, uint32_t offset) {
     scanned_ += offset - line;
     at_ = line;
-    place_ = Place{0, 0, leading(text_.substr(line, offset - line))};
+    const std::string_view before = text_.substr(line, offset - line);
+    size_t n = 0;
+    while (size_t w = vemra_text::utf8::white_prefix(before.substr(n))) n += w;
+    place_ = Place{0, 0, display(before.substr(0, n)), line, line + n < text_.size() ? text_[line + n] : '\0'};
     valid_ = true;
   }
 

@@ -215,19 +215,20 @@ std::span<const Case> declarations() {
        "  assign a = b; // a comment that fits once the right side moves\nendmodule\n",
        {60}},
       // Rows whose `=` the author lined up in one column are one table,
-      // whatever columns their names happen to share.
+      // whatever columns their names happen to share; the names the author
+      // lined up stay so, and those of longer types stay where they print.
       {"declarations lined up on their values only",
        "module m;\n  parameter ibex_pkg::base_isa_e BaseIsa  = `IBEX_CFG_BASE_ISA;\n"
        "  parameter bit          PMPEnable        = 1'b0;\n  parameter int unsigned PMPGranularity   = 0;\n"
        "  parameter bit RV32E                     = 1'b0;\n  parameter ibex_pkg::rv32m_e RV32M       = "
        "`IBEX_CFG_RV32M;\n"
        "  parameter bit BranchTargetALU           = 1'b0;\nendmodule\n",
-       "module m;\n  parameter ibex_pkg::base_isa_e BaseIsa         = `IBEX_CFG_BASE_ISA;\n"
-       "  parameter bit                  PMPEnable       = 1'b0;\n  parameter int unsigned         PMPGranularity  = "
-       "0;\n"
-       "  parameter bit                  RV32E           = 1'b0;\n"
-       "  parameter ibex_pkg::rv32m_e    RV32M           = `IBEX_CFG_RV32M;\n"
-       "  parameter bit                  BranchTargetALU = 1'b0;\nendmodule\n"},
+       "module m;\n  parameter ibex_pkg::base_isa_e BaseIsa = `IBEX_CFG_BASE_ISA;\n"
+       "  parameter bit          PMPEnable       = 1'b0;\n"
+       "  parameter int unsigned PMPGranularity  = 0;\n"
+       "  parameter bit          RV32E           = 1'b0;\n"
+       "  parameter ibex_pkg::rv32m_e RV32M      = `IBEX_CFG_RV32M;\n"
+       "  parameter bit          BranchTargetALU = 1'b0;\nendmodule\n"},
   };
   return cases;
 }

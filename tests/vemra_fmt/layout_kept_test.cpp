@@ -269,6 +269,24 @@ std::span<const Case> kept() {
        "  output logic        b_o\n);\nendmodule\n",
        "module m (\n  input  logic        clk_i,\n  input  logic [7:0]  a_i,\n  input  data_t [3:0] d_i,\n"
        "  output logic        b_o\n);\nendmodule\n"},
+      {"rows longer than the column the author lined up stay where they print",
+       "module m;\n  always_ff @(posedge clk) begin\n    ex3_zero      <= 1'b0;\n    ex3_qnan_f    <= 1'b0;\n"
+       "    ex3_expnt_rst[12:0] <= 13'b0;\n    ex3_sign      <= 1'b0;\n  end\nendmodule\n",
+       "module m;\n  always_ff @(posedge clk) begin\n    ex3_zero   <= 1'b0;\n    ex3_qnan_f <= 1'b0;\n"
+       "    ex3_expnt_rst[12:0] <= 13'b0;\n    ex3_sign   <= 1'b0;\n  end\nendmodule\n",
+       {120}},
+      {"a row apart from the rows the author lined up keeps its value where it prints",
+       "module m #(\n  parameter int               Width      = 1,\n  parameter type              StateEnumT = logic,\n"
+       "  // Only in special cases.\n  parameter bit               EnableAlertTriggerSVA = 1\n) ();\nendmodule\n",
+       "module m #(\n  parameter int  Width      = 1,\n  parameter type StateEnumT = logic,\n"
+       "  // Only in special cases.\n  parameter bit  EnableAlertTriggerSVA = 1\n) ();\nendmodule\n",
+       {120}},
+      {"the first row of a list written comma first lines up with the rows after their commas",
+       "module m\n( input        [9:0] data_i\n, input              rd_i\n\n, output logic [7:0] "
+       "data_o\n);\nendmodule\n",
+       "module m (\n    input        [9:0] data_i\n  , input              rd_i\n\n  , output logic [7:0] data_o\n);\n"
+       "endmodule\n",
+       {120}},
       {"two rows left out at one place line up with each other, apart from the table",
        "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
        "  prim_pkg::pad_type_t [N-1:0]   dd;\nendmodule\n",
