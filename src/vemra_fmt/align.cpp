@@ -279,11 +279,10 @@ class Aligner {
   // Per sub-table: its target in the column being padded, and in its main
   // column.
   std::vector<uint64_t> bucket_target_, main_target_;
-  // The cells of the column being padded, in row order: the row, its
-  // bucket's index, where the cell stands, and whether its author lined it
-  // up (Cell::lined).
+  // The cells of the column being padded, in row order: its bucket's
+  // index, where the cell stands, and whether its author lined it up
+  // (Cell::lined).
   struct Entry {
-    size_t row;
     uint64_t bucket, at;
     bool lined;
   };
@@ -446,7 +445,7 @@ void Aligner::pad() {
           if (b == 0) continue;
           uint64_t& t = slot(b);
           t = t == NONE ? at : std::max(t, at);
-          if (hand) entries_.push_back({r, index(b), at, lined(rows_[r][*i])});
+          if (hand) entries_.push_back({index(b), at, lined(rows_[r][*i])});
         }
       // In a table lined up by hand, the cells its author lined up set the
       // column; the others join them where they stand left of it.
