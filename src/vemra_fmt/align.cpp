@@ -208,6 +208,10 @@ class Aligner {
   bool dissolve();
   bool join();
   bool merge();
+  // Whether sub-tables a and b stand one after the other with a comment
+  // line before the later one: their author lined them up apart, and they
+  // stay so.
+  bool apart(uint64_t a, uint64_t b) const;
   void emit(Row row, size_t k);
   // The pads of a row left out: each cell before its main column reaches
   // its column's target while it can, until one lies past it.
@@ -637,6 +641,7 @@ bool Aligner::merge() {
   for (size_t i = 0; i + 1 < order_.size(); ++i) {
     if (order_[i + 1].first - order_[i].first > t_.max_pad) continue;
     const uint64_t into = order_[i].second, from = order_[i + 1].second;
+    if (apart(into, from)) continue;
     moved.clear();
     for (size_t r = 0; r < rows_.size(); ++r)
       if (sub_[r] == from) {
@@ -649,6 +654,30 @@ bool Aligner::merge() {
     pad();
   }
   return false;
+}
+
+bool Aligner::apart(uint64_t a, uint64_t b) const {
+  size_t first_a = SIZE_MAX, last_a = 0, first_b = SIZE_MAX, last_b = 0;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (sub_[r] == a) {
+      first_a = std::min(first_a, r);
+      last_a = r;
+    } else if (sub_[r] == b) {
+      first_b = std::min(first_b, r);
+      last_b = r;
+    }
+  }
+  if (first_a == SIZE_MAX || first_b == SIZE_MAX) return false;
+  const size_t later = last_a < first_b ? first_b : last_b < first_a ? first_a : SIZE_MAX;
+  if (later == SIZE_MAX) return false;
+  // The line before the later one's first row holds a comment alone.
+  const std::string_view text = t_.text;
+  const size_t at = rows_[later][0].offset;
+  const size_t line = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  if (line == std::string_view::npos || line == 0) return false;
+  const size_t before = text.rfind('\n', line - 1);
+  const size_t start = text.find_first_not_of(" \t", before == std::string_view::npos ? 0 : before + 1);
+  return start < line && (text.compare(start, 2, "//") == 0 || text.compare(start, 2, "/*") == 0);
 }
 
 void Aligner::solve() {

@@ -287,6 +287,24 @@ std::span<const Case> kept() {
        "module m (\n    input        [9:0] data_i\n  , input              rd_i\n\n  , output logic [7:0] data_o\n);\n"
        "endmodule\n",
        {120}},
+      {"tables lined up apart on both sides of a comment line stay apart",
+       "module m;\n  always_comb begin\n    req.aw_valid = aw_valid;\n    req.w_valid  = w_valid;\n"
+       "    // readies\n    aw_ready = rsp.aw_ready;\n    w_ready  = rsp.w_ready;\n  end\nendmodule\n",
+       nullptr,
+       {120}},
+      {"tables lined up apart with no line between them line up as one",
+       "module m;\n  always_comb begin\n    req.aw_valid  = aw_valid;\n    req.w_valid   = w_valid;\n"
+       "    aw_ready = rsp.aw_ready;\n    w_ready  = rsp.w_ready;\n  end\nendmodule\n",
+       "module m;\n  always_comb begin\n    req.aw_valid = aw_valid;\n    req.w_valid  = w_valid;\n"
+       "    aw_ready     = rsp.aw_ready;\n    w_ready      = rsp.w_ready;\n  end\nendmodule\n",
+       {120}},
+      {"parameters lined up apart on both sides of a comment line stay apart",
+       "module m #(\n  /// Width\n  parameter int unsigned IdWidth = 0,\n  /// Depth\n  parameter bit          Fast    "
+       "= 1'b0,\n"
+       "  /// Channel\n  parameter type aw_t  = logic,\n  /// Request\n  parameter type req_t = logic\n) "
+       "();\nendmodule\n",
+       nullptr,
+       {120}},
       {"two rows left out at one place line up with each other, apart from the table",
        "module m;\n  logic       a;\n  logic [1:0] b;\n  prim_pkg::pad_attr_t [N-1:0] c;\n"
        "  prim_pkg::pad_type_t [N-1:0]   dd;\nendmodule\n",
