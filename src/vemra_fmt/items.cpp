@@ -169,7 +169,8 @@ bool Writer::wide_as_written(const SyntaxToken& t) const {
   return wide_line_.past;
 }
 
-Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool by_hand_only) {
+Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool by_hand_only,
+                  std::optional<comments::Range>* trailing) {
   // Macro pairs such as `x_utils_begin ... `x_utils_end enclose a list of
   // their own; the items between stay one level deeper where the author
   // indented them so.
@@ -195,7 +196,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     const auto n = lines.at(inner->range().start);
     if (n.display != n.indent || n.indent <= o.indent) continue;
     return Doc::cat(items(elements.first(from)), Doc::indent(items(elements.subspan(from, to - from))),
-                    items(elements.subspan(to)));
+                    items(elements.subspan(to), std::nullopt, false, trailing));
   }
   const runs::Reading reading =
       runs::read({elements, previous, text, comments, lines, may_skip, kept, by_hand_only, width});
@@ -292,6 +293,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         // lines of their own after it (before the next comma of a list
         // written comma first) are no part of it.
         std::optional<comments::Range> after = comments.after(n), below;
+        if (trailing && *trailing && at.row && i + 1 == elements.size() && (!after || after->empty())) {
+          after = *trailing;
+          trailing->reset();
+        }
         if (after && at.row) {
           const std::span<const comments::Comment> all = comments.all();
           uint32_t k = after->first;

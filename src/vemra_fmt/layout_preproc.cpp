@@ -105,8 +105,10 @@ Doc Writer::conditional_region(const SyntaxNode& node) {
     const size_t lead = directive_length(b);
     docs.push_back(with_directive(comments.before(branch), *b[0].as_token()));
     docs.push_back(directive(slice(b, 0, lead)));
-    docs.push_back(items(slice(b, lead, b.size())));
-    docs.push_back(comments.take(comments.after(branch)));
+    // The comments after a branch trail its last item.
+    std::optional<comments::Range> after = comments.after(branch);
+    docs.push_back(items(slice(b, lead, b.size()), std::nullopt, false, &after));
+    docs.push_back(comments.take(after, true, true));
   }
   return Doc::join(std::move(docs));
 }

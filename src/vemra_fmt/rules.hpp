@@ -200,8 +200,12 @@ class Writer {
   // alignment tables. `previous` is what stands before the first element
   // (the end of a header), when there is something. With `by_hand_only`,
   // runs form tables only where the author lined them up (a list the rules
-  // would not put one entry per line).
-  Doc items(Elements elements, std::optional<SyntaxElement> previous = std::nullopt, bool by_hand_only = false);
+  // would not put one entry per line). `trailing`: comments placed after
+  // the list (after a branch of a conditional region) that the last row
+  // takes as its own, trailing its line, where it has none; reset when
+  // taken.
+  Doc items(Elements elements, std::optional<SyntaxElement> previous = std::nullopt, bool by_hand_only = false,
+            std::optional<comments::Range>* trailing = nullptr);
   // An item that is a row of a run, by its rule, told what the row marks
   // (`at`, what the reading of its list says of it):
   // `main` is the row's main mark (doc::Mark::main) for the rows it starts

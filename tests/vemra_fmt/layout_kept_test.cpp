@@ -374,6 +374,14 @@ std::span<const Case> kept() {
        "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa, b); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
        "module m;\n  assign x = f(aaaaaaaaaaaaaaaaaaaaaa, b); // one\n  assign yyyyyyyyyy = 1; // two\nendmodule\n",
        {48}},
+      {"the last row of a conditional branch is not broken for its trailing comment and lines up",
+       "module m;\n`ifdef A\n  parameter tWTR = 2.0; // delay\n  parameter tXP = 5.0; // exit power-down to the first "
+       "valid "
+       "command\n`endif\nendmodule\n",
+       "module m;\n`ifdef A\n  parameter tWTR = 2.0; // delay\n  parameter tXP  = 5.0; // exit power-down to the first "
+       "valid "
+       "command\n`endif\nendmodule\n",
+       {60}},
       {"where its author broke it so that the comment fits, it stays broken",
        "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
        "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
