@@ -413,6 +413,18 @@ Doc Writer::selection(const SyntaxNode& node) {
 }
 
 Doc Writer::glued_tokens(const SyntaxNode& node) {
+  // Most such nodes hold one element (a name, a literal): it needs no list.
+  std::optional<SyntaxElement> only;
+  bool more = false;
+  for (const SyntaxElement& e : node.children_with_tokens()) {
+    if (!significant(e.kind())) continue;
+    if (only) {
+      more = true;
+      break;
+    }
+    only = e;
+  }
+  if (!more) return only ? element(*only) : Doc();
   Children c = significant_children(node);
   if (c.size() == 1 && c[0].is_node()) return element(c[0]);
   if (!adjacent(c)) return verbatim(node);
