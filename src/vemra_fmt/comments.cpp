@@ -196,32 +196,34 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
   t.text_ = text;
   width::Lines lines(text);
   bool newline_found = false;
-  for (std::optional<SyntaxToken> tok = root.first_token(); tok; tok = tok->next_token()) {
-    const K k = tok->kind();
-    if (k == K::WHITESPACE) {
-      // The line end the printer writes comes from the first line break
-      // between tokens.
-      if (!newline_found) {
-        std::string_view w = tok->text();
-        if (size_t lf = w.find('\n'); lf != std::string_view::npos) {
-          newline_found = true;
-          t.crlf_ = lf > 0 && w[lf - 1] == '\r';
-        }
-      }
-      continue;
-    }
-    if (is_comment(k)) {
-      run.push_back({*tok, line_feeds(text, last_end, tok->range().start)});
-    } else {
-      // Most tokens have no comments before them.
-      if (!run.empty()) {
-        place(t.comments_, text, run, previous, tok, &lines);
-        run.clear();
-      }
-      previous = tok;
-    }
-    last_end = tok->range().end;
-  }
+  // Every token in order, by the walk that costs least.
+  root.each_entered([](const SyntaxNode&) {},
+                    [&](const SyntaxToken& tok) {
+                      const K k = tok.kind();
+                      if (k == K::WHITESPACE) {
+                        // The line end the printer writes comes from the first line break
+                        // between tokens.
+                        if (!newline_found) {
+                          std::string_view w = tok.text();
+                          if (size_t lf = w.find('\n'); lf != std::string_view::npos) {
+                            newline_found = true;
+                            t.crlf_ = lf > 0 && w[lf - 1] == '\r';
+                          }
+                        }
+                        return;
+                      }
+                      if (is_comment(k)) {
+                        run.push_back({tok, line_feeds(text, last_end, tok.range().start)});
+                      } else {
+                        // Most tokens have no comments before them.
+                        if (!run.empty()) {
+                          place(t.comments_, text, run, previous, tok, &lines);
+                          run.clear();
+                        }
+                        previous = tok;
+                      }
+                      last_end = tok.range().end;
+                    });
   place(t.comments_, text, run, previous, std::nullopt, &lines);
 
   auto enter = [](Map& m, uint64_t key, uint32_t i) {
