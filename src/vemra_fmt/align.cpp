@@ -136,6 +136,7 @@ class Aligner {
   // line, its main column and its sub-table.
   struct Main {
     uint64_t table, line, column, sub;
+    bool below_comment;
     // clang-tidy 14 reads the defaulted comparison as a literal 0.
     friend auto operator<=>(const Main&, const Main&) = default;  // NOLINT(modernize-use-nullptr)
   };
@@ -208,9 +209,9 @@ class Aligner {
   bool dissolve();
   bool join();
   bool merge();
-  // Whether sub-tables a and b stand one after the other with a comment
-  // line before the later one: their author lined them up apart, and they
-  // stay so.
+  // Whether sub-tables a and b stand one after the other, the later one
+  // below a comment line: their author lined them up apart, and they stay
+  // so.
   bool apart(uint64_t a, uint64_t b) const;
   void emit(Row row, size_t k);
   // The pads of a row left out: each cell before its main column reaches
@@ -262,6 +263,7 @@ class Aligner {
   std::vector<uint64_t> sub_;                         // its sub-table, from 1; 0 for none
   std::vector<uint64_t> marked_;                      // its sub-table as marked
   std::vector<uint8_t> marked_row_;                   // it has a main mark of its own
+  std::vector<uint8_t> below_comment_;                // it starts a sub-table below a comment line
   std::vector<uint8_t> on_first_line_;                // and its main column on its first line
   std::vector<uint8_t> out_;                          // left out: it fits in no column from its main one on
   std::vector<uint64_t> shift_;                       // spaces given to its earlier cells
@@ -376,15 +378,17 @@ void Aligner::read_marks() {
   main_.assign(n, NO_COLUMN);
   marked_.assign(n, 0);
   marked_row_.assign(n, 0);
+  below_comment_.assign(n, 0);
   on_first_line_.assign(n, 0);
   bool apart = false;  // a row in another sub-table than the first, or in none
   for (size_t r = 0; r < n; ++r) {
     const Cell& c = rows_[r][0];
-    auto it = std::lower_bound(marks_.begin(), marks_.end(), Main{c.table, c.line, 0, 0});
+    auto it = std::lower_bound(marks_.begin(), marks_.end(), Main{c.table, c.line, 0, 0, false});
     if (it == marks_.end() || it->table != c.table || it->line != c.line) continue;
     marked_row_[r] = 1;
     main_[r] = Mark::cell(static_cast<uint16_t>(it->column));
     marked_[r] = it->sub;
+    below_comment_[r] = it->below_comment;
     on_first_line_[r] = it->sub != 0;
     apart = apart || it->sub > 1;
   }
@@ -669,15 +673,7 @@ bool Aligner::apart(uint64_t a, uint64_t b) const {
   }
   if (first_a == SIZE_MAX || first_b == SIZE_MAX) return false;
   const size_t later = last_a < first_b ? first_b : last_b < first_a ? first_a : SIZE_MAX;
-  if (later == SIZE_MAX) return false;
-  // The line before the later one's first row holds a comment alone.
-  const std::string_view text = t_.text;
-  const size_t at = rows_[later][0].offset;
-  const size_t line = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-  if (line == std::string_view::npos || line == 0) return false;
-  const size_t before = text.rfind('\n', line - 1);
-  const size_t start = text.find_first_not_of(" \t", before == std::string_view::npos ? 0 : before + 1);
-  return start < line && (text.compare(start, 2, "//") == 0 || text.compare(start, 2, "/*") == 0);
+  return later != SIZE_MAX && below_comment_[later];
 }
 
 void Aligner::solve() {
@@ -877,7 +873,7 @@ bool Aligner::lined(const Mark& column) {
   // later line (and no cell on its first), which parts its neighbours.
   static constexpr reading::Place NOWHERE{NONE, NONE, false};
   const uint64_t table = rows_[0][0].table;
-  auto m = std::lower_bound(marks_.begin(), marks_.end(), Main{table, rows_[0][0].line, 0, 0});
+  auto m = std::lower_bound(marks_.begin(), marks_.end(), Main{table, rows_[0][0].line, 0, 0, false});
   size_t r = 0;
   for (; m != marks_.end() && m->table == table && m->line <= rows_.back()[0].line; ++m) {
     while (r < rows_.size() && rows_[r][0].line < m->line) ++r;
@@ -1195,7 +1191,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       return true;
     }
     if (c.mark.kind == MK::Main) {
-      marks.push_back({c.table, c.line, c.mark.column, c.mark.sub});
+      marks.push_back({c.table, c.line, c.mark.column, c.mark.sub, c.mark.below_comment});
       return true;
     }
     if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') return true;

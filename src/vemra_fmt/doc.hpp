@@ -135,17 +135,23 @@ struct Mark {
   // No initializers: a mark lives in a document's payload union. Made by
   // the functions below.
   Kind kind;
+  // Main: a comment line stands right above the row as written, and its
+  // author lined up the rows below it apart from those above (the rows of
+  // sub-tables apart on either side of it stay apart).
+  bool below_comment;
   uint16_t macro;   // Cell
   uint16_t column;  // Cell, Main
   uint16_t sub;     // Main
 
-  static constexpr Mark cell(uint16_t column, uint16_t macro = 0) { return {Kind::Cell, macro, column, 0}; }
-  static constexpr Mark trailing() { return {Kind::Trailing, 0, 0, 0}; }
-  static constexpr Mark row() { return {Kind::Row, 0, 0, 0}; }
-  static constexpr Mark row_end() { return {Kind::RowEnd, 0, 0, 0}; }
-  static constexpr Mark main(uint16_t column, uint16_t sub) { return {Kind::Main, 0, column, sub}; }
-  static constexpr Mark wide_as_written() { return {Kind::WideAsWritten, 0, 0, 0}; }
-  static constexpr Mark lined() { return {Kind::Lined, 0, 0, 0}; }
+  static constexpr Mark cell(uint16_t column, uint16_t macro = 0) { return {Kind::Cell, false, macro, column, 0}; }
+  static constexpr Mark trailing() { return {Kind::Trailing, false, 0, 0, 0}; }
+  static constexpr Mark row() { return {Kind::Row, false, 0, 0, 0}; }
+  static constexpr Mark row_end() { return {Kind::RowEnd, false, 0, 0, 0}; }
+  static constexpr Mark main(uint16_t column, uint16_t sub, bool below_comment = false) {
+    return {Kind::Main, below_comment, 0, column, sub};
+  }
+  static constexpr Mark wide_as_written() { return {Kind::WideAsWritten, false, 0, 0, 0}; }
+  static constexpr Mark lined() { return {Kind::Lined, false, 0, 0, 0}; }
 
   // Cells in their order along a row: by macro, then column; trailing
   // comments last.

@@ -968,6 +968,15 @@ void Reader::close() {
   // Rows whose values the author lined up in one column, whatever their
   // names, are one table: it has no sub-tables.
   number_subs(strict && colons_up_ ? colon_mains_ : mains_, strict && !values_together_);
+  // A row that starts another sub-table than the row before it, below a
+  // comment line.
+  for (size_t k = 1; strict && k < cells_.size(); ++k) {
+    Item& item = out_.items[cells_[k].item];
+    const std::optional<uint16_t> before = out_.items[cells_[k - 1].item].sub;
+    item.below_comment = item.sub && before && *item.sub != *before && *item.sub != doc::LONE &&
+                         comment_lines_before(list_.comments, cells_[k].row.node) &&
+                         !blank_before_row(cells_[k].item, cells_[k].row.node, cells_[k].row.first);
+  }
   mains_.clear();
   colon_mains_.clear();
   cells_.clear();
@@ -1192,7 +1201,7 @@ std::string describe(const Reading& r) {
     add(run.across_blocks, "across_blocks");
     out += fmt::format("run{}:{}\n", items, fields);
   }
-  std::string subs, skips, dims, glued;
+  std::string subs, skips, dims, glued, below;
   bool any_sub = false;
   for (size_t i = 0; i < r.items.size(); ++i) {
     const std::optional<uint16_t> s = r.items[i].sub;
@@ -1201,11 +1210,13 @@ std::string describe(const Reading& r) {
     if (r.items[i].skip) skips += fmt::format(" {}", i);
     if (r.items[i].dims) dims += fmt::format(" {}", i);
     if (r.items[i].glued) glued += fmt::format(" {}", i);
+    if (r.items[i].below_comment) below += fmt::format(" {}", i);
   }
   if (any_sub) out += "subs:" + subs + "\n";
   if (!skips.empty()) out += "skip:" + skips + "\n";
   if (!dims.empty()) out += "dims:" + dims + "\n";
   if (!glued.empty()) out += "glued:" + glued + "\n";
+  if (!below.empty()) out += "below comment:" + below + "\n";
   if (r.comma_first) out += "comma first\n";
   return out;
 }

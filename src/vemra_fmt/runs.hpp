@@ -113,6 +113,9 @@ struct Item {
   // port declaration that stay on the line of the port, or of the macro
   // usage, before them.
   bool glued = false;
+  // It starts another sub-table than the row before it, below a comment
+  // line (doc::Mark::below_comment).
+  bool below_comment = false;
 
   friend bool operator==(const Item&, const Item&) = default;
 };
@@ -162,8 +165,8 @@ bool rows_by_hand(std::span<const SyntaxNode> rows, std::string_view text, width
 // one line per run, the items it holds (a row as its index, a separator or
 // lone semicolon in brackets) and its fields that are set; then the items'
 // sub-tables where any has one ("-" for none, "L" for a row lined up with
-// no other), the items printed as written, with dimensions lined up, and
-// glued, and whether the list is comma first.
+// no other), the items printed as written, with dimensions lined up,
+// glued, and below a comment line, and whether the list is comma first.
 std::string describe(const Reading& reading);
 
 // Whether the commas among `elements` (entries and the commas between them)

@@ -125,6 +125,10 @@ TEST(Runs, Read) {
       {"a lone row between two sub-tables",
        "module m;\nlogic  a;\nlogic  b;\nbit [3:0]        e;\nint unsigned   c;\nint unsigned   d;\nendmodule\n",
        K::MODULE_DECL, "run 0 1 2 3 4: by_hand\nsubs: 1 1 L 2 2\n"},
+      {"a sub-table below a comment line stands apart; not below an empty line",
+       "module m;\nlogic  a;\nlogic  b;\n// c\nbit [3:0] c;\nbit [3:0] d;\n// e\nint unsigned e;\n"
+       "int unsigned f;\n\n// g\nint   g;\nint   h;\nendmodule\n",
+       K::MODULE_DECL, "run 0 1 2 3 4 5: by_hand\nrun 6 7: by_hand\nsubs: 1 1 2 2 3 3 1 1\nbelow comment: 2 4\n"},
       {"values lined up in one column make one table whatever the names",
        "module m;\nparameter bit          A        = 1;\nparameter int unsigned B        = 0;\n"
        "parameter bit C                 = 1;\nparameter int D                 = 2;\nendmodule\n",
