@@ -89,7 +89,10 @@ bool neighbours_lined_up(std::span<const Stop> above, std::span<const Stop> belo
     while (j < below.size() && below[j].column + NEAR < a.column) ++j;
     for (size_t k = j; k < below.size() && below[k].column <= a.column + NEAR; ++k) {
       const Stop& b = below[k];
-      if (a.indent == b.indent && a.cls == b.cls && a.column_of == b.column_of && (a.wide || b.wide)) return true;
+      if (a.indent != b.indent || a.cls != b.cls || a.column_of != b.column_of || (!a.wide && !b.wide)) continue;
+      // One blank would have put the widened one where the other stands.
+      const bool stray = a.wide != b.wide && (a.wide ? a.column - a.spare == b.column : b.column - b.spare == a.column);
+      if (a.column == b.column || !stray) return true;
     }
   }
   return false;

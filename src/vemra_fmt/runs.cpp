@@ -492,7 +492,9 @@ void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, std::s
       const bool wide = after_code && (widened(gap) || (!gap.empty() && glued_colon(*t)));
       const auto at = lines.at(t->range().start);
       if (!lead) lead = reading::lead(text, at, t->range().start);
-      out.push_back({at.display, *lead, row, wide, reading::stop_class(t->text())});
+      const bool blanks = gap.find('\t') == std::string_view::npos;
+      out.push_back(
+          {at.display, *lead, row, wide, reading::stop_class(t->text()), 0, wide && blanks ? gap.size() - 1 : 0});
       after_code = true;
       gap = {};
     }

@@ -129,6 +129,10 @@ TEST(Runs, Read) {
        "module m;\nlogic  a;\nlogic  b;\n// c\nbit [3:0] c;\nbit [3:0] d;\n// e\nint unsigned e;\n"
        "int unsigned f;\n\n// g\nint   g;\nint   h;\nendmodule\n",
        K::MODULE_DECL, "run 0 1 2 3 4 5: by_hand\nrun 6 7: by_hand\nsubs: 1 1 2 2 3 3 1 1\nbelow comment: 2 4\n"},
+      {"a double blank where one would have lined the names up is a stray gap",
+       "module m;\nlogic words;\nlogic  full;\nendmodule\n", K::MODULE_DECL, "run 0 1:\nsubs: 1 1\n"},
+      {"padding one column short of the row before is an author's near miss",
+       "module m;\nlogic_t b;\nint    a;\nendmodule\n", K::MODULE_DECL, "run 0 1: by_hand\nsubs: 1 1\n"},
       {"values lined up in one column make one table whatever the names",
        "module m;\nparameter bit          A        = 1;\nparameter int unsigned B        = 0;\n"
        "parameter bit C                 = 1;\nparameter int D                 = 2;\nendmodule\n",
