@@ -411,21 +411,24 @@ Doc Writer::shell(Elements header, Elements body, Elements end, bool by_hand_onl
 Doc Writer::broken_as_written(Elements elements) {
   // Parts the author put on lines of their own, a class's `extends` clause
   // say, whose type parameters the layout does not break.
+  // What stands from the first such break on hangs two steps in; what
+  // stands before it (a parameter list) stays where the header starts.
   std::vector<Doc> docs;
-  bool broken = false;
+  size_t first_break = 0;
   for (size_t i = 0; i < elements.size(); ++i) {
     Doc sep = separation(i ? std::optional(elements[i - 1]) : std::nullopt, elements[i]);
     if (i && sep.kind() == Doc::Kind::Space && reader::broken_before(elements, i)) {
       sep = Doc::line();
-      broken = true;
+      if (first_break == 0) first_break = docs.size();
       if (readings) read_as("header broken before " + std::to_string(i));
     }
     docs.push_back(std::move(sep));
     docs.push_back(element(elements[i]));
   }
-  Doc out = Doc::join(std::move(docs));
-  if (broken) out = Doc::group(Doc::indent(Doc::indent(std::move(out))));
-  return out;
+  if (first_break == 0) return Doc::join(std::move(docs));
+  const std::span<Doc> all(docs);
+  return Doc::group(
+      Doc::cat(Doc::join(all.first(first_break)), Doc::indent(Doc::indent(Doc::join(all.subspan(first_break))))));
 }
 
 Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
