@@ -100,6 +100,8 @@ class Out {
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
   char back() const { return last_; }
+  // What was written; nothing for a trial, which keeps no text.
+  std::string_view text() const { return buf_ ? std::string_view(*buf_) : std::string_view(); }
 
  private:
   std::string* buf_;
@@ -191,6 +193,18 @@ class Printer {
   void spaces(uint64_t n) {
     for (; n > SPACES.size(); n -= SPACES.size()) out_.append(SPACES);
     out_.append(SPACES.substr(0, n));
+  }
+  // Whether the lines written after the one `offset` lies on hold only
+  // comments: a trailing comment continued below, the row's end.
+  bool comment_lines_after(size_t offset) const {
+    const std::string_view out = out_.text();
+    for (size_t nl = out.find('\n', offset); nl != std::string_view::npos; nl = out.find('\n', nl + 1)) {
+      const size_t at = out.find_first_not_of(" \t\r", nl + 1);
+      if (at == std::string_view::npos) return true;
+      if (out[at] == '\n') return false;
+      if (out.compare(at, 2, "//") != 0 && out.compare(at, 2, "/*") != 0) return false;
+    }
+    return true;
   }
   // 1 when a pending space will be written before the next text.
   uint64_t space_ahead() const { return pending_.kind == PK::Space && !out_.empty() && out_.back() != ' '; }
@@ -451,7 +465,8 @@ void Printer::cell(const Command& c, Mark mark) {
     // being still pending.
     if (c.table < row_cells_.size())
       for (size_t i = row_cells_[c.table]; i < cells.size(); ++i)
-        if (cells[i].table == c.table && cells[i].mark.kind == Mark::Kind::Trailing && cells[i].line < line_)
+        if (cells[i].table == c.table && cells[i].mark.kind == Mark::Kind::Trailing && cells[i].line < line_ &&
+            !comment_lines_after(cells[i].offset))
           cells[i].mark = Mark::row();
     return;
   }

@@ -382,6 +382,12 @@ std::span<const Case> kept() {
        "valid "
        "command\n`endif\nendmodule\n",
        {60}},
+      {"a trailing comment continued on the lines below lines up, its lines with it",
+       "module m;\n  localparam a    = 20; // one\n  localparam bbbb = 8;  // two\n                        // three\n"
+       "  localparam c = 1;\nendmodule\n",
+       "module m;\n  localparam a    = 20; // one\n  localparam bbbb = 8;  // two\n                        // three\n"
+       "  localparam c    = 1;\nendmodule\n",
+       {120}},
       {"where its author broke it so that the comment fits, it stays broken",
        "module m;\nassign x = f(aaaaaaaaaaaaaaaaaaaaaa,\nb); // one\nassign yyyyyyyyyy = 1; // two\nendmodule\n",
        "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
