@@ -955,7 +955,7 @@ bool Aligner::padding_lines_up() {
   stops.clear();
   bool wide = false;
   uint32_t row = 0;
-  const auto apart = [&] { stops.push_back({NONE, NONE, ++row, false, 0, UINT32_MAX, 0}); };
+  const auto apart = [&] { stops.push_back({NONE, NONE, ++row, false, 0, UINT32_MAX, 0, false}); };
   const uint64_t table = rows_[0][0].table;
   auto s = std::upper_bound(t_.starts.begin(), t_.starts.end(), std::pair(table, rows_[0][0].line));
   for (size_t r = 0; r < rows_.size(); ++r) {
@@ -971,10 +971,9 @@ bool Aligner::padding_lines_up() {
       const uint64_t start = c.offset + (c.offset < t_.text.size() && t_.text[c.offset] == ' ');
       const char cls = start < t_.text.size() ? reading::stop_class(t_.text.substr(start, 1)) : char{0};
       const uint32_t column_of = static_cast<uint32_t>(c.mark.macro) << 16 | c.mark.column;
-      // The blanks before it: the one the printer wrote, if any, and the
-      // padding.
-      const uint64_t gap = (start != c.offset) + done(rows_[r])[static_cast<size_t>(&c - rows_[r].data())];
-      stops.push_back({p->column, p->indent, row, p->wide, cls, column_of, p->wide ? gap - 1 : 0});
+      // Past the printer's own spacing, its gap holds the padding.
+      const uint64_t pad = done(rows_[r])[static_cast<size_t>(&c - rows_[r].data())];
+      stops.push_back({p->column, p->indent, row, p->wide, cls, column_of, p->wide ? pad : 0, false});
       wide = wide || p->wide;
     }
     if (stops.size() == from) apart();

@@ -90,9 +90,11 @@ bool neighbours_lined_up(std::span<const Stop> above, std::span<const Stop> belo
     for (size_t k = j; k < below.size() && below[k].column <= a.column + NEAR; ++k) {
       const Stop& b = below[k];
       if (a.indent != b.indent || a.cls != b.cls || a.column_of != b.column_of || (!a.wide && !b.wide)) continue;
-      // One blank would have put the widened one where the other stands.
-      const bool stray = a.wide != b.wide && (a.wide ? a.column - a.spare == b.column : b.column - b.spare == a.column);
-      if (a.column == b.column || !stray) return true;
+      // Where the layout's own spacing would have put them, the gaps line
+      // nothing up: a double blank one column off, the same gap before two
+      // macro calls' parentheses.
+      const bool same = a.column - a.spare == b.column - b.spare;
+      if (a.column == b.column ? !(same && a.glued && b.glued) : !same || (a.wide && b.wide)) return true;
     }
   }
   return false;

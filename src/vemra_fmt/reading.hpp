@@ -71,9 +71,11 @@ struct Stop {
   bool wide = false;  // reached across a widened gap
   char cls = 0;
   uint32_t column_of = 0;  // where alignment reads it: its table column
-  // Of one reached across blanks alone, the display columns they add past
-  // one blank; 0 otherwise (a tab, or no widened gap).
+  // Of one reached across a widened gap, the display columns the gap adds
+  // past the spacing the layout gives it (one blank, or none before a
+  // token it glues on); 0 otherwise. It would stand at column - spare.
   uint64_t spare = 0;
+  bool glued = false;  // the parenthesis of a macro call, which the layout glues on its name
 };
 // Words (names, keywords, numbers, macro usages) line up with words, an
 // operator with an operator (`<=` under `==`), any other token with one
@@ -88,7 +90,9 @@ inline char stop_class(std::string_view text) {
 // Whether two rows one after the other line up a like token at one place,
 // or one column off (an author's near miss), one of them across a widened
 // gap: a gap widened to line up nothing with its neighbours is a stray one,
-// as is one a column off where one blank would have lined the two up.
+// as are gaps that leave the two where the layout's own spacing would have
+// put them: a double blank one column off, or the same gap before the
+// parentheses of two macro calls (`name (` in two rows).
 // `stops` holds the rows' stops, each row's together in column order, the
 // rows in order.
 inline constexpr uint64_t NEAR = 1;

@@ -411,9 +411,15 @@ bool may_hold_padding(std::string_view text, uint32_t from, uint32_t to) {
 
 // A token the layout glues to the one before it where the author did not
 // set it apart in a column: the colon of a case item, the first unpacked
-// dimension after a declared name. Any gap before it is one its author made.
+// dimension after a declared name, the parenthesis that opens a macro
+// call's arguments. Any gap before it is one its author made.
 bool glued_colon(const SyntaxToken& t) {
   if (t.kind() == K::COLON) return t.parent().kind() == K::CASE_ITEM;
+  if (t.kind() == K::L_PAREN) {
+    const SyntaxNode list = t.parent();
+    const std::optional<SyntaxNode> call = list.parent();
+    return list.kind() == K::MACRO_ARG_LIST && call && call->kind() == K::MACRO_CALL;
+  }
   if (t.kind() != K::L_BRACK || t.parent().kind() != K::DIMENSION) return false;
   const std::optional<SyntaxNode> declarator = t.parent().parent();
   return declarator && declarator->kind() == K::DECLARATOR && significant_child(*declarator, 1) == t.parent();
@@ -434,7 +440,10 @@ bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::strin
       }
   }
   std::optional<SyntaxToken> t = first;
-  if (!t || (!text.empty() && !may_hold_padding(text, t->range().start, node.range().end))) return false;
+  // The prefilter reads no gap before a macro call's parenthesis.
+  if (!t ||
+      (!text.empty() && node.kind() != K::MACRO_CALL && !may_hold_padding(text, t->range().start, node.range().end)))
+    return false;
   const std::optional<SyntaxToken> last = last_significant(node);
   if (!last) return false;
   bool after_code = false;
@@ -489,12 +498,14 @@ void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, std::s
       gap = {};
       if (t->text().find('\n') != std::string_view::npos) lead.reset();
     } else {
-      const bool wide = after_code && (widened(gap) || (!gap.empty() && glued_colon(*t)));
+      const bool glued = !gap.empty() && glued_colon(*t);
+      const bool wide = after_code && (widened(gap) || glued);
+      // Where the gap starts, measured first as measures go forward.
+      const uint64_t from = wide ? lines.at(t->range().start - static_cast<uint32_t>(gap.size())).display : 0;
       const auto at = lines.at(t->range().start);
       if (!lead) lead = reading::lead(text, at, t->range().start);
-      const bool blanks = gap.find('\t') == std::string_view::npos;
-      out.push_back(
-          {at.display, *lead, row, wide, reading::stop_class(t->text()), 0, wide && blanks ? gap.size() - 1 : 0});
+      out.push_back({at.display, *lead, row, wide, reading::stop_class(t->text()), 0,
+                     wide ? at.display - from - (glued ? 0 : 1) : 0, glued && k == K::L_PAREN});
       after_code = true;
       gap = {};
     }
@@ -902,7 +913,8 @@ bool Reader::bounds_lined_up() {
         // Like lines up with like: the start of an argument with the start
         // of one, a comma with a comma.
         const K kind = t->parent().kind() == K::MACRO_ARG ? K::MACRO_ARG : t->kind();
-        bounds_.push_back({at.display, at.indent, widened(gap_before(t)), kind});
+        const std::string_view gap = gap_before(t);
+        bounds_.push_back({at.display, at.indent, widened(gap) || (!gap.empty() && glued_colon(*t)), kind});
       }
       if (*t == *last) break;
     }
