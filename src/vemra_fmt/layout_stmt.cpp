@@ -217,9 +217,12 @@ Doc Writer::labeled_stmt(const SyntaxNode& node, bool row) {
   Doc tail;
   Doc colon = header_end(c[1], tail);
   const SyntaxNode statement = *c[2].as_node();
-  // In a run of labelled statements the author lined up, the statements
-  // line up.
-  Doc cell = context().lined ? Doc::cell_mark(0) : Doc();
+  // In a run of labelled statements whose author lined up their colons,
+  // the colon is a cell, as a case item's is; else, where the author lined
+  // them up, the statements line up.
+  const bool colon_cell = context().colons_lined;
+  if (colon_cell) colon = Doc::cat(Doc::cell_mark(0), std::move(colon));
+  Doc cell = context().lined && !colon_cell ? Doc::cell_mark(0) : Doc();
   // In a row, a labelled immediate assertion is a row's assertion.
   const bool assertion_row = row && statement.kind() == K::IMMEDIATE_ASSERTION;
   // An assertion that does not fit after its label starts the next line

@@ -213,7 +213,7 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
       Children c = significant_children(n);
       if (c.size() >= 3 && c.back().is_node() && c[c.size() - 2].kind() == K::COLON) {
         r.main = first_significant(*c.back().as_node());
-        if (n.kind() == K::CASE_ITEM) r.colon = c[c.size() - 2].as_token();
+        r.colon = c[c.size() - 2].as_token();
       }
       break;
     }
@@ -414,7 +414,7 @@ bool may_hold_padding(std::string_view text, uint32_t from, uint32_t to) {
 // dimension after a declared name, the parenthesis that opens a macro
 // call's arguments. Any gap before it is one its author made.
 bool glued_colon(const SyntaxToken& t) {
-  if (t.kind() == K::COLON) return t.parent().kind() == K::CASE_ITEM;
+  if (t.kind() == K::COLON) return t.parent().kind() == K::CASE_ITEM || t.parent().kind() == K::LABELED_STMT;
   if (t.kind() == K::L_PAREN) {
     const SyntaxNode list = t.parent();
     const std::optional<SyntaxNode> call = list.parent();

@@ -287,6 +287,12 @@ std::span<const Case> kept() {
        "module m (\n    input        [9:0] data_i\n  , input              rd_i\n\n  , output logic [7:0] data_o\n);\n"
        "endmodule\n",
        {120}},
+      {"labelled statements whose colons the author lined up keep them in a column",
+       "module m;\n  initial begin\n    fork\n      proc_a    : run_a();\n      proc_bb   : run_b();\n"
+       "      proc_long : run_c();\n    join\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    fork\n      proc_a   : run_a();\n      proc_bb  : run_b();\n"
+       "      proc_long: run_c();\n    join\n  end\nendmodule\n",
+       {120}},
       {"tables lined up apart on both sides of a comment line stay apart",
        "module m;\n  always_comb begin\n    req.aw_valid = aw_valid;\n    req.w_valid  = w_valid;\n"
        "    // readies\n    aw_ready = rsp.aw_ready;\n    w_ready  = rsp.w_ready;\n  end\nendmodule\n",
