@@ -264,6 +264,7 @@ class Aligner {
   std::vector<uint64_t> marked_;                      // its sub-table as marked
   std::vector<uint8_t> marked_row_;                   // it has a main mark of its own
   std::vector<uint8_t> below_comment_;                // it starts a sub-table below a comment line
+  bool any_below_comment_ = false;                    // some row does (most groups have none)
   std::vector<uint8_t> on_first_line_;                // and its main column on its first line
   std::vector<uint8_t> out_;                          // left out: it fits in no column from its main one on
   std::vector<uint64_t> shift_;                       // spaces given to its earlier cells
@@ -379,6 +380,7 @@ void Aligner::read_marks() {
   marked_.assign(n, 0);
   marked_row_.assign(n, 0);
   below_comment_.assign(n, 0);
+  any_below_comment_ = false;
   on_first_line_.assign(n, 0);
   bool apart = false;  // a row in another sub-table than the first, or in none
   for (size_t r = 0; r < n; ++r) {
@@ -389,6 +391,7 @@ void Aligner::read_marks() {
     main_[r] = Mark::cell(static_cast<uint16_t>(it->column));
     marked_[r] = it->sub;
     below_comment_[r] = it->below_comment;
+    any_below_comment_ = any_below_comment_ || it->below_comment;
     on_first_line_[r] = it->sub != 0;
     apart = apart || it->sub > 1;
   }
@@ -661,6 +664,7 @@ bool Aligner::merge() {
 }
 
 bool Aligner::apart(uint64_t a, uint64_t b) const {
+  if (!any_below_comment_) return false;
   size_t first_a = SIZE_MAX, last_a = 0, first_b = SIZE_MAX, last_b = 0;
   for (size_t r = 0; r < rows_.size(); ++r) {
     if (sub_[r] == a) {
