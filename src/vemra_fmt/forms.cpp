@@ -161,13 +161,39 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   // its lines then fit, however deep; else it starts the next line, from
   // where they may, as its author's lines did.
   const std::optional<reader::Link> top = n.kind() == K::BIN_EXPR ? reader::link_of(n) : std::nullopt;
-  if (!top || !reader::chain(n, *top, text, lines, false, false).leading) return deeper_if_long(n);
+  if (!top || !reader::chain(n, *top, text, lines, false, false).leading) return below_if_deep(n);
   Doc lead = comments.take(comments.before(n));
   Doc chain = Doc::cat(layout(n), comments.take(comments.after(n)));
   Doc below = Doc::indent(Doc::indent(Doc::cat(Doc::hard_line(), lead.copy(), chain.copy())));
   return Doc::prefer_at_any_depth(Doc::cat(Doc::group(Doc::indent(Doc::indent(Doc::line()))),
                                            Doc::indent(Doc::indent(std::move(lead))), std::move(chain)),
                                   std::move(below));
+}
+
+Doc Writer::below_if_deep(const SyntaxNode& n) {
+  // Only operators hang a value's later lines. A value its author broke, or
+  // that a comment leads, breaks after the operator only where what comes
+  // before its own first break does not fit there.
+  const K k = n.kind();
+  if (k != K::BIN_EXPR && k != K::TERNARY_EXPR && k != K::CAST_EXPR && k != K::UNARY_EXPR && k != K::PAREN_EXPR)
+    return deeper_if_long(n);
+  const std::optional<SyntaxToken> first = first_significant(n), last = last_significant(n);
+  if (!first || !last || comments.before(n) ||
+      text.substr(first->range().start, last->range().start - first->range().start).find('\n') !=
+          std::string_view::npos)
+    return deeper_if_long(n);
+  Doc value = Doc::cat(layout(n), comments.take(comments.after(n)));
+  Doc after = Doc::group(Doc::indent(Doc::indent(Doc::line())));
+  // One that holds a line break of its own (a struct's members) likewise.
+  if (!doc::flat_width(value)) return Doc::cat(std::move(after), std::move(value));
+  // Hung from far right, the value's later lines would read as a column of
+  // their own: from the next line they have the room. The value is a fill
+  // of one element, so that both alternatives share it.
+  std::vector<Doc> one;
+  one.push_back(std::move(value));
+  Doc shared = Doc::fill(std::move(one));
+  Doc below = Doc::cat(Doc::indent(Doc::indent(Doc::hard_line())), shared.copy());
+  return Doc::group(Doc::prefer(Doc::cat(std::move(after), std::move(shared)), std::move(below)));
 }
 
 Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {

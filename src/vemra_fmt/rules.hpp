@@ -255,6 +255,10 @@ class Writer {
   // line, else on the next line two levels deeper; a bracketed value (a
   // call, a pattern, a concatenation) stays and breaks inside its brackets.
   Doc after_operator(const SyntaxElement& value);
+  // A value after an operator as `deeper_if_long` places it, but on the
+  // next line where hung after the operator its later lines would pass half
+  // the width, or it would pass the width.
+  Doc below_if_deep(const SyntaxNode& node);
   // The node, with the comments before it, after one space when what comes
   // before its own first break fits on the line, else on the next line two
   // levels deeper.

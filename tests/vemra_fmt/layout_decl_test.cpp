@@ -152,6 +152,16 @@ std::span<const Case> declarations() {
        "module m;\n  assign y = alpha_value + beta_value + gamma_value;\nendmodule\n",
        "module m;\n  assign y = alpha_value +\n             beta_value +\n             gamma_value;\nendmodule\n",
        {40}},
+      {"a value that would hang past half the width starts the next line instead",
+       "module m;\n  assign result_value_name = alpha_value + beta_value;\n"
+       "  localparam int WIDTH_LP = (a > 1) ? alpha_value : beta;\nendmodule\n",
+       "module m;\n  assign result_value_name =\n      alpha_value + beta_value;\n"
+       "  localparam int WIDTH_LP =\n      (a > 1) ? alpha_value : beta;\nendmodule\n",
+       {40}},
+      {"a value its author broke after its operator keeps hanging there",
+       "module m;\n  assign result_value = alpha_value +\n                        beta_value;\nendmodule\n",
+       nullptr,
+       {40}},
       {"a call or pattern stays on the operator's line and breaks inside",
        "module m;\n  assign y = f(alpha_value, beta_value, gamma_value);\nendmodule\n",
        "module m;\n  assign y = f(alpha_value, beta_value,\n               gamma_value);\nendmodule\n",
