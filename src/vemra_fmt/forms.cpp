@@ -145,6 +145,17 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
   return Doc::cat(Doc::prefer_first_line(std::move(glued), std::move(below)), std::move(after));
 }
 
+Doc Writer::labelled_body(Doc labels, const SyntaxNode& statement, Doc tail) {
+  // A simple statement, a block, or one its author started on the labels'
+  // line follows the labels as after any keyword, even where they fill
+  // lines of their own.
+  const K k = statement.kind();
+  if (!tail.empty() || simple_statement(statement) || k == K::BLOCK || k == K::CONSTRAINT_BLOCK ||
+      !starts_line(statement))
+    return Doc::cat(std::move(labels), body(statement, std::move(tail)));
+  return body_after(std::move(labels), statement, std::move(tail), layout(statement));
+}
+
 Doc Writer::after_operator(const SyntaxElement& value) {
   // A bracketed value breaks inside its brackets and stays on the
   // operator's line; any other breaks after the operator when what comes
@@ -194,6 +205,22 @@ Doc Writer::below_if_deep(const SyntaxNode& n) {
   Doc shared = Doc::fill(std::move(one));
   Doc below = Doc::cat(Doc::indent(Doc::indent(Doc::hard_line())), shared.copy());
   return Doc::group(Doc::prefer(Doc::cat(std::move(after), std::move(shared)), std::move(below)));
+}
+
+Doc Writer::below_if_deep(Elements elements, size_t from) {
+  Doc clause = spaced(elements.subspan(from));
+  const SyntaxElement& before = elements[from - 1];
+  // After comments the clause stands where they leave it.
+  if (before.is_token() ? comments.after_token(*before.as_token()).has_value()
+                        : comments.after(*before.as_node()).has_value())
+    return Doc::cat(separation(before, elements[from]), std::move(clause));
+  // Hung from far right, the clause's later lines would read as a column of
+  // their own: from the next line they have the room.
+  std::vector<Doc> one;
+  one.push_back(std::move(clause));
+  Doc shared = Doc::fill(std::move(one));
+  Doc below = Doc::cat(Doc::indent(Doc::indent(Doc::hard_line())), shared.copy());
+  return Doc::group(Doc::prefer(Doc::cat(Doc::space(), std::move(shared)), std::move(below)));
 }
 
 Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {
@@ -365,7 +392,11 @@ Doc Writer::coverage_item(const SyntaxNode& node) {
   bool list = node.kind() == K::CROSS && items.size() >= 4 && is_token(items[0], K::CROSS_KW);
   for (size_t i = 1; list && i < items.size(); ++i)
     list = items[i].is_node() || token_of(items[i], K::COMMA, K::SEMICOLON);
-  Doc body = list ? Doc::cat(element(items[0]), Doc::space(), Doc::hang(filled(items.subspan(1)))) : spaced(items);
+  size_t iff = 0;
+  while (!list && iff < items.size() && !is_token(items[iff], K::IFF_KW)) ++iff;
+  Doc body = list ? Doc::cat(element(items[0]), Doc::space(), Doc::hang(filled(items.subspan(1))))
+             : iff == 0 || iff == items.size() ? spaced(items)
+                                               : Doc::cat(spaced(items.subspan(0, iff)), below_if_deep(items, iff));
   if (block) return Doc::cat(std::move(label), std::move(body), Doc::space(), element(c.back()));
   return Doc::cat(std::move(label), std::move(body));
 }

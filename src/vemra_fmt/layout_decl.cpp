@@ -286,7 +286,14 @@ Doc Writer::bins(const SyntaxNode& node) {
   Children c = significant_children(node);
   std::vector<Doc> out;
   out.reserve(c.size() * 3);
+  // From an `iff` on, the condition may take the next line.
+  size_t iff = 1;
+  while (iff < c.size() && !is_token(c[iff], K::IFF_KW)) ++iff;
   for (size_t i = 0; i < c.size(); ++i) {
+    if (i == iff) {
+      out.push_back(below_if_deep(c, i));
+      break;
+    }
     if (is_token(c[i], K::EQ)) out.push_back(Doc::cell_mark(0));
     // The brackets of bins a[] and bins low[4] glue to the name.
     const bool glued = i == 0 || token_of(c[i], K::L_BRACK, K::R_BRACK) || is_token(c[i - 1], K::L_BRACK);

@@ -147,9 +147,11 @@ Doc Writer::case_item(const SyntaxNode& node) {
                               colon_cell ? Doc::cell_mark(0) : Doc(), header_end(c[labels], tail))
              : labels == 1 ? header_end(c[0], tail)
                            : Doc::hang(filled(slice(c, 0, labels), header_end(c[labels - 1], tail)));
-  // In a run of items the author lined up, the statements line up.
-  return Doc::cat(std::move(head), context().lined && colon && !colon_cell ? Doc::cell_mark(0) : Doc(),
-                  body(*c.back().as_node(), std::move(tail)));
+  // In a run of items the author lined up, the statements line up. The
+  // labels are the statement's header: one that spans lines, which its
+  // author started below them, stays there, its `else` under its `if`.
+  return labelled_body(Doc::cat(std::move(head), context().lined && colon && !colon_cell ? Doc::cell_mark(0) : Doc()),
+                       *c.back().as_node(), std::move(tail));
 }
 
 Doc Writer::for_header(const SyntaxNode& node) {

@@ -255,10 +255,18 @@ class Writer {
   // line, else on the next line two levels deeper; a bracketed value (a
   // call, a pattern, a concatenation) stays and breaks inside its brackets.
   Doc after_operator(const SyntaxElement& value);
+  // The labels of a case item and its statement: `body`, but with the
+  // labels as the header, so that a statement that spans lines, which its
+  // author started below them, stays there, one level in.
+  Doc labelled_body(Doc labels, const SyntaxNode& statement, Doc tail);
   // A value after an operator as `deeper_if_long` places it, but on the
   // next line where hung after the operator its later lines would pass half
   // the width, or it would pass the width.
   Doc below_if_deep(const SyntaxNode& node);
+  // The elements from `from` on (an `iff` clause), spaced, after one space,
+  // or on the next line two levels deeper where they would hang their later
+  // lines past half the width or pass it.
+  Doc below_if_deep(Elements elements, size_t from);
   // The node, with the comments before it, after one space when what comes
   // before its own first break fits on the line, else on the next line two
   // levels deeper.

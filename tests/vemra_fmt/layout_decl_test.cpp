@@ -183,6 +183,12 @@ std::span<const Case> declarations() {
        "covergroup g;\n  cross_all: cross cp_alpha, cp_beta, cp_gamma, cp_delta;\nendgroup\n",
        "covergroup g;\n  cross_all: cross cp_alpha, cp_beta,\n                   cp_gamma, cp_delta;\nendgroup\n",
        {40}},
+      {"an iff condition that would hang past half the width starts the next line",
+       "covergroup g;\n  cp_long_label: coverpoint value_of_it iff (enable_a == 1) {\n"
+       "    bins zero_bin = {0} iff (enable_b == 0);\n  }\nendgroup\n",
+       "covergroup g;\n  cp_long_label: coverpoint value_of_it\n      iff (enable_a == 1) {\n"
+       "    bins zero_bin = {0}\n        iff (enable_b == 0);\n  }\nendgroup\n",
+       {40}},
       {"a name that does not fit after a long type goes to the next line",
        "module m;\n  typedef data_t [WAYS-1:0][WORDS-1:0] entry_t;\n  data_t [WAYS-1:0][WORDS-1:0] flush_data;\n"
        "endmodule\n",

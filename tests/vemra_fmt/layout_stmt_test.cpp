@@ -227,6 +227,12 @@ std::span<const Case> statements() {
        "              (index < size))\n        else $error(\"bad index %x of %x\", index, size);\nendmodule\n",
        {60}},
       // Width 40: where a construct joined onto one line breaks.
+      {"an if with else its author started below a case label stays below it",
+       "module m;\n  always_comb case (sel)\n    A_SEL:\n    if (en) x = 1;\n    else x = 0;\n"
+       "    B_SEL: if (en) x = 2;\n    else x = 3;\n  endcase\nendmodule\n",
+       "module m;\n  always_comb case (sel)\n    A_SEL:\n      if (en) x = 1;\n      else x = 0;\n"
+       "    B_SEL: if (en) x = 2;\n    else x = 3;\n  endcase\nendmodule\n",
+       {120}},
       {"the labels of a case item fill their lines under the first",
        "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY, STATE_DONE: n = 1;\n  endcase\n"
        "endmodule\n",
