@@ -34,13 +34,15 @@ Doc Writer::directive(Elements elements) {
 }
 
 Doc Writer::with_directive(std::optional<comments::Range> range, const SyntaxToken& directive, bool below) {
-  // Comment lines right above a directive, or right below the `endif` of a
-  // region, in its column as written (`// pragma translate_off` over its
-  // `ifndef`), go with it to column 0; the others of the range stay where
-  // the layout puts them.
+  // Comment lines right above a directive its author wrote at column 0, or
+  // right below such an `endif`, in that column as written (`// pragma
+  // translate_off` over its `ifndef`), stay at column 0 with it; the others
+  // of the range stay where the layout puts them, as do those over an
+  // indented directive: only the directive leaves their indentation.
   if (!range || range->empty() || !written::starts_line(directive)) return comments.take(range, true, below);
   const std::span<const comments::Comment> all = comments.all();
   const uint64_t column = lines.at(directive.range().start).chars;
+  if (column != 0) return comments.take(range, true, below);
   const auto with = [&](uint32_t k) { return all[k].before != 0 && all[k].column == column; };
   comments::Range near = *range, rest = *range;
   if (below) {

@@ -137,13 +137,19 @@ std::span<const Case> preprocessor() {
        "module m #(\n  parameter int A = 1\n`ifdef SIM\n  , parameter string B = \"\"\n`endif\n) ();\nendmodule\n",
        {120}},
       // A pragma comment pairs with the directive below or above it.
-      {"comment lines right above a directive or below an endif, in its column, go with it to column 0",
-       "module m;\n  assign a = b;\n\n  // pragma translate_off\n  `ifndef VERILATOR\n  initial x = 1;\n  `endif\n"
-       "  // pragma translate_on\n  // the next one\n\n  // not this one\n  assign c = d;\n  // nor this\n\n"
-       "  `ifdef A\n  `endif\nendmodule\n",
+      {"comment lines right above a directive or below an endif, both at column 0, stay there with it",
+       "module m;\n  assign a = b;\n\n// pragma translate_off\n`ifndef VERILATOR\n  initial x = 1;\n`endif\n"
+       "// pragma translate_on\n// the next one\n\n// not this one\n  assign c = d;\n  // nor this\n\n"
+       "`ifdef A\n`endif\nendmodule\n",
        "module m;\n  assign a = b;\n\n// pragma translate_off\n`ifndef VERILATOR\n  initial x = 1;\n`endif\n"
        "// pragma translate_on\n// the next one\n\n  // not this one\n  assign c = d;\n  // nor this\n\n"
        "`ifdef A\n`endif\nendmodule\n",
+       {120}},
+      {"comment lines above an indented directive keep the indentation the directive leaves",
+       "module m;\n  assign a = b;\n\n  // pragma translate_off\n  `ifndef VERILATOR\n  initial x = 1;\n  `endif\n"
+       "  // pragma translate_on\nendmodule\n",
+       "module m;\n  assign a = b;\n\n  // pragma translate_off\n`ifndef VERILATOR\n  initial x = 1;\n`endif\n"
+       "  // pragma translate_on\nendmodule\n",
        {120}},
       {"... but not where the region is kept as written",
        "module m;\n  // c\n  `ifdef (A && B)\n  int d;\n  `endif\n  // e\nendmodule\n",
