@@ -413,6 +413,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
                           Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))), Doc::soft_line(),
                           std::move(close)));
   // Both alternatives share the one list of entries.
+  const bool lone = items.size() == 1;
   Doc entries = Doc::fill(std::move(items));
   Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
   // Below the bracket, led by commas, the first entry stands where the
@@ -421,6 +422,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       Doc::cat(std::move(open),
                Doc::indent(Doc::cat(Doc::soft_line(), comma_led ? Doc::indentation(2) : Doc(), std::move(entries))),
                Doc::soft_line(), std::move(close));
+  // A lone entry that does not fit below the bracket either stays after
+  // it: broken, the line would pass the width all the same.
+  if (lone) indented = Doc::prefer(std::move(indented), hanging.copy());
   return group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
 }
 

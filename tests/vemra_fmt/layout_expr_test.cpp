@@ -23,6 +23,12 @@ std::span<const Case> expressions() {
        "         gamma_value;\n"
        "endfunction\n",
        {40}},
+      {"a lone argument too long for the line below the bracket too stays after it",
+       "module m;\n  initial begin\n    $display(\"a message that is far too long for any line\");\n    $display(\"a "
+       "message that fits below it\");\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    $display(\"a message that is far too long for any line\");\n    $display(\n    "
+       "  \"a message that fits below it\"\n    );\n  end\nendmodule\n",
+       {40}},
       {"the outer operator breaks first; the inner chain stays whole",
        "function f; return alpha_value + beta_value - gamma_value; endfunction\n",
        "function f;\n"
