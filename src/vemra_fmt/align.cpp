@@ -1083,6 +1083,17 @@ void Aligner::one_group(std::span<const Row> all) {
     tail_[r] = end_[r] - all[r].back().col;
     later_[r] = t_.later(all[r][0].line);
   }
+  // The rows of a chain broken one link per line hang from the first one's
+  // line: it starts where they do, after the code before the chain.
+  for (size_t r = 0; r + 1 < all.size(); ++r) {
+    if (later_[r].empty()) continue;
+    const size_t next = t_.line_at(all[r + 1][0].offset);
+    for (const Continuation& c : later_[r])
+      if (c.start == next) {
+        lead_[r] = indent_[r + 1];
+        break;
+      }
+  }
   hangs_.clear();
   for (size_t r = 0; r < all.size(); ++r)
     for (const Continuation& c : later_[r]) hangs_.push_back({c.start, r, &c});

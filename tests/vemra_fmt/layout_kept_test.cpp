@@ -91,6 +91,11 @@ std::span<const Case> kept() {
        " :\n"
        "                                   fetch_addr_q;\nendmodule\n",
        nullptr},
+      {"... in a declaration's value too, its first row starting after the name",
+       "module m;\n  localparam int Bits = (EnableParity) ? 9          :\n"
+       "                        (EnableECC)    ? TotalWidth :\n"
+       "                                         DataBitsPerMask;\nendmodule\n",
+       nullptr},
       {"a broken chain of conditionals keeps its question marks lined up where its author did",
        "module m;\nassign d = sel_one ? one :\n           sel_2   ? two :\n           three;\n"
        "assign e = s ? one :\n           sel_2 ? two : three;\nendmodule\n",
