@@ -63,7 +63,8 @@ SyntaxToken written_start(const SyntaxToken& t) {
 // `leading`, each operator starts the line of the operand after it instead,
 // and `broken` makes every operator start its line.
 void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs,
-              bool broken = false, bool lined = false, bool leading = false) {
+              bool broken = false, bool lined = false, bool leading = false,
+              std::vector<std::pair<size_t, bool>>* breaks = nullptr) {
   // The left spine, walked with a stack: a + b + c is (a + b) + c.
   std::vector<std::pair<SyntaxNode, Link>> spine{{node, top}};
   while (std::optional<Link> l = continues(spine.back().second.left, op)) {
@@ -91,6 +92,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       if (lined) docs.push_back(Doc::cell_mark(0));
       docs.push_back(Doc::space());
       docs.push_back(w.token(l.op));
+      if (breaks) breaks->emplace_back(docs.size(), written::ends_line(l.op));
       docs.push_back(broken ? Doc::hard_line() : Doc::line());
       if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
     }
@@ -98,7 +100,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       // Right-nested chains of one operator (a ** b ** c) nest no deeper
       // than the parser allows.
       add(docs, w.comments.take(w.comments.before(l.right)));
-      chain_of(w, l.right, *right, op, docs, broken, lined, leading);
+      chain_of(w, l.right, *right, op, docs, broken, lined, leading, breaks);
       add(docs, w.comments.take(w.comments.after(l.right)));
     } else {
       docs.push_back(w.node(l.right));
@@ -145,8 +147,41 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   const bool broken = read.broken, lined = read.lined, leading = read.leading;
   std::vector<Doc> docs;
   docs.reserve(8);
-  chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading);
+  std::vector<std::pair<size_t, bool>> breaks;
+  bool plain = !flat && !broken && !lined && !leading && !cell;
+  if (plain) {
+    // Only a chain written over several lines has breaks of its author's.
+    const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
+    plain = first && last &&
+            text.substr(first->range().start, last->range().start - first->range().start).find('\n') !=
+                std::string_view::npos;
+  }
+  chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading, plain ? &breaks : nullptr);
   if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
+  // A chain its author broke after some of its operators, too long for one
+  // line, breaks there where every line then fits: elsewhere, after every
+  // operator.
+  // Broken after every operator, that is what the rules do anyway.
+  const auto author = [](const std::pair<size_t, bool>& b) { return b.second; };
+  if (plain && std::any_of(breaks.begin(), breaks.end(), author) &&
+      !std::all_of(breaks.begin(), breaks.end(), author)) {
+    // Both alternatives share the operands: a fill of one element is
+    // copied without them.
+    std::vector<Doc> written;
+    written.reserve(docs.size());
+    for (Doc& d : docs) {
+      if (d.kind() != Doc::Kind::Line && d.kind() != Doc::Kind::Space && d.kind() != Doc::Kind::Text) {
+        std::vector<Doc> one;
+        one.push_back(std::move(d));
+        d = Doc::fill(std::move(one));
+      }
+      written.push_back(d.copy());
+    }
+    for (const auto& [at, broke] : breaks)
+      if (!broke) written[at] = Doc::space();
+    return Doc::group(
+        Doc::prefer(Doc::hang(Doc::join(std::move(written))), Doc::group(Doc::hang(Doc::join(std::move(docs))))));
+  }
   // Two operands: the space before the operator is the first Space.
   if (cell && !leading && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))
     for (Doc& d : docs)

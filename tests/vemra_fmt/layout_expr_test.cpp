@@ -23,6 +23,14 @@ std::span<const Case> expressions() {
        "         gamma_value;\n"
        "endfunction\n",
        {40}},
+      {"too long, broken by its author: the author's breaks where every line then fits",
+       "function f;\n  return alpha + beta + gamma +\n         delta + epsilon;\n"
+       "  return alpha_value + beta_value + gamma +\n         delta;\n"
+       "  return alpha +\n         beta;\nendfunction\n",
+       "function f;\n  return alpha + beta + gamma +\n         delta + epsilon;\n"
+       "  return alpha_value +\n         beta_value +\n         gamma +\n         delta;\n"
+       "  return alpha + beta;\nendfunction\n",
+       {40}},
       {"a lone argument too long for the line below the bracket too stays after it",
        "module m;\n  initial begin\n    $display(\"a message that is far too long for any line\");\n    $display(\"a "
        "message that fits below it\");\n  end\nendmodule\n",
