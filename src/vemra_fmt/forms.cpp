@@ -160,14 +160,15 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   // A bracketed value breaks inside its brackets and stays on the
   // operator's line; any other breaks after the operator when what comes
   // before its own first break does not fit there.
-  if (!value.is_node() || bracketed_value(value)) return Doc::cat(Doc::space(), element(value));
+  if (!value.is_node()) return Doc::cat(Doc::space(), element(value));
   const SyntaxNode n = *value.as_node();
-  // A value its author started on a line of its own stays there when the
-  // whole does not fit on one line, its trailing comments included: it
-  // breaks where its author broke it.
+  // A value its author started on a line of its own, bracketed or not,
+  // stays there when the whole does not fit on one line, its trailing
+  // comments included: it breaks where its author broke it.
   const std::optional<SyntaxToken> first = first_significant(n);
   if (first && written::starts_line(*first) && !comments.before(n))
     return Doc::group_with_comments(Doc::cat(Doc::indent(Doc::indent(Doc::line())), layout(n)));
+  if (bracketed_value(value)) return Doc::cat(Doc::space(), element(value));
   // A chain written operator first hangs after the operator only where all
   // its lines then fit, however deep; else it starts the next line, from
   // where they may, as its author's lines did.

@@ -22,9 +22,8 @@ std::span<const Case> instances() {
        "  , input  [7:0] data_i\n  , output       ready_o\n  );\n  wire [3:0] v =\n    {a\n\n     ,b // Reserved\n"
        "     ,c\n     ,d\n     };\nendmodule\n",
        "module m (\n    input clk_i\n  , input reset_i\n\n  // Data input\n  , input        v_i\n"
-       "  , input  [7:0] data_i\n  , output       ready_o\n);\n  wire [3:0] v = {a\n\n                  , b // "
-       "Reserved\n"
-       "                  , c\n                  , d};\nendmodule\n"},
+       "  , input  [7:0] data_i\n  , output       ready_o\n);\n  wire [3:0] v =\n      {a\n\n       , b // Reserved\n"
+       "       , c\n       , d};\nendmodule\n"},
       // Each group of a comma-first list is read on its own across the
       // empty line and comment before its comma: a group its author did
       // not line up stays so, whatever the group before.
