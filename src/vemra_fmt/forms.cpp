@@ -146,6 +146,17 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
 }
 
 Doc Writer::labelled_body(Doc labels, const SyntaxNode& statement, Doc tail) {
+  // An assignment of a pattern or a concatenation that does not fit on the
+  // labels' line goes below them whole, as a simple statement does, rather
+  // than break inside its braces: a table of such items keeps a row a line.
+  // One that breaks anyway (a list kept one entry per line) stays.
+  if (tail.empty() && statement.kind() == K::EXPR_STMT && !simple_statement(statement) && !comments.before(statement)) {
+    Doc laid_out = layout(statement);
+    if (!doc::flat_width(laid_out)) return Doc::cat(std::move(labels), body(statement, Doc(), std::move(laid_out)));
+    Doc line = Doc::cat(std::move(labels), Doc::indent(Doc::cat(Doc::line(), std::move(laid_out))));
+    return Doc::cat(starts_line(statement) ? Doc::group_with_comments(std::move(line)) : Doc::group(std::move(line)),
+                    comments.take(comments.after(statement), true, true));
+  }
   // A simple statement, a block, or one its author started on the labels'
   // line follows the labels as after any keyword, even where they fill
   // lines of their own.

@@ -233,6 +233,12 @@ std::span<const Case> statements() {
        "module m;\n  always_comb case (sel)\n    A_SEL:\n      if (en) x = 1;\n      else x = 0;\n"
        "    B_SEL: if (en) x = 2;\n    else x = 3;\n  endcase\nendmodule\n",
        {120}},
+      {"a concatenation too long for its case label's line goes below it whole",
+       "module m;\n  always_comb case (sel)\n    SELECT_A: value = {alpha_bits, beta_bits};\n"
+       "    SELECT_B: value = {gamma};\n  endcase\nendmodule\n",
+       "module m;\n  always_comb case (sel)\n    SELECT_A:\n      value = {alpha_bits, beta_bits};\n"
+       "    SELECT_B: value = {gamma};\n  endcase\nendmodule\n",
+       {40}},
       {"the labels of a case item fill their lines under the first",
        "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT, STATE_BUSY, STATE_DONE: n = 1;\n  endcase\n"
        "endmodule\n",
