@@ -94,11 +94,19 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
     const std::string_view line =
         printed.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from);
     if (out_widths[out_line] <= width) {
-      // A line within the width: only followed through the text.
-      for (char c : line) {
-        if (blank(c)) continue;
-        if (!match(c)) return {};
-        ++i;
+      // A line within the width: only followed through the text. Most are
+      // found there whole, past the blanks before them.
+      size_t b = 0, e = line.size();
+      while (b < e && blank(line[b])) ++b;
+      while (e > b && blank(line[e - 1])) --e;
+      if (b < e && match(line[b]) && text.substr(i, e - b) == line.substr(b, e - b)) {
+        i += e - b;
+      } else {
+        for (char c : line) {
+          if (blank(c)) continue;
+          if (!match(c)) return {};
+          ++i;
+        }
       }
     } else {
       uint32_t first = NONE;
