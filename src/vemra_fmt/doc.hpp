@@ -388,6 +388,13 @@ class Doc {
   }
   // Alternating contents and separators, starting with a content.
   static Doc fill(std::vector<Doc> elements);
+  // `d` as a fill of one element: it prints as `d`, and its copies share
+  // `d`, so that the alternatives of a Prefer may both hold it cheaply.
+  static Doc shared(Doc d) {
+    std::vector<Doc> one;
+    one.push_back(std::move(d));
+    return fill(std::move(one));
+  }
   // A table that lines up as its reading says.
   static Doc table(Doc d, TableReading reading);
   static Doc strict_table(Doc d) { return table(std::move(d), TableReading{.strict = true}); }

@@ -201,22 +201,20 @@ Doc Writer::below_if_deep(const SyntaxNode& n) {
   if (k != K::BIN_EXPR && k != K::TERNARY_EXPR && k != K::CAST_EXPR && k != K::UNARY_EXPR && k != K::PAREN_EXPR)
     return deeper_if_long(n);
   const std::optional<SyntaxToken> first = first_significant(n), last = last_significant(n);
-  if (!first || !last || comments.before(n) ||
-      text.substr(first->range().start, last->range().start - first->range().start).find('\n') !=
-          std::string_view::npos)
-    return deeper_if_long(n);
+  if (!first || !last || comments.before(n) || written::across_lines(*first, *last, text)) return deeper_if_long(n);
   Doc value = Doc::cat(layout(n), comments.take(comments.after(n)));
   Doc after = Doc::group(Doc::indent(Doc::indent(Doc::line())));
   // One that holds a line break of its own (a struct's members) likewise.
   if (!doc::flat_width(value)) return Doc::cat(std::move(after), std::move(value));
-  // Hung from far right, the value's later lines would read as a column of
-  // their own: from the next line they have the room. The value is a fill
-  // of one element, so that both alternatives share it.
-  std::vector<Doc> one;
-  one.push_back(std::move(value));
-  Doc shared = Doc::fill(std::move(one));
+  return here_or_below(std::move(after), std::move(value));
+}
+
+Doc Writer::here_or_below(Doc separator, Doc d) {
+  // Hung from far right, the later lines would read as a column of their
+  // own: from the next line they have the room.
+  Doc shared = Doc::shared(std::move(d));
   Doc below = Doc::cat(Doc::indent(Doc::indent(Doc::hard_line())), shared.copy());
-  return Doc::group(Doc::prefer(Doc::cat(std::move(after), std::move(shared)), std::move(below)));
+  return Doc::group(Doc::prefer(Doc::cat(std::move(separator), std::move(shared)), std::move(below)));
 }
 
 Doc Writer::below_if_deep(Elements elements, size_t from) {
@@ -226,13 +224,7 @@ Doc Writer::below_if_deep(Elements elements, size_t from) {
   if (before.is_token() ? comments.after_token(*before.as_token()).has_value()
                         : comments.after(*before.as_node()).has_value())
     return Doc::cat(separation(before, elements[from]), std::move(clause));
-  // Hung from far right, the clause's later lines would read as a column of
-  // their own: from the next line they have the room.
-  std::vector<Doc> one;
-  one.push_back(std::move(clause));
-  Doc shared = Doc::fill(std::move(one));
-  Doc below = Doc::cat(Doc::indent(Doc::indent(Doc::hard_line())), shared.copy());
-  return Doc::group(Doc::prefer(Doc::cat(Doc::space(), std::move(shared)), std::move(below)));
+  return here_or_below(Doc::space(), std::move(clause));
 }
 
 Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {

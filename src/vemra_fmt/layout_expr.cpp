@@ -152,29 +152,22 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   if (plain) {
     // Only a chain written over several lines has breaks of its author's.
     const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
-    plain = first && last &&
-            text.substr(first->range().start, last->range().start - first->range().start).find('\n') !=
-                std::string_view::npos;
+    plain = first && last && written::across_lines(*first, *last, text);
   }
   chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading, plain ? &breaks : nullptr);
   if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
   // A chain its author broke after some of its operators, too long for one
   // line, breaks there where every line then fits: elsewhere, after every
-  // operator.
-  // Broken after every operator, that is what the rules do anyway.
+  // operator. Broken after every one, it prints so anyway.
   const auto author = [](const std::pair<size_t, bool>& b) { return b.second; };
   if (plain && std::any_of(breaks.begin(), breaks.end(), author) &&
       !std::all_of(breaks.begin(), breaks.end(), author)) {
-    // Both alternatives share the operands: a fill of one element is
-    // copied without them.
+    // Both alternatives share the operands.
     std::vector<Doc> written;
     written.reserve(docs.size());
     for (Doc& d : docs) {
-      if (d.kind() != Doc::Kind::Line && d.kind() != Doc::Kind::Space && d.kind() != Doc::Kind::Text) {
-        std::vector<Doc> one;
-        one.push_back(std::move(d));
-        d = Doc::fill(std::move(one));
-      }
+      if (d.kind() != Doc::Kind::Line && d.kind() != Doc::Kind::Space && d.kind() != Doc::Kind::Text)
+        d = Doc::shared(std::move(d));
       written.push_back(d.copy());
     }
     for (const auto& [at, broke] : breaks)

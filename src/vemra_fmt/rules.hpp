@@ -267,6 +267,10 @@ class Writer {
   // or on the next line two levels deeper where they would hang their later
   // lines past half the width or pass it.
   Doc below_if_deep(Elements elements, size_t from);
+  // `separator` and `d`, or `d` on the next line two levels deeper where
+  // printed after the separator its lines would hang past half the width or
+  // pass the width.
+  Doc here_or_below(Doc separator, Doc d);
   // The node, with the comments before it, after one space when what comes
   // before its own first break fits on the line, else on the next line two
   // levels deeper.

@@ -60,6 +60,13 @@ inline bool ends_line(const SyntaxToken& t) {
   return !n;
 }
 
+// Whether the author wrote the tokens from `first` to `last` (of one
+// construct, in `text`) over more than one line.
+inline bool across_lines(const SyntaxToken& first, const SyntaxToken& last, std::string_view text) {
+  const uint32_t from = first.range().start, to = last.range().start;
+  return from < to && text.substr(from, to - from).find('\n') != std::string_view::npos;
+}
+
 // Whether a comment that ends its line stands between the token and the
 // significant token before it: a line comment, or a comment with a line
 // break after it. Such a token cannot move up to the line before.
