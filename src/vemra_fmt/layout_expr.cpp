@@ -301,6 +301,8 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // `broken`: the entry before breaks; `forced`: so did every one before it.
   bool broken = false, forced = true;
   bool after_left_out = false;  // the entry before is an argument left out
+  bool any_spans = false;       // some entry breaks as printed
+  uint32_t last_at = 0;         // where the last entry starts as written
   // A comma after a comment line reads as a list written comma first once
   // its entries stand one per line: such a list breaks only where it must.
   const bool comma_led = !flat && runs::comma_first(elements);
@@ -325,6 +327,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       if (std::optional<SyntaxToken> f = first_significant(n)) {
         offset = written_start(*f).range().start;
         at = lines.at(offset);
+        last_at = offset;
       }
     if (!first) {
       first = at;
@@ -333,6 +336,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     const uint64_t kept_before = kept_lists;
     Doc body = layout(n);
     const bool spans = !flat && !doc::flat_width(body);
+    any_spans = any_spans || spans;
     // An entry that holds a list kept one entry per line starts a line too:
     // filled, where it broke for want of room, it was not glued after the
     // entry before it either, and a second pass must agree. An argument left
@@ -440,6 +444,43 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     return group(Doc::cat(std::move(prefix), std::move(open),
                           Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))), Doc::soft_line(),
                           std::move(close)));
+  // A list its author broke between entries, some lines holding several,
+  // breaks where the author broke it when every line then fits: a grid
+  // laid out by hand stays one.
+  Doc grid;
+  if (!comma_led && !any_spans && items.size() >= 5 && elements.front().is_node() &&
+      text.substr(first_at, last_at - first_at).find('\n') != std::string_view::npos) {
+    // By entry, whether it starts a line as written.
+    std::vector<uint8_t> starts;
+    starts.reserve(items.size() / 2 + 1);
+    for (const SyntaxElement& e : elements)
+      if (std::optional<SyntaxNode> n = e.as_node()) {
+        const std::optional<SyntaxToken> f = first_significant(*n);
+        starts.push_back(f && written::starts_line(written_start(*f), text));
+      }
+    const size_t breaks = static_cast<size_t>(std::count(starts.begin() + 1, starts.end(), 1));
+    if (!starts[0] && starts.size() * 2 == items.size() + 1 && breaks > 0 && breaks + 1 < starts.size()) {
+      // Each line as written is a group that prints flat or not at all: an
+      // entry broken inside would let the next start where its last line
+      // ends. Measured from before the list, the grid's first line ends at
+      // its first entry's possible break, as a fill's does: the line before
+      // it breaks alike whichever alternative prints.
+      std::vector<Doc> rows, row;
+      for (size_t i = 0; i < items.size(); i += 2) {
+        if (i > 0 && starts[i / 2]) {
+          rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+          rows.push_back(Doc::line());
+          row.clear();
+        } else if (i > 0) {
+          row.push_back(items[i - 1].copy());
+        }
+        items[i] = Doc::shared(std::move(items[i]));
+        row.push_back(items[i].copy());
+      }
+      rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+      grid = Doc::cat(open.copy(), Doc::hang(Doc::join(std::move(rows))), close.copy());
+    }
+  }
   // Both alternatives share the one list of entries.
   const bool lone = items.size() == 1;
   Doc entries = Doc::fill(std::move(items));
@@ -453,7 +494,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // A lone entry that does not fit below the bracket either stays after
   // it: broken, the line would pass the width all the same.
   if (lone) indented = Doc::prefer(std::move(indented), hanging.copy());
-  return group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), std::move(indented))));
+  Doc filled = Doc::prefer(std::move(hanging), std::move(indented));
+  if (!grid.empty()) filled = Doc::prefer(std::move(grid), std::move(filled));
+  return group(Doc::cat(std::move(prefix), std::move(filled)));
 }
 
 Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool fill, std::optional<uint16_t> cells) {

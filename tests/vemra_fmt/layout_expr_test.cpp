@@ -122,6 +122,35 @@ std::span<const Case> expressions() {
        "function f;\n  return a_long_function_name(\n    first, second, third\n  );\nendfunction\n",
        {30}},
       {"no arguments", "function f; return foo( ); endfunction\n", "function f;\n  return foo();\nendfunction\n"},
+      // A list too long for one line breaks where its author broke it, where
+      // every line then fits; else it fills; joined where it fits.
+      {"a grid of entries keeps its rows",
+       "module m;\nlocalparam logic [15:0][3:0] S = {4'h2, 4'h1, 4'h7, 4'h4,\n  4'h8, 4'hF, 4'hE, 4'h3,\n"
+       "  4'hD, 4'hA, 4'h0, 4'h9};\nendmodule\n",
+       "module m;\n  localparam logic [15:0][3:0] S = {4'h2, 4'h1, 4'h7, 4'h4,\n"
+       "                                    4'h8, 4'hF, 4'hE, 4'h3,\n"
+       "                                    4'hD, 4'hA, 4'h0, 4'h9};\nendmodule\n",
+       {80}},
+      {"a format string with its arguments on the line below keeps them there",
+       "function f;\n  $display(\"a long format string: %d %d %d\",\n           alpha, beta, gamma);\nendfunction\n",
+       "function f;\n  $display(\"a long format string: %d %d %d\",\n           alpha, beta, gamma);\n"
+       "endfunction\n",
+       {50}},
+      {"a grid that fits on one line is joined", "function f;\n  return {a, b,\n          c, d};\nendfunction\n",
+       "function f;\n  return {a, b, c, d};\nendfunction\n"},
+      {"a grid whose rows pass the width is filled",
+       "function f;\n  return {alpha, beta, gamma, delta,\n          epsilon};\nendfunction\n",
+       "function f;\n  return {alpha, beta, gamma,\n          delta, epsilon};\nendfunction\n",
+       {30}},
+      {"a grid whose entry would break inside is filled",
+       "function f;\n  return {alpha, (beta | gamma | delta),\n          e, f};\nendfunction\n",
+       "function f;\n  return {alpha,\n          (beta |\n           gamma |\n           delta),\n          e, "
+       "f};\nendfunction\n",
+       {30}},
+      {"an argument left out at the end of a grid stays after its comma",
+       "function f;\n  $error(\"a long message here: %x %x\",\n         alpha, beta,);\nendfunction\n",
+       "function f;\n  $error(\"a long message here: %x %x\",\n         alpha, beta,);\nendfunction\n",
+       {40}},
       {"named arguments of a call get no padding", "function f; return foo(.a(1), .bbb(2)); endfunction\n",
        "function f;\n  return foo(.a(1), .bbb(2));\nendfunction\n"},
       {"a concatenation fills like a call",
