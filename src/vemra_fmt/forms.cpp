@@ -235,7 +235,33 @@ Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {
                   value_cell ? declarator(n, true) : layout(n), comments.take(comments.after(n)));
 }
 
+Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts) {
+  // Each line as written is a group that prints flat or not at all: an
+  // entry broken inside would let the next start where its last line ends.
+  // Measured from before the list, the first line ends at its first entry's
+  // possible break, as a fill's does: the line before it breaks alike
+  // whichever form prints.
+  std::vector<Doc> rows, row;
+  for (size_t i = 0; i < items.size(); i += 2) {
+    if (i > 0 && starts[i / 2]) {
+      rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+      rows.push_back(Doc::line());
+      row.clear();
+    } else if (i > 0) {
+      row.push_back(items[i - 1].copy());
+    }
+    items[i] = Doc::shared(std::move(items[i]));
+    row.push_back(items[i].copy());
+  }
+  rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+  return Doc::join(std::move(rows));
+}
+
 Doc Writer::filled(Elements elements, std::optional<Doc> last, bool second_cell) {
+  return Doc::fill(fill_items(elements, std::move(last), second_cell));
+}
+
+std::vector<Doc> Writer::fill_items(Elements elements, std::optional<Doc> last, bool second_cell) {
   std::vector<Doc> items;
   items.reserve(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
@@ -251,14 +277,28 @@ Doc Writer::filled(Elements elements, std::optional<Doc> last, bool second_cell)
       items.push_back(std::move(d));
     }
   }
-  return Doc::fill(std::move(items));
+  return items;
 }
 
 Doc Writer::hanging_names(Elements elements, bool second_cell) {
+  std::vector<Doc> items = fill_items(elements, std::nullopt, second_cell);
+  // Names written in rows of several, too many for one line, keep their
+  // rows where each fits.
+  Doc rows;
+  const SyntaxElement& end = elements.back();
+  const std::optional<SyntaxToken> first = elements.front().is_node() ? first_significant(*elements.front().as_node())
+                                                                      : std::nullopt,
+                                   last = end.is_token() ? end.as_token() : last_significant(*end.as_node());
+  if (items.size() >= 5 && first && last && written::across_lines(*first, *last, text)) {
+    const std::vector<uint8_t> starts = reader::rows(elements, text);
+    if (starts.size() * 2 == items.size() + 1) rows = Doc::group(Doc::hang(written_rows(items, starts)));
+  }
   // Both forms share the one list of names.
-  Doc names = filled(elements, std::nullopt, second_cell);
+  Doc names = Doc::fill(std::move(items));
   Doc below = Doc::indent(Doc::indent(Doc::cat(Doc::hard_line(), names.copy())));
-  return Doc::prefer(Doc::hang(std::move(names)), std::move(below));
+  Doc fitted = Doc::prefer(Doc::hang(std::move(names)), std::move(below));
+  if (rows.empty()) return fitted;
+  return Doc::prefer(std::move(rows), std::move(fitted));
 }
 
 Doc Writer::header_end(const SyntaxElement& e, Doc& tail) {

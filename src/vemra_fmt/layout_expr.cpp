@@ -45,18 +45,6 @@ Doc argument_cell(size_t k, uint16_t macro) {
   return Doc::cell_mark(doc::Mark::cell(static_cast<uint16_t>(column::ARGUMENTS + k), macro));
 }
 
-// Where the entry whose first token is `t` starts as written: at the first
-// of the comments before it on its line, if any.
-SyntaxToken written_start(const SyntaxToken& t) {
-  SyntaxToken start = t;
-  for (std::optional<SyntaxToken> p = t.prev_token(); p && vemra_syntax::kind::is_trivia(p->kind());
-       p = p->prev_token()) {
-    if (written::holds_break(*p)) break;
-    if (p->kind() == K::LINE_COMMENT || p->kind() == K::BLOCK_COMMENT) start = *p;
-  }
-  return start;
-}
-
 // The chain of `op` whose top node is `node`, of link `top`. Each node's
 // children are read once. With `broken`, every operator ends its line;
 // with `lined` too, a cell before it lines it up with the others. With
@@ -325,7 +313,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     uint32_t offset = 0;
     if (!flat)
       if (std::optional<SyntaxToken> f = first_significant(n)) {
-        offset = written_start(*f).range().start;
+        offset = written::entry_start(*f).range().start;
         at = lines.at(offset);
         last_at = offset;
       }
@@ -450,36 +438,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   Doc grid;
   if (!comma_led && !any_spans && items.size() >= 5 && elements.front().is_node() &&
       text.substr(first_at, last_at - first_at).find('\n') != std::string_view::npos) {
-    // By entry, whether it starts a line as written.
-    std::vector<uint8_t> starts;
-    starts.reserve(items.size() / 2 + 1);
-    for (const SyntaxElement& e : elements)
-      if (std::optional<SyntaxNode> n = e.as_node()) {
-        const std::optional<SyntaxToken> f = first_significant(*n);
-        starts.push_back(f && written::starts_line(written_start(*f), text));
-      }
-    const size_t breaks = static_cast<size_t>(std::count(starts.begin() + 1, starts.end(), 1));
-    if (!starts[0] && starts.size() * 2 == items.size() + 1 && breaks > 0 && breaks + 1 < starts.size()) {
-      // Each line as written is a group that prints flat or not at all: an
-      // entry broken inside would let the next start where its last line
-      // ends. Measured from before the list, the grid's first line ends at
-      // its first entry's possible break, as a fill's does: the line before
-      // it breaks alike whichever alternative prints.
-      std::vector<Doc> rows, row;
-      for (size_t i = 0; i < items.size(); i += 2) {
-        if (i > 0 && starts[i / 2]) {
-          rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
-          rows.push_back(Doc::line());
-          row.clear();
-        } else if (i > 0) {
-          row.push_back(items[i - 1].copy());
-        }
-        items[i] = Doc::shared(std::move(items[i]));
-        row.push_back(items[i].copy());
-      }
-      rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
-      grid = Doc::cat(open.copy(), Doc::hang(Doc::join(std::move(rows))), close.copy());
-    }
+    const std::vector<uint8_t> starts = reader::rows(elements, text);
+    if (starts.size() * 2 == items.size() + 1)
+      grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts)), close.copy());
   }
   // Both alternatives share the one list of entries.
   const bool lone = items.size() == 1;

@@ -268,6 +268,19 @@ Entries entries(Elements elements, std::string_view text, bool flat, bool first_
   return out;
 }
 
+std::vector<uint8_t> rows(Elements elements, std::string_view text) {
+  std::vector<uint8_t> starts;
+  for (const SyntaxElement& e : elements)
+    if (std::optional<SyntaxNode> n = e.as_node()) {
+      const std::optional<SyntaxToken> f = first_significant(*n);
+      starts.push_back(f && written::starts_line(written::entry_start(*f), text));
+    }
+  if (starts.empty() || starts[0]) return {};
+  const auto breaks = std::count(std::next(starts.begin()), starts.end(), 1);
+  if (breaks == 0 || static_cast<size_t>(breaks) + 1 == starts.size()) starts.clear();
+  return starts;
+}
+
 Events events(Elements between) {
   bool leading = true, trailing = true, any = false;
   for (const SyntaxElement& e : between)

@@ -86,6 +86,13 @@ struct Entries {
 };
 Entries entries(rules::Elements elements, std::string_view text, bool flat, bool first_after_open);
 
+// How the author broke a list of entries into rows (`elements`: entries
+// and the commas between them): by entry, whether it starts a line as
+// written. Empty unless it reads as rows of several entries: the first
+// entry on the line before the list's, a later one starting a line, and a
+// line that holds two entries or more.
+std::vector<uint8_t> rows(rules::Elements elements, std::string_view text);
+
 // How the author wrote an event list (the elements between its
 // parentheses): one event per line with each `or` or comma leading the next
 // line (`leading`) or ending its own (`trailing`).

@@ -281,6 +281,8 @@ class Writer {
   // element when it is given.
   // With `second_cell`, the second entry is a cell of column::SECOND_NAME.
   Doc filled(Elements elements, std::optional<Doc> last = std::nullopt, bool second_cell = false);
+  // The entries of `filled` and the Lines between them.
+  std::vector<Doc> fill_items(Elements elements, std::optional<Doc> last = std::nullopt, bool second_cell = false);
   // A list of names after a type: filled and hanging under the first name,
   // or, when that does not fit, filled on the next lines two levels deeper.
   Doc hanging_names(Elements elements, bool second_cell = false);
@@ -567,6 +569,11 @@ bool laid_out_region(const SyntaxNode& node);
 // commas between them) one per line: two entries or more, each after the
 // first starting a line of its own. Such a list keeps that form.
 bool written_one_per_line(std::string_view text, Elements elements);
+// A list's entries laid out in the rows its author wrote them in: `items`
+// holds the entries and what separates them (an entry, a separator, an
+// entry...), `starts` by entry whether it starts a row
+// (reader::rows). The entries are shared with `items` (Doc::shared).
+Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts);
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
 

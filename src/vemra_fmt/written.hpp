@@ -81,4 +81,16 @@ inline bool after_comment_line(const SyntaxToken& t) {
   return false;
 }
 
+// Where the entry whose first token is `t` starts as written: at the first
+// of the comments before it on its line, if any.
+inline SyntaxToken entry_start(const SyntaxToken& t) {
+  SyntaxToken start = t;
+  for (std::optional<SyntaxToken> p = t.prev_token(); p && vemra_syntax::kind::is_trivia(p->kind());
+       p = p->prev_token()) {
+    if (holds_break(*p)) break;
+    if (p->kind() == SyntaxKind::LINE_COMMENT || p->kind() == SyntaxKind::BLOCK_COMMENT) start = *p;
+  }
+  return start;
+}
+
 }  // namespace vemra_fmt::written

@@ -171,6 +171,12 @@ std::span<const Case> declarations() {
        "module m;\n  logic [7:0] alpha_sig, beta_sig,\n              gamma_sig, delta_sig,\n"
        "              epsilon_sig;\nendmodule\n",
        {40}},
+      {"names written in rows of pairs keep their rows where they do not fit on one line",
+       "module m;\n  logic arb_valid, arb_ready,\n        rd_valid,  rd_ready,\n        wr_valid,  wr_ready;\n"
+       "  logic a, b,\n        c, d;\nendmodule\n",
+       "module m;\n  logic arb_valid, arb_ready,\n        rd_valid, rd_ready,\n        wr_valid, wr_ready;\n"
+       "  logic a, b, c, d;\nendmodule\n",
+       {40}},
       {"names that would hang past half the width start on the next line",
        "module m;\n  logic [CONFIGURATION_WIDTH-1:0] alpha_sig, beta_sig, gamma_sig;\nendmodule\n",
        "module m;\n  logic [CONFIGURATION_WIDTH-1:0]\n      alpha_sig, beta_sig, gamma_sig;\nendmodule\n",
