@@ -235,7 +235,7 @@ Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {
                   value_cell ? declarator(n, true) : layout(n), comments.take(comments.after(n)));
 }
 
-Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts) {
+Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts, bool comma_led) {
   // Each line as written is a group that prints flat or not at all: an
   // entry broken inside would let the next start where its last line ends.
   // Measured from before the list, the first line ends at its first entry's
@@ -245,7 +245,8 @@ Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts) {
   for (size_t i = 0; i < items.size(); i += 2) {
     if (i > 0 && starts[i / 2]) {
       rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
-      rows.push_back(Doc::line());
+      // A leading comma takes the place of the blank a joined list prints.
+      rows.push_back(comma_led ? Doc::soft_line() : Doc::line());
       row.clear();
     } else if (i > 0) {
       row.push_back(items[i - 1].copy());

@@ -436,11 +436,11 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // breaks where the author broke it when every line then fits: a grid
   // laid out by hand stays one.
   Doc grid;
-  if (!comma_led && !any_spans && items.size() >= 5 && elements.front().is_node() &&
+  if (!any_spans && items.size() >= 5 && elements.front().is_node() &&
       text.substr(first_at, last_at - first_at).find('\n') != std::string_view::npos) {
     const std::vector<uint8_t> starts = reader::rows(elements, text);
     if (starts.size() * 2 == items.size() + 1)
-      grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts)), close.copy());
+      grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, comma_led)), close.copy());
   }
   // Both alternatives share the one list of entries.
   const bool lone = items.size() == 1;

@@ -270,10 +270,13 @@ Entries entries(Elements elements, std::string_view text, bool flat, bool first_
 
 std::vector<uint8_t> rows(Elements elements, std::string_view text) {
   std::vector<uint8_t> starts;
-  for (const SyntaxElement& e : elements)
-    if (std::optional<SyntaxNode> n = e.as_node()) {
+  for (size_t i = 0; i < elements.size(); ++i)
+    if (std::optional<SyntaxNode> n = elements[i].as_node()) {
+      // Written comma first, the comma before the entry starts its line.
       const std::optional<SyntaxToken> f = first_significant(*n);
-      starts.push_back(f && written::starts_line(written::entry_start(*f), text));
+      const std::optional<SyntaxToken> comma = i > 0 ? elements[i - 1].as_token() : std::nullopt;
+      starts.push_back((f && written::starts_line(written::entry_start(*f), text)) ||
+                       (comma && comma->kind() == K::COMMA && written::starts_line(*comma, text)));
     }
   if (starts.empty() || starts[0]) return {};
   const auto breaks = std::count(std::next(starts.begin()), starts.end(), 1);

@@ -572,8 +572,9 @@ bool written_one_per_line(std::string_view text, Elements elements);
 // A list's entries laid out in the rows its author wrote them in: `items`
 // holds the entries and what separates them (an entry, a separator, an
 // entry...), `starts` by entry whether it starts a row
-// (reader::rows). The entries are shared with `items` (Doc::shared).
-Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts);
+// (reader::rows); `comma_led`: each entry after the first holds the comma
+// before it. The entries are shared with `items` (Doc::shared).
+Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts, bool comma_led = false);
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
 

@@ -136,6 +136,12 @@ std::span<const Case> expressions() {
        "function f;\n  $display(\"a long format string: %d %d %d\",\n           alpha, beta, gamma);\n"
        "endfunction\n",
        {50}},
+      {"a grid written comma first keeps its rows, each led by its comma",
+       "function f;\n  $display(  \"a long format string\"\n           , \"testing with\"\n"
+       "           , \"WIDTH_P: %d\", width_p\n          );\nendfunction\n",
+       "function f;\n  $display(\"a long format string\"\n           , \"testing with\"\n"
+       "           , \"WIDTH_P: %d\", width_p);\nendfunction\n",
+       {40}},
       {"a grid that fits on one line is joined", "function f;\n  return {a, b,\n          c, d};\nendfunction\n",
        "function f;\n  return {a, b, c, d};\nendfunction\n"},
       {"a grid whose rows pass the width is filled",
