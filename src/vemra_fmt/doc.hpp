@@ -249,7 +249,8 @@ inline constexpr uint8_t INDENTATION = 2;
 inline constexpr uint8_t ENDS_FITTED_ITEM = 4;
 // The flag of a Text made by `Doc::starts_line`.
 inline constexpr uint8_t STARTED_LINE = 8;
-// The flag of a HardLine made by `Doc::hard_line_measured_past`.
+// The flag of a HardLine or SoftLine made by `Doc::hard_line_measured_past`
+// or `Doc::soft_line_measured_past`.
 inline constexpr uint8_t MEASURED_PAST = 1;
 
 class Doc {
@@ -332,6 +333,10 @@ class Doc {
   // entry per line, measured as the list filled would be, so that a second
   // pass, finding it one per line, judges the line before it alike.
   static Doc hard_line_measured_past() { return Doc(Kind::HardLine).with_flags(MEASURED_PAST); }
+  // A SoftLine that the fits test reads past likewise: the break after the
+  // opening bracket of a list kept in its author's rows, measured as the
+  // list filled after its bracket would be.
+  static Doc soft_line_measured_past() { return Doc(Kind::SoftLine).with_flags(MEASURED_PAST); }
   static Doc blank_line() { return Doc(Kind::BlankLine); }
   static Doc group(Doc d) { return boxed(Kind::Group, std::move(d)); }
   // A Group that the fits test of a group before it measures flat, as one
@@ -507,7 +512,7 @@ class Doc {
   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none,
   // with LEADS or FOLLOWS;
   // Text: ENDS_ITEM, ENDS_FITTED_ITEM, INDENTATION, STARTED_LINE or none; Prefer: FIRST_LINE, ANY_DEPTH or none;
-  // HardLine: MEASURED_PAST or none.
+  // HardLine, SoftLine: MEASURED_PAST or none.
   uint16_t flags_ = 0;
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2

@@ -292,7 +292,7 @@ Doc Writer::hanging_names(Elements elements, bool second_cell) {
                                    last = end.is_token() ? end.as_token() : last_significant(*end.as_node());
   if (items.size() >= 5 && first && last && written::across_lines(*first, *last, text)) {
     const std::vector<uint8_t> starts = reader::rows(elements, text);
-    if (starts.size() * 2 == items.size() + 1) rows = Doc::group(Doc::hang(written_rows(items, starts)));
+    if (starts.size() * 2 == items.size() + 1 && !starts[0]) rows = Doc::group(Doc::hang(written_rows(items, starts)));
   }
   // Both forms share the one list of names.
   Doc names = Doc::fill(std::move(items));

@@ -439,7 +439,14 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   if (!any_spans && items.size() >= 5 && elements.front().is_node() &&
       text.substr(first_at, last_at - first_at).find('\n') != std::string_view::npos) {
     const std::vector<uint8_t> starts = reader::rows(elements, text);
-    if (starts.size() * 2 == items.size() + 1)
+    // Rows the author started below the bracket stand one level in, with
+    // the closing bracket on a line of its own, as a list filled there.
+    if (starts.size() * 2 == items.size() + 1 && starts[0])
+      grid = Doc::cat(open.copy(),
+                      Doc::indent(Doc::cat(Doc::soft_line_measured_past(), comma_led ? Doc::indentation(2) : Doc(),
+                                           written_rows(items, starts, comma_led))),
+                      Doc::soft_line(), close.copy());
+    else if (starts.size() * 2 == items.size() + 1)
       grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, comma_led)), close.copy());
   }
   // Both alternatives share the one list of entries.

@@ -598,7 +598,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
         if (sim == PK::Nothing) sim = PK::Space;
         break;
       case K::SoftLine:
-        if (mode == Mode::Break) return true;
+        if (mode == Mode::Break && d.flags_ != doc::MEASURED_PAST) return true;
         break;
       case K::HardLine:
       case K::BlankLine:

@@ -278,7 +278,7 @@ std::vector<uint8_t> rows(Elements elements, std::string_view text) {
       starts.push_back((f && written::starts_line(written::entry_start(*f), text)) ||
                        (comma && comma->kind() == K::COMMA && written::starts_line(*comma, text)));
     }
-  if (starts.empty() || starts[0]) return {};
+  if (starts.empty()) return {};
   const auto breaks = std::count(std::next(starts.begin()), starts.end(), 1);
   if (breaks == 0 || static_cast<size_t>(breaks) + 1 == starts.size()) starts.clear();
   return starts;

@@ -88,9 +88,9 @@ Entries entries(rules::Elements elements, std::string_view text, bool flat, bool
 
 // How the author broke a list of entries into rows (`elements`: entries
 // and the commas between them): by entry, whether it or the comma before
-// it starts a line as written. Empty unless it reads as rows of several entries: the first
-// entry on the line before the list's, a later one starting a line, and a
-// line that holds two entries or more.
+// it starts a line as written. Empty unless it reads as rows of several
+// entries: a later entry than the first starting a line, and a line that
+// holds two entries or more.
 std::vector<uint8_t> rows(rules::Elements elements, std::string_view text);
 
 // How the author wrote an event list (the elements between its

@@ -142,6 +142,10 @@ std::span<const Case> expressions() {
        "function f;\n  $display(\"a long format string\"\n           , \"testing with\"\n"
        "           , \"WIDTH_P: %d\", width_p);\nendfunction\n",
        {40}},
+      {"a grid its author started below the bracket keeps its rows one level in",
+       "function f;\n  return {\n    alpha, beta, gamma,\n    delta, epsilon\n  };\nendfunction\n",
+       nullptr,
+       {30}},
       {"a grid that fits on one line is joined", "function f;\n  return {a, b,\n          c, d};\nendfunction\n",
        "function f;\n  return {a, b, c, d};\nendfunction\n"},
       {"a grid whose rows pass the width is filled",
