@@ -22,6 +22,16 @@ using MK = doc::Mark::Kind;
 // Of a cell's mark: its column is a trailing comment's, the table's last.
 bool trailing(const Mark& m) { return m.kind == MK::Trailing; }
 
+// Whether the line from a cell holds only the bracket of a pattern that
+// opens lines below it (the value of a member `aw: '{`): padded, the
+// bracket would stand far from the lines it opens.
+bool opens_below(std::string_view rest) {
+  if (!rest.starts_with("'{")) return false;
+  for (size_t i = 2; i < rest.size() && rest[i] != '\n' && rest[i] != '\r'; ++i)
+    if (rest[i] != ' ' && rest[i] != '\t') return false;
+  return true;
+}
+
 struct Insertion {
   uint64_t offset;
   uint64_t spaces;
@@ -1215,7 +1225,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     if (trailing(c.mark)) return false;
     if (c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") return true;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
-    return rest.starts_with("//") || rest.starts_with("/*");
+    return rest.starts_with("//") || rest.starts_with("/*") || opens_below(rest);
   });
 
   std::sort(wide.begin(), wide.end());

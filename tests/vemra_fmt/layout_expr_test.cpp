@@ -146,6 +146,11 @@ std::span<const Case> expressions() {
        "function f;\n  return {\n    alpha, beta, gamma,\n    delta, epsilon\n  };\nendfunction\n",
        nullptr,
        {30}},
+      {"a member whose pattern opens lines below is not padded to the other members",
+       "module m;\n  assign r = '{\n    aw: '{\n      addr: a,\n      prot: p\n    },\n    aw_valid: v,\n"
+       "    b_ready: r\n  };\nendmodule\n",
+       "module m;\n  assign r = '{\n    aw: '{\n      addr: a,\n      prot: p\n    },\n    aw_valid: v,\n"
+       "    b_ready:  r\n  };\nendmodule\n"},
       {"a grid that fits on one line is joined", "function f;\n  return {a, b,\n          c, d};\nendfunction\n",
        "function f;\n  return {a, b, c, d};\nendfunction\n"},
       {"a grid whose rows pass the width is filled",
