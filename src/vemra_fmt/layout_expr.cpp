@@ -441,12 +441,13 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     const std::vector<uint8_t> starts = reader::rows(elements, text);
     // Rows the author started below the bracket stand one level in, with
     // the closing bracket on a line of its own, as a list filled there.
-    if (starts.size() * 2 == items.size() + 1 && starts[0])
+    const bool entries_only = starts.size() * 2 == items.size() + 1;
+    if (entries_only && starts[0])
       grid = Doc::cat(open.copy(),
                       Doc::indent(Doc::cat(Doc::soft_line_measured_past(), comma_led ? Doc::indentation(2) : Doc(),
                                            written_rows(items, starts, comma_led))),
                       Doc::soft_line(), close.copy());
-    else if (starts.size() * 2 == items.size() + 1)
+    else if (entries_only)
       grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, comma_led)), close.copy());
   }
   // Both alternatives share the one list of entries.
