@@ -417,7 +417,12 @@ Doc Writer::broken_as_written(Elements elements) {
   size_t first_break = 0;
   for (size_t i = 0; i < elements.size(); ++i) {
     Doc sep = separation(i ? std::optional(elements[i - 1]) : std::nullopt, elements[i]);
-    if (i && sep.kind() == Doc::Kind::Space && reader::broken_before(elements, i)) {
+    // After a parameter list kept one per line, whose closing parenthesis
+    // stands on a line of its own, the next part follows it there, as a
+    // module's ports do: `) extends base #(`.
+    const bool after_own_line =
+        i && elements[i - 1].is_node() && elements[i - 1].kind() == K::PARAM_PORT_LIST && !doc::flat_width(docs.back());
+    if (i && sep.kind() == Doc::Kind::Space && !after_own_line && reader::broken_before(elements, i)) {
       sep = Doc::line();
       if (first_break == 0) first_break = docs.size();
       if (readings) read_as("header broken before " + std::to_string(i));
