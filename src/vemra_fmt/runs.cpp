@@ -556,6 +556,10 @@ class Reader {
   // line up, unless the author lined up its main column with the row's
   // before the empty line.
   bool joins(size_t i, const RunKey& key, const Row& row);
+  // Whether the author padded the closing bracket right before `t` (and its
+  // own gap), from the row's first token `first` on: a label padded inside
+  // its parentheses, `len_t'(4'b1   ) :`.
+  bool padded_before(const SyntaxToken& first, const SyntaxToken& t) const;
   // Where the main column of a row stands on its first line; none where it
   // starts a later line.
   std::optional<Place> main_place(const Row& row);
@@ -841,6 +845,16 @@ std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::op
   return Place{at.display, reading::lead(list_.text, at, a->range().start), wide};
 }
 
+bool Reader::padded_before(const SyntaxToken& first, const SyntaxToken& t) const {
+  // The blanks right before `t` are its own gap, read by `place`; before
+  // them, a closing bracket that the author padded to line `t` up.
+  const std::string_view text = list_.text;
+  size_t i = t.range().start;
+  while (i > first.range().start && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
+  if (i < first.range().start + 3 || (text[i - 1] != ')' && text[i - 1] != '}' && text[i - 1] != ']')) return false;
+  return text[i - 2] == ' ' && text[i - 3] == ' ';
+}
+
 bool Reader::dims_lined_up(const Row& row, size_t i) {
   if (!row.dims) return false;
   const bool together = dims_.add(place(row.dims));
@@ -1051,7 +1065,11 @@ void Reader::measure(Run& run) {
     const Declared d = declared(row.node);
     const bool variable = kind == K::VAR_DECL;
     const auto first_line = [&](std::optional<SyntaxToken> t) { return t && row.on_first_line(*t) ? t : std::nullopt; };
-    colons.add(place(row.colon, colon_gap));
+    std::optional<Place> colon = place(row.colon, colon_gap);
+    // Labels padded inside (`len_t'(4'b1   ) :`) reach their colon's column
+    // across that gap as well.
+    if (colon && !colon->wide && row.first && row.colon) colon->wide = padded_before(*row.first, *row.colon);
+    colons.add(colon);
     if (c.colon) colon_mains_.push_back({c.item, list_.lines.at(row.colon->range().start).display});
     if (d.dims && declaration(kind)) {
       if (const std::optional<Place> p = place(d.dims)) {

@@ -41,6 +41,10 @@ std::span<const Case> kept() {
        "module m;\n  always_comb case (c)\n    DEVICE_NONBUFFERABLE             : a = 4'b0000;\n"
        "    NORMAL_NONCACHEABLE_NONBUFFERABLE: a = 4'b0010;\n    default                          : a = 4'b0011;\n"
        "  endcase\nendmodule\n"},
+      {"case items whose labels the author padded inside to line up the colons keep them in a column",
+       "module m;\nalways_comb case (len)\nlen_t'(4'b1   ) : a = 1;\nlen_t'(4'b1111) : a = 4;\nendcase\nendmodule\n",
+       "module m;\n  always_comb case (len)\n    len_t'(4'b1)   : a = 1;\n    len_t'(4'b1111): a = 4;\n  endcase\n"
+       "endmodule\n"},
       {"case items not lined up stay so, and their assignments too",
        "module m;\nalways_comb case (s)\nIDLE: n = A;\nRUNNING:  nn = B; // c\nendcase\nendmodule\n",
        "module m;\n  always_comb case (s)\n    IDLE: n = A;\n    RUNNING: nn = B; // c\n  endcase\nendmodule\n"},
