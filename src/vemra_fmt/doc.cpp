@@ -100,14 +100,26 @@ Doc Doc::text(std::string_view s) {
 }
 
 Doc Doc::token(std::string_view s) {
-  size_t lf = s.find('\n');
-  if (lf == std::string_view::npos) {
+  const auto text = [&](uint64_t chars) {
     Doc d(Kind::Text);
     d.p_.chars = s.data();
     d.len_ = static_cast<uint32_t>(s.size());
-    d.width_ = static_cast<uint32_t>(width::chars(s));
+    d.width_ = static_cast<uint32_t>(chars);
     return d;
+  };
+  // Most tokens are short: one pass looks for a line feed and counts the
+  // characters.
+  if (s.size() <= 32) {
+    uint64_t chars = 0;
+    bool feed = false;
+    for (const char c : s) {
+      feed = feed || c == '\n';
+      chars += vemra_text::utf8::starts_char(c);
+    }
+    if (!feed) return text(chars);
   }
+  size_t lf = s.find('\n');
+  if (lf == std::string_view::npos) return text(width::chars(s));
   Verbatim v;
   v.first = std::string(s.substr(0, lf));
   while (lf != std::string_view::npos) {
