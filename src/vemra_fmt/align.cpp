@@ -839,7 +839,12 @@ bool Aligner::lined_across() {
   rows.assign(rows_.size(), {});
   for (size_t r = 0; r < rows_.size(); ++r) {
     reading::GroupRow& g = rows[r];
-    if (main_[r] != NO_COLUMN) g.main = place_of(r, main_[r]);
+    // A row without a main column (a connection of an instance) reads by
+    // its first cell.
+    Mark main = main_[r];
+    for (size_t i = 0; main == NO_COLUMN && i < rows_[r].size(); ++i)
+      if (!trailing(rows_[r][i].mark)) main = rows_[r][i].mark;
+    if (main != NO_COLUMN) g.main = place_of(r, main);
     if (std::optional<reading::Place> v = place_of(r, VALUE)) g.value = v->column;
     auto wide = [&](const Mark& column, uint8_t bit) {
       std::optional<reading::Place> p = place_of(r, column);

@@ -539,6 +539,20 @@ Doc Writer::short_stmt(const SyntaxNode& node) {
   return spaced(c);
 }
 
+namespace {
+
+// Whether `s` holds an empty line (or one of blanks only).
+bool holds_empty_line(std::string_view s) {
+  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
+    size_t i = nl + 1;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
+    if (i < s.size() && s[i] == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Doc Writer::paren_list(const SyntaxNode& node) {
   std::optional<SyntaxNode> parent = node.parent();
   if (!parent) return verbatim(node);
@@ -552,7 +566,14 @@ Doc Writer::paren_list(const SyntaxNode& node) {
     bool named = false;
     for (const SyntaxNode& child : node.children())
       if (std::optional<SyntaxToken> t = first_significant(child); t && t->kind() == K::DOT) named = true;
-    return Doc::strict_table(list(node, named));
+    // Groups of connections parted by empty lines line up as one where
+    // their author lined them up so.
+    doc::TableReading reading{.strict = true};
+    if (named && holds_empty_line(text.substr(node.range().start, node.range().end - node.range().start))) {
+      Children c = significant_children(node);
+      reading.across_blocks = c.size() >= 2 && reader::connections_lined(slice(c, 1, c.size() - 1), text, width);
+    }
+    return Doc::table(list(node, named), reading);
   }
   if (vemra_syntax::facts::DESIGN_ELEMENTS.has(p)) return list(node, true);
   if (grouped) return list(node, false);

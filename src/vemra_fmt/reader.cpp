@@ -284,6 +284,60 @@ std::vector<uint8_t> rows(Elements elements, std::string_view text) {
   return starts;
 }
 
+bool connections_lined(Elements elements, std::string_view text, uint64_t width) {
+  std::vector<reading::GroupRow> rows;
+  std::vector<size_t> gaps;  // before each row's value, where it has one
+  // An empty line before `t`, around the comments before it or not.
+  const auto blank_before = [](const SyntaxToken& t) {
+    for (std::optional<SyntaxToken> p = t.prev_token(); p && vemra_syntax::kind::is_trivia(p->kind());
+         p = p->prev_token())
+      if (p->kind() == K::WHITESPACE && std::count(p->text().begin(), p->text().end(), '\n') >= 2) return true;
+    return false;
+  };
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::optional<SyntaxNode> n = elements[i].as_node();
+    if (!n) continue;
+    const std::optional<SyntaxToken> first = first_significant(*n);
+    if (!first) continue;
+    reading::GroupRow& r = rows.emplace_back();
+    // Written comma first, the empty line stands before the comma.
+    const std::optional<SyntaxToken> comma = i > 0 ? elements[i - 1].as_token() : std::nullopt;
+    r.blank_before = blank_before(*first) || (comma && comma->kind() == K::COMMA && blank_before(*comma));
+    r.past_width = width::line_past(text, first->range().start, width);
+    // `.name (`: the third significant token.
+    if (first->kind() != K::DOT) continue;
+    std::optional<SyntaxToken> paren = *first;
+    for (int k = 0; k < 2 && paren; ++k) {
+      paren = paren->next_token();
+      while (paren && vemra_syntax::kind::is_trivia(paren->kind())) paren = paren->next_token();
+    }
+    if (!paren || paren->kind() != K::L_PAREN) continue;
+    const SyntaxToken open = *paren;
+    if (written::starts_line(open, text)) continue;
+    // Measured here, not through `lines`: the layout measures the list's
+    // offsets later, and `lines` resumes only forward.
+    const uint32_t offset = open.range().start;
+    const size_t nl = text.rfind('\n', offset);
+    const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
+    size_t gap = offset;
+    while (gap > 0 && (text[gap - 1] == ' ' || text[gap - 1] == '\t')) --gap;
+    // After a comment, the gap is the comment's, which no padding widens.
+    if (gap > 0 && text[gap - 1] == '/') continue;
+    r.main = reading::Place{width::display(text.substr(line, offset - line)), reading::lead(text, line, offset), false};
+    gaps.push_back(offset - gap);
+  }
+  // The narrowest gap before a value is the author's spacing (none, or the
+  // one blank of `.clk_i (clk_i)`); wider ones are padding.
+  const size_t narrowest = gaps.empty() ? 0 : *std::min_element(gaps.begin(), gaps.end());
+  size_t k = 0;
+  for (reading::GroupRow& r : rows)
+    if (r.main && gaps[k++] > narrowest) {
+      r.main->wide = true;
+      r.wide = reading::MAIN;
+    }
+  return reading::groups_lined(rows);
+}
+
 Events events(Elements between) {
   bool leading = true, trailing = true, any = false;
   for (const SyntaxElement& e : between)

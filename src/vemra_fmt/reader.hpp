@@ -93,6 +93,12 @@ Entries entries(rules::Elements elements, std::string_view text, bool flat, bool
 // holds two entries or more.
 std::vector<uint8_t> rows(rules::Elements elements, std::string_view text);
 
+// Whether the author lined up the named connections of an instance
+// (`elements`: the connections and the commas between them) across the
+// empty lines between their groups, as groups_lined reads the groups of a
+// port list: the values' `(` in one column on both sides of an empty line.
+bool connections_lined(rules::Elements elements, std::string_view text, uint64_t width);
+
 // How the author wrote an event list (the elements between its
 // parentheses): one event per line with each `or` or comma leading the next
 // line (`leading`) or ending its own (`trailing`).

@@ -50,6 +50,15 @@ std::span<const Case> instances() {
        "module m (\n    input  clk_i\n\n  // input side\n  , output ready_and_o                  // early\n  , input  "
        "[/* c */ width_p-1:0] data_i // late\n  , input  v_i                          // c\n  // late\n\n  /* c\n     "
        "d */ // output side\n  , output v_o                          // early\n);\nendmodule\n"},
+      // Groups of connections parted by empty lines line up as one only
+      // where their author lined them up so.
+      {"connection groups lined up across empty lines stay one table",
+       "module top;\n  foo i_foo (\n    .clk_i       (clk),\n    .rst_ni      (rst_n),\n\n    .busy_o      (busy),\n\n"
+       "    .req_valid_o (valid),\n    .rsp_i       (rsp)\n  );\n  foo i_bar (\n    .clk_i (clk),\n\n"
+       "    .req_valid_o (valid)\n  );\nendmodule\n",
+       "module top;\n  foo i_foo (\n    .clk_i      (clk),\n    .rst_ni     (rst_n),\n\n    .busy_o     (busy),\n\n"
+       "    .req_valid_o(valid),\n    .rsp_i      (rsp)\n  );\n  foo i_bar (\n    .clk_i(clk),\n\n"
+       "    .req_valid_o(valid)\n  );\nendmodule\n"},
       {"positional connections on one line when they fit", "module top;\n  my_mod   u_a( a,b );\nendmodule\n",
        "module top;\n  my_mod u_a (a, b);\nendmodule\n"},
       {"positional connections one per line when they do not",
