@@ -335,7 +335,7 @@ bool connections_lined(Elements elements, std::string_view text, uint64_t width)
       r.main->wide = true;
       r.wide = reading::MAIN;
     }
-  return reading::groups_lined(rows);
+  return reading::groups_lined(rows, true);
 }
 
 Events events(Elements between) {

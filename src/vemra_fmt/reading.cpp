@@ -38,7 +38,7 @@ void sub_tables(std::span<const uint64_t> mains, bool strict, std::span<uint16_t
   });
 }
 
-bool groups_lined(std::span<const GroupRow> rows) {
+bool groups_lined(std::span<const GroupRow> rows, bool every) {
   bool blank = false;
   for (const GroupRow& r : rows) {
     if (r.past_width) return false;
@@ -71,14 +71,16 @@ bool groups_lined(std::span<const GroupRow> rows) {
       continue;
     }
     if (r.blank_before) {
-      if (last && beside(*last, r) && (above != 0 || group_from(i) != 0)) return true;
-      if (last && types_beside(*last, r) && ((above | group_from(i)) & TYPE)) return true;
+      const bool joined = last && ((beside(*last, r) && (above != 0 || group_from(i) != 0)) ||
+                                   (types_beside(*last, r) && ((above | group_from(i)) & TYPE)));
+      if (joined && !every) return true;
+      if (!joined && every) return false;
       above = MAIN | TYPE | VALUE | COMMENT;
     }
     above &= r.wide;
     last = &r;
   }
-  return false;
+  return every;
 }
 
 namespace {

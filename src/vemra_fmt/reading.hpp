@@ -168,6 +168,8 @@ inline constexpr uint8_t MAIN = 1, TYPE = 2, VALUE = 4, COMMENT = 8;
 // each column, so groups that line up only by chance read as apart). A row
 // past the width would leave the table on one pass and not the other: a
 // list holding one keeps one table per group.
-bool groups_lined(std::span<const GroupRow> rows);
+// With `every`, the author lined up every two groups so (the rows of an
+// instance's connections, which line up by rule within each group).
+bool groups_lined(std::span<const GroupRow> rows, bool every = false);
 
 }  // namespace vemra_fmt::reading
