@@ -565,7 +565,10 @@ Doc Writer::paren_list(const SyntaxNode& node) {
     // Named connections go one per line.
     bool named = false;
     for (const SyntaxNode& child : node.children())
-      if (std::optional<SyntaxToken> t = first_significant(child); t && t->kind() == K::DOT) named = true;
+      if (std::optional<SyntaxToken> t = first_significant(child); t && t->kind() == K::DOT) {
+        named = true;
+        break;
+      }
     // Groups of connections parted by empty lines line up as one where
     // their author lined them up so.
     doc::TableReading reading{.strict = true};

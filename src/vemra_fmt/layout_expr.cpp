@@ -522,7 +522,25 @@ Doc Writer::call_expr(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 2 || !c[0].is_node() || !is_node(c[1], K::ARG_LIST) || !is_arg_list(*c[1].as_node(), K::ARG))
     return verbatim(node);
-  return arguments(this->node(*c[0].as_node()), *c[1].as_node());
+  // Named arguments their author lined up in a table keep their values in
+  // a column, as an instance's connections do.
+  const SyntaxNode list = *c[1].as_node();
+  // Most calls pass their arguments by position: the token after `(` tells.
+  std::optional<SyntaxToken> first = first_significant(list);
+  if (first) first = first->next_token();
+  while (first && vemra_syntax::kind::is_trivia(first->kind())) first = first->next_token();
+  if (first && first->kind() == K::DOT) {
+    Children a = significant_children(list);
+    if (a.size() < 5 || !reader::named_lined(slice(a, 1, a.size() - 1), text)) first.reset();
+  }
+  if (first && first->kind() == K::DOT) {
+    const uint32_t saved = named_cells;
+    named_cells = list.range().start;
+    Doc d = Doc::strict_table(arguments(this->node(*c[0].as_node()), list));
+    named_cells = saved;
+    return d;
+  }
+  return arguments(this->node(*c[0].as_node()), list);
 }
 
 Doc Writer::arg(const SyntaxNode& node) {
@@ -541,7 +559,7 @@ Doc Writer::arg(const SyntaxNode& node) {
   }
   for (size_t i = 0; i < rest.size(); ++i) {
     // Named connections line up their values in the instance's table.
-    if (i == 2 && is_connection(node)) docs.push_back(Doc::cell_mark(0));
+    if (i == 2 && (is_connection(node) || in_named_table(node))) docs.push_back(Doc::cell_mark(0));
     docs.push_back(element(rest[i]));
   }
   return Doc::join(std::move(docs));

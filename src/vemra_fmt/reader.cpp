@@ -284,9 +284,64 @@ std::vector<uint8_t> rows(Elements elements, std::string_view text) {
   return starts;
 }
 
+namespace {
+
+// Of a named argument or connection, `.name (value)` (`dot` its first
+// token): where the `(` of its value stands on its line, and the blanks
+// before it. None where the `(` starts a line or follows a comment.
+struct ValueParen {
+  reading::Place place;
+  size_t gap;
+};
+std::optional<ValueParen> value_paren(const SyntaxToken& dot, std::string_view text) {
+  // `.name (`: the third significant token.
+  if (dot.kind() != K::DOT) return std::nullopt;
+  std::optional<SyntaxToken> paren = dot;
+  for (int k = 0; k < 2 && paren; ++k) {
+    paren = paren->next_token();
+    while (paren && vemra_syntax::kind::is_trivia(paren->kind())) paren = paren->next_token();
+  }
+  if (!paren || paren->kind() != K::L_PAREN || written::starts_line(*paren, text)) return std::nullopt;
+  // Measured here, not through width::Lines: the layout measures the list's
+  // offsets later, and those resume only forward.
+  const uint32_t offset = paren->range().start;
+  const size_t nl = text.rfind('\n', offset);
+  const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
+  size_t gap = offset;
+  while (gap > 0 && (text[gap - 1] == ' ' || text[gap - 1] == '\t')) --gap;
+  // After a comment, the gap is the comment's, which no padding widens.
+  if (gap > 0 && text[gap - 1] == '/') return std::nullopt;
+  return ValueParen{{width::display(text.substr(line, offset - line)), reading::lead(text, line, offset), false},
+                    offset - gap};
+}
+
+}  // namespace
+
+bool named_lined(Elements elements, std::string_view text) {
+  // Where a row too long for the table left it, the others still share
+  // their column: two rows at one column, one of them padded, make it.
+  std::vector<std::pair<uint64_t, size_t>> at;  // column and gap, by row
+  size_t narrowest = SIZE_MAX;
+  for (const SyntaxElement& e : elements) {
+    const std::optional<SyntaxNode> n = e.as_node();
+    if (!n) continue;
+    const std::optional<SyntaxToken> first = first_significant(*n);
+    if (!first || (!at.empty() && !written::starts_line(*first, text))) return false;
+    const std::optional<ValueParen> v = value_paren(*first, text);
+    if (!v) return false;
+    at.emplace_back(v->place.column, v->gap);
+    narrowest = std::min(narrowest, v->gap);
+  }
+  std::sort(at.begin(), at.end());
+  for (size_t i = 0; i + 1 < at.size(); ++i)
+    if (at[i].first == at[i + 1].first && at[i + 1].second > narrowest) return true;
+  return false;
+}
+
 bool connections_lined(Elements elements, std::string_view text, uint64_t width) {
   std::vector<reading::GroupRow> rows;
-  std::vector<size_t> gaps;  // before each row's value, where it has one
+  std::vector<size_t> gaps;      // before each row's value, where it has one
+  std::vector<uint32_t> firsts;  // where each row starts
   // An empty line before `t`, around the comments before it or not.
   const auto blank_before = [](const SyntaxToken& t) {
     for (std::optional<SyntaxToken> p = t.prev_token(); p && vemra_syntax::kind::is_trivia(p->kind());
@@ -303,28 +358,11 @@ bool connections_lined(Elements elements, std::string_view text, uint64_t width)
     // Written comma first, the empty line stands before the comma.
     const std::optional<SyntaxToken> comma = i > 0 ? elements[i - 1].as_token() : std::nullopt;
     r.blank_before = blank_before(*first) || (comma && comma->kind() == K::COMMA && blank_before(*comma));
-    r.past_width = width::line_past(text, first->range().start, width);
-    // `.name (`: the third significant token.
-    if (first->kind() != K::DOT) continue;
-    std::optional<SyntaxToken> paren = *first;
-    for (int k = 0; k < 2 && paren; ++k) {
-      paren = paren->next_token();
-      while (paren && vemra_syntax::kind::is_trivia(paren->kind())) paren = paren->next_token();
-    }
-    if (!paren || paren->kind() != K::L_PAREN) continue;
-    const SyntaxToken open = *paren;
-    if (written::starts_line(open, text)) continue;
-    // Measured here, not through `lines`: the layout measures the list's
-    // offsets later, and `lines` resumes only forward.
-    const uint32_t offset = open.range().start;
-    const size_t nl = text.rfind('\n', offset);
-    const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
-    size_t gap = offset;
-    while (gap > 0 && (text[gap - 1] == ' ' || text[gap - 1] == '\t')) --gap;
-    // After a comment, the gap is the comment's, which no padding widens.
-    if (gap > 0 && text[gap - 1] == '/') continue;
-    r.main = reading::Place{width::display(text.substr(line, offset - line)), reading::lead(text, line, offset), false};
-    gaps.push_back(offset - gap);
+    firsts.push_back(first->range().start);
+    const std::optional<ValueParen> v = value_paren(*first, text);
+    if (!v) continue;
+    r.main = v->place;
+    gaps.push_back(v->gap);
   }
   // The narrowest gap before a value is the author's spacing (none, or the
   // one blank of `.clk_i (clk_i)`); wider ones are padding.
@@ -335,6 +373,10 @@ bool connections_lined(Elements elements, std::string_view text, uint64_t width)
       r.main->wide = true;
       r.wide = reading::MAIN;
     }
+  if (!reading::groups_lined(rows, true)) return false;
+  // A row past the width would leave the table on one pass and not the
+  // other: measured only where the rest reads lined up.
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].past_width = width::line_past(text, firsts[i], width);
   return reading::groups_lined(rows, true);
 }
 

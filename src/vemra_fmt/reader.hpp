@@ -98,6 +98,11 @@ std::vector<uint8_t> rows(rules::Elements elements, std::string_view text);
 // empty lines between their groups, as groups_lined reads the groups of a
 // port list: the values' `(` in one column on both sides of an empty line.
 bool connections_lined(rules::Elements elements, std::string_view text, uint64_t width);
+// Whether the author lined up the named arguments of a call (`elements`:
+// the arguments and the commas between them) as a table: each on a line of
+// its own, and two values' `(` or more in one column, reached across
+// padding.
+bool named_lined(rules::Elements elements, std::string_view text);
 
 // How the author wrote an event list (the elements between its
 // parentheses): one event per line with each `or` or comma leading the next

@@ -151,6 +151,13 @@ class Writer {
   // Laying out a list with tokens in `lined`, the only place they stand:
   // other tokens are not looked up.
   bool lined_live = false;
+  // Where the argument list starts whose named arguments mark the cell of
+  // their values (a call's table, lined up by its author); none else.
+  uint32_t named_cells = UINT32_MAX;
+  bool in_named_table(const SyntaxNode& arg) const {
+    const std::optional<SyntaxNode> list = arg.parent();
+    return named_cells != UINT32_MAX && list && list->range().start == named_cells;
+  }
   class LinedScope {
    public:
     LinedScope(Writer& w, bool live) : w_(w), saved_(w.lined_live) { w.lined_live = saved_ || live; }

@@ -45,6 +45,12 @@ std::span<const Case> kept() {
        "module m;\nalways_comb case (len)\nlen_t'(4'b1   ) : a = 1;\nlen_t'(4'b1111) : a = 4;\nendcase\nendmodule\n",
        "module m;\n  always_comb case (len)\n    len_t'(4'b1)   : a = 1;\n    len_t'(4'b1111): a = 4;\n  endcase\n"
        "endmodule\n"},
+      {"named arguments of a call lined up by hand keep their values in a column",
+       "module m;\n  initial begin\n    csr_rd_check(.ptr           (csr),\n                 .blocking      "
+       "(blocking),\n"
+       "                 .compare_mask  (compare_mask));\n    f(.a (1),\n      .bb (2));\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    csr_rd_check(.ptr         (csr),\n                 .blocking    (blocking),\n"
+       "                 .compare_mask(compare_mask));\n    f(.a(1),\n      .bb(2));\n  end\nendmodule\n"},
       {"case items not lined up stay so, and their assignments too",
        "module m;\nalways_comb case (s)\nIDLE: n = A;\nRUNNING:  nn = B; // c\nendcase\nendmodule\n",
        "module m;\n  always_comb case (s)\n    IDLE: n = A;\n    RUNNING: nn = B; // c\n  endcase\nendmodule\n"},
