@@ -539,20 +539,6 @@ Doc Writer::short_stmt(const SyntaxNode& node) {
   return spaced(c);
 }
 
-namespace {
-
-// Whether `s` holds an empty line (or one of blanks only).
-bool holds_empty_line(std::string_view s) {
-  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
-    size_t i = nl + 1;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
-    if (i < s.size() && s[i] == '\n') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 Doc Writer::paren_list(const SyntaxNode& node) {
   std::optional<SyntaxNode> parent = node.parent();
   if (!parent) return verbatim(node);
@@ -572,10 +558,7 @@ Doc Writer::paren_list(const SyntaxNode& node) {
     // Groups of connections parted by empty lines line up as one where
     // their author lined them up so.
     doc::TableReading reading{.strict = true};
-    if (named && holds_empty_line(text.substr(node.range().start, node.range().end - node.range().start))) {
-      Children c = significant_children(node);
-      reading.across_blocks = c.size() >= 2 && reader::connections_lined(slice(c, 1, c.size() - 1), text, width);
-    }
+    reading.across_blocks = named && reader::connections_lined(node, text, width);
     return Doc::table(list(node, named), reading);
   }
   if (vemra_syntax::facts::DESIGN_ELEMENTS.has(p)) return list(node, true);

@@ -529,11 +529,12 @@ Doc Writer::call_expr(const SyntaxNode& node) {
   std::optional<SyntaxToken> first = first_significant(list);
   if (first) first = first->next_token();
   while (first && vemra_syntax::kind::is_trivia(first->kind())) first = first->next_token();
+  bool lined = false;
   if (first && first->kind() == K::DOT) {
     Children a = significant_children(list);
-    if (a.size() < 5 || !reader::named_lined(slice(a, 1, a.size() - 1), text)) first.reset();
+    lined = a.size() >= 5 && reader::named_lined(slice(a, 1, a.size() - 1), text);
   }
-  if (first && first->kind() == K::DOT) {
+  if (lined) {
     const uint32_t saved = named_cells;
     named_cells = list.range().start;
     Doc d = Doc::strict_table(arguments(this->node(*c[0].as_node()), list));

@@ -289,6 +289,16 @@ namespace {
 // Of a named argument or connection, `.name (value)` (`dot` its first
 // token): where the `(` of its value stands on its line, and the blanks
 // before it. None where the `(` starts a line or follows a comment.
+// Whether `s` holds an empty line (or one of blanks only).
+bool holds_empty_line(std::string_view s) {
+  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
+    size_t i = nl + 1;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
+    if (i < s.size() && s[i] == '\n') return true;
+  }
+  return false;
+}
+
 struct ValueParen {
   reading::Place place;
   size_t gap;
@@ -338,7 +348,12 @@ bool named_lined(Elements elements, std::string_view text) {
   return false;
 }
 
-bool connections_lined(Elements elements, std::string_view text, uint64_t width) {
+bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t width) {
+  // Most lists hold no empty line: the text tells at once.
+  if (!holds_empty_line(text.substr(list.range().start, list.range().end - list.range().start))) return false;
+  Children c = significant_children(list);
+  if (c.size() < 2) return false;
+  const Elements elements = children::slice(c, 1, c.size() - 1);
   std::vector<reading::GroupRow> rows;
   std::vector<size_t> gaps;      // before each row's value, where it has one
   std::vector<uint32_t> firsts;  // where each row starts

@@ -93,11 +93,11 @@ Entries entries(rules::Elements elements, std::string_view text, bool flat, bool
 // holds two entries or more.
 std::vector<uint8_t> rows(rules::Elements elements, std::string_view text);
 
-// Whether the author lined up the named connections of an instance
-// (`elements`: the connections and the commas between them) across the
-// empty lines between their groups, as groups_lined reads the groups of a
-// port list: the values' `(` in one column on both sides of an empty line.
-bool connections_lined(rules::Elements elements, std::string_view text, uint64_t width);
+// Whether the author lined up the named connections of an instance (`list`,
+// their parenthesised list) across the empty lines between their groups,
+// as groups_lined reads the groups of a port list: the values' `(` in one
+// column on both sides of every empty line.
+bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t width);
 // Whether the author lined up the named arguments of a call (`elements`:
 // the arguments and the commas between them) as a table: each on a line of
 // its own, and two values' `(` or more in one column, reached across
