@@ -312,13 +312,16 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   };
   // `laid_out`: the long lines are the layout's, whose padding lines up
   // comments (text kept as written is padded by its author).
-  const std::vector<uint64_t> in_widths = line_widths(text.substr(bom), options.width);
+  // The widths of the lines as written: measured on the first print with a
+  // line past the width, likewise.
+  std::optional<std::vector<uint64_t>> in_widths;
   auto long_lines = [&](std::string_view out, std::span<const uint64_t> out_widths, bool fitted_only,
                         bool laid_out = true) {
     std::vector<uint32_t> at;
     if (std::none_of(out_widths.begin(), out_widths.end(), [&](uint64_t w) { return w > options.width; })) return at;
+    if (!in_widths) in_widths = line_widths(text.substr(bom), options.width);
     at = grown(text.substr(bom), out, options.width, fitted_only,
-               laid_out ? comments_at() : std::span<const uint32_t>(), in_widths, out_widths);
+               laid_out ? comments_at() : std::span<const uint32_t>(), *in_widths, out_widths);
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };
