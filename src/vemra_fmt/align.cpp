@@ -22,19 +22,39 @@ using MK = doc::Mark::Kind;
 // Of a cell's mark: its column is a trailing comment's, the table's last.
 bool trailing(const Mark& m) { return m.kind == MK::Trailing; }
 
-// Whether the line from a cell holds only the bracket of a pattern that
-// opens lines below it (the value of a member `aw: '{`): padded, the
-// bracket would stand far from the lines it opens.
-bool opens_below(std::string_view rest) {
-  if (!rest.starts_with("'{")) return false;
-  for (size_t i = 2; i < rest.size() && rest[i] != '\n' && rest[i] != '\r'; ++i)
-    if (rest[i] != ' ' && rest[i] != '\t') return false;
-  return true;
+// What the line from a cell holds when it is only the bracket of a pattern
+// or a concatenation that opens lines below it: padded, the bracket would
+// stand far from the lines it opens.
+enum class Opens : uint8_t {
+  No,
+  Bracket,   // the value of a member, `aw: '{`
+  Operator,  // an assignment's operator and value, `assign a = '{`
+};
+
+Opens opens_below(std::string_view rest) {
+  const size_t n = rest.size();
+  size_t i = 0;
+  if (n > 1 && rest[0] == '<' && rest[1] == '=') i = 2;
+  else if (n > 0 && rest[0] == '=') i = 1;
+  else if (n == 0 || rest[0] != '\'') return Opens::No;  // most cells
+  const Opens opens = i > 0 ? Opens::Operator : Opens::Bracket;
+  while (i > 0 && i < n && rest[i] == ' ') ++i;
+  if (i + 1 < n && rest[i] == '\'' && rest[i + 1] == '{') i += 2;
+  else if (opens == Opens::Operator && i < n && rest[i] == '{') i += 1;
+  else return Opens::No;
+  for (; i < n && rest[i] != '\n' && rest[i] != '\r'; ++i)
+    if (rest[i] != ' ' && rest[i] != '\t') return Opens::No;
+  return opens;
 }
 
 struct Insertion {
   uint64_t offset;
   uint64_t spaces;
+};
+
+// A cell of a row's main column, where the printer put it.
+struct Placed {
+  uint64_t table, line, offset, col;
 };
 
 // The printed text as alignment reads it.
@@ -1191,6 +1211,63 @@ void Aligner::one_group(std::span<const Row> all) {
   }
 }
 
+// An assignment opening lines below stays in its table only where it then
+// lines up with the row before or after it, as its author lined it up: only
+// then does the next reading take it for lined up. The ones of `opening`
+// that do not (that row too wide to pad, or with nothing after its
+// operator), given the sorted `insertions`.
+std::vector<Placed> unpadded_apart(std::string_view text, std::span<const Cell> cells,
+                                   std::span<const Aligner::Main> rows, std::span<const Placed> ended,
+                                   std::span<const Placed> opening, std::span<const Continuation> continuations,
+                                   std::span<const Insertion> insertions) {
+  std::vector<Placed> out;
+  // Where a cell stands once its line is padded.
+  auto padded = [&](uint64_t offset, uint64_t col) {
+    const size_t newline = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    const uint64_t start = newline == std::string_view::npos ? 0 : newline + 1;
+    auto i = std::lower_bound(insertions.begin(), insertions.end(), start,
+                              [](const Insertion& a, uint64_t o) { return a.offset < o; });
+    for (; i != insertions.end() && i->offset <= offset; ++i) col += i->spaces;
+    return col;
+  };
+  auto before = [](uint64_t table, uint64_t line) {
+    return [=](const auto& a) { return a.table != table ? a.table < table : a.line < line; };
+  };
+  // Where the main cell of a row stands, if it has one.
+  auto main_at = [&](const Aligner::Main& row) -> std::optional<uint64_t> {
+    auto c = std::partition_point(cells.begin(), cells.end(), before(row.table, row.line));
+    for (; c != cells.end() && c->table == row.table && c->line == row.line; ++c)
+      if (c->mark.kind == MK::Cell && c->mark.column == row.column) return padded(c->offset, c->col);
+    auto e = std::partition_point(ended.begin(), ended.end(), before(row.table, row.line));
+    if (e != ended.end() && e->table == row.table && e->line == row.line) return padded(e->offset, e->col);
+    return std::nullopt;
+  };
+  for (const Placed& k : opening) {
+    auto c = std::partition_point(continuations.begin(), continuations.end(),
+                                  [&](const Continuation& x) { return x.line < k.line; });
+    if (c != continuations.end() && c->line == k.line) continue;  // lines hang from it: leave them be
+    const auto row = std::partition_point(rows.begin(), rows.end(), before(k.table, k.line));
+    if (row == rows.end() || row->table != k.table || row->line != k.line) continue;
+    const uint64_t at = padded(k.offset, k.col);
+    bool beside = false;
+    // The rows next to it with their main column on their first line, as
+    // the reading counts them.
+    for (auto r = row; !beside && r != rows.begin() && (r - 1)->table == k.table;) {
+      --r;
+      if (r->sub == 0) continue;
+      beside = main_at(*r) == at;
+      break;
+    }
+    for (auto r = row + 1; !beside && r != rows.end() && r->table == k.table; ++r) {
+      if (r->sub == 0) continue;
+      beside = main_at(*r) == at;
+      break;
+    }
+    if (!beside) out.push_back(k);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
@@ -1211,6 +1288,15 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   // right after a block comment: that gap reads as the comment's too.
   std::vector<Aligner::Main> marks;
   std::vector<std::pair<uint64_t, uint64_t>> wide, starts;
+  doc::Mark main = doc::Mark::row();  // the last row's main mark
+  uint64_t main_table = 0, main_line = 0;
+  // Cells of a row's main column: the assignments opening lines below that
+  // stay padded, and those with nothing after them (the next reading sees
+  // where they stand too).
+  std::vector<Placed> opening, ended;
+  auto of_main = [&](const Cell& c) {
+    return main_table == c.table && main_line == c.line && main.column == c.mark.column;
+  };
   std::erase_if(cells, [&](const Cell& c) {
     if (c.mark.kind == MK::WideAsWritten) {
       wide.emplace_back(c.table, c.line);
@@ -1224,13 +1310,33 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     }
     if (c.mark.kind == MK::Main) {
       marks.push_back({c.table, c.line, c.mark.column, c.mark.sub, c.mark.below_comment});
+      main = c.mark;
+      main_table = c.table;
+      main_line = c.line;
       return true;
     }
-    if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') return true;
+    if (c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r') {
+      if (of_main(c)) ended.push_back({c.table, c.line, c.offset, c.col});
+      return true;
+    }
     if (trailing(c.mark)) return false;
     if (c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") return true;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
-    return rest.starts_with("//") || rest.starts_with("/*") || opens_below(rest);
+    if (rest.starts_with("//") || rest.starts_with("/*")) return true;
+    switch (opens_below(rest)) {
+      case Opens::No: return false;
+      case Opens::Bracket: return true;
+      case Opens::Operator: {
+        // An assignment opening lines below stays padded where its author
+        // lined its operator up with a neighbour's: a declaration's where
+        // the author lined up the values.
+        if (!of_main(c)) return !c.reading.lined_value;
+        if (!main.beside) return true;
+        opening.push_back({c.table, c.line, c.offset, c.col});
+        return false;
+      }
+    }
+    return false;
   });
 
   std::sort(wide.begin(), wide.end());
@@ -1245,29 +1351,53 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   t.continuation_widths = continuation_widths;
   t.continuation_comments = continuation_comments;
   std::sort(marks.begin(), marks.end());
-  Aligner aligner(t, cells, std::move(marks));
-  std::vector<Row> rows;
-  for (size_t g = 0; g < cells.size();) {
-    size_t end = g;
-    while (end < cells.size() && cells[end].table == cells[g].table && block(cells[end]) == block(cells[g])) ++end;
-    rows.clear();
-    for (size_t r = g; r < end;) {
-      size_t s = r;
-      while (r < end && cells[r].line == cells[s].line) ++r;
-      rows.push_back(Row(cells).subspan(s, r - s));
+  // The insertions that align every table, sorted by offset.
+  auto aligned = [&](std::vector<Aligner::Main> main_marks) {
+    Aligner aligner(t, cells, std::move(main_marks));
+    std::vector<Row> rows;
+    for (size_t g = 0; g < cells.size();) {
+      size_t end = g;
+      while (end < cells.size() && cells[end].table == cells[g].table && block(cells[end]) == block(cells[g])) ++end;
+      rows.clear();
+      for (size_t r = g; r < end;) {
+        size_t s = r;
+        while (r < end && cells[r].line == cells[s].line) ++r;
+        rows.push_back(Row(cells).subspan(s, r - s));
+      }
+      aligner.table(rows);
+      g = end;
     }
-    aligner.table(rows);
-    g = end;
+    std::vector<Insertion> out = std::move(aligner.insertions);
+    std::erase_if(out, [](const Insertion& i) { return i.spaces == 0; });
+    auto by_place = [](const Insertion& a, const Insertion& b) {
+      return a.offset != b.offset ? a.offset < b.offset : a.spaces < b.spaces;
+    };
+    if (!std::is_sorted(out.begin(), out.end(), by_place)) std::sort(out.begin(), out.end(), by_place);
+    return out;
+  };
+  auto aligned_without_apart = [&](const std::vector<Aligner::Main>& main_marks) {
+    for (;;) {
+      std::vector<Insertion> out = aligned(main_marks);
+      const std::vector<Placed> apart = unpadded_apart(text, cells, main_marks, ended, opening, continuations, out);
+      if (apart.empty()) return out;
+      auto among = [&](uint64_t table, uint64_t line, uint64_t offset) {
+        return std::any_of(apart.begin(), apart.end(),
+                           [&](const Placed& p) { return p.table == table && p.line == line && p.offset == offset; });
+      };
+      std::erase_if(cells, [&](const Cell& c) { return c.mark.kind == MK::Cell && among(c.table, c.line, c.offset); });
+      std::erase_if(opening, [&](const Placed& p) { return among(p.table, p.line, p.offset); });
+    }
+  };
+  std::vector<Insertion> insertions;
+  if (opening.empty()) {
+    insertions = aligned(std::move(marks));
+  } else {
+    // Assignments opening lines below that end up apart from the rows next
+    // to them leave their tables, which then line up again without them.
+    insertions = aligned_without_apart(marks);
   }
 
-  std::vector<Insertion>& insertions = aligner.insertions;
-  std::erase_if(insertions, [](const Insertion& i) { return i.spaces == 0; });
   if (insertions.empty()) return text;
-  auto by_place = [](const Insertion& a, const Insertion& b) {
-    return a.offset != b.offset ? a.offset < b.offset : a.spaces < b.spaces;
-  };
-  if (!std::is_sorted(insertions.begin(), insertions.end(), by_place))
-    std::sort(insertions.begin(), insertions.end(), by_place);
   uint64_t added = 0;
   for (const Insertion& i : insertions) added += i.spaces;
   // In place, from the end: each stretch moves right by the spaces inserted

@@ -139,23 +139,41 @@ struct Mark {
   // author lined up the rows below it apart from those above (the rows of
   // sub-tables apart on either side of it stay apart).
   bool below_comment;
-  uint16_t macro;   // Cell
+  // Main: its author lined the row's main column up with the row's before
+  // or after it.
+  bool beside;
+  // Cell: the macros of a run past the 255th share the last number.
+  uint8_t macro;
   uint16_t column;  // Cell, Main
   uint16_t sub;     // Main
 
-  static constexpr Mark cell(uint16_t column, uint16_t macro = 0) { return {Kind::Cell, false, macro, column, 0}; }
-  static constexpr Mark trailing() { return {Kind::Trailing, false, 0, 0, 0}; }
-  static constexpr Mark row() { return {Kind::Row, false, 0, 0, 0}; }
-  static constexpr Mark row_end() { return {Kind::RowEnd, false, 0, 0, 0}; }
-  static constexpr Mark main(uint16_t column, uint16_t sub, bool below_comment = false) {
-    return {Kind::Main, below_comment, 0, column, sub};
+  static constexpr Mark cell(uint16_t column, uint16_t macro = 0) {
+    return {Kind::Cell, false, false, static_cast<uint8_t>(macro < UINT8_MAX ? macro : UINT8_MAX), column, 0};
   }
-  static constexpr Mark wide_as_written() { return {Kind::WideAsWritten, false, 0, 0, 0}; }
-  static constexpr Mark lined() { return {Kind::Lined, false, 0, 0, 0}; }
+  static constexpr Mark trailing() { return {Kind::Trailing, false, false, 0, 0, 0}; }
+  static constexpr Mark row() { return {Kind::Row, false, false, 0, 0, 0}; }
+  static constexpr Mark row_end() { return {Kind::RowEnd, false, false, 0, 0, 0}; }
+  static constexpr Mark main(uint16_t column, uint16_t sub, bool below_comment = false, bool beside = false) {
+    return {Kind::Main, below_comment, beside, 0, column, sub};
+  }
+  static constexpr Mark wide_as_written() { return {Kind::WideAsWritten, false, false, 0, 0, 0}; }
+  static constexpr Mark lined() { return {Kind::Lined, false, false, 0, 0, 0}; }
 
   // Cells in their order along a row: by macro, then column; trailing
-  // comments last.
-  friend constexpr auto operator<=>(const Mark&, const Mark&) = default;
+  // comments last. The flags of a row's main mark come last: cells never
+  // carry them, and most comparisons end at the column.
+  friend constexpr std::strong_ordering operator<=>(const Mark& a, const Mark& b) {
+    if (a.kind != b.kind) return a.kind <=> b.kind;
+    if (a.macro != b.macro) return a.macro <=> b.macro;
+    if (a.column != b.column) return a.column <=> b.column;
+    if (a.sub != b.sub) return a.sub <=> b.sub;
+    if (a.below_comment != b.below_comment) return a.below_comment <=> b.below_comment;
+    return a.beside <=> b.beside;
+  }
+  friend constexpr bool operator==(const Mark& a, const Mark& b) {
+    return a.column == b.column && a.kind == b.kind && a.macro == b.macro && a.sub == b.sub &&
+           a.below_comment == b.below_comment && a.beside == b.beside;
+  }
 };
 static_assert(sizeof(Mark) == 8 && std::is_trivial_v<Mark>, "a mark lives in a document's payload union");
 // The sub-table of a Main mark whose row the author lined up with no other;

@@ -278,7 +278,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
           lead = Doc::indentation(2);
         }
         const std::optional<doc::Mark> main =
-            at.sub ? std::optional(doc::Mark::main(runs::main_column(n.kind()), *at.sub, at.below_comment))
+            at.sub ? std::optional(doc::Mark::main(runs::main_column(n.kind()), *at.sub, at.below_comment, at.beside))
                    : std::nullopt;
         Doc body;
         if (at.skip || (run && run->as_written)) {

@@ -455,8 +455,8 @@ void Printer::cell(const Command& c, Mark mark) {
     if (row_lines_.size() <= c.table) row_lines_.resize(c.table + 1, NO_ROW);
     row_lines_[c.table] = pending_.kind == PK::Breaks ? line_ + pending_.count - pending_.written : line_;
     if (row_cells_.size() <= c.table) row_cells_.resize(c.table + 1, 0);
-    cells.push_back({c.table, Mark{Mark::Kind::RowStart, false, 0, 0, 0}, blocks_, row_lines_[c.table], out_.size(),
-                     column_, c.reading});
+    cells.push_back({c.table, Mark{Mark::Kind::RowStart, false, false, 0, 0, 0}, blocks_, row_lines_[c.table],
+                     out_.size(), column_, c.reading});
     row_cells_[c.table] = cells.size();
     return;
   }

@@ -1147,7 +1147,12 @@ void Reader::number_subs(const std::vector<Main>& mains, bool strict) {
   for (const Main& m : mains) columns_.push_back(m.column);
   subs_.resize(mains.size());
   reading::sub_tables(columns_, strict, subs_);
-  for (size_t k = 0; k < mains.size(); ++k) out_.items[mains[k].item].sub = subs_[k];
+  for (size_t k = 0; k < mains.size(); ++k) {
+    Item& item = out_.items[mains[k].item];
+    item.sub = subs_[k];
+    item.beside = strict && ((k > 0 && columns_[k - 1] == columns_[k]) ||
+                             (k + 1 < mains.size() && columns_[k + 1] == columns_[k]));
+  }
 }
 
 Reading Reader::read() && {

@@ -116,6 +116,9 @@ struct Item {
   // It starts another sub-table than the row before it, below a comment
   // line (doc::Mark::below_comment).
   bool below_comment = false;
+  // Its author lined its main column up with the row's before or after it
+  // (doc::Mark::beside).
+  bool beside = false;
 
   friend bool operator==(const Item&, const Item&) = default;
 };

@@ -151,6 +151,20 @@ std::span<const Case> expressions() {
        "    b_ready: r\n  };\nendmodule\n",
        "module m;\n  assign r = '{\n    aw: '{\n      addr: a,\n      prot: p\n    },\n    aw_valid: v,\n"
        "    b_ready:  r\n  };\nendmodule\n"},
+      {"an assignment whose pattern opens lines below is not padded to its neighbours",
+       "module m;\n  assign req_o = '{\n    a: 1,\n    b: 2\n  };\n  assign resp_valid_o = v;\n"
+       "  assign ready_o = r;\nendmodule\n",
+       "module m;\n  assign req_o = '{\n    a: 1,\n    b: 2\n  };\n  assign resp_valid_o = v;\n"
+       "  assign ready_o      = r;\nendmodule\n"},
+      {"nor is a concatenation that opens lines below, nor a declaration's",
+       "module m;\n  logic [1:0] aa = {\n    x,\n    y\n  };\n  logic bbbb = 1;\n  always_comb begin\n"
+       "    q = {\n      x,\n      y\n    };\n    qqqq <= 1;\n  end\nendmodule\n",
+       "module m;\n  logic [1:0] aa = {\n    x,\n    y\n  };\n  logic       bbbb = 1;\n  always_comb begin\n"
+       "    q = {\n      x,\n      y\n    };\n    qqqq <= 1;\n  end\nendmodule\n"},
+      {"one its author lined up with the rows next to it stays padded",
+       "module m;\n  assign flush_ready   = 1'b1;\n  assign flush_read    = 1'b0;\n  assign write_flush   = '{\n"
+       "    a: 1,\n    b: 2\n  };\n  assign write_flush_v = 1'b0;\nendmodule\n",
+       nullptr},
       {"a grid that fits on one line is joined", "function f;\n  return {a, b,\n          c, d};\nendfunction\n",
        "function f;\n  return {a, b, c, d};\nendfunction\n"},
       {"a grid whose rows pass the width is filled",

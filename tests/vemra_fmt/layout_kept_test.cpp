@@ -476,8 +476,8 @@ std::span<const Case> kept() {
        "    aon_pin_out_ctl_i.key1_out.q\n  };\n  assign s = {aon_pin_out_ctl_i.pwrb_out.q,\n"
        "              aon_pin_out_ctl_i.key0_out.q};\nendmodule\n",
        "module m;\n  assign aon_enabled = {\n    aon_pin_out_ctl_i.pwrb_out.q,\n    aon_pin_out_ctl_i.key0_out.q,\n"
-       "    aon_pin_out_ctl_i.key1_out.q\n  };\n  assign s           = {aon_pin_out_ctl_i.pwrb_out.q,\n"
-       "                        aon_pin_out_ctl_i.key0_out.q};\nendmodule\n"},
+       "    aon_pin_out_ctl_i.key1_out.q\n  };\n  assign s = {aon_pin_out_ctl_i.pwrb_out.q,\n"
+       "              aon_pin_out_ctl_i.key0_out.q};\nendmodule\n"},
       {"comma first with a comment before the first entry: no line of blanks",
        "module m;\n  wire [3:0] v = {\n    // reserved first\n     a // A\n    ,b // B\n  };\nendmodule\n",
        "module m;\n  wire [3:0] v = {\n    // reserved first\n      a // A\n    , b // B\n  };\nendmodule\n"},
