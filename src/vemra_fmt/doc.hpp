@@ -70,6 +70,12 @@ struct Verbatim {
   // written passes it wherever it goes, so no code breaks for a comment.
   // The later lines of any other block fit or not where they would print.
   bool comments = false;
+  // For each of `backslashes`, the display column its backslash stood at as
+  // written where its author padded it there (two blank characters or more
+  // before it),
+  // else 0: a run of lines whose padded backslashes stood in one column
+  // keeps that column, which may line them up with other defines'.
+  std::vector<uint32_t> backslash_columns = {};
 
   friend bool operator==(const Verbatim&, const Verbatim&) = default;
 };

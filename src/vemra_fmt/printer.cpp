@@ -847,13 +847,22 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   // The column is that of the widest line whose backslash still ends within
   // the width; a line wider than that keeps its backslash one space after
   // it, so one long header line does not push every other line past the
-  // width.
+  // width. A run whose author padded its backslashes to one column further
+  // right keeps that column, within the width.
   for (size_t i = 0; i < targets.size();) {
     size_t j = i;
     std::optional<uint64_t> widest;
-    for (; j < targets.size() && (j == i || v.backslashes[j] == v.backslashes[j - 1] + 1); ++j)
+    uint32_t written = 0;
+    bool one_column = true;
+    for (; j < targets.size() && (j == i || v.backslashes[j] == v.backslashes[j - 1] + 1); ++j) {
       if (targets[j].first + 2 <= options_.width) widest = std::max(widest.value_or(0), targets[j].first);
-    for (; i < j; ++i) targets[i].second = widest && targets[i].first <= *widest ? *widest + 1 : targets[i].first + 1;
+      const uint32_t w = j < v.backslash_columns.size() ? v.backslash_columns[j] : 0;
+      if (w != 0 && written != 0 && w != written) one_column = false;
+      if (w != 0) written = w;
+    }
+    uint64_t column = widest ? *widest + 1 : 0;
+    if (one_column && written > column && written + 1 <= options_.width) column = written;
+    for (; i < j; ++i) targets[i].second = widest && targets[i].first <= *widest ? column : targets[i].first + 1;
   }
   size_t next = 0;
   auto target_of = [&](uint64_t k) -> std::optional<std::pair<uint64_t, uint64_t>> {
