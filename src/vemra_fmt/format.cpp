@@ -61,6 +61,17 @@ std::vector<uint64_t> line_widths(std::string_view text, uint64_t width) {
   }
 }
 
+// Whether some line of `text` holds more bytes than `width`: only such a
+// line may pass the width in characters.
+bool any_long_line(std::string_view text, uint64_t width) {
+  for (size_t from = 0;;) {
+    const size_t nl = text.find('\n', from);
+    if ((nl == std::string_view::npos ? text.size() : nl) - from > width) return true;
+    if (nl == std::string_view::npos) return false;
+    from = nl + 1;
+  }
+}
+
 // Offsets in `text` of code that prints past the width in `printed`, one
 // per such printed line, at its first character; with `fitted`, only of
 // lines made of source lines that fitted the width as written. A line comment
@@ -325,7 +336,8 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
     for (uint32_t& o : at) o += static_cast<uint32_t>(bom);
     return at;
   };
-  std::vector<uint32_t> wide = long_lines(printed, line_widths(printed, options.width), true);
+  std::vector<uint32_t> wide;
+  if (any_long_line(printed, options.width)) wide = long_lines(printed, line_widths(printed, options.width), true);
   // A comment on lines of its own that the layout's indentation pushes past
   // the width stays where it was written, where it fitted.
   stay = own_line_comments(root, text, wide, options.width);
