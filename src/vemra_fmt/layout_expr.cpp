@@ -253,7 +253,9 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   if (last_under && !as_written) {
     add(docs, comments.take(comments.before(last)));
     if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
-    docs.push_back(Doc::text(" "));
+    // Indentation where it starts a line: text kept as written on the line
+    // moves its later lines from there.
+    docs.push_back(Doc::indentation(1));
     if (lined) docs.push_back(Doc::cell_mark(1));
     docs.push_back(layout(last));
     add(docs, comments.take(comments.after(last)));

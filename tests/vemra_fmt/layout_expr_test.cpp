@@ -151,6 +151,10 @@ std::span<const Case> expressions() {
        "    b_ready: r\n  };\nendmodule\n",
        "module m;\n  assign r = '{\n    aw: '{\n      addr: a,\n      prot: p\n    },\n    aw_valid: v,\n"
        "    b_ready:  r\n  };\nendmodule\n"},
+      {"a block comment over two lines in the last value of a chain under a comment line stays put",
+       "module m;\n  assign b = (!en_i) ? x :\n             (sel) ? y :\n             // default\n"
+       "              z /* c\n    d */ ;\nendmodule\n",
+       nullptr},
       {"an assignment whose pattern opens lines below is not padded to its neighbours",
        "module m;\n  assign req_o = '{\n    a: 1,\n    b: 2\n  };\n  assign resp_valid_o = v;\n"
        "  assign ready_o = r;\nendmodule\n",
