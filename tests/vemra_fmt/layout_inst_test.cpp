@@ -8,6 +8,17 @@ namespace golden {
 
 std::span<const Case> instances() {
   static const Case cases[] = {
+      // A block comment right before a connection's closing parenthesis
+      // trails no row: the trailing comments' column does not pull it off
+      // its value. One before a separator still trails its row.
+      {"a block comment before a connection's closing parenthesis stays by its value",
+       "module m;\n  core i_core (\n    .boot_i ( rom_base), // start from ROM\n    .irq_i  ( 2'b00 /*irqs*/ ),\n"
+       "    .ipi_i  ( 1'b0 /*ipi*/ ),\n    .dbg_i  ( 1'b0 )\n  );\nendmodule\n",
+       "module m;\n  core i_core (\n    .boot_i(rom_base), // start from ROM\n    .irq_i (2'b00 /*irqs*/),\n"
+       "    .ipi_i (1'b0 /*ipi*/),\n    .dbg_i (1'b0)\n  );\nendmodule\n"},
+      {"one before a separator trails its row",
+       "module m;\n  logic [3:0] alpha_q /* split */;\n  logic b; // b\nendmodule\n",
+       "module m;\n  logic [3:0] alpha_q /* split */;\n  logic       b;      // b\nendmodule\n"},
       // A list written comma first stays comma first as a whole: each
       // comma leads its entry's line, outside the table's columns, the
       // first entry stands where the others do after their commas, and
