@@ -47,18 +47,19 @@ Opens opens_below(std::string_view rest) {
   return opens;
 }
 
-// Whether the comment of a trailing cell at `offset` is a block comment
-// right before a closing parenthesis, `(2'b00 /*irqs*/),`: it trails no row
-// but the value it is glued to, and padded it would stand apart from it.
-bool before_parenthesis(std::string_view text, uint64_t offset) {
+// Whether the comment of a trailing cell at `offset` is a block comment on
+// one line with code after it other than separators, `(2'b00 /*irqs*/),`:
+// it trails no row, and padded it would stand apart from the code it is
+// glued to.
+bool code_after(std::string_view text, uint64_t offset) {
   size_t i = offset;
   while (i < text.size() && text[i] == ' ') ++i;
   if (text.substr(i, 2) != "/*") return false;
   const size_t end = text.find("*/", i + 2);
   if (end == std::string_view::npos || text.substr(i, end - i).find('\n') != std::string_view::npos) return false;
-  for (i = end + 2; i < text.size() && text[i] == ' '; ++i) {
+  for (i = end + 2; i < text.size() && (text[i] == ' ' || text[i] == ';' || text[i] == ','); ++i) {
   }
-  return i < text.size() && text[i] == ')';
+  return i < text.size() && text[i] != '\n' && text[i] != '\r' && text[i] != '/';
 }
 
 struct Insertion {
@@ -1333,7 +1334,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       if (of_main(c)) ended.push_back({c.table, c.line, c.offset, c.col});
       return true;
     }
-    if (trailing(c.mark)) return before_parenthesis(text, c.offset);
+    if (trailing(c.mark)) return code_after(text, c.offset);
     if (c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") return true;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
     if (rest.starts_with("//") || rest.starts_with("/*")) return true;

@@ -8,9 +8,9 @@ namespace golden {
 
 std::span<const Case> instances() {
   static const Case cases[] = {
-      // A block comment right before a connection's closing parenthesis
-      // trails no row: the trailing comments' column does not pull it off
-      // its value. One before a separator still trails its row.
+      // A block comment with code after it trails no row: the trailing
+      // comments' column does not pull it off its value. One before a
+      // separator still trails its row.
       {"a block comment before a connection's closing parenthesis stays by its value",
        "module m;\n  core i_core (\n    .boot_i ( rom_base), // start from ROM\n    .irq_i  ( 2'b00 /*irqs*/ ),\n"
        "    .ipi_i  ( 1'b0 /*ipi*/ ),\n    .dbg_i  ( 1'b0 )\n  );\nendmodule\n",

@@ -225,14 +225,14 @@ std::span<const Case> kept() {
        "    assert (in.AXI_USER_WIDTH == USER_WIDTH) else $fatal(1, \"Wrong user\");\n"
        "    assert (a /*c*/ > 0)                     else $fatal(1, \"x\");\n  end\n  initial begin\n"
        "    assert (a > 0) else $fatal(1, \"x\");\n    assert (bbb > 0) else $fatal(1, \"y\");\n  end\nendmodule\n"},
-      {"no cell right after a block comment is padded: the gap would read as the comment's",
+      {"no cell right after a block comment is padded, nor a block comment with code after it",
        "module m;\n  initial begin\n    assert(in.AXI_ADDR_WIDTH/*c*/ == out.AXI_ADDR_WIDTH);\n"
        "    assert/*c*/(in./*c*/AXI_DATA_WIDTH/*c*/ == /*c*/out.AXI_DATA_WIDTH)/*c*/;\n"
        "    assert/*c*/(in.AXI_ID_WIDTH/*c*/   <= out.AXI_ID_WIDTH  );\n"
        "    assert(in.AXI_USER_WIDTH ==/*c*/ out/*c*/.AXI_USER_WIDTH);\n  end\nendmodule\n",
-       "module m;\n  initial begin\n    assert (in.AXI_ADDR_WIDTH              /*c*/ == out.AXI_ADDR_WIDTH);\n"
+       "module m;\n  initial begin\n    assert (in.AXI_ADDR_WIDTH /*c*/ == out.AXI_ADDR_WIDTH);\n"
        "    assert /*c*/ (in. /*c*/ AXI_DATA_WIDTH /*c*/ ==\n                  /*c*/ out.AXI_DATA_WIDTH)/*c*/;\n"
-       "    assert /*c*/ (in.AXI_ID_WIDTH          /*c*/ <= out.AXI_ID_WIDTH);\n"
+       "    assert /*c*/ (in.AXI_ID_WIDTH /*c*/ <= out.AXI_ID_WIDTH);\n"
        "    assert (in.AXI_USER_WIDTH == /*c*/ out /*c*/ .AXI_USER_WIDTH);\n  end\nendmodule\n",
        {80}},
       {"the later assignments of a statement, one per line, line up with the run",
