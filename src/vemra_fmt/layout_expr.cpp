@@ -38,6 +38,35 @@ void add(std::vector<Doc>& docs, Doc d) {
 
 using written::ends_line;
 
+// The widest operand that stays after the bracket before it closes rather
+// than on a line of its own (Writer::bin_expr).
+constexpr uint64_t SHORT_OPERAND = 4;
+
+// Of two operands, a short one after a call stays on the line where the
+// call's parenthesis closes, its arguments breaking, rather than alone on a
+// line of its own (`beat_addr(a, b,` / `0) >> 12 ==`); the chain breaks
+// after its operator only where that does not fit. Only a chain as long as
+// a call's arguments may break for is read. `docs` are the chain's
+// documents (operand, space, operator, line, operand); none where the rule
+// does not hold. Apart from Writer::bin_expr, which most chains pass
+// through without it.
+[[gnu::noinline]] std::optional<Doc> short_after_call(const SyntaxNode& node, const Link& top, std::vector<Doc>& docs) {
+  if (docs[3].kind() != Doc::Kind::Line || top.right.range().len() > SHORT_OPERAND ||
+      node.range().len() < SHORT_OPERAND * 8 || (top.left.kind() != K::CALL_EXPR && top.left.kind() != K::MACRO_CALL) ||
+      written::starts_line(top.op) || written::ends_line(top.op))
+    return std::nullopt;
+  const std::optional<uint64_t> right = doc::flat_width(docs[4]);
+  if (!right || *right > SHORT_OPERAND) return std::nullopt;
+  std::vector<Doc> kept;
+  for (Doc& d : docs) {
+    if (d.kind() != Doc::Kind::Line && d.kind() != Doc::Kind::Space && d.kind() != Doc::Kind::Text)
+      d = Doc::shared(std::move(d));
+    kept.push_back(d.kind() == Doc::Kind::Line ? Doc::space() : d.copy());
+  }
+  return Doc::group(
+      Doc::prefer(Doc::hang(Doc::join(std::move(kept))), Doc::group(Doc::hang(Doc::join(std::move(docs))))));
+}
+
 // The cell of the argument after `k` others of a call of macro number
 // `macro` of a run; none past the columns a mark can tell apart.
 Doc argument_cell(size_t k, uint16_t macro) {
@@ -171,6 +200,8 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
         break;
       }
   if (flat) return Doc::join(std::move(docs));
+  if (!broken && !leading && !cell && docs.size() == 5)
+    if (std::optional<Doc> kept = short_after_call(node, *top, docs)) return std::move(*kept);
   return Doc::group(Doc::hang(Doc::join(std::move(docs))));
 }
 

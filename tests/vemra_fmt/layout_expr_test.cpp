@@ -155,6 +155,13 @@ std::span<const Case> expressions() {
        "module m;\n  assign b = (!en_i) ? x :\n             (sel) ? y :\n             // default\n"
        "              z /* c\n    d */ ;\nendmodule\n",
        nullptr},
+      {"a short operand after a call stays on the line where the call closes",
+       "module m;\n  initial if (beat_addr(ax_addr, ax_size, ax_len, ax_burst, 0) >> 12 ==\n"
+       "      beat_addr(ax_addr, ax_size, ax_len, ax_burst, ax_len) >> 12) x = 1;\nendmodule\n",
+       "module m;\n  initial if (beat_addr(ax_addr, ax_size, ax_len,\n                        ax_burst, 0) >> 12 ==\n"
+       "              beat_addr(ax_addr, ax_size, ax_len,\n                        ax_burst, ax_len) >> 12)\n"
+       "    x = 1;\nendmodule\n",
+       {52}},
       {"an assignment whose pattern opens lines below is not padded to its neighbours",
        "module m;\n  assign req_o = '{\n    a: 1,\n    b: 2\n  };\n  assign resp_valid_o = v;\n"
        "  assign ready_o = r;\nendmodule\n",
