@@ -42,13 +42,29 @@ using written::ends_line;
 // than on a line of its own (Writer::bin_expr).
 constexpr uint64_t SHORT_OPERAND = 4;
 
+// A chain's documents with a space for the line at each of `spaces`,
+// preferred where that prints within the width, else the chain as it is;
+// both alternatives share the operands.
+Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces) {
+  std::vector<Doc> joined;
+  joined.reserve(docs.size());
+  for (Doc& d : docs) {
+    if (d.kind() != Doc::Kind::Line && d.kind() != Doc::Kind::Space && d.kind() != Doc::Kind::Text)
+      d = Doc::shared(std::move(d));
+    joined.push_back(d.copy());
+  }
+  for (size_t at : spaces) joined[at] = Doc::space();
+  return Doc::group(
+      Doc::prefer(Doc::hang(Doc::join(std::move(joined))), Doc::group(Doc::hang(Doc::join(std::move(docs))))));
+}
+
 // Of two operands, a short one after a call stays on the line where the
 // call's parenthesis closes, its arguments breaking, rather than alone on a
 // line of its own (`beat_addr(a, b,` / `0) >> 12 ==`); the chain breaks
 // after its operator only where that does not fit. Only a chain as long as
 // a call's arguments may break for is read. `docs` are the chain's
 // documents (operand, space, operator, line, operand); none where the rule
-// does not hold. Apart from Writer::bin_expr, which most chains pass
+// does not hold. Kept out of Writer::bin_expr, which most chains pass
 // through without it.
 [[gnu::noinline]] std::optional<Doc> short_after_call(const SyntaxNode& node, const Link& top, std::vector<Doc>& docs) {
   if (docs[3].kind() != Doc::Kind::Line || top.right.range().len() > SHORT_OPERAND ||
@@ -57,14 +73,8 @@ constexpr uint64_t SHORT_OPERAND = 4;
     return std::nullopt;
   const std::optional<uint64_t> right = doc::flat_width(docs[4]);
   if (!right || *right > SHORT_OPERAND) return std::nullopt;
-  std::vector<Doc> kept;
-  for (Doc& d : docs) {
-    if (d.kind() != Doc::Kind::Line && d.kind() != Doc::Kind::Space && d.kind() != Doc::Kind::Text)
-      d = Doc::shared(std::move(d));
-    kept.push_back(d.kind() == Doc::Kind::Line ? Doc::space() : d.copy());
-  }
-  return Doc::group(
-      Doc::prefer(Doc::hang(Doc::join(std::move(kept))), Doc::group(Doc::hang(Doc::join(std::move(docs))))));
+  static constexpr size_t LINE[] = {3};
+  return preferring_spaces(std::move(docs), LINE);
 }
 
 // The cell of the argument after `k` others of a call of macro number
@@ -179,18 +189,10 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   const auto author = [](const std::pair<size_t, bool>& b) { return b.second; };
   if (plain && std::any_of(breaks.begin(), breaks.end(), author) &&
       !std::all_of(breaks.begin(), breaks.end(), author)) {
-    // Both alternatives share the operands.
-    std::vector<Doc> written;
-    written.reserve(docs.size());
-    for (Doc& d : docs) {
-      if (d.kind() != Doc::Kind::Line && d.kind() != Doc::Kind::Space && d.kind() != Doc::Kind::Text)
-        d = Doc::shared(std::move(d));
-      written.push_back(d.copy());
-    }
+    std::vector<size_t> joined;
     for (const auto& [at, broke] : breaks)
-      if (!broke) written[at] = Doc::space();
-    return Doc::group(
-        Doc::prefer(Doc::hang(Doc::join(std::move(written))), Doc::group(Doc::hang(Doc::join(std::move(docs))))));
+      if (!broke) joined.push_back(at);
+    return preferring_spaces(std::move(docs), joined);
   }
   // Two operands: the space before the operator is the first Space.
   if (cell && !leading && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))
