@@ -231,7 +231,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   }
   if (steps.empty()) return verbatim(node);
 
-  const reader::Conditional read = reader::conditional(node, steps, last, text, lines, flat);
+  const reader::Conditional read = reader::conditional(steps, last, text, lines, flat, width);
   if (readings)
     for (std::string& r : reader::describe(read, steps.size())) read_as(r);
   const bool broken = read.broken, last_under = read.last_under, lined = read.lined, as_written = read.as_written,

@@ -186,16 +186,21 @@ std::vector<std::string> describe(const Chain& c) {
   return out;
 }
 
-Conditional conditional(const SyntaxNode& node, std::span<const Step> steps, const SyntaxNode& last,
-                        std::string_view text, width::Lines& lines, bool flat) {
+Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std::string_view text, width::Lines& lines,
+                        bool flat, uint64_t width) {
   Conditional out;
   // A chain the author already broke after a colon keeps one alternative
-  // per line. A comment trailing the colon does not count: such chains read
-  // as filled, their comments where they were.
-  if (steps.size() >= 2)
-    for (const Step& s : steps)
+  // per line. A comment trailing a colon counts only where every colon ends
+  // its line: a chain filled around one comment reads as filled.
+  if (steps.size() >= 2) {
+    bool all = true;
+    for (const Step& s : steps) {
       if (std::optional<SyntaxToken> next = s.colon.next_token())
         out.broken = out.broken || written::holds_break(*next);
+      all = all && written::ends_line(s.colon);
+    }
+    out.broken = out.broken || all;
+  }
   // A last alternative its author indented past the conditions, on a line
   // of its own, stands under the values.
   if (out.broken && !flat) {
@@ -216,7 +221,17 @@ Conditional conditional(const SyntaxNode& node, std::span<const Step> steps, con
     for (const Step& s : steps)
       if (std::optional<SyntaxToken> from = first_significant(s.condition)) marks.push_back({*from, s.question});
     const Lined l = lined_up(marks, text, lines, out.under);
-    out.lined = l.shared && l.wide && !holds_comment(node);
+    out.lined = l.shared && l.wide;
+    // With comments, only where its rows fit as written, comments and all:
+    // a table given up for its width leaves its comments padded, or to the
+    // table around it, and the next pass reads them anew.
+    if (out.lined && holds_comment(steps[0].owner))
+      for (const Step& s : steps) {
+        size_t end = text.find('\n', s.colon.range().start);
+        if (end == std::string_view::npos) end = text.size();
+        while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
+        out.lined = out.lined && lines.at(static_cast<uint32_t>(end)).display <= width;
+      }
   }
   // Where the author broke the line before or after a `?`, or before a `:`,
   // a conditional that does not fit on one line breaks there.

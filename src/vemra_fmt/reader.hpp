@@ -61,8 +61,9 @@ struct Step {
 };
 // How the author wrote a chain of conditionals (`steps`, then the last
 // alternative `last`): broken after every colon (`broken`, two steps or
-// more); with the `?` in one column reached across padding (`lined`), the
-// colons too (`colons`); the last alternative on a line of its own, right
+// more, comments trailing them aside); with the `?` in one column reached
+// across padding (`lined`; with comments, only where its rows fit `width`
+// as written), the colons too (`colons`); the last alternative on a line of its own, right
 // of the conditions (`last_under`, standing for a `?` two columns left of
 // it, `under`); broken before or after a `?` or before a `:` (`as_written`);
 // on a line of its own after an assignment's operator (`own_line`).
@@ -70,8 +71,8 @@ struct Conditional {
   bool broken = false, lined = false, colons = false, last_under = false, as_written = false, own_line = false;
   std::optional<std::pair<uint64_t, bool>> under;
 };
-Conditional conditional(const SyntaxNode& node, std::span<const Step> steps, const SyntaxNode& last,
-                        std::string_view text, width::Lines& lines, bool flat);
+Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std::string_view text, width::Lines& lines,
+                        bool flat, uint64_t width);
 std::vector<std::string> describe(const Conditional& c, size_t steps);
 
 // How the author wrote the entries of a bracketed list (`elements`: entries

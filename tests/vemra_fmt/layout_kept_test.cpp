@@ -106,6 +106,11 @@ std::span<const Case> kept() {
        "                        (EnableECC)    ? TotalWidth :\n"
        "                                         DataBitsPerMask;\nendmodule\n",
        nullptr},
+      {"... with comments trailing its colons",
+       "module m;\n  assign d = (req_i && ack_o) ? 1'b1               : // clear\n"
+       "             (word_ack)       ? fips_q & word_fips : // accumulate\n"
+       "                                fips_q;\nendmodule\n",
+       nullptr},
       {"a broken chain of conditionals keeps its question marks lined up where its author did",
        "module m;\nassign d = sel_one ? one :\n           sel_2   ? two :\n           three;\n"
        "assign e = s ? one :\n           sel_2 ? two : three;\nendmodule\n",
