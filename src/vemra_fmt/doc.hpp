@@ -70,6 +70,9 @@ struct Verbatim {
   // written passes it wherever it goes, so no code breaks for a comment.
   // The later lines of any other block fit or not where they would print.
   bool comments = false;
+  // The text is an argument of a macro call: its later lines stand no
+  // further left than a break of its argument list puts the others.
+  bool argument = false;
   // For each of `backslashes`, the display column its backslash stood at as
   // written where its author padded it there (two blank characters or more
   // before it),

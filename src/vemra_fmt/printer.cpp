@@ -164,6 +164,8 @@ class Printer {
   // Whether the later lines of `v` that move with its first token, and fit
   // the width where they were written, fit it when it starts at `column`.
   bool moved_lines_fit(const Verbatim& v, int64_t column) const;
+  // Whether the later lines of `v` fit, each moved `shift` columns.
+  bool lines_fit(const Verbatim& v, int64_t shift) const;
   // Whether no later line of `v` stands left of its first token as written:
   // all of them keep their place relative to it.
   static bool moves_with_first(const Verbatim& v);
@@ -645,6 +647,14 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
   }
 }
 
+bool Printer::lines_fit(const Verbatim& v, int64_t shift) const {
+  for (const VerbatimLine& l : v.lines)
+    if (l.kind == VerbatimLine::Kind::Indented &&
+        l.indent + shift + static_cast<int64_t>(width::chars(l.text)) > static_cast<int64_t>(options_.width))
+      return false;
+  return true;
+}
+
 bool Printer::moves_with_first(const Verbatim& v) {
   for (const VerbatimLine& l : v.lines)
     if (l.kind == VerbatimLine::Kind::Indented && !l.text.empty() && l.indent < v.column) return false;
@@ -814,6 +824,15 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
     if (was_hanging && !v.lines.empty() && !trial_) own = hanging_at(out_.size());
   } else {
     shift = static_cast<int64_t>(line_indent_) - static_cast<int64_t>(v.indent);
+    // An argument's lines stand no further left than the list's others,
+    // where they still fit there: a line that did not would read otherwise
+    // on the next pass. A bracket that ends its first line opens a block,
+    // indented from the line as written.
+    const int64_t floor = static_cast<int64_t>(cmd.indent);
+    const char end = v.first.empty() ? '\0' : v.first.back();
+    if (v.argument && end != '{' && end != '(' && end != '[' && *least + shift < floor && floor <= c &&
+        lines_fit(v, floor - *least))
+      shift = floor - *least;
     int64_t z = *least + shift - c;
     if (z <= 0) {
       hangs = was_hanging;

@@ -169,6 +169,7 @@ std::optional<Doc> Writer::as_written(const SyntaxNode& node) {
     if (std::optional<SyntaxNode> dir = comments::line_directive(*last)) limit = dir->range().end;
   std::optional<verbatim::Cut> cut = verbatim::verbatim(node, text, limit, &lines);
   if (!cut) return std::nullopt;
+  cut->verbatim.argument = node.kind() == K::MACRO_ARG;
   return Doc::verbatim(std::move(cut->verbatim));
 }
 

@@ -282,10 +282,13 @@ std::span<const Case> expressions() {
        "module m;\n  assign y = {b, a == 7 &\n                 (cccccccccccc |\n"
        "                  dddddddddddd |\n                  eeeeeeeeeeee),\n"
        "              a == 8 & b};\nendmodule\n"},
-      {"so does the entry after text that spans lines as written; an argument left out stays after its comma",
-       "function f;\n  $display(\"one \\\ntwo\", a, b);\n  `M(first, line_one\n  line_two, , last)\nendfunction\n",
-       "function f;\n  $display(\"one \\\ntwo\",\n           a, b);\n  `M(first, line_one\n  line_two, ,\n     last)\n"
-       "endfunction\n"},
+      {"so does the entry after text that spans lines as written, whose later lines stand under the other "
+       "arguments, not left of them; an argument left out stays after its comma",
+       "function f;\n  $display(\"one \\\ntwo\", a, b);\n  `M(first, line_one\n  line_two, , last)\n"
+       "  `M(first, line_one {\n  line_two}, last)\nendfunction\n",
+       "function f;\n  $display(\"one \\\ntwo\",\n           a, b);\n  `M(first, line_one\n     line_two, ,\n     "
+       "last)\n"
+       "  `M(first, line_one {\n  line_two},\n     last)\nendfunction\n"},
       {"arguments left out: a blank after each comma but the last",
        "module m;\n  initial $display(\"a\",);\n  initial f(a,,b);\n  initial f(a,,);\nendmodule\n",
        "module m;\n  initial $display(\"a\",);\n  initial f(a, , b);\n  initial f(a, ,);\nendmodule\n",
