@@ -223,8 +223,8 @@ void Children::take(Children& other) noexcept {
 
 Children significant_children(const SyntaxNode& node) {
   Children out;
-  for (const SyntaxElement& e : node.children_with_tokens())
-    if (significant(e.kind())) out.push_back(e);
+  auto children = node.children_with_tokens();
+  while (std::optional<SyntaxElement> e = children.next_kept([](K k) { return significant(k); })) out.push_back(*e);
   return out;
 }
 

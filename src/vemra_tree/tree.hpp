@@ -154,6 +154,20 @@ class ChildrenWithTokens : public Pull<ChildrenWithTokens<L>, Element<L>> {
     at_.next = at.next + 1 + s_->arena.nodes_below(c);
     return Element<L>(Node<L>(s_, at.next));
   }
+  // The next child whose kind `keep` accepts, the others passed over
+  // without making their elements: for filters that ask the kind first.
+  template <class Keep>
+  std::optional<Element<L>> next_kept(Keep keep) {
+    for (; kid_ != end_;) {
+      const green::Ref c = *kid_;
+      if (keep(L::kind_from_raw(s_->arena.kind(c)))) return next();
+      ++kid_;
+      ++at_.index;
+      at_.offset += s_->arena.len(c);
+      if (!green::is_token(c)) at_.next += 1 + s_->arena.nodes_below(c);
+    }
+    return std::nullopt;
+  }
 
  private:
   const store::Store* s_;

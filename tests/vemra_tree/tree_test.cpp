@@ -422,6 +422,15 @@ TEST(Tree, EveryCursorAgreesWithAPointerModelOnRandomTrees) {
       for (const Node& c : n.children()) got_nodes.push_back(c);
       EXPECT_EQ(got, kids);
       EXPECT_EQ(got_nodes, node_kids);
+      // Passing children over by their kind lands on the same elements,
+      // nodes after skipped nodes included.
+      std::vector<Element> odd, got_odd;
+      for (const Element& c : kids)
+        if (static_cast<int>(c.kind()) % 2 != 0) odd.push_back(c);
+      auto walk = n.children_with_tokens();
+      while (std::optional<Element> c = walk.next_kept([](auto k) { return static_cast<int>(k) % 2 != 0; }))
+        got_odd.push_back(*c);
+      EXPECT_EQ(got_odd, odd);
       EXPECT_EQ(n.first_child_or_token(), kids.empty() ? std::nullopt : std::optional(kids.front()));
       EXPECT_EQ(n.last_child_or_token(), kids.empty() ? std::nullopt : std::optional(kids.back()));
       EXPECT_EQ(n.first_child() ? std::optional<Element>(*n.first_child()) : std::nullopt,
