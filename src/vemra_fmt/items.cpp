@@ -351,7 +351,9 @@ Doc Writer::row(const SyntaxNode& n, const runs::Item& at, std::optional<doc::Ma
     case K::LABELED_STMT: return labeled_stmt(n, true);
     case K::CONTINUOUS_ASSIGN: return continuous_assign(n, main);
     case K::PROCEDURAL_ASSIGN: return procedural_assign(n, main);
-    case K::EXPR_STMT: return expr_stmt(n, main);
+    case K::EXPR_STMT:
+      if (!main && at.call) return call_statement(n, static_cast<uint16_t>(std::min<uint32_t>(at.macro, UINT16_MAX)));
+      return expr_stmt(n, main);
     case K::CONSTRAINT_EXPR: {
       // The operator of a constraint `a == b` is a cell.
       Children c = significant_children(n);

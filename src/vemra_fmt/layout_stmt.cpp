@@ -297,6 +297,14 @@ Doc Writer::expr_stmt(const SyntaxNode& node, std::optional<doc::Mark> main) {
   return aligning(c, main);
 }
 
+Doc Writer::call_statement(const SyntaxNode& node, uint16_t cells) {
+  Children c = significant_children(node);
+  const SyntaxNode call = *c[0].as_node();
+  Children parts = significant_children(call);
+  Doc d = arguments(this->node(*parts[0].as_node()), *parts[1].as_node(), cells);
+  return Doc::cat(this->node(call, std::move(d)), element(c[1]));
+}
+
 Doc Writer::immediate_assertion(const SyntaxNode& node, bool row) {
   Children c = significant_children(node);
   size_t i = 0;

@@ -248,6 +248,25 @@ bool is_empty_stmt(const SyntaxNode& node) {
   return only && is_token(*only, K::SEMICOLON) && !significant_child(node, 1);
 }
 
+std::optional<SyntaxNode> call_statement(const SyntaxNode& node) {
+  // Asked of every statement of a run: the cheap tests of the tree first.
+  if (node.kind() != K::EXPR_STMT) return std::nullopt;
+  const std::optional<SyntaxNode> call = node.first_child();
+  if (!call || call->kind() != K::CALL_EXPR || call->next_sibling()) return std::nullopt;
+  const std::optional<SyntaxNode> callee = call->first_child();
+  const std::optional<SyntaxNode> list = callee ? callee->next_sibling() : std::nullopt;
+  if (!list || list->kind() != K::ARG_LIST || list->next_sibling()) return std::nullopt;
+  // Named arguments have tables of their own.
+  const std::optional<SyntaxNode> arg = list->first_child();
+  const std::optional<SyntaxToken> first = arg ? first_significant(*arg) : std::nullopt;
+  if (!first || first->kind() == K::DOT) return std::nullopt;
+  Children c = significant_children(node);
+  Children parts = significant_children(*call);
+  if (c.size() != 2 || !is_token(c[1], K::SEMICOLON) || parts.size() != 2 || !is_arg_list(*list, K::ARG))
+    return std::nullopt;
+  return call;
+}
+
 Doc blank_line_before(const SyntaxToken& token) {
   std::optional<SyntaxToken> prev = token.prev_token();
   if (!prev || prev->kind() != K::WHITESPACE) return Doc();

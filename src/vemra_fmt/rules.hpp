@@ -435,6 +435,9 @@ class Writer {
   // consecutive assignments line up.
   Doc expr_stmt(const SyntaxNode& node) { return expr_stmt(node, std::nullopt); }
   Doc expr_stmt(const SyntaxNode& node, std::optional<doc::Mark> main);
+  // A call statement (call_statement) in a run, its arguments the cells of
+  // the run's subroutine number `cells`.
+  Doc call_statement(const SyntaxNode& node, uint16_t cells);
   // With `row`, the operator of a condition `(a op b)` and the `else` mark
   // cells (column::OPERATOR, column::ELSE).
   Doc immediate_assertion(const SyntaxNode& node) { return immediate_assertion(node, false); }
@@ -565,6 +568,10 @@ using vemra_syntax::facts::last_significant;
 bool is_arg_list(const SyntaxNode& node, SyntaxKind kind);
 // An EXPR_STMT of a lone semicolon.
 bool is_empty_stmt(const SyntaxNode& node);
+// The call of an EXPR_STMT that is a call with its arguments by position
+// and its semicolon, `f(a, b);`; none for any other node. In a run, such
+// calls of one subroutine line their arguments up as macro calls do.
+std::optional<SyntaxNode> call_statement(const SyntaxNode& node);
 // A BlankLine when the white space right before the token holds two or more
 // line feeds; nothing otherwise.
 Doc blank_line_before(const SyntaxToken& token);

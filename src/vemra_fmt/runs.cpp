@@ -23,16 +23,23 @@ namespace {
 
 bool is_separator(const SyntaxElement& e) { return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA); }
 
-// Whether `t` bounds a cell of the macro call `call`: a `(`, `,` or `)`
-// of its argument list, or the first token of one of its arguments. The
-// spacing between two tokens of one argument is the author's own, printed
-// as written wherever the argument goes: it lines nothing up.
+// Whether `t` bounds a cell of the macro call or call statement `call`: a
+// `(`, `,` or `)` of its argument list, or the first token of one of its
+// arguments. The spacing between two tokens of one argument is the
+// author's own (printed as written, for a macro's): it lines nothing up.
 bool bounds_argument(const SyntaxNode& call, const SyntaxToken& t) {
-  const SyntaxNode p = t.parent();
-  std::optional<SyntaxNode> list = p.kind() == K::MACRO_ARG ? p.parent() : std::optional<SyntaxNode>(p);
-  if (!list || list->kind() != K::MACRO_ARG_LIST || list->parent() != call) return false;
-  if (p.kind() != K::MACRO_ARG) return true;
-  std::optional<SyntaxToken> first = first_significant(p);
+  // A call statement's arguments: the ARG nodes of its call's list.
+  const std::optional<SyntaxNode> expr = call.kind() == K::EXPR_STMT ? call.first_child() : std::nullopt;
+  const K arg = expr ? K::ARG : K::MACRO_ARG, args = expr ? K::ARG_LIST : K::MACRO_ARG_LIST;
+  std::optional<SyntaxNode> p = t.parent();
+  // Inside an argument, the token's node up to the argument.
+  if (expr)
+    while (p && p->kind() != K::ARG && p->kind() != K::ARG_LIST && p != call) p = p->parent();
+  if (!p) return false;
+  std::optional<SyntaxNode> list = p->kind() == arg ? p->parent() : p;
+  if (!list || list->kind() != args || list->parent() != (expr ? *expr : call)) return false;
+  if (p->kind() != arg) return true;
+  std::optional<SyntaxToken> first = first_significant(*p);
   return first && *first == t;
 }
 
@@ -446,6 +453,8 @@ bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::strin
     return false;
   const std::optional<SyntaxToken> last = last_significant(node);
   if (!last) return false;
+  // In a call, only gaps that bound its arguments.
+  const bool arguments = node.kind() == K::MACRO_CALL || call_statement(node);
   bool after_code = false;
   for (; t; t = t->next_token()) {
     const K k = t->kind();
@@ -457,7 +466,7 @@ bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::strin
       std::optional<SyntaxToken> next = t->next_token();
       if (after_code && (widened(s) || (next && glued_colon(*next)))) {
         if (next && next->kind() != K::LINE_COMMENT && next->kind() != K::BLOCK_COMMENT &&
-            next->range().end <= last->range().end && (node.kind() != K::MACRO_CALL || bounds_argument(node, *next)))
+            next->range().end <= last->range().end && (!arguments || bounds_argument(node, *next)))
           return true;
       }
       after_code = false;
@@ -541,6 +550,7 @@ class Reader {
     size_t item = 0;
     Row row;
     bool main = false, colon = false;
+    bool call = false;  // a call statement (call_statement)
   };
 
   // A semicolon after a statement that does not end in one (`end;`,
@@ -902,11 +912,20 @@ void Reader::add(size_t i, const Row& row) {
     c.main = main_at(row, *row.main);
     c.colon = row.colon && main_at(row, *row.colon);
   }
-  hand_cells_ =
-      hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION || n.kind() == K::CONSTRAINT_EXPR;
-  if (n.kind() == K::MACRO_CALL) {
-    // The name of the macro: the call's first token.
-    const std::string_view name = row.first ? row.first->text() : std::string_view();
+  // Calls are statements of no operator: runs of class 2 only.
+  const std::optional<SyntaxNode> call = open_.cls == 2 ? call_statement(n) : std::nullopt;
+  c.call = call.has_value();
+  hand_cells_ = hand_cells_ || n.kind() == K::MACRO_CALL || n.kind() == K::IMMEDIATE_ASSERTION ||
+                n.kind() == K::CONSTRAINT_EXPR || call;
+  if (n.kind() == K::MACRO_CALL || call) {
+    // The name of the macro: the call's first token; of a subroutine, the
+    // text that names it.
+    std::string_view name = row.first ? row.first->text() : std::string_view();
+    if (call && row.first)
+      if (const std::optional<SyntaxNode> callee = call->first_child()) {
+        const uint32_t from = row.first->range().start;
+        name = list_.text.substr(from, callee->range().end - from);
+      }
     const auto at = std::find(macros_.begin(), macros_.end(), name);
     out_.items[i].macro = static_cast<uint32_t>(at - macros_.begin());
     if (at == macros_.end()) macros_.push_back(name);
@@ -980,6 +999,10 @@ void Reader::close() {
   const bool strict = rows_ >= 2 && by_hand();
   Run r;
   r.by_hand = strict;
+  // Only there do a call statement's arguments line up: elsewhere only
+  // the comments would.
+  if (strict)
+    for (const Cells& c : cells_) out_.items[c.item].call = c.call;
   if (strict) measure(r);
   r.dims_lined = strict && dims_up_;
   r.hand_only = list_.by_hand_only || hand_cells_;

@@ -108,6 +108,9 @@ struct Item {
   // Of a macro call, the index of its macro among those its run calls:
   // argument columns line up only among calls of one macro.
   uint32_t macro = 0;
+  // A call statement (rules::call_statement) of a run its author lined up
+  // by hand: its arguments are cells, numbered as a macro call's.
+  bool call = false;
   bool skip = false;  // printed as written (the skip attribute, or kept)
   // A lone semicolon that stays on the line before it, or the names of a
   // port declaration that stay on the line of the port, or of the macro

@@ -216,6 +216,13 @@ std::span<const Case> kept() {
       {"argument columns line up only among calls of one macro",
        "module m;\n  `FOO(a,   b)\n  `FOO(cc, d)\n  `BAR(x,     y)\nendmodule\n",
        "module m;\n  `FOO(a,  b)\n  `FOO(cc, d)\n  `BAR(x, y)\nendmodule\n"},
+      {"calls of one subroutine whose arguments the author lined up stay lined up, as macro calls do",
+       "class c;\n  function void f();\n    add_field(\"USIP\",   1,  WARL);\n    add_field(\"WPRI0\",  1,  WPRI);\n\n"
+       "    obj.set(\"MIE\",  0);\n    obj.set(\"SPIE\", 1);\n\n    $display(\"a %d\", x);\n"
+       "    $display(\"bb %d\", y);\n  endfunction\nendclass\n",
+       "class c;\n  function void f();\n    add_field(\"USIP\",  1, WARL);\n    add_field(\"WPRI0\", 1, WPRI);\n\n"
+       "    obj.set(\"MIE\",  0);\n    obj.set(\"SPIE\", 1);\n\n    $display(\"a %d\", x);\n"
+       "    $display(\"bb %d\", y);\n  endfunction\nendclass\n"},
       {"a net type after the direction lines up with the types",
        "module m (\n  input  logic       clk_i,\n  input  wire        rx_i,\n  input  wire [3:0]  rxd_i,\n"
        "  output wire        tx_o\n);\nendmodule\n",

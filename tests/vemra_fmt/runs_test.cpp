@@ -92,7 +92,7 @@ TEST(Runs, Read) {
        "module m;\nassign a = b,\n       cc   = d,\n       eeee = f;\nendmodule\n", K::MODULE_DECL,
        "run 0: by_hand\nsubs: 1\n"},
       {"a parenthesis does not line up with a semicolon", "module m;\ninitial begin\nf(a);\ngg  (b);\nend\nendmodule\n",
-       K::BLOCK, "run 0 1: main_anchors\n"},
+       K::BLOCK, "run 0 1: hand_only main_anchors\n"},
       {"one column off lines up", "module m;\nlogic [7:0]  a;\nlogic [15:0]  b;\nendmodule\n", K::MODULE_DECL,
        "run 0 1: by_hand\nsubs: 1 1\n"},
       {"an operator lines up with another operator",
