@@ -73,6 +73,10 @@ struct Verbatim {
   // The text is an argument of a macro call: its later lines stand no
   // further left than a break of its argument list puts the others.
   bool argument = false;
+  // Its later lines keep their places relative to its first line's
+  // indentation, wherever its first token lands: a list kept as written
+  // whose parenthesis the layout moves onto the line before.
+  bool from_line = false;
   // For each of `backslashes`, the display column its backslash stood at as
   // written where its author padded it there (two blank characters or more
   // before it),

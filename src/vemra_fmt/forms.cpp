@@ -542,6 +542,10 @@ Doc Writer::short_stmt(const SyntaxNode& node) {
 Doc Writer::paren_list(const SyntaxNode& node) {
   std::optional<SyntaxNode> parent = node.parent();
   if (!parent) return verbatim(node);
+  // A list holding text that did not parse stays as written whole: laid
+  // out around it, its entries would line up in tables that stop there.
+  for (const SyntaxNode& child : node.children())
+    if (child.kind() == K::VERBATIM) return verbatim(node, true);
   const K p = parent->kind();
   const bool grouped = p == K::CLASS_DECL || p == K::MODPORT || p == K::FUNCTION_DECL || p == K::TASK_DECL ||
                        p == K::PROPERTY_DECL || p == K::SEQUENCE_DECL || p == K::COVERGROUP_DECL;

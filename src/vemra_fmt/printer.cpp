@@ -657,7 +657,7 @@ bool Printer::lines_fit(const Verbatim& v, int64_t shift) const {
 
 bool Printer::moves_with_first(const Verbatim& v) {
   for (const VerbatimLine& l : v.lines)
-    if (l.kind == VerbatimLine::Kind::Indented && !l.text.empty() && l.indent < v.column) return false;
+    if (l.kind == VerbatimLine::Kind::Indented && !l.text.empty() && (l.indent < v.column || v.from_line)) return false;
   return true;
 }
 
@@ -672,7 +672,7 @@ bool Printer::moved_lines_fit(const Verbatim& v, int64_t column) const {
   // right of where the block starts. A comment line already past the width
   // where it was written passes it wherever it goes.
   int64_t shift = column - static_cast<int64_t>(v.column);
-  if (least < static_cast<int64_t>(v.column)) {
+  if (least < static_cast<int64_t>(v.column) || v.from_line) {
     if (v.comments) return true;
     const int64_t indent = static_cast<int64_t>(pending_.kind == PK::Breaks ? pending_.indent : line_indent_);
     shift = indent - static_cast<int64_t>(v.indent);
@@ -819,7 +819,7 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   // line's hanging layout move with both: with that line, and with the
   // padding of cells before the block on its own line.
   LineState own = PLAIN;
-  if (!least || *least >= first_col) {
+  if (!least || (*least >= first_col && !v.from_line)) {
     shift = c - first_col;
     if (was_hanging && !v.lines.empty() && !trial_) own = hanging_at(out_.size());
   } else {

@@ -158,18 +158,19 @@ Doc Writer::glued(Elements elements) {
   return out;
 }
 
-Doc Writer::verbatim(const SyntaxNode& node) {
-  std::optional<Doc> d = as_written(node);
+Doc Writer::verbatim(const SyntaxNode& node, bool from_line) {
+  std::optional<Doc> d = as_written(node, from_line);
   return d ? std::move(*d) : Doc();
 }
 
-std::optional<Doc> Writer::as_written(const SyntaxNode& node) {
+std::optional<Doc> Writer::as_written(const SyntaxNode& node, bool from_line) {
   uint32_t limit = 0;
   if (std::optional<SyntaxToken> last = last_significant(node))
     if (std::optional<SyntaxNode> dir = comments::line_directive(*last)) limit = dir->range().end;
   std::optional<verbatim::Cut> cut = verbatim::verbatim(node, text, limit, &lines);
   if (!cut) return std::nullopt;
   cut->verbatim.argument = node.kind() == K::MACRO_ARG;
+  cut->verbatim.from_line = from_line;
   return Doc::verbatim(std::move(cut->verbatim));
 }
 

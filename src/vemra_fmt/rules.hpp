@@ -189,8 +189,10 @@ class Writer {
   Doc spaced(Elements elements);
   // The elements one after another, nothing between them.
   Doc glued(Elements elements);
-  // The node as written, or nothing when it holds no significant token.
-  Doc verbatim(const SyntaxNode& node);
+  // The node as written, or nothing when it holds no significant token;
+  // `from_line`: its later lines placed from its first line's indentation
+  // (Verbatim::from_line).
+  Doc verbatim(const SyntaxNode& node, bool from_line = false);
   // Documents under construction by `spaced` and `glued`, one stretch per
   // call in progress (calls nest as layout recurses), so that their lists
   // need no allocation of their own.
@@ -198,7 +200,7 @@ class Writer {
   // The node's source text as a block: from its first significant token to
   // its last, reaching on to the end of a line directive that holds its last
   // token (to take the comments there in); none without significant tokens.
-  std::optional<Doc> as_written(const SyntaxNode& node);
+  std::optional<Doc> as_written(const SyntaxNode& node, bool from_line = false);
 
   // ---- Vertical structure (items.cpp) --------------------------------------
 

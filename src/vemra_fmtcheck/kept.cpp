@@ -54,13 +54,16 @@ bool shifted(const text::Text& in, const text::Text& out, const vemra_syntax::tr
   // Kept text continues where the layout places its first token: its later
   // lines move with that token when none is less indented than it, else
   // with the indentation of its first line, or so that the least indented
-  // one starts at the token when that would put it further right. Any
-  // other shift is a layout's, not kept text.
+  // one starts at the token when that would put it further right. A list
+  // kept whole moves with the indentation of its first line whatever its
+  // lines' (its parenthesis lands on the line before). Any other shift is
+  // a layout's, not kept text.
   const int64_t c = head.col, C = in_head.col, m = least;
-  if (m >= C) return shift == c - C;
-  if (out.line(head.line).covered || in.line(in_head.line).covered) return false;
+  const bool covered = out.line(head.line).covered || in.line(in_head.line).covered;
   const uint32_t lo = out.line(head.line).first, li = in.line(in_head.line).first;
-  const int64_t by_line = int64_t{out.tok(lo).col} - int64_t{in.tok(li).col};
+  const int64_t by_line = covered ? 0 : int64_t{out.tok(lo).col} - int64_t{in.tok(li).col};
+  if (m >= C) return shift == c - C || (!covered && shift == by_line);
+  if (covered) return false;
   return shift == (m + by_line - c <= 0 ? by_line : c - m);
 }
 

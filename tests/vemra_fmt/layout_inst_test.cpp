@@ -115,6 +115,9 @@ std::span<const Case> instances() {
        "  parameter N = 4;\nendmodule\n",
        "module m;\n  parameter enum {\n    A,\n    B\n  } P = A;\n  parameter int A      = 1, BB = 2;\n"
        "  parameter int LONGER = 3;\n  parameter     N      = 4;\nendmodule\n"},
+      {"a port list that does not parse (a comma missing) is kept as written whole",
+       "module m\n(\n    input  logic      clk,\n    output logic [7:0] q\n\n    input  logic      en\n);\nendmodule\n",
+       "module m (\n    input  logic      clk,\n    output logic [7:0] q\n\n    input  logic      en\n);\nendmodule\n"},
       {"a parameter declaration ending in a comma is kept as written",
        "module m;\n  parameter int  A = 1, ;\nendmodule\n", nullptr},
       // Names declared together stay together: the later ones take the

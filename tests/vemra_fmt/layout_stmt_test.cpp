@@ -196,11 +196,10 @@ std::span<const Case> statements() {
       {"a second semicolon stays on the line its author wrote it on, in the run of its statement",
        "task t;\nx = 1;;\nyy = 2; ;\nz = 3; /* c */ ;\nw = 4;\n;\nendtask\n",
        "task t;\n  x  = 1;;\n  yy = 2;;\n  z  = 3; /* c */ ;\n  w  = 4;\n  ;\nendtask\n"},
-      {"a semicolon after a header's, or after a stray one the parser kept as written",
+      {"a semicolon after a header's stays; a list holding a stray one the parser kept as written is kept whole",
        "module a;;\n  int x;\nendmodule\nmodule b #(parameter int unsigned Ad;;W = 1) (input a,;\ninput "
        "b);\nendmodule\n",
-       "module a;;\n  int x;\nendmodule\nmodule b #(\n  parameter int unsigned Ad;;\n  W = 1\n) (\n  input a,;\n"
-       "  input b\n);\nendmodule\n"},
+       nullptr},
       {"a macro call and its semicolon in a constraint block share a line",
        "class c;\nconstraint k {\n`MY_C(a);\n`MY_D(b, c)\n;\na < 4;;\n}\nendclass\n",
        "class c;\n  constraint k {\n    `MY_C(a);\n    `MY_D(b, c);\n    a < 4;;\n  }\nendclass\n"},

@@ -93,6 +93,10 @@ TEST(Nesting, Table) {
        "module m;\n   generate\n       if (A) begin\n         wire a;\n       end\n     endgenerate// g\nendmodule\n",
        "module m;\n  generate\n      if (A) begin\n        wire a;\n      end\n    endgenerate // g\nendmodule\n",
        {}},
+      {"a list kept as written whole whose parenthesis moves onto the line before keeps its lines' places",
+       "module m\n(\n    input  logic a,\n    output logic b\n\n    input  logic c\n);\nendmodule\n",
+       "module m (\n    input  logic a,\n    output logic b\n\n    input  logic c\n);\nendmodule\n",
+       {}},
       {"lines that all move by one amount, but not with their first token, were laid out: reported",
        "module m;\ninitial begin\n  if (a)\n    // c\n    if (b) begin\n      x = 1;\n    end\nend\nendmodule\n",
        "module m;\n  initial begin\n    if (a)\n      // c\n      if (b) begin\n      x = 1;\n    end\n  end\n"
