@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/reading.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/runs.hpp"
 #include "vemra_fmt/width.hpp"
@@ -84,12 +85,14 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   Doc tail;
   Doc condition = header_end(c[lead], tail);
   // In a run of such `if`s the author lined up, the statements line up.
-  Doc cell = context().lined && !has_else && tail.empty() ? Doc::cell_mark(0) : Doc();
+  const std::optional<SyntaxNode> else_branch = has_else ? c[lead + 3].as_node() : std::nullopt;
+  const std::optional<SyntaxToken> else_first = else_branch ? first_significant(*else_branch) : std::nullopt;
+  const bool else_cell = else_first && tail.empty() && else_branch->kind() == K::EXPR_STMT &&
+                         !written::starts_line(*else_first) && else_lined_up(then_branch, *else_first);
+  Doc cell = (context().lined && !has_else && tail.empty()) || else_cell ? Doc::cell_mark(0) : Doc();
   // Where its author put the else-statement below `else`, it stays there
   // when the then-statement goes below its header: the branches keep one
   // shape.
-  const std::optional<SyntaxNode> else_branch = has_else ? c[lead + 3].as_node() : std::nullopt;
-  const std::optional<SyntaxToken> else_first = else_branch ? first_significant(*else_branch) : std::nullopt;
   const bool below = else_first && else_branch->kind() != K::IF_STMT && written::starts_line(*else_first);
   bool linked = false;
   Doc head = body_after(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell)),
@@ -101,10 +104,25 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // comments break the line between them.
   const bool chained =
       else_branch->kind() == K::IF_STMT && tail.empty() && !comments.break_line(comments.before(*else_branch));
+  // Where its author lined the else-statement up with the then-statement
+  // (`if (rst) q <= 0;` over `else     q <= d;`), the two stay lined up.
+  const bool lined_else = else_cell && !chained && tail.empty();
   Doc else_part = chained ? Doc::cat(Doc::space(), this->node(*else_branch))
                           : body_after(Doc(), *else_branch, std::move(tail), layout(*else_branch),
                                        below && linked ? doc::FOLLOWS : 0);
-  return Doc::cat(std::move(head), std::move(separator), std::move(else_kw), std::move(else_part));
+  if (!lined_else) return Doc::cat(std::move(head), std::move(separator), std::move(else_kw), std::move(else_part));
+  return Doc::strict_table(Doc::cat(Doc::cell_mark(doc::Mark::row()), std::move(head), std::move(separator),
+                                    Doc::cell_mark(doc::Mark::row()), std::move(else_kw), Doc::cell_mark(0),
+                                    std::move(else_part)));
+}
+
+bool Writer::else_lined_up(const SyntaxNode& then_branch, const SyntaxToken& else_first) {
+  if (then_branch.kind() != K::EXPR_STMT) return false;
+  const std::optional<SyntaxToken> then_first = first_significant(then_branch);
+  if (!then_first || written::starts_line(*then_first) || written::after_comment_line(else_first)) return false;
+  const std::optional<SyntaxToken> gap = else_first.prev_token();
+  if (!gap || gap->kind() != K::WHITESPACE || !reading::widened(gap->text())) return false;
+  return lines.at(then_first->range().start).display == lines.at(else_first.range().start).display;
 }
 
 Doc Writer::case_stmt(const SyntaxNode& node) {

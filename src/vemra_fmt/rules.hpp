@@ -437,6 +437,10 @@ class Writer {
   // consecutive assignments line up.
   Doc expr_stmt(const SyntaxNode& node) { return expr_stmt(node, std::nullopt); }
   Doc expr_stmt(const SyntaxNode& node, std::optional<doc::Mark> main);
+  // Whether the author lined the else-statement whose first token is
+  // `else_first` up with the then-statement on the `if` line, both
+  // expression statements, across a gap widened after `else`.
+  bool else_lined_up(const SyntaxNode& then_branch, const SyntaxToken& else_first);
   // A call statement (call_statement) in a run, its arguments the cells of
   // the run's subroutine number `cells`.
   Doc call_statement(const SyntaxNode& node, uint16_t cells);

@@ -116,6 +116,11 @@ std::span<const Case> kept() {
        "assign e = s ? one :\n           sel_2 ? two : three;\nendmodule\n",
        "module m;\n  assign d = sel_one ? one :\n             sel_2   ? two :\n             three;\n"
        "  assign e = s ? one :\n             sel_2 ? two :\n             three;\nendmodule\n"},
+      {"an else-statement its author lined up with the then-statement stays lined up; one not lined up stays so",
+       "module m;\nalways_ff @(posedge clk) begin\n   if(!rst_ni) q <= '0;\n   else        q <= d;\n"
+       "   if (a) x = 1;\n   else x = 2;\nend\nendmodule\n",
+       "module m;\n  always_ff @(posedge clk) begin\n    if (!rst_ni) q <= '0;\n    else         q <= d;\n"
+       "    if (a) x = 1;\n    else x = 2;\n  end\nendmodule\n"},
       {"labelled statements not lined up stay so",
        "module m;\ninitial begin\nA: assert (a) else $error(\"a\");\nLONGER:  x = 1;\nend\nendmodule\n",
        "module m;\n  initial begin\n    A: assert (a) else $error(\"a\");\n    LONGER: x = 1;\n  end\nendmodule\n"},
