@@ -287,9 +287,15 @@ class Walk {
     for (size_t b = 0; b < items.size(); ++b) {
       const std::string_view name = macro_name(items[b]);
       if (!name.ends_with("_begin")) continue;
-      const std::string end = std::string(name.substr(0, name.size() - 6)) + "_end";
+      const std::string_view stem = name.substr(0, name.size() - 6);
+      const std::string end = std::string(stem) + "_end";
+      // `x_param_utils_begin closes with `x_utils_end.
+      const size_t param = stem.rfind("_param_");
+      const std::string plain = param == std::string_view::npos
+                                    ? std::string()
+                                    : std::string(stem.substr(0, param)) + std::string(stem.substr(param + 6)) + "_end";
       for (size_t e = b + 1; e < items.size(); ++e) {
-        if (macro_name(items[e]) != end) continue;
+        if (macro_name(items[e]) != end && macro_name(items[e]) != plain) continue;
         for (size_t k = b + 1; k < e; ++k) ++extra[k];
         break;
       }

@@ -26,6 +26,9 @@ std::span<const Case> kept() {
        "class c;\n`x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_field_int(b, ALL)\n`x_utils_end\nendclass\n",
        "class c;\n  `x_utils_begin(c)\n    `x_field_int(a, ALL)\n    `x_field_int(b, ALL)\n  `x_utils_end\n"
        "endclass\n"},
+      {"... also between a _param_..._begin and the plain _end that closes it",
+       "class c;\n`x_param_utils_begin(c#(W))\n  `x_field_int(a, ALL)\n`x_utils_end\nendclass\n",
+       "class c;\n  `x_param_utils_begin(c#(W))\n    `x_field_int(a, ALL)\n  `x_utils_end\nendclass\n"},
       {"not indented by the author, they stay flush",
        "class c;\n  `x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_utils_end\nendclass\n", nullptr},
       {"a _begin without its _end", "class c;\n  `x_utils_begin(c)\n      `x_field_int(a, ALL)\nendclass\n",
