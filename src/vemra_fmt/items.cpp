@@ -179,23 +179,21 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
     if (!name.ends_with("_begin")) continue;
     const std::string_view stem = name.substr(0, name.size() - 5);
     // A parameterised opener (`x_param_utils_begin) closes with the plain
-    // one's end (`x_utils_end).
+    // one's end (`x_utils_end) too.
     const size_t param = stem.rfind("_param_");
-    const std::string plain = param == std::string_view::npos
-                                  ? std::string()
-                                  : std::string(stem.substr(0, param)) + std::string(stem.substr(param + 6));
+    const auto closes = [&](std::string_view n) {
+      if (!n.ends_with("end")) return false;
+      const std::string_view head = n.substr(0, n.size() - 3);
+      if (head == stem) return true;
+      return param != std::string_view::npos && head.size() + 6 == stem.size() &&
+             head.substr(0, param) == stem.substr(0, param) && head.substr(param) == stem.substr(param + 6);
+    };
     size_t from = i + 1;
     while (from < elements.size() && (is_separator(elements[from]) ||
                                       (elements[from].is_node() && runs::lone_semicolon(*elements[from].as_node()))))
       ++from;
     size_t to = from;
-    for (; to < elements.size(); ++to) {
-      const std::string_view n = macro_name(elements[to]);
-      const auto closes = [&](std::string_view s) {
-        return !s.empty() && n.size() == s.size() + 3 && n.starts_with(s) && n.ends_with("end");
-      };
-      if (closes(stem) || closes(plain)) break;
-    }
+    while (to < elements.size() && !closes(macro_name(elements[to]))) ++to;
     if (to == elements.size() || to == from) continue;
     std::optional<SyntaxToken> opener = first_significant(*elements[i].as_node());
     std::optional<SyntaxToken> inner =
