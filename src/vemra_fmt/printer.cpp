@@ -76,6 +76,7 @@ struct Shared {
   std::vector<Origin> origins{Origin{}};  // entry 0 stands for plain lines
   std::vector<Command> stack;
   std::vector<Frame> work;
+  std::vector<uint32_t> columns;  // the padded backslash columns of a define's run of lines
 };
 
 inline constexpr std::string_view SPACES = "                                ";
@@ -174,7 +175,8 @@ class Printer {
   // of their own before an entry).
   static bool starts_with_break(const Doc& d);
   void prefer(const Command& c, const Doc& d);
-  void verbatim(const Command& c, const Verbatim& v);
+  // Out of line: inlined, its rare work slows the loop of run().
+  [[gnu::noinline]] void verbatim(const Command& c, const Verbatim& v);
   void continued(std::string_view text, std::optional<std::pair<uint64_t, uint64_t>> target);
 
   void push(Command c, const Doc& d, Mode mode) {
@@ -871,16 +873,37 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
   for (size_t i = 0; i < targets.size();) {
     size_t j = i;
     std::optional<uint64_t> widest;
-    uint32_t written = 0;
-    bool one_column = true;
+    // The column most of the padded backslashes stood in, two thirds of
+    // them at least: a line its author padded one column off joins it.
+    std::vector<uint32_t>& padded = sh_.columns;
+    padded.clear();
     for (; j < targets.size() && (j == i || v.backslashes[j] == v.backslashes[j - 1] + 1); ++j) {
       if (targets[j].first + 2 <= options_.width) widest = std::max(widest.value_or(0), targets[j].first);
       const uint32_t w = j < v.backslash_columns.size() ? v.backslash_columns[j] : 0;
-      if (w != 0 && written != 0 && w != written) one_column = false;
-      if (w != 0) written = w;
+      if (w != 0) padded.push_back(w);
     }
+    std::sort(padded.begin(), padded.end());
+    uint32_t written = 0;
+    size_t most = 0;
+    for (size_t a = 0, b = 0; a < padded.size(); a = b) {
+      while (b < padded.size() && padded[b] == padded[a]) ++b;
+      if (b - a > most) {
+        most = b - a;
+        written = padded[a];
+      }
+    }
+    const bool one_column = most * 3 >= padded.size() * 2;
     uint64_t column = widest ? *widest + 1 : 0;
     if (one_column && written > column && written + 1 <= options_.width) column = written;
+    // A column right of the padded lines but left of a line its author did
+    // not pad (the `define line, its backslash one blank after it): the
+    // padded lines keep it, the others their blank.
+    bool per_line = one_column && written != 0 && column != written && written + 1 <= options_.width;
+    for (size_t k = i; k < j && per_line; ++k) per_line = v.backslash_columns[k] == 0 || targets[k].first < written;
+    if (per_line) {
+      for (; i < j; ++i) targets[i].second = v.backslash_columns[i] != 0 ? written : targets[i].first + 1;
+      continue;
+    }
     for (; i < j; ++i) targets[i].second = widest && targets[i].first <= *widest ? column : targets[i].first + 1;
   }
   size_t next = 0;
