@@ -67,13 +67,21 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces) {
 // does not hold. Kept out of Writer::bin_expr, which most chains pass
 // through without it.
 [[gnu::noinline]] std::optional<Doc> short_after_call(const SyntaxNode& node, const Link& top, std::vector<Doc>& docs) {
-  if (docs[3].kind() != Doc::Kind::Line || top.right.range().len() > SHORT_OPERAND ||
-      node.range().len() < SHORT_OPERAND * 8 || (top.left.kind() != K::CALL_EXPR && top.left.kind() != K::MACRO_CALL) ||
-      written::starts_line(top.op) || written::ends_line(top.op))
+  if (docs[3].kind() != Doc::Kind::Line || node.range().len() < SHORT_OPERAND * 8 || written::starts_line(top.op) ||
+      written::ends_line(top.op))
+    return std::nullopt;
+  // Likewise a short first operand stays with its operator on the line
+  // where the second starts, that one breaking (`j < (a + b) -` over
+  // `(c % d)`), rather than alone with the operator (`j <`).
+  static constexpr size_t LINE[] = {3};
+  const std::optional<SyntaxToken> from = first_significant(top.left), to = last_significant(top.left);
+  if (from && to && to->range().end - from->range().start <= SHORT_OPERAND)
+    if (const std::optional<uint64_t> left = doc::flat_width(docs[0]); left && *left <= SHORT_OPERAND)
+      return preferring_spaces(std::move(docs), LINE);
+  if (top.right.range().len() > SHORT_OPERAND || (top.left.kind() != K::CALL_EXPR && top.left.kind() != K::MACRO_CALL))
     return std::nullopt;
   const std::optional<uint64_t> right = doc::flat_width(docs[4]);
   if (!right || *right > SHORT_OPERAND) return std::nullopt;
-  static constexpr size_t LINE[] = {3};
   return preferring_spaces(std::move(docs), LINE);
 }
 

@@ -162,6 +162,13 @@ std::span<const Case> expressions() {
        "              beat_addr(ax_addr, ax_size, ax_len,\n                        ax_burst, ax_len) >> 12)\n"
        "    x = 1;\nendmodule\n",
        {52}},
+      {"a short first operand stays with its operator where the second one starts, that one breaking",
+       "module m;\n  always_comb if (j >= lo && j < (lower_bound + 2 ** size_q) - ((lower_bound + 2 ** size_q) % "
+       "(2 ** size_q))) x = 1;\nendmodule\n",
+       "module m;\n  always_comb if (j >= lo &&\n                  j < (lower_bound + 2 ** size_q) -\n"
+       "                      ((lower_bound + 2 ** size_q) %\n                       (2 ** size_q)))\n    x = 1;\n"
+       "endmodule\n",
+       {60}},
       {"an assignment whose pattern opens lines below is not padded to its neighbours",
        "module m;\n  assign req_o = '{\n    a: 1,\n    b: 2\n  };\n  assign resp_valid_o = v;\n"
        "  assign ready_o = r;\nendmodule\n",
