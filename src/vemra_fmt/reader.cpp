@@ -379,18 +379,23 @@ bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t w
       if (p->kind() == K::WHITESPACE && std::count(p->text().begin(), p->text().end(), '\n') >= 2) return true;
     return false;
   };
+  // Connections without a value (`.clk_i,`) have no column to line up:
+  // an empty line before one parts the rows with values around it.
+  bool blank = false;
   for (size_t i = 0; i < elements.size(); ++i) {
     const std::optional<SyntaxNode> n = elements[i].as_node();
     if (!n) continue;
     const std::optional<SyntaxToken> first = first_significant(*n);
     if (!first) continue;
-    reading::GroupRow& r = rows.emplace_back();
     // Written comma first, the empty line stands before the comma.
     const std::optional<SyntaxToken> comma = i > 0 ? elements[i - 1].as_token() : std::nullopt;
-    r.blank_before = blank_before(*first) || (comma && comma->kind() == K::COMMA && blank_before(*comma));
-    firsts.push_back(first->range().start);
+    blank = blank || blank_before(*first) || (comma && comma->kind() == K::COMMA && blank_before(*comma));
     const std::optional<ValueParen> v = value_paren(*first, text);
     if (!v) continue;
+    reading::GroupRow& r = rows.emplace_back();
+    r.blank_before = blank && rows.size() > 1;
+    blank = false;
+    firsts.push_back(first->range().start);
     r.main = v->place;
     gaps.push_back(v->gap);
   }
@@ -399,7 +404,7 @@ bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t w
   const size_t narrowest = gaps.empty() ? 0 : *std::min_element(gaps.begin(), gaps.end());
   size_t k = 0;
   for (reading::GroupRow& r : rows)
-    if (r.main && gaps[k++] > narrowest) {
+    if (gaps[k++] > narrowest) {
       r.main->wide = true;
       r.wide = reading::MAIN;
     }
