@@ -226,12 +226,7 @@ Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std
     // a table given up for its width leaves its comments padded, or to the
     // table around it, and the next pass reads them anew.
     if (out.lined && holds_comment(steps[0].owner))
-      for (const Step& s : steps) {
-        size_t end = text.find('\n', s.colon.range().start);
-        if (end == std::string_view::npos) end = text.size();
-        while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
-        out.lined = out.lined && lines.at(static_cast<uint32_t>(end)).display <= width;
-      }
+      for (const Step& s : steps) out.lined = out.lined && !width::line_past(text, s.colon.range().start, width);
   }
   // Where the author broke the line before or after a `?`, or before a `:`,
   // a conditional that does not fit on one line breaks there.
