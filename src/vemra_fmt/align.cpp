@@ -21,6 +21,9 @@ using MK = doc::Mark::Kind;
 
 // Of a cell's mark: its column is a trailing comment's, the table's last.
 bool trailing(const Mark& m) { return m.kind == MK::Trailing; }
+// Of a cell's mark: its column lies inside values. Only a table read as
+// lined up by hand has such columns.
+bool operand(const Mark& m) { return m.kind == MK::Cell && m.column >= doc::column::OPERANDS; }
 
 // What the line from a cell holds when it is only the bracket of a pattern
 // or a concatenation that opens lines below it: padded, the bracket would
@@ -84,6 +87,8 @@ struct Text {
   // The first lines of the rows of every table (Mark::Kind::RowStart), by
   // table and line.
   std::span<const std::pair<uint64_t, uint64_t>> starts;
+  // The tables with columns inside values (doc::column::OPERANDS), sorted.
+  std::span<const uint64_t> operand_tables;
   // Per continuation: the width of its line, and whether a comment starts
   // it (both measured once, as rows are fitted many times).
   std::span<const uint64_t> continuation_widths;
@@ -231,7 +236,7 @@ class Aligner {
   // sub-table, or nowhere (0). A row whose main column is not lined up (its
   // cell not on the row's first line, or before a comment) reads as lined
   // up with no row on the next pass: its later cells stay as printed.
-  uint64_t bucket(size_t r, const Mark& column) const {
+  [[gnu::always_inline]] uint64_t bucket(size_t r, const Mark& column) const {
     if (main_[r] == NO_COLUMN || column < main_[r]) return GLOBAL;
     if (column > main_[r] && at_main_[r] == NONE) return 0;
     return sub_[r];
@@ -250,6 +255,13 @@ class Aligner {
   // Gives up the last column of code of the group, where one is left
   // beside it: whether it did.
   bool drop_last_code_column();
+  // Gives up the columns inside values (doc::column::OPERANDS), where any
+  // is left: whether it did. `all_rows`: read from the rows' cells, before
+  // the columns are.
+  bool drop_operand_columns(bool all_rows = false);
+  bool any_operand_column() const;
+  // Whether a row with a column inside values left goes on below its line.
+  bool operand_row_breaks() const;
   // Each a step of `solve`: true when it changed the state.
   bool dissolve();
   bool join();
@@ -382,6 +394,8 @@ class Aligner {
 
   // The table is strict where its author lined it up (TableReading::by_hand).
   bool by_hand_ = false;
+  // The group has cells of columns inside values.
+  bool operands_ = false;
   // Its cells lined up by hand set their columns (hand_targets), and so
   // moved some column left of where it would stand whole.
   bool hand_ = false, hand_moved_ = false;
@@ -454,13 +468,14 @@ void Aligner::read_marks() {
 void Aligner::pad() {
   const size_t n = rows_.size();
   columns_.clear();
+  // A table has few columns and many cells: each column is taken once.
   for (size_t r = 0; r < n; ++r)
     for (const Cell& c : rows_[r])
       if (c.mark != dropped_ && c.mark != dropped_value_ && c.mark != dropped_names_ && c.mark != dropped_unpacked_ &&
-          !std::binary_search(given_up_.begin(), given_up_.end(), c.mark))
+          std::find(columns_.begin(), columns_.end(), c.mark) == columns_.end() &&
+          std::find(given_up_.begin(), given_up_.end(), c.mark) == given_up_.end())
         columns_.push_back(c.mark);
   std::sort(columns_.begin(), columns_.end());
-  columns_.erase(std::unique(columns_.begin(), columns_.end()), columns_.end());
   targets_.assign(columns_.size(), 0);
   shift_.assign(n, 0);
   at_main_.assign(n, NONE);
@@ -606,6 +621,43 @@ bool Aligner::drop_last_code_column() {
   return true;
 }
 
+bool Aligner::any_operand_column() const {
+  if (!operands_) return false;
+  // Sorted: the trailing comments last, then the columns inside values.
+  for (size_t j = columns_.size(); j-- > 0;)
+    if (!trailing(columns_[j])) return operand(columns_[j]);
+  return false;
+}
+
+bool Aligner::operand_row_breaks() const {
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    // Its value goes on below: padded, its gaps would read as a chain its
+    // author lined up.
+    const bool breaks = r + 1 < rows_.size() ? rows_[r + 1][0].line > rows_[r][0].line + 1 : !later_[r].empty();
+    if (breaks && std::any_of(rows_[r].begin(), rows_[r].end(), [&](const Cell& c) {
+          return operand(c.mark) && !std::binary_search(given_up_.begin(), given_up_.end(), c.mark);
+        }))
+      return true;
+  }
+  return false;
+}
+
+bool Aligner::drop_operand_columns(bool all_rows) {
+  bool any = false;
+  const auto drop = [&](const Mark& c) {
+    if (!operand(c) || std::binary_search(given_up_.begin(), given_up_.end(), c)) return;
+    given_up_.insert(std::upper_bound(given_up_.begin(), given_up_.end(), c), c);
+    any = true;
+  };
+  if (all_rows) {
+    for (const Row& row : rows_)
+      for (const Cell& c : row) drop(c.mark);
+  } else {
+    for (const Mark& c : columns_) drop(c);
+  }
+  return any;
+}
+
 bool Aligner::dissolve() {
   if (single_) return false;
   // A sub-table reads as one on the next pass only with two rows or more
@@ -735,6 +787,9 @@ void Aligner::solve() {
       comments_only_ = true;
       continue;
     }
+    // Columns inside values go first: kept by some rows only, they would
+    // read as ragged.
+    if (any_operand_column() && (!all_fit() || operand_row_breaks()) && drop_operand_columns()) continue;
     std::vector<uint8_t>& fit = fit_;
     fit.assign(rows_.size(), 1);
     size_t kept = 0, failing = 0;
@@ -907,10 +962,11 @@ std::optional<reading::Place> Aligner::place_of(size_t r, const Mark& column) {
       // printer wrote there, if any, then the padding, then its token. A
       // cell at the start of its line stands after no gap: its padding
       // reads as indentation.
-      const uint64_t space = c.offset < t_.text.size() && t_.text[c.offset] == ' ';
+      const uint64_t space = c.glued || (c.offset < t_.text.size() && t_.text[c.offset] == ' ');
       const bool after_code = c.col > indent_[r];
+      // A glued cell's padding is the whole gap before its token.
       return reading::Place{c.col + shift + d[i] + space, lead_[r] + (after_code ? 0 : d[i]),
-                            after_code && reading::widened(d[i], space != 0)};
+                            after_code && reading::widened(d[i], space != 0 && !c.glued)};
     }
     if (!trailing(c.mark)) shift += d[i];
   }
@@ -1115,13 +1171,15 @@ void Aligner::table(std::span<const Row> all) {
 
 void Aligner::one_group(std::span<const Row> all) {
   rows_ = all;
+  operands_ = !t_.operand_tables.empty() &&
+              std::binary_search(t_.operand_tables.begin(), t_.operand_tables.end(), all[0][0].table);
   end_.resize(all.size());
   indent_.resize(all.size());
   lead_.resize(all.size());
   tail_.resize(all.size());
   later_.resize(all.size());
   for (size_t r = 0; r < all.size(); ++r) {
-    end_[r] = all[r][0].col + t_.width_at(all[r][0].offset);
+    end_[r] = all[r][0].col + all[r][0].glued + t_.width_at(all[r][0].offset);
     const uint64_t offset = all[r][0].offset;
     const size_t line = t_.line_at(offset);
     indent_[r] = width::leading(t_.text.substr(line, offset - line));
@@ -1190,6 +1248,8 @@ void Aligner::one_group(std::span<const Row> all) {
       hand_moved_ = false;
       out_.assign(rows_.size(), 0);
       given_up_.clear();
+      // Only a table read as lined up by hand has columns inside values.
+      if (operands_ && !strict_) drop_operand_columns(true);
       single_ = reading_.single;
       sub_ = reading_.subs;
       max_pad_hit_ = false;
@@ -1199,7 +1259,9 @@ void Aligner::one_group(std::span<const Row> all) {
     // then fits: else rows leave the table or columns are given up, and
     // each pass would read that anew. Then each column lines up whole.
     settle(by_hand_ && strict_ && !reading_.lined.empty());
-    if (hand_moved_ && !(given_up_.empty() && none_left_out())) settle(false);
+    // Columns inside values given up are none of the author's code columns.
+    const bool gave_up = std::any_of(given_up_.begin(), given_up_.end(), [](const Mark& m) { return !operand(m); });
+    if (hand_moved_ && (gave_up || !none_left_out())) settle(false);
     emit_all();
     if (round + 1 == ROUNDS || read(next)) return;
     // Where the cells lined up by hand do not settle, the table lines up
@@ -1309,6 +1371,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   // stay padded, and those with nothing after them (the next reading sees
   // where they stand too).
   std::vector<Placed> opening, ended;
+  std::vector<uint64_t> operand_tables;
   auto of_main = [&](const Cell& c) {
     return main_table == c.table && main_line == c.line && main.column == c.mark.column;
   };
@@ -1335,6 +1398,8 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       return true;
     }
     if (trailing(c.mark)) return code_after(text, c.offset);
+    if (operand(c.mark) && (operand_tables.empty() || operand_tables.back() != c.table))
+      operand_tables.push_back(c.table);
     if (c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") return true;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
     if (rest.starts_with("//") || rest.starts_with("/*")) return true;
@@ -1356,7 +1421,16 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
 
   std::sort(wide.begin(), wide.end());
   std::sort(starts.begin(), starts.end());
-  Text t{text, continuations, width, max_pad, wide, starts, {}, {}};
+  std::sort(operand_tables.begin(), operand_tables.end());
+  // An operand the layout glued to the token before it (after a unary
+  // operator) lines up as if a space stood before it.
+  if (!operand_tables.empty())
+    for (Cell& c : cells)
+      if (operand(c.mark) && text[c.offset] != ' ' && c.col > 0) {
+        c.glued = true;
+        --c.col;
+      }
+  Text t{text, continuations, width, max_pad, wide, starts, operand_tables, {}, {}};
   std::vector<uint64_t> continuation_widths(continuations.size());
   std::vector<uint8_t> continuation_comments(continuations.size());
   for (size_t i = 0; i < continuations.size(); ++i) {

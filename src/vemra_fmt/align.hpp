@@ -38,6 +38,11 @@ struct Cell {
   // It starts with a token its author lined up by hand (doc::Mark::Kind::
   // Lined).
   bool lined = false;
+  // No space stands at `offset` where the layout glued the cell's token to
+  // the one before it (an operand after a unary operator): `col` is one
+  // left of the token, where a space would stand, so that it lines up with
+  // the cells that have one. Set by `align`.
+  bool glued = false;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };

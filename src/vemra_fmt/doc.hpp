@@ -175,7 +175,7 @@ struct Mark {
   // Cells in their order along a row: by macro, then column; trailing
   // comments last. The flags of a row's main mark come last: cells never
   // carry them, and most comparisons end at the column.
-  friend constexpr std::strong_ordering operator<=>(const Mark& a, const Mark& b) {
+  [[gnu::always_inline]] friend constexpr std::strong_ordering operator<=>(const Mark& a, const Mark& b) {
     if (a.kind != b.kind) return a.kind <=> b.kind;
     if (a.macro != b.macro) return a.macro <=> b.macro;
     if (a.column != b.column) return a.column <=> b.column;
@@ -183,7 +183,7 @@ struct Mark {
     if (a.below_comment != b.below_comment) return a.below_comment <=> b.below_comment;
     return a.beside <=> b.beside;
   }
-  friend constexpr bool operator==(const Mark& a, const Mark& b) {
+  [[gnu::always_inline]] friend constexpr bool operator==(const Mark& a, const Mark& b) {
     return a.column == b.column && a.kind == b.kind && a.macro == b.macro && a.sub == b.sub &&
            a.below_comment == b.below_comment && a.beside == b.beside;
   }
@@ -212,6 +212,10 @@ inline constexpr uint16_t UNPACKED = 7;
 // from here on, past every column of the other rows (Mark::macro tells the
 // macros of the run apart).
 inline constexpr uint16_t ARGUMENTS = 16;
+// Tokens inside values that their author lined up with those of the rows
+// around (runs::Reading::operands): one column each from here on, in the
+// order they stand along the rows.
+inline constexpr uint16_t OPERANDS = 4096;
 }  // namespace column
 
 // How a table lines up: the reading of the author's layout it was made

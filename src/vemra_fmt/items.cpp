@@ -209,6 +209,7 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
       runs::read({elements, previous, text, comments, lines, may_skip, kept, by_hand_only, width});
   if (readings) read_as("items\n" + runs::describe(reading));
   add_lined(reading.lined);
+  add_operands(reading.operands);
 
   std::vector<Doc> sequence;
   sequence.reserve(elements.size());

@@ -128,6 +128,14 @@ class Column {
   bool any_ = false;
 };
 
+// A token inside a value its author lined up with a like one of the row
+// before or after, and the column of the cell it starts.
+struct Operand {
+  uint32_t offset = 0;
+  uint16_t column = 0;
+  friend bool operator==(const Operand&, const Operand&) = default;
+};
+
 // The sub-table of a row whose main column the author lined up with no
 // other row's, where others share theirs.
 inline constexpr uint16_t LONE = UINT16_MAX;

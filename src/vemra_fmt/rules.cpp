@@ -108,10 +108,17 @@ Doc token_text(const SyntaxToken& t) {
 
 }  // namespace
 
+doc::Mark Writer::lined_mark(uint32_t offset) const {
+  const auto it = std::lower_bound(operands.begin(), operands.end(), offset,
+                                   [](const reading::Operand& a, uint32_t o) { return a.offset < o; });
+  return it != operands.end() && it->offset == offset ? doc::Mark::cell(it->column) : doc::Mark::lined();
+}
+
 Doc Writer::token(const SyntaxToken& t) {
   std::optional<comments::Range> after = comments.after_token(t);
   Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
-  if (lined_live && is_lined(t.range().start)) text = Doc::cat(Doc::cell_mark(doc::Mark::lined()), std::move(text));
+  if (lined_live && is_lined(t.range().start))
+    text = Doc::cat(Doc::cell_mark(lined_mark(t.range().start)), std::move(text));
   if (!after) return text;
   // A line the comments break after an opening bracket continues one level
   // in, so that what the brackets hold does not read as a line of its own.

@@ -148,6 +148,19 @@ class Writer {
     return lined_at < lined.size() && lined[lined_at] == offset;
   }
   size_t lined_at = 0;  // where is_lined resumes
+  // Of the tokens in `lined`, those that start cells of their own inside
+  // values (runs::Reading::operands), ascending by offset.
+  std::vector<reading::Operand> operands;
+  void add_operands(std::span<const reading::Operand> more) {
+    if (more.empty()) return;
+    const auto middle = static_cast<std::ptrdiff_t>(operands.size());
+    operands.insert(operands.end(), more.begin(), more.end());
+    std::inplace_merge(operands.begin(), operands.begin() + middle, operands.end(),
+                       [](const reading::Operand& a, const reading::Operand& b) { return a.offset < b.offset; });
+  }
+  // The mark before a token in `lined` at `offset`: the cell it starts
+  // inside a value, or the mark of one lined up by hand.
+  doc::Mark lined_mark(uint32_t offset) const;
   // Laying out a list with tokens in `lined`, the only place they stand:
   // other tokens are not looked up.
   bool lined_live = false;

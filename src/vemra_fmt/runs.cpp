@@ -12,6 +12,8 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace vemra_fmt::runs {
@@ -481,7 +483,7 @@ bool padded(const SyntaxNode& node, std::optional<SyntaxToken> first, std::strin
 // The tokens on the first line of a row (`node`, from its token `first`),
 // where they stand, added to `out` as the row after `row`.
 void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, std::string_view text, width::Lines& lines,
-                uint32_t& row, std::vector<reading::Stop>& out) {
+                uint32_t& row, std::vector<reading::Stop>& out, uint64_t given_lead = UINT64_MAX) {
   ++row;
   const std::optional<SyntaxToken> last = last_significant(node);
   if (!first || !last) return;
@@ -492,8 +494,9 @@ void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, std::s
   bool after_code = before && before->kind() != K::WHITESPACE && before->kind() != K::LINE_COMMENT &&
                     before->kind() != K::BLOCK_COMMENT;
   // The indentation of the line, measured again past a comment that
-  // spans lines.
+  // spans lines, unless given.
   std::optional<uint64_t> lead;
+  if (given_lead != UINT64_MAX) lead = given_lead;
   // The white space before the token, followed along rather than looked
   // back for.
   std::string_view gap = gap_before(first);
@@ -551,6 +554,8 @@ class Reader {
     Row row;
     bool main = false, colon = false;
     bool call = false;  // a call statement (call_statement)
+    // The `=` of the value of a declaration of one name (measure).
+    std::optional<SyntaxToken> value;
   };
 
   // A semicolon after a statement that does not end in one (`end;`,
@@ -596,6 +601,13 @@ class Reader {
   // Measures the cells of the open run's rows, lined up by hand: which
   // columns line up, and where the main columns stand.
   void measure(Run& run);
+  // The operands and operators on the first lines of the open run's values
+  // that its author lined up with like ones of the rows around (Reading::
+  // operands). Only in runs lined up by hand.
+  void operands();
+  // Adds the tokens of a value after its operator `from`, up to `last` or
+  // the end of the line, as stops of row `row`.
+  void operand_row(const SyntaxToken& from, const SyntaxToken& last, uint32_t row);
   // Numbers the sub-tables of the rows in `mains` (close).
   void number_subs(const std::vector<Main>& mains, bool strict);
   // Where `a` stands, a column of a row; none for none. With `narrowest`,
@@ -636,6 +648,24 @@ class Reader {
   };
   std::vector<Bound> previous_bounds_, bounds_;
   std::vector<reading::Stop> stops_;
+  // A token of a value (operands): where it stands, and its row.
+  struct OperandStop {
+    uint32_t offset = 0, row = 0;
+    uint64_t column = 0;
+    uint32_t depth = 0;  // brackets open around it in its value
+    uint64_t from = 0;   // the display column of its value's operator
+    bool wide = false;
+    char cls = 0;
+  };
+  std::vector<OperandStop> operand_stops_;
+  // A value of a row (operands): from its operator to its last token.
+  struct OperandValue {
+    SyntaxToken from, last;
+    uint32_t row;
+  };
+  std::vector<OperandValue> operand_values_;
+  // Per place (operands): the last stop there.
+  std::unordered_map<uint64_t, size_t> operand_above_;
   std::vector<Cells> cells_;  // of the open run's rows
   // The dimensions of the run's previous typedef.
   reading::Column dims_;
@@ -907,7 +937,9 @@ void Reader::add(size_t i, const Row& row) {
   const SyntaxNode& n = row.node;
   rows_ += row_count(n);
   dims_up_ = dims_lined_up(row, i) || dims_up_;
-  Cells& c = cells_.emplace_back(Cells{i, row});
+  Cells& c = cells_.emplace_back();
+  c.item = i;
+  c.row = row;
   if (row.main) {
     c.main = main_at(row, *row.main);
     c.colon = row.colon && main_at(row, *row.colon);
@@ -978,11 +1010,30 @@ bool Reader::by_hand() {
 }
 
 void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const {
-  line_stops(c.row.first, c.row.node, list_.text, list_.lines, row, out);
   // The later assignments of a statement that start lines are rows of
-  // their own.
+  // their own. They hang from the first one: its row reads as indented
+  // where they are.
   const K kind = c.row.node.kind();
-  if (kind != K::CONTINUOUS_ASSIGN && kind != K::PROCEDURAL_ASSIGN) return;
+  uint64_t lead = UINT64_MAX;
+  if ((kind == K::CONTINUOUS_ASSIGN || kind == K::PROCEDURAL_ASSIGN) && c.row.line_end < c.row.node.range().end) {
+    bool later = false;
+    for (const SyntaxNode& a : c.row.node.children())
+      if (a.kind() == K::ASSIGNMENT) {
+        const std::optional<SyntaxToken> first = first_significant(a);
+        if (later && first && written::starts_line(*first)) {
+          // Measured from the line's start, not by `lines`, which goes on
+          // from the row's first line.
+          const uint32_t at = first->range().start;
+          const size_t nl = list_.text.rfind('\n', at - 1);
+          const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
+          lead = width::leading(list_.text.substr(from, at - from));
+          break;
+        }
+        later = true;
+      }
+  }
+  line_stops(c.row.first, c.row.node, list_.text, list_.lines, row, out, lead);
+  if (lead == UINT64_MAX) return;
   bool later = false;
   for (const SyntaxNode& a : c.row.node.children())
     if (a.kind() == K::ASSIGNMENT) {
@@ -1003,7 +1054,12 @@ void Reader::close() {
   // the comments would.
   if (strict)
     for (const Cells& c : cells_) out_.items[c.item].call = c.call;
-  if (strict) measure(r);
+  if (strict) {
+    const auto lined_from = static_cast<std::ptrdiff_t>(out_.lined.size());
+    measure(r);
+    operands();
+    std::sort(out_.lined.begin() + lined_from, out_.lined.end());
+  }
   r.dims_lined = strict && dims_up_;
   r.hand_only = list_.by_hand_only || hand_cells_;
   r.anchors_only = labels(open_.key);
@@ -1048,10 +1104,11 @@ void Reader::measure(Run& run) {
   // The narrowest gap before a colon, and before the unpacked dimensions,
   // of the run: the author's spacing there, wider gaps being padding.
   size_t colon_gap = SIZE_MAX, unpacked_gap = SIZE_MAX;
-  for (const Cells& c : cells_) {
+  for (Cells& c : cells_) {
     if (c.row.colon && c.row.on_first_line(*c.row.colon))
       colon_gap = std::min(colon_gap, gap_before(c.row.colon).size());
     const Declared d = declared(c.row.node);
+    if (d.names == 1) c.value = d.value;
     if (d.unpacked && c.row.on_first_line(*d.unpacked))
       unpacked_gap = std::min(unpacked_gap, gap_before(d.unpacked).size());
   }
@@ -1163,6 +1220,155 @@ void Reader::measure(Run& run) {
   run.values_lined = values.lined();
   run.names_lined = names.lined();
   run.unpacked_lined = unpacked.lined();
+}
+
+void Reader::operand_row(const SyntaxToken& from, const SyntaxToken& last, uint32_t row) {
+  std::string_view gap;
+  SyntaxToken before = from;  // the token before, of code
+  uint32_t depth = 0;
+  // Display columns, measured along the line from the operator's.
+  const uint64_t at = list_.lines.at(from.range().start).display;
+  uint64_t column = width::display(from.text(), at);
+  for (std::optional<SyntaxToken> t = from.next_token(); t; t = t->next_token()) {
+    const K k = t->kind();
+    if (k == K::WHITESPACE) {
+      gap = t->text();
+      if (gap.find('\n') == std::string_view::npos) {
+        column = width::display(gap, column);
+        continue;
+      }
+    }
+    // Cells lie on a row's first line, before any comment; a pattern is a
+    // table of its own.
+    if (k == K::WHITESPACE || k == K::LINE_COMMENT || k == K::BLOCK_COMMENT || k == K::APOSTROPHE_L_BRACE) return;
+    // Tokens the layout glues to the one before or after them, where a gap
+    // is never its author's padding: closing brackets and separators, what
+    // opens a bracket, the brackets of selects and calls, member names.
+    const K b = before.kind();
+    const bool stuck = k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE || k == K::COMMA || k == K::SEMICOLON ||
+                       k == K::DOT || k == K::COLON_COLON || k == K::APOSTROPHE || k == K::L_BRACK || b == K::L_PAREN ||
+                       b == K::L_BRACK || b == K::L_BRACE || b == K::DOT || b == K::COLON_COLON || b == K::APOSTROPHE ||
+                       b == K::HASH || (k == K::L_PAREN && reading::stop_class(before.text()) == 'w');
+    if (!stuck) {
+      // The operand of a unary operator, glued to it: any gap is padding.
+      const bool operand = vemra_syntax::facts::is_unary_operator(b) && before.parent().kind() == K::UNARY_EXPR;
+      operand_stops_.push_back({t->range().start, row, column, depth, at, operand ? !gap.empty() : widened(gap),
+                                reading::stop_class(t->text())});
+    }
+    column = width::display(t->text(), column);
+    if (k == K::L_PAREN || k == K::L_BRACK || k == K::L_BRACE) ++depth;
+    else if ((k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE) && depth > 0) --depth;
+    gap = {};
+    before = *t;
+    if (*t == last) return;
+  }
+}
+
+void Reader::operands() {
+  // Most runs hold no gap of two blanks or a tab in any value: those are
+  // read no further.
+  const auto gapped = [&](const Cells& c) {
+    const K kind = c.row.node.kind();
+    const bool assigns = kind == K::CONTINUOUS_ASSIGN || kind == K::PROCEDURAL_ASSIGN || kind == K::EXPR_STMT ||
+                         kind == K::CASE_ITEM || kind == K::LABELED_STMT;
+    const std::optional<SyntaxToken>& from = c.value ? c.value : assigns ? c.row.main : std::nullopt;
+    if (!from) return false;
+    // The first line; all of a statement of several assignments.
+    const bool several = kind == K::CONTINUOUS_ASSIGN || kind == K::PROCEDURAL_ASSIGN;
+    const uint32_t end = several ? c.row.node.range().end : c.row.line_end;
+    if (end <= from->range().start) return false;
+    const std::string_view v = list_.text.substr(from->range().start, end - from->range().start);
+    // A gap after code, not a later line's indentation.
+    const auto after_code = [&](std::string_view gap) {
+      for (size_t i = v.find(gap); i != std::string_view::npos; i = v.find(gap, i)) {
+        const size_t code = v.find_last_not_of(" \t", i);
+        i = v.find_first_not_of(" \t", i);
+        // Not before a comment either.
+        if (code != std::string_view::npos && v[code] != '\n' && v[code] != '\r' && i != std::string_view::npos &&
+            v[i] != '/')
+          return true;
+      }
+      return false;
+    };
+    return after_code("  ") || after_code("\t");
+  };
+  if (std::none_of(cells_.begin(), cells_.end(), gapped)) return;
+  // The values of the rows, each a row of its own; a row with none parts
+  // the rows around it.
+  operand_values_.clear();
+  uint32_t row = 0;
+  const auto value = [&](const SyntaxToken& from, const SyntaxToken& last) {
+    operand_values_.push_back({from, last, ++row});
+  };
+  for (const Cells& c : cells_) {
+    const Row& r = c.row;
+    SyntaxNode node = r.node;
+    // The statement of a case item or labelled statement.
+    if (node.kind() == K::CASE_ITEM || node.kind() == K::LABELED_STMT)
+      for (const SyntaxNode& n : r.node.children()) node = n;
+    const K kind = node.kind();
+    if (kind == K::CONTINUOUS_ASSIGN || kind == K::PROCEDURAL_ASSIGN || kind == K::EXPR_STMT) {
+      bool later = false;
+      for (const SyntaxNode& a : node.children()) {
+        if (a.kind() != K::ASSIGNMENT) continue;
+        const std::optional<SyntaxElement> op = significant_child(a, 1);
+        const std::optional<SyntaxToken> first = first_significant(a), last = last_significant(a);
+        // The later assignments of a statement that start lines are rows
+        // of their own.
+        if (op && op->is_token() && last && first && (later ? written::starts_line(*first) : r.on_first_line(*first)))
+          value(*op->as_token(), *last);
+        else ++row;
+        later = true;
+      }
+    } else if (c.value && r.on_first_line(*c.value) && node == r.node) {
+      if (const std::optional<SyntaxToken> last = last_significant(node)) value(*c.value, *last);
+    } else {
+      ++row;
+    }
+  }
+  operand_stops_.clear();
+  for (const OperandValue& v : operand_values_) operand_row(v.from, v.last, v.row);
+  // A token at the display column of a like one in the nearest row above
+  // with one there, as many brackets open around both (a token inside
+  // parentheses lines up with none outside) and their values' operators in
+  // one column (values that start apart line up nothing), one of them
+  // reached across a widened gap: both keep the column. Rows between with
+  // no such token there (a shorter value, another operator) part nothing,
+  // nor does indentation: the later lines of a statement line up with its
+  // first.
+  std::vector<OperandStop>& s = operand_stops_;
+  std::vector<uint8_t> lined(s.size(), 0);
+  operand_above_.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto cap = [](uint64_t v) { return std::min<uint64_t>(v, 0xffff); };
+    const uint64_t key = cap(s[i].column) | cap(s[i].from) << 16 | cap(s[i].depth) << 32 |
+                         uint64_t{static_cast<unsigned char>(s[i].cls)} << 48;
+    auto [it, fresh] = operand_above_.try_emplace(key, i);
+    if (fresh) continue;
+    const OperandStop& a = s[it->second];
+    if (a.row != s[i].row && (a.wide || s[i].wide)) lined[i] = lined[it->second] = 1;
+    it->second = i;
+  }
+  // One cell column per place that lines up, numbered in the order the
+  // places stand along the rows: tokens of other places at one display
+  // column (another operator column, another depth) stay apart.
+  const auto place = [&](const OperandStop& o) { return std::tuple(o.column, o.from, o.depth, o.cls); };
+  std::vector<std::tuple<uint64_t, uint64_t, uint32_t, char>> places;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (lined[i]) places.push_back(place(s[i]));
+  if (places.empty()) return;
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  const size_t from = out_.operands.size();
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!lined[i]) continue;
+    const auto rank = static_cast<size_t>(std::lower_bound(places.begin(), places.end(), place(s[i])) - places.begin());
+    out_.operands.push_back(
+        {s[i].offset, static_cast<uint16_t>(std::min<size_t>(doc::column::OPERANDS + rank, UINT16_MAX))});
+    out_.lined.push_back(s[i].offset);
+  }
+  std::sort(out_.operands.begin() + static_cast<std::ptrdiff_t>(from), out_.operands.end(),
+            [](const reading::Operand& a, const reading::Operand& b) { return a.offset < b.offset; });
 }
 
 void Reader::number_subs(const std::vector<Main>& mains, bool strict) {

@@ -136,6 +136,13 @@ struct Reading {
   // cells set where they stand (main, value, packed dimensions, second
   // name, unpacked dimensions), ascending.
   std::vector<uint32_t> lined;
+  // The tokens on the first lines of values (of assignments, of
+  // declarations) in runs lined up by hand that their author lined up with
+  // a like token of a row above or below, ascending by offset: each starts a
+  // cell of its own, numbered from doc::column::OPERANDS by the place it
+  // stood at, so that operand and operator columns inside values stay.
+  // Their offsets are in `lined` too.
+  std::vector<reading::Operand> operands;
 
   friend bool operator==(const Reading&, const Reading&) = default;
 };

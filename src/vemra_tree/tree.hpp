@@ -225,8 +225,10 @@ class Node {
   // The node at a place of a store; used by the store's own cursors.
   Node(const store::Store* s, uint32_t place) : s_(s), id_(place) {}
 
-  Kind kind() const { return L::kind_from_raw(s_->kind(id_)); }
-  TextRange range() const {
+  // The accessors the formatter calls most are always inlined: out of line,
+  // they cost more than their work.
+  [[gnu::always_inline]] Kind kind() const { return L::kind_from_raw(s_->kind(id_)); }
+  [[gnu::always_inline]] TextRange range() const {
     uint32_t o = offset();
     return {o, o + text_len()};
   }
@@ -330,11 +332,11 @@ class Token {
     return Token(s, at);
   }
 
-  Kind kind() const { return L::kind_from_raw(s_->arena.kind(s_->child(at_))); }
+  [[gnu::always_inline]] Kind kind() const { return L::kind_from_raw(s_->arena.kind(s_->child(at_))); }
   std::string_view text() const { return s_->arena.text(s_->child(at_)); }
-  TextRange range() const { return {at_.offset, at_.offset + text_len()}; }
+  [[gnu::always_inline]] TextRange range() const { return {at_.offset, at_.offset + text_len()}; }
   uint32_t offset() const { return at_.offset; }
-  uint32_t text_len() const { return s_->arena.len(s_->child(at_)); }
+  [[gnu::always_inline]] uint32_t text_len() const { return s_->arena.len(s_->child(at_)); }
 
   uint32_t index() const { return at_.index; }
   Node<L> parent() const { return Node<L>(s_, at_.node); }

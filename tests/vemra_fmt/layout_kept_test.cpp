@@ -124,6 +124,32 @@ std::span<const Case> kept() {
        "   if (a) x = 1;\n   else x = 2;\nend\nendmodule\n",
        "module m;\n  always_ff @(posedge clk) begin\n    if (!rst_ni) q <= '0;\n    else         q <= d;\n"
        "    if (a) x = 1;\n    else x = 2;\n  end\nendmodule\n"},
+      // Operand and operator columns inside values.
+      {"operands and operators its author lined up inside values stay lined up, after unary operators too",
+       "module m;\n  assign incr =  ack_in && !ack_out;\n  assign decr = !ack_in &&  ack_out;\n"
+       "  assign set  =  ack_in &&  ack_out;\n  always_comb begin\n    a   = base +  i      * w;\n"
+       "    bbb = base + (i + 1) * w;\n  end\nendmodule\n",
+       "module m;\n  assign incr =  ack_in && !ack_out;\n  assign decr = !ack_in &&  ack_out;\n"
+       "  assign set  =  ack_in &&  ack_out;\n  always_comb begin\n    a   = base + i       * w;\n"
+       "    bbb = base + (i + 1) * w;\n  end\nendmodule\n"},
+      {"... also between the assignments of one statement, a row without the column between them",
+       "module m;\n  assign st1_rtab_alloc_o          = st1_rtab_alloc          & ~st1_req_rtab_i,\n"
+       "         st1_rtab_alloc_and_link_o = st1_rtab_alloc_and_link,\n"
+       "         st1_rtab_rback_o          = st1_rtab_alloc          &  st1_req_rtab_i;\nendmodule\n",
+       "module m;\n  assign st1_rtab_alloc_o          = st1_rtab_alloc & ~st1_req_rtab_i,\n"
+       "         st1_rtab_alloc_and_link_o = st1_rtab_alloc_and_link,\n"
+       "         st1_rtab_rback_o          = st1_rtab_alloc &  st1_req_rtab_i;\nendmodule\n"},
+      {"tokens inside brackets line up with none outside, nor values whose operators stand apart",
+       "module m;\nassign snan = e_max  && !f_msb && !cnan;\nassign qnan = e_zero &&  f_msb || cnan;\n"
+       "assign norm =!(e_zero && f_msb) && !cnan;\nassign set  =  ack_in;\nassign a_o   = alloc;\nendmodule\n",
+       "module m;\n  assign snan = e_max  && !f_msb && !cnan;\n  assign qnan = e_zero &&  f_msb || cnan;\n"
+       "  assign norm = !(e_zero && f_msb) && !cnan;\n  assign set  = ack_in;\n  assign a_o  = alloc;\nendmodule\n"},
+      {"a row whose value breaks gives up the columns inside values of its table",
+       "module m;\nassign rdy  = EnableVectors ? &ready_lanes_of_divsqrt[NUM-1:0] : ready[0];\n"
+       "assign done = EnableVectors ? &done_lanes[NUM-1:0]             : done[0];\nendmodule\n",
+       "module m;\n  assign rdy  = EnableVectors ? &ready_lanes_of_divsqrt[NUM-1:0] :\n                ready[0];\n"
+       "  assign done = EnableVectors ? &done_lanes[NUM-1:0] : done[0];\nendmodule\n",
+       {.width = 70}},
       {"labelled statements not lined up stay so",
        "module m;\ninitial begin\nA: assert (a) else $error(\"a\");\nLONGER:  x = 1;\nend\nendmodule\n",
        "module m;\n  initial begin\n    A: assert (a) else $error(\"a\");\n    LONGER: x = 1;\n  end\nendmodule\n"},
