@@ -128,8 +128,8 @@ class Column {
   bool any_ = false;
 };
 
-// A token inside a value its author lined up with a like one of the row
-// before or after, and the column of the cell it starts.
+// A token inside a value its author lined up with a like one of a row above
+// or below, and the column of the cell it starts.
 struct Operand {
   uint32_t offset = 0;
   uint16_t column = 0;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -127,11 +128,16 @@ class Writer {
   // Adds to `lined` the offsets `more`, ascending. A list nested in a row
   // is read after the list around it.
   void add_lined(std::span<const uint32_t> more) {
-    if (more.empty()) return;
-    const auto middle = static_cast<std::ptrdiff_t>(lined.size());
-    lined.insert(lined.end(), more.begin(), more.end());
-    std::inplace_merge(lined.begin(), lined.begin() + middle, lined.end());
+    merge(lined, more, std::less<>());
     lined_at = 0;
+  }
+  // Adds `more`, ascending by `less`, to `to`, ascending so too.
+  template <class T, class Less>
+  static void merge(std::vector<T>& to, std::span<const T> more, Less less) {
+    if (more.empty()) return;
+    const auto middle = static_cast<std::ptrdiff_t>(to.size());
+    to.insert(to.end(), more.begin(), more.end());
+    std::inplace_merge(to.begin(), to.begin() + middle, to.end(), less);
   }
   // Whether a token in `range` is in `lined`.
   bool holds_lined(const vemra_syntax::tree::TextRange& range) const {
@@ -152,11 +158,7 @@ class Writer {
   // values (runs::Reading::operands), ascending by offset.
   std::vector<reading::Operand> operands;
   void add_operands(std::span<const reading::Operand> more) {
-    if (more.empty()) return;
-    const auto middle = static_cast<std::ptrdiff_t>(operands.size());
-    operands.insert(operands.end(), more.begin(), more.end());
-    std::inplace_merge(operands.begin(), operands.begin() + middle, operands.end(),
-                       [](const reading::Operand& a, const reading::Operand& b) { return a.offset < b.offset; });
+    merge(operands, more, [](const reading::Operand& a, const reading::Operand& b) { return a.offset < b.offset; });
   }
   // The mark before a token in `lined` at `offset`: the cell it starts
   // inside a value, or the mark of one lined up by hand.
