@@ -658,12 +658,6 @@ class Reader {
     char cls = 0;
   };
   std::vector<OperandStop> operand_stops_;
-  // A value of a row (operands): from its operator to its last token.
-  struct OperandValue {
-    SyntaxToken from, last;
-    uint32_t row;
-  };
-  std::vector<OperandValue> operand_values_;
   // Per place (operands): the last stop there.
   std::unordered_map<uint64_t, size_t> operand_above_;
   std::vector<Cells> cells_;  // of the open run's rows
@@ -1295,11 +1289,9 @@ void Reader::operands() {
   if (std::none_of(cells_.begin(), cells_.end(), gapped)) return;
   // The values of the rows, each a row of its own; a row with none parts
   // the rows around it.
-  operand_values_.clear();
+  operand_stops_.clear();
   uint32_t row = 0;
-  const auto value = [&](const SyntaxToken& from, const SyntaxToken& last) {
-    operand_values_.push_back({from, last, ++row});
-  };
+  const auto value = [&](const SyntaxToken& from, const SyntaxToken& last) { operand_row(from, last, ++row); };
   for (const Cells& c : cells_) {
     const Row& r = c.row;
     SyntaxNode node = r.node;
@@ -1326,8 +1318,6 @@ void Reader::operands() {
       ++row;
     }
   }
-  operand_stops_.clear();
-  for (const OperandValue& v : operand_values_) operand_row(v.from, v.last, v.row);
   // A token at the display column of a like one in the nearest row above
   // with one there, as many brackets open around both (a token inside
   // parentheses lines up with none outside) and their values' operators in
