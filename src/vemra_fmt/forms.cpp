@@ -184,7 +184,7 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   // its lines then fit, however deep; else it starts the next line, from
   // where they may, as its author's lines did.
   const std::optional<reader::Link> top = n.kind() == K::BIN_EXPR ? reader::link_of(n) : std::nullopt;
-  if (!top || !reader::chain(n, *top, text, lines, false, false).leading) return below_if_deep(n);
+  if (!top || !reader::chain(n, *top, text, lines, false, false, width).leading) return below_if_deep(n);
   Doc lead = comments.take(comments.before(n));
   Doc chain = Doc::cat(layout(n), comments.take(comments.after(n)));
   Doc below = Doc::indent(Doc::indent(Doc::cat(Doc::hard_line(), lead.copy(), chain.copy())));
@@ -235,26 +235,34 @@ Doc Writer::deeper_if_long(const SyntaxNode& n, bool value_cell) {
                   value_cell ? declarator(n, true) : layout(n), comments.take(comments.after(n)));
 }
 
-Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts, bool comma_led) {
+Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts, bool comma_led,
+                 std::span<const uint16_t> grid) {
   // Each line as written is a group that prints flat or not at all: an
   // entry broken inside would let the next start where its last line ends.
   // Measured from before the list, the first line ends at its first entry's
   // possible break, as a fill's does: the line before it breaks alike
   // whichever form prints.
   std::vector<Doc> rows, row;
+  // A grid its author lined up is a table: each line a row, each place the
+  // author lined up a column.
+  const bool table = !grid.empty();
+  if (table) row.push_back(Doc::cell_mark(doc::Mark::row()));
   for (size_t i = 0; i < items.size(); i += 2) {
     if (i > 0 && starts[i / 2]) {
       rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
       // A leading comma takes the place of the blank a joined list prints.
       rows.push_back(comma_led ? Doc::soft_line() : Doc::line());
       row.clear();
+      if (table) row.push_back(Doc::cell_mark(doc::Mark::row()));
     } else if (i > 0) {
+      if (table && grid[i / 2]) row.push_back(Doc::cell_mark(static_cast<uint16_t>(grid[i / 2] - 1)));
       row.push_back(items[i - 1].copy());
     }
     items[i] = Doc::shared(std::move(items[i]));
     row.push_back(items[i].copy());
   }
   rows.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+  if (table) return Doc::strict_table(Doc::join(std::move(rows)));
   return Doc::join(std::move(rows));
 }
 
@@ -292,7 +300,12 @@ Doc Writer::hanging_names(Elements elements, bool second_cell) {
                                    last = end.is_token() ? end.as_token() : last_significant(*end.as_node());
   if (items.size() >= 5 && first && last && written::across_lines(*first, *last, text)) {
     const std::vector<uint8_t> starts = reader::rows(elements, text);
-    if (starts.size() * 2 == items.size() + 1 && !starts[0]) rows = Doc::group(Doc::hang(written_rows(items, starts)));
+    if (starts.size() * 2 == items.size() + 1 && !starts[0]) {
+      // The second name's cell belongs to the run's table: no grid of its own.
+      const std::vector<uint16_t> grid =
+          second_cell ? std::vector<uint16_t>() : reader::grid(elements, starts, text, lines);
+      rows = Doc::group(Doc::hang(written_rows(items, starts, false, grid)));
+    }
   }
   // Both forms share the one list of names.
   Doc names = Doc::fill(std::move(items));

@@ -176,7 +176,7 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   // column, keeps one operand per line (`broken`); where the author padded
   // to that column, the operators line up (`lined`). One written operator
   // first prints so (`leading`), joined where it fits.
-  const reader::Chain read = reader::chain(node, *top, text, lines, flat, cell);
+  const reader::Chain read = reader::chain(node, *top, text, lines, flat, cell, width);
   if (readings)
     for (std::string& r : reader::describe(read)) read_as(r);
   const bool broken = read.broken, lined = read.lined, leading = read.leading;
@@ -485,13 +485,16 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     // Rows the author started below the bracket stand one level in, with
     // the closing bracket on a line of its own, as a list filled there.
     const bool entries_only = starts.size() * 2 == items.size() + 1;
+    // Cells of a table around the list keep it from being a grid of its own.
+    const std::vector<uint16_t> lined =
+        entries_only && !comma_led && !cells ? reader::grid(elements, starts, text, lines) : std::vector<uint16_t>();
     if (entries_only && starts[0])
       grid = Doc::cat(open.copy(),
                       Doc::indent(Doc::cat(Doc::soft_line_measured_past(), comma_led ? Doc::indentation(2) : Doc(),
-                                           written_rows(items, starts, comma_led))),
+                                           written_rows(items, starts, comma_led, lined))),
                       Doc::soft_line(), close.copy());
     else if (entries_only)
-      grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, comma_led)), close.copy());
+      grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, comma_led, lined)), close.copy());
   }
   // Both alternatives share the one list of entries.
   const bool lone = items.size() == 1;

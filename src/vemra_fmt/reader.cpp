@@ -41,14 +41,18 @@ uint64_t spaced_width(std::string_view s) {
 
 namespace {
 
+// Whether a comment stands between `first` and `last`.
+bool holds_comment(const SyntaxToken& first, const SyntaxToken& last) {
+  for (std::optional<SyntaxToken> t = first; t && *t != last; t = t->next_token())
+    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
+  return false;
+}
+
 // Whether a comment stands among the tokens of `node`: a chain lined up
 // with one keeps its layout of the rules, as its comments take cells too.
 bool holds_comment(const SyntaxNode& node) {
   const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
-  if (!first || !last) return false;
-  for (std::optional<SyntaxToken> t = first; t && *t != *last; t = t->next_token())
-    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
-  return false;
+  return first && last && holds_comment(*first, *last);
 }
 
 // A mark the author may have lined up in a broken chain: an operator, or
@@ -146,7 +150,8 @@ bool leading_operators(const Link& top, SyntaxKind op) {
 
 }  // namespace
 
-Chain chain(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines, bool flat, bool cell) {
+Chain chain(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines, bool flat, bool cell,
+            uint64_t width) {
   Chain out;
   if (flat) return out;
   // Operator first is read only where the chain spans lines as written, so
@@ -171,10 +176,15 @@ Chain chain(const SyntaxNode& node, const Link& top, std::string_view text, widt
     marks.push_back({*from, op});
     from = next;
   }
-  if (ends && !holds_comment(node)) {
+  if (ends) {
     const Lined l = lined_up(marks, text, lines);
     out.broken = l.shared;
     out.lined = l.shared && l.wide;
+    // With comments, only where its rows fit as written, comments and all,
+    // as a conditional's table.
+    if (out.broken && holds_comment(node))
+      for (const Mark& m : marks) out.broken = out.broken && !width::line_past(text, m.mark.range().start, width);
+    out.lined = out.lined && out.broken;
   }
   return out;
 }
@@ -292,6 +302,53 @@ std::vector<uint8_t> rows(Elements elements, std::string_view text) {
   const auto breaks = std::count(std::next(starts.begin()), starts.end(), 1);
   if (breaks == 0 || static_cast<size_t>(breaks) + 1 == starts.size()) starts.clear();
   return starts;
+}
+
+std::vector<uint16_t> grid(Elements elements, std::span<const uint8_t> starts, std::string_view text,
+                           width::Lines& lines) {
+  struct Entry {
+    uint16_t place;
+    uint64_t display;
+    bool padded;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(starts.size());
+  std::optional<SyntaxToken> first, last;
+  uint16_t place = 0;
+  for (const SyntaxElement& e : elements) {
+    const std::optional<SyntaxNode> n = e.as_node();
+    if (!n) continue;
+    const std::optional<SyntaxToken> f = first_significant(*n);
+    if (!f || entries.size() >= starts.size()) return {};
+    if (!first) first = f;
+    last = last_significant(*n);
+    place = entries.empty() || starts[entries.size()] ? 0 : static_cast<uint16_t>(place + 1);
+    const uint32_t at = written::entry_start(*f).range().start;
+    const bool padded = at >= 2 && (text[at - 2] == ' ' || text[at - 2] == '\t') && text[at - 1] == ' ';
+    entries.push_back({place, lines.at(at).display, padded});
+  }
+  if (entries.size() != starts.size() || !last || holds_comment(*first, *last)) return {};
+  std::vector<uint16_t> out(entries.size(), 0);
+  bool any = false;
+  for (uint16_t k = 1;; ++k) {
+    size_t rows = 0;
+    bool shared = true, padded = false;
+    std::optional<uint64_t> column;
+    for (const Entry& e : entries) {
+      if (e.place != k) continue;
+      ++rows;
+      if (column && *column != e.display) shared = false;
+      column = e.display;
+      padded = padded || e.padded;
+    }
+    if (rows == 0) break;
+    if (rows < 2 || !shared || !padded) continue;
+    for (size_t j = 0; j < entries.size(); ++j)
+      if (entries[j].place == k) out[j] = k;
+    any = true;
+  }
+  if (!any) out.clear();
+  return out;
 }
 
 namespace {

@@ -36,7 +36,8 @@ uint64_t spaced_width(std::string_view s);
 // `top`): operator first (`leading`, where a comment ending its line stands
 // before an operator, which cannot move up past it, or more operators start
 // a line than end one); else broken after every operator with operators in
-// one column (`broken`), and padded to that column (`lined`).
+// one column (`broken`; with comments, only where its rows fit `width` as
+// written), and padded to that column (`lined`).
 struct Chain {
   bool leading = false, broken = false, lined = false;
   // Which of the readings above was made (the ones after `leading` only
@@ -46,7 +47,8 @@ struct Chain {
 // `flat`: inside an index or dimension, where chains keep to one line;
 // `cell`: the operator marks a cell, and the chain is read only for
 // leading operators.
-Chain chain(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines, bool flat, bool cell);
+Chain chain(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines, bool flat, bool cell,
+            uint64_t width);
 // The readings as recorded ("chain broken lined" and the like), one per
 // line; empty where none was made.
 std::vector<std::string> describe(const Chain& c);
@@ -93,6 +95,15 @@ Entries entries(rules::Elements elements, std::string_view text, bool flat, bool
 // entries: a later entry than the first starting a line, and a line that
 // holds two entries or more.
 std::vector<uint8_t> rows(rules::Elements elements, std::string_view text);
+
+// Which entries of a list written in rows (`starts`, as rows() reads it)
+// the author lined up in columns, as a grid: by entry, 0 for none, else its
+// place in its row, counted from 1 after the row's first entry. A place is
+// a column where at least two rows hold an entry there, all at one display
+// column, one of them reached across padding. Empty where no place is, or
+// where a comment stands among the entries (it would take a column).
+std::vector<uint16_t> grid(rules::Elements elements, std::span<const uint8_t> starts, std::string_view text,
+                           width::Lines& lines);
 
 // Whether the author lined up the named connections of an instance (`list`,
 // their parenthesised list) across the empty lines between their groups,

@@ -609,7 +609,8 @@ bool written_one_per_line(std::string_view text, Elements elements);
 // entry...), `starts` by entry whether it starts a row
 // (reader::rows); `comma_led`: each entry after the first holds the comma
 // before it. The entries are shared with `items` (Doc::shared).
-Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts, bool comma_led = false);
+Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts, bool comma_led = false,
+                 std::span<const uint16_t> grid = {});
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
 

@@ -174,7 +174,7 @@ std::span<const Case> declarations() {
       {"names written in rows of pairs keep their rows where they do not fit on one line",
        "module m;\n  logic arb_valid, arb_ready,\n        rd_valid,  rd_ready,\n        wr_valid,  wr_ready;\n"
        "  logic a, b,\n        c, d;\nendmodule\n",
-       "module m;\n  logic arb_valid, arb_ready,\n        rd_valid, rd_ready,\n        wr_valid, wr_ready;\n"
+       "module m;\n  logic arb_valid, arb_ready,\n        rd_valid,  rd_ready,\n        wr_valid,  wr_ready;\n"
        "  logic a, b, c, d;\nendmodule\n",
        {40}},
       {"names that would hang past half the width start on the next line",

@@ -85,6 +85,29 @@ std::span<const Case> kept() {
        "module m;\n  assign a = first_operand |\n             second_op     |\n             third;\n"
        "  assign b = x | yy | z;\n  assign c = p | qq | r;\n  assign g = aa &&\n             bb &&\n             cc;\n"
        "endmodule\n"},
+      {"... with comments trailing its operators, where its rows fit as written",
+       "module m;\nassign k = fetch_err |\n           wb_exc    |   // why\n           run;\nendmodule\n",
+       "module m;\n  assign k = fetch_err |\n             wb_exc    | // why\n             run;\nendmodule\n"},
+      {"... and where one did not, its operators take single spaces",
+       "module m;\nassign k = fetch_err |\n           wb_exc    |   // a comment that is too long\n"
+       "           run;\nendmodule\n",
+       "module m;\n  assign k = fetch_err |\n             wb_exc | // a comment that is too long\n"
+       "             run;\nendmodule\n",
+       {40}},
+      {"names and entries written in rows keep the columns their author lined them up in",
+       "module m;\n  logic wr_valid,       wr_ready,\n        sel_b,          sel_buf_b,\n"
+       "        sel_valid,      sel_ready, sel_x;\n  assign y = {tmp.l, tmp.zero, tmp.a,\n"
+       "              tmp.x, tmp.w,    tmp.r};\n  assign z = {tmp.l, tmp.zero, tmp.a,\n"
+       "              tmp.x, tmp.w, tmp.r};\nendmodule\n",
+       "module m;\n  logic wr_valid,  wr_ready,\n        sel_b,     sel_buf_b,\n"
+       "        sel_valid, sel_ready, sel_x;\n  assign y = {tmp.l, tmp.zero, tmp.a,\n"
+       "              tmp.x, tmp.w,    tmp.r};\n  assign z = {tmp.l, tmp.zero, tmp.a,\n"
+       "              tmp.x, tmp.w, tmp.r};\nendmodule\n",
+       {40}},
+      {"... and give the column up where a padded row would pass the width",
+       "module m;\n  logic aaaaaaaaaaaa, bb,\n        c,            ddddddddddddddddddd;\nendmodule\n",
+       "module m;\n  logic aaaaaaaaaaaa, bb,\n        c, ddddddddddddddddddd;\nendmodule\n",
+       {40}},
       {"an operator glued to its operand is read one space after it, as it prints",
        "module m #(\n  parameter P = pkg::Clr |\n                pkg::Incr|\n                pkg::Set,\n"
        "  parameter Q = pkg::Clr  |\n                pkg::Incr|\n                pkg::Set\n) ();\nendmodule\n",
