@@ -394,7 +394,8 @@ class Doc {
   // all: a layout does not push past the width what fitted there. Other
   // documents come back as they are.
   static Doc ends_item(Doc comment, bool fitted = false) {
-    if (comment.kind_ == Kind::Text) comment.flags_ = fitted ? ENDS_FITTED_ITEM : ENDS_ITEM;
+    if (comment.kind_ == Kind::Text || comment.kind_ == Kind::Verbatim)
+      comment.flags_ = fitted ? ENDS_FITTED_ITEM : ENDS_ITEM;
     return comment;
   }
   // A token its author started a line with: where a group fits but for a

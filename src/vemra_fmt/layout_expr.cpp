@@ -45,7 +45,8 @@ constexpr uint64_t SHORT_OPERAND = 4;
 // A chain's documents with a space for the line at each of `spaces`,
 // preferred where that prints within the width, else the chain as it is;
 // both alternatives share the operands.
-Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces) {
+Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
+                      std::span<const std::pair<size_t, bool>> breaks = {}, std::span<const uint16_t> grid = {}) {
   std::vector<Doc> joined;
   joined.reserve(docs.size());
   for (Doc& d : docs) {
@@ -54,8 +55,38 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces) {
     joined.push_back(d.copy());
   }
   for (size_t at : spaces) joined[at] = Doc::space();
-  return Doc::group(
-      Doc::prefer(Doc::hang(Doc::join(std::move(joined))), Doc::group(Doc::hang(Doc::join(std::move(docs))))));
+  Doc rows;
+  if (!grid.empty()) {
+    // The operators the author lined up in columns are cells of a table
+    // whose rows are the lines as written, each printed whole on its line:
+    // a row broken inside would leave its cells off their column. `breaks`
+    // holds each operator's line after it, two after the space before it.
+    std::vector<Doc> lines, row;
+    row.push_back(Doc::cell_mark(doc::Mark::row()));
+    size_t k = 0;
+    for (size_t i = 0; i < joined.size(); ++i) {
+      const bool at_break = k < breaks.size() && i == breaks[k].first;
+      if (at_break && breaks[k].second) {
+        lines.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+        lines.push_back(joined[i].copy());
+        row.clear();
+        row.push_back(Doc::cell_mark(doc::Mark::row()));
+        ++k;
+        continue;
+      }
+      // Columns inside a value: a row that does not fit gives up all of
+      // them, as a cell left out would read as ragged.
+      if (k < breaks.size() && i + 2 == breaks[k].first && grid[k])
+        row.push_back(Doc::cell_mark(static_cast<uint16_t>(column::OPERANDS + grid[k] - 1)));
+      row.push_back(joined[i].copy());
+      k += at_break;
+    }
+    lines.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+    rows = Doc::hang(Doc::strict_table(Doc::join(std::move(lines))));
+  }
+  Doc either = Doc::prefer(Doc::hang(Doc::join(std::move(joined))), Doc::group(Doc::hang(Doc::join(std::move(docs)))));
+  if (!rows.empty()) either = Doc::prefer(std::move(rows), std::move(either));
+  return Doc::group(std::move(either));
 }
 
 // Of two operands, a short one after a call stays on the line where the
@@ -200,7 +231,9 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
     std::vector<size_t> joined;
     for (const auto& [at, broke] : breaks)
       if (!broke) joined.push_back(at);
-    return preferring_spaces(std::move(docs), joined);
+    // Operators its author lined up in columns along the rows stay so.
+    const std::vector<uint16_t> grid = reader::chain_grid(node, *top, text, lines);
+    return preferring_spaces(std::move(docs), joined, breaks, grid);
   }
   // Two operands: the space before the operator is the first Space.
   if (cell && !leading && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))

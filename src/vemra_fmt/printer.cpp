@@ -447,7 +447,13 @@ void Printer::step(const Command& c, const Doc& d) {
         sh_.stack.push_back(n);
       }
       break;
-    case K::Verbatim: verbatim(c, *d.p_.verbatim); break;
+    case K::Verbatim: {
+      // On a trial, as a comment text trailing an item past the width.
+      const bool overflowed = overflow_;
+      verbatim(c, *d.p_.verbatim);
+      if (trial_ && d.flags_ == doc::ENDS_ITEM) overflow_ = overflowed;
+      break;
+    }
     default: break;  // leaves are handled by `run`
   }
 }
@@ -627,6 +633,16 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
       case K::CellMark: break;
       case K::Verbatim: {
         const Verbatim& v = *d.p_.verbatim;
+        // A trailing comment continued on the lines below, as a lone one.
+        if (v.comments && ((free_comments_ && d.flags_ == doc::ENDS_FITTED_ITEM) ||
+                           ((free_comments_ || free_unfitted_) && d.flags_ == doc::ENDS_ITEM))) {
+          met_fitted_ |= d.flags_ == doc::ENDS_FITTED_ITEM;
+          if (v.lines.empty()) {
+            sim = PK::Nothing;
+            break;
+          }
+          return mode == Mode::Break || hard_fits;
+        }
         uint64_t chars = width::chars(v.first);
         if (v.lines.empty()) {
           if (chars == 0) {
@@ -709,7 +725,11 @@ void Printer::fill(const Command& c) {
   if (n >= 3) {
     // The content alone and the content with the separator and the next
     // content, in one pass.
+    // No entry breaks off for a comment trailing the item that was past
+    // the width as written, as no group breaks for it.
+    free_unfitted_ = true;
     pair = measure(cur, cur + 3, n == 3 ? stack.size() : 0, true, cur + 1, &content);
+    free_unfitted_ = false;
     // An entry that starts on a line of its own is measured there, after a
     // break of the separator (the two merge), not as fitting where its
     // break stops the measure: a second pass, reading that break, must

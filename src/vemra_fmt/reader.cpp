@@ -304,51 +304,82 @@ std::vector<uint8_t> rows(Elements elements, std::string_view text) {
   return starts;
 }
 
+namespace {
+
+// A token of a row as written: its place in its row, its display column,
+// and whether padding reaches it.
+struct Cell {
+  uint16_t place;
+  uint64_t display;
+  bool padded;
+};
+
+Cell cell_at(uint16_t place, uint32_t at, std::string_view text, width::Lines& lines) {
+  const bool padded = at >= 2 && (text[at - 2] == ' ' || text[at - 2] == '\t') && text[at - 1] == ' ';
+  return {place, lines.at(at).display, padded};
+}
+
+// By cell, its place where that place lines up: at least two rows hold a
+// cell there, all at one display column, one of them reached across
+// padding; else 0. Empty where no place lines up.
+std::vector<uint16_t> lined_places(std::span<const Cell> cells) {
+  std::vector<uint16_t> out(cells.size(), 0);
+  bool any = false;
+  for (uint16_t k = 1;; ++k) {
+    size_t rows = 0;
+    bool shared = true, padded = false;
+    std::optional<uint64_t> column;
+    for (const Cell& c : cells) {
+      if (c.place != k) continue;
+      ++rows;
+      if (column && *column != c.display) shared = false;
+      column = c.display;
+      padded = padded || c.padded;
+    }
+    if (rows == 0) break;
+    if (rows < 2 || !shared || !padded) continue;
+    for (size_t j = 0; j < cells.size(); ++j)
+      if (cells[j].place == k) out[j] = k;
+    any = true;
+  }
+  if (!any) out.clear();
+  return out;
+}
+
+}  // namespace
+
 std::vector<uint16_t> grid(Elements elements, std::span<const uint8_t> starts, std::string_view text,
                            width::Lines& lines) {
-  struct Entry {
-    uint16_t place;
-    uint64_t display;
-    bool padded;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(starts.size());
+  std::vector<Cell> cells;
+  cells.reserve(starts.size());
   std::optional<SyntaxToken> first, last;
   uint16_t place = 0;
   for (const SyntaxElement& e : elements) {
     const std::optional<SyntaxNode> n = e.as_node();
     if (!n) continue;
     const std::optional<SyntaxToken> f = first_significant(*n);
-    if (!f || entries.size() >= starts.size()) return {};
+    if (!f || cells.size() >= starts.size()) return {};
     if (!first) first = f;
     last = last_significant(*n);
-    place = entries.empty() || starts[entries.size()] ? 0 : static_cast<uint16_t>(place + 1);
-    const uint32_t at = written::entry_start(*f).range().start;
-    const bool padded = at >= 2 && (text[at - 2] == ' ' || text[at - 2] == '\t') && text[at - 1] == ' ';
-    entries.push_back({place, lines.at(at).display, padded});
+    place = cells.empty() || starts[cells.size()] ? 0 : static_cast<uint16_t>(place + 1);
+    cells.push_back(cell_at(place, written::entry_start(*f).range().start, text, lines));
   }
-  if (entries.size() != starts.size() || !last || holds_comment(*first, *last)) return {};
-  std::vector<uint16_t> out(entries.size(), 0);
-  bool any = false;
-  for (uint16_t k = 1;; ++k) {
-    size_t rows = 0;
-    bool shared = true, padded = false;
-    std::optional<uint64_t> column;
-    for (const Entry& e : entries) {
-      if (e.place != k) continue;
-      ++rows;
-      if (column && *column != e.display) shared = false;
-      column = e.display;
-      padded = padded || e.padded;
-    }
-    if (rows == 0) break;
-    if (rows < 2 || !shared || !padded) continue;
-    for (size_t j = 0; j < entries.size(); ++j)
-      if (entries[j].place == k) out[j] = k;
-    any = true;
+  if (cells.size() != starts.size() || !last || holds_comment(*first, *last)) return {};
+  return lined_places(cells);
+}
+
+std::vector<uint16_t> chain_grid(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines) {
+  if (holds_comment(node)) return {};
+  std::vector<SyntaxToken> ops;
+  operators_of(top, top.op.kind(), ops);
+  std::vector<Cell> cells;
+  cells.reserve(ops.size());
+  uint16_t place = 0;
+  for (const SyntaxToken& op : ops) {
+    cells.push_back(cell_at(++place, op.range().start, text, lines));
+    if (ends_line(op)) place = 0;
   }
-  if (!any) out.clear();
-  return out;
+  return lined_places(cells);
 }
 
 namespace {

@@ -105,6 +105,12 @@ std::vector<uint8_t> rows(rules::Elements elements, std::string_view text);
 std::vector<uint16_t> grid(rules::Elements elements, std::span<const uint8_t> starts, std::string_view text,
                            width::Lines& lines);
 
+// Which operators of a chain (`node`, whose top link is `top`) written in
+// rows of several operands the author lined up in columns, as grid() reads
+// entries: by operator, left to right, its place in its line counted from
+// 1, or 0. Empty where no place lines up or a comment stands in the chain.
+std::vector<uint16_t> chain_grid(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines);
+
 // Whether the author lined up the named connections of an instance (`list`,
 // their parenthesised list) across the empty lines between their groups,
 // as groups_lined reads the groups of a port list: the values' `(` in one

@@ -177,6 +177,14 @@ std::span<const Case> declarations() {
        "module m;\n  logic arb_valid, arb_ready,\n        rd_valid,  rd_ready,\n        wr_valid,  wr_ready;\n"
        "  logic a, b, c, d;\nendmodule\n",
        {40}},
+      {"names whose comment, continued below, was past the width as written stay on their type's line",
+       "module m;\n  logic [7:0] ready_n, ready_r; // a comment that is already past the width\n"
+       "                                // and goes on below\n  logic is_compressed; // another long one, "
+       "past the width\n                       // and on\nendmodule\n",
+       "module m;\n  logic [7:0] ready_n, ready_r; // a comment that is already past the width\n"
+       "                                // and goes on below\n  logic       is_compressed; // another long one, "
+       "past the width\n                             // and on\nendmodule\n",
+       {40}},
       {"names that would hang past half the width start on the next line",
        "module m;\n  logic [CONFIGURATION_WIDTH-1:0] alpha_sig, beta_sig, gamma_sig;\nendmodule\n",
        "module m;\n  logic [CONFIGURATION_WIDTH-1:0]\n      alpha_sig, beta_sig, gamma_sig;\nendmodule\n",

@@ -108,6 +108,20 @@ std::span<const Case> kept() {
        "module m;\n  logic aaaaaaaaaaaa, bb,\n        c,            ddddddddddddddddddd;\nendmodule\n",
        "module m;\n  logic aaaaaaaaaaaa, bb,\n        c, ddddddddddddddddddd;\nendmodule\n",
        {40}},
+      {"operators its author lined up in columns along the rows of a chain stay lined up",
+       "module m;\n  assign cmp = (|valid_b_a)  | (|valid_b_b)  |\n               (|valid_ar_a) | (|valid_ar_b) |\n"
+       "               (|valid_r_a)  | (|valid_r_b);\n  always_comb\n    if (Ext_enable   || Mode_enable || "
+       "Prech_enable || Read_enable ||\n        Write_enable || DPD_enable  || PD_enable    || srr_enable) x = 1;\n"
+       "endmodule\n",
+       "module m;\n  assign cmp = (|valid_b_a)  | (|valid_b_b)  |\n               (|valid_ar_a) | (|valid_ar_b) |\n"
+       "               (|valid_r_a)  | (|valid_r_b);\n  always_comb\n    if (Ext_enable   || Mode_enable || "
+       "Prech_enable || Read_enable ||\n        Write_enable || DPD_enable  || PD_enable    || srr_enable)\n"
+       "      x = 1;\nendmodule\n",
+       {70}},
+      {"... and give them all up where a padded row would pass the width",
+       "module m;\n  assign x = aaaaaa | b |\n             c      | dddddddddddddddddddddd;\nendmodule\n",
+       "module m;\n  assign x = aaaaaa | b |\n             c | dddddddddddddddddddddd;\nendmodule\n",
+       {40}},
       {"an operator glued to its operand is read one space after it, as it prints",
        "module m #(\n  parameter P = pkg::Clr |\n                pkg::Incr|\n                pkg::Set,\n"
        "  parameter Q = pkg::Clr  |\n                pkg::Incr|\n                pkg::Set\n) ();\nendmodule\n",
