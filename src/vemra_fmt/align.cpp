@@ -633,7 +633,11 @@ bool Aligner::operand_row_breaks() const {
   for (size_t r = 0; r < rows_.size(); ++r) {
     // Its value goes on below: padded, its gaps would read as a chain its
     // author lined up.
-    const bool breaks = r + 1 < rows_.size() ? rows_[r + 1][0].line > rows_[r][0].line + 1 : !later_[r].empty();
+    // An empty line before the next row (a table across its groups) breaks
+    // nothing: then only the lines hanging from it tell.
+    const bool breaks = r + 1 < rows_.size() && rows_[r + 1][0].block == rows_[r][0].block
+                            ? rows_[r + 1][0].line > rows_[r][0].line + 1
+                            : !later_[r].empty();
     if (breaks && std::any_of(rows_[r].begin(), rows_[r].end(), [&](const Cell& c) {
           return operand(c.mark) && !std::binary_search(given_up_.begin(), given_up_.end(), c.mark);
         }))
@@ -949,7 +953,7 @@ bool Aligner::lined_across() {
     for (uint64_t p : done(rows_[r])) w += p;
     g.past_width = w > t_.width;
   }
-  return reading::groups_lined(rows);
+  return reading::groups_lined(rows, rows_[0][0].reading.every_block);
 }
 
 std::optional<reading::Place> Aligner::place_of(size_t r, const Mark& column) {

@@ -257,6 +257,10 @@ struct TableReading {
   // author lined up (align::Cell::lined) stands where they stand, and the
   // others join it where they stand left of it.
   bool by_hand : 1 = false;
+  // With across_blocks: the author lined up the groups on both sides of
+  // every empty line between its rows, each read on its own (the
+  // assignments of a body), not the list as a whole (a port list).
+  bool every_block : 1 = false;
 
   friend bool operator==(const TableReading&, const TableReading&) = default;
 };

@@ -230,7 +230,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
                                  .lined_names = r.names_lined,
                                  .across_blocks = r.across_blocks,
                                  .lined_unpacked = r.unpacked_lined,
-                                 .by_hand = true};
+                                 .by_hand = true,
+                                 .every_block = r.every_block};
     sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), made));
     rows.clear();
   };

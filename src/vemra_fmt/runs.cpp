@@ -54,6 +54,10 @@ struct RunKey {
   bool joins(const RunKey& run) const { return cls == run.cls && (cls == 2 || key == run.key); }
 };
 
+// Runs of a body whose groups, parted by empty lines, the author may have
+// lined up as one table: assignments.
+bool across_groups(const RunKey& key) { return key.cls == 1 || key.key == K::CONTINUOUS_ASSIGN; }
+
 // The key of an item; none for tokens and for skipped nodes.
 std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
   std::optional<SyntaxNode> n = e.as_node();
@@ -327,6 +331,43 @@ bool blank_line_at(std::string_view text, const SyntaxToken& t) {
   return feeds >= 2 && !blank_line_before(t).empty();
 }
 
+// Whether `s` holds an empty line (or one of blanks only).
+bool holds_empty_line(std::string_view s) {
+  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
+    size_t k = nl + 1;
+    while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\r')) ++k;
+    if (k < s.size() && s[k] == '\n') return true;
+  }
+  return false;
+}
+
+// Of the trivia from `from` on (before `to`): whether it holds an empty
+// line, and where the code after it starts.
+std::pair<bool, uint32_t> trivia_before(std::string_view text, uint32_t from, uint32_t to) {
+  bool empty = false, line_start = false;
+  uint32_t i = from;
+  while (i < to) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '\n') {
+      empty = empty || line_start;
+      line_start = true;
+      ++i;
+    } else if (c == '/' && i + 1 < to && text[i + 1] == '/') {
+      while (i < to && text[i] != '\n') ++i;
+      line_start = false;
+    } else if (c == '/' && i + 1 < to && text[i + 1] == '*') {
+      const size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos || close + 2 > to ? to : static_cast<uint32_t>(close + 2);
+      line_start = false;
+    } else {
+      break;
+    }
+  }
+  return {empty, i};
+}
+
 // The rows an item makes in its table: one, or one per assignment of a
 // statement that makes several.
 size_t row_count(const SyntaxNode& node) {
@@ -582,6 +623,8 @@ class Reader {
   // (reading::GroupRow::wide).
   // `type`: the first token of its type after keywords, where it has one.
   static uint8_t wide_anchors(const Row& row, const Declared& d, std::optional<SyntaxToken>* type = nullptr);
+  // COMMENT where a comment trailing the row is reached across padding.
+  static uint8_t comment_wide(const Row& row);
   // Where the author lined up the rows of a port or parameter list across
   // an empty line (joins): into lined_.
   void groups_lined();
@@ -673,8 +716,10 @@ class Reader {
   bool across_ = false;
   // Whether the list's author lined rows up across an empty line.
   // Per element: it stands in a stretch of port or parameter rows whose
-  // author lined up its groups as one table (groups_lined).
+  // author lined up its groups as one table, or, in a body, it starts a
+  // group of assignments lined up with the one before (groups_lined).
   std::vector<uint8_t> lined_;
+  bool list_of_ports_ = false;  // a port or parameter list, read as a whole
   // Kept from run to run (number_subs): the main columns in order, and
   // their sub-tables.
   std::vector<uint64_t> columns_;
@@ -792,8 +837,9 @@ bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
   if (!is_open_ || !key.joins(open_)) return false;
   if (!blank_before_row(i, row.node, row.first)) return true;
   // An empty line ends the run, unless the author lined up the groups of a
-  // port or parameter list as one table (groups_lined): then they stay one.
-  if ((open_.key != K::PORT && open_.key != K::PARAM_DECL) || lined_.empty() || !lined_[i]) return false;
+  // port or parameter list as one table, or the groups of assignments on
+  // either side of it (groups_lined): then they stay one.
+  if (lined_.empty() || !lined_[i]) return false;
   across_ = true;
   return true;
 }
@@ -801,36 +847,95 @@ bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
 void Reader::groups_lined() {
   const Elements elements = list_.elements;
   std::optional<SyntaxNode> owner = elements.empty() ? std::nullopt : elements[0].parent();
-  if (!owner || (owner->kind() != K::PORT_LIST && owner->kind() != K::PARAM_PORT_LIST)) return;
+  if (!owner) return;
+  const bool list = list_of_ports_ = owner->kind() == K::PORT_LIST || owner->kind() == K::PARAM_PORT_LIST;
   // Each stretch of rows between elements of other kinds (a directive, say)
   // is read on its own: what lines one up says nothing of another.
   std::vector<reading::GroupRow> rows;
-  size_t from = 0;  // the first element of the stretch
+  std::vector<size_t> at;  // the element of each row
+  size_t from = 0;         // the first element of the stretch
+  RunKey group_key;
   auto close = [&](size_t to) {
-    if (!rows.empty() && reading::groups_lined(rows))
-      std::fill(lined_.begin() + static_cast<std::ptrdiff_t>(from), lined_.begin() + static_cast<std::ptrdiff_t>(to),
-                1);
+    if (list) {
+      if (!rows.empty() && reading::groups_lined(rows))
+        std::fill(lined_.begin() + static_cast<std::ptrdiff_t>(from), lined_.begin() + static_cast<std::ptrdiff_t>(to),
+                  1);
+    } else {
+      // In a body, each empty line on its own: the groups on either side
+      // are one table where the author lined the two up.
+      size_t previous = 0;
+      for (size_t b = 1; b <= rows.size(); ++b) {
+        if (b < rows.size() && !rows[b].blank_before) continue;
+        size_t next = b + 1;
+        while (next < rows.size() && !rows[next].blank_before) ++next;
+        if (b < rows.size() && reading::groups_lined(std::span(rows).subspan(previous, next - previous)))
+          lined_[at[b]] = 1;
+        previous = b;
+      }
+    }
     rows.clear();
+    at.clear();
     from = to;
   };
+  const auto eligible = [&](const RunKey& key) {
+    return list ? key.key == K::PORT || key.key == K::PARAM_DECL : across_groups(key);
+  };
+  // Without an empty line in the whole list there are no groups to read.
+  {
+    const uint32_t from = elements.front().range().start, to = elements.back().range().end;
+    if (!holds_empty_line(list_.text.substr(from, to - from))) return;
+  }
+  // Most bodies hold no empty line between two assignments on whose either
+  // side padding may stand (a group lined up with another is padded on one
+  // side at least): those are read no further.
+  if (!list) {
+    bool any = false, after = false;           // after an assignment
+    uint32_t code_before = 0, end_before = 0;  // where that one's code starts and ends
+    for (size_t i = 0; i < elements.size() && !any; ++i) {
+      // By kind alone, as most are no assignments: the reading tells more.
+      const K kind = elements[i].kind();
+      if (elements[i].is_token()) continue;
+      if (kind != K::CONTINUOUS_ASSIGN && kind != K::EXPR_STMT) {
+        after = false;
+        continue;
+      }
+      // A node's range takes in the trivia before it: the empty line, and
+      // where its code starts, are read there.
+      const vemra_syntax::tree::TextRange r = elements[i].range();
+      const auto [empty, code] = trivia_before(list_.text, r.start, r.end);
+      any = after && empty &&
+            (may_hold_padding(list_.text, code_before, end_before) || may_hold_padding(list_.text, code, r.end));
+      code_before = code;
+      end_before = r.end;
+      after = true;
+    }
+    if (!any) return;
+  }
   lined_.assign(elements.size(), 0);
   for (size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].is_token()) continue;
     const std::optional<RunKey> key = run_key(elements[i], false);
-    if (!key || (key->key != K::PORT && key->key != K::PARAM_DECL)) {
+    if (!key || !eligible(*key) || (!list && !rows.empty() && !key->joins(group_key))) {
       close(i);
-      continue;
+      if (!key || !eligible(*key)) continue;
     }
+    group_key = *key;
+    at.push_back(i);
     const Row row = row_of(*elements[i].as_node(), list_.text);
-    const Declared d = declared(row.node);
     reading::GroupRow& r = rows.emplace_back();
     r.main = main_place(row);
-    if (d.value) r.value = list_.lines.at(d.value->range().start).display;
-    std::optional<SyntaxToken> type;
-    r.wide = wide_anchors(row, d, &type);
-    if (type && row.first && type->range().start < list_.text.size() &&
-        list_.text.find('\n', row.first->range().start) > type->range().start)
-      r.type = list_.lines.at(type->range().start).display;
+    if (list) {
+      const Declared d = declared(row.node);
+      if (d.value) r.value = list_.lines.at(d.value->range().start).display;
+      std::optional<SyntaxToken> type;
+      r.wide = wide_anchors(row, d, &type);
+      if (type && row.first && type->range().start < list_.text.size() &&
+          list_.text.find('\n', row.first->range().start) > type->range().start)
+        r.type = list_.lines.at(type->range().start).display;
+    } else {
+      // An assignment has neither type nor declared value.
+      r.wide = (r.main && r.main->wide ? reading::MAIN : 0) | comment_wide(row);
+    }
     r.blank_before = blank_before_row(i, row.node, row.first);
     r.past_width = row.first && width::line_past(list_.text, row.first->range().start, list_.width);
   }
@@ -854,13 +959,16 @@ uint8_t Reader::wide_anchors(const Row& row, const Declared& d, std::optional<Sy
   }
   // The `=` of the first name's value.
   if (d.value && wide(d.value)) out |= reading::VALUE;
+  return out | comment_wide(row);
+}
+
+uint8_t Reader::comment_wide(const Row& row) {
   // A comment trailing the row, after its comma, on its line.
   std::optional<SyntaxToken> t = last_significant(row.node);
   if (t) t = t->next_token();
   while (t && (t->kind() == K::WHITESPACE || t->kind() == K::COMMA) && t->text().find('\n') == std::string_view::npos)
     t = t->next_token();
-  if (t && t->kind() == K::LINE_COMMENT && wide(t)) out |= reading::COMMENT;
-  return out;
+  return t && t->kind() == K::LINE_COMMENT && widened_on_line(gap_before(t)) ? reading::COMMENT : 0;
 }
 
 std::optional<Reader::Place> Reader::main_place(const Row& row) {
@@ -1061,6 +1169,7 @@ void Reader::close() {
   r.bare = open_.key == K::IF_STMT || open_.key == K::LABELED_STMT;
   r.as_written = strict && macros_.size() >= 2 && bounds_lined_up();
   r.across_blocks = across_;
+  r.every_block = across_ && !list_of_ports_;
   out_.runs.push_back(r);
   for (const Cells& c : cells_) {
     if (c.row.main) out_.items[c.item].sub = 0;
@@ -1455,6 +1564,7 @@ std::string describe(const Reading& r) {
     add(run.main_anchors, "main_anchors");
     add(run.as_written, "as_written");
     add(run.across_blocks, "across_blocks");
+    add(run.every_block, "every_block");
     out += fmt::format("run{}:{}\n", items, fields);
   }
   std::string subs, skips, dims, glued, below;

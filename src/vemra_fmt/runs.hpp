@@ -93,6 +93,8 @@ struct Run {
   // Its rows go on across an empty line, as its author lined up rows on
   // both sides of it in one column: they line up as one table.
   bool across_blocks = false;
+  // ... each empty line read on its own (in a body, not a port list).
+  bool every_block = false;
 
   friend bool operator==(const Run&, const Run&) = default;
 };

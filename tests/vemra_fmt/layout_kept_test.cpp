@@ -122,6 +122,25 @@ std::span<const Case> kept() {
        "module m;\n  assign x = aaaaaa | b |\n             c      | dddddddddddddddddddddd;\nendmodule\n",
        "module m;\n  assign x = aaaaaa | b |\n             c | dddddddddddddddddddddd;\nendmodule\n",
        {40}},
+      {"assignments its author lined up across empty lines and comments stay one column; groups not lined up "
+       "stay apart",
+       "module m;\n  // read side\n  assign mst_read_req_o.aw        = '0;\n  assign mst_read_req_o.w         = '0;\n\n"
+       "  // handshakes\n  assign mst_read_req_o.ar_valid  = slv_req_i.ar_valid;\n"
+       "  assign slv_resp_o.ar_ready      = mst_read_resp_i.ar_ready;\n\n  assign a = b;\n  assign cc = d;\n"
+       "  always_comb begin\n    wr_state_d         = wr_state_q;\n\n    axi_req_o.aw_valid = 1'b0;\n"
+       "    wr_gnt_o           = 1'b0;\n  end\nendmodule\n",
+       "module m;\n  // read side\n  assign mst_read_req_o.aw       = '0;\n  assign mst_read_req_o.w        = '0;\n\n"
+       "  // handshakes\n  assign mst_read_req_o.ar_valid = slv_req_i.ar_valid;\n"
+       "  assign slv_resp_o.ar_ready     = mst_read_resp_i.ar_ready;\n\n  assign a  = b;\n  assign cc = d;\n"
+       "  always_comb begin\n    wr_state_d         = wr_state_q;\n\n    axi_req_o.aw_valid = 1'b0;\n"
+       "    wr_gnt_o           = 1'b0;\n  end\nendmodule\n"},
+      {"... each group on its own where a row of them does not fit",
+       "module m;\n  assign mst_read_req_o.aw        = '0;\n\n"
+       "  assign mst_read_req_o.ar_valid  = slv_req_i.ar_valid;\n"
+       "  assign slv_resp_o.ar_ready      = mst_read_resp_i.ar_ready;\nendmodule\n",
+       "module m;\n  assign mst_read_req_o.aw = '0;\n\n  assign mst_read_req_o.ar_valid =\n      slv_req_i.ar_valid;\n"
+       "  assign slv_resp_o.ar_ready     =\n      mst_read_resp_i.ar_ready;\nendmodule\n",
+       {40}},
       {"an operator glued to its operand is read one space after it, as it prints",
        "module m #(\n  parameter P = pkg::Clr |\n                pkg::Incr|\n                pkg::Set,\n"
        "  parameter Q = pkg::Clr  |\n                pkg::Incr|\n                pkg::Set\n) ();\nendmodule\n",
