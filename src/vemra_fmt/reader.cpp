@@ -387,16 +387,6 @@ namespace {
 // Of a named argument or connection, `.name (value)` (`dot` its first
 // token): where the `(` of its value stands on its line, and the blanks
 // before it. None where the `(` starts a line or follows a comment.
-// Whether `s` holds an empty line (or one of blanks only).
-bool holds_empty_line(std::string_view s) {
-  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
-    size_t i = nl + 1;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
-    if (i < s.size() && s[i] == '\n') return true;
-  }
-  return false;
-}
-
 struct ValueParen {
   reading::Place place;
   size_t gap;
@@ -448,7 +438,7 @@ bool named_lined(Elements elements, std::string_view text) {
 
 bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t width) {
   // Most lists hold no empty line: the text tells at once.
-  if (!holds_empty_line(text.substr(list.range().start, list.range().end - list.range().start))) return false;
+  if (!written::holds_empty_line(text.substr(list.range().start, list.range().end - list.range().start))) return false;
   Children c = significant_children(list);
   if (c.size() < 2) return false;
   const Elements elements = children::slice(c, 1, c.size() - 1);

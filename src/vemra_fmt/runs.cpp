@@ -331,16 +331,6 @@ bool blank_line_at(std::string_view text, const SyntaxToken& t) {
   return feeds >= 2 && !blank_line_before(t).empty();
 }
 
-// Whether `s` holds an empty line (or one of blanks only).
-bool holds_empty_line(std::string_view s) {
-  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
-    size_t k = nl + 1;
-    while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\r')) ++k;
-    if (k < s.size() && s[k] == '\n') return true;
-  }
-  return false;
-}
-
 // Of the trivia from `from` on (before `to`): whether it holds an empty
 // line, and where the code after it starts.
 std::pair<bool, uint32_t> trivia_before(std::string_view text, uint32_t from, uint32_t to) {
@@ -883,7 +873,7 @@ void Reader::groups_lined() {
   // Without an empty line in the whole list there are no groups to read.
   {
     const uint32_t from = elements.front().range().start, to = elements.back().range().end;
-    if (!holds_empty_line(list_.text.substr(from, to - from))) return;
+    if (!written::holds_empty_line(list_.text.substr(from, to - from))) return;
   }
   // Most bodies hold no empty line between two assignments on whose either
   // side padding may stand (a group lined up with another is padded on one

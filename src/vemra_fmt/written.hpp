@@ -18,6 +18,16 @@ inline bool holds_break(const SyntaxToken& t) {
   return t.kind() == SyntaxKind::WHITESPACE && t.text().find('\n') != std::string_view::npos;
 }
 
+// Whether `s` holds an empty line (or one of blanks only).
+inline bool holds_empty_line(std::string_view s) {
+  for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
+    size_t k = nl + 1;
+    while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\r')) ++k;
+    if (k < s.size() && s[k] == '\n') return true;
+  }
+  return false;
+}
+
 // Whether the author broke the line between the token and the significant
 // token before it (comments aside), or the token opens the text: the token
 // starts a line as written. The one answer to that question.
