@@ -723,10 +723,11 @@ namespace {
 // The comma style of a list's commas (among `elements`, or the children of
 // `list`): first, last, or none where no comma stands at a line break.
 template <class Range>
-std::optional<bool> comma_style(Range&& elements) {
+std::optional<bool> comma_style(Range&& elements, bool* any = nullptr) {
   size_t leading = 0, ending = 0;
   for (const SyntaxElement& e : elements) {
     if (!e.is_token() || e.kind() != K::COMMA) continue;
+    if (any) *any = true;
     const SyntaxToken comma = *e.as_token();
     if (written::after_comment_line(comma)) return true;
     if (written::starts_line(comma)) ++leading;
@@ -761,12 +762,12 @@ std::optional<SyntaxNode> sibling_list(const SyntaxNode& list) {
 }  // namespace
 
 bool comma_first(Elements elements) {
-  if (std::optional<bool> style = comma_style(elements)) return *style;
+  bool any = false;
+  if (std::optional<bool> style = comma_style(elements, &any)) return *style;
   // A list with no comma at a line break takes the style of the list beside
   // it, so that one header or instance reads in one style; one of a single
   // entry has no comma to lead.
-  if (std::none_of(elements.begin(), elements.end(), [](const SyntaxElement& e) { return e.kind() == K::COMMA; }))
-    return false;
+  if (!any) return false;
   const std::optional<SyntaxNode> list = elements.front().parent();
   const std::optional<SyntaxNode> sibling = list ? sibling_list(*list) : std::nullopt;
   if (!sibling) return false;
