@@ -55,8 +55,10 @@ struct RunKey {
 };
 
 // Runs of a body whose groups, parted by empty lines, the author may have
-// lined up as one table: assignments.
-bool across_groups(const RunKey& key) { return key.cls == 1 || key.key == K::CONTINUOUS_ASSIGN; }
+// lined up as one table: assignments and declarations.
+bool across_groups(const RunKey& key) {
+  return key.cls == 1 || key.key == K::CONTINUOUS_ASSIGN || key.key == K::VAR_DECL;
+}
 
 // The key of an item; none for tokens and for skipped nodes.
 std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
@@ -331,31 +333,11 @@ bool blank_line_at(std::string_view text, const SyntaxToken& t) {
   return feeds >= 2 && !blank_line_before(t).empty();
 }
 
-// Of the trivia from `from` on (before `to`): whether it holds an empty
-// line, and where the code after it starts.
-std::pair<bool, uint32_t> trivia_before(std::string_view text, uint32_t from, uint32_t to) {
-  bool empty = false, line_start = false;
-  uint32_t i = from;
-  while (i < to) {
-    const char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-    } else if (c == '\n') {
-      empty = empty || line_start;
-      line_start = true;
-      ++i;
-    } else if (c == '/' && i + 1 < to && text[i + 1] == '/') {
-      while (i < to && text[i] != '\n') ++i;
-      line_start = false;
-    } else if (c == '/' && i + 1 < to && text[i + 1] == '*') {
-      const size_t close = text.find("*/", i + 2);
-      i = close == std::string_view::npos || close + 2 > to ? to : static_cast<uint32_t>(close + 2);
-      line_start = false;
-    } else {
-      break;
-    }
-  }
-  return {empty, i};
+// Whether a comment stands between the tokens `first` and `last`.
+bool comment_between(const SyntaxToken& first, const SyntaxToken& last) {
+  for (std::optional<SyntaxToken> t = first; t && *t != last; t = t->next_token())
+    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
+  return false;
 }
 
 // The rows an item makes in its table: one, or one per assignment of a
@@ -602,6 +584,12 @@ class Reader {
   // line up, unless the author lined up its main column with the row's
   // before the empty line.
   bool joins(size_t i, const RunKey& key, const Row& row);
+  // Of a body: whether the author lined up the group of the open run before
+  // the empty line at item i (of row `row`) with the group it starts.
+  bool body_groups_lined(size_t i, const Row& row);
+  // A row as the reading of groups parted by empty lines needs it.
+  reading::GroupRow group_row(const Row& row, bool blank_before);
+  std::vector<reading::GroupRow> group_rows_;
   // Whether the author padded the closing bracket right before `t` (and its
   // own gap), from the row's first token `first` on: a label padded inside
   // its parentheses, `len_t'(4'b1   ) :`.
@@ -706,8 +694,7 @@ class Reader {
   bool across_ = false;
   // Whether the list's author lined rows up across an empty line.
   // Per element: it stands in a stretch of port or parameter rows whose
-  // author lined up its groups as one table, or, in a body, it starts a
-  // group of assignments lined up with the one before (groups_lined).
+  // author lined up its groups as one table (groups_lined).
   std::vector<uint8_t> lined_;
   bool list_of_ports_ = false;  // a port or parameter list, read as a whole
   // Kept from run to run (number_subs): the main columns in order, and
@@ -828,9 +815,12 @@ bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
   if (!is_open_ || !key.joins(open_)) return false;
   if (!blank_before_row(i, row.node, row.first)) return true;
   // An empty line ends the run, unless the author lined up the groups of a
-  // port or parameter list as one table, or the groups of assignments on
-  // either side of it (groups_lined): then they stay one.
-  if (lined_.empty() || !lined_[i]) return false;
+  // port or parameter list as one table (groups_lined), or in a body the
+  // groups of assignments or declarations on either side of it
+  // (body_groups_lined): then they stay one.
+  const bool lined = list_of_ports_ ? !lined_.empty() && lined_[i]
+                                    : across_groups(key) && !cells_.empty() && body_groups_lined(i, row);
+  if (!lined) return false;
   across_ = true;
   return true;
 }
@@ -838,99 +828,89 @@ bool Reader::joins(size_t i, const RunKey& key, const Row& row) {
 void Reader::groups_lined() {
   const Elements elements = list_.elements;
   std::optional<SyntaxNode> owner = elements.empty() ? std::nullopt : elements[0].parent();
-  if (!owner) return;
-  const bool list = list_of_ports_ = owner->kind() == K::PORT_LIST || owner->kind() == K::PARAM_PORT_LIST;
+  if (!owner || (owner->kind() != K::PORT_LIST && owner->kind() != K::PARAM_PORT_LIST)) return;
+  list_of_ports_ = true;
+  // Without an empty line in the whole list there are no groups to read.
+  const uint32_t from_at = elements.front().range().start, to_at = elements.back().range().end;
+  if (!written::holds_empty_line(list_.text.substr(from_at, to_at - from_at))) return;
   // Each stretch of rows between elements of other kinds (a directive, say)
   // is read on its own: what lines one up says nothing of another.
   std::vector<reading::GroupRow> rows;
-  std::vector<size_t> at;  // the element of each row
-  size_t from = 0;         // the first element of the stretch
-  RunKey group_key;
+  size_t from = 0;  // the first element of the stretch
   auto close = [&](size_t to) {
-    if (list) {
-      if (!rows.empty() && reading::groups_lined(rows))
-        std::fill(lined_.begin() + static_cast<std::ptrdiff_t>(from), lined_.begin() + static_cast<std::ptrdiff_t>(to),
-                  1);
-    } else {
-      // In a body, each empty line on its own: the groups on either side
-      // are one table where the author lined the two up.
-      size_t previous = 0;
-      for (size_t b = 1; b <= rows.size(); ++b) {
-        if (b < rows.size() && !rows[b].blank_before) continue;
-        size_t next = b + 1;
-        while (next < rows.size() && !rows[next].blank_before) ++next;
-        if (b < rows.size() && reading::groups_lined(std::span(rows).subspan(previous, next - previous)))
-          lined_[at[b]] = 1;
-        previous = b;
-      }
-    }
+    if (!rows.empty() && reading::groups_lined(rows))
+      std::fill(lined_.begin() + static_cast<std::ptrdiff_t>(from), lined_.begin() + static_cast<std::ptrdiff_t>(to),
+                1);
     rows.clear();
-    at.clear();
     from = to;
   };
-  const auto eligible = [&](const RunKey& key) {
-    return list ? key.key == K::PORT || key.key == K::PARAM_DECL : across_groups(key);
-  };
-  // Without an empty line in the whole list there are no groups to read.
-  {
-    const uint32_t from = elements.front().range().start, to = elements.back().range().end;
-    if (!written::holds_empty_line(list_.text.substr(from, to - from))) return;
-  }
-  // Most bodies hold no empty line between two assignments on whose either
-  // side padding may stand (a group lined up with another is padded on one
-  // side at least): those are read no further.
-  if (!list) {
-    bool any = false, after = false;           // after an assignment
-    uint32_t code_before = 0, end_before = 0;  // where that one's code starts and ends
-    for (size_t i = 0; i < elements.size() && !any; ++i) {
-      // By kind alone, as most are no assignments: the reading tells more.
-      const K kind = elements[i].kind();
-      if (elements[i].is_token()) continue;
-      if (kind != K::CONTINUOUS_ASSIGN && kind != K::EXPR_STMT) {
-        after = false;
-        continue;
-      }
-      // A node's range takes in the trivia before it: the empty line, and
-      // where its code starts, are read there.
-      const vemra_syntax::tree::TextRange r = elements[i].range();
-      const auto [empty, code] = trivia_before(list_.text, r.start, r.end);
-      any = after && empty &&
-            (may_hold_padding(list_.text, code_before, end_before) || may_hold_padding(list_.text, code, r.end));
-      code_before = code;
-      end_before = r.end;
-      after = true;
-    }
-    if (!any) return;
-  }
   lined_.assign(elements.size(), 0);
   for (size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].is_token()) continue;
     const std::optional<RunKey> key = run_key(elements[i], false);
-    if (!key || !eligible(*key) || (!list && !rows.empty() && !key->joins(group_key))) {
+    if (!key || (key->key != K::PORT && key->key != K::PARAM_DECL)) {
       close(i);
-      if (!key || !eligible(*key)) continue;
+      continue;
     }
-    group_key = *key;
-    at.push_back(i);
     const Row row = row_of(*elements[i].as_node(), list_.text);
-    reading::GroupRow& r = rows.emplace_back();
-    r.main = main_place(row);
-    if (list) {
-      const Declared d = declared(row.node);
-      if (d.value) r.value = list_.lines.at(d.value->range().start).display;
-      std::optional<SyntaxToken> type;
-      r.wide = wide_anchors(row, d, &type);
-      if (type && row.first && type->range().start < list_.text.size() &&
-          list_.text.find('\n', row.first->range().start) > type->range().start)
-        r.type = list_.lines.at(type->range().start).display;
-    } else {
-      // An assignment has neither type nor declared value.
-      r.wide = (r.main && r.main->wide ? reading::MAIN : 0) | comment_wide(row);
-    }
-    r.blank_before = blank_before_row(i, row.node, row.first);
-    r.past_width = row.first && width::line_past(list_.text, row.first->range().start, list_.width);
+    rows.push_back(group_row(row, blank_before_row(i, row.node, row.first)));
   }
   close(elements.size());
+}
+
+reading::GroupRow Reader::group_row(const Row& row, bool blank_before) {
+  reading::GroupRow r;
+  r.main = main_place(row);
+  r.blank_before = blank_before;
+  r.past_width = row.first && width::line_past(list_.text, row.first->range().start, list_.width);
+  if (!declaration(row.node.kind())) {
+    // An assignment has neither type nor declared value.
+    r.wide = (r.main && r.main->wide ? reading::MAIN : 0) | comment_wide(row);
+    return r;
+  }
+  const Declared d = declared(row.node);
+  if (d.value) r.value = list_.lines.at(d.value->range().start).display;
+  std::optional<SyntaxToken> type;
+  r.wide = wide_anchors(row, d, &type);
+  if (type && row.first && type->range().start < list_.text.size() &&
+      list_.text.find('\n', row.first->range().start) > type->range().start)
+    r.type = list_.lines.at(type->range().start).display;
+  // In a body, a declaration with unpacked dimensions after its name, or a
+  // comment before its name, is read within its group only.
+  if (!list_of_ports_ && (d.unpacked || (row.first && row.main && comment_between(*row.first, *row.main))))
+    r.past_width = true;
+  return r;
+}
+
+bool Reader::body_groups_lined(size_t i, const Row& row) {
+  // A group lined up with another is padded on one side at least: the rows
+  // on either side of the empty line tell first.
+  const Row& last = cells_.back().row;
+  const auto padded = [&](const Row& r) {
+    return r.first && may_hold_padding(list_.text, r.first->range().start, r.node.range().end);
+  };
+  if (!padded(last) && !padded(row)) return false;
+  std::vector<reading::GroupRow>& rows = group_rows_;
+  rows.clear();
+  // The group before: the open run's rows back to its last empty line.
+  size_t k = cells_.size();
+  while (k > 0) {
+    --k;
+    if (blank_before_row(cells_[k].item, cells_[k].row.node, cells_[k].row.first)) break;
+  }
+  for (size_t c = k; c < cells_.size(); ++c) rows.push_back(group_row(cells_[c].row, c == k && c > 0));
+  // The group after: the rows of the run's kind up to the next empty line.
+  rows.push_back(group_row(row, true));
+  const Elements elements = list_.elements;
+  for (size_t j = i + 1; j < elements.size(); ++j) {
+    if (elements[j].is_token()) continue;
+    const std::optional<RunKey> key = run_key(elements[j], false);
+    if (!key || !key->joins(open_)) break;
+    const Row next = row_of(*elements[j].as_node(), list_.text);
+    if (blank_before_row(j, next.node, next.first)) break;
+    rows.push_back(group_row(next, false));
+  }
+  return reading::groups_lined(rows);
 }
 
 uint8_t Reader::wide_anchors(const Row& row, const Declared& d, std::optional<SyntaxToken>* type) {

@@ -134,6 +134,13 @@ std::span<const Case> kept() {
        "  assign slv_resp_o.ar_ready     = mst_read_resp_i.ar_ready;\n\n  assign a  = b;\n  assign cc = d;\n"
        "  always_comb begin\n    wr_state_d         = wr_state_q;\n\n    axi_req_o.aw_valid = 1'b0;\n"
        "    wr_gnt_o           = 1'b0;\n  end\nendmodule\n"},
+      {"declarations lined up across empty lines stay one column; one with a comment before its name stays "
+       "apart",
+       "module m;\n  data_t            w_data;\n  logic             w_last;\n\n  id_t              b_id;\n"
+       "  logic             b_valid,  b_ready;\n\n  logic [3:0] a;\n\n  logic c;\n"
+       "  logic                  /*pop*/ d;\n\n  logic                  e;\nendmodule\n",
+       "module m;\n  data_t w_data;\n  logic  w_last;\n\n  id_t   b_id;\n  logic  b_valid, b_ready;\n\n"
+       "  logic [3:0] a;\n\n  logic c;\n  logic /*pop*/ d;\n\n  logic e;\nendmodule\n"},
       {"... each group on its own where a row of them does not fit",
        "module m;\n  assign mst_read_req_o.aw        = '0;\n\n"
        "  assign mst_read_req_o.ar_valid  = slv_req_i.ar_valid;\n"
