@@ -262,6 +262,9 @@ class Aligner {
   bool any_operand_column() const;
   // Whether a row with a column inside values left goes on below its line.
   bool operand_row_breaks() const;
+  // Whether every line between the lines of the offsets `from` and `to`
+  // holds a line comment alone.
+  bool comment_lines_between(uint64_t from, uint64_t to) const;
   // Each a step of `solve`: true when it changed the state.
   bool dissolve();
   bool join();
@@ -629,14 +632,31 @@ bool Aligner::any_operand_column() const {
   return false;
 }
 
+bool Aligner::comment_lines_between(uint64_t from, uint64_t to) const {
+  const std::string_view text = t_.text;
+  size_t line = text.find('\n', from);
+  const size_t last = text.rfind('\n', to == 0 ? 0 : to - 1);
+  if (line == std::string_view::npos || last == std::string_view::npos) return false;
+  // Each whole line between the two rows holds a line comment alone.
+  while (line < last) {
+    const size_t start = line + 1;
+    const size_t code = text.find_first_not_of(" \t", start);
+    if (code == std::string_view::npos || text.compare(code, 2, "//") != 0) return false;
+    line = text.find('\n', start);
+  }
+  return true;
+}
+
 bool Aligner::operand_row_breaks() const {
   for (size_t r = 0; r < rows_.size(); ++r) {
     // Its value goes on below: padded, its gaps would read as a chain its
     // author lined up.
     // An empty line before the next row (a table across its groups) breaks
     // nothing: then only the lines hanging from it tell.
+    // Nor do comment lines before the next row.
     const bool breaks = r + 1 < rows_.size() && rows_[r + 1][0].block == rows_[r][0].block
-                            ? rows_[r + 1][0].line > rows_[r][0].line + 1
+                            ? rows_[r + 1][0].line > rows_[r][0].line + 1 &&
+                                  !comment_lines_between(rows_[r][0].offset, rows_[r + 1][0].offset)
                             : !later_[r].empty();
     if (breaks && std::any_of(rows_[r].begin(), rows_[r].end(), [&](const Cell& c) {
           return operand(c.mark) && !std::binary_search(given_up_.begin(), given_up_.end(), c.mark);

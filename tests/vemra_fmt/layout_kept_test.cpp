@@ -195,6 +195,10 @@ std::span<const Case> kept() {
        "module m;\n  assign incr =  ack_in && !ack_out;\n  assign decr = !ack_in &&  ack_out;\n"
        "  assign set  =  ack_in &&  ack_out;\n  always_comb begin\n    a   = base + i       * w;\n"
        "    bbb = base + (i + 1) * w;\n  end\nendmodule\n"},
+      {"... across a comment line between the rows",
+       "module m;\n  assign b_ready = !fifo_empty &&  rsp_sel;\n  // the read side\n"
+       "  assign r_ready = !fifo_empty && !rsp_sel;\nendmodule\n",
+       nullptr},
       {"... also between the assignments of one statement, a row without the column between them",
        "module m;\n  assign st1_rtab_alloc_o          = st1_rtab_alloc          & ~st1_req_rtab_i,\n"
        "         st1_rtab_alloc_and_link_o = st1_rtab_alloc_and_link,\n"
