@@ -41,18 +41,11 @@ uint64_t spaced_width(std::string_view s) {
 
 namespace {
 
-// Whether a comment stands between `first` and `last`.
-bool holds_comment(const SyntaxToken& first, const SyntaxToken& last) {
-  for (std::optional<SyntaxToken> t = first; t && *t != last; t = t->next_token())
-    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
-  return false;
-}
-
 // Whether a comment stands among the tokens of `node`: a chain lined up
 // with one keeps its layout of the rules, as its comments take cells too.
 bool holds_comment(const SyntaxNode& node) {
   const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
-  return first && last && holds_comment(*first, *last);
+  return first && last && written::comment_between(*first, *last);
 }
 
 // A mark the author may have lined up in a broken chain: an operator, or
@@ -364,7 +357,7 @@ std::vector<uint16_t> grid(Elements elements, std::span<const uint8_t> starts, s
     place = cells.empty() || starts[cells.size()] ? 0 : static_cast<uint16_t>(place + 1);
     cells.push_back(cell_at(place, written::entry_start(*f).range().start, text, lines));
   }
-  if (cells.size() != starts.size() || !last || holds_comment(*first, *last)) return {};
+  if (cells.size() != starts.size() || !last || written::comment_between(*first, *last)) return {};
   return lined_places(cells);
 }
 

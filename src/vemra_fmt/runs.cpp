@@ -333,13 +333,6 @@ bool blank_line_at(std::string_view text, const SyntaxToken& t) {
   return feeds >= 2 && !blank_line_before(t).empty();
 }
 
-// Whether a comment stands between the tokens `first` and `last`.
-bool comment_between(const SyntaxToken& first, const SyntaxToken& last) {
-  for (std::optional<SyntaxToken> t = first; t && *t != last; t = t->next_token())
-    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) return true;
-  return false;
-}
-
 // The rows an item makes in its table: one, or one per assignment of a
 // statement that makes several.
 size_t row_count(const SyntaxNode& node) {
@@ -877,7 +870,7 @@ reading::GroupRow Reader::group_row(const Row& row, bool blank_before) {
     r.type = list_.lines.at(type->range().start).display;
   // In a body, a declaration with unpacked dimensions after its name, or a
   // comment before its name, is read within its group only.
-  if (!list_of_ports_ && (d.unpacked || (row.first && row.main && comment_between(*row.first, *row.main))))
+  if (!list_of_ports_ && (d.unpacked || (row.first && row.main && written::comment_between(*row.first, *row.main))))
     r.past_width = true;
   return r;
 }

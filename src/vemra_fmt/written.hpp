@@ -18,6 +18,14 @@ inline bool holds_break(const SyntaxToken& t) {
   return t.kind() == SyntaxKind::WHITESPACE && t.text().find('\n') != std::string_view::npos;
 }
 
+// Whether a comment stands from the token `first` up to, not including,
+// the token `last`.
+inline bool comment_between(const SyntaxToken& first, const SyntaxToken& last) {
+  for (std::optional<SyntaxToken> t = first; t && *t != last; t = t->next_token())
+    if (t->kind() == SyntaxKind::LINE_COMMENT || t->kind() == SyntaxKind::BLOCK_COMMENT) return true;
+  return false;
+}
+
 // Whether `s` holds an empty line (or one of blanks only).
 inline bool holds_empty_line(std::string_view s) {
   for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
