@@ -291,14 +291,23 @@ std::vector<Doc> Writer::fill_items(Elements elements, std::optional<Doc> last, 
 
 Doc Writer::hanging_names(Elements elements, bool second_cell) {
   std::vector<Doc> items = fill_items(elements, std::nullopt, second_cell);
-  // Names written in rows of several, too many for one line, keep their
-  // rows where each fits.
-  Doc rows;
   const SyntaxElement& end = elements.back();
   const std::optional<SyntaxToken> first = elements.front().is_node() ? first_significant(*elements.front().as_node())
                                                                       : std::nullopt,
                                    last = end.is_token() ? end.as_token() : last_significant(*end.as_node());
-  if (items.size() >= 5 && first && last && written::across_lines(*first, *last, text)) {
+  Doc rows;
+  // Names written one per line after their type stay so, each under the
+  // first, wherever they fit.
+  if (!second_cell && items.size() >= 3 && first && !written::starts_line(written::entry_start(*first), text) &&
+      written_one_per_line(text, elements)) {
+    std::vector<Doc> stacked;
+    for (size_t i = 0; i < items.size(); ++i)
+      stacked.push_back(i % 2 ? Doc::hard_line() : (items[i] = Doc::shared(std::move(items[i]))).copy());
+    rows = Doc::hang(Doc::join(std::move(stacked)));
+  }
+  // Names written in rows of several, too many for one line, keep their
+  // rows where each fits.
+  else if (items.size() >= 5 && first && last && written::across_lines(*first, *last, text)) {
     const std::vector<uint8_t> starts = reader::rows(elements, text);
     if (starts.size() * 2 == items.size() + 1 && !starts[0]) {
       // The second name's cell belongs to the run's table: no grid of its own.

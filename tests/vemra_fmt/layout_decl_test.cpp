@@ -177,6 +177,12 @@ std::span<const Case> declarations() {
        "module m;\n  logic arb_valid, arb_ready,\n        rd_valid,  rd_ready,\n        wr_valid,  wr_ready;\n"
        "  logic a, b, c, d;\nendmodule\n",
        {40}},
+      {"names written one per line after their type stay one per line where they fit, else fill",
+       "module m;\n  logic a,\n        b;\n\n  logic [7:0] alpha,\n       beta, gamma;\n\n"
+       "  logic [CONFIGURATION_WIDTH-1:0] alpha_sig,\n      beta_sig;\nendmodule\n",
+       "module m;\n  logic a,\n        b;\n\n  logic [7:0] alpha, beta, gamma;\n\n"
+       "  logic [CONFIGURATION_WIDTH-1:0]\n      alpha_sig, beta_sig;\nendmodule\n",
+       {40}},
       {"names whose comment, continued below, was past the width as written stay on their type's line",
        "module m;\n  logic [7:0] ready_n, ready_r; // a comment that is already past the width\n"
        "                                // and goes on below\n  logic is_compressed; // another long one, "
