@@ -953,8 +953,7 @@ bool Aligner::lined_across() {
   rows.assign(rows_.size(), {});
   for (size_t r = 0; r < rows_.size(); ++r) {
     reading::GroupRow& g = rows[r];
-    // A row without a main column (a connection of an instance) reads by
-    // its first cell.
+    // A row without a main column reads by its first cell.
     Mark main = main_[r];
     for (size_t i = 0; main == NO_COLUMN && i < rows_[r].size(); ++i)
       if (!trailing(rows_[r][i].mark)) main = rows_[r][i].mark;

@@ -291,6 +291,8 @@ inline constexpr uint8_t STARTED_LINE = 8;
 // The flag of a HardLine or SoftLine made by `Doc::hard_line_measured_past`
 // or `Doc::soft_line_measured_past`.
 inline constexpr uint8_t MEASURED_PAST = 1;
+// The flag of a BlankLine made by `Doc::blank_line_within`.
+inline constexpr uint8_t WITHIN_BLOCK = 1;
 
 class Doc {
  public:
@@ -377,6 +379,9 @@ class Doc {
   // list filled after its bracket would be.
   static Doc soft_line_measured_past() { return Doc(Kind::SoftLine).with_flags(MEASURED_PAST); }
   static Doc blank_line() { return Doc(Kind::BlankLine); }
+  // An empty line inside a block of a table: the rows on both sides line
+  // up as one group, as their author lined them up across it.
+  static Doc blank_line_within() { return Doc(Kind::BlankLine).with_flags(WITHIN_BLOCK); }
   static Doc group(Doc d) { return boxed(Kind::Group, std::move(d)); }
   // A Group that the fits test of a group before it measures flat, as one
   // piece: that group breaks rather than leave this one to break for it.

@@ -582,10 +582,15 @@ Doc Writer::paren_list(const SyntaxNode& node) {
         break;
       }
     // Groups of connections parted by empty lines line up as one where
-    // their author lined them up so.
-    doc::TableReading reading{.strict = true};
-    reading.across_blocks = named && reader::connections_lined(node, text, width);
-    return Doc::table(list(node, named), reading);
+    // their author lined them up so: the empty lines between them part no
+    // blocks of the table.
+    const std::vector<uint32_t> joined =
+        named ? reader::connections_joined(node, text, width) : std::vector<uint32_t>();
+    const std::span<const uint32_t> outer = joined_blanks;
+    joined_blanks = joined;
+    Doc laid = list(node, named);
+    joined_blanks = outer;
+    return Doc::table(std::move(laid), doc::TableReading{.strict = true});
   }
   if (vemra_syntax::facts::DESIGN_ELEMENTS.has(p)) return list(node, true);
   if (grouped) return list(node, false);

@@ -286,6 +286,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         } else if (reading.comma_first && before_first_comma) {
           lead = Doc::indentation(2);
         }
+        if (!blank.empty() && first &&
+            std::binary_search(joined_blanks.begin(), joined_blanks.end(), first->range().start))
+          blank = Doc::blank_line_within();
         const std::optional<doc::Mark> main =
             at.sub ? std::optional(doc::Mark::main(runs::main_column(n.kind()), *at.sub, at.below_comment, at.beside))
                    : std::nullopt;

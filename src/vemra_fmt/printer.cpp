@@ -45,6 +45,8 @@ struct Pending {
   // line break (an escaped name) has written one, and what follows it is
   // still to be indented.
   uint64_t written = 0;
+  // Its empty line stands inside a block of a table (Doc::blank_line_within).
+  bool within = false;
 };
 using PK = Pending::Kind;
 
@@ -186,13 +188,15 @@ class Printer {
     c.fill = false;
     sh_.stack.push_back(c);
   }
-  void breaks(const Command& c, uint64_t count) {
+  void breaks(const Command& c, uint64_t count, bool within = false) {
     uint64_t written = 0;
+    within = within || count < 2;
     if (pending_.kind == PK::Breaks) {
+      within = within && (pending_.within || pending_.count < 2);
       count = std::max(count, pending_.count);
       written = pending_.written;
     }
-    pending_ = Pending{PK::Breaks, c.line_state, count, c.indent, written};
+    pending_ = Pending{PK::Breaks, c.line_state, count, c.indent, written, within};
   }
   void spaces(uint64_t n) {
     for (; n > SPACES.size(); n -= SPACES.size()) out_.append(SPACES);
@@ -299,7 +303,7 @@ void Printer::flush() {
         if (pending_.count > pending_.written && stray_backslash()) out_.push_back(' ');
         for (uint64_t i = pending_.written; i < pending_.count; ++i) out_.append(options_.newline);
         line_ += pending_.count - pending_.written;
-        if (pending_.count >= 2) ++blocks_;
+        if (pending_.count >= 2 && !pending_.within) ++blocks_;
         if (st != PLAIN && !trial_) {
           const Origin& o = sh_.origins[st];
           continuations.push_back({o.line, o.origin, out_.size(), align::NO_LIMIT});
@@ -363,7 +367,7 @@ void Printer::run(size_t base) {
         if (top.mode == Mode::Break) breaks(top, 1);
         break;
       case K::HardLine: breaks(top, 1); break;
-      case K::BlankLine: breaks(top, 2); break;
+      case K::BlankLine: breaks(top, 2, d.flags_ == doc::WITHIN_BLOCK); break;
       case K::CellMark: cell(top, d.p_.mark); break;
       default: {
         Command c = top;

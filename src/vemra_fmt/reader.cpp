@@ -429,15 +429,15 @@ bool named_lined(Elements elements, std::string_view text) {
   return false;
 }
 
-bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t width) {
+std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_view text, uint64_t width) {
   // Most lists hold no empty line: the text tells at once.
-  if (!written::holds_empty_line(text.substr(list.range().start, list.range().end - list.range().start))) return false;
+  if (!written::holds_empty_line(text.substr(list.range().start, list.range().end - list.range().start))) return {};
   Children c = significant_children(list);
-  if (c.size() < 2) return false;
+  if (c.size() < 2) return {};
   const Elements elements = children::slice(c, 1, c.size() - 1);
   std::vector<reading::GroupRow> rows;
-  std::vector<size_t> gaps;      // before each row's value, where it has one
-  std::vector<uint32_t> firsts;  // where each row starts
+  std::vector<size_t> gaps;         // before each row's value, where it has one
+  std::vector<SyntaxToken> starts;  // the first token of each row
   // An empty line before `t`, around the comments before it or not.
   const auto blank_before = [](const SyntaxToken& t) {
     for (std::optional<SyntaxToken> p = t.prev_token(); p && vemra_syntax::kind::is_trivia(p->kind());
@@ -461,7 +461,7 @@ bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t w
     reading::GroupRow& r = rows.emplace_back();
     r.blank_before = blank && rows.size() > 1;
     blank = false;
-    firsts.push_back(first->range().start);
+    starts.push_back(*first);
     r.main = v->place;
     gaps.push_back(v->gap);
   }
@@ -474,11 +474,25 @@ bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t w
       r.main->wide = true;
       r.wide = reading::MAIN;
     }
-  if (!reading::groups_lined(rows, true)) return false;
+  if (reading::joined_groups(rows).empty()) return {};
   // A row past the width would leave the table on one pass and not the
   // other: measured only where the rest reads lined up.
-  for (size_t i = 0; i < rows.size(); ++i) rows[i].past_width = width::line_past(text, firsts[i], width);
-  return reading::groups_lined(rows, true);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].past_width = width::line_past(text, starts[i].range().start, width);
+  // Only an empty line laid out with the rows parts no block: one among
+  // comments goes with them.
+  std::vector<uint32_t> out;
+  for (size_t i : reading::joined_groups(rows)) {
+    // From the end of the entry before, past the comma between them.
+    auto previous = [](const SyntaxToken& t) {
+      std::optional<SyntaxToken> p = t.prev_token();
+      while (p && vemra_syntax::kind::is_trivia(p->kind())) p = p->prev_token();
+      return p;
+    };
+    std::optional<SyntaxToken> before = previous(starts[i]);
+    if (before && before->kind() == K::COMMA) before = previous(*before);
+    if (before && !written::comment_between(*before, starts[i])) out.push_back(starts[i].range().start);
+  }
+  return out;
 }
 
 Events events(Elements between) {

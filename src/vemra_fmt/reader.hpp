@@ -111,11 +111,12 @@ std::vector<uint16_t> grid(rules::Elements elements, std::span<const uint8_t> st
 // 1, or 0. Empty where no place lines up or a comment stands in the chain.
 std::vector<uint16_t> chain_grid(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines);
 
-// Whether the author lined up the named connections of an instance (`list`,
-// their parenthesised list) across the empty lines between their groups,
-// as groups_lined reads the groups of a port list: the values' `(` in one
-// column on both sides of every empty line.
-bool connections_lined(const SyntaxNode& list, std::string_view text, uint64_t width);
+// Across which of the empty lines between the groups of named connections
+// of an instance (`list`, their parenthesised list) the author lined them
+// up, as groups_lined reads the groups of a port list (the values' `(` in
+// one column on both sides): the offsets of the first tokens of the rows
+// after them, ascending; none where a row passes `width`.
+std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_view text, uint64_t width);
 // Whether the author lined up the named arguments of a call (`elements`:
 // the arguments and the commas between them) as a table: each on a line of
 // its own, and two values' `(` or more in one column, reached across

@@ -38,14 +38,15 @@ void sub_tables(std::span<const uint64_t> mains, bool strict, std::span<uint16_t
   });
 }
 
-bool groups_lined(std::span<const GroupRow> rows, bool every) {
-  bool blank = false;
-  for (const GroupRow& r : rows) {
-    if (r.past_width) return false;
-    blank = blank || (!r.apart && r.blank_before);
-  }
-  // Without an empty line between two rows there is nothing to read.
-  if (!blank) return false;
+namespace {
+
+// Reads each empty line between two groups of `rows` (parted by no apart
+// element), in order: calls `f(i, joined)` for the row i after it, until
+// `f` returns false. Nothing where a row passes the width.
+template <class F>
+void read_boundaries(std::span<const GroupRow> rows, F&& f) {
+  for (const GroupRow& r : rows)
+    if (r.past_width) return;
   auto beside = [](const GroupRow& a, const GroupRow& b) {
     return a.main && b.main && a.main->column == b.main->column && a.main->indent == b.main->indent &&
            (!a.value || !b.value || *a.value == *b.value);
@@ -73,14 +74,34 @@ bool groups_lined(std::span<const GroupRow> rows, bool every) {
     if (r.blank_before) {
       const bool joined = last && ((beside(*last, r) && (above != 0 || group_from(i) != 0)) ||
                                    (types_beside(*last, r) && ((above | group_from(i)) & TYPE)));
-      if (joined && !every) return true;
-      if (!joined && every) return false;
+      if (!f(i, joined)) return;
       above = MAIN | TYPE | VALUE | COMMENT;
     }
     above &= r.wide;
     last = &r;
   }
-  return every;
+}
+
+}  // namespace
+
+bool groups_lined(std::span<const GroupRow> rows, bool every) {
+  // Without an empty line between two rows there is nothing to read.
+  bool any = false, out = false;
+  read_boundaries(rows, [&](size_t, bool joined) {
+    any = true;
+    out = joined;
+    return joined == every;
+  });
+  return any && out;
+}
+
+std::vector<size_t> joined_groups(std::span<const GroupRow> rows) {
+  std::vector<size_t> out;
+  read_boundaries(rows, [&](size_t i, bool joined) {
+    if (joined) out.push_back(i);
+    return true;
+  });
+  return out;
 }
 
 namespace {

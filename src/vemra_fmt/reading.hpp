@@ -176,8 +176,11 @@ inline constexpr uint8_t MAIN = 1, TYPE = 2, VALUE = 4, COMMENT = 8;
 // each column, so groups that line up only by chance read as apart). A row
 // past the width would leave the table on one pass and not the other: a
 // list holding one keeps one table per group.
-// With `every`, the author lined up every two groups so (the rows of an
-// instance's connections, which line up by rule within each group).
+// With `every`, the author lined up every two groups so (the assignments
+// of a body lined up as one table across each of its empty lines).
 bool groups_lined(std::span<const GroupRow> rows, bool every = false);
+// The rows after the empty lines across which the author lined up the
+// groups on both sides, as groups_lined reads each: by index, ascending.
+std::vector<size_t> joined_groups(std::span<const GroupRow> rows);
 
 }  // namespace vemra_fmt::reading

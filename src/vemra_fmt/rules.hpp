@@ -118,6 +118,10 @@ class Writer {
   void read_as(std::string_view reading) {
     if (readings) readings->emplace_back(reading);
   }
+  // The offsets of the first tokens of the rows of the instance being laid
+  // out whose empty line before stands inside a group of its connections
+  // (reader::connections_joined), ascending.
+  std::span<const uint32_t> joined_blanks;
   // The lists laid out so far that keep their entries one per line as
   // written: a list one of whose entries holds one breaks around it.
   uint64_t kept_lists = 0;

@@ -70,6 +70,11 @@ std::span<const Case> instances() {
        "module top;\n  foo i_foo (\n    .clk_i      (clk),\n    .rst_ni     (rst_n),\n\n    .busy_o     (busy),\n\n"
        "    .req_valid_o(valid),\n    .rsp_i      (rsp)\n  );\n  foo i_bar (\n    .clk_i(clk),\n\n"
        "    .req_valid_o(valid)\n  );\nendmodule\n"},
+      {"... only the groups its author lined up across each empty line, the others apart",
+       "module top;\n  foo i_foo (\n    .clk_i       (clk),\n\n    .busy_o      (busy),\n\n"
+       "    .req_valid_o (valid),\n    .rsp_i (rsp),\n\n    .a_o   (a),\n    .b_o (b)\n  );\nendmodule\n",
+       "module top;\n  foo i_foo (\n    .clk_i      (clk),\n\n    .busy_o     (busy),\n\n"
+       "    .req_valid_o(valid),\n    .rsp_i      (rsp),\n\n    .a_o(a),\n    .b_o(b)\n  );\nendmodule\n"},
       {"... connections without a value between the groups take no part",
        "module top;\n  foo i_foo (\n    .clk_i,\n    .rst_ni,\n\n    .busy_o      (busy),\n\n"
        "    .req_valid_o (valid),\n    .rsp_i       (rsp),\n\n    .err_o\n  );\nendmodule\n",
