@@ -504,10 +504,26 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // trailing its line within the width too: the author's breaks stay rather
   // than push the comment past it.
   auto group = [&](Doc d) { return read.broken ? Doc::group_with_comments(std::move(d)) : Doc::group(std::move(d)); };
-  if (!fill)
-    return group(Doc::cat(std::move(prefix), std::move(open),
-                          Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))), Doc::soft_line(),
-                          std::move(close)));
+  if (!fill) {
+    // Values of a pattern its author wrote in rows of several keep their
+    // rows where each fits: a table of constants laid out by hand.
+    Doc rows;
+    if (!any_spans && !comma_led && items.size() >= 5 && elements.front().is_node() &&
+        std::all_of(elements.begin(), elements.end(), [](const SyntaxElement& e) {
+          return e.is_token() || significant_children(*e.as_node()).size() == 1;
+        })) {
+      const std::vector<uint8_t> starts = reader::rows(elements, text);
+      if (starts.size() * 2 == items.size() + 1)
+        rows = starts[0] ? Doc::cat(open.copy(),
+                                    Doc::indent(Doc::cat(Doc::soft_line(), written_rows(items, starts, false, {}))),
+                                    Doc::soft_line(), close.copy())
+                         : Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, false, {})), close.copy());
+    }
+    Doc lines_of = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))),
+                            Doc::soft_line(), std::move(close));
+    if (!rows.empty()) lines_of = Doc::prefer(std::move(rows), std::move(lines_of));
+    return group(Doc::cat(std::move(prefix), std::move(lines_of)));
+  }
   // A list its author broke between entries, some lines holding several,
   // breaks where the author broke it when every line then fits: a grid
   // laid out by hand stays one.

@@ -104,6 +104,14 @@ std::span<const Case> kept() {
        "              tmp.x, tmp.w,    tmp.r};\n  assign z = {tmp.l, tmp.zero, tmp.a,\n"
        "              tmp.x, tmp.w, tmp.r};\nendmodule\n",
        {40}},
+      {"the values of a pattern written in rows of several keep their rows where each fits",
+       "module m;\n  localparam logic [3:0][7:0] T = '{\n    8'd1, 8'd2,\n    8'd3, 8'd4\n  };\n"
+       "  assign s = '{'hDE, 'hAD, 'hBE,\n              'hEF, 'hCA};\n"
+       "  assign t = '{aaaaaaaaaaaa, bbbbbbbbbbbbbb,\n    c, d};\nendmodule\n",
+       "module m;\n  localparam logic [3:0][7:0] T = '{\n    8'd1, 8'd2,\n    8'd3, 8'd4\n  };\n"
+       "  assign s = '{'hDE, 'hAD, 'hBE,\n               'hEF, 'hCA};\n"
+       "  assign t = '{\n    aaaaaaaaaaaa,\n    bbbbbbbbbbbbbb,\n    c,\n    d\n  };\nendmodule\n",
+       {40}},
       {"... and give the column up where a padded row would pass the width",
        "module m;\n  logic aaaaaaaaaaaa, bb,\n        c,            ddddddddddddddddddd;\nendmodule\n",
        "module m;\n  logic aaaaaaaaaaaa, bb,\n        c, ddddddddddddddddddd;\nendmodule\n",
