@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "vemra_fmt/width.hpp"
 #include "vemra_text/fatal.hpp"
@@ -107,16 +108,31 @@ Doc Doc::token(std::string_view s) {
     d.width_ = static_cast<uint32_t>(chars);
     return d;
   };
-  // Most tokens are short: one pass looks for a line feed and counts the
-  // characters.
+  // Most tokens are short and plain ASCII: eight bytes at a time tell
+  // whether one is a line feed or starts no character of its own.
   if (s.size() <= 32) {
-    uint64_t chars = 0;
-    bool feed = false;
-    for (const char c : s) {
-      feed = feed || c == '\n';
-      chars += vemra_text::utf8::starts_char(c);
+    constexpr uint64_t ONES = 0x0101010101010101, HIGH = 0x8080808080808080, FEEDS = ONES * '\n';
+    uint64_t high = 0, feeds = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      const uint64_t x = w ^ FEEDS;
+      high |= w;
+      feeds |= (x - ONES) & ~x;
     }
-    if (!feed) return text(chars);
+    bool feed = (feeds & HIGH) != 0;
+    bool plain = (high & HIGH) == 0;
+    for (; i < s.size(); ++i) {
+      feed = feed || s[i] == '\n';
+      plain = plain && static_cast<unsigned char>(s[i]) < 0x80;
+    }
+    if (!feed) {
+      if (plain) return text(s.size());
+      uint64_t chars = 0;
+      for (const char c : s) chars += vemra_text::utf8::starts_char(c);
+      return text(chars);
+    }
   }
   size_t lf = s.find('\n');
   if (lf == std::string_view::npos) return text(width::chars(s));

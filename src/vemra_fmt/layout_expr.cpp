@@ -151,6 +151,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       docs.push_back(w.token(l.op));
       if (apart) docs.push_back(Doc::space());
     } else if (leading) {
+      if (breaks) breaks->emplace_back(docs.size(), written::starts_line(l.op));
       docs.push_back(broken ? Doc::hard_line() : Doc::line());
       docs.push_back(w.token(l.op));
       docs.push_back(Doc::space());
@@ -210,17 +211,23 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   const reader::Chain read = reader::chain(node, *top, text, lines, flat, cell, width);
   if (readings)
     for (std::string& r : reader::describe(read)) read_as(r);
-  const bool broken = read.broken, lined = read.lined, leading = read.leading;
+  const bool broken = read.broken, lined = read.lined;
+  const bool leading = read.leading || (context().operators_lead && !broken && !lined && !cell && !flat);
   std::vector<Doc> docs;
   docs.reserve(8);
   std::vector<std::pair<size_t, bool>> breaks;
-  bool plain = !flat && !broken && !lined && !leading && !cell;
+  bool plain = !flat && !broken && !lined && !cell;
   if (plain) {
     // Only a chain written over several lines has breaks of its author's.
     const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
     plain = first && last && written::across_lines(*first, *last, text);
   }
-  chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading, plain ? &breaks : nullptr);
+  {
+    Context operands = context();
+    operands.operators_lead = leading;
+    const Scope scope(*this, operands);
+    chain_of(*this, node, *top, top->op.kind(), docs, broken, lined, leading, plain ? &breaks : nullptr);
+  }
   if (lined) return Doc::group(Doc::hang(Doc::strict_table(Doc::join(std::move(docs)))));
   // A chain its author broke after some of its operators, too long for one
   // line, breaks there where every line then fits: elsewhere, after every
@@ -232,7 +239,8 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
     for (const auto& [at, broke] : breaks)
       if (!broke) joined.push_back(at);
     // Operators its author lined up in columns along the rows stay so.
-    const std::vector<uint16_t> grid = reader::chain_grid(node, *top, text, lines);
+    const std::vector<uint16_t> grid =
+        leading ? std::vector<uint16_t>() : reader::chain_grid(node, *top, text, lines);
     return preferring_spaces(std::move(docs), joined, breaks, grid);
   }
   // Two operands: the space before the operator is the first Space.

@@ -93,6 +93,9 @@ class Writer {
     bool dims_lined = false;
     // The colons of case items.
     bool colons_lined = false;
+    // Inside an operand of a chain written operator first: a chain its
+    // author broke no other way breaks so too, one style per expression.
+    bool operators_lead = false;
   };
   const Context& context() const { return context_; }
   // Sets the writer's context for as long as it lives, then restores the

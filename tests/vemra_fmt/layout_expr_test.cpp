@@ -332,6 +332,14 @@ std::span<const Case> expressions() {
        "  localparam logic [63:0] MASK = riscv::SIE\n                                 | riscv::SPIE\n"
        "                                 | riscv::SPP;\nendmodule\n",
        {60}},
+      {"a chain written operator first breaks where its author broke it, and a chain inside it alike",
+       "module m;\n  assign ret = jalr_o & (rs1 == 5'd1 | rs1 == 5'd5)\n               & (rs1 != rd);\n"
+       "  assign br = ((instr_i[15:13] == OpcodeC1Beqz) | (instr_i[15:13] == OpcodeC1Bnez))\n"
+       "              & (instr_i[1:0] == OpcodeC1);\nendmodule\n",
+       "module m;\n  assign ret = jalr_o & (rs1 == 5'd1 | rs1 == 5'd5)\n               & (rs1 != rd);\n"
+       "  assign br  = ((instr_i[15:13] == OpcodeC1Beqz)\n                | (instr_i[15:13] == OpcodeC1Bnez))\n"
+       "               & (instr_i[1:0] == OpcodeC1);\nendmodule\n",
+       {60}},
   };
   return cases;
 }
