@@ -239,8 +239,7 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
     for (const auto& [at, broke] : breaks)
       if (!broke) joined.push_back(at);
     // Operators its author lined up in columns along the rows stay so.
-    const std::vector<uint16_t> grid =
-        leading ? std::vector<uint16_t>() : reader::chain_grid(node, *top, text, lines);
+    const std::vector<uint16_t> grid = leading ? std::vector<uint16_t>() : reader::chain_grid(node, *top, text, lines);
     return preferring_spaces(std::move(docs), joined, breaks, grid);
   }
   // Two operands: the space before the operator is the first Space.
