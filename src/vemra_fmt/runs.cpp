@@ -536,6 +536,7 @@ void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, std::s
 class Reader {
  public:
   explicit Reader(const List& list) : list_(list) {
+    hang_after_bracket();
     out_.items.resize(list.elements.size());
     for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
     out_.comma_first = comma_first(list.elements);
@@ -590,6 +591,15 @@ class Reader {
   // Where the main column of a row stands on its first line; none where it
   // starts a later line.
   std::optional<Place> main_place(const Row& row);
+  // A list whose first row follows its opening bracket on the bracket's
+  // line, the later rows hung under it: that row reads as indented where
+  // it starts, as they are (hung_).
+  void hang_after_bracket();
+  // The indentation of the line `at` (of a token at `offset`) as rows
+  // compare it: reading::lead, or the hung first row's.
+  uint64_t lead_at(const width::Lines::Place& at, uint32_t offset) const {
+    return hung_ && at.line == hung_->first ? hung_->second : reading::lead(list_.text, at, offset);
+  }
   // Of a row, the anchors it reaches across a gap the author widened
   // (reading::GroupRow::wide).
   // `type`: the first token of its type after keywords, where it has one.
@@ -643,6 +653,9 @@ class Reader {
   bool bounds_lined_up();
 
   const List& list_;
+  // The line of the opening bracket the first row follows, and where that
+  // row starts (hang_after_bracket).
+  std::optional<std::pair<size_t, uint64_t>> hung_;
   Reading out_;
   RunKey open_;
   bool is_open_ = false;
@@ -935,11 +948,21 @@ uint8_t Reader::comment_wide(const Row& row) {
   return t && t->kind() == K::LINE_COMMENT && widened_on_line(gap_before(t)) ? reading::COMMENT : 0;
 }
 
+void Reader::hang_after_bracket() {
+  if (!list_.previous || !list_.previous->is_token() || list_.previous->kind() != K::L_PAREN) return;
+  const std::optional<SyntaxElement> head =
+      list_.elements.empty() ? std::nullopt : std::optional(list_.elements.front());
+  const std::optional<SyntaxToken> first = head && head->is_node() ? first_significant(*head->as_node()) : std::nullopt;
+  if (!first || written::starts_line(*first, list_.text)) return;
+  const auto at = list_.lines.at(first->range().start);
+  hung_ = {at.line, at.display};
+}
+
 std::optional<Reader::Place> Reader::main_place(const Row& row) {
   if (!row.main || !row.on_first_line(*row.main)) return std::nullopt;
   const uint32_t offset = row.main->range().start;
   const auto at = list_.lines.at(offset);
-  return Place{at.display, reading::lead(list_.text, at, offset), widened(gap_before(row.main))};
+  return Place{at.display, lead_at(at, offset), widened(gap_before(row.main))};
 }
 
 std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::optional<size_t> narrowest) {
@@ -948,7 +971,7 @@ std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::op
   const std::string_view gap = gap_before(a);
   const bool wide =
       narrowest ? gap.size() > *narrowest && gap.find('\n') == std::string_view::npos : widened_on_line(gap);
-  return Place{at.display, reading::lead(list_.text, at, a->range().start), wide};
+  return Place{at.display, lead_at(at, a->range().start), wide};
 }
 
 bool Reader::padded_before(const SyntaxToken& first, const SyntaxToken& t) const {
@@ -1098,6 +1121,7 @@ void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& ou
         later = true;
       }
   }
+  if (lead == UINT64_MAX && hung_ && c.item == 0) lead = hung_->second;
   line_stops(c.row.first, c.row.node, list_.text, list_.lines, row, out, lead);
   if (lead == UINT64_MAX) return;
   bool later = false;
@@ -1245,8 +1269,7 @@ void Reader::measure(Run& run) {
           if (first && written::starts_line(*first) && op && op->is_token() && !written::starts_line(*op->as_token())) {
             const SyntaxToken t = *op->as_token();
             const auto at = list_.lines.at(t.range().start);
-            take(hand_[0], t,
-                 Place{at.display, reading::lead(list_.text, at, t.range().start), widened(gap_before(t))});
+            take(hand_[0], t, Place{at.display, lead_at(at, t.range().start), widened(gap_before(t))});
           }
         }
       }

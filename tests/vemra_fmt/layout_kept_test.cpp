@@ -104,6 +104,15 @@ std::span<const Case> kept() {
        "              tmp.x, tmp.w,    tmp.r};\n  assign z = {tmp.l, tmp.zero, tmp.a,\n"
        "              tmp.x, tmp.w, tmp.r};\nendmodule\n",
        {40}},
+      {"arguments lined up by hand after the opening parenthesis, the later ones hung under the first, stay lined up",
+       "module m;\n  function automatic int get(uvm_reg_field   field,\n                             uvm_reg_data_t  "
+       "value);\n"
+       "  endfunction\n  function automatic int put(uvm_reg_field field,\n                             uvm_reg_data_t "
+       "value);\n"
+       "  endfunction\nendmodule\n",
+       "module m;\n  function automatic int get(\n    uvm_reg_field  field,\n    uvm_reg_data_t value\n  );\n"
+       "  endfunction\n  function automatic int put(\n    uvm_reg_field field,\n    uvm_reg_data_t value\n  );\n"
+       "  endfunction\nendmodule\n"},
       {"the values of a pattern written in rows of several keep their rows where each fits",
        "module m;\n  localparam logic [3:0][7:0] T = '{\n    8'd1, 8'd2,\n    8'd3, 8'd4\n  };\n"
        "  assign s = '{'hDE, 'hAD, 'hBE,\n              'hEF, 'hCA};\n"
