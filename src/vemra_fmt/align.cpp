@@ -966,6 +966,7 @@ bool Aligner::lined_across() {
     if (g.main && g.main->wide) g.wide |= reading::MAIN;
     wide(TYPE, reading::TYPE);
     wide(VALUE, reading::VALUE);
+    wide(DIMENSIONS, reading::DIMS);
     wide(Mark::trailing(), reading::COMMENT);
     g.blank_before = r > 0 && rows_[r][0].block != rows_[r - 1][0].block;
     uint64_t w = end_[r];

@@ -57,25 +57,25 @@ void read_boundaries(std::span<const GroupRow> rows, F&& f) {
   auto types_beside = [](const GroupRow& a, const GroupRow& b) { return a.type && b.type && *a.type == *b.type; };
   // The anchors every row of the group from row i on reaches wide.
   auto group_from = [&](size_t i) {
-    uint8_t all = MAIN | TYPE | VALUE | COMMENT;
+    uint8_t all = MAIN | TYPE | VALUE | COMMENT | DIMS;
     for (size_t j = i; j < rows.size() && !rows[j].apart && (j == i || !rows[j].blank_before) && all; ++j)
       all &= rows[j].wide;
     return all;
   };
   const GroupRow* last = nullptr;
-  uint8_t above = MAIN | TYPE | VALUE | COMMENT;
+  uint8_t above = MAIN | TYPE | VALUE | COMMENT | DIMS;
   for (size_t i = 0; i < rows.size(); ++i) {
     const GroupRow& r = rows[i];
     if (r.apart) {
       last = nullptr;
-      above = MAIN | TYPE | VALUE | COMMENT;
+      above = MAIN | TYPE | VALUE | COMMENT | DIMS;
       continue;
     }
     if (r.blank_before) {
       const bool joined = last && ((beside(*last, r) && (above != 0 || group_from(i) != 0)) ||
                                    (types_beside(*last, r) && ((above | group_from(i)) & TYPE)));
       if (!f(i, joined)) return;
-      above = MAIN | TYPE | VALUE | COMMENT;
+      above = MAIN | TYPE | VALUE | COMMENT | DIMS;
     }
     above &= r.wide;
     last = &r;

@@ -161,12 +161,13 @@ struct GroupRow {
   std::optional<uint64_t> type;   // of its type after keywords, on its first line
   // The anchors it reaches across a widened gap: its main column (MAIN),
   // its type after keywords (TYPE), its value's `=` (VALUE), the comment
-  // trailing it (COMMENT).
+  // trailing it (COMMENT), its packed dimensions set apart from its type
+  // (DIMS).
   uint8_t wide = 0;
   bool blank_before = false;  // an empty line stands before it
   bool past_width = false;    // its first line is longer than the width
 };
-inline constexpr uint8_t MAIN = 1, TYPE = 2, VALUE = 4, COMMENT = 8;
+inline constexpr uint8_t MAIN = 1, TYPE = 2, VALUE = 4, COMMENT = 8, DIMS = 16;
 
 // Whether the author lined up the groups of a port or parameter list, parted
 // by empty lines, as one table: across some empty line the rows on either

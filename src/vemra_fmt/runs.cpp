@@ -936,6 +936,8 @@ uint8_t Reader::wide_anchors(const Row& row, const Declared& d, std::optional<Sy
   }
   // The `=` of the first name's value.
   if (d.value && wide(d.value)) out |= reading::VALUE;
+  // The packed dimensions, set apart from the type.
+  if (d.dims && wide(d.dims)) out |= reading::DIMS;
   return out | comment_wide(row);
 }
 

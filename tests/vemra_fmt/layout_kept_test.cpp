@@ -158,6 +158,11 @@ std::span<const Case> kept() {
        "  logic                  /*pop*/ d;\n\n  logic                  e;\nendmodule\n",
        "module m;\n  data_t w_data;\n  logic  w_last;\n\n  id_t   b_id;\n  logic  b_valid, b_ready;\n\n"
        "  logic [3:0] a;\n\n  logic c;\n  logic /*pop*/ d;\n\n  logic e;\nendmodule\n"},
+      {"... and so do declarations whose packed dimensions their author set apart in one column",
+       "module m;\n  logic              [N-1:0]       a;\n  scoreboard_entry_t [N-1:0]       b;\n"
+       "  logic              [N-1:0][31:0] c;\n\n  logic              [N-1:0]       d;\n"
+       "  logic              [N-1:0][31:0] e;\nendmodule\n",
+       nullptr},
       {"... each group on its own where a row of them does not fit",
        "module m;\n  assign mst_read_req_o.aw        = '0;\n\n"
        "  assign mst_read_req_o.ar_valid  = slv_req_i.ar_valid;\n"
