@@ -225,6 +225,15 @@ Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std
       if (std::optional<SyntaxToken> from = first_significant(s.condition)) marks.push_back({*from, s.question});
     const Lined l = lined_up(marks, text, lines, out.under);
     out.lined = l.shared && l.wide;
+    // Question marks in one column by the conditions' lengths, and colons
+    // its author padded to one column: lined up all the same.
+    if (l.shared && !l.wide) {
+      std::vector<Mark> colons;
+      for (const Step& s : steps)
+        if (std::optional<SyntaxToken> from = first_significant(s.then_value)) colons.push_back({*from, s.colon});
+      const Lined c = lined_up(colons, text, lines);
+      out.lined = c.shared && c.wide;
+    }
     // With comments, only where its rows fit as written, comments and all:
     // a table given up for its width leaves its comments padded, or to the
     // table around it, and the next pass reads them anew.

@@ -194,6 +194,11 @@ std::span<const Case> kept() {
        "                        (EnableECC)    ? TotalWidth :\n"
        "                                         DataBitsPerMask;\nendmodule\n",
        nullptr},
+      {"... also where its conditions, of one length, put the question marks in one column unpadded",
+       "module m;\n  assign ping_tog_pd = (send_init) ? 1'b0         :\n"
+       "                       (send_ping) ? ~ping_tog_pq : ping_tog_pq;\nendmodule\n",
+       "module m;\n  assign ping_tog_pd = (send_init) ? 1'b0         :\n"
+       "                       (send_ping) ? ~ping_tog_pq :\n                       ping_tog_pq;\nendmodule\n"},
       {"... with comments trailing its colons",
        "module m;\n  assign d = (req_i && ack_o) ? 1'b1               : // clear\n"
        "             (word_ack)       ? fips_q & word_fips : // accumulate\n"
