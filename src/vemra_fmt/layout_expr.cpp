@@ -470,10 +470,17 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     if (end) end = end->next_token();
     while (end && !significant(end->kind())) end = end->next_token();
     const bool alone = end && written::starts_line(*end);
+    // The comments ending the entries' lines stay lined up where their
+    // author lined them up: a table of its own, of those comments alone (a
+    // pattern's is the pattern's table).
+    const auto table = [&](Doc d) {
+      if (!fill || cells || !reader::comments_lined(elements, lines)) return d;
+      return Doc::table(std::move(d), doc::TableReading{});
+    };
     if (!opening)
-      return Doc::cat(std::move(prefix), std::move(open),
-                      Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))),
-                      alone || !fill ? Doc::hard_line() : Doc(), std::move(close));
+      return table(Doc::cat(std::move(prefix), std::move(open),
+                            Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))),
+                            alone || !fill ? Doc::hard_line() : Doc(), std::move(close)));
     // The first entry on the opening line. The later ones under it, as
     // filling would put them, but the arguments of a macro, text the
     // layout does not read (statements, constraints), one level in where
@@ -500,7 +507,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     // Where the lines as written do not fit, one level in below the bracket.
     Doc indented = Doc::cat(std::move(open), Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))),
                             Doc::hard_line(), std::move(close));
-    return Doc::cat(std::move(prefix), Doc::prefer(std::move(as_written), std::move(indented)));
+    return table(Doc::cat(std::move(prefix), Doc::prefer(std::move(as_written), std::move(indented))));
   }
   if (flat) {
     for (Doc& d : items)

@@ -504,6 +504,51 @@ std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_vie
   return out;
 }
 
+bool comments_lined(Elements elements, width::Lines& lines) {
+  // The comment of the entry before: its column, and whether padding
+  // reaches it (none: no comment).
+  uint64_t above = UINT64_MAX;
+  bool above_wide = false, lined = false;
+  for (const SyntaxElement& e : elements) {
+    const std::optional<SyntaxNode> n = e.as_node();
+    if (!n) continue;
+    // The comment that ends the entry's line, after its comma.
+    std::optional<SyntaxToken> t = last_significant(*n);
+    if (t) t = t->next_token();
+    std::string_view gap;
+    while (t &&
+           ((t->kind() == K::WHITESPACE && t->text().find('\n') == std::string_view::npos) || t->kind() == K::COMMA)) {
+      gap = t->kind() == K::WHITESPACE ? t->text() : std::string_view();
+      t = t->next_token();
+    }
+    if (!t || t->kind() != K::LINE_COMMENT) {
+      above = UINT64_MAX;
+      continue;
+    }
+    const uint64_t at = lines.at(t->range().start).display;
+    const bool wide = reading::widened(gap);
+    lined = lined || (above == at && (above_wide || wide));
+    above = at;
+    above_wide = wide;
+  }
+  if (!lined) return false;
+  // A comment after the closing bracket, on the last entry's line, trails
+  // the construct around the list: it would stand apart from the others.
+  const std::optional<SyntaxToken> last =
+      elements.back().is_node() ? last_significant(*elements.back().as_node()) : elements.back().as_token();
+  bool closed = false;
+  for (std::optional<SyntaxToken> t = last ? last->next_token() : std::nullopt; t; t = t->next_token()) {
+    if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) {
+      if (closed) return false;
+    } else if (t->text().find('\n') != std::string_view::npos) {
+      break;
+    } else if (t->kind() != K::WHITESPACE) {
+      closed = closed || t->kind() != K::COMMA;
+    }
+  }
+  return true;
+}
+
 Events events(Elements between) {
   bool leading = true, trailing = true, any = false;
   for (const SyntaxElement& e : between)

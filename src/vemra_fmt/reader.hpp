@@ -123,6 +123,12 @@ std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_vie
 // padding.
 bool named_lined(rules::Elements elements, std::string_view text);
 
+// Whether the author lined up the comments that end the lines of entries
+// of a list (`elements`: entries and the commas between them): two of
+// consecutive entries at one display column, one reached across a widened
+// gap.
+bool comments_lined(rules::Elements elements, width::Lines& lines);
+
 // How the author wrote an event list (the elements between its
 // parentheses): one event per line with each `or` or comma leading the next
 // line (`leading`) or ending its own (`trailing`).

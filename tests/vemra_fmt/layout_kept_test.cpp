@@ -113,6 +113,13 @@ std::span<const Case> kept() {
        "module m;\n  function automatic int get(\n    uvm_reg_field  field,\n    uvm_reg_data_t value\n  );\n"
        "  endfunction\n  function automatic int put(\n    uvm_reg_field field,\n    uvm_reg_data_t value\n  );\n"
        "  endfunction\nendmodule\n"},
+      {"comments its author lined up at the ends of arguments one per line stay lined up",
+       "module m;\n  initial begin\n    c = encrypt(plaintext,\n                key[127:64], // k0 the MSB half\n"
+       "                key[63:0],   // k1 the LSB half\n                i+1);\n"
+       "    d = {a,  // first\n         bb, // second\n         c}; // last\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    c = encrypt(plaintext,\n                key[127:64], // k0 the MSB half\n"
+       "                key[63:0],   // k1 the LSB half\n                i + 1);\n"
+       "    d = {a, // first\n         bb, // second\n         c}; // last\n  end\nendmodule\n"},
       {"the values of a pattern written in rows of several keep their rows where each fits",
        "module m;\n  localparam logic [3:0][7:0] T = '{\n    8'd1, 8'd2,\n    8'd3, 8'd4\n  };\n"
        "  assign s = '{'hDE, 'hAD, 'hBE,\n              'hEF, 'hCA};\n"
