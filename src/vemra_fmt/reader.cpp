@@ -216,6 +216,18 @@ Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std
       if (out.last_under && at >= 2) out.under = std::pair(at - 2, true);
     }
   }
+  // Whether the author padded the colons to one column, read once.
+  std::optional<bool> colons_padded;
+  const auto colons_lined = [&] {
+    if (!colons_padded) {
+      std::vector<Mark> marks;
+      for (const Step& s : steps)
+        if (std::optional<SyntaxToken> from = first_significant(s.then_value)) marks.push_back({*from, s.colon});
+      const Lined l = lined_up(marks, text, lines);
+      colons_padded = l.shared && l.wide;
+    }
+    return *colons_padded;
+  };
   // A broken chain whose question marks the author put in one column keeps
   // them lined up.
   out.lined = out.broken && !flat;
@@ -227,13 +239,7 @@ Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std
     out.lined = l.shared && l.wide;
     // Question marks in one column by the conditions' lengths, and colons
     // its author padded to one column: lined up all the same.
-    if (l.shared && !l.wide) {
-      std::vector<Mark> colons;
-      for (const Step& s : steps)
-        if (std::optional<SyntaxToken> from = first_significant(s.then_value)) colons.push_back({*from, s.colon});
-      const Lined c = lined_up(colons, text, lines);
-      out.lined = c.shared && c.wide;
-    }
+    if (l.shared && !l.wide) out.lined = colons_lined();
     // With comments, only where its rows fit as written, comments and all:
     // a table given up for its width leaves its comments padded, or to the
     // table around it, and the next pass reads them anew.
@@ -254,13 +260,7 @@ Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std
     out.own_line = op && vemra_syntax::facts::is_statement_assignment_operator(op->kind());
   }
   // In a lined-up chain, the colons its author lined up too.
-  if (out.lined) {
-    std::vector<Mark> marks;
-    for (const Step& s : steps)
-      if (std::optional<SyntaxToken> from = first_significant(s.then_value)) marks.push_back({*from, s.colon});
-    const Lined l = lined_up(marks, text, lines);
-    out.colons = l.shared && l.wide;
-  }
+  out.colons = out.lined && colons_lined();
   return out;
 }
 
@@ -489,14 +489,14 @@ std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_vie
   for (size_t i = 0; i < rows.size(); ++i) rows[i].past_width = width::line_past(text, starts[i].range().start, width);
   // Only an empty line laid out with the rows parts no block: one among
   // comments goes with them.
+  const auto previous = [](const SyntaxToken& t) {
+    std::optional<SyntaxToken> p = t.prev_token();
+    while (p && vemra_syntax::kind::is_trivia(p->kind())) p = p->prev_token();
+    return p;
+  };
   std::vector<uint32_t> out;
   for (size_t i : reading::joined_groups(rows)) {
     // From the end of the entry before, past the comma between them.
-    auto previous = [](const SyntaxToken& t) {
-      std::optional<SyntaxToken> p = t.prev_token();
-      while (p && vemra_syntax::kind::is_trivia(p->kind())) p = p->prev_token();
-      return p;
-    };
     std::optional<SyntaxToken> before = previous(starts[i]);
     if (before && before->kind() == K::COMMA) before = previous(*before);
     if (before && !written::comment_between(*before, starts[i])) out.push_back(starts[i].range().start);
