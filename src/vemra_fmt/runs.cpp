@@ -55,9 +55,9 @@ struct RunKey {
 };
 
 // Runs of a body whose groups, parted by empty lines, the author may have
-// lined up as one table: assignments and declarations.
+// lined up as one table: assignments, declarations and labelled statements.
 bool across_groups(const RunKey& key) {
-  return key.cls == 1 || key.key == K::CONTINUOUS_ASSIGN || key.key == K::VAR_DECL;
+  return key.cls == 1 || key.key == K::CONTINUOUS_ASSIGN || key.key == K::VAR_DECL || key.key == K::LABELED_STMT;
 }
 
 // The key of an item; none for tokens and for skipped nodes.

@@ -170,6 +170,10 @@ std::span<const Case> kept() {
        "  logic              [N-1:0][31:0] c;\n\n  logic              [N-1:0]       d;\n"
        "  logic              [N-1:0][31:0] e;\nendmodule\n",
        nullptr},
+      {"... and so do labelled statements whose statements their author lined up",
+       "module m;\n  initial begin\n    complete:   assert (a);\n\n    enable:     assert (b);\n\n"
+       "    stable_ctl: assert (c);\n  end\nendmodule\n",
+       nullptr},
       {"... each group on its own where a row of them does not fit",
        "module m;\n  assign mst_read_req_o.aw        = '0;\n\n"
        "  assign mst_read_req_o.ar_valid  = slv_req_i.ar_valid;\n"
