@@ -177,8 +177,13 @@ Doc Writer::after_operator(const SyntaxElement& value) {
   // stays there when the whole does not fit on one line, its trailing
   // comments included: it breaks where its author broke it.
   const std::optional<SyntaxToken> first = first_significant(n);
-  if (first && written::starts_line(*first) && !comments.before(n))
+  // A pattern's items and closing brace stand under its own line, not
+  // under the statement's.
+  if (first && written::starts_line(*first) && !comments.before(n)) {
+    if (n.kind() == K::ASSIGNMENT_PATTERN)
+      return Doc::group_with_comments(Doc::indent(Doc::indent(Doc::cat(Doc::line(), layout(n)))));
     return Doc::group_with_comments(Doc::cat(Doc::indent(Doc::indent(Doc::line())), layout(n)));
+  }
   if (bracketed_value(value)) return Doc::cat(Doc::space(), element(value));
   // A chain written operator first hangs after the operator only where all
   // its lines then fit, however deep; else it starts the next line, from

@@ -293,6 +293,11 @@ std::span<const Case> statements() {
        "module m;\n  assign split_access =\n      ((type_i == 2'b00) && (offset != 2'b00)) || // word\n"
        "      ((type_i == 2'b01) && (offset == 2'b11)); // half\n  assign short_one    = a | b;\nendmodule\n",
        {80}},
+      {"... a pattern there with its items and closing brace under its own line",
+       "module m;\n  localparam logic [7:0] COEFFS [3] =\n    '{ 8'h6,\n       8'hC,\n       8'h14 };\nendmodule\n",
+       "module m;\n  localparam logic [7:0] COEFFS[3] =\n      '{\n        8'h6,\n        8'hC,\n        8'h14\n"
+       "      };\nendmodule\n",
+       {30}},
       // After a header the label stands at no depth: the assertion goes one
       // level in from the header, its `else` there too.
       {"an assertion that does not fit after its label starts the next line",
