@@ -513,20 +513,15 @@ bool comments_lined(Elements elements, width::Lines& lines) {
     const std::optional<SyntaxNode> n = e.as_node();
     if (!n) continue;
     // The comment that ends the entry's line, after its comma.
-    std::optional<SyntaxToken> t = last_significant(*n);
-    if (t) t = t->next_token();
-    std::string_view gap;
-    while (t &&
-           ((t->kind() == K::WHITESPACE && t->text().find('\n') == std::string_view::npos) || t->kind() == K::COMMA)) {
-      gap = t->kind() == K::WHITESPACE ? t->text() : std::string_view();
-      t = t->next_token();
-    }
-    if (!t || t->kind() != K::LINE_COMMENT) {
+    const std::optional<SyntaxToken> last = last_significant(*n);
+    const std::optional<SyntaxToken> t = last ? written::comment_ending_line(*last) : std::nullopt;
+    if (!t) {
       above = UINT64_MAX;
       continue;
     }
+    const std::optional<SyntaxToken> gap = t->prev_token();
     const uint64_t at = lines.at(t->range().start).display;
-    const bool wide = reading::widened(gap);
+    const bool wide = gap && gap->kind() == K::WHITESPACE && reading::widened(gap->text());
     lined = lined || (above == at && (above_wide || wide));
     above = at;
     above_wide = wide;

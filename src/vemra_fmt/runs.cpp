@@ -943,18 +943,15 @@ uint8_t Reader::wide_anchors(const Row& row, const Declared& d, std::optional<Sy
 
 uint8_t Reader::comment_wide(const Row& row) {
   // A comment trailing the row, after its comma, on its line.
-  std::optional<SyntaxToken> t = last_significant(row.node);
-  if (t) t = t->next_token();
-  while (t && (t->kind() == K::WHITESPACE || t->kind() == K::COMMA) && t->text().find('\n') == std::string_view::npos)
-    t = t->next_token();
-  return t && t->kind() == K::LINE_COMMENT && widened_on_line(gap_before(t)) ? reading::COMMENT : 0;
+  const std::optional<SyntaxToken> last = last_significant(row.node);
+  const std::optional<SyntaxToken> t = last ? written::comment_ending_line(*last) : std::nullopt;
+  return t && widened_on_line(gap_before(t)) ? reading::COMMENT : 0;
 }
 
 void Reader::hang_after_bracket() {
   if (!list_.previous || !list_.previous->is_token() || list_.previous->kind() != K::L_PAREN) return;
-  const std::optional<SyntaxElement> head =
-      list_.elements.empty() ? std::nullopt : std::optional(list_.elements.front());
-  const std::optional<SyntaxToken> first = head && head->is_node() ? first_significant(*head->as_node()) : std::nullopt;
+  if (list_.elements.empty() || !list_.elements.front().is_node()) return;
+  const std::optional<SyntaxToken> first = first_significant(*list_.elements.front().as_node());
   if (!first || written::starts_line(*first, list_.text)) return;
   const auto at = list_.lines.at(first->range().start);
   hung_ = {at.line, at.display};

@@ -26,6 +26,18 @@ inline bool comment_between(const SyntaxToken& first, const SyntaxToken& last) {
   return false;
 }
 
+// The line comment that ends the line of `last` (an entry's last token),
+// past blanks and the entry's comma; none where code or a line break comes
+// first.
+inline std::optional<SyntaxToken> comment_ending_line(const SyntaxToken& last) {
+  std::optional<SyntaxToken> t = last.next_token();
+  while (t && ((t->kind() == SyntaxKind::WHITESPACE && t->text().find('\n') == std::string_view::npos) ||
+               t->kind() == SyntaxKind::COMMA))
+    t = t->next_token();
+  if (t && t->kind() == SyntaxKind::LINE_COMMENT) return t;
+  return std::nullopt;
+}
+
 // Whether `s` holds an empty line (or one of blanks only).
 inline bool holds_empty_line(std::string_view s) {
   for (size_t nl = s.find('\n'); nl != std::string_view::npos; nl = s.find('\n', nl + 1)) {
