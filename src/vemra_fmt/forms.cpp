@@ -335,7 +335,11 @@ Doc Writer::header_end(const SyntaxElement& e, Doc& tail) {
     return Doc::token(t->text());
   }
   const SyntaxNode n = *e.as_node();
+  // Kept apart from the context, which every item copies.
+  const bool outer = in_condition;
+  in_condition = n.kind() == K::PAREN_EXPR && closes_condition(n);
   Doc out = Doc::cat(comments.take(comments.before(n)), layout(n));
+  in_condition = outer;
   tail = comments.take(comments.after(n));
   return out;
 }

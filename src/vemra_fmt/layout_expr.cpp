@@ -176,6 +176,19 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
   }
 }
 
+// Whether a list ends a statement header's condition: after its closing
+// bracket `close` come only `)`, the last of them the header's. Broken
+// below its opening bracket, such a list's lines would stand where the
+// header's body does.
+bool closes_header(const SyntaxToken& close) {
+  for (std::optional<SyntaxToken> t = close.next_token(); t; t = t->next_token()) {
+    if (!significant(t->kind())) continue;
+    if (t->kind() != K::R_PAREN) return false;
+    if (const std::optional<SyntaxNode> paren = t->parent(); paren && closes_condition(*paren)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<SyntaxKind> operator_kind(const SyntaxNode& node) {
@@ -457,19 +470,30 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   if (one_per_line && !forced) ++kept_lists;
   if (comma_first)
     return this->comma_first(std::move(prefix), std::move(open), elements, std::move(close), fill, cells);
+  // The closing bracket as written: on a line of its own, or glued to the
+  // last entry.
+  std::optional<SyntaxToken> end;
+  if (one_per_line || in_condition) {
+    end = elements.back().as_token();
+    if (!end) end = last_significant(*elements.back().as_node());
+    if (end) end = end->next_token();
+    while (end && !significant(end->kind())) end = end->next_token();
+  }
+  const bool alone = end && written::starts_line(*end);
+  // Below the bracket in a statement header's condition, the entries stand
+  // two levels in, clear of the body, as a `for` header's parts do; the
+  // closing bracket stays glued where its author glued it.
+  const bool header = fill && !flat && in_condition && end && closes_header(*end);
+  const auto inward = [header](Doc d) {
+    return header ? Doc::indent(Doc::indent(std::move(d))) : Doc::indent(std::move(d));
+  };
+  const bool glued = header && !alone;
   if (one_per_line) {
     for (Doc& d : items)
       if (d.kind() == Doc::Kind::Line) d = Doc::hard_line();
     // Below the opening bracket, a filled list would have measured its
     // first entry on the bracket's line.
     Doc below = fill ? Doc::hard_line_measured_past() : Doc::hard_line();
-    // The closing bracket where it was written: on a line of its own, or
-    // glued to the last entry.
-    std::optional<SyntaxToken> end = elements.back().as_token();
-    if (!end) end = last_significant(*elements.back().as_node());
-    if (end) end = end->next_token();
-    while (end && !significant(end->kind())) end = end->next_token();
-    const bool alone = end && written::starts_line(*end);
     // The comments ending the entries' lines stay lined up where their
     // author lined them up: a table of its own, of those comments alone (a
     // pattern's is the pattern's table).
@@ -479,7 +503,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     };
     if (!opening)
       return table(Doc::cat(std::move(prefix), std::move(open),
-                            Doc::indent(Doc::cat(std::move(below), Doc::join(std::move(items)))),
+                            inward(Doc::cat(std::move(below), Doc::join(std::move(items)))),
                             alone || !fill ? Doc::hard_line() : Doc(), std::move(close)));
     // The first entry on the opening line. The later ones under it, as
     // filling would put them, but the arguments of a macro, text the
@@ -553,9 +577,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
         entries_only && !comma_led && !cells ? reader::grid(elements, starts, text, lines) : std::vector<uint16_t>();
     if (entries_only && starts[0])
       grid = Doc::cat(open.copy(),
-                      Doc::indent(Doc::cat(Doc::soft_line_measured_past(), comma_led ? Doc::indentation(2) : Doc(),
-                                           written_rows(items, starts, comma_led, lined))),
-                      Doc::soft_line(), close.copy());
+                      inward(Doc::cat(Doc::soft_line_measured_past(), comma_led ? Doc::indentation(2) : Doc(),
+                                      written_rows(items, starts, comma_led, lined))),
+                      glued ? Doc() : Doc::soft_line(), close.copy());
     else if (entries_only)
       grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, comma_led, lined)), close.copy());
   }
@@ -565,15 +589,16 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close.copy());
   // Below the bracket, led by commas, the first entry stands where the
   // others do after theirs, as a list kept comma first prints it.
-  Doc indented =
-      Doc::cat(std::move(open),
-               Doc::indent(Doc::cat(Doc::soft_line(), comma_led ? Doc::indentation(2) : Doc(), std::move(entries))),
-               Doc::soft_line(), std::move(close));
+  Doc indented = Doc::cat(
+      std::move(open), inward(Doc::cat(Doc::soft_line(), comma_led ? Doc::indentation(2) : Doc(), std::move(entries))),
+      glued ? Doc() : Doc::soft_line(), std::move(close));
   // A lone entry that does not fit below the bracket either stays after
   // it: broken, the line would pass the width all the same.
   if (lone) indented = Doc::prefer(std::move(indented), hanging.copy());
   Doc filled = Doc::prefer(std::move(hanging), std::move(indented));
-  if (!grid.empty()) filled = Doc::prefer(std::move(grid), std::move(filled));
+  // The author's rows stand wherever they fit, hung past half the width
+  // too: that rule chooses where to break, and the author chose.
+  if (!grid.empty()) filled = Doc::prefer_at_any_depth(std::move(grid), std::move(filled));
   return group(Doc::cat(std::move(prefix), std::move(filled)));
 }
 

@@ -70,6 +70,14 @@ std::optional<SyntaxNode> if_body(const SyntaxNode& node) {
   return then;
 }
 
+bool closes_condition(const SyntaxNode& paren) {
+  if (paren.kind() != K::PAREN_EXPR) return false;
+  const std::optional<SyntaxNode> header = paren.parent();
+  if (!header) return false;
+  const SyntaxKind k = header->kind();
+  return k == K::IF_STMT || k == K::WHILE_STMT || k == K::REPEAT_STMT || k == K::WAIT_STMT;
+}
+
 Doc Writer::if_stmt(const SyntaxNode& node) {
   Children c = significant_children(node);
   size_t i = 0;

@@ -173,6 +173,8 @@ class Writer {
   // Laying out a list with tokens in `lined`, the only place they stand:
   // other tokens are not looked up.
   bool lined_live = false;
+  // Laying out the condition of an `if`, `while`, `repeat` or `wait`.
+  bool in_condition = false;
   // Where the argument list starts whose named arguments mark the cell of
   // their values (a call's table, lined up by its author); none else.
   uint32_t named_cells = UINT32_MAX;
@@ -532,6 +534,9 @@ Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement
 // line of its condition, when it is no block: the column such `if`s line
 // up where their author did.
 std::optional<SyntaxNode> if_body(const SyntaxNode& node);
+
+// Whether `paren` is the condition of an `if`, `while`, `repeat` or `wait`.
+bool closes_condition(const SyntaxNode& paren);
 
 // The significant children of one node, read by every rule: a few kept in
 // place, so that most nodes cost no heap allocation.

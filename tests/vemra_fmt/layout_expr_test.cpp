@@ -198,6 +198,18 @@ std::span<const Case> expressions() {
        "function f;\n  $error(\"a long message here: %x %x\",\n         alpha, beta,);\nendfunction\n",
        "function f;\n  $error(\"a long message here: %x %x\",\n         alpha, beta,);\nendfunction\n",
        {40}},
+      {"an author's rows hung past half the width stay where every line fits",
+       "function f;\n  x = function_name_xy(alpha, beta,\n                       gamma_delta);\nendfunction\n",
+       nullptr,
+       {40}},
+      // Below the bracket in a statement header, the entries stand clear of
+      // the body, and the bracket closes on their line.
+      {"a list that ends a header's condition breaks below its bracket two levels in",
+       "function f;\n  if (!function_name_xy(\n      alpha, beta, gamma)) begin\n    x = 1;\n  end\n"
+       "  while (function_name_xy(alpha, beta, gamma_delta)) x = 1;\nendfunction\n",
+       "function f;\n  if (!function_name_xy(\n      alpha, beta, gamma)) begin\n    x = 1;\n  end\n"
+       "  while (function_name_xy(\n      alpha, beta, gamma_delta))\n    x = 1;\nendfunction\n",
+       {40}},
       {"named arguments of a call get no padding", "function f; return foo(.a(1), .bbb(2)); endfunction\n",
        "function f;\n  return foo(.a(1), .bbb(2));\nendfunction\n"},
       {"a concatenation fills like a call",
