@@ -1399,6 +1399,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   auto of_main = [&](const Cell& c) {
     return main_table == c.table && main_line == c.line && main.column == c.mark.column;
   };
+  uint64_t commented_table = UINT64_MAX, commented_line = UINT64_MAX;
   std::erase_if(cells, [&](const Cell& c) {
     if (c.mark.kind == MK::WideAsWritten) {
       wide.emplace_back(c.table, c.line);
@@ -1422,11 +1423,21 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       return true;
     }
     if (trailing(c.mark)) return code_after(text, c.offset);
+    // The later cells of a line whose main column a comment keeps from
+    // lining up stay where they are too: a later assignment there would
+    // stand for the row.
+    if (c.table == commented_table && c.line == commented_line) return true;
     if (operand(c.mark) && (operand_tables.empty() || operand_tables.back() != c.table))
       operand_tables.push_back(c.table);
-    if (c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") return true;
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
-    if (rest.starts_with("//") || rest.starts_with("/*")) return true;
+    if ((c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") || rest.starts_with("//") ||
+        rest.starts_with("/*")) {
+      if (of_main(c)) {
+        commented_table = c.table;
+        commented_line = c.line;
+      }
+      return true;
+    }
     switch (opens_below(rest)) {
       case Opens::No: return false;
       case Opens::Bracket: return true;

@@ -145,6 +145,22 @@ Doc Writer::spaced(Elements elements) {
       scratch.push_back(std::move(e));
       continue;
     }
+    // A parameter or port list that comment lines put on a line of its own,
+    // which its author indented past the header's first line, continues the
+    // header one level in, with all that follows it.
+    if (i && children::node_of(elements[i], K::PARAM_PORT_LIST, K::PORT_LIST) &&
+        comments.break_line(comments.before(*elements[i].as_node())) && indented_past(elements[0], elements[i])) {
+      const size_t from = scratch.size();
+      for (size_t j = i; j < elements.size(); ++j) {
+        scratch.push_back(separation(elements[j - 1], elements[j]));
+        Doc e = element(elements[j]);
+        scratch.push_back(std::move(e));
+      }
+      Doc rest = Doc::indent(Doc::join(std::span<Doc>(scratch).subspan(from)));
+      scratch.resize(from);
+      scratch.push_back(std::move(rest));
+      break;
+    }
     if (i) scratch.push_back(separation(elements[i - 1], elements[i]));
     Doc e = element(elements[i]);
     scratch.push_back(std::move(e));
@@ -152,6 +168,21 @@ Doc Writer::spaced(Elements elements) {
   Doc out = Doc::join(std::span<Doc>(scratch).subspan(mark));
   scratch.resize(mark);
   return out;
+}
+
+bool Writer::indented_past(const SyntaxElement& head, const SyntaxElement& e) {
+  const std::optional<SyntaxToken> h = head.is_token() ? head.as_token() : first_significant(*head.as_node());
+  const std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node());
+  // Measured apart from `lines`, whose reading goes forward through the
+  // text: these offsets lie behind it.
+  const auto column = [&](uint32_t offset) {
+    const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    uint64_t col = 0;
+    for (size_t i = nl == std::string_view::npos ? 0 : nl + 1; i < offset; ++i)
+      col = text[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
+    return col;
+  };
+  return h && t && column(t->range().start) > column(h->range().start);
 }
 
 Doc Writer::glued(Elements elements) {

@@ -211,6 +211,8 @@ class Writer {
   Doc element(const SyntaxElement& element);
   // The elements joined by `separation`.
   Doc spaced(Elements elements);
+  // Whether `e` starts right of where `head` does, as written.
+  bool indented_past(const SyntaxElement& head, const SyntaxElement& e);
   // The elements one after another, nothing between them.
   Doc glued(Elements elements);
   // The node as written, or nothing when it holds no significant token;

@@ -259,10 +259,24 @@ class Walk {
   void unit(const Node& p, const Info& ip) {
     bool header = true;
     std::vector<Node> items;
+    // A parameter or port list that comment lines put on a line of its own
+    // stands at the header's depth or, where its author indented it, one
+    // level in, and what follows it stands there too.
+    Info continued = ip;
     for (const Element& e : p.children_with_tokens()) {
       if (header) {
-        if (e.kind() == SyntaxKind::SEMICOLON) header = false;
-        else if (auto n = e.as_node()) carried(*n, ip);
+        if (e.kind() == SyntaxKind::SEMICOLON) {
+          header = false;
+        } else if (auto n = e.as_node()) {
+          const bool list = n->kind() == SyntaxKind::PORT_LIST || n->kind() == SyntaxKind::PARAM_PORT_LIST;
+          const uint32_t k = list && continued.depth == ip.depth ? line_start(*n) : NONE;
+          const auto in = static_cast<uint32_t>(ip.depth + 1) * static_cast<uint32_t>(pair_.options.indent);
+          if (k != NONE && k > 0 && out_.tok(k - 1).comment() && out_.tok(k - 1).first) {
+            if (out_.tok(k).col == in) continued.depth = ip.depth + 1;
+            else expect(k, ip.depth, item_name(*n), *n);
+          }
+          carried(*n, continued);
+        }
         continue;
       }
       if (auto n = e.as_node()) items.push_back(*n);

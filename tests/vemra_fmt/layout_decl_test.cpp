@@ -10,6 +10,18 @@ namespace golden {
 
 std::span<const Case> declarations() {
   static const Case cases[] = {
+      // Comment lines before a header's list put it on a line of its own:
+      // one level in where its author indented it, else at the header's
+      // column.
+      {"a header list below comment lines stays at its author's indentation",
+       "module m\n\n  // Parameters {{{\n  #(\n    parameter int A = 1\n  )\n  // }}}\n  (input a);\nendmodule\n"
+       "module n\n// Ports\n(\n  input a\n);\nendmodule\n",
+       "module m\n\n  // Parameters {{{\n  #(\n    parameter int A = 1\n  )\n  // }}}\n  (\n    input a\n  "
+       ");\nendmodule\n"
+       "module n\n// Ports\n(\n  input a\n);\nendmodule\n"},
+      {"a statement whose operator follows a comment keeps its later assignment out of the table",
+       "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name=e;\n  assign #1 f = g;\nendmodule\n",
+       "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name = e;\n  assign #1 f      = g;\nendmodule\n"},
       {"parameter and localparam line up keyword, type and =",
        "module m;\nparameter int WIDTH = 8;\nlocalparam int DEPTH = 16;\nlocalparam logic [3:0] M = 4'b1;\nendmodule\n",
        "module m;\n  parameter  int         WIDTH = 8;\n  localparam int         DEPTH = 16;\n"

@@ -36,6 +36,16 @@ TEST(Nesting, Table) {
        "module m (input a,\ninput b);\nendmodule\n",
        "module m (\n    input a,\n  input b\n);\nendmodule\n",
        {2}},
+      {"a header list below comment lines at the header's depth or one in, its entries below it",
+       "module m\n// p\n#(parameter A = 1)\n// q\n(input a);\nendmodule\n"
+       "module n\n// p\n#(parameter A = 1)\n// q\n(input a);\nendmodule\n",
+       "module m\n  // p\n  #(\n    parameter A = 1\n  )\n  // q\n  (\n    input a\n  );\nendmodule\n"
+       "module n\n// p\n#(\n  parameter A = 1\n)\n// q\n(\n  input a\n);\nendmodule\n",
+       {}},
+      {"... never elsewhere",
+       "module m\n// p\n(input a);\nendmodule\n",
+       "module m\n   // p\n   (\n     input a\n   );\nendmodule\n",
+       {3, 4}},
       {"with indent 4", "module m;\nwire a;\nendmodule\n", "module m;\n  wire a;\nendmodule\n", {2}, {100, 4, 12}},
       {"a begin kept off its header's line by a comment may stand at the header's column",
        "module m;\nalways_comb\nif (a) // c\nbegin\nx = 1;\nend\nendmodule\n",
