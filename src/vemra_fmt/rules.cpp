@@ -8,6 +8,7 @@
 
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/verbatim.hpp"
+#include "vemra_fmt/width.hpp"
 #include "vemra_fmt/written.hpp"
 #include "vemra_syntax/ast_generated.hpp"
 #include "vemra_syntax/facts.hpp"
@@ -173,16 +174,14 @@ Doc Writer::spaced(Elements elements) {
 bool Writer::indented_past(const SyntaxElement& head, const SyntaxElement& e) {
   const std::optional<SyntaxToken> h = head.is_token() ? head.as_token() : first_significant(*head.as_node());
   const std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node());
-  // Measured apart from `lines`, whose reading goes forward through the
-  // text: these offsets lie behind it.
-  const auto column = [&](uint32_t offset) {
+  // The indentation of their lines, measured apart from `lines`, whose
+  // reading goes forward through the text: these offsets lie behind it.
+  const auto indentation = [&](uint32_t offset) {
     const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    uint64_t col = 0;
-    for (size_t i = nl == std::string_view::npos ? 0 : nl + 1; i < offset; ++i)
-      col = text[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
-    return col;
+    const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
+    return width::leading(text.substr(from, offset - from));
   };
-  return h && t && column(t->range().start) > column(h->range().start);
+  return h && t && indentation(t->range().start) > indentation(h->range().start);
 }
 
 Doc Writer::glued(Elements elements) {

@@ -211,7 +211,7 @@ class Writer {
   Doc element(const SyntaxElement& element);
   // The elements joined by `separation`.
   Doc spaced(Elements elements);
-  // Whether `e` starts right of where `head` does, as written.
+  // Whether the line `e` starts on is indented past `head`'s, as written.
   bool indented_past(const SyntaxElement& head, const SyntaxElement& e);
   // The elements one after another, nothing between them.
   Doc glued(Elements elements);

@@ -270,9 +270,9 @@ class Walk {
         } else if (auto n = e.as_node()) {
           const bool list = n->kind() == SyntaxKind::PORT_LIST || n->kind() == SyntaxKind::PARAM_PORT_LIST;
           const uint32_t k = list && continued.depth == ip.depth ? line_start(*n) : NONE;
-          const auto in = static_cast<uint32_t>(ip.depth + 1) * static_cast<uint32_t>(pair_.options.indent);
+          const auto one_in = static_cast<uint32_t>(ip.depth + 1) * static_cast<uint32_t>(pair_.options.indent);
           if (k != NONE && k > 0 && out_.tok(k - 1).comment() && out_.tok(k - 1).first) {
-            if (out_.tok(k).col == in) continued.depth = ip.depth + 1;
+            if (out_.tok(k).col == one_in) continued.depth = ip.depth + 1;
             else expect(k, ip.depth, item_name(*n), *n);
           }
           carried(*n, continued);
