@@ -65,6 +65,17 @@ bool code_after(std::string_view text, uint64_t offset) {
   return i < text.size() && text[i] != '\n' && text[i] != '\r' && text[i] != '/';
 }
 
+// Whether `rest`, which starts with a block comment, is an empty statement
+// its comment names (`default: /* nothing */;`): the comment is the cell's
+// text, and moves with its semicolon.
+bool names_empty_statement(std::string_view rest) {
+  const size_t end = rest.find("*/", 2);
+  if (end == std::string_view::npos || rest.substr(0, end).find('\n') != std::string_view::npos) return false;
+  size_t i = end + 2;
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  return i < rest.size() && rest[i] == ';';
+}
+
 struct Insertion {
   uint64_t offset;
   uint64_t spaces;
@@ -1431,7 +1442,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       operand_tables.push_back(c.table);
     const std::string_view rest = std::string_view(text).substr(c.offset + (text[c.offset] == ' '));
     if ((c.offset >= 2 && std::string_view(text).substr(c.offset - 2, 2) == "*/") || rest.starts_with("//") ||
-        rest.starts_with("/*")) {
+        (rest.starts_with("/*") && !names_empty_statement(rest))) {
       if (of_main(c)) {
         commented_table = c.table;
         commented_line = c.line;

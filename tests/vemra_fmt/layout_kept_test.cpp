@@ -38,6 +38,11 @@ std::span<const Case> kept() {
        "module m;\nalways_comb case (s)\nIDLE:      n = A;\nRUN:       n = B;\ndefault:   n = C;\nendcase\nendmodule\n",
        "module m;\n  always_comb case (s)\n    IDLE:    n = A;\n    RUN:     n = B;\n    default: n = C;\n  endcase\n"
        "endmodule\n"},
+      {"... with a comment naming an empty statement in the column",
+       "module m;\n  always_comb begin\n    unique case (s)\n      2'b01:   n = A;\n      2'b10:   n = B;\n"
+       "      default: /* stay */;\n    endcase\n  end\nendmodule\n",
+       nullptr,
+       {80}},
       {"case items whose colons the author lined up keep the colons in a column",
        "module m;\nalways_comb case (c)\nDEVICE_NONBUFFERABLE              : a = 4'b0000;\n"
        "NORMAL_NONCACHEABLE_NONBUFFERABLE : a = 4'b0010;\ndefault: a = 4'b0011;\nendcase\nendmodule\n",
