@@ -361,7 +361,14 @@ bool Comments::stays(Range range) const {
   return stays_at(range.first, after);
 }
 
-Doc Comments::take(std::optional<Range> range, bool lead, bool ends_item) const {
+Doc Comments::take_indented(Range range) const {
+  if (range.empty()) return Doc();
+  const Comment& last = comments_[range.end - 1];
+  const uint64_t after = last.token.kind() == K::LINE_COMMENT && last.after == 0 ? 1 : last.after;
+  return Doc::cat(Doc::indent(take_some(range, true, false, false)), last.glued ? Doc() : breaks(after));
+}
+
+Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, bool last_break) const {
   if (!range || range->empty()) return Doc();
   std::vector<Doc> out;
   for (uint32_t i = range->first; i < range->end;) {
@@ -380,7 +387,7 @@ Doc Comments::take(std::optional<Range> range, bool lead, bool ends_item) const 
       const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
       out.push_back(Doc::column_zero(Doc::cat(lead || i != range->first ? breaks(first.before) : Doc(),
                                               Doc::text(text_.substr(line, start - line)), group(i, j))));
-      out.push_back(breaks(after));
+      if (last_break || j != range->end) out.push_back(breaks(after));
       i = j;
       continue;
     }
@@ -401,7 +408,7 @@ Doc Comments::take(std::optional<Range> range, bool lead, bool ends_item) const 
     const bool fitted =
         first.token.kind() == K::LINE_COMMENT && first.column + width::chars(first.token.text()) <= width_;
     out.push_back(trailing && ends_item ? Doc::ends_item(group(i, j), fitted) : group(i, j));
-    if (!last.glued) out.push_back(breaks(after));
+    if (!last.glued && (last_break || j != range->end)) out.push_back(breaks(after));
     i = j;
   }
   return Doc::concat(std::move(out));

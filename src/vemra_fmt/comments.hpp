@@ -95,7 +95,14 @@ class Comments {
   // With `ends_item`, the comments trail the end of an item
   // (`Doc::ends_item`, fitted where the line its author wrote one on fitted
   // the width given to `count_within`).
-  doc::Doc take(std::optional<Range> range, bool lead = true, bool ends_item = false) const;
+  doc::Doc take(std::optional<Range> range, bool lead = true, bool ends_item = false) const {
+    // Most constructs have no comments: that answer costs no call.
+    if (!range || range->empty()) return doc::Doc();
+    return take_some(range, lead, ends_item, true);
+  }
+  // The comments of `range`, lines of their own, one level deeper than
+  // what follows them on the next line.
+  doc::Doc take_indented(Range range) const;
 
   std::span<const Comment> all() const { return comments_; }
 
@@ -147,6 +154,9 @@ class Comments {
   // Whether comment i, the first of a group whose last has `after` line
   // feeds after it, stays where it was written.
   bool stays_at(uint32_t i, uint64_t after) const;
+  // `take`, leaving out the breaks after the last comment where `last_break`
+  // is false.
+  doc::Doc take_some(std::optional<Range> range, bool lead, bool ends_item, bool last_break) const;
   // A comment's text as a document: a block comment that spans lines as a
   // block whose later lines move with the first.
   doc::Doc body(const Comment& c) const;

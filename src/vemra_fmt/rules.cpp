@@ -163,6 +163,18 @@ Doc Writer::spaced(Elements elements) {
       break;
     }
     if (i) scratch.push_back(separation(elements[i - 1], elements[i]));
+    // Comment lines its author indented past the header's first line, above
+    // a list at the header's column, stay one level in, as the header's
+    // import does.
+    if (i && children::node_of(elements[i], K::PARAM_PORT_LIST, K::PORT_LIST)) {
+      const SyntaxNode list = *elements[i].as_node();
+      const std::optional<comments::Range> above = comments.before(list);
+      if (above && !above->empty() && comments_indented_past(elements[0], *above)) {
+        Doc e = Doc::cat(comments.take_indented(*above), layout(list), comments.take(comments.after(list)));
+        scratch.push_back(std::move(e));
+        continue;
+      }
+    }
     Doc e = element(elements[i]);
     scratch.push_back(std::move(e));
   }
@@ -171,17 +183,29 @@ Doc Writer::spaced(Elements elements) {
   return out;
 }
 
+// Measured apart from `lines`, whose reading goes forward through the text:
+// these offsets lie behind it.
+uint64_t Writer::indentation(uint32_t offset) const {
+  const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+  const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
+  return width::leading(text.substr(from, offset - from));
+}
+
 bool Writer::indented_past(const SyntaxElement& head, const SyntaxElement& e) {
   const std::optional<SyntaxToken> h = head.is_token() ? head.as_token() : first_significant(*head.as_node());
   const std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node());
-  // The indentation of their lines, measured apart from `lines`, whose
-  // reading goes forward through the text: these offsets lie behind it.
-  const auto indentation = [&](uint32_t offset) {
-    const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
-    return width::leading(text.substr(from, offset - from));
-  };
   return h && t && indentation(t->range().start) > indentation(h->range().start);
+}
+
+bool Writer::comments_indented_past(const SyntaxElement& head, comments::Range range) const {
+  const std::optional<SyntaxToken> h = head.is_token() ? head.as_token() : first_significant(*head.as_node());
+  if (!h) return false;
+  const uint64_t from = indentation(h->range().start);
+  for (uint32_t i = range.first; i < range.end; ++i) {
+    const comments::Comment& c = comments.all()[i];
+    if (c.before == 0 || c.display <= from) return false;
+  }
+  return true;
 }
 
 Doc Writer::glued(Elements elements) {

@@ -213,6 +213,12 @@ class Writer {
   Doc spaced(Elements elements);
   // Whether the line `e` starts on is indented past `head`'s, as written.
   bool indented_past(const SyntaxElement& head, const SyntaxElement& e);
+  // Whether every comment of `range` starts a line indented past the line
+  // of `head`'s first token.
+  bool comments_indented_past(const SyntaxElement& head, comments::Range range) const;
+  // The display width of the indentation of the line that holds `offset`,
+  // as written.
+  uint64_t indentation(uint32_t offset) const;
   // The elements one after another, nothing between them.
   Doc glued(Elements elements);
   // The node as written, or nothing when it holds no significant token;

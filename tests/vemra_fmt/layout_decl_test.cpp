@@ -19,6 +19,12 @@ std::span<const Case> declarations() {
        "module m\n\n  // Parameters {{{\n  #(\n    parameter int A = 1\n  )\n  // }}}\n  (\n    input a\n  "
        ");\nendmodule\n"
        "module n\n// Ports\n(\n  input a\n);\nendmodule\n"},
+      {"comment lines its author indented above a header list at the header's column stay one level in",
+       "module m\nimport p::*;\n    // Parameters\n#(\n    parameter int A = 1\n)\n    // Ports\n(input "
+       "a);\nendmodule\n",
+       "module m\n  import p::*;\n  // Parameters\n#(\n  parameter int A = 1\n)\n  // Ports\n(\n  input "
+       "a\n);\nendmodule\n",
+       {80}},
       {"a statement whose operator follows a comment keeps its later assignment out of the table",
        "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name=e;\n  assign #1 f = g;\nendmodule\n",
        "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name = e;\n  assign #1 f      = g;\nendmodule\n"},
