@@ -32,6 +32,7 @@ enum class Opens : uint8_t {
   No,
   Bracket,   // the value of a member, `aw: '{`
   Operator,  // an assignment's operator and value, `assign a = '{`
+  Ends,      // an assignment's operator, its value on the lines below
 };
 
 Opens opens_below(std::string_view rest) {
@@ -42,6 +43,7 @@ Opens opens_below(std::string_view rest) {
   else if (n == 0 || rest[0] != '\'') return Opens::No;  // most cells
   const Opens opens = i > 0 ? Opens::Operator : Opens::Bracket;
   while (i > 0 && i < n && rest[i] == ' ') ++i;
+  if (opens == Opens::Operator && (i == n || rest[i] == '\n' || rest[i] == '\r')) return Opens::Ends;
   if (i + 1 < n && rest[i] == '\'' && rest[i + 1] == '{') i += 2;
   else if (opens == Opens::Operator && i < n && rest[i] == '{') i += 1;
   else return Opens::No;
@@ -1452,6 +1454,11 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     switch (opens_below(rest)) {
       case Opens::No: return false;
       case Opens::Bracket: return true;
+      case Opens::Ends:
+        // Padded, an operator that ends its line would stand far from its
+        // value; authors leave it where its name ends.
+        if (of_main(c)) ended.push_back({c.table, c.line, c.offset, c.col});
+        return true;
       case Opens::Operator: {
         // An assignment opening lines below stays padded where its author
         // lined its operator up with a neighbour's: a declaration's where

@@ -59,22 +59,29 @@ void read_boundaries(std::span<const GroupRow> rows, F&& f) {
   auto group_from = [&](size_t i) {
     uint8_t all = MAIN | TYPE | VALUE | COMMENT | DIMS;
     for (size_t j = i; j < rows.size() && !rows[j].apart && (j == i || !rows[j].blank_before) && all; ++j)
-      all &= rows[j].wide;
+      if (!rows[j].silent) all &= rows[j].wide;
     return all;
   };
   const GroupRow* last = nullptr;
   uint8_t above = MAIN | TYPE | VALUE | COMMENT | DIMS;
+  // The row after the last empty line, where silent rows stand after it.
+  std::optional<size_t> blank;
   for (size_t i = 0; i < rows.size(); ++i) {
     const GroupRow& r = rows[i];
     if (r.apart) {
       last = nullptr;
       above = MAIN | TYPE | VALUE | COMMENT | DIMS;
+      blank.reset();
       continue;
     }
-    if (r.blank_before) {
-      const bool joined = last && ((beside(*last, r) && (above != 0 || group_from(i) != 0)) ||
-                                   (types_beside(*last, r) && ((above | group_from(i)) & TYPE)));
-      if (!f(i, joined)) return;
+    if (r.blank_before) blank = i;
+    if (r.silent) continue;
+    if (blank) {
+      const size_t after = *blank;
+      blank.reset();
+      const bool joined = last && ((beside(*last, r) && (above != 0 || group_from(after) != 0)) ||
+                                   (types_beside(*last, r) && ((above | group_from(after)) & TYPE)));
+      if (!f(after, joined)) return;
       above = MAIN | TYPE | VALUE | COMMENT | DIMS;
     }
     above &= r.wide;

@@ -166,6 +166,9 @@ struct GroupRow {
   uint8_t wide = 0;
   bool blank_before = false;  // an empty line stands before it
   bool past_width = false;    // its first line is longer than the width
+  // Its operator ends its line, its value below: it lines up with nothing,
+  // and the rows around it are read as if it were not there.
+  bool silent = false;
 };
 inline constexpr uint8_t MAIN = 1, TYPE = 2, VALUE = 4, COMMENT = 8, DIMS = 16;
 

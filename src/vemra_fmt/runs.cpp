@@ -125,6 +125,20 @@ bool ends_line_of(const SyntaxElement& e, const SyntaxNode& n) {
   return !written::ends_line(*last) || !semicolon || !written::ends_line(*semicolon);
 }
 
+// Whether `t` is an assignment operator whose value starts the next line,
+// no comment between, in `text`, the file its tree was parsed from:
+// alignment leaves such an operator where it stands, so it lines up with
+// nothing.
+bool operator_ends_line(const SyntaxToken& t, std::string_view text) {
+  if (t.kind() != K::EQ && t.kind() != K::LT_EQ) return false;
+  for (size_t at = t.range().end; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n' || c == '\r') return true;
+    if (c != ' ' && c != '\t') return false;
+  }
+  return false;
+}
+
 // Whether a comment placed before the node starts a line of its own.
 bool comment_lines_before(const comments::Comments& table, const SyntaxNode& n) {
   if (std::optional<comments::Range> r = table.before(n))
@@ -168,6 +182,11 @@ struct Row {
     return first && t.range().start >= first->range().start && t.range().start <= line_end;
   }
 };
+
+// Whether a row's main column is an operator that ends its line.
+bool silent(const Row& r, std::string_view text) {
+  return r.main && r.on_first_line(*r.main) && operator_ends_line(*r.main, text);
+}
 
 // Rows that declare names: their main column is the first name.
 bool declaration(K kind) {
@@ -263,13 +282,13 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
 struct Declared {
   std::optional<SyntaxToken> dims;      // the packed dimensions of its type, set apart from the type
   bool typed = false;                   // ... after a type, not alone in an empty type cell
-  std::optional<SyntaxToken> value;     // the `=` of its first name's value
+  std::optional<SyntaxToken> value;     // the `=` of its first name's value, its value on its line
   std::optional<SyntaxToken> second;    // its second name
   std::optional<SyntaxToken> unpacked;  // the first unpacked dimension after its first name
   size_t names = 0;                     // the names it declares
 };
 
-Declared declared(const SyntaxNode& n) {
+Declared declared(const SyntaxNode& n, std::string_view text) {
   Declared out;
   if (!declaration(n.kind())) return out;
   bool typed = false;
@@ -292,6 +311,7 @@ Declared declared(const SyntaxNode& n) {
     } else if (e.kind() == K::DECLARATOR && ++out.names <= 2) {
       if (out.names == 1) {
         out.value = equals_of(e);
+        if (out.value && operator_ends_line(*out.value, text)) out.value.reset();
         const std::optional<SyntaxElement> dim = significant_child(e, 1);
         if (dim && dim->kind() == K::DIMENSION) out.unpacked = first_significant(*dim->as_node());
       } else {
@@ -867,6 +887,7 @@ void Reader::groups_lined() {
 reading::GroupRow Reader::group_row(const Row& row, bool blank_before) {
   reading::GroupRow r;
   r.main = main_place(row);
+  r.silent = silent(row, list_.text);
   r.blank_before = blank_before;
   r.past_width = row.first && width::line_past(list_.text, row.first->range().start, list_.width);
   if (!declaration(row.node.kind())) {
@@ -874,7 +895,7 @@ reading::GroupRow Reader::group_row(const Row& row, bool blank_before) {
     r.wide = (r.main && r.main->wide ? reading::MAIN : 0) | comment_wide(row);
     return r;
   }
-  const Declared d = declared(row.node);
+  const Declared d = declared(row.node, list_.text);
   if (d.value) r.value = list_.lines.at(d.value->range().start).display;
   std::optional<SyntaxToken> type;
   r.wide = wide_anchors(row, d, &type);
@@ -895,7 +916,8 @@ bool Reader::body_groups_lined(size_t i, const Row& row) {
   const auto padded = [&](const Row& r) {
     return r.first && may_hold_padding(list_.text, r.first->range().start, r.node.range().end);
   };
-  if (!padded(last) && !padded(row)) return false;
+  // A row whose operator ends its line tells nothing: the rows past it do.
+  if (!padded(last) && !padded(row) && !silent(last, list_.text) && !silent(row, list_.text)) return false;
   std::vector<reading::GroupRow>& rows = group_rows_;
   rows.clear();
   // The group before: the open run's rows back to its last empty line.
@@ -958,7 +980,7 @@ void Reader::hang_after_bracket() {
 }
 
 std::optional<Reader::Place> Reader::main_place(const Row& row) {
-  if (!row.main || !row.on_first_line(*row.main)) return std::nullopt;
+  if (!row.main || !row.on_first_line(*row.main) || operator_ends_line(*row.main, list_.text)) return std::nullopt;
   const uint32_t offset = row.main->range().start;
   const auto at = list_.lines.at(offset);
   return Place{at.display, lead_at(at, offset), widened(gap_before(row.main))};
@@ -993,8 +1015,9 @@ bool Reader::dims_lined_up(const Row& row, size_t i) {
 
 bool Reader::main_at(const Row& row, const SyntaxToken& a) const {
   // Only a column on the row's first line lines up, and not one right
-  // after a comment, which alignment does not pad.
-  if (!row.on_first_line(a)) return false;
+  // after a comment or an operator whose value starts the next line, which
+  // alignment does not pad.
+  if (!row.on_first_line(a) || operator_ends_line(a, list_.text)) return false;
   // A comment ends in `/` or before a line break: what stands before the
   // blanks ahead of `a` tells, mostly, without walking back the tokens.
   size_t k = a.range().start;
@@ -1197,7 +1220,7 @@ void Reader::measure(Run& run) {
   for (Cells& c : cells_) {
     if (c.row.colon && c.row.on_first_line(*c.row.colon))
       colon_gap = std::min(colon_gap, gap_before(c.row.colon).size());
-    const Declared d = declared(c.row.node);
+    const Declared d = declared(c.row.node, list_.text);
     if (d.names == 1) c.value = d.value;
     if (d.unpacked && c.row.on_first_line(*d.unpacked))
       unpacked_gap = std::min(unpacked_gap, gap_before(d.unpacked).size());
@@ -1232,7 +1255,7 @@ void Reader::measure(Run& run) {
   for (const Cells& c : cells_) {
     const Row& row = c.row;
     const K kind = row.node.kind();
-    const Declared d = declared(row.node);
+    const Declared d = declared(row.node, list_.text);
     const bool variable = kind == K::VAR_DECL;
     const auto first_line = [&](std::optional<SyntaxToken> t) { return t && row.on_first_line(*t) ? t : std::nullopt; };
     std::optional<Place> colon = place(row.colon, colon_gap);

@@ -3,6 +3,8 @@
 // column the author lined up. Where its rows still follow each other in the
 // output, the column comes out at one display column, or every row of it
 // unpadded (one blank or none before the token); never split over columns.
+// An assignment operator the output leaves at the end of its line, its
+// value below, holds no value in the column: it stands apart from it.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -117,6 +119,17 @@ std::vector<std::vector<uint32_t>> columns(const Text& in) {
   return out;
 }
 
+// Whether an output token is an assignment operator with nothing but
+// comments after it on its line.
+bool operator_ends_line(const Text& t, uint32_t k) {
+  const Tok& tok = t.tok(k);
+  if (tok.kind != SyntaxKind::EQ && tok.kind != SyntaxKind::LT_EQ) return false;
+  const text::Line& line = t.line(tok.line);
+  for (uint32_t j = k + 1; j < line.last; ++j)
+    if (!t.tok(j).comment()) return false;
+  return true;
+}
+
 void judge(const Pair& pair, const std::vector<uint32_t>& rows) {
   const Text& out = pair.out;
   bool one_column = true, unpadded = true;
@@ -152,7 +165,7 @@ void table_split(const Pair& pair) {
         if (rows.size() >= 2) judge(pair, rows);
         rows.clear();
       }
-      if (placed(out.tok(k))) rows.push_back(k);
+      if (placed(out.tok(k)) && !operator_ends_line(out, k)) rows.push_back(k);
       else {
         if (rows.size() >= 2) judge(pair, rows);
         rows.clear();

@@ -184,7 +184,7 @@ std::span<const Case> kept() {
        "  assign mst_read_req_o.ar_valid  = slv_req_i.ar_valid;\n"
        "  assign slv_resp_o.ar_ready      = mst_read_resp_i.ar_ready;\nendmodule\n",
        "module m;\n  assign mst_read_req_o.aw = '0;\n\n  assign mst_read_req_o.ar_valid =\n      slv_req_i.ar_valid;\n"
-       "  assign slv_resp_o.ar_ready     =\n      mst_read_resp_i.ar_ready;\nendmodule\n",
+       "  assign slv_resp_o.ar_ready =\n      mst_read_resp_i.ar_ready;\nendmodule\n",
        {40}},
       {"an operator glued to its operand is read one space after it, as it prints",
        "module m #(\n  parameter P = pkg::Clr |\n                pkg::Incr|\n                pkg::Set,\n"

@@ -291,7 +291,16 @@ std::span<const Case> statements() {
        "module m;\n  assign split_access =\n      ((type_i == 2'b00) && (offset != 2'b00)) || // word\n"
        "      ((type_i == 2'b01) && (offset == 2'b11)); // half\n  assign short_one =\n      a | b;\nendmodule\n",
        "module m;\n  assign split_access =\n      ((type_i == 2'b00) && (offset != 2'b00)) || // word\n"
-       "      ((type_i == 2'b01) && (offset == 2'b11)); // half\n  assign short_one    = a | b;\nendmodule\n",
+       "      ((type_i == 2'b01) && (offset == 2'b11)); // half\n  assign short_one = a | b;\nendmodule\n",
+       {80}},
+      {"an operator whose value starts the next line stays where its name ends; the rows around it line up "
+       "without it",
+       "module m;\n  localparam int unsigned LastPartFractional =\n      StateWidth % PartWidth != 0 ? 1 : 0;\n"
+       "  localparam int unsigned NumParts =\n      StateWidth / PartWidth + LastPartFractional;\n"
+       "  localparam int unsigned W = 32;\n  localparam int unsigned Wide = 3;\nendmodule\n",
+       "module m;\n  localparam int unsigned LastPartFractional =\n      StateWidth % PartWidth != 0 ? 1 : 0;\n"
+       "  localparam int unsigned NumParts =\n      StateWidth / PartWidth + LastPartFractional;\n"
+       "  localparam int unsigned W    = 32;\n  localparam int unsigned Wide = 3;\nendmodule\n",
        {80}},
       {"... a pattern there with its items and closing brace under its own line",
        "module m;\n  localparam logic [7:0] COEFFS [3] =\n    '{ 8'h6,\n       8'hC,\n       8'h14 };\nendmodule\n",
