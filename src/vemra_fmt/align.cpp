@@ -1387,6 +1387,21 @@ std::vector<Placed> unpadded_apart(std::string_view text, std::span<const Cell> 
 std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
                   uint64_t width, uint64_t max_pad) {
   if (cells.empty()) return text;
+  // A comment trailing a row whose last line is a row of a table nested in
+  // it, that table's comments trailing the lines above, continues their
+  // column: `!out_of_range;  // hit` under `valid &&  // stored`.
+  for (size_t i = 1; i < cells.size(); ++i) {
+    Cell& c = cells[i];
+    const Cell& p = cells[i - 1];
+    if (c.mark.kind != MK::Trailing || p.table == c.table || p.line != c.line || c.line == 0) continue;
+    for (size_t j = i - 1; j-- > 0 && cells[j].table == p.table && cells[j].line + 1 >= c.line;)
+      if (cells[j].mark.kind == MK::Trailing && cells[j].line + 1 == c.line) {
+        c.table = p.table;
+        c.block = cells[j].block;
+        c.reading = cells[j].reading;
+        break;
+      }
+  }
   // A table whose author lined its rows up across empty lines is one
   // group, whatever its blocks.
   auto block = [](const Cell& c) { return c.reading.across_blocks ? 0 : c.block; };

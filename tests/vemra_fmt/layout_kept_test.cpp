@@ -238,6 +238,12 @@ std::span<const Case> kept() {
        "module m;\n  assign incr =  ack_in && !ack_out;\n  assign decr = !ack_in &&  ack_out;\n"
        "  assign set  =  ack_in &&  ack_out;\n  always_comb begin\n    a   = base + i       * w;\n"
        "    bbb = base + (i + 1) * w;\n  end\nendmodule\n"},
+      {"the comment trailing an expression's last line continues the column of the comments on its lines above",
+       "module m;\n  assign ok = !is_sealed && // not sealed\n              valid_q   && // valid\n"
+       "              tag_q     && // a capability\n              !out;        // in range\nendmodule\n",
+       "module m;\n  assign ok = !is_sealed && // not sealed\n              valid_q    && // valid\n"
+       "              tag_q      && // a capability\n              !out;         // in range\nendmodule\n",
+       {80}},
       {"... across a comment line between the rows",
        "module m;\n  assign b_ready = !fifo_empty &&  rsp_sel;\n  // the read side\n"
        "  assign r_ready = !fifo_empty && !rsp_sel;\nendmodule\n",
