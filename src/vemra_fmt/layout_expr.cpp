@@ -272,6 +272,16 @@ void Writer::chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs
   chain_of(*this, node, link(node), op, docs);
 }
 
+bool Writer::last_under_first(const reader::Step& s, const SyntaxNode& last) {
+  const std::optional<SyntaxToken> then = first_significant(s.then_value), value = first_significant(last);
+  if (!then || !value || written::starts_line(s.question) || written::ends_line(s.question) ||
+      written::starts_line(s.colon) || !written::ends_line(s.colon) || !written::first_on_line(*value))
+    return false;
+  // No comment between: it would stand on the colon's line.
+  if (comments.after_token(s.colon) || comments.before(last)) return false;
+  return lines.at(then->range().start).display == lines.at(value->range().start).display;
+}
+
 Doc Writer::ternary_expr(const SyntaxNode& node) {
   const bool flat = context().flat;
   using reader::Step;
@@ -302,6 +312,21 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     return broken ? Doc::hard_line() : Doc::line();
   };
 
+  // One conditional its author broke after the colon, the last value under
+  // the first: there it stays wherever it must break and the lines fit.
+  if (steps.size() == 1 && !flat && !as_written && !lined && last_under_first(steps[0], last)) {
+    const Step& s = steps[0];
+    Doc condition = Doc::whole_group(this->node(s.condition));
+    Doc question = token(s.question), then = this->node(s.then_value), colon = token(s.colon);
+    Doc value = this->node(last);
+    Doc under = Doc::group(
+        Doc::hang(Doc::cat(condition.copy(), Doc::space(), question.copy(), Doc::space(),
+                           Doc::hang(Doc::cat(then.copy(), Doc::space(), colon.copy(), Doc::line(), value.copy())))));
+    Doc rules =
+        Doc::group(Doc::hang(Doc::cat(std::move(condition), Doc::space(), std::move(question), Doc::space(),
+                                      std::move(then), Doc::space(), std::move(colon), Doc::line(), std::move(value))));
+    return Doc::prefer_at_any_depth(std::move(under), std::move(rules));
+  }
   // Laid out as written, the lines between the author's breaks are groups
   // of their own: one that does not fit breaks after its colons, as the
   // rules break a chain.

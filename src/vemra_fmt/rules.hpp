@@ -31,6 +31,9 @@
 namespace vemra_fmt::runs {
 struct Item;
 }  // namespace vemra_fmt::runs
+namespace vemra_fmt::reader {
+struct Step;
+}  // namespace vemra_fmt::reader
 
 namespace vemra_fmt::rules {
 
@@ -420,6 +423,9 @@ class Writer {
   // A chain of conditional operators breaking after each colon; one
   // alternative per line when the source already broke it so.
   Doc ternary_expr(const SyntaxNode& node);
+  // Whether the author broke conditional `s` after its colon only, its last
+  // value `last` standing under its first.
+  bool last_under_first(const reader::Step& s, const SyntaxNode& last);
   // `prefix open entries close`: on one line when it fits; else filled after
   // `open` with continuation lines under the first entry (`fill`), else on
   // lines of their own one level deeper. `elements` are entries and commas.

@@ -86,6 +86,15 @@ std::span<const Case> expressions() {
        "module m;\n  assign load = (reg_w_idx < RegNumBytes) ?\n"
        "                (reg_load_i[reg_w_idx] && !AxiReadOnly[reg_w_idx]) : 1'b0;\nendmodule\n",
        {80}},
+      {"broken after : with the last value under the first, kept so",
+       "module m;\n  assign rdata_unaligned = valid_q[1] ? {rdata_q[1][15:0], rdata[31:16]} :\n"
+       "                                        {in_rdata_i[15:0], rdata[31:16]};\nendmodule\n",
+       nullptr,
+       {80}},
+      {"... and joined where it fits",
+       "module m;\n  assign a = c ? x :\n                 y;\nendmodule\n",
+       "module m;\n  assign a = c ? x : y;\nendmodule\n",
+       {80}},
       {"a line that still does not fit breaks after its colon, as the rules break it",
        "module m;\n  assign load = (reg_w_idx < RegNumBytes) ?\n"
        "      (reg_load_i[reg_w_idx] && !AxiReadOnly[reg_w_idx]) : 1'b0;\nendmodule\n",
