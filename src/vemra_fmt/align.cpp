@@ -26,8 +26,8 @@ bool trailing(const Mark& m) { return m.kind == MK::Trailing; }
 bool operand(const Mark& m) { return m.kind == MK::Cell && m.column >= doc::column::OPERANDS; }
 
 // What the line from a cell holds when it is only the bracket of a pattern
-// or a concatenation that opens lines below it: padded, the bracket would
-// stand far from the lines it opens.
+// or a concatenation that opens lines below it, or an operator whose value
+// starts the next line: padded, it would stand far from the lines it opens.
 enum class Opens : uint8_t {
   No,
   Bracket,   // the value of a member, `aw: '{`

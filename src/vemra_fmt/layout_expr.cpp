@@ -319,12 +319,15 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     Doc condition = Doc::whole_group(this->node(s.condition));
     Doc question = token(s.question), then = this->node(s.then_value), colon = token(s.colon);
     Doc value = this->node(last);
-    Doc under = Doc::group(
-        Doc::hang(Doc::cat(condition.copy(), Doc::space(), question.copy(), Doc::space(),
-                           Doc::hang(Doc::cat(then.copy(), Doc::space(), colon.copy(), Doc::line(), value.copy())))));
-    Doc rules =
-        Doc::group(Doc::hang(Doc::cat(std::move(condition), Doc::space(), std::move(question), Doc::space(),
-                                      std::move(then), Doc::space(), std::move(colon), Doc::line(), std::move(value))));
+    // As the rules group it: measured whole on a line of its own.
+    auto grouped = [&](Doc d) {
+      return own_line ? Doc::whole_group(Doc::hang(std::move(d))) : Doc::group(Doc::hang(std::move(d)));
+    };
+    Doc under =
+        grouped(Doc::cat(condition.copy(), Doc::space(), question.copy(), Doc::space(),
+                         Doc::hang(Doc::cat(then.copy(), Doc::space(), colon.copy(), Doc::line(), value.copy()))));
+    Doc rules = grouped(Doc::cat(std::move(condition), Doc::space(), std::move(question), Doc::space(), std::move(then),
+                                 Doc::space(), std::move(colon), Doc::line(), std::move(value)));
     return Doc::prefer_at_any_depth(std::move(under), std::move(rules));
   }
   // Laid out as written, the lines between the author's breaks are groups
