@@ -22,16 +22,19 @@ namespace {
 
 using K = Doc::Kind;
 
-// Where a hanging layout started: an output line and a byte offset.
-struct Origin {
-  uint64_t line = 0;
-  uint64_t origin = 0;
-};
-
 // How the current output line relates to earlier ones: 0 for a plain line,
 // else the index in Shared::origins of the hanging layout it continues.
 using LineState = uint32_t;
 inline constexpr LineState PLAIN = 0;
+
+// Where a hanging layout started: an output line and a byte offset. One
+// that starts on a line continuing another's also continues that one
+// (`outer`): its lines move with both.
+struct Origin {
+  uint64_t line = 0;
+  uint64_t origin = 0;
+  LineState outer = PLAIN;
+};
 
 // White space asked for and not yet written.
 struct Pending {
@@ -240,11 +243,19 @@ class Printer {
     column_ = line_indent_ = 0;
     line_state_ = PLAIN;
   }
-  LineState hanging_at(uint64_t offset) {
+  LineState hanging_at(uint64_t offset, LineState outer = PLAIN) {
     // A trial records no continuations: any hanging state will do.
     if (trial_) return std::numeric_limits<LineState>::max();
-    sh_.origins.push_back({line_, offset});
+    sh_.origins.push_back({line_, offset, outer});
     return static_cast<LineState>(sh_.origins.size() - 1);
+  }
+  // Records the line starting here as continuing the hanging layout `st`,
+  // and those it continues in turn.
+  void continues(LineState st, uint64_t limit) {
+    for (; st != PLAIN; st = sh_.origins[st].outer) {
+      const Origin& o = sh_.origins[st];
+      continuations.push_back({o.line, o.origin, out_.size(), limit});
+    }
   }
 
   LineState line_state_ = PLAIN;
@@ -304,10 +315,7 @@ void Printer::flush() {
         for (uint64_t i = pending_.written; i < pending_.count; ++i) out_.append(options_.newline);
         line_ += pending_.count - pending_.written;
         if (pending_.count >= 2 && !pending_.within) ++blocks_;
-        if (st != PLAIN && !trial_) {
-          const Origin& o = sh_.origins[st];
-          continuations.push_back({o.line, o.origin, out_.size(), align::NO_LIMIT});
-        }
+        if (st != PLAIN && !trial_) continues(st, align::NO_LIMIT);
       }
       line_state_ = st;
       if (first_line_only_ && !first_line_done_) {
@@ -421,7 +429,9 @@ void Printer::step(const Command& c, const Doc& d) {
       } else {
         uint64_t s = space_ahead();
         n.indent = column_ + s;
-        n.line_state = line_state_ != PLAIN ? line_state_ : hanging_at(out_.size() + s);
+        // On a line that continues another layout, its lines continue both:
+        // they move with the cells padded before it on its own line too.
+        n.line_state = hanging_at(out_.size() + s, line_state_);
       }
       push(n, *d.p_.child, c.mode);
       break;
@@ -956,8 +966,7 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
     uint64_t n = indented_at(l);
     if (hangs) {
       if (!trial_) {
-        const Origin& o = sh_.origins[origin];
-        continuations.push_back({o.line, o.origin, out_.size(), limit});
+        continues(origin, limit);
         if (own != PLAIN) {
           const Origin& b = sh_.origins[own];
           continuations.push_back({b.line, b.origin, out_.size(), limit});

@@ -163,6 +163,12 @@ std::span<const Case> kept() {
        "  assign slv_resp_o.ar_ready     = mst_read_resp_i.ar_ready;\n\n  assign a  = b;\n  assign cc = d;\n"
        "  always_comb begin\n    wr_state_d         = wr_state_q;\n\n    axi_req_o.aw_valid = 1'b0;\n"
        "    wr_gnt_o           = 1'b0;\n  end\nendmodule\n"},
+      {"lines hanging in a later assignment of a statement move with its padded operator",
+       "module m;\n  assign a_addr = paddr,\n         a_size = nc ? WORD_SIZE_OF_ONE_WORD : CACHE_LINE_SIZE_LONG,\n"
+       "         a_command_long = READ;\nendmodule\n",
+       "module m;\n  assign a_addr         = paddr,\n         a_size         = nc ? WORD_SIZE_OF_ONE_WORD :\n"
+       "                          CACHE_LINE_SIZE_LONG,\n         a_command_long = READ;\nendmodule\n",
+       {60}},
       {"enumeration constants lined up across empty lines stay one column",
        "package p;\n  typedef enum logic [1:0] {\n    LB     = 2'b00,\n    LH     = 2'b01,\n\n    TAGST  = 2'b10,\n"
        "    TAGFL  = 2'b11\n  } op_e;\nendpackage\n",
