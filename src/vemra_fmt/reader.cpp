@@ -275,8 +275,7 @@ std::vector<std::string> describe(const Conditional& c, size_t steps) {
 Entries entries(Elements elements, std::string_view text, bool flat, bool first_after_open) {
   Entries out;
   for (const SyntaxElement& e : elements)
-    if (std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node()))
-      out.broken = out.broken || written::starts_line(*t);
+    if (std::optional<SyntaxToken> t = first_significant(e)) out.broken = out.broken || written::starts_line(*t);
   out.one_per_line = !flat && written_one_per_line(text, elements);
   for (size_t i = 1; i < elements.size() && out.one_per_line; ++i) {
     std::optional<SyntaxNode> n = elements[i].as_node();

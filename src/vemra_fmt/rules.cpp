@@ -192,13 +192,13 @@ uint64_t Writer::indentation(uint32_t offset) const {
 }
 
 bool Writer::indented_past(const SyntaxElement& head, const SyntaxElement& e) {
-  const std::optional<SyntaxToken> h = head.is_token() ? head.as_token() : first_significant(*head.as_node());
-  const std::optional<SyntaxToken> t = e.is_token() ? e.as_token() : first_significant(*e.as_node());
+  const std::optional<SyntaxToken> h = first_significant(head);
+  const std::optional<SyntaxToken> t = first_significant(e);
   return h && t && indentation(t->range().start) > indentation(h->range().start);
 }
 
 bool Writer::comments_indented_past(const SyntaxElement& head, comments::Range range) const {
-  const std::optional<SyntaxToken> h = head.is_token() ? head.as_token() : first_significant(*head.as_node());
+  const std::optional<SyntaxToken> h = first_significant(head);
   if (!h) return false;
   const uint64_t from = indentation(h->range().start);
   for (uint32_t i = range.first; i < range.end; ++i) {

@@ -200,11 +200,6 @@ bool declaration(K kind) {
 // differs too much from row to row.
 bool labels(K kind) { return kind == K::CASE_ITEM || kind == K::LABELED_STMT || kind == K::IF_STMT; }
 
-// The first significant token of an element.
-std::optional<SyntaxToken> first_of(const SyntaxElement& e) {
-  return e.is_token() ? e.as_token() : first_significant(*e.as_node());
-}
-
 // The `=` among the children of `n`.
 std::optional<SyntaxToken> equals_of(const SyntaxNode& n) {
   std::optional<SyntaxToken> eq;
@@ -240,7 +235,7 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
       for (const SyntaxNode& t : n.children())
         if (t.kind() == K::TYPE_REF) {
           Children tc = significant_children(t);
-          if (std::optional<size_t> k = typedef_second(tc)) r.dims = first_of(tc[*k]);
+          if (std::optional<size_t> k = typedef_second(tc)) r.dims = first_significant(tc[*k]);
         }
       break;
     }
@@ -955,8 +950,8 @@ uint8_t Reader::wide_anchors(const Row& row, const Declared& d, std::optional<Sy
   while (k < c.size() && c[k].is_token() && children::declaration_keyword(c[k].kind())) ++k;
   if (k != keywords && k < c.size()) {
     // A port without a type has its name there.
-    if (type && !(row.main && first_of(c[k]) == row.main)) *type = first_of(c[k]);
-    if (wide(first_of(c[k]))) out |= reading::TYPE;
+    if (type && !(row.main && first_significant(c[k]) == row.main)) *type = first_significant(c[k]);
+    if (wide(first_significant(c[k]))) out |= reading::TYPE;
   }
   // The `=` of the first name's value.
   if (d.value && wide(d.value)) out |= reading::VALUE;

@@ -157,6 +157,10 @@ inline constexpr KindSet BINARY_OPERATORS = [] {
 // trivia; none when the node holds only trivia.
 std::optional<tree::SyntaxToken> first_significant(const tree::SyntaxNode& node);
 std::optional<tree::SyntaxToken> last_significant(const tree::SyntaxNode& node);
+// The same of an element: a token is its own first.
+inline std::optional<tree::SyntaxToken> first_significant(const tree::SyntaxElement& e) {
+  return e.is_token() ? e.as_token() : first_significant(*e.as_node());
+}
 
 // The text a name is stored and compared by: the token's text, or for an
 // escaped identifier (a text that begins with a backslash) the text without
