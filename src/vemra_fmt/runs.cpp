@@ -1354,14 +1354,21 @@ void Reader::operand_row(const SyntaxToken& from, const SyntaxToken& last, uint3
     // is never its author's padding: closing brackets and separators, what
     // opens a bracket, the brackets of selects and calls, member names.
     const K b = before.kind();
+    // Where the layout glues a token it still lines up, any gap is the
+    // author's padding: the operand of a unary operator, the bracket of a
+    // select (`valid     [N-1]`), the first token inside a bracket
+    // (`(  "li x%0d"`), but inside a select, where a gap right-justifies a
+    // number and nothing lines up with it.
+    const bool select = k == K::L_BRACK && (reading::stop_class(before.text()) == 'w' || b == K::R_BRACK);
+    const bool inside = b == K::L_PAREN || b == K::L_BRACE;
     const bool stuck = k == K::R_PAREN || k == K::R_BRACK || k == K::R_BRACE || k == K::COMMA || k == K::SEMICOLON ||
-                       k == K::DOT || k == K::COLON_COLON || k == K::APOSTROPHE || k == K::L_BRACK || b == K::L_PAREN ||
-                       b == K::L_BRACK || b == K::L_BRACE || b == K::DOT || b == K::COLON_COLON || b == K::APOSTROPHE ||
-                       b == K::HASH || (k == K::L_PAREN && reading::stop_class(before.text()) == 'w');
+                       k == K::DOT || k == K::COLON_COLON || k == K::APOSTROPHE || (k == K::L_BRACK && !select) ||
+                       b == K::L_BRACK || b == K::DOT || b == K::COLON_COLON || b == K::APOSTROPHE || b == K::HASH ||
+                       (k == K::L_PAREN && reading::stop_class(before.text()) == 'w');
     if (!stuck) {
-      // The operand of a unary operator, glued to it: any gap is padding.
-      const bool operand = vemra_syntax::facts::is_unary_operator(b) && before.parent().kind() == K::UNARY_EXPR;
-      operand_stops_.push_back({t->range().start, row, column, depth, at, operand ? !gap.empty() : widened(gap),
+      const bool glued =
+          select || inside || (vemra_syntax::facts::is_unary_operator(b) && before.parent().kind() == K::UNARY_EXPR);
+      operand_stops_.push_back({t->range().start, row, column, depth, at, glued ? !gap.empty() : widened(gap),
                                 reading::stop_class(t->text())});
     }
     column = width::display(t->text(), column);
@@ -1387,19 +1394,19 @@ void Reader::operands() {
     const uint32_t end = several ? c.row.node.range().end : c.row.line_end;
     if (end <= from->range().start) return false;
     const std::string_view v = list_.text.substr(from->range().start, end - from->range().start);
-    // A gap after code, not a later line's indentation.
-    const auto after_code = [&](std::string_view gap) {
-      for (size_t i = v.find(gap); i != std::string_view::npos; i = v.find(gap, i)) {
-        const size_t code = v.find_last_not_of(" \t", i);
-        i = v.find_first_not_of(" \t", i);
-        // Not before a comment either.
-        if (code != std::string_view::npos && v[code] != '\n' && v[code] != '\r' && i != std::string_view::npos &&
-            v[i] != '/')
-          return true;
-      }
-      return false;
-    };
-    return after_code("  ") || after_code("\t");
+    // A gap after code, not a later line's indentation nor before a
+    // comment: widened, or where the layout glues the token after it.
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (v[i] != ' ' && v[i] != '\t') continue;
+      const size_t j = std::min(v.find_first_not_of(" \t", i), v.size());
+      const char before = i > 0 ? v[i - 1] : '\n', after = j < v.size() ? v[j] : '\n';
+      const bool code = before != '\n' && before != '\r' && after != '\n' && after != '\r' && after != '/';
+      const bool word = std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == ']';
+      if (code && (widened(v.substr(i, j - i)) || before == '(' || before == '{' || (after == '[' && word)))
+        return true;
+      i = j;
+    }
+    return false;
   };
   if (std::none_of(cells_.begin(), cells_.end(), gapped)) return;
   // The values of the rows, each a row of its own; a row with none parts
@@ -1444,16 +1451,22 @@ void Reader::operands() {
   std::vector<OperandStop>& s = operand_stops_;
   std::vector<uint8_t> lined(s.size(), 0);
   operand_above_.clear();
-  for (size_t i = 0; i < s.size(); ++i) {
+  const auto key = [](const OperandStop& o) {
     const auto cap = [](uint64_t v) { return std::min<uint64_t>(v, 0xffff); };
-    const uint64_t key = cap(s[i].column) | cap(s[i].from) << 16 | cap(s[i].depth) << 32 |
-                         uint64_t{static_cast<unsigned char>(s[i].cls)} << 48;
-    auto [it, fresh] = operand_above_.try_emplace(key, i);
+    return cap(o.column) | cap(o.from) << 16 | cap(o.depth) << 32 | uint64_t{static_cast<unsigned char>(o.cls)} << 48;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto [it, fresh] = operand_above_.try_emplace(key(s[i]), i);
     if (fresh) continue;
     const OperandStop& a = s[it->second];
     if (a.row != s[i].row && (a.wide || s[i].wide)) lined[i] = lined[it->second] = 1;
     it->second = i;
   }
+  // Any other token at the place of such a pair joins its column: the
+  // author lined it up with them, by a gap too narrow to tell.
+  for (size_t i = 0; i < s.size(); ++i)
+    if (lined[i]) operand_above_[key(s[i])] = i;
+  for (size_t i = 0; i < s.size(); ++i) lined[i] = lined[operand_above_[key(s[i])]];
   // One cell column per place that lines up, numbered in the order the
   // places stand along the rows: tokens of other places at one display
   // column (another operator column, another depth) stay apart.

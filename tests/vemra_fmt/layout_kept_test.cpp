@@ -250,6 +250,20 @@ std::span<const Case> kept() {
        "module m;\n  assign incr =  ack_in && !ack_out;\n  assign decr = !ack_in &&  ack_out;\n"
        "  assign set  =  ack_in &&  ack_out;\n  always_comb begin\n    a   = base + i       * w;\n"
        "    bbb = base + (i + 1) * w;\n  end\nendmodule\n"},
+      {"a gap the layout would close lines up as well: before a select, after an opening bracket; a token at the "
+       "place of such a column joins it whatever its gap",
+       "module m;\nassign rvfi_valid     = rvfi_stage_valid     [RVFI_STAGES-1];\n"
+       "assign rvfi_rs1_rdata = rvfi_stage_rs1_rdata [RVFI_STAGES-1];\n"
+       "assign rise_o = (~diff_pq &  diff_pi) & ~sigint_o;\nassign fall_o = ( diff_pq & ~diff_pi) & ~sigint_o;\n"
+       "always_comb case (s)\n  1:   f = {      x[52:1]};\n  2:   f = {1'b0, x[54:4]};\n"
+       "  'h3: f = {10'b0,x[54:13]};\nendcase\nendmodule\n",
+       "module m;\n  assign rvfi_valid     = rvfi_stage_valid    [RVFI_STAGES-1];\n"
+       "  assign rvfi_rs1_rdata = rvfi_stage_rs1_rdata[RVFI_STAGES-1];\n"
+       "  assign rise_o         = (~diff_pq &  diff_pi) & ~sigint_o;\n"
+       "  assign fall_o         = ( diff_pq & ~diff_pi) & ~sigint_o;\n  always_comb case (s)\n"
+       "    1:   f = {       x[52:1]};\n    2:   f = {1'b0,  x[54:4]};\n    'h3: f = {10'b0, x[54:13]};\n"
+       "  endcase\nendmodule\n",
+       {80}},
       {"the comment trailing an expression's last line continues the column of the comments on its lines above",
        "module m;\n  assign ok = !is_sealed && // not sealed\n              valid_q   && // valid\n"
        "              tag_q     && // a capability\n              !out;        // in range\nendmodule\n",
