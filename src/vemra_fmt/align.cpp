@@ -102,12 +102,15 @@ struct Text {
   std::span<const std::pair<uint64_t, uint64_t>> starts;
   // The tables with columns inside values (doc::column::OPERANDS), sorted.
   std::span<const uint64_t> operand_tables;
-  // Per continuation: the width of its line, and whether a comment starts
-  // it (both measured once, as rows are fitted many times).
+  // Per continuation: the width of its line, the width of its code before
+  // the comment trailing it, and whether a comment starts it (all measured
+  // once, as rows are fitted many times).
   std::span<const uint64_t> continuation_widths;
+  std::span<const uint64_t> continuation_code;
   std::span<const uint8_t> continuation_comments;
 
   uint64_t width_of(const Continuation& c) const { return continuation_widths[&c - continuations.data()]; }
+  uint64_t code_width_of(const Continuation& c) const { return continuation_code[&c - continuations.data()]; }
   bool comment_starts(const Continuation& c) const { return continuation_comments[&c - continuations.data()] != 0; }
 
   bool wide_as_written(const Cell& first) const {
@@ -132,6 +135,27 @@ struct Text {
   size_t line_at(uint64_t offset) const {
     const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
     return nl == std::string_view::npos ? 0 : nl + 1;
+  }
+
+  // Characters from `offset` to the end of its code on its line, before a
+  // line comment that trails it: past a string's or an escaped name's `//`.
+  uint64_t code_width_at(uint64_t offset) const {
+    uint64_t n = 0, code = 0;
+    for (size_t i = offset; i < text.size() && text[i] != '\n' && text[i] != '\r'; ++i) {
+      const char ch = text[i];
+      if (ch == '/' && i + 1 < text.size() && text[i + 1] == '/') return code;
+      const size_t from = i;
+      if (ch == '"') {
+        for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i)
+          if (text[i] == '\\') ++i;
+      } else if (ch == '\\') {
+        while (i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '\t' && text[i + 1] != '\n') ++i;
+      }
+      if (i >= text.size() || text[i] == '\n') return width_at(offset);
+      for (size_t j = from; j <= i; ++j) n += vemra_text::utf8::starts_char(text[j]);
+      if (ch != ' ' && ch != '\t') code = n;
+    }
+    return code;
   }
 
   // Characters from `offset` to the end of its line.
@@ -171,9 +195,11 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t, uint64_t 
     bool fits = std::all_of(later.begin(), later.end(), [&](const Continuation& c) {
       const uint64_t w = t.width_of(c);
       // A comment line already past the width passes it wherever it goes:
-      // it keeps no row out of the table.
+      // it keeps no row out of the table. Of another line past it, as of a
+      // row, the code must fit.
       if (w > t.width && t.comment_starts(c)) return true;
-      return w + moved(c, row, pads, k) <= t.width;
+      const bool ok = (w > t.width ? t.code_width_of(c) : w) + moved(c, row, pads, k) <= t.width;
+      return ok;
     });
     if (fits) return k;
   }
@@ -1498,14 +1524,17 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
         c.glued = true;
         --c.col;
       }
-  Text t{text, continuations, width, max_pad, wide, starts, operand_tables, {}, {}};
-  std::vector<uint64_t> continuation_widths(continuations.size());
+  Text t{text, continuations, width, max_pad, wide, starts, operand_tables, {}, {}, {}};
+  std::vector<uint64_t> continuation_widths(continuations.size()), continuation_code(continuations.size());
   std::vector<uint8_t> continuation_comments(continuations.size());
   for (size_t i = 0; i < continuations.size(); ++i) {
-    continuation_widths[i] = t.width_at(continuations[i].start);
-    continuation_comments[i] = t.comment_at(continuations[i].start);
+    const uint64_t start = continuations[i].start;
+    continuation_widths[i] = continuation_code[i] = t.width_at(start);
+    continuation_comments[i] = t.comment_at(start);
+    if (continuation_widths[i] > width) continuation_code[i] = t.code_width_at(start);
   }
   t.continuation_widths = continuation_widths;
+  t.continuation_code = continuation_code;
   t.continuation_comments = continuation_comments;
   std::sort(marks.begin(), marks.end());
   // The insertions that align every table, sorted by offset.

@@ -223,6 +223,13 @@ Doc Writer::aligning(Elements elements, std::optional<doc::Mark> main) {
                              marked && main ? Doc::cell_mark(*main) : Doc(), comments.take(comments.before(n)),
                              assignment(n, true), comments.take(comments.after(n))));
       marked = true;
+    } else if (assignments >= 2 && i > first && is_token(e, K::COMMA)) {
+      // A comment after the comma trails the assignment before it, an item
+      // of its own: no code breaks for it.
+      const SyntaxToken t = *e.as_token();
+      Doc comma = Doc::token(t.text());
+      if (written::starts_line(t, text)) comma = Doc::starts_line(std::move(comma));
+      out.push_back(Doc::cat(std::move(comma), comments.take(comments.after_token(t), true, true)));
     } else {
       out.push_back(element(e));
     }

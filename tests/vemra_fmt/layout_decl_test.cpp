@@ -268,6 +268,14 @@ std::span<const Case> declarations() {
        "  logic [2:0] size; // the size of the transfer in bytes, as a power of two\n"
        "  assign a = b; // a comment that fits once the right side moves\nendmodule\n",
        {60}},
+      {"... nor one trailing an assignment of several, whose rows still line up",
+       "module m;\nassign ready_o = ready,\n       valid = req_index_i[1] & (cmd == READ), // loads from the read "
+       "port\n"
+       "       atomic = req_index_i[2] &\n                (cmd == ATOMIC);\nendmodule\n",
+       "module m;\n  assign ready_o = ready,\n         valid   = req_index_i[1] & (cmd == READ), // loads from the "
+       "read "
+       "port\n         atomic  = req_index_i[2] & (cmd == ATOMIC);\nendmodule\n",
+       {60}},
       // Rows whose `=` the author lined up in one column are one table,
       // whatever columns their names happen to share; the names the author
       // lined up stay so, and those of longer types stay where they print.
