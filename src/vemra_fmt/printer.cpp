@@ -217,6 +217,17 @@ class Printer {
     }
     return true;
   }
+  // Whether the line written so far holds only its indentation and a comma,
+  // and blanks after it.
+  bool after_leading_comma() const {
+    const std::string_view out = out_.text();
+    size_t i = out.size();
+    while (i > 0 && out[i - 1] == ' ') --i;
+    if (i == 0 || out[i - 1] != ',') return false;
+    --i;
+    while (i > 0 && (out[i - 1] == ' ' || out[i - 1] == '\t')) --i;
+    return i == 0 || out[i - 1] == '\n';
+  }
   // 1 when a pending space will be written before the next text.
   uint64_t space_ahead() const { return pending_.kind == PK::Space && !out_.empty() && out_.back() != ' '; }
   void write(std::string_view s, uint64_t chars) {
@@ -509,6 +520,9 @@ void Printer::cell(const Command& c, Mark mark) {
     return;
   }
   if (pending_.kind == PK::Breaks) return;
+  // Nor does one right after a comma that leads its line: a row of a list
+  // written comma first starts there as another does at its indentation.
+  if (mark.kind == Mark::Kind::Cell && after_leading_comma()) return;
   if (mark.kind != Mark::Kind::Trailing && c.table < row_lines_.size() && row_lines_[c.table] != NO_ROW &&
       line_ > row_lines_[c.table])
     return;

@@ -187,13 +187,19 @@ std::span<const Case> instances() {
        "module m (\n    input                clk_i\n\n  // input side\n  , output               ready_and_o // early\n"
        "  , input  [width_p-1:0] data_i      // late\n  , input                v_i         // late\n\n"
        "  // output side\n  , output               v_o         // early\n);\nendmodule\n"},
+      {"a row of a comma-first list with nothing before its name is not padded to the others' names",
+       "module m #(parameter `INV(width_p)\n  , els_p=1\n  , harden_p=1\n  , int n=2\n  )\n  (input [3:0] a\n  , b);\n"
+       "endmodule\n",
+       "module m #(\n    parameter `INV(width_p)\n  , els_p = 1\n  , harden_p = 1\n  , int       n = 2\n) (\n"
+       "    input [3:0] a\n  , b\n);\nendmodule\n",
+       {80}},
       // A list with no comma at a line break takes the style of the list
       // beside it: a header's parameters and ports, an instance's
       // overrides and connections read in one style.
       {"a list of no comma style of its own takes its sibling's",
        "module m #(parameter A=1, B=2)\n  (input a\n  , input b);\n  sub #(.X(1),.Y(2)) u\n    (.a(a)\n    ,.b(b));\n"
        "  sub #(.X(1)) v\n    (.a(a)\n    ,.b(b));\nendmodule\n",
-       "module m #(\n    parameter A = 1\n  ,           B = 2\n) (\n    input a\n  , input b\n);\n  sub #(\n      "
+       "module m #(\n    parameter A = 1\n  , B = 2\n) (\n    input a\n  , input b\n);\n  sub #(\n      "
        ".X(1)\n"
        "    , .Y(2)\n  ) u (\n      .a(a)\n    , .b(b)\n  );\n  sub #(\n    .X(1)\n  ) v (\n      .a(a)\n    , .b(b)\n"
        "  );\nendmodule\n"},
