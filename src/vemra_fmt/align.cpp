@@ -369,7 +369,8 @@ class Aligner {
   std::vector<uint64_t> shift_;                       // spaces given to its earlier cells
   std::vector<uint64_t> at_main_;                     // where its main cell stands before padding; NONE without one
   std::vector<uint64_t> main_pad_;
-  std::vector<uint8_t> out_of_width_;  // its comment stays after its code
+  std::vector<std::pair<uint64_t, uint64_t>> comments_;  // pad: where each comment stands, and its row's tail
+  std::vector<uint8_t> out_of_width_;                    // its comment stays after its code
   // Every line hanging from a row of the group: where it starts, the row,
   // and its continuation; by start, then row, then printing order.
   struct Hang {
@@ -595,12 +596,33 @@ void Aligner::pad() {
     // cannot stays one space after its code, and the others line up
     // without it.
     std::optional<uint64_t> target;
+    bool crowded = false;  // a comment that fits where it stands would not at the target
+    comments_.clear();
     for (size_t r = 0; r < n; ++r)
       if (std::optional<size_t> i = cell(r, column)) {
         const uint64_t at = rows_[r][*i].col + shift_[r];
-        if (at + tail_[r] > t_.width) out_of_width_[r] = 1;
-        else target = std::max(target.value_or(0), at);
+        if (at + tail_[r] > t_.width) {
+          out_of_width_[r] = 1;
+          continue;
+        }
+        target = std::max(target.value_or(0), at);
+        comments_.emplace_back(at, tail_[r]);
       }
+    for (const auto& [at, tail] : comments_) crowded = crowded || *target + tail > t_.width;
+    if (crowded) {
+      // Where the farthest comment would push others past the width, the
+      // column stands where it lines up the most of them; those past it
+      // stay after their code.
+      size_t best = 0;
+      for (const auto& [t, unused] : comments_) {
+        size_t count = 0;
+        for (const auto& [at, tail] : comments_) count += at <= t && t + tail <= t_.width;
+        if (count > best || (count == best && t > *target)) {
+          best = count;
+          target = t;
+        }
+      }
+    }
     targets_[j] = target.value_or(0);
     for (size_t r = 0; r < n; ++r)
       if (std::optional<size_t> i = cell(r, column)) {

@@ -276,6 +276,12 @@ std::span<const Case> declarations() {
        "read "
        "port\n         atomic  = req_index_i[2] & (cmd == ATOMIC);\nendmodule\n",
        {60}},
+      {"trailing comments line up where the most of them fit; one farther out stays after its code",
+       "module m;\n  assign a = b; // the first value of the whole table\n"
+       "  assign cc = dd; // the second value of the table\n  assign e = f | g | h | i | j | k; // long\nendmodule\n",
+       "module m;\n  assign a  = b;  // the first value of the whole table\n"
+       "  assign cc = dd; // the second value of the table\n  assign e  = f | g | h | i | j | k; // long\nendmodule\n",
+       {60}},
       // Rows whose `=` the author lined up in one column are one table,
       // whatever columns their names happen to share; the names the author
       // lined up stay so, and those of longer types stay where they print.
