@@ -272,6 +272,30 @@ std::vector<std::string> describe(const Conditional& c, size_t steps) {
   return out;
 }
 
+namespace {
+
+// Whether only the brackets that open around `t` stand before it on its
+// line.
+bool first_on_line(const SyntaxToken& t) {
+  std::optional<SyntaxToken> p = t.prev_token();
+  while (p && !significant(p->kind())) {
+    if (p->text().find('\n') != std::string_view::npos) return true;
+    p = p->prev_token();
+  }
+  if (!p) return true;
+  const K k = p->kind();
+  return (k == K::L_PAREN || k == K::L_BRACE || k == K::L_BRACK || k == K::APOSTROPHE_L_BRACE) && first_on_line(*p);
+}
+
+// The display column `offset` stands at on its line.
+uint64_t column_of(std::string_view text, size_t offset) {
+  const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+  const size_t start = nl == std::string_view::npos ? 0 : nl + 1;
+  return width::display(text.substr(start, offset - start));
+}
+
+}  // namespace
+
 Entries entries(Elements elements, std::string_view text, bool flat, bool first_after_open) {
   Entries out;
   for (const SyntaxElement& e : elements)
@@ -284,8 +308,24 @@ Entries entries(Elements elements, std::string_view text, bool flat, bool first_
     std::optional<SyntaxToken> comma = elements[i - 1].as_token();
     out.one_per_line = written::starts_line(*f) || (comma && written::starts_line(*comma));
   }
-  out.opening = out.one_per_line && first_after_open;
   out.comma_first = out.one_per_line && runs::comma_first(elements);
+  // Two entries whose first stays on its bracket's line are one per line
+  // only hung under that entry (or one column off it): the second
+  // elsewhere (`f(a,` over a continuation line `   b)`) was wrapped, not
+  // laid out. Where the bracket starts its line, each entry leads its own;
+  // macro arguments stand one level in as well.
+  if (out.one_per_line && !out.comma_first && elements.size() == 3 &&
+      !(elements[0].parent() && elements[0].parent()->kind() == K::MACRO_ARG_LIST))
+    if (const std::optional<SyntaxToken> first = first_significant(elements[0]); first && !first_on_line(*first)) {
+      const uint64_t at = column_of(text, first->range().start);
+      for (size_t i = 1; i < elements.size() && out.one_per_line; ++i)
+        if (const std::optional<SyntaxNode> n = elements[i].as_node())
+          if (const std::optional<SyntaxToken> f = first_significant(*n)) {
+            const uint64_t col = column_of(text, f->range().start);
+            out.one_per_line = col + reading::NEAR >= at && col <= at + reading::NEAR;
+          }
+    }
+  out.opening = out.one_per_line && first_after_open;
   return out;
 }
 

@@ -669,8 +669,14 @@ std::span<const Case> kept() {
       {"comma first with a comment before the first entry: no line of blanks",
        "module m;\n  wire [3:0] v = {\n    // reserved first\n     a // A\n    ,b // B\n  };\nendmodule\n",
        "module m;\n  wire [3:0] v = {\n    // reserved first\n      a // A\n    , b // B\n  };\nendmodule\n"},
-      {"a pattern one item per line", "module m;\nassign s = '{a: 1,\nb: 2};\nendmodule\n",
+      {"a pattern one item per line", "module m;\nassign s = '{a: 1,\n              b: 2};\nendmodule\n",
        "module m;\n  assign s = '{\n    a: 1,\n    b: 2\n  };\nendmodule\n"},
+      {"two entries wrapped, the second not under the first, are no list one per line; hung under it, they are",
+       "module m;\n  assign v = max(a_set_index,\n      b_set_index) + min(first_one_here,\n"
+       "                         second_one);\nendmodule\n",
+       "module m;\n  assign v = max(a_set_index, b_set_index) +\n             min(first_one_here,\n"
+       "                 second_one);\nendmodule\n",
+       {80}},
       {"one entry per line only because none fits beside another is filled",
        "module m;\nassign s = {aaaaaaaaaaaa,\n bbbbbbbbbbbb,\n cccccccccccc};\nendmodule\n",
        "module m;\n  assign s = {aaaaaaaaaaaa,\n              bbbbbbbbbbbb,\n              cccccccccccc};\nendmodule\n",
