@@ -67,9 +67,13 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
   std::optional<SyntaxNode> n = e.as_node();
   if (!n || skip) return std::nullopt;
   switch (n->kind()) {
+    case K::VAR_DECL: {
+      // A genvar has nothing to line up with the nets and variables around.
+      const std::optional<SyntaxElement> first = significant_child(*n, 0);
+      return RunKey{0, first && first->kind() == K::GENVAR_KW ? K::GENVAR_KW : K::VAR_DECL};
+    }
     case K::ENUM_VARIANT:
     case K::STRUCT_MEMBER:
-    case K::VAR_DECL:
     case K::PARAM_DECL:
     case K::PORT:
     case K::CONTINUOUS_ASSIGN:

@@ -285,6 +285,10 @@ std::span<const Case> declarations() {
       // Rows whose `=` the author lined up in one column are one table,
       // whatever columns their names happen to share; the names the author
       // lined up stay so, and those of longer types stay where they print.
+      {"a genvar lines up with no net or variable around it",
+       "module m;\n  genvar j;\n  wire [blocks_p:0] ci_local;\n  logic a;\nendmodule\n",
+       "module m;\n  genvar j;\n  wire [blocks_p:0] ci_local;\n  logic             a;\nendmodule\n",
+       {80}},
       {"declarations lined up on their values only",
        "module m;\n  parameter ibex_pkg::base_isa_e BaseIsa  = `IBEX_CFG_BASE_ISA;\n"
        "  parameter bit          PMPEnable        = 1'b0;\n  parameter int unsigned PMPGranularity   = 0;\n"
