@@ -52,6 +52,28 @@ Opens opens_below(std::string_view rest) {
   return opens;
 }
 
+// Whether `rest` is a `begin` that ends its line, after its label and
+// before a comment, if any.
+bool begins_block(std::string_view rest) {
+  if (!rest.starts_with("begin")) return false;
+  size_t i = 5;
+  const auto word = [&](size_t k) {
+    return k < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[k])) || rest[k] == '_' || rest[k] == '$');
+  };
+  if (word(i)) return false;
+  const auto blanks = [&] {
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+  };
+  blanks();
+  if (i < rest.size() && rest[i] == ':') {
+    ++i;
+    blanks();
+    while (word(i)) ++i;
+    blanks();
+  }
+  return i == rest.size() || rest[i] == '\n' || rest[i] == '\r' || rest.substr(i, 2) == "//";
+}
+
 // Whether the comment of a trailing cell at `offset` is a block comment on
 // one line with code after it other than separators, `(2'b00 /*irqs*/),`:
 // it trails no row, and padded it would stand apart from the code it is
@@ -1514,6 +1536,9 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       }
       return true;
     }
+    // Nor one that opens a block below: the block's lines stand one level
+    // in from the row's, not from a padded `begin`.
+    if (begins_block(rest)) return true;
     switch (opens_below(rest)) {
       case Opens::No: return false;
       case Opens::Bracket: return true;

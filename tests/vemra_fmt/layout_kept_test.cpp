@@ -76,10 +76,11 @@ std::span<const Case> kept() {
        "    MaxTnx:  assert (MaxTrans > 0) else $fatal(1, \"transactions\");\n  end\n"
        "  a_q:  assert property (@(posedge c) a) else $error(\"a\");\n  bb_q: assert property (@(posedge c) b);\n"
        "endmodule\n"},
-      {"an if joined to its statement inside a lined-up case item stays out of the items' table",
+      {"an if joined to its statement inside a lined-up case item stays out of the items' table, and a block's "
+       "begin is not padded",
        "module m;\nalways_comb case (s)\n2'b00:   x = 1;  // a\n2'b01:   x = 3;  // a\n2'b11: begin\n"
        "if (longer_condition)\nx = 1;  // b\nif (c) y = 1;\nend\ndefault: x = 0;\nendcase\nendmodule\n",
-       "module m;\n  always_comb case (s)\n    2'b00:   x = 1; // a\n    2'b01:   x = 3; // a\n    2'b11:   begin\n"
+       "module m;\n  always_comb case (s)\n    2'b00:   x = 1; // a\n    2'b01:   x = 3; // a\n    2'b11: begin\n"
        "      if (longer_condition) x = 1; // b\n      if (c) y = 1;\n    end\n    default: x = 0;\n  endcase\n"
        "endmodule\n"},
       {"a chain broken after every operator, its operators in one column, stays so and lined up",
