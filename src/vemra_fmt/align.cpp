@@ -220,8 +220,7 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t, uint64_t 
       // it keeps no row out of the table. Of another line past it, as of a
       // row, the code must fit.
       if (w > t.width && t.comment_starts(c)) return true;
-      const bool ok = (w > t.width ? t.code_width_of(c) : w) + moved(c, row, pads, k) <= t.width;
-      return ok;
+      return (w > t.width ? t.code_width_of(c) : w) + moved(c, row, pads, k) <= t.width;
     });
     if (fits) return k;
   }
@@ -636,7 +635,8 @@ void Aligner::pad() {
       // column stands where it lines up the most of them; those past it
       // stay after their code.
       size_t best = 0;
-      for (const auto& [t, unused] : comments_) {
+      for (const auto& candidate : comments_) {
+        const uint64_t t = candidate.first;
         size_t count = 0;
         for (const auto& [at, tail] : comments_) count += at <= t && t + tail <= t_.width;
         if (count > best || (count == best && t > *target)) {

@@ -275,16 +275,14 @@ std::vector<std::string> describe(const Conditional& c, size_t steps) {
 namespace {
 
 // Whether only the brackets that open around `t` stand before it on its
-// line.
-bool first_on_line(const SyntaxToken& t) {
+// line as written.
+bool behind_brackets_only(const SyntaxToken& t) {
+  if (written::starts_line(t)) return true;
   std::optional<SyntaxToken> p = t.prev_token();
-  while (p && !significant(p->kind())) {
-    if (p->text().find('\n') != std::string_view::npos) return true;
-    p = p->prev_token();
-  }
-  if (!p) return true;
-  const K k = p->kind();
-  return (k == K::L_PAREN || k == K::L_BRACE || k == K::L_BRACK || k == K::APOSTROPHE_L_BRACE) && first_on_line(*p);
+  while (p && !significant(p->kind())) p = p->prev_token();
+  const K k = p ? p->kind() : K::LAST;
+  return (k == K::L_PAREN || k == K::L_BRACE || k == K::L_BRACK || k == K::APOSTROPHE_L_BRACE) &&
+         behind_brackets_only(*p);
 }
 
 // The display column `offset` stands at on its line.
@@ -316,7 +314,8 @@ Entries entries(Elements elements, std::string_view text, bool flat, bool first_
   // macro arguments stand one level in as well.
   if (out.one_per_line && !out.comma_first && elements.size() == 3 &&
       !(elements[0].parent() && elements[0].parent()->kind() == K::MACRO_ARG_LIST))
-    if (const std::optional<SyntaxToken> first = first_significant(elements[0]); first && !first_on_line(*first)) {
+    if (const std::optional<SyntaxToken> first = first_significant(elements[0]);
+        first && !behind_brackets_only(*first)) {
       const uint64_t at = column_of(text, first->range().start);
       for (size_t i = 1; i < elements.size() && out.one_per_line; ++i)
         if (const std::optional<SyntaxNode> n = elements[i].as_node())
