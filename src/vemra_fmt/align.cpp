@@ -1479,7 +1479,18 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     return a.table != b.table ? a.table < b.table : block(a) < block(b);
   };
   // Only nested tables interleave their cells; most prints come sorted.
-  if (!std::is_sorted(cells.begin(), cells.end(), by_group)) std::stable_sort(cells.begin(), cells.end(), by_group);
+  // Within a table, cells come in printing order, so by block: a stable
+  // sort by table sorts them.
+  if (!std::is_sorted(cells.begin(), cells.end(), by_group)) {
+    uint64_t most = 0;
+    for (const Cell& c : cells) most = std::max(most, c.table);
+    std::vector<size_t> at(most + 2, 0);
+    for (const Cell& c : cells) ++at[c.table + 1];
+    for (size_t t = 1; t < at.size(); ++t) at[t] += at[t - 1];
+    std::vector<Cell> sorted(cells.size());
+    for (const Cell& c : cells) sorted[at[c.table]++] = c;
+    cells = std::move(sorted);
+  }
   // A cell with nothing after it on its line has nothing to move. A cell of
   // code that starts with a comment is not padded either: the gap would
   // line up the comment, not the code, and reads as a gap before a comment,

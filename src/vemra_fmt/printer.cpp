@@ -80,7 +80,7 @@ struct Frame {
 struct Shared {
   std::vector<Origin> origins{Origin{}};  // entry 0 stands for plain lines
   std::vector<Command> stack;
-  std::vector<Frame> work;
+  std::vector<Frame> work;        // the fits test's stack, its size its capacity
   std::vector<uint32_t> columns;  // the padded backslash columns of a define's run of lines
 };
 
@@ -578,8 +578,14 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
   const uint64_t start = pending_.kind == PK::Breaks ? pending_.indent : column_;
   int64_t room = static_cast<int64_t>(options_.width) - static_cast<int64_t>(start);
   PK sim = pending_.kind;
+  // A stack kept by hand: its pushes stay inline in this loop.
   std::vector<Frame>& work = sh_.work;
-  work.clear();
+  if (work.size() < 32) work.resize(32);
+  size_t top = 0;
+  const auto push = [&](Frame f) {
+    if (top == work.size()) work.resize(2 * top);
+    work[top++] = f;
+  };
   size_t next = remaining;
   bool in_rest = false;  // past the given documents, in what follows them
   // Until the prefix is passed, any answer is "no" for the prefix alone: it
@@ -591,24 +597,24 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
     return room >= 0;
   };
   for (;;) {
-    if (work.empty()) {
+    if (top == 0) {
       // The given documents one by one, then the remaining commands.
       if (begin != end) {
         if (begin == prefix) *prefix_fits = true;
-        work.push_back({Mode::Flat, begin, begin + 1});
+        push({Mode::Flat, begin, begin + 1});
         ++begin;
         continue;
       }
       if (next == 0) return true;
       in_rest = true;
       const Command& c = sh_.stack[--next];
-      work.push_back({c.mode, c.cur, c.end});
+      push({c.mode, c.cur, c.end});
       continue;
     }
-    Frame& f = work.back();
+    Frame& f = work[top - 1];
     const Doc* dp = f.cur;
     Mode mode = f.mode;
-    if (++f.cur == f.end) work.pop_back();
+    if (++f.cur == f.end) --top;
     while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) {
       if (dp->kind_ == K::Group && (dp->flags_ & doc::WHOLE)) mode = Mode::Flat;
       dp = dp->p_.child;
@@ -655,7 +661,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
       case K::Fill:
       case K::Concat: {
         std::span<const Doc> items = d.items();
-        if (!items.empty()) work.push_back({mode, items.data(), items.data() + items.size()});
+        if (!items.empty()) push({mode, items.data(), items.data() + items.size()});
         break;
       }
       case K::CellMark: break;

@@ -40,7 +40,8 @@ inline bool line_past(std::string_view text, uint32_t offset, uint64_t width) {
   size_t end = text.find('\n', offset);
   if (end == std::string_view::npos) end = text.size();
   if (end > start && text[end - 1] == '\r') --end;
-  return chars(text.substr(start, end - start)) > width;
+  // No more bytes than that, the line holds no more characters.
+  return end - start > width && chars(text.substr(start, end - start)) > width;
 }
 
 // Where offsets of one text lie on their lines. Each measure resumes from
