@@ -265,6 +265,8 @@ class Aligner {
   void one_group(std::span<const Row> all);
 
   std::vector<Insertion> insertions;
+  // The rows left out because they would pass the width once padded.
+  std::vector<LeftOut> left;
 
  private:
   static constexpr uint64_t NONE = UINT64_MAX;
@@ -312,6 +314,9 @@ class Aligner {
   bool over_max_pad();
   // Settles the state of the group's rows, then pads them.
   void solve();
+  // Notes the spaces row r wanted as it leaves its table or sub-table for
+  // the width.
+  void left_with(size_t r);
   // Gives up the last column of code of the group, where one is left
   // beside it: whether it did.
   bool drop_last_code_column();
@@ -387,6 +392,7 @@ class Aligner {
   bool any_below_comment_ = false;                    // some row does (most groups have none)
   std::vector<uint8_t> on_first_line_;                // and its main column on its first line
   std::vector<uint8_t> out_;                          // left out: it fits in no column from its main one on
+  std::vector<uint64_t> out_pad_;                     // the spaces its code wanted when it left
   std::vector<uint64_t> shift_;                       // spaces given to its earlier cells
   std::vector<uint64_t> at_main_;                     // where its main cell stands before padding; NONE without one
   std::vector<uint64_t> main_pad_;
@@ -911,6 +917,7 @@ void Aligner::solve() {
       if (sub_[r] != 0 && at_main_[r] != NONE) {
         sub_[r] = 0;
         freed = true;
+        left_with(r);
       }
     }
     if (freed) continue;
@@ -923,8 +930,11 @@ void Aligner::solve() {
         if (!drop_last_code_column()) break;
         continue;
       }
-      for (size_t r = 0; r < rows_.size(); ++r)
-        if (!out_[r] && !fit[r]) out_[r] = 1;
+      for (size_t r = 0; r < rows_.size(); ++r) {
+        if (out_[r] || fit[r]) continue;
+        out_[r] = 1;
+        left_with(r);
+      }
       continue;
     }
     if (dissolve() || join() || merge()) continue;
@@ -1007,12 +1017,24 @@ bool Aligner::anchored(uint64_t b, uint64_t target) const {
   return at && pair;
 }
 
+void Aligner::left_with(size_t r) {
+  const Row row = rows_[r];
+  const std::span<const uint64_t> p = pads(row);
+  out_pad_[r] = 0;
+  for (size_t i = 0; i < row.size(); ++i)
+    if (!trailing(row[i].mark)) out_pad_[r] += p[i];
+}
+
 void Aligner::emit_all() {
-  for (size_t r = 0; r < rows_.size(); ++r)
-    if (!out_[r]) emit(rows_[r], fitting_cells(r, pads(rows_[r])));
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (out_[r]) continue;
+    emit(rows_[r], fitting_cells(r, pads(rows_[r])));
+    if (out_pad_[r] && sub_[r] == 0) left.push_back({rows_[r][0].table, rows_[r][0].line, out_pad_[r]});
+  }
   for (size_t r = 0; r < rows_.size(); ++r) {
     if (!out_[r]) continue;
     const Row row = rows_[r];
+    if (out_pad_[r]) left.push_back({row[0].table, row[0].line, out_pad_[r]});
     toward_targets(r);
     size_t k = fitting_cells(r, pads(row));
     // A row whose code cannot line up still lines up the comment that
@@ -1262,12 +1284,13 @@ bool Aligner::same_tables(std::span<const uint64_t> a, std::span<const uint64_t>
 void Aligner::table(std::span<const Row> all) {
   // A row alone lines up with nothing: every pad is zero.
   if (all.size() < 2) return;
-  const size_t from = insertions.size();
+  const size_t from = insertions.size(), left_from = left.size();
   one_group(all);
   // Lined up across its empty lines only where the output reads so; else
   // each block lines up on its own, as the next pass will read it.
   if (!all[0][0].reading.across_blocks || lined_across()) return;
   insertions.resize(from);
+  left.resize(left_from);
   for (size_t b = 0; b < all.size();) {
     size_t e = b;
     while (e < all.size() && all[e][0].block == all[b][0].block) ++e;
@@ -1336,7 +1359,10 @@ void Aligner::one_group(std::span<const Row> all) {
       for (const Cell& c : row)
         if (c.lined && hand_column(c.mark)) reading_.lined.push_back(static_cast<uint32_t>(&c - cells_.data()));
   std::sort(reading_.lined.begin(), reading_.lined.end());
-  const size_t from = insertions.size();
+  const size_t from = insertions.size(), left_from = left.size();
+  // Kept across the readings: a row that leaves for the width reads on the
+  // next as one its author did not line up.
+  out_pad_.assign(rows_.size(), 0);
   // The table as the author's layout reads, then as each output reads, until
   // an output reads as the layout it was made from: the next pass, which
   // reads it, then makes it again.
@@ -1392,6 +1418,7 @@ void Aligner::one_group(std::span<const Row> all) {
     for (const uint32_t i : reading_.lined) lined_[i] = 0;
     std::swap(reading_, next);
     insertions.resize(from);
+    left.resize(left_from);
   }
 }
 
@@ -1455,7 +1482,7 @@ std::vector<Placed> unpadded_apart(std::string_view text, std::span<const Cell> 
 }  // namespace
 
 std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
-                  uint64_t width, uint64_t max_pad) {
+                  uint64_t width, uint64_t max_pad, std::vector<LeftOut>* left_out) {
   if (cells.empty()) return text;
   // A comment trailing a row whose last line is a row of a table nested in
   // it, that table's comments trailing the lines above, continues their
@@ -1596,6 +1623,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   t.continuation_comments = continuation_comments;
   std::sort(marks.begin(), marks.end());
   // The insertions that align every table, sorted by offset.
+  std::vector<LeftOut> left;
   auto aligned = [&](std::vector<Aligner::Main> main_marks) {
     Aligner aligner(t, cells, std::move(main_marks));
     std::vector<Row> rows;
@@ -1612,6 +1640,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       g = end;
     }
     std::vector<Insertion> out = std::move(aligner.insertions);
+    left = std::move(aligner.left);
     std::erase_if(out, [](const Insertion& i) { return i.spaces == 0; });
     auto by_place = [](const Insertion& a, const Insertion& b) {
       return a.offset != b.offset ? a.offset < b.offset : a.spaces < b.spaces;
@@ -1640,6 +1669,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     // to them leave their tables, which then line up again without them.
     insertions = aligned_without_apart(marks);
   }
+  if (left_out) *left_out = std::move(left);
 
   if (insertions.empty()) return text;
   uint64_t added = 0;

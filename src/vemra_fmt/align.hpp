@@ -58,11 +58,20 @@ struct Continuation {
   friend bool operator==(const Continuation&, const Continuation&) = default;
 };
 
+// A row that alignment left out of its table because, padded, it would
+// pass the width: its table, the output line it starts on and the spaces
+// its code wanted.
+struct LeftOut {
+  uint64_t table = 0;
+  uint64_t line = 0;
+  uint64_t spaces = 0;
+};
+
 // The text with its cells aligned. `continuations` must be sorted by line
 // (stably, so in printing order among equal lines); `cells` in printing
 // order. Offsets lie on character boundaries; without cells the text comes
-// back unchanged.
+// back unchanged. With `left_out`, it receives the rows left out.
 std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
-                  uint64_t width, uint64_t max_pad);
+                  uint64_t width, uint64_t max_pad, std::vector<LeftOut>* left_out = nullptr);
 
 }  // namespace vemra_fmt::align

@@ -634,6 +634,9 @@ std::optional<uint64_t> flat_width(const Doc& doc);
 // The formatted text of `doc`: printed within `options.width` where it can
 // be, with the cells of its tables aligned. Ends in exactly one line end
 // unless nothing was printed. Never fails; a line that cannot fit is longer.
+// A row its author broke that prints joined and so leaves its table, being
+// too wide once padded, prints again broken where its author broke it,
+// where it then stays in the table.
 std::string print(const Doc& doc, const PrintOptions& options);
 
 }  // namespace vemra_fmt::doc

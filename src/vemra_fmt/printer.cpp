@@ -121,7 +121,7 @@ class Printer {
  public:
   // A trial printer is given no buffer.
   Printer(const PrintOptions& options, Shared& shared, std::string* out)
-      : out_(out), options_(options), sh_(shared), trial_(out == nullptr) {}
+      : out_(out), options_(options), width_(options.width), sh_(shared), trial_(out == nullptr) {}
 
   void run(size_t base);
   // The output ends in a backslash outside a line comment.
@@ -129,6 +129,28 @@ class Printer {
 
   std::vector<align::Cell> cells;
   std::vector<align::Continuation> continuations;
+  // A row printed on one line: its table, its line and its RowEnd mark.
+  struct OneLine {
+    uint64_t table, line;
+    const Doc* end;
+  };
+  std::vector<OneLine> one_line;
+  // The rows, by the Row mark that starts them, that print as if already
+  // padded by `spaces`: a row its author broke that fits the width only
+  // unpadded then breaks where it was written and stays in its table.
+  // Those that did go to `reserved`, with their table and the line they
+  // start on; those that broke elsewhere, to `spoiled`.
+  struct Room {
+    const Doc* row;
+    uint64_t spaces;
+    uint64_t table = 0, line = 0;
+  };
+  std::span<const Room> reserves;  // sorted by row
+  std::vector<Room> reserved, spoiled;
+  // Whether a token of the row whose RowEnd mark is `end`, after its first,
+  // started a line where it was written: its Row mark where one did, else
+  // null.
+  static const Doc* row_broken_as_written(const Doc* end);
 
  private:
   // Texts written so far; the first cell recorded after the last of them
@@ -160,6 +182,8 @@ class Printer {
   // Whether a token of `d` after its first started a line where it was
   // written (`Doc::starts_line`): its author broke what `d` prints.
   static bool broken_as_written(const Doc* d);
+  // At a row's start, the room it leaves for its padding (`reserves`).
+  void reserve(const Command& c);
   // Whether `d` printed broken, on a scratch printer on top of the real
   // stack, keeps within the width, and the rest of its last line fits.
   // With `deep_fails`, a line hung past half the width fails it too.
@@ -242,7 +266,7 @@ class Printer {
     comment_ = s.starts_with("//");
     if (comment_ && comment_at_ == NOWHERE) comment_at_ = column_;
     column_ += chars;
-    if (column_ > options_.width) overflow_ = true;
+    if (column_ > width_) overflow_ = true;
   }
   void write(std::string_view s) {
     if (!s.empty()) write(s, width::chars(s));
@@ -278,6 +302,20 @@ class Printer {
   uint64_t line_indent_ = 0;  // spaces at the start of the current line
   uint64_t blocks_ = 0;       // empty-line separations so far
   uint64_t tables_ = 0;       // tables opened so far
+  // The width that lines are fitted to: less than the option's on a row
+  // that makes room for its padding (`reserves`).
+  uint64_t width_;
+  uint32_t reserving_ = 0;  // the table of that row, else 0
+  Room reserving_row_{};
+  // Where that row's documents start and end, past its Row mark, and where
+  // its text starts.
+  const Doc* reserving_from_ = nullptr;
+  const Doc* reserving_end_ = nullptr;
+  size_t reserving_at_ = 0;
+  // Whether the row that made room for its padding, printed from
+  // `reserving_at_` on, broke only before texts its author started a line
+  // with.
+  bool broke_as_written() const;
   // By table id: the output line where its current row started, or NO_ROW.
   std::vector<uint64_t> row_lines_;
   // By table id: the number of cells recorded when its current row started.
@@ -493,16 +531,26 @@ void Printer::cell(const Command& c, Mark mark) {
     cells.push_back({c.table, Mark{Mark::Kind::RowStart, false, false, 0, 0, 0}, blocks_, row_lines_[c.table],
                      out_.size(), column_, c.reading});
     row_cells_[c.table] = cells.size();
+    if (!reserves.empty()) reserve(c);
     return;
   }
   if (mark.kind == Mark::Kind::RowEnd) {
     // The row's last line is the current one, a line break after a comment
     // being still pending.
-    if (c.table < row_cells_.size())
+    if (c.table < row_cells_.size() && row_cells_[c.table] != 0) {
       for (size_t i = row_cells_[c.table]; i < cells.size(); ++i)
         if (cells[i].table == c.table && cells[i].mark.kind == Mark::Kind::Trailing && cells[i].line < line_ &&
             !comment_lines_after(cells[i].offset))
           cells[i].mark = Mark::row();
+      if (row_lines_[c.table] == line_) one_line.push_back({c.table, line_, c.cur});
+    }
+    if (c.table == reserving_) {
+      width_ = options_.width;
+      reserving_ = 0;
+      // A row that makes room for its padding breaks only where its author
+      // did, or it prints as it did without.
+      (broke_as_written() ? reserved : spoiled).push_back(reserving_row_);
+    }
     return;
   }
   if (mark.kind == Mark::Kind::Lined) {
@@ -541,6 +589,96 @@ constexpr uint32_t WRAPPERS = 1u << static_cast<int>(K::Group) | 1u << static_ca
                               1u << static_cast<int>(K::ColumnZero) | 1u << static_cast<int>(K::Hang) |
                               1u << static_cast<int>(K::Prefer) | 1u << static_cast<int>(K::Table);
 
+void Printer::reserve(const Command& c) {
+  const auto it = std::lower_bound(reserves.begin(), reserves.end(), c.cur,
+                                   [](const Room& r, const Doc* d) { return std::less<const Doc*>()(r.row, d); });
+  if (it == reserves.end() || it->row != c.cur) return;
+  width_ = options_.width - std::min(it->spaces, options_.width);
+  reserving_ = c.table;
+  reserving_row_ = {c.cur, it->spaces, c.table, row_lines_[c.table]};
+  // The Row mark stands among the row's documents, which its RowEnd ends.
+  reserving_from_ = c.cur + 1;
+  reserving_end_ = c.end;
+  reserving_at_ = out_.size();
+}
+
+const Doc* Printer::row_broken_as_written(const Doc* end) {
+  // The Row mark stands before the RowEnd mark among the same documents.
+  const Doc* row = end;
+  while (!(row->kind_ == K::CellMark && row->p_.mark.kind == Mark::Kind::Row)) --row;
+  std::vector<Frame> work{{Mode::Flat, row + 1, end}};
+  bool first = true;
+  while (!work.empty()) {
+    Frame& f = work.back();
+    if (f.cur == f.end) {
+      work.pop_back();
+      continue;
+    }
+    const Doc* dp = f.cur++;
+    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
+    switch (dp->kind_) {
+      case K::Text:
+        if (dp->len_ == 0) break;
+        if (!first && dp->flags_ == doc::STARTED_LINE) return row;
+        first = false;
+        break;
+      case K::Fill:
+      case K::Concat: {
+        std::span<const Doc> items = dp->items();
+        if (!items.empty()) work.push_back({Mode::Flat, items.data(), items.data() + items.size()});
+        break;
+      }
+      default: break;
+    }
+  }
+  return nullptr;
+}
+
+bool Printer::broke_as_written() const {
+  // The row's texts in order against what it printed: a line break may
+  // stand only before one its author started a line with. A text the walk
+  // does not find where it expects it (another alternative printed) fails.
+  const std::string_view out = out_.text();
+  size_t at = reserving_at_;
+  std::vector<Frame> work{{Mode::Flat, reserving_from_, reserving_end_}};
+  bool first = true;
+  while (!work.empty()) {
+    Frame& f = work.back();
+    if (f.cur == f.end) {
+      work.pop_back();
+      continue;
+    }
+    const Doc* dp = f.cur++;
+    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
+    switch (dp->kind_) {
+      case K::Text: {
+        const std::string_view t(dp->p_.chars, dp->len_);
+        if (t.find_first_not_of(' ') == std::string_view::npos) break;
+        bool broke = false;
+        for (; at < out.size() && (out[at] == ' ' || out[at] == '\n' || out[at] == '\r'); ++at)
+          broke = broke || out[at] == '\n';
+        if (out.substr(at, t.size()) != t) return false;
+        if (broke && !first && dp->flags_ != doc::STARTED_LINE) return false;
+        first = false;
+        at += t.size();
+        break;
+      }
+      case K::CellMark:
+        if (dp->p_.mark.kind == Mark::Kind::RowEnd) return true;
+        break;
+      case K::Fill:
+      case K::Concat: {
+        std::span<const Doc> items = dp->items();
+        if (!items.empty()) work.push_back({Mode::Flat, items.data(), items.data() + items.size()});
+        break;
+      }
+      case K::Verbatim: return false;
+      default: break;
+    }
+  }
+  return true;
+}
+
 bool Printer::broken_as_written(const Doc* d) {
   // Met only where a group fits but for a comment: rare enough to allocate.
   std::vector<const Doc*> work{d};
@@ -576,7 +714,7 @@ bool Printer::broken_as_written(const Doc* d) {
 bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool hard_fits, const Doc* prefix,
                       bool* prefix_fits) {
   const uint64_t start = pending_.kind == PK::Breaks ? pending_.indent : column_;
-  int64_t room = static_cast<int64_t>(options_.width) - static_cast<int64_t>(start);
+  int64_t room = static_cast<int64_t>(width_) - static_cast<int64_t>(start);
   PK sim = pending_.kind;
   // A stack kept by hand: its pushes stay inline in this loop.
   std::vector<Frame>& work = sh_.work;
@@ -623,7 +761,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
     switch (d.kind_) {
       case K::Text:
         if (find_comment_ && line_comment(d) && comment_at_ == NOWHERE)
-          comment_at_ = static_cast<uint64_t>(static_cast<int64_t>(options_.width) - room) + (sim == PK::Space);
+          comment_at_ = static_cast<uint64_t>(static_cast<int64_t>(width_) - room) + (sim == PK::Space);
         if (d.len_ == 0) {
           if (room < 0) return false;
         } else if (((free_comments_ && d.flags_ == doc::ENDS_FITTED_ITEM) ||
@@ -693,7 +831,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
         // documents, lines placed from their line's indentation go where
         // they go whatever those documents do: the measure ends at them.
         if (in_rest && !moves_with_first(v)) return true;
-        return moved_lines_fit(v, static_cast<int64_t>(options_.width) - room + (sim == PK::Space));
+        return moved_lines_fit(v, static_cast<int64_t>(width_) - room + (sim == PK::Space));
       }
     }
   }
@@ -702,7 +840,7 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
 bool Printer::lines_fit(const Verbatim& v, int64_t shift) const {
   for (const VerbatimLine& l : v.lines)
     if (l.kind == VerbatimLine::Kind::Indented &&
-        l.indent + shift + static_cast<int64_t>(width::chars(l.text)) > static_cast<int64_t>(options_.width))
+        l.indent + shift + static_cast<int64_t>(width::chars(l.text)) > static_cast<int64_t>(width_))
       return false;
   return true;
 }
@@ -730,7 +868,7 @@ bool Printer::moved_lines_fit(const Verbatim& v, int64_t column) const {
     shift = indent - static_cast<int64_t>(v.indent);
     if (least + shift - column > 0) shift = column - least;
   }
-  const int64_t width = static_cast<int64_t>(options_.width);
+  const int64_t width = static_cast<int64_t>(width_);
   for (const VerbatimLine& l : v.lines) {
     if (l.kind != VerbatimLine::Kind::Indented) continue;
     const int64_t end = l.indent + static_cast<int64_t>(width::chars(l.text));
@@ -826,6 +964,7 @@ void Printer::prefer(const Command& c, const Doc& d) {
 
 bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint64_t* comment_at, bool first_line) {
   Printer t(options_, sh_, nullptr);
+  t.width_ = width_;
   t.deep_fails_ = deep_fails;
   t.first_line_only_ = first_line;
   t.column_ = pending_.kind == PK::Breaks ? pending_.indent : column_ + space_ahead();
@@ -1041,22 +1180,74 @@ std::optional<uint64_t> flat_width(const Doc& doc) {
   return chars;
 }
 
-std::string print(const Doc& doc, const PrintOptions& options) {
+namespace {
+
+// One print and its alignment, the rows of `reserves` making room for their
+// padding (Printer::reserves).
+struct Printed {
+  std::string text;
+  std::vector<align::LeftOut> left;
+  std::vector<Printer::OneLine> one_line;
+  std::vector<Printer::Room> reserved, spoiled;
+};
+Printed print_once(const Doc& doc, const PrintOptions& options, std::span<const Printer::Room> reserves) {
   Shared shared;
-  std::string out;
-  out.reserve(options.reserve);
-  Printer p(options, shared, &out);
+  Printed out;
+  out.text.reserve(options.reserve);
+  Printer p(options, shared, &out.text);
+  p.reserves = reserves;
   shared.stack.push_back(Command{PLAIN, 0, 0, &doc, &doc + 1, TableReading{}, Mode::Break, false});
   p.run(0);
   // Whitespace still pending is dropped: the text ends in one line end (a
   // token that ends in one has written it), never in a backslash before it.
-  if (!out.empty() && out.back() != '\n') {
-    if (p.stray_backslash()) out += ' ';
-    out += options.newline;
+  if (!out.text.empty() && out.text.back() != '\n') {
+    if (p.stray_backslash()) out.text += ' ';
+    out.text += options.newline;
   }
   std::stable_sort(p.continuations.begin(), p.continuations.end(),
                    [](const align::Continuation& a, const align::Continuation& b) { return a.line < b.line; });
-  return align::align(std::move(out), std::move(p.cells), p.continuations, options.width, options.max_pad);
+  out.text =
+      align::align(std::move(out.text), std::move(p.cells), p.continuations, options.width, options.max_pad, &out.left);
+  out.one_line = std::move(p.one_line);
+  out.reserved = std::move(p.reserved);
+  out.spoiled = std::move(p.spoiled);
+  return out;
+}
+
+}  // namespace
+
+std::string print(const Doc& doc, const PrintOptions& options) {
+  Printed first = print_once(doc, options, {});
+  if (first.left.empty()) return std::move(first.text);
+  // A row its author broke that left its table only because, joined, it
+  // passes the width once padded prints again as if padded: broken where
+  // its author broke it, it stays in the table. Where it still leaves, or
+  // breaks elsewhere, it prints joined as before.
+  std::vector<Printer::Room> reserves;
+  for (const align::LeftOut& l : first.left) {
+    const auto it = std::find_if(first.one_line.begin(), first.one_line.end(),
+                                 [&](const Printer::OneLine& o) { return o.table == l.table && o.line == l.line; });
+    if (it == first.one_line.end()) continue;
+    if (const Doc* row = Printer::row_broken_as_written(it->end)) reserves.push_back({row, l.spaces});
+  }
+  const auto by_row = [](const Printer::Room& a, const Printer::Room& b) {
+    return std::less<const Doc*>()(a.row, b.row);
+  };
+  static constexpr int ROUNDS = 3;
+  for (int round = 0; round < ROUNDS && !reserves.empty(); ++round) {
+    std::sort(reserves.begin(), reserves.end(), by_row);
+    Printed next = print_once(doc, options, reserves);
+    if (next.reserved.empty()) break;
+    const auto left_again = [&](const Printer::Room& r) {
+      return std::any_of(next.left.begin(), next.left.end(),
+                         [&](const align::LeftOut& l) { return l.table == r.table && l.line == r.line; });
+    };
+    const size_t had = next.reserved.size();
+    std::erase_if(next.reserved, left_again);
+    if (next.reserved.size() == had && next.spoiled.empty()) return std::move(next.text);
+    reserves = std::move(next.reserved);
+  }
+  return std::move(first.text);
 }
 
 }  // namespace vemra_fmt::doc

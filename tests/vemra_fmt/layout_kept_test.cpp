@@ -623,6 +623,25 @@ std::span<const Case> kept() {
        "  input logic [NDATA-1:0][DATA_SIZE-1:0] wdata,\n  output logic [NDATA-1:0][DATA_SIZE-1:0] rdata\n);\n"
        "endmodule\n",
        {40}},
+      // Joined, the first row fits only unpadded: broken where its author
+      // broke it, it stays in the table.
+      {"a row its author broke to stay in a table stays broken when joining it would leave the table",
+       "module m;\n  assign low_data     = sel_i ? write_data_i[7:0] :\n                                low_q[7:0];\n"
+       "  assign high_data    = sel_i ? write_data_i[15:8] :\n                                high_q[DataWidth+7:8];\n"
+       "  assign compare_data = sel_i ? write_data_i[23:16] :\n"
+       "                                compare_q[DataWidth+23:16];\nendmodule\n",
+       nullptr,
+       {60}},
+      {"a row whose author broke it elsewhere than it would break joins and leaves the table",
+       "module m;\n  assign low_data = sel_i ? write_data_i[7:0]\n    : low_q[7:0];\n"
+       "  assign high_data    = sel_i ? write_data_i[15:8] :\n                                high_q[DataWidth+7:8];\n"
+       "  assign compare_data = sel_i ? write_data_i[23:16] :\n"
+       "                                compare_q[DataWidth+23:16];\nendmodule\n",
+       "module m;\n  assign low_data = sel_i ? write_data_i[7:0] : low_q[7:0];\n"
+       "  assign high_data    = sel_i ? write_data_i[15:8] :\n                                high_q[DataWidth+7:8];\n"
+       "  assign compare_data = sel_i ? write_data_i[23:16] :\n"
+       "                                compare_q[DataWidth+23:16];\nendmodule\n",
+       {60}},
       {"case items whose statements go to their own lines no longer read as lined up",
        "module m;\n  always_comb\n    case (s)\n      2'b00:   r = short_value;\n"
        "      2'b01:   r = a_rather_long_value_name + another_long_operand_name;\n"
