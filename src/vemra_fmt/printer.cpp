@@ -179,9 +179,9 @@ class Printer {
     free_comments_ = find_comment_ = false;
     return fits;
   }
-  // Whether a token of `d` after its first started a line where it was
-  // written (`Doc::starts_line`): its author broke what `d` prints.
-  static bool broken_as_written(const Doc* d);
+  // Whether a token of [begin, end) after its first started a line where
+  // it was written (`Doc::starts_line`): its author broke what it prints.
+  static bool broken_as_written(const Doc* begin, const Doc* end);
   // At a row's start, the room it leaves for its padding (`reserves`).
   void reserve(const Command& c);
   // Whether `d` printed broken, on a scratch printer on top of the real
@@ -447,7 +447,7 @@ void Printer::step(const Command& c, const Doc& d) {
       // was written and breaking the group brings it within the width.
       uint64_t flat_at = NOWHERE;
       if (!flat && !(d.flags_ & doc::WITH_COMMENTS) && fits_without_comments(child, flat_at))
-        flat = !met_fitted_ || !broken_as_written(child) || !fits_broken(c, *child);
+        flat = !met_fitted_ || !broken_as_written(child, child + 1) || !fits_broken(c, *child);
       if (d.flags_ & doc::FOLLOWS) {
         flat = flat && led_flat_;
         led_flat_ = true;
@@ -606,32 +606,7 @@ const Doc* Printer::row_broken_as_written(const Doc* end) {
   // The Row mark stands before the RowEnd mark among the same documents.
   const Doc* row = end;
   while (!(row->kind_ == K::CellMark && row->p_.mark.kind == Mark::Kind::Row)) --row;
-  std::vector<Frame> work{{Mode::Flat, row + 1, end}};
-  bool first = true;
-  while (!work.empty()) {
-    Frame& f = work.back();
-    if (f.cur == f.end) {
-      work.pop_back();
-      continue;
-    }
-    const Doc* dp = f.cur++;
-    while (WRAPPERS >> static_cast<int>(dp->kind_) & 1) dp = dp->p_.child;
-    switch (dp->kind_) {
-      case K::Text:
-        if (dp->len_ == 0) break;
-        if (!first && dp->flags_ == doc::STARTED_LINE) return row;
-        first = false;
-        break;
-      case K::Fill:
-      case K::Concat: {
-        std::span<const Doc> items = dp->items();
-        if (!items.empty()) work.push_back({Mode::Flat, items.data(), items.data() + items.size()});
-        break;
-      }
-      default: break;
-    }
-  }
-  return nullptr;
+  return broken_as_written(row + 1, end) ? row : nullptr;
 }
 
 bool Printer::broke_as_written() const {
@@ -679,9 +654,11 @@ bool Printer::broke_as_written() const {
   return true;
 }
 
-bool Printer::broken_as_written(const Doc* d) {
-  // Met only where a group fits but for a comment: rare enough to allocate.
-  std::vector<const Doc*> work{d};
+bool Printer::broken_as_written(const Doc* begin, const Doc* end) {
+  // Met only where a group fits but for a comment, or a row leaves its
+  // table: rare enough to allocate.
+  std::vector<const Doc*> work;
+  for (const Doc* d = end; d-- != begin;) work.push_back(d);
   bool first = true;
   while (!work.empty()) {
     const Doc* dp = work.back();
