@@ -315,7 +315,7 @@ class Printer {
   // Whether the row that made room for its padding, printed from
   // `reserving_at_` on, broke only before texts its author started a line
   // with.
-  bool broke_as_written() const;
+  bool broke_only_as_written() const;
   // By table id: the output line where its current row started, or NO_ROW.
   std::vector<uint64_t> row_lines_;
   // By table id: the number of cells recorded when its current row started.
@@ -549,7 +549,7 @@ void Printer::cell(const Command& c, Mark mark) {
       reserving_ = 0;
       // A row that makes room for its padding breaks only where its author
       // did, or it prints as it did without.
-      (broke_as_written() ? reserved : spoiled).push_back(reserving_row_);
+      (broke_only_as_written() ? reserved : spoiled).push_back(reserving_row_);
     }
     return;
   }
@@ -609,7 +609,7 @@ const Doc* Printer::row_broken_as_written(const Doc* end) {
   return broken_as_written(row + 1, end) ? row : nullptr;
 }
 
-bool Printer::broke_as_written() const {
+bool Printer::broke_only_as_written() const {
   // The row's texts in order against what it printed: a line break may
   // stand only before one its author started a line with. A text the walk
   // does not find where it expects it (another alternative printed) fails.
