@@ -163,16 +163,24 @@ Doc Writer::case_item(const SyntaxNode& node) {
     if (c[i].is_token() && !token_of(c[i], K::DEFAULT_KW, K::COMMA)) return verbatim(node);
   // The comments after the colon, or after the last label without one,
   // trail the item's header.
-  // Several labels fill their lines, hanging under the first.
+  // Several labels fill their lines, hanging under the first; written one
+  // per line, they stay so.
+  const bool stacked = labels >= 3 && written_one_per_line(text, slice(c, 0, labels));
+  const auto label_list = [&](std::optional<Doc> last) {
+    if (!stacked) return Doc::hang(filled(slice(c, 0, labels), std::move(last)));
+    std::vector<Doc> items = fill_items(slice(c, 0, labels), std::move(last));
+    for (size_t i = 1; i < items.size(); i += 2) items[i] = Doc::hard_line();
+    return Doc::hang(Doc::join(std::move(items)));
+  };
   Doc tail;
   // In a run of items whose author lined up their colons, the colon is a
   // cell, and the statements follow it. Glued to the longest label, so that
   // a table that cannot be padded reads as not lined up on the next pass.
   const bool colon_cell = colon && context().colons_lined;
-  Doc head = colon ? Doc::cat(labels == 1 ? element(c[0]) : Doc::hang(filled(slice(c, 0, labels))),
+  Doc head = colon ? Doc::cat(labels == 1 ? element(c[0]) : label_list(std::nullopt),
                               colon_cell ? Doc::cell_mark(0) : Doc(), header_end(c[labels], tail))
              : labels == 1 ? header_end(c[0], tail)
-                           : Doc::hang(filled(slice(c, 0, labels), header_end(c[labels - 1], tail)));
+                           : label_list(header_end(c[labels - 1], tail));
   // In a run of items the author lined up, the statements line up. The
   // labels are the statement's header: one that spans lines, which its
   // author started below them, stays there, its `else` under its `if`.

@@ -245,6 +245,13 @@ std::span<const Case> statements() {
        "endcase\n"
        "endmodule\n",
        {40}},
+      {"labels written one per line stay so; labels written in rows fill",
+       "module m;\n  always_comb case (sel)\n    IDLE,\n    WAIT,  // waits\n    BUSY: n = 1;\n    A, B,\n    C: n = "
+       "2;\n"
+       "  endcase\nendmodule\n",
+       "module m;\n  always_comb case (sel)\n    IDLE,\n    WAIT, // waits\n    BUSY: n = 1;\n    A, B, C: n = 2;\n"
+       "  endcase\nendmodule\n",
+       {80}},
       {"a simple statement that does not fit after its header goes one level deeper",
        "module m;\n  always_comb if (condition_a) next_value = 1; // why\nendmodule\n",
        "module m;\n  always_comb if (condition_a)\n    next_value = 1; // why\nendmodule\n",
