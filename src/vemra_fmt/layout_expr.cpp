@@ -572,7 +572,8 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   auto group = [&](Doc d) { return read.broken ? Doc::group_with_comments(std::move(d)) : Doc::group(std::move(d)); };
   if (!fill) {
     // Values of a pattern its author wrote in rows of several keep their
-    // rows where each fits: a table of constants laid out by hand.
+    // rows where each fits, hung past half the width too: a table of
+    // constants laid out by hand, as a concatenation's below.
     Doc rows;
     if (!any_spans && !comma_led && items.size() >= 5 && elements.front().is_node() &&
         std::all_of(elements.begin(), elements.end(), [](const SyntaxElement& e) {
@@ -587,7 +588,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     }
     Doc lines_of = Doc::cat(std::move(open), Doc::indent(Doc::cat(Doc::soft_line(), Doc::join(std::move(items)))),
                             Doc::soft_line(), std::move(close));
-    if (!rows.empty()) lines_of = Doc::prefer(std::move(rows), std::move(lines_of));
+    if (!rows.empty()) lines_of = Doc::prefer_at_any_depth(std::move(rows), std::move(lines_of));
     return group(Doc::cat(std::move(prefix), std::move(lines_of)));
   }
   // A list its author broke between entries, some lines holding several,

@@ -134,6 +134,11 @@ std::span<const Case> kept() {
        "  assign s = '{'hDE, 'hAD, 'hBE,\n               'hEF, 'hCA};\n"
        "  assign t = '{\n    aaaaaaaaaaaa,\n    bbbbbbbbbbbbbb,\n    c,\n    d\n  };\nendmodule\n",
        {40}},
+      {"... hung under their brace past half the width too, as a concatenation's",
+       "module m;\n  parameter logic [7:0][3:0] SHIFT_ROWS = '{4'hF, 4'hA, 4'h5, 4'h0,\n"
+       "                                            4'hB, 4'h6, 4'h1, 4'hC};\nendmodule\n",
+       nullptr,
+       {80}},
       {"... and give the column up where a padded row would pass the width",
        "module m;\n  logic aaaaaaaaaaaa, bb,\n        c,            ddddddddddddddddddd;\nendmodule\n",
        "module m;\n  logic aaaaaaaaaaaa, bb,\n        c, ddddddddddddddddddd;\nendmodule\n",
