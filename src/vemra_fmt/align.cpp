@@ -1,6 +1,7 @@
 #include "vemra_fmt/align.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -1517,6 +1518,7 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
     std::vector<Cell> sorted(cells.size());
     for (const Cell& c : cells) sorted[at[c.table]++] = c;
     cells = std::move(sorted);
+    assert(std::is_sorted(cells.begin(), cells.end(), by_group));
   }
   // A cell with nothing after it on its line has nothing to move. A cell of
   // code that starts with a comment is not padded either: the gap would

@@ -307,9 +307,8 @@ class Printer {
   uint64_t width_;
   uint32_t reserving_ = 0;  // the table of that row, else 0
   Room reserving_row_{};
-  // Where that row's documents start and end, past its Row mark, and where
-  // its text starts.
-  const Doc* reserving_from_ = nullptr;
+  // Where that row's documents end (they start past its Row mark,
+  // `reserving_row_.row`), and where its text starts.
   const Doc* reserving_end_ = nullptr;
   size_t reserving_at_ = 0;
   // Whether the row that made room for its padding, printed from
@@ -597,7 +596,6 @@ void Printer::reserve(const Command& c) {
   reserving_ = c.table;
   reserving_row_ = {c.cur, it->spaces, c.table, row_lines_[c.table]};
   // The Row mark stands among the row's documents, which its RowEnd ends.
-  reserving_from_ = c.cur + 1;
   reserving_end_ = c.end;
   reserving_at_ = out_.size();
 }
@@ -615,7 +613,7 @@ bool Printer::broke_only_as_written() const {
   // does not find where it expects it (another alternative printed) fails.
   const std::string_view out = out_.text();
   size_t at = reserving_at_;
-  std::vector<Frame> work{{Mode::Flat, reserving_from_, reserving_end_}};
+  std::vector<Frame> work{{Mode::Flat, reserving_row_.row + 1, reserving_end_}};
   bool first = true;
   while (!work.empty()) {
     Frame& f = work.back();
