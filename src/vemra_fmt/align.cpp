@@ -264,6 +264,10 @@ class Aligner {
   void table(std::span<const Row> all);
   // The same for rows that line up as one group, whatever their blocks.
   void one_group(std::span<const Row> all);
+  // Rows lined up as one group that the output does not read so across
+  // every empty line: each stretch the reader will keep whole lines up as
+  // one, down to single blocks.
+  void stretches(std::span<const Row> all, size_t from, size_t left_from);
 
   std::vector<Insertion> insertions;
   // The rows left out because they would pass the width once padded.
@@ -1290,12 +1294,33 @@ void Aligner::table(std::span<const Row> all) {
   // Lined up across its empty lines only where the output reads so; else
   // each block lines up on its own, as the next pass will read it.
   if (!all[0][0].reading.across_blocks || lined_across()) return;
+  if (all[0][0].reading.every_block) return stretches(all, from, left_from);
   insertions.resize(from);
   left.resize(left_from);
   for (size_t b = 0; b < all.size();) {
     size_t e = b;
     while (e < all.size() && all[e][0].block == all[b][0].block) ++e;
     one_group(all.subspan(b, e - b));
+    b = e;
+  }
+}
+
+void Aligner::stretches(std::span<const Row> all, size_t from, size_t left_from) {
+  // A body's groups are read two by two: the next pass parts the table at
+  // the empty lines the output does not read as lined up across, and keeps
+  // it whole across the others.
+  const std::vector<size_t> joined = reading::joined_groups(group_rows_);
+  insertions.resize(from);
+  left.resize(left_from);
+  for (size_t b = 0; b < all.size();) {
+    size_t e = b + 1;
+    while (e < all.size() &&
+           (all[e][0].block == all[e - 1][0].block || std::binary_search(joined.begin(), joined.end(), e)))
+      ++e;
+    const std::span<const Row> stretch = all.subspan(b, e - b);
+    const size_t at = insertions.size(), left_at = left.size();
+    one_group(stretch);
+    if (stretch.front()[0].block != stretch.back()[0].block && !lined_across()) stretches(stretch, at, left_at);
     b = e;
   }
 }

@@ -188,6 +188,12 @@ std::span<const Case> kept() {
        "  logic                  /*pop*/ d;\n\n  logic                  e;\nendmodule\n",
        "module m;\n  data_t w_data;\n  logic  w_last;\n\n  id_t   b_id;\n  logic  b_valid, b_ready;\n\n"
        "  logic [3:0] a;\n\n  logic c;\n  logic /*pop*/ d;\n\n  logic e;\nendmodule\n"},
+      {"... and where the output does not read so across some empty line, the groups it does read so "
+       "across still line up as one",
+       "module m;\n  logic         req;\n\n  logic         branch;\n  logic [31:0]  branch_addr;\n\n  // c\n"
+       "  logic         ready;\n  logic [31:0]  rdata;\n\n  logic         enable;\nendmodule\n",
+       "module m;\n  logic        req;\n\n  logic        branch;\n  logic [31:0] branch_addr;\n\n  // c\n"
+       "  logic        ready;\n  logic [31:0] rdata;\n\n  logic        enable;\nendmodule\n"},
       {"... and so do declarations whose packed dimensions their author set apart in one column",
        "module m;\n  logic              [N-1:0]       a;\n  scoreboard_entry_t [N-1:0]       b;\n"
        "  logic              [N-1:0][31:0] c;\n\n  logic              [N-1:0]       d;\n"
