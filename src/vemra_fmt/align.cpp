@@ -208,13 +208,16 @@ size_t fitting(Row row, std::span<const uint64_t> pads, const Text& t, uint64_t 
   // Without its own padding, the comment trailing a row stays one space
   // after the code. A line that fitted as written and fits as printed must
   // fit padded, its comment included: padding pushes no such line past the
-  // width. Of a line past the width already, the code must.
+  // width. Of a line past the width already, as printed or as written,
+  // the code must: its comment passes the width wherever it goes.
   const bool comment = n >= 2 && trailing(row[n - 1].mark);
-  const uint64_t code_end = comment && (end > t.width || t.wide_as_written(row[0])) ? row[n - 1].col : end;
+  const bool wide = comment && (end > t.width || t.wide_as_written(row[0]));
+  const uint64_t code_end = wide ? row[n - 1].col : end;
   uint64_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum += pads[i];
   for (size_t k = n; k >= 1; sum -= pads[--k]) {
-    if ((k == n ? end : code_end) + sum > t.width) continue;
+    const uint64_t reach = k == n && wide ? code_end + sum - pads[n - 1] : (k == n ? end : code_end) + sum;
+    if (reach > t.width) continue;
     bool fits = std::all_of(later.begin(), later.end(), [&](const Continuation& c) {
       const uint64_t w = t.width_of(c);
       // A comment line already past the width passes it wherever it goes:
@@ -357,6 +360,8 @@ class Aligner {
   // Whether the output reads as lined up across its empty lines, as the
   // reader reads it (reading::groups_lined).
   bool lined_across();
+  // Whether row r's line is past the width, as printed or as written.
+  bool wide_row(size_t r) const { return end_[r] > t_.width || t_.wide_as_written(rows_[r][0]); }
 
   // How a table reads: lined up by hand or not, which columns, and in which
   // sub-table each row stands (0: none).
@@ -626,7 +631,9 @@ void Aligner::pad() {
       if (!out_[r]) shift_[r] += hanging_shift(r);
     // A trailing comment lines up where it stays within the width; one that
     // cannot stays one space after its code, and the others line up
-    // without it.
+    // without it. One whose line is past the width already, as printed or
+    // as written, passes it wherever it goes: it joins the column the
+    // others set.
     std::optional<uint64_t> target;
     bool crowded = false;  // a comment that fits where it stands would not at the target
     comments_.clear();
@@ -634,7 +641,7 @@ void Aligner::pad() {
       if (std::optional<size_t> i = cell(r, column)) {
         const uint64_t at = rows_[r][*i].col + shift_[r];
         if (at + tail_[r] > t_.width) {
-          out_of_width_[r] = 1;
+          if (!wide_row(r)) out_of_width_[r] = 1;
           continue;
         }
         target = std::max(target.value_or(0), at);
@@ -660,7 +667,7 @@ void Aligner::pad() {
     for (size_t r = 0; r < n; ++r)
       if (std::optional<size_t> i = cell(r, column)) {
         const uint64_t at = rows_[r][*i].col + shift_[r];
-        if (targets_[j] + tail_[r] > t_.width) out_of_width_[r] = 1;
+        if (targets_[j] + tail_[r] > t_.width && !wide_row(r)) out_of_width_[r] = 1;
         if (out_of_width_[r] || at > targets_[j]) continue;
         pads(rows_[r])[*i] = targets_[j] - at;
         shift_[r] += targets_[j] - at;

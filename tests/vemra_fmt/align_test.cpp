@@ -94,6 +94,13 @@ TEST(Align, Strict) {
                            TableReading{.strict = true});
        },
        "a          bbbbbbbbbbbbbbbb; // c\ncccccccccc d;           // e\ncccccccccc ddddddddddd; // f\n", 30},
+      {"... and its comment joins the column the others set, where that stands past it",
+       [] {
+         return Doc::table(cat(cell(Mark::row()), cell(Mark::wide_as_written()), rows("a{0} b;{#} // a long comment"),
+                               hard(), cell(Mark::row()), rows("cccccccccc{0} ddddddddddd;{#} // f")),
+                           TableReading{.strict = true});
+       },
+       "a          b;           // a long comment\ncccccccccc ddddddddddd; // f\n", 30},
       {"a row in the middle keeps its code lined up",
        [] { return table("a{0} = 1;{#} // x\nb{0} = 22;{#} // a long comment\nccc{0} = 3;{#} // z", false); },
        "a   = 1; // x\nb   = 22; // a long comment\nccc = 3; // z\n", 24},

@@ -579,6 +579,12 @@ std::span<const Case> kept() {
        "written\n"
        "  assign mantissa[f] = S;\nendmodule\n",
        {64}},
+      {"... and its comment joins the column of the others' comments",
+       "module m;\n  assign a = 1; // a comment so long that this line passes the width\n"
+       "  assign bbbbbbbbbbbb = 22222222; // two\nendmodule\n",
+       "module m;\n  assign a            = 1;        // a comment so long that this line passes the width\n"
+       "  assign bbbbbbbbbbbb = 22222222; // two\nendmodule\n",
+       {60}},
       // Trailing comments line up at the ends of the rows of a run.
       {"a comment inside a broken argument list does not line up with those after it",
        "module m;\ninitial begin\nfoo(aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbbbbbbbbbbb, // first\ncccccccccccc);\n"
