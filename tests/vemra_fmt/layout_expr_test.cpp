@@ -164,6 +164,10 @@ std::span<const Case> expressions() {
        "module m;\n  assign b = (!en_i) ? x :\n             (sel) ? y :\n             // default\n"
        "              z /* c\n    d */ ;\nendmodule\n",
        nullptr},
+      {"an argument whose entries only a comment line parts stays after the argument before it",
+       "module m;\n  assign z = f(first, {x_entry,\n                       // c\ny_entry}, last);\nendmodule\n",
+       "module m;\n  assign z = f(first, {x_entry,\n                       // c\n                       y_entry},\n"
+       "               last);\nendmodule\n"},
       {"a short operand after a call stays on the line where the call closes",
        "module m;\n  initial if (beat_addr(ax_addr, ax_size, ax_len, ax_burst, 0) >> 12 ==\n"
        "      beat_addr(ax_addr, ax_size, ax_len, ax_burst, ax_len) >> 12) x = 1;\nendmodule\n",
