@@ -318,6 +318,12 @@ Doc Writer::bins(const SyntaxNode& node) {
 Doc Writer::bind_directive(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() < 3 || !is_node(c.back(), K::INSTANTIATION)) return verbatim(node);
+  // Where its author broke before the instantiation, a directive that does
+  // not fit on one line (its connections one per line) breaks there; the
+  // instantiation's own lines keep the directive's depth.
+  const std::optional<SyntaxToken> first = first_significant(c.back());
+  if (first && written::starts_line(*first, text))
+    return Doc::group(Doc::cat(spaced(slice(c, 0, c.size() - 1)), Doc::indent(Doc::line()), element(c.back())));
   return Doc::cat(spaced(slice(c, 0, c.size() - 1)), Doc::space(), element(c.back()));
 }
 

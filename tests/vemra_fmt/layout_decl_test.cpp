@@ -133,6 +133,12 @@ std::span<const Case> declarations() {
       {"bind prints its target and the instantiation",
        "module m;\n  bind   top_module   sub_module u_sub (.a(a));\nendmodule\n",
        "module m;\n  bind top_module sub_module u_sub (\n    .a(a)\n  );\nendmodule\n"},
+      {"a bind its author broke before the instantiation breaks there when it does not fit on one line",
+       "module m;\n  bind top_module\n    sub_module u_sub (.a(a));\n  bind top_module\n    sub_module u_sub (a);\n"
+       "endmodule\n",
+       "module m;\n  bind top_module\n    sub_module u_sub (\n    .a(a)\n  );\n  bind top_module sub_module u_sub "
+       "(a);\n"
+       "endmodule\n"},
       {"modports on one line", "interface i;\n  modport mp(input a, output b),sl(input c);\nendinterface\n",
        "interface i;\n  modport mp (input a, output b), sl (input c);\nendinterface\n"},
       {"a modport port list too long breaks one port per line",
