@@ -460,6 +460,18 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
     return below;
   }
   if (else_cell) else_doc = Doc::cat(Doc::cell_mark(column::ELSE), std::move(else_doc));
+  if (empty_pass && written::starts_line(*else_kw, text)) {
+    // A block action its author put below the header follows the header
+    // on its line only where the header prints on one line: where the
+    // condition breaks, `else` starts the next line one level in, where it
+    // was written, rather than hide on the condition's last line.
+    Doc action = body(*fail, std::move(else_tail));
+    Doc joined = Doc::cat(Doc::one_line_group(Doc::cat(header.copy(), pass_doc.copy())), Doc::space(), else_doc.copy(),
+                          action.copy());
+    Doc below = Doc::cat(std::move(header), std::move(pass_doc),
+                         Doc::indent(Doc::cat(Doc::hard_line(), std::move(else_doc), std::move(action))));
+    return Doc::prefer_first_line(std::move(joined), std::move(below));
+  }
   Doc separator = empty_pass || open_end(*pass) ? Doc::space() : Doc::hard_line();
   return Doc::cat(std::move(header), std::move(pass_doc), std::move(separator), std::move(else_doc),
                   body(*fail, std::move(else_tail)));

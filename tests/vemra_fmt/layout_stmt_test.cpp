@@ -105,6 +105,17 @@ std::span<const Case> statements() {
        "endtask\n",
        "task t;\n  assert (a) else\n    $error(\"a\");\n  assert (bb) else // why\n    $error(\"b\");\n"
        "  assert (c) else $error(\"c\");\nendtask\n"},
+      {"a block else action its author put below follows a header on one line; below a broken condition it stays "
+       "below, one level in; one written after the header stays there",
+       "task t;\n  assert (a)\n    else begin\n    $error(\"x\");\n  end\n"
+       "  assert (condition_a == value_b || condition_c == value_d)\n    else begin\n    $error(\"x\");\n  end\n"
+       "  assert (condition_a == value_b || condition_c == value_d) else begin\n    $error(\"x\");\n  end\n"
+       "endtask\n",
+       "task t;\n  assert (a) else begin\n    $error(\"x\");\n  end\n"
+       "  assert (condition_a == value_b ||\n          condition_c == value_d)\n    else begin\n      $error(\"x\");\n"
+       "    end\n  assert (condition_a == value_b ||\n          condition_c == value_d) else begin\n"
+       "    $error(\"x\");\n  end\nendtask\n",
+       {48}},
       {"block actions share their end-else-begin line; a simple pass puts else below",
        "task t; assert (a) begin x = 1; end else begin x = 2; end assert #0 (a) x = 1; else x = 2; endtask\n",
        "task t;\n  assert (a) begin\n    x = 1;\n  end else begin\n    x = 2;\n  end\n  assert #0 (a) x = 1;\n"
