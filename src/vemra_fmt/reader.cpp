@@ -69,6 +69,8 @@ struct Mark {
 // code, which the layout drops, lines nothing up on the next pass.
 struct Lined {
   bool shared = false, wide = false;
+  // Shared as written, whether or not the code spaced as laid out still is.
+  bool written = false;
 };
 
 Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines& lines,
@@ -108,6 +110,7 @@ Lined lined_up(std::span<const Mark> marks, std::string_view text, width::Lines&
     return out;
   };
   Lined out = read(at);
+  out.written = out.shared;
   if (out.shared && !out.wide) out.shared = read(spaced).shared;
   return out;
 }
@@ -237,9 +240,10 @@ Conditional conditional(std::span<const Step> steps, const SyntaxNode& last, std
       if (std::optional<SyntaxToken> from = first_significant(s.condition)) marks.push_back({*from, s.question});
     const Lined l = lined_up(marks, text, lines, out.under);
     out.lined = l.shared && l.wide;
-    // Question marks in one column by the conditions' lengths, and colons
-    // its author padded to one column: lined up all the same.
-    if (l.shared && !l.wide) out.lined = colons_lined();
+    // Question marks in one column by the conditions' lengths (or by
+    // padding inside them, their operands lined up), and colons its author
+    // padded to one column: lined up all the same.
+    if (l.written && !l.wide) out.lined = colons_lined();
     // With comments, only where its rows fit as written, comments and all:
     // a table given up for its width leaves its comments padded, or to the
     // table around it, and the next pass reads them anew.

@@ -239,6 +239,9 @@ std::span<const Case> kept() {
        "                       (send_ping) ? ~ping_tog_pq : ping_tog_pq;\nendmodule\n",
        "module m;\n  assign ping_tog_pd = (send_init) ? 1'b0         :\n"
        "                       (send_ping) ? ~ping_tog_pq :\n                       ping_tog_pq;\nendmodule\n"},
+      {"... or by padding inside them, their operands lined up",
+       "module m;\n  assign d = aa &  bb ? x     :\n             aa & ~bb ? yyyyy :\n             z;\nendmodule\n",
+       "module m;\n  assign d = aa & bb  ? x     :\n             aa & ~bb ? yyyyy :\n             z;\nendmodule\n"},
       {"... with comments trailing its colons",
        "module m;\n  assign d = (req_i && ack_o) ? 1'b1               : // clear\n"
        "             (word_ack)       ? fips_q & word_fips : // accumulate\n"
