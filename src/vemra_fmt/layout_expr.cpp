@@ -189,26 +189,6 @@ bool closes_header(const SyntaxToken& close) {
   return false;
 }
 
-// Whether a line comment stands between every two entries of a list, so
-// that each entry starts a line whatever the layout: one entry per line so
-// written is no layout of the author's a second pass could read otherwise.
-bool comments_part_every_entry(Elements elements, std::string_view text) {
-  std::optional<SyntaxToken> end;
-  size_t entries = 0;
-  for (const SyntaxElement& e : elements) {
-    const std::optional<SyntaxNode> n = e.as_node();
-    if (!n) continue;
-    const std::optional<SyntaxToken> first = first_significant(*n);
-    if (!first) continue;
-    if (end &&
-        text.substr(end->range().end, first->range().start - end->range().end).find("//") == std::string_view::npos)
-      return false;
-    end = last_significant(*n);
-    ++entries;
-  }
-  return entries >= 2;
-}
-
 }  // namespace
 
 std::optional<SyntaxKind> operator_kind(const SyntaxNode& node) {
@@ -515,7 +495,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   if (readings && !flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
   // A list one entry per line only because its entries break is no layout
   // a second pass could read otherwise.
-  if (one_per_line && !forced && !comments_part_every_entry(elements, text)) ++kept_lists;
+  if (one_per_line && !forced && !reader::comment_parted(elements, text)) ++kept_lists;
   if (comma_first)
     return this->comma_first(std::move(prefix), std::move(open), elements, std::move(close), fill, cells);
   // The closing bracket as written: on a line of its own, or glued to the

@@ -332,6 +332,22 @@ Entries entries(Elements elements, std::string_view text, bool flat, bool first_
   return out;
 }
 
+bool comment_parted(Elements elements, std::string_view text) {
+  std::optional<SyntaxToken> end;
+  size_t entries = 0;
+  for (const SyntaxElement& e : elements) {
+    const std::optional<SyntaxNode> n = e.as_node();
+    const std::optional<SyntaxToken> first = n ? first_significant(*n) : std::nullopt;
+    if (!first) continue;
+    if (end &&
+        text.substr(end->range().end, first->range().start - end->range().end).find("//") == std::string_view::npos)
+      return false;
+    end = last_significant(*n);
+    ++entries;
+  }
+  return entries >= 2;
+}
+
 std::vector<uint8_t> rows(Elements elements, std::string_view text) {
   std::vector<uint8_t> starts;
   for (size_t i = 0; i < elements.size(); ++i)

@@ -89,6 +89,11 @@ struct Entries {
 };
 Entries entries(rules::Elements elements, std::string_view text, bool flat, bool first_after_open);
 
+// Whether a line comment stands between every two entries of a list: each
+// starts a line whatever the layout, so one entry per line so written is
+// no layout of the author's.
+bool comment_parted(rules::Elements elements, std::string_view text);
+
 // How the author broke a list of entries into rows (`elements`: entries
 // and the commas between them): by entry, whether it or the comma before
 // it starts a line as written. Empty unless it reads as rows of several
