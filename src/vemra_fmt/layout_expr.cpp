@@ -89,6 +89,13 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
   return Doc::group(std::move(either));
 }
 
+// The bytes from a node's first token to its last: its range also holds
+// the white space and comments around it, which depend on where it stands.
+uint32_t code_length(const SyntaxNode& node) {
+  const std::optional<SyntaxToken> from = first_significant(node), to = last_significant(node);
+  return from && to ? to->range().end - from->range().start : 0;
+}
+
 // Of two operands, a short one after a call stays on the line where the
 // call's parenthesis closes, its arguments breaking, rather than alone on a
 // line of its own (`beat_addr(a, b,` / `0) >> 12 ==`); the chain breaks
@@ -99,7 +106,7 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
 // through without it.
 [[gnu::noinline]] std::optional<Doc> short_after_call(const SyntaxNode& node, const Link& top, std::vector<Doc>& docs) {
   if (docs[3].kind() != Doc::Kind::Line || node.range().len() < SHORT_OPERAND * 8 || written::starts_line(top.op) ||
-      written::ends_line(top.op))
+      written::ends_line(top.op) || code_length(node) < SHORT_OPERAND * 8)
     return std::nullopt;
   // Likewise a short first operand stays with its operator on the line
   // where the second starts, that one breaking (`j < (a + b) -` over
@@ -109,7 +116,7 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
   if (from && to && to->range().end - from->range().start <= SHORT_OPERAND)
     if (const std::optional<uint64_t> left = doc::flat_width(docs[0]); left && *left <= SHORT_OPERAND)
       return preferring_spaces(std::move(docs), LINE);
-  if (top.right.range().len() > SHORT_OPERAND || (top.left.kind() != K::CALL_EXPR && top.left.kind() != K::MACRO_CALL))
+  if (code_length(top.right) > SHORT_OPERAND || (top.left.kind() != K::CALL_EXPR && top.left.kind() != K::MACRO_CALL))
     return std::nullopt;
   const std::optional<uint64_t> right = doc::flat_width(docs[4]);
   if (!right || *right > SHORT_OPERAND) return std::nullopt;

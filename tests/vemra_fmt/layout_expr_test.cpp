@@ -175,6 +175,18 @@ std::span<const Case> expressions() {
        "              beat_addr(ax_addr, ax_size, ax_len,\n                        ax_burst, ax_len) >> 12)\n"
        "    x = 1;\nendmodule\n",
        {52}},
+      // Operands measure their own text, not the blanks before them.
+      {"a short operand written after a blank stays on the line where the call closes",
+       "module m;\n  assign offset_d = stack_adjust_word(.rlist(instr_i[7:4]),\n"
+       "                                      .spimm(instr_i[3:2])) - 5'd1;\nendmodule\n",
+       "module m;\n  assign offset_d = stack_adjust_word(\n                      .rlist(instr_i[7:4]),\n"
+       "                      .spimm(instr_i[3:2])\n                    ) - 5'd1;\nendmodule\n",
+       {60}},
+      {"an operand chain in an entry lays out the same whether the entry starts its line or follows a comma",
+       "module m;\n  assign y = {a,\n              a == /* c\n     d */ 8};\n  assign z = {a\n"
+       "              , a == /* c\n     d */ 8};\nendmodule\n",
+       "module m;\n  assign y = {a,\n              a ==\n              /* c\n     d */ 8};\n  assign z = {a\n"
+       "              , a ==\n                /* c\n       d */ 8};\nendmodule\n"},
       {"a short first operand stays with its operator where the second one starts, that one breaking",
        "module m;\n  always_comb if (j >= lo && j < (lower_bound + 2 ** size_q) - ((lower_bound + 2 ** size_q) % "
        "(2 ** size_q))) x = 1;\nendmodule\n",
