@@ -134,6 +134,17 @@ Doc Writer::element(const SyntaxElement& e) {
   return token(*e.as_token());
 }
 
+namespace {
+
+// Whether a parameter list stands among the first `i` elements of a header.
+bool list_before(Elements elements, size_t i) {
+  for (size_t j = 0; j < i; ++j)
+    if (children::node_of(elements[j], K::PARAM_PORT_LIST)) return true;
+  return false;
+}
+
+}  // namespace
+
 Doc Writer::spaced(Elements elements) {
   // Elements lay out before they are pushed: the nested calls they make
   // leave the scratch list as they found it.
@@ -146,10 +157,12 @@ Doc Writer::spaced(Elements elements) {
       scratch.push_back(std::move(e));
       continue;
     }
-    // A parameter or port list that comment lines put on a line of its own,
-    // which its author indented past the header's first line, continues the
-    // header one level in, with all that follows it.
-    if (i && children::node_of(elements[i], K::PARAM_PORT_LIST, K::PORT_LIST) &&
+    // The first list of a header that comment lines put on a line of its
+    // own, which its author indented past the header's first line,
+    // continues the header one level in, with all that follows it. A port
+    // list after a parameter list whose `)` closes at the header's column
+    // starts there too.
+    if (i && children::node_of(elements[i], K::PARAM_PORT_LIST, K::PORT_LIST) && !list_before(elements, i) &&
         comments.break_line(comments.before(*elements[i].as_node())) && indented_past(elements[0], elements[i])) {
       const size_t from = scratch.size();
       for (size_t j = i; j < elements.size(); ++j) {

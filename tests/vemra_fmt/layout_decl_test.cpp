@@ -19,6 +19,11 @@ std::span<const Case> declarations() {
        "module m\n\n  // Parameters {{{\n  #(\n    parameter int A = 1\n  )\n  // }}}\n  (\n    input a\n  "
        ");\nendmodule\n"
        "module n\n// Ports\n(\n  input a\n);\nendmodule\n"},
+      {"a port list below comment lines after a parameter list starts at the header's column",
+       "module m #\n  (parameter a = 1\n  ,localparam b = 2)\n  // ports\n  (input clk\n  ,input rst\n  "
+       ");\nendmodule\n",
+       "module m #(\n    parameter  a = 1\n  , localparam b = 2\n)\n  // ports\n(\n    input clk\n  , input rst\n);\n"
+       "endmodule\n"},
       {"comment lines its author indented above a header list at the header's column stay one level in",
        "module m\nimport p::*;\n    // Parameters\n#(\n    parameter int A = 1\n)\n    // Ports\n(input "
        "a);\nendmodule\n",
