@@ -320,6 +320,10 @@ class Aligner {
   bool fits(size_t r) { return fitting_cells(r, pads(rows_[r])) >= code_cells(rows_[r]); }
   bool all_fit();
   bool over_max_pad();
+  // The column the trailing comments of rows [from, to) line up in (0 for
+  // none); `crowded` where it would push one that fits where it stands
+  // past the width.
+  uint64_t comment_column(size_t from, size_t to, bool& crowded);
   // Settles the state of the group's rows, then pads them.
   void solve();
   // Notes the spaces row r wanted as it leaves its table or sub-table for
@@ -420,6 +424,8 @@ class Aligner {
   // it up with every row.
   std::vector<Mark> columns_;
   std::vector<uint64_t> targets_;
+  // The trailing-comment column of each row's block.
+  std::vector<uint64_t> comment_target_;
   // Per sub-table: its target in the column being padded, and in its main
   // column.
   std::vector<uint64_t> bucket_target_, main_target_;
@@ -557,6 +563,7 @@ void Aligner::pad() {
         columns_.push_back(c.mark);
   std::sort(columns_.begin(), columns_.end());
   targets_.assign(columns_.size(), 0);
+  comment_target_.assign(n, 0);
   shift_.assign(n, 0);
   at_main_.assign(n, NONE);
   main_pad_.assign(n, 0);
@@ -633,46 +640,64 @@ void Aligner::pad() {
     // cannot stays one space after its code, and the others line up
     // without it. One whose line is past the width already, as printed or
     // as written, passes it wherever it goes: it joins the column the
-    // others set.
-    std::optional<uint64_t> target;
-    bool crowded = false;  // a comment that fits where it stands would not at the target
-    comments_.clear();
-    for (size_t r = 0; r < n; ++r)
-      if (std::optional<size_t> i = cell(r, column)) {
-        const uint64_t at = rows_[r][*i].col + shift_[r];
-        if (at + tail_[r] > t_.width) {
-          if (!wide_row(r)) out_of_width_[r] = 1;
-          continue;
-        }
-        target = std::max(target.value_or(0), at);
-        comments_.emplace_back(at, tail_[r]);
-      }
-    for (const auto& [at, tail] : comments_) crowded = crowded || *target + tail > t_.width;
-    if (crowded) {
-      // Where the farthest comment would push others past the width, the
-      // column stands where it lines up the most of them; those past it
-      // stay after their code.
-      size_t best = 0;
-      for (const auto& candidate : comments_) {
-        const uint64_t t = candidate.first;
-        size_t count = 0;
-        for (const auto& [at, tail] : comments_) count += at <= t && t + tail <= t_.width;
-        if (count > best || (count == best && t > *target)) {
-          best = count;
-          target = t;
-        }
+    // others set. A table lined up across empty lines lines its comments up
+    // in one column where each fits there, else in one per block.
+    bool crowded = false;
+    uint64_t target = comment_column(0, n, crowded);
+    comment_target_.assign(n, target);
+    if (crowded && rows_[0][0].block != rows_[n - 1][0].block) {
+      for (size_t b = 0; b < n;) {
+        size_t e = b + 1;
+        while (e < n && rows_[e][0].block == rows_[b][0].block) ++e;
+        bool ignored = false;
+        std::fill(comment_target_.begin() + static_cast<std::ptrdiff_t>(b),
+                  comment_target_.begin() + static_cast<std::ptrdiff_t>(e), comment_column(b, e, ignored));
+        b = e;
       }
     }
-    targets_[j] = target.value_or(0);
+    targets_[j] = target;
     for (size_t r = 0; r < n; ++r)
-      if (std::optional<size_t> i = cell(r, column)) {
-        const uint64_t at = rows_[r][*i].col + shift_[r];
-        if (targets_[j] + tail_[r] > t_.width && !wide_row(r)) out_of_width_[r] = 1;
-        if (out_of_width_[r] || at > targets_[j]) continue;
-        pads(rows_[r])[*i] = targets_[j] - at;
-        shift_[r] += targets_[j] - at;
+      if (!out_[r] && trailing(rows_[r].back().mark)) {
+        const size_t i = rows_[r].size() - 1;
+        const uint64_t at = rows_[r][i].col + shift_[r], t = comment_target_[r];
+        if (t + tail_[r] > t_.width && !wide_row(r)) out_of_width_[r] = 1;
+        if (out_of_width_[r] || at > t) continue;
+        pads(rows_[r])[i] = t - at;
+        shift_[r] += t - at;
       }
   }
+}
+
+uint64_t Aligner::comment_column(size_t from, size_t to, bool& crowded) {
+  std::optional<uint64_t> target;
+  comments_.clear();
+  for (size_t r = from; r < to; ++r) {
+    if (out_[r] || !trailing(rows_[r].back().mark)) continue;
+    const uint64_t at = rows_[r].back().col + shift_[r];
+    if (at + tail_[r] > t_.width) {
+      if (!wide_row(r)) out_of_width_[r] = 1;
+      continue;
+    }
+    target = std::max(target.value_or(0), at);
+    comments_.emplace_back(at, tail_[r]);
+  }
+  for (const auto& [at, tail] : comments_) crowded = crowded || *target + tail > t_.width;
+  if (crowded) {
+    // Where the farthest comment would push others past the width, the
+    // column stands where it lines up the most of them; those past it
+    // stay after their code.
+    size_t best = 0;
+    for (const auto& candidate : comments_) {
+      const uint64_t t = candidate.first;
+      size_t count = 0;
+      for (const auto& [at, tail] : comments_) count += at <= t && t + tail <= t_.width;
+      if (count > best || (count == best && t > *target)) {
+        best = count;
+        target = t;
+      }
+    }
+  }
+  return target.value_or(0);
 }
 
 uint64_t Aligner::hanging_shift(size_t r) {
@@ -1052,10 +1077,10 @@ void Aligner::emit_all() {
     // A row whose code cannot line up still lines up the comment that
     // trails it, when that fits.
     if (k < row.size() && trailing(row.back().mark) && !columns_.empty() && trailing(columns_.back()) &&
-        targets_.back() >= row.back().col) {
+        comment_target_[r] >= row.back().col) {
       std::span<uint64_t> p = pads(row);
       std::fill(p.begin(), p.end(), 0);
-      p.back() = targets_.back() - row.back().col;
+      p.back() = comment_target_[r] - row.back().col;
       if (fitting_cells(r, p) == row.size()) k = row.size();
       else toward_targets(r);
     }

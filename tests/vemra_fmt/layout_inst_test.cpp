@@ -177,6 +177,16 @@ std::span<const Case> instances() {
        "  output logic             aon_o  // AON valid\n"
        ");\n"
        "endmodule\n"},
+      // One comment column across a port list's empty lines, where each
+      // comment fits in it; else each group lines its own up.
+      {"groups lined up across empty lines line their comments up apart where one column would not fit",
+       "module m (\n  input  logic      clk_i,\n  output logic      empty_o,  // RTAB is empty\n  output logic      "
+       "fence_o,  // a pending instruction with a fence\n\n  output wbuf_t     wbuf_addr_o,       // address to "
+       "check\n  output logic      wbuf_not_ready_i   // buffer cannot accept\n);\nendmodule\n",
+       "module m (\n  input  logic  clk_i,\n  output logic  empty_o, // RTAB is empty\n  output logic  fence_o, // a "
+       "pending instruction with a fence\n\n  output wbuf_t wbuf_addr_o,     // address to check\n  output logic  "
+       "wbuf_not_ready_i // buffer cannot accept\n);\nendmodule\n",
+       {68}},
       // The comment trailing the last entry of a group of a comma-first
       // list lines up with the group's, apart from the comments on lines of
       // their own below it.
