@@ -89,11 +89,18 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
   return Doc::group(std::move(either));
 }
 
-// The bytes from a node's first token to its last: its range also holds
-// the white space and comments around it, which depend on where it stands.
-uint32_t code_length(const SyntaxNode& node) {
+// The bytes of a node's tokens, counted up to `cap`: not its range, which
+// also holds the white space and comments around and inside it, as they
+// stand where they were written.
+uint32_t code_length(const SyntaxNode& node, uint32_t cap) {
   const std::optional<SyntaxToken> from = first_significant(node), to = last_significant(node);
-  return from && to ? to->range().end - from->range().start : 0;
+  if (!from || !to) return 0;
+  uint32_t n = 0;
+  for (std::optional<SyntaxToken> t = from; t && n < cap; t = t->next_token()) {
+    if (significant(t->kind())) n += t->range().len();
+    if (*t == *to) break;
+  }
+  return n;
 }
 
 // Of two operands, a short one after a call stays on the line where the
@@ -106,20 +113,25 @@ uint32_t code_length(const SyntaxNode& node) {
 // through without it.
 [[gnu::noinline]] std::optional<Doc> short_after_call(const SyntaxNode& node, const Link& top, std::vector<Doc>& docs) {
   if (docs[3].kind() != Doc::Kind::Line || node.range().len() < SHORT_OPERAND * 8 || written::starts_line(top.op) ||
-      written::ends_line(top.op) || code_length(node) < SHORT_OPERAND * 8)
+      written::ends_line(top.op))
     return std::nullopt;
   // Likewise a short first operand stays with its operator on the line
   // where the second starts, that one breaking (`j < (a + b) -` over
   // `(c % d)`), rather than alone with the operator (`j <`).
   static constexpr size_t LINE[] = {3};
   const std::optional<SyntaxToken> from = first_significant(top.left), to = last_significant(top.left);
+  bool short_left = false;
   if (from && to && to->range().end - from->range().start <= SHORT_OPERAND)
     if (const std::optional<uint64_t> left = doc::flat_width(docs[0]); left && *left <= SHORT_OPERAND)
-      return preferring_spaces(std::move(docs), LINE);
-  if (code_length(top.right) > SHORT_OPERAND || (top.left.kind() != K::CALL_EXPR && top.left.kind() != K::MACRO_CALL))
-    return std::nullopt;
-  const std::optional<uint64_t> right = doc::flat_width(docs[4]);
-  if (!right || *right > SHORT_OPERAND) return std::nullopt;
+      short_left = true;
+  if (!short_left) {
+    if (top.left.kind() != K::CALL_EXPR && top.left.kind() != K::MACRO_CALL) return std::nullopt;
+    if (code_length(top.right, SHORT_OPERAND + 1) > SHORT_OPERAND) return std::nullopt;
+    const std::optional<uint64_t> right = doc::flat_width(docs[4]);
+    if (!right || *right > SHORT_OPERAND) return std::nullopt;
+  }
+  // Measured last: most chains fail the tests above.
+  if (code_length(node, SHORT_OPERAND * 8) < SHORT_OPERAND * 8) return std::nullopt;
   return preferring_spaces(std::move(docs), LINE);
 }
 

@@ -187,6 +187,11 @@ std::span<const Case> expressions() {
        "              , a == /* c\n     d */ 8};\nendmodule\n",
        "module m;\n  assign y = {a,\n              a ==\n              /* c\n     d */ 8};\n  assign z = {a\n"
        "              , a ==\n                /* c\n       d */ 8};\nendmodule\n"},
+      {"block comments spanning lines inside a chain count nothing of their lines toward its length",
+       "/* c */ module m;\n  assign // c\nz = {a\n              , a == /* c\n     d */ /* c\n     d */ "
+       "8};\nendmodule\n",
+       "/* c */ module m;\n  assign // c\n  z = {a\n       , a == /* c\nd */\n         /* c\n         d */ "
+       "8};\nendmodule\n"},
       {"a short first operand stays with its operator where the second one starts, that one breaking",
        "module m;\n  always_comb if (j >= lo && j < (lower_bound + 2 ** size_q) - ((lower_bound + 2 ** size_q) % "
        "(2 ** size_q))) x = 1;\nendmodule\n",
