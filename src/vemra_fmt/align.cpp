@@ -320,6 +320,10 @@ class Aligner {
   bool fits(size_t r) { return fitting_cells(r, pads(rows_[r])) >= code_cells(rows_[r]); }
   bool all_fit();
   bool over_max_pad();
+  // Gives up column::VALUE where the author did not line it up
+  // (TableReading::unpadded_values) and it would pad a cell more than
+  // `max_pad`.
+  bool give_up_value();
   // The column the trailing comments of rows [from, to) line up in (0 for
   // none); `crowded` where it would push one that fits where it stands
   // past the width.
@@ -480,6 +484,8 @@ class Aligner {
 
   // The table is strict where its author lined it up (TableReading::by_hand).
   bool by_hand_ = false;
+  // TableReading::unpadded_values.
+  bool unpadded_values_ = false;
   // The group has cells of columns inside values.
   bool operands_ = false;
   // Its cells lined up by hand set their columns (hand_targets), and so
@@ -739,6 +745,21 @@ bool Aligner::over_max_pad() {
   return false;
 }
 
+bool Aligner::give_up_value() {
+  if (!strict_ || !by_hand_ || !unpadded_values_ || std::binary_search(given_up_.begin(), given_up_.end(), VALUE))
+    return false;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (out_[r]) continue;
+    const std::span<const uint64_t> p = pads(rows_[r]);
+    for (size_t i = 0; i < rows_[r].size(); ++i)
+      if (rows_[r][i].mark == VALUE && p[i] > t_.max_pad) {
+        given_up_.insert(std::upper_bound(given_up_.begin(), given_up_.end(), VALUE), VALUE);
+        return true;
+      }
+  }
+  return false;
+}
+
 bool Aligner::drop_last_code_column() {
   // columns_ is sorted, the trailing comments last: the last code column
   // before them, where another code column stays.
@@ -937,6 +958,11 @@ void Aligner::solve() {
       comments_only_ = true;
       continue;
     }
+    // A table lined up by hand lines up whatever the padding the columns
+    // its author lined up; `=` its author left one blank after their names
+    // line up as in a table lined up by rule: not where one would move
+    // more than `max_pad`.
+    if (give_up_value()) continue;
     // Columns inside values go first: kept by some rows only, they would
     // read as ragged.
     if (any_operand_column() && (!all_fit() || operand_row_breaks()) && drop_operand_columns()) continue;
@@ -1399,6 +1425,7 @@ void Aligner::one_group(std::span<const Row> all) {
   const doc::TableReading made = all[0][0].reading;
   read_marks();
   by_hand_ = made.by_hand;
+  unpadded_values_ = made.unpadded_values;
   reading_.strict = made.strict;
   reading_.comments_only = made.comments_only;
   reading_.lined_second = made.lined_second;

@@ -261,6 +261,10 @@ struct TableReading {
   // every empty line between its rows, each read on its own (the
   // assignments of a body), not the list as a whole (a port list).
   bool every_block : 1 = false;
+  // With by_hand: the author wrote every `=` of a value (column::VALUE) one
+  // blank after what precedes it. Where it would pad one more than
+  // `max_pad`, that column lines up as in a table lined up by rule: not.
+  bool unpadded_values : 1 = false;
 
   friend bool operator==(const TableReading&, const TableReading&) = default;
 };

@@ -231,7 +231,8 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
                                  .across_blocks = r.across_blocks,
                                  .lined_unpacked = r.unpacked_lined,
                                  .by_hand = true,
-                                 .every_block = r.every_block};
+                                 .every_block = r.every_block,
+                                 .unpadded_values = r.values_unpadded};
     sequence.push_back(comments_only ? Doc::comments_table(std::move(table)) : Doc::table(std::move(table), made));
     rows.clear();
   };

@@ -1230,6 +1230,7 @@ void Reader::measure(Run& run) {
   // The `=` of every row's value at one column, on its first line.
   std::optional<uint64_t> equals;
   values_together_ = true;
+  bool any_value = false, values_unpadded = true;
   // The cells lined up by hand make a difference from a third row on: the
   // tokens of the columns whose cells set where they stand, with where.
   const bool hand = rows_ >= 3;
@@ -1302,6 +1303,8 @@ void Reader::measure(Run& run) {
     const std::optional<Place> value = place(d.value);
     values.add(variable && d.names == 1 ? value : std::nullopt);
     if (d.value && row.on_first_line(*d.value)) {
+      any_value = true;
+      values_unpadded = values_unpadded && !widened(gap_before(d.value));
       take(hand_[1], d.value, value);
       values_together_ = values_together_ && value && (!equals || *equals == value->column);
       equals = value ? value->column : 0;
@@ -1331,6 +1334,7 @@ void Reader::measure(Run& run) {
   run.colons_lined = colons_up_;
   run.anchors_lined = anchors.lined() || dims_lined || colons_up_;
   run.values_lined = values.lined();
+  run.values_unpadded = any_value && values_unpadded;
   run.names_lined = names.lined();
   run.unpacked_lined = unpacked.lined();
 }

@@ -68,6 +68,9 @@ struct Run {
   // of several declared names, the packed dimensions or parameter values of
   // typedefs' types.
   bool values_lined = false;
+  // Every `=` of a value on its row's first line stands one blank after
+  // what precedes it: the author did not line them up.
+  bool values_unpadded = false;
   bool names_lined = false;
   // ... and the unpacked dimensions after the names, set apart from them.
   bool unpacked_lined = false;

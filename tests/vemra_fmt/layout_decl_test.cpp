@@ -300,6 +300,15 @@ std::span<const Case> declarations() {
        "module m;\n  genvar j;\n  wire [blocks_p:0] ci_local;\n  logic a;\nendmodule\n",
        "module m;\n  genvar j;\n  wire [blocks_p:0] ci_local;\n  logic             a;\nendmodule\n",
        {80}},
+      // Names lined up by hand, `=` one blank after them: the `=` line up
+      // as the rules line them up, only where none moves past max-pad.
+      {"declarations whose names alone their author lined up keep their = as written where one would move far",
+       "module m;\n  localparam int unsigned DIR_ENTRIES = 1;\n  localparam int          SEND_DEPTH = 2;\n  localparam "
+       "int unsigned MEM_DATA_WORD_INDEX_WIDTH = 3;\nendmodule\nmodule n;\n  localparam int unsigned DIR_ENTRIES = "
+       "1;\n  localparam int          SEND_DEPTH = 2;\n  localparam int unsigned MEM_DATA_WIDTH = 3;\nendmodule\n",
+       "module m;\n  localparam int unsigned DIR_ENTRIES = 1;\n  localparam int          SEND_DEPTH = 2;\n  localparam "
+       "int unsigned MEM_DATA_WORD_INDEX_WIDTH = 3;\nendmodule\nmodule n;\n  localparam int unsigned DIR_ENTRIES    = "
+       "1;\n  localparam int          SEND_DEPTH     = 2;\n  localparam int unsigned MEM_DATA_WIDTH = 3;\nendmodule\n"},
       {"declarations lined up on their values only",
        "module m;\n  parameter ibex_pkg::base_isa_e BaseIsa  = `IBEX_CFG_BASE_ISA;\n"
        "  parameter bit          PMPEnable        = 1'b0;\n  parameter int unsigned PMPGranularity   = 0;\n"
