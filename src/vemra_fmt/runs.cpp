@@ -552,6 +552,16 @@ void line_stops(std::optional<SyntaxToken> first, const SyntaxNode& node, std::s
   }
 }
 
+// A buffer kept on the thread from list to list, cleared: most lists are
+// short, and each reader of its own would allocate its buffers afresh.
+// Readers do not nest.
+template <class T, int Tag = 0>
+T& kept() {
+  static thread_local T t;
+  t.clear();
+  return t;
+}
+
 // Reads one list's runs: the state of the run open while the items are
 // walked in order, and what the reading has found so far.
 class Reader {
@@ -604,7 +614,7 @@ class Reader {
   bool body_groups_lined(size_t i, const Row& row);
   // A row as the reading of groups parted by empty lines needs it.
   reading::GroupRow group_row(const Row& row, bool blank_before);
-  std::vector<reading::GroupRow> group_rows_;
+  std::vector<reading::GroupRow>& group_rows_ = kept<std::vector<reading::GroupRow>>();
   // Whether the author padded the closing bracket right before `t` (and its
   // own gap), from the row's first token `first` on: a label padded inside
   // its parentheses, `len_t'(4'b1   ) :`.
@@ -686,7 +696,7 @@ class Reader {
   // arguments or operators only where the author lined its rows up.
   bool hand_cells_ = false;
   // The names of the macros the run calls, in the order first called.
-  std::vector<std::string_view> macros_;
+  std::vector<std::string_view>& macros_ = kept<std::vector<std::string_view>>();
   // The bounds of the arguments of a row and of the row before it
   // (bounds_lined_up).
   struct Bound {
@@ -694,8 +704,9 @@ class Reader {
     bool wide = false;
     K kind = K::LAST;  // `(`, `,`, `)`, or MACRO_ARG for the start of an argument
   };
-  std::vector<Bound> previous_bounds_, bounds_;
-  std::vector<reading::Stop> stops_;
+  std::vector<Bound>& previous_bounds_ = kept<std::vector<Bound>, 0>();
+  std::vector<Bound>& bounds_ = kept<std::vector<Bound>, 1>();
+  std::vector<reading::Stop>& stops_ = kept<std::vector<reading::Stop>>();
   // A token of a value (operands): where it stands, and its row.
   struct OperandStop {
     uint32_t offset = 0, row = 0;
@@ -705,15 +716,16 @@ class Reader {
     bool wide = false;
     char cls = 0;
   };
-  std::vector<OperandStop> operand_stops_;
+  std::vector<OperandStop>& operand_stops_ = kept<std::vector<OperandStop>>();
   // Per place (operands): the last stop there.
-  std::unordered_map<uint64_t, size_t> operand_above_;
-  std::vector<Cells> cells_;  // of the open run's rows
+  std::unordered_map<uint64_t, size_t>& operand_above_ = kept<std::unordered_map<uint64_t, size_t>>();
+  std::vector<Cells>& cells_ = kept<std::vector<Cells>>();  // of the open run's rows
   // The dimensions of the run's previous typedef.
   reading::Column dims_;
   size_t dims_before_ = SIZE_MAX;
   // The rows' main columns, and their colons' (measure).
-  std::vector<Main> mains_, colon_mains_;
+  std::vector<Main>& mains_ = kept<std::vector<Main>, 0>();
+  std::vector<Main>& colon_mains_ = kept<std::vector<Main>, 1>();
   bool colons_up_ = false;
   // Every row of the run has its value's `=` at one column (measure).
   bool values_together_ = false;
@@ -722,12 +734,12 @@ class Reader {
   // Whether the list's author lined rows up across an empty line.
   // Per element: it stands in a stretch of port or parameter rows whose
   // author lined up its groups as one table (groups_lined).
-  std::vector<uint8_t> lined_;
+  std::vector<uint8_t>& lined_ = kept<std::vector<uint8_t>>();
   bool list_of_ports_ = false;  // a port or parameter list, read as a whole
   // Kept from run to run (number_subs): the main columns in order, and
   // their sub-tables.
-  std::vector<uint64_t> columns_;
-  std::vector<uint16_t> subs_;
+  std::vector<uint64_t>& columns_ = kept<std::vector<uint64_t>>();
+  std::vector<uint16_t>& subs_ = kept<std::vector<uint16_t>>();
 };
 
 }  // namespace
