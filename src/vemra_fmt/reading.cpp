@@ -113,7 +113,7 @@ std::vector<size_t> joined_groups(std::span<const GroupRow> rows) {
 
 namespace {
 
-bool neighbours_lined_up(std::span<const Stop> above, std::span<const Stop> below) {
+bool neighbours_lined_up(std::span<const Stop> above, std::span<const Stop> below, bool padded) {
   size_t j = 0;
   for (const Stop& a : above) {
     while (j < below.size() && below[j].column + NEAR < a.column) ++j;
@@ -124,6 +124,7 @@ bool neighbours_lined_up(std::span<const Stop> above, std::span<const Stop> belo
       // nothing up: a double blank one column off, the same gap before two
       // macro calls' parentheses.
       const bool same = a.column - a.spare == b.column - b.spare;
+      if (padded && same) continue;
       if (a.column == b.column ? !(same && a.glued && b.glued) : !same || (a.wide && b.wide)) return true;
     }
   }
@@ -132,12 +133,13 @@ bool neighbours_lined_up(std::span<const Stop> above, std::span<const Stop> belo
 
 }  // namespace
 
-bool rows_lined_up(std::span<const Stop> stops) {
+bool rows_lined_up(std::span<const Stop> stops, bool padded) {
   size_t previous = 0, from = 0;
   while (from < stops.size()) {
     size_t end = from + 1;
     while (end < stops.size() && stops[end].row == stops[from].row) ++end;
-    if (from > 0 && neighbours_lined_up(stops.subspan(previous, from - previous), stops.subspan(from, end - from)))
+    if (from > 0 &&
+        neighbours_lined_up(stops.subspan(previous, from - previous), stops.subspan(from, end - from), padded))
       return true;
     previous = from;
     from = end;

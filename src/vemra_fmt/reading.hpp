@@ -95,8 +95,11 @@ inline char stop_class(std::string_view text) {
 // parentheses of two macro calls (`name (` in two rows).
 // `stops` holds the rows' stops, each row's together in column order, the
 // rows in order.
+// With `padded`, only a token that stands apart from its like one where
+// the layout's own spacing would put the two counts: lined up, they print
+// padded.
 inline constexpr uint64_t NEAR = 1;
-bool rows_lined_up(std::span<const Stop> stops);
+bool rows_lined_up(std::span<const Stop> stops, bool padded = false);
 
 // Which cells of one column (`places`, down the rows that have it, in
 // order) the author lined up: two one after the other that line up

@@ -592,6 +592,7 @@ class Reader {
     Row row;
     bool main = false, colon = false;
     bool call = false;  // a call statement (call_statement)
+    size_t rows = 0;    // row_count
     // The `=` of the value of a declaration of one name (measure).
     std::optional<SyntaxToken> value;
   };
@@ -645,6 +646,13 @@ class Reader {
   void add(size_t i, const Row& row);
   // Ends the open run: records it and the sub-tables of its rows.
   void close();
+  // Where the open run falls apart into tables its author lined up each on
+  // its own: the first row lined up with no token of the row before it,
+  // where both are lined up with their other neighbours. 0 for none. Only
+  // in runs with no main column, whose sub-tables nothing else reads.
+  [[gnu::noinline]] size_t parted_at();
+  // Closes the open run as two: its rows before row k, then the others.
+  [[gnu::cold, gnu::noinline]] void part(size_t k);
   // Whether the author lined up some row of the open run by hand
   // (padded), and the gap widened lines its token up with a like
   // one on the row before or after: a stray double blank lines up nothing.
@@ -1059,9 +1067,10 @@ void Reader::start(size_t i, const RunKey& key, const Row& row) {
 
 void Reader::add(size_t i, const Row& row) {
   const SyntaxNode& n = row.node;
-  rows_ += row_count(n);
-  dims_up_ = dims_lined_up(row, i) || dims_up_;
   Cells& c = cells_.emplace_back();
+  c.rows = row_count(n);
+  rows_ += c.rows;
+  dims_up_ = dims_lined_up(row, i) || dims_up_;
   c.item = i;
   c.row = row;
   if (row.main) {
@@ -1168,11 +1177,66 @@ void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& ou
     }
 }
 
+size_t Reader::parted_at() {
+  const size_t n = cells_.size();
+  if (n < 4 || across_ || cells_[0].row.main || std::any_of(cells_.begin(), cells_.end(), [&](const Cells& c) {
+        // Each row on one line that fits as written, so that it prints as
+        // its author lined it up and reads so again.
+        return c.row.main || c.row.node.range().end > c.row.line_end ||
+               list_.lines.at(c.row.line_end).display > list_.width;
+      }))
+    return 0;
+  // Two rows part where one of them is padded and they line nothing up.
+  // Every part is two rows or more and padded somewhere: as printed, it
+  // reads as lined up again. Read two rows at a time, as they come.
+  stops_.clear();
+  uint32_t row = 0;
+  stops(cells_[0], row, stops_);
+  size_t first = 0, start = 0;
+  bool padded = false;
+  for (size_t k = 1; k <= n; ++k) {
+    if (k < n) {
+      const size_t above = stops_.size();
+      stops(cells_[k], row, stops_);
+      const std::span<const reading::Stop> both(stops_);
+      const bool lined = reading::rows_lined_up(both);
+      const bool wide = !lined && std::any_of(both.begin(), both.end(), [](const reading::Stop& t) { return t.wide; });
+      if (lined) padded = padded || reading::rows_lined_up(both, true);
+      stops_.erase(stops_.begin(), stops_.begin() + static_cast<std::ptrdiff_t>(above));
+      if (!wide) continue;
+    }
+    if (k - start < 2 || !padded) return 0;
+    if (k < n && first == 0) first = k;
+    start = k;
+    padded = false;
+  }
+  return first;
+}
+
+void Reader::part(size_t k) {
+  std::vector<Cells> rest(cells_.begin() + static_cast<std::ptrdiff_t>(k), cells_.end());
+  cells_.resize(k);
+  rows_ = 0;
+  for (const Cells& c : cells_) rows_ += c.rows;
+  const uint32_t run = static_cast<uint32_t>(out_.runs.size());
+  const RunKey key = open_;
+  close();
+  for (size_t i = rest.front().item; i < out_.items.size(); ++i)
+    if (out_.items[i].run == run) out_.items[i].run = run + 1;
+  start(rest.front().item, key, rest.front().row);
+  for (size_t j = 1; j < rest.size(); ++j) add(rest[j].item, rest[j].row);
+  close();
+}
+
 void Reader::close() {
   if (!is_open_) return;
   // Lining up matters from a second row on. Case items line up only as
   // their author lined them up: their statements differ too much.
   const bool strict = rows_ >= 2 && by_hand();
+  // Two tables the author lined up one below the other, each at columns
+  // of its own, are two runs: one table would push one to the other's
+  // columns.
+  if (const size_t k = strict ? parted_at() : 0) return part(k);
   Run r;
   r.by_hand = strict;
   // Only there do a call statement's arguments line up: elsewhere only

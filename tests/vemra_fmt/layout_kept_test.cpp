@@ -428,6 +428,15 @@ std::span<const Case> kept() {
        "    assert (in.AXI_USER_WIDTH == USER_WIDTH) else $fatal(1, \"Wrong user\");\n"
        "    assert (a /*c*/ > 0)                     else $fatal(1, \"x\");\n  end\n  initial begin\n"
        "    assert (a > 0) else $fatal(1, \"x\");\n    assert (bbb > 0) else $fatal(1, \"y\");\n  end\nendmodule\n"},
+      {"two tables of assertions the author lined up one below the other stay two tables",
+       "module m;\n  initial begin\n    assert (ADDR_WIDTH > 0) else $fatal(1, \"addr\");\n"
+       "    assert (ID_WIDTH   > 0) else $fatal(1, \"id\");\n"
+       "    assert (in.AXI_ADDR_WIDTH  == ADDR_WIDTH) else $fatal(1, \"a\");\n"
+       "    assert (in.AXI_ID_WIDTH    == ID_WIDTH)   else $fatal(1, \"b\");\n  end\nendmodule\n",
+       "module m;\n  initial begin\n    assert (ADDR_WIDTH > 0) else $fatal(1, \"addr\");\n"
+       "    assert (ID_WIDTH   > 0) else $fatal(1, \"id\");\n"
+       "    assert (in.AXI_ADDR_WIDTH == ADDR_WIDTH) else $fatal(1, \"a\");\n"
+       "    assert (in.AXI_ID_WIDTH   == ID_WIDTH)   else $fatal(1, \"b\");\n  end\nendmodule\n"},
       {"no cell right after a block comment is padded, nor a block comment with code after it",
        "module m;\n  initial begin\n    assert(in.AXI_ADDR_WIDTH/*c*/ == out.AXI_ADDR_WIDTH);\n"
        "    assert/*c*/(in./*c*/AXI_DATA_WIDTH/*c*/ == /*c*/out.AXI_DATA_WIDTH)/*c*/;\n"

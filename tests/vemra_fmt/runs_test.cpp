@@ -101,6 +101,23 @@ TEST(Runs, Read) {
       {"an operator lines up with another operator",
        "module m;\ninitial begin\nassert(a   <= b);\nassert(cc == d);\nend\nendmodule\n", K::BLOCK,
        "run 0 1: by_hand hand_only\n"},
+      // Tables one below the other: rows with no main column that the
+      // author lined up at columns of their own are runs of their own.
+      {"two tables of assertions one below the other are two runs",
+       "module m;\ninitial begin\nassert(a    == b) else f();\nassert(ccc  == d) else f();\n"
+       "assert(x >= 1) else f();\nassert(yy >= 1) else f();\nassert(z  >= 1) else f();\nend\nendmodule\n",
+       K::BLOCK, "run 0 1: by_hand hand_only\nrun 2 3 4: by_hand hand_only\n"},
+      {"... not where a row between lines up with neither",
+       "module m;\ninitial begin\nassert(a    == b) else f();\nassert(ccc  == d) else f();\n"
+       "assert(x    >  11) else f();\nassert(yy >= 1) else f();\nassert(z  >= 1) else f();\nend\nendmodule\n",
+       K::BLOCK, "run 0 1 2 3 4: by_hand hand_only\n"},
+      {"... nor where one is lined up with no padding to keep",
+       "module m;\ninitial begin\n`f(a,    b)\n`f(c,    d)\n`f(eee, x)\n`f(g,   y)\nend\nendmodule\n", K::BLOCK,
+       "run 0 1 2 3: by_hand hand_only\n"},
+      {"... nor where a row does not fit on its line",
+       "module m;\ninitial begin\nassert(a    == b) else f();\nassert(ccc  == d) else f();\n"
+       "assert(x >= 1) else f();\nassert(yy >= 1) else\n  f();\nend\nendmodule\n",
+       K::BLOCK, "run 0 1 2 3: by_hand hand_only\n"},
       // Gaps read as the lexer reads them.
       {"padding after a comment is no hand alignment", "module m;\nlogic /* c */  a;\nlogic b;\nendmodule\n",
        K::MODULE_DECL, "run 0 1:\nsubs: 0 1\n"},
