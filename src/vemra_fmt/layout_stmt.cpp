@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/reader.hpp"
 #include "vemra_fmt/reading.hpp"
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmt/runs.hpp"
@@ -167,10 +168,17 @@ Doc Writer::case_item(const SyntaxNode& node) {
   // per line, they stay so.
   const bool stacked = labels >= 3 && written_one_per_line(text, slice(c, 0, labels));
   const auto label_list = [&](std::optional<Doc> last) {
-    if (!stacked) return Doc::hang(filled(slice(c, 0, labels), std::move(last)));
     std::vector<Doc> items = fill_items(slice(c, 0, labels), std::move(last));
-    for (size_t i = 1; i < items.size(); i += 2) items[i] = Doc::hard_line();
-    return Doc::hang(Doc::join(std::move(items)));
+    if (stacked) {
+      for (size_t i = 1; i < items.size(); i += 2) items[i] = Doc::hard_line();
+      return Doc::hang(Doc::join(std::move(items)));
+    }
+    // Written in rows of several, too many for one line, they keep their
+    // rows where each fits.
+    const std::vector<uint8_t> starts = labels >= 5 ? reader::rows(slice(c, 0, labels), text) : std::vector<uint8_t>();
+    if (starts.size() * 2 != items.size() + 1) return Doc::hang(Doc::fill(std::move(items)));
+    Doc rows = Doc::group(Doc::hang(written_rows(items, starts)));
+    return Doc::prefer(std::move(rows), Doc::hang(Doc::fill(std::move(items))));
   };
   Doc tail;
   // In a run of items whose author lined up their colons, the colon is a

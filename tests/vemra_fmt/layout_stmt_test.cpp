@@ -263,6 +263,12 @@ std::span<const Case> statements() {
        "module m;\n  always_comb case (sel)\n    IDLE,\n    WAIT, // waits\n    BUSY: n = 1;\n    A, B, C: n = 2;\n"
        "  endcase\nendmodule\n",
        {80}},
+      {"labels written in rows, too many for one line, keep their rows where each fits; else they fill",
+       "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT,\n    STATE_BUSY, STATE_DONE: n = 1;\n"
+       "    STATE_A,\n    STATE_B, STATE_C, STATE_D, STATE_E, STATE_F: n = 2;\n  endcase\nendmodule\n",
+       "module m;\n  always_comb case (sel)\n    STATE_IDLE, STATE_WAIT,\n    STATE_BUSY, STATE_DONE: n = 1;\n"
+       "    STATE_A, STATE_B, STATE_C, STATE_D,\n    STATE_E, STATE_F: n = 2;\n  endcase\nendmodule\n",
+       {40}},
       {"a simple statement that does not fit after its header goes one level deeper",
        "module m;\n  always_comb if (condition_a) next_value = 1; // why\nendmodule\n",
        "module m;\n  always_comb if (condition_a)\n    next_value = 1; // why\nendmodule\n",
