@@ -368,13 +368,35 @@ Doc Writer::unit(const SyntaxNode& node) {
     if (c[i].is_node() && !node_of(c[i], K::ARG_LIST, K::ATTRIBUTES, K::TYPE_REF, K::PARAM_PORT_LIST, K::PORT_LIST,
                                    K::IMPORT_DECL, K::EVENT_CONTROL))
       return verbatim(node);
-  if (semi + 1 == c.size()) return spaced(c);
+  if (semi + 1 == c.size()) return prototype(c);
   size_t end = semi + 1;
   while (end < c.size() && c[end].is_node()) ++end;
   if (end == c.size()) return verbatim(node);
   for (size_t i = end; i < c.size(); ++i)
     if (!c[i].is_token()) return verbatim(node);
   return shell(slice(c, 0, semi + 1), slice(c, semi + 1, end), slice(c, end, c.size()));
+}
+
+Doc Writer::prototype(Elements c) {
+  // An imported subroutine its author broke before its return type or its
+  // name: where it does not fit on one line, it breaks there, one level in,
+  // when the rest then fits on its line; else its port list breaks.
+  if (c.empty() || !is_token(c[0], K::IMPORT_KW)) return spaced(c);
+  size_t k = 1;
+  for (; k < c.size() && !is_node(c[k], K::PORT_LIST); ++k) {
+    const SyntaxElement& e = c[k];
+    const std::optional<SyntaxToken> first = e.is_token() ? e.as_token() : first_significant(*e.as_node());
+    if (first && written::starts_line(*first, text)) break;
+  }
+  const SyntaxElement& before = c[k - 1];
+  if (k == c.size() || is_node(c[k], K::PORT_LIST) ||
+      (before.is_token() ? comments.after_token(*before.as_token()).has_value()
+                         : comments.after(*before.as_node()).has_value()) ||
+      (c[k].is_node() && comments.before(*c[k].as_node())))
+    return spaced(c);
+  Doc broken = Doc::group(Doc::cat(
+      spaced(slice(c, 0, k)), Doc::indent(Doc::cat(Doc::line(), Doc::one_line_group(spaced(slice(c, k, c.size())))))));
+  return Doc::prefer(std::move(broken), spaced(c));
 }
 
 Doc Writer::unit_with_end(const SyntaxNode& node) {

@@ -342,6 +342,9 @@ class Writer {
   // One method per row of rules.def. Each checks its node's shape and falls
   // back to `verbatim`.
   Doc unit(const SyntaxNode& node);
+  // A subroutine declared without a body (an import, a prototype): its
+  // elements up to the semicolon.
+  Doc prototype(Elements elements);
   Doc unit_with_end(const SyntaxNode& node);
   Doc braced_members(const SyntaxNode& node);
   Doc braced_block(const SyntaxNode& node);

@@ -33,6 +33,19 @@ std::span<const Case> declarations() {
       {"a statement whose operator follows a comment keeps its later assignment out of the table",
        "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name=e;\n  assign #1 f = g;\nendmodule\n",
        "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name = e;\n  assign #1 f      = g;\nendmodule\n"},
+      {"an import its author broke before its return type breaks there where it does not fit on one line",
+       "module m;\n  import \"DPI-C\" context function\n    bit dpi_send_request(input chandle handle, input longint "
+       "addr);\n"
+       "  import \"DPI-C\" context function\n    void dpi_tick(input chandle handle);\n"
+       "  import \"DPI-C\" function\n    chandle dpi_init(input int channels, input int data_width, input longint "
+       "size);\n"
+       "endmodule\n",
+       "module m;\n  import \"DPI-C\" context function\n    bit dpi_send_request(input chandle handle, input longint "
+       "addr);\n"
+       "  import \"DPI-C\" context function void dpi_tick(input chandle handle);\n"
+       "  import \"DPI-C\" function chandle dpi_init(\n    input int channels,\n    input int data_width,\n"
+       "    input longint size\n  );\nendmodule\n",
+       {80}},
       {"parameter and localparam line up keyword, type and =",
        "module m;\nparameter int WIDTH = 8;\nlocalparam int DEPTH = 16;\nlocalparam logic [3:0] M = 4'b1;\nendmodule\n",
        "module m;\n  parameter  int         WIDTH = 8;\n  localparam int         DEPTH = 16;\n"
