@@ -292,6 +292,11 @@ Doc Comments::body(const Comment& c) const {
   const std::string_view head = text_.substr(line_start, start - line_start);
   v.column = static_cast<uint32_t>(width::display(head));
   v.indent = static_cast<uint32_t>(width::leading(head));
+  // Later lines its author indented less than the comment's own line move
+  // with it no further left than its indentation: the least indented one
+  // lands there, not at column 0.
+  for (const doc::VerbatimLine& l : v.lines)
+    if (!l.text.empty()) v.indent = std::min(v.indent, l.indent);
   v.comments = true;
   return Doc::verbatim(std::move(v));
 }

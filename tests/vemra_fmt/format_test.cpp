@@ -132,10 +132,14 @@ TEST(Format, CommentsAndLineEnds) {
        "module m;\nalways_comb begin\n  /* a multi\n     line */ x = {<< 8 {a,\n         b}};\nend\n"
        "    /* a multi\n  line */ let f(x) = x +\n     1;\nendmodule\n",
        "module m;\n  always_comb begin\n    /* a multi\n       line */ x = {<< 8 {a,\n           b}};\n  end\n"
-       "  /* a multi\nline */ let f(x) = x +\n   1;\nendmodule\n"},
+       "  /* a multi\n  line */ let f(x) = x +\n     1;\nendmodule\n"},
       {"a multi-line block comment moves as a block",
        "module m;\n      /* one\n       * two\n       */\n  int a;\n/*\n   inner\n */ assign b = c;\nendmodule\n",
        "module m;\n  /* one\n   * two\n   */\n  int a;\n  /*\n     inner\n   */ assign b = c;\nendmodule\n"},
+      {"a multi-line block comment's later lines its author indented less than it stand no further left than its "
+       "line",
+       "module m;\n      /**\n    * Sample the parameters\n    */\n  int a;\nendmodule\n",
+       "module m;\n  /**\n  * Sample the parameters\n  */\n  int a;\nendmodule\n"},
       {"a multi-line block comment trailing code moves with its cell",
        "module m;\nint a; /* one\n          two */\nshortint b; // c\nendmodule\n",
        "module m;\n  int      a; /* one\n                 two */\n  shortint b; // c\nendmodule\n"},

@@ -160,10 +160,12 @@ std::span<const Case> expressions() {
        "    b_ready: r\n  };\nendmodule\n",
        "module m;\n  assign r = '{\n    aw: '{\n      addr: a,\n      prot: p\n    },\n    aw_valid: v,\n"
        "    b_ready:  r\n  };\nendmodule\n"},
-      {"a block comment over two lines in the last value of a chain under a comment line stays put",
+      {"a block comment over two lines in the last value of a chain under a comment line keeps its later line at "
+       "its own line's indentation",
        "module m;\n  assign b = (!en_i) ? x :\n             (sel) ? y :\n             // default\n"
        "              z /* c\n    d */ ;\nendmodule\n",
-       nullptr},
+       "module m;\n  assign b = (!en_i) ? x :\n             (sel) ? y :\n             // default\n"
+       "              z /* c\n              d */ ;\nendmodule\n"},
       {"an argument whose entries only a comment line parts stays after the argument before it",
        "module m;\n  assign z = f(first, {x_entry,\n                       // c\ny_entry}, last);\nendmodule\n",
        "module m;\n  assign z = f(first, {x_entry,\n                       // c\n                       y_entry},\n"
@@ -185,12 +187,12 @@ std::span<const Case> expressions() {
       {"an operand chain in an entry lays out the same whether the entry starts its line or follows a comma",
        "module m;\n  assign y = {a,\n              a == /* c\n     d */ 8};\n  assign z = {a\n"
        "              , a == /* c\n     d */ 8};\nendmodule\n",
-       "module m;\n  assign y = {a,\n              a ==\n              /* c\n     d */ 8};\n  assign z = {a\n"
-       "              , a ==\n                /* c\n       d */ 8};\nendmodule\n"},
+       "module m;\n  assign y = {a,\n              a ==\n              /* c\n              d */ 8};\n  assign z = {a\n"
+       "              , a ==\n                /* c\n                d */ 8};\nendmodule\n"},
       {"block comments spanning lines inside a chain count nothing of their lines toward its length",
        "/* c */ module m;\n  assign // c\nz = {a\n              , a == /* c\n     d */ /* c\n     d */ "
        "8};\nendmodule\n",
-       "/* c */ module m;\n  assign // c\n  z = {a\n       , a == /* c\nd */\n         /* c\n         d */ "
+       "/* c */ module m;\n  assign // c\n  z = {a\n       , a == /* c\n       d */\n         /* c\n         d */ "
        "8};\nendmodule\n"},
       {"a short first operand stays with its operator where the second one starts, that one breaking",
        "module m;\n  always_comb if (j >= lo && j < (lower_bound + 2 ** size_q) - ((lower_bound + 2 ** size_q) % "
