@@ -257,6 +257,28 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
   return t;
 }
 
+bool Comments::comma_first() const {
+  if (comma_first_) return *comma_first_;
+  // Read from the text only where a list has no style of its own. A comma
+  // in a comment or a string counts too: few stand at a line break.
+  const std::string_view s = text_;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  size_t leading = 0, ending = 0;
+  for (size_t i = s.find(','); i != std::string_view::npos; i = s.find(',', i + 1)) {
+    size_t b = i;
+    while (b > 0 && blank(s[b - 1])) --b;
+    if (b == 0 || s[b - 1] == '\n') {
+      ++leading;
+      continue;
+    }
+    size_t a = i + 1;
+    while (a < s.size() && blank(s[a])) ++a;
+    if (a == s.size() || s[a] == '\n' || s.substr(a, 2) == "//") ++ending;
+  }
+  comma_first_ = leading > ending;
+  return *comma_first_;
+}
+
 Doc Comments::body(const Comment& c) const {
   const std::string_view s = c.token.text();
   if (c.token.kind() != K::BLOCK_COMMENT || s.find('\n') == std::string_view::npos) return Doc::token(s);

@@ -118,6 +118,10 @@ class Comments {
   // Whether the first comment of the range stays where it was written
   // (`stay_at`), at the start of a line of its own.
   bool stays(Range range) const;
+  // Whether the file is written comma first: more of its commas at line
+  // breaks start a line than end one. A list of ports, parameters or
+  // arguments with no style of its own takes it.
+  bool comma_first() const;
   // Whether printing the range breaks a line: one of its comments starts
   // or ends a line, so that what follows them starts a line of its own.
   bool break_line(std::optional<Range> range) const {
@@ -165,7 +169,8 @@ class Comments {
 
   std::vector<Comment> comments_;
   std::string_view text_;
-  bool crlf_ = false;  // the printer ends lines with a carriage return too
+  bool crlf_ = false;                        // the printer ends lines with a carriage return too
+  mutable std::optional<bool> comma_first_;  // read once asked
   Map before_, after_, after_token_;
   std::vector<uint8_t> marks_;
   Range end_;

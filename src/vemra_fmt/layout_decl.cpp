@@ -137,7 +137,7 @@ Doc Writer::import_decl(const SyntaxNode& node) {
   // Several items fill after the keyword, hanging under the first. Written
   // comma first, each comma leads its item two levels deeper, breaking
   // where the author broke and elsewhere only where the line is full.
-  const bool lead = runs::comma_first(all);
+  const bool lead = runs::comma_first(all, nullptr);
   std::vector<Doc> items;
   size_t from = 1;
   for (size_t i = 1; i < all.size(); ++i) {

@@ -436,7 +436,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   uint32_t last_at = 0;         // where the last entry starts as written
   // A comma after a comment line reads as a list written comma first once
   // its entries stand one per line: such a list breaks only where it must.
-  const bool comma_led = !flat && runs::comma_first(elements);
+  const bool comma_led = !flat && runs::comma_first(elements, nullptr);
   // In such a list each comma leads the entry after it, filled or not.
   Doc leading_comma;
   for (const SyntaxElement& e : elements) {

@@ -310,7 +310,7 @@ Entries entries(Elements elements, std::string_view text, bool flat, bool first_
     std::optional<SyntaxToken> comma = elements[i - 1].as_token();
     out.one_per_line = written::starts_line(*f) || (comma && written::starts_line(*comma));
   }
-  out.comma_first = out.one_per_line && runs::comma_first(elements);
+  out.comma_first = out.one_per_line && runs::comma_first(elements, nullptr);
   // Two entries whose first stays on its bracket's line are one per line
   // only hung under that entry (or one column off it): the second
   // elsewhere (`f(a,` over a continuation line `   b)`) was wrapped, not

@@ -570,7 +570,7 @@ class Reader {
     hang_after_bracket();
     out_.items.resize(list.elements.size());
     for (size_t i = 0; i < list.elements.size(); ++i) out_.items[i].glued = glued(i);
-    out_.comma_first = comma_first(list.elements);
+    out_.comma_first = comma_first(list.elements, &list.comments);
     groups_lined();
   }
 
@@ -795,17 +795,25 @@ std::optional<SyntaxNode> sibling_list(const SyntaxNode& list) {
 
 }  // namespace
 
-bool comma_first(Elements elements) {
+bool comma_first(Elements elements, const comments::Comments* file) {
   bool any = false;
   if (std::optional<bool> style = comma_style(elements, &any)) return *style;
   // A list with no comma at a line break takes the style of the list beside
-  // it, so that one header or instance reads in one style; one of a single
-  // entry has no comma to lead.
+  // it, so that one header or instance reads in one style, else the file's;
+  // one of a single entry has no comma to lead.
   if (!any) return false;
   const std::optional<SyntaxNode> list = elements.front().parent();
-  const std::optional<SyntaxNode> sibling = list ? sibling_list(*list) : std::nullopt;
-  if (!sibling) return false;
-  return comma_style(sibling->children_with_tokens()).value_or(false);
+  if (!list) return false;
+  // The file's style holds for lists of ports, parameters and arguments
+  // alone.
+  const K kind = list->kind();
+  const auto file_style = [&] {
+    return file && (kind == K::PORT_LIST || kind == K::PARAM_PORT_LIST || kind == K::ARG_LIST) && file->comma_first();
+  };
+  const std::optional<SyntaxNode> sibling = sibling_list(*list);
+  if (!sibling) return file_style();
+  if (std::optional<bool> style = comma_style(sibling->children_with_tokens())) return *style;
+  return file_style();
 }
 
 bool bare_port(const SyntaxNode& n) {

@@ -191,8 +191,11 @@ std::string describe(const Reading& reading);
 // lead the lines of the entries after them, as their author wrote them: more
 // of them start a line than end one, or a comment that ends a line stands
 // before one of them, which it then cannot leave. Such a list prints comma
-// first as a whole.
-bool comma_first(Elements elements);
+// first as a whole. A list with no comma at a line break takes the style of
+// the list beside it (a header's other list, an instance's overrides or
+// connections), else that of the `file` (comments::Comments::comma_first),
+// where given.
+bool comma_first(Elements elements, const comments::Comments* file);
 
 // The cell column of the main column of a row of `kind`
 // (doc::Mark::main's `column`).

@@ -213,6 +213,13 @@ std::span<const Case> instances() {
        ".X(1)\n"
        "    , .Y(2)\n  ) u (\n      .a(a)\n    , .b(b)\n  );\n  sub #(\n    .X(1)\n  ) v (\n      .a(a)\n    , .b(b)\n"
        "  );\nendmodule\n"},
+      {"... else the style of the file's lists: an instance written on one line in a file written comma first",
+       "module m\n  (input a\n  , input b\n  , output c);\n  NAND2 n0 (.ZN(c), .A1(a), .A2(b));\nendmodule\n"
+       "module k (input a,\n  input b);\n  NAND2 n0 (.ZN(c), .A1(a), .A2(b));\nendmodule\n",
+       "module m (\n    input  a\n  , input  b\n  , output c\n);\n  NAND2 n0 (\n      .ZN(c)\n    , .A1(a)\n    , "
+       ".A2(b)\n"
+       "  );\nendmodule\nmodule k (\n  input a,\n  input b\n);\n  NAND2 n0 (\n      .ZN(c)\n    , .A1(a)\n"
+       "    , .A2(b)\n  );\nendmodule\n"},
       {"an empty port list never breaks: the instance breaks where its author broke it",
        "module m;\n  if (1) begin : g\n    a_rather_long_module_name_of_the_design\n        "
        "a_rather_long_instance_name_too();\n"
