@@ -59,6 +59,11 @@ bool after_paren(const SyntaxNode& statement) {
   return t && t->kind() == K::R_PAREN;
 }
 
+// Whether comments follow an element: a token's, or a node's.
+bool commented_after(const comments::Comments& comments, const SyntaxElement& e) {
+  return e.is_token() ? comments.after_token(*e.as_token()).has_value() : comments.after(*e.as_node()).has_value();
+}
+
 // Whether the author started the statement on a line of its own.
 bool starts_line(const SyntaxNode& statement) {
   std::optional<SyntaxToken> first = first_significant(statement);
@@ -226,9 +231,7 @@ Doc Writer::below_if_deep(Elements elements, size_t from) {
   Doc clause = spaced(elements.subspan(from));
   const SyntaxElement& before = elements[from - 1];
   // After comments the clause stands where they leave it.
-  if (before.is_token() ? comments.after_token(*before.as_token()).has_value()
-                        : comments.after(*before.as_node()).has_value())
-    return Doc::cat(separation(before, elements[from]), std::move(clause));
+  if (commented_after(comments, before)) return Doc::cat(separation(before, elements[from]), std::move(clause));
   return here_or_below(Doc::space(), std::move(clause));
 }
 
@@ -389,9 +392,7 @@ Doc Writer::prototype(Elements c) {
     if (first && written::starts_line(*first, text)) break;
   }
   const SyntaxElement& before = c[k - 1];
-  if (k == c.size() || is_node(c[k], K::PORT_LIST) ||
-      (before.is_token() ? comments.after_token(*before.as_token()).has_value()
-                         : comments.after(*before.as_node()).has_value()) ||
+  if (k == c.size() || is_node(c[k], K::PORT_LIST) || commented_after(comments, before) ||
       (c[k].is_node() && comments.before(*c[k].as_node())))
     return spaced(c);
   Doc broken = Doc::group(Doc::cat(
