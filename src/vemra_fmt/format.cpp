@@ -177,22 +177,37 @@ bool unit(SyntaxKind k) {
 
 // The innermost item around each offset (sorted), by its range; none where
 // that item is a whole design unit or subroutine.
+// The token that holds `offset`, found from the root down: the offsets
+// asked are few, the tokens of a file many.
+std::optional<vemra_syntax::tree::SyntaxToken> token_at(const SyntaxNode& root, uint32_t offset) {
+  SyntaxNode n = root;
+  for (;;) {
+    std::optional<SyntaxNode> down;
+    for (const vemra_syntax::tree::SyntaxElement& e : n.children_with_tokens()) {
+      if (e.range().end <= offset) continue;
+      if (std::optional<vemra_syntax::tree::SyntaxToken> t = e.as_token()) return t;
+      down = e.as_node();
+      break;
+    }
+    if (!down) return std::nullopt;
+    n = *down;
+  }
+}
+
 std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t> offsets) {
   std::vector<TextRange> out;
-  size_t k = 0;
-  for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t && k < offsets.size();
-       t = t->next_token()) {
-    if (t->range().end <= offsets[k]) continue;
-    for (; k < offsets.size() && offsets[k] < t->range().end; ++k) {
-      for (const SyntaxNode& a : t->ancestors()) {
-        std::optional<SyntaxNode> p = a.parent();
-        if (!p) break;
-        if (holds_items(p->kind())) {
-          if (!unit(a.kind()) && std::find(out.begin(), out.end(), a.range()) == out.end()) out.push_back(a.range());
-          break;
-        }
+  for (size_t k = 0; k < offsets.size();) {
+    const std::optional<vemra_syntax::tree::SyntaxToken> t = token_at(root, offsets[k]);
+    if (!t) break;
+    for (const SyntaxNode& a : t->ancestors()) {
+      std::optional<SyntaxNode> p = a.parent();
+      if (!p) break;
+      if (holds_items(p->kind())) {
+        if (!unit(a.kind()) && std::find(out.begin(), out.end(), a.range()) == out.end()) out.push_back(a.range());
+        break;
       }
     }
+    while (k < offsets.size() && offsets[k] < t->range().end) ++k;
   }
   return out;
 }
@@ -244,10 +259,9 @@ bool fits_as_kept(std::string_view text, uint32_t start, uint64_t width) {
 std::vector<uint32_t> own_line_comments(const SyntaxNode& root, std::string_view text, std::vector<uint32_t>& offsets,
                                         uint64_t width) {
   std::vector<uint32_t> out, rest;
-  size_t k = 0;
-  for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t && k < offsets.size();
-       t = t->next_token()) {
-    if (t->range().end <= offsets[k]) continue;
+  for (size_t k = 0; k < offsets.size();) {
+    const std::optional<vemra_syntax::tree::SyntaxToken> t = token_at(root, offsets[k]);
+    if (!t) break;
     const uint32_t start = t->range().start;
     bool own_line =
         (t->kind() == SyntaxKind::LINE_COMMENT || t->kind() == SyntaxKind::BLOCK_COMMENT) && between_items(*t);
@@ -268,8 +282,7 @@ std::vector<uint32_t> own_line_comments(const SyntaxNode& root, std::string_view
 // design units and subroutines included; none when every item around it is
 // covered, or when no item holds it.
 std::optional<TextRange> uncovered_item(const SyntaxNode& root, uint32_t offset, std::span<const TextRange> kept) {
-  std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token();
-  while (t && t->range().end <= offset) t = t->next_token();
+  const std::optional<vemra_syntax::tree::SyntaxToken> t = token_at(root, offset);
   if (!t) return std::nullopt;
   for (const SyntaxNode& a : t->ancestors()) {
     std::optional<SyntaxNode> p = a.parent();
@@ -315,9 +328,11 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
   auto comments_at = [&]() -> std::span<const uint32_t> {
     if (!line_comments) {
       line_comments.emplace();
-      for (std::optional<vemra_syntax::tree::SyntaxToken> t = root.first_token(); t; t = t->next_token())
-        if (t->kind() == SyntaxKind::LINE_COMMENT && t->range().start >= bom)
-          line_comments->push_back(t->range().start - static_cast<uint32_t>(bom));
+      root.each_entered([](const SyntaxNode&) {},
+                        [&](const vemra_syntax::tree::SyntaxToken& t) {
+                          if (t.kind() == SyntaxKind::LINE_COMMENT && t.range().start >= bom)
+                            line_comments->push_back(t.range().start - static_cast<uint32_t>(bom));
+                        });
     }
     return *line_comments;
   };
