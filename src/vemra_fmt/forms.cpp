@@ -432,6 +432,17 @@ Doc Writer::braced_block(const SyntaxNode& node) {
   return shell(slice(c, 0, 1), slice(c, 1, c.size() - 1), slice(c, c.size() - 1, c.size()));
 }
 
+Doc Writer::generate_region(const SyntaxNode& node) {
+  // Kept as written, its items would keep the author's indentation step
+  // inside a file that takes another.
+  Children c = significant_children(node);
+  if (c.size() < 2 || !is_token(c.front(), K::GENERATE_KW) || !is_token(c.back(), K::ENDGENERATE_KW))
+    return verbatim(node);
+  for (size_t i = 1; i + 1 < c.size(); ++i)
+    if (!c[i].is_node()) return verbatim(node);
+  return shell(slice(c, 0, 1), slice(c, 1, c.size() - 1), slice(c, c.size() - 1, c.size()));
+}
+
 Doc Writer::loop(const SyntaxNode& node) {
   Children c = significant_children(node);
   Doc tail;

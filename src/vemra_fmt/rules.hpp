@@ -348,6 +348,7 @@ class Writer {
   Doc unit_with_end(const SyntaxNode& node);
   Doc braced_members(const SyntaxNode& node);
   Doc braced_block(const SyntaxNode& node);
+  Doc generate_region(const SyntaxNode& node);
   Doc loop(const SyntaxNode& node);
   Doc declaration(const SyntaxNode& node);
   Doc coverage_item(const SyntaxNode& node);

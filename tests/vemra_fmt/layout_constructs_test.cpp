@@ -15,6 +15,11 @@ std::span<const Case> constructs() {
        "    output  c;\n  endclocking\nendmodule\n",
        "module m;\n  clocking cb @(posedge clk);\n    default input #1 output #2;\n    input a, b;\n"
        "    output c;\n  endclocking\nendmodule\n"},
+      {"a generate region: its items one level in whatever step its author used; empty, one line each",
+       "module m;\n    generate\n        // lanes\n        for (i = 0; i < N; i++) begin : g\n"
+       "            assign a[i] = b[i];\n        end\n    endgenerate\n    generate   endgenerate\nendmodule\n",
+       "module m;\n  generate\n    // lanes\n    for (i = 0; i < N; i++) begin : g\n      assign a[i] = b[i];\n"
+       "    end\n  endgenerate\n  generate\n  endgenerate\nendmodule\n"},
       {"a property and a sequence: header, indented body, end",
        "module m;\n  property   p_req(a, b);\n    @(posedge clk) a |-> b;\n  endproperty\n  sequence   s_ab;\n"
        "    a ##1 b;\n  endsequence\nendmodule\n",
