@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vemra_fmt/width.hpp"
+#include "vemra_fmt/written.hpp"
 #include "vemra_preproc/directive.hpp"
 
 namespace vemra_fmt::comments {
@@ -107,6 +108,16 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
   // A continuing comment stands in its column as displayed too: a tab may
   // stand for the spaces of the line above.
   std::optional<size_t> joinable;
+  // A line comment on the line below continues a trailing one when it
+  // stands in its column, or a few columns off it where the code that
+  // follows starts further left: a comment of its own stands at the code's
+  // indentation, one under another off by a slip of the hand.
+  const auto continues = [&](const Comment& head, const Comment& c) {
+    if (head.column == c.column || head.display == c.display) return true;
+    static constexpr uint32_t SLIP = 4;
+    const uint32_t off = head.column > c.column ? head.column - c.column : c.column - head.column;
+    return off <= SLIP && next && written::starts_line(*next) && c.column > at.at(next->range().start).chars + SLIP;
+  };
   for (size_t i = 0; i < run.size(); ++i) {
     const SyntaxToken& tok = run[i].token;
     const uint32_t start = tok.range().start, end = tok.range().end;
@@ -120,8 +131,7 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
     c.column = static_cast<uint32_t>(place.chars);
     c.display = static_cast<uint32_t>(place.display);
 
-    if (line && c.before == 1 && joinable &&
-        (out[*joinable].column == c.column || out[*joinable].display == c.display)) {
+    if (line && c.before == 1 && joinable && continues(out[*joinable], c)) {
       const Comment& head = out[*joinable];
       c.place = head.place;
       c.node = head.node;
@@ -352,8 +362,10 @@ Doc Comments::group(uint32_t i, uint32_t j) const {
   if (j == i + 1) return body(first);
   doc::Verbatim v;
   v.first = std::string(first.token.text());
+  // The lines below stand under the first, also where its author's hand
+  // slipped by a column or a tab.
   for (uint32_t k = i + 1; k < j; ++k)
-    v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), comments_[k].display));
+    v.lines.push_back(doc::VerbatimLine::indented(std::string(comments_[k].token.text()), first.display));
   v.column = first.display;
   v.indent = first.display;
   v.comments = true;

@@ -47,6 +47,9 @@ TEST(Comments, Places) {
       {"a column reached with a tab joins where it displays in the trailing one's column",
        "module m;\n  int a; // x\n\t // y\n  int b;\nendmodule\n",
        {"// x: after VAR_DECL 0/1", "// y: after VAR_DECL 1/1 joined"}},
+      {"a column a slip off the trailing one's, right of the code below, joins it",
+       "module m;\n  int a; // x\n           // y\n  int b;\nendmodule\n",
+       {"// x: after VAR_DECL 0/1", "// y: after VAR_DECL 1/1 joined"}},
       {"another column stands before the next item",
        "module m;\n  int a; // x\n     // y\n  int b;\nendmodule\n",
        {"// x: after VAR_DECL 0/1", "// y: before VAR_DECL 1/1"}},
@@ -112,6 +115,8 @@ TEST(Comments, TakeKeepsLineBreaksAndMarksTrailingCells) {
        "Space CellMark(#) Verbatim(// x | 9:// y) HardLine"},
       {"joined block reached with a tab keeps its column as displayed",
        "module m;\n  int a; // x\n\t // y\nendmodule\n", "Space CellMark(#) Verbatim(// x | 9:// y) HardLine"},
+      {"joined block off by a slip stands under the first", "module m;\n  int a; // x\n          // y\nendmodule\n",
+       "Space CellMark(#) Verbatim(// x | 9:// y) HardLine"},
       {"own line with blank lines", "module m;\n  int a;\n\n  // c\n\n  int b;\nendmodule\n",
        "BlankLine // c BlankLine"},
   };
