@@ -5,6 +5,7 @@
 #include "vemra_fmt/width.hpp"
 #include "vemra_fmt/written.hpp"
 #include "vemra_preproc/directive.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_fmt::comments {
 
@@ -352,6 +353,17 @@ void Comments::stay_at(std::span<const uint32_t> starts) {
     while (lo > 0 && comments_[lo].before == 1 && below(lo - 1, lo)) --lo;
     while (hi + 1 < comments_.size() && below(hi, hi + 1)) ++hi;
     for (size_t k = lo; k <= hi; ++k) stay_.push_back(comments_[k].token.range().start);
+  }
+  // Code of a file the parser could not read stands as written, at a depth
+  // the layout cannot know: above such text written from column 0, the
+  // comment lines stay as written too.
+  for (const Comment& c : comments_) {
+    if (c.place != Place::Before || c.before == 0 || c.node.kind() != K::VERBATIM) continue;
+    const std::optional<SyntaxNode> parent = c.node.parent();
+    const std::optional<SyntaxToken> first = vemra_syntax::facts::first_significant(c.node);
+    if (parent && parent->kind() == K::SOURCE_FILE && first && written::starts_line(*first, text_) &&
+        (first->range().start == 0 || text_[first->range().start - 1] == '\n'))
+      stay_.push_back(c.token.range().start);
   }
   std::sort(stay_.begin(), stay_.end());
   stay_.erase(std::unique(stay_.begin(), stay_.end()), stay_.end());

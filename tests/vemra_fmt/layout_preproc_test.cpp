@@ -18,6 +18,8 @@ std::span<const Case> preprocessor() {
       {"a region inside a block of statements",
        "module m; initial begin\n`ifdef SIM\n x = 1;\n`endif\n end endmodule\n",
        "module m;\n  initial begin\n`ifdef SIM\n    x = 1;\n`endif\n  end\nendmodule\n"},
+      {"a comment line above a unit's end the parser could not read stays as written, as that text does",
+       "module m;\n  initial begin\n    if (a) begin\n`ifndef X\n    end\n`endif\n  end\n  // c\nendmodule\n", nullptr},
       {"a conditional on an expression is kept as written, branches and all",
        "module m;\n  `ifdef (A && B)\n    int   d;\n  `endif\nendmodule\n", nullptr},
       {"a macro call glued to its parenthesis; an argument keeps its own spacing",
