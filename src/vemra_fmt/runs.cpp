@@ -1315,6 +1315,8 @@ void Reader::measure(Run& run) {
   std::optional<uint64_t> equals;
   values_together_ = true;
   bool any_value = false, values_unpadded = true;
+  // Rows with a colon, and those whose colon is glued to its label.
+  size_t colon_rows = 0, colon_glued = 0;
   // The cells lined up by hand make a difference from a third row on: the
   // tokens of the columns whose cells set where they stand, with where.
   const bool hand = rows_ >= 3;
@@ -1349,6 +1351,10 @@ void Reader::measure(Run& run) {
     // across that gap as well.
     if (colon && !colon->wide && row.first && row.colon) colon->wide = padded_before(*row.first, *row.colon);
     colons.add(colon);
+    if (colon) {
+      ++colon_rows;
+      colon_glued += gap_before(row.colon).empty();
+    }
     if (c.colon) colon_mains_.push_back({c.item, list_.lines.at(row.colon->range().start).display});
     if (d.dims && declaration(kind)) {
       if (const std::optional<Place> p = place(d.dims)) {
@@ -1414,7 +1420,10 @@ void Reader::measure(Run& run) {
     }
     std::sort(out_.lined.begin() + static_cast<std::ptrdiff_t>(from), out_.lined.end());
   }
-  colons_up_ = colons.lined();
+  // Where the statements after the labels line up, colons most rows glue
+  // to their labels are no table of their own: two that meet in one column
+  // by a slip (`KEEP :` beside `ROUND:`) leave the statements' column be.
+  colons_up_ = colons.lined() && (2 * colon_glued <= colon_rows || !anchors.lined());
   run.colons_lined = colons_up_;
   run.anchors_lined = anchors.lined() || dims_lined || colons_up_;
   run.values_lined = values.lined();

@@ -775,6 +775,11 @@ std::span<const Case> kept() {
        "    endcase\n"
        "  end\n"
        "endmodule\n"},
+      {"statements lined up after labels stay so where one colon meets another's column by a slip",
+       "module m;\n  always_comb begin\n    unique case (s)\n      INIT:    a = 1;\n      ABSORB:  a = 2;\n"
+       "      KEEP :   a = 3;\n      ROUND:   a = 4;\n      default: a = 0;\n    endcase\n  end\nendmodule\n",
+       "module m;\n  always_comb begin\n    unique case (s)\n      INIT:    a = 1;\n      ABSORB:  a = 2;\n"
+       "      KEEP:    a = 3;\n      ROUND:   a = 4;\n      default: a = 0;\n    endcase\n  end\nendmodule\n"},
   };
   return cases;
 }
