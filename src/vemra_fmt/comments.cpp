@@ -361,7 +361,7 @@ void Comments::stay_at(std::span<const uint32_t> starts) {
     if (c.place != Place::Before || c.before == 0 || c.node.kind() != K::VERBATIM) continue;
     const std::optional<SyntaxNode> parent = c.node.parent();
     const std::optional<SyntaxToken> first = vemra_syntax::facts::first_significant(c.node);
-    if (parent && parent->kind() == K::SOURCE_FILE && first && written::starts_line(*first, text_) &&
+    if (parent && parent->kind() == K::SOURCE_FILE && first &&
         (first->range().start == 0 || text_[first->range().start - 1] == '\n'))
       stay_.push_back(c.token.range().start);
   }

@@ -175,8 +175,6 @@ bool unit(SyntaxKind k) {
          k == SyntaxKind::TASK_DECL || k == SyntaxKind::CLOCKING_DECL || k == SyntaxKind::COVERGROUP_DECL;
 }
 
-// The innermost item around each offset (sorted), by its range; none where
-// that item is a whole design unit or subroutine.
 // The token that holds `offset`, found from the root down: the offsets
 // asked are few, the tokens of a file many.
 std::optional<vemra_syntax::tree::SyntaxToken> token_at(const SyntaxNode& root, uint32_t offset) {
@@ -194,6 +192,8 @@ std::optional<vemra_syntax::tree::SyntaxToken> token_at(const SyntaxNode& root, 
   }
 }
 
+// The innermost item around each offset (sorted), by its range; none where
+// that item is a whole design unit or subroutine.
 std::vector<TextRange> items_at(const SyntaxNode& root, std::span<const uint32_t> offsets) {
   std::vector<TextRange> out;
   for (size_t k = 0; k < offsets.size();) {
