@@ -454,11 +454,14 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     // source is read forward.
     std::optional<width::Lines::Place> at;
     uint32_t offset = 0;
+    bool starts_line = false;
     if (!flat)
       if (std::optional<SyntaxToken> f = first_significant(n)) {
-        offset = written::entry_start(*f).range().start;
+        const SyntaxToken start = written::entry_start(*f);
+        offset = start.range().start;
         at = lines.at(offset);
         last_at = offset;
+        starts_line = written::starts_line(start, text);
       }
     if (!first) {
       first = at;
@@ -478,7 +481,9 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     // before an argument left out too, whose comma leads a line like any;
     // the line goes on after it, so that its comma never ends a line.
     if (!items.empty()) {
-      const bool after_break = broken || kept_lists != kept_before;
+      // An entry that breaks stands on lines of its own where its author
+      // started it on one, as the entry after it does.
+      const bool after_break = broken || kept_lists != kept_before || (spans && starts_line && !comma_led);
       items.push_back(after_break && (comma_led || !left_out) ? Doc::hard_line()
                       : comma_led && after_left_out           ? Doc()
                       : comma_led                             ? Doc::soft_line()

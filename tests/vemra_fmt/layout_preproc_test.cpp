@@ -20,6 +20,11 @@ std::span<const Case> preprocessor() {
        "module m;\n  initial begin\n`ifdef SIM\n    x = 1;\n`endif\n  end\nendmodule\n"},
       {"a comment line above a unit's end the parser could not read stays as written, as that text does",
        "module m;\n  initial begin\n    if (a) begin\n`ifndef X\n    end\n`endif\n  end\n  // c\nendmodule\n", nullptr},
+      {"a macro argument that spans lines, which its author started on a line of its own, stays on lines of its own",
+       "module m;\n  `ASSERT(HoldA,\n          req && ack |->\n          $past(d) == d,\n          clk_i, "
+       "!rst_ni)\nendmodule\n",
+       "module m;\n  `ASSERT(HoldA,\n          req && ack |->\n          $past(d) == d,\n          clk_i, "
+       "!rst_ni)\nendmodule\n"},
       {"a conditional on an expression is kept as written, branches and all",
        "module m;\n  `ifdef (A && B)\n    int   d;\n  `endif\nendmodule\n", nullptr},
       {"a macro call glued to its parenthesis; an argument keeps its own spacing",
