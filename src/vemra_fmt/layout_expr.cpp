@@ -301,6 +301,17 @@ bool Writer::last_under_first(const reader::Step& s, const SyntaxNode& last) {
   return lines.at(then->range().start).display == lines.at(value->range().start).display;
 }
 
+bool Writer::under_first_value(const reader::Step& s, const SyntaxNode& last) {
+  const std::optional<SyntaxToken> then = first_significant(s.then_value), value = first_significant(last);
+  if (!then || !value || !written::starts_line(s.question) || written::ends_line(s.question) ||
+      written::starts_line(s.colon) || !written::ends_line(s.colon) || !written::first_on_line(*value))
+    return false;
+  // No comment between: it would stand on the colon's line.
+  if (comments.after_token(s.question) || comments.after_token(s.colon) || comments.before(last)) return false;
+  const uint64_t at = lines.at(then->range().start).display;
+  return at == lines.at(s.question.range().start).display + 2 && at == lines.at(value->range().start).display;
+}
+
 Doc Writer::ternary_expr(const SyntaxNode& node) {
   const bool flat = context().flat;
   using reader::Step;
@@ -348,6 +359,17 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     Doc rules = grouped(Doc::cat(std::move(condition), Doc::space(), std::move(question), Doc::space(), std::move(then),
                                  Doc::space(), std::move(colon), Doc::line(), std::move(value)));
     return Doc::prefer_at_any_depth(std::move(under), std::move(rules));
+  }
+  // One conditional its author broke before the question mark and after
+  // the colon, the last value under the first: broken, the last value
+  // stays there.
+  if (steps.size() == 1 && !flat && as_written && !lined && !colons && under_first_value(steps[0], last)) {
+    const Step& s = steps[0];
+    Doc rest = Doc::cat(token(s.question), Doc::space(),
+                        Doc::hang(Doc::cat(Doc::group(this->node(s.then_value)), Doc::space(), token(s.colon),
+                                           Doc::line(), this->node(last))));
+    Doc all = Doc::hang(Doc::cat(Doc::whole_group(this->node(s.condition)), Doc::line(), std::move(rest)));
+    return own_line ? Doc::whole_group(std::move(all)) : Doc::group_with_comments(std::move(all));
   }
   // Laid out as written, the lines between the author's breaks are groups
   // of their own: one that does not fit breaks after its colons, as the

@@ -91,6 +91,13 @@ std::span<const Case> expressions() {
        "                                        {in_rdata_i[15:0], rdata[31:16]};\nendmodule\n",
        nullptr,
        {80}},
+      {"broken before ? and after : with the last value under the first, kept so; joined where it fits",
+       "module m;\n  assign index_nodes[2**level-1+k] = (in_tmp[k*2] == 1'b1)\n    ? index_lut_long_name[k*2] :\n"
+       "      index_lut_long_name[k*2+1];\n  assign a = c\n    ? x :\n      y;\nendmodule\n",
+       "module m;\n  assign index_nodes[2**level-1+k] = (in_tmp[k*2] == 1'b1)\n"
+       "                                     ? index_lut_long_name[k*2] :\n"
+       "                                       index_lut_long_name[k*2+1];\n  assign a = c ? x : y;\nendmodule\n",
+       {80}},
       {"... and joined where it fits",
        "module m;\n  assign a = c ? x :\n                 y;\nendmodule\n",
        "module m;\n  assign a = c ? x : y;\nendmodule\n",
