@@ -291,25 +291,17 @@ void Writer::chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs
   chain_of(*this, node, link(node), op, docs);
 }
 
-bool Writer::last_under_first(const reader::Step& s, const SyntaxNode& last) {
+bool Writer::last_under_first(const reader::Step& s, const SyntaxNode& last, bool question_leads) {
   const std::optional<SyntaxToken> then = first_significant(s.then_value), value = first_significant(last);
-  if (!then || !value || written::starts_line(s.question) || written::ends_line(s.question) ||
+  if (!then || !value || written::starts_line(s.question) != question_leads || written::ends_line(s.question) ||
       written::starts_line(s.colon) || !written::ends_line(s.colon) || !written::first_on_line(*value))
     return false;
   // No comment between: it would stand on the colon's line.
-  if (comments.after_token(s.colon) || comments.before(last)) return false;
-  return lines.at(then->range().start).display == lines.at(value->range().start).display;
-}
-
-bool Writer::under_first_value(const reader::Step& s, const SyntaxNode& last) {
-  const std::optional<SyntaxToken> then = first_significant(s.then_value), value = first_significant(last);
-  if (!then || !value || !written::starts_line(s.question) || written::ends_line(s.question) ||
-      written::starts_line(s.colon) || !written::ends_line(s.colon) || !written::first_on_line(*value))
+  if ((question_leads && comments.after_token(s.question)) || comments.after_token(s.colon) || comments.before(last))
     return false;
-  // No comment between: it would stand on the colon's line.
-  if (comments.after_token(s.question) || comments.after_token(s.colon) || comments.before(last)) return false;
   const uint64_t at = lines.at(then->range().start).display;
-  return at == lines.at(s.question.range().start).display + 2 && at == lines.at(value->range().start).display;
+  return at == lines.at(value->range().start).display &&
+         (!question_leads || at == lines.at(s.question.range().start).display + 2);
 }
 
 Doc Writer::ternary_expr(const SyntaxNode& node) {
@@ -344,7 +336,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
 
   // One conditional its author broke after the colon, the last value under
   // the first: there it stays wherever it must break and the lines fit.
-  if (steps.size() == 1 && !flat && !as_written && !lined && last_under_first(steps[0], last)) {
+  if (steps.size() == 1 && !flat && !as_written && !lined && last_under_first(steps[0], last, false)) {
     const Step& s = steps[0];
     Doc condition = Doc::whole_group(this->node(s.condition));
     Doc question = token(s.question), then = this->node(s.then_value), colon = token(s.colon);
@@ -363,7 +355,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   // One conditional its author broke before the question mark and after
   // the colon, the last value under the first: broken, the last value
   // stays there.
-  if (steps.size() == 1 && !flat && as_written && !lined && !colons && under_first_value(steps[0], last)) {
+  if (steps.size() == 1 && !flat && as_written && !lined && !colons && last_under_first(steps[0], last, true)) {
     const Step& s = steps[0];
     Doc rest = Doc::cat(token(s.question), Doc::space(),
                         Doc::hang(Doc::cat(Doc::group(this->node(s.then_value)), Doc::space(), token(s.colon),

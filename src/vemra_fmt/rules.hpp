@@ -427,12 +427,10 @@ class Writer {
   // A chain of conditional operators breaking after each colon; one
   // alternative per line when the source already broke it so.
   Doc ternary_expr(const SyntaxNode& node);
-  // Whether the author broke conditional `s` after its colon only, its last
-  // value `last` standing under its first.
-  bool last_under_first(const reader::Step& s, const SyntaxNode& last);
-  // Whether the author broke conditional `s` before its question mark and
-  // after its colon, its last value `last` under its first.
-  bool under_first_value(const reader::Step& s, const SyntaxNode& last);
+  // Whether the author broke conditional `s` after its colon, and before
+  // its question mark exactly where `question_leads`, its last value `last`
+  // standing under its first.
+  bool last_under_first(const reader::Step& s, const SyntaxNode& last, bool question_leads);
   // `prefix open entries close`: on one line when it fits; else filled after
   // `open` with continuation lines under the first entry (`fill`), else on
   // lines of their own one level deeper. `elements` are entries and commas.
