@@ -27,11 +27,11 @@ bool contains(const SyntaxNode& n, const SyntaxToken& t) {
 }
 
 // The breaks a count of line feeds asks for: 0 a space, 1 a line break, more
-// an empty line.
-Doc breaks(uint64_t n) {
+// an empty line (one inside a block of a table, `within`).
+Doc breaks(uint64_t n, bool within = false) {
   if (n == 0) return Doc::space();
   if (n == 1) return Doc::hard_line();
-  return Doc::blank_line();
+  return within ? Doc::blank_line_within() : Doc::blank_line();
 }
 
 // A token after which an entry of a list starts.
@@ -428,6 +428,7 @@ Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, b
     while (j < range->end && comments_[j].joined) ++j;
     const Comment& last = comments_[j - 1];
     uint64_t after = last.after;
+    const bool within = std::binary_search(blanks_within.begin(), blanks_within.end(), first.token.range().start);
     if (last.token.kind() == K::LINE_COMMENT && after == 0) after = 1;
 
     // A comment on lines of its own that would pass the width where the
@@ -436,9 +437,9 @@ Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, b
     if (stays_at(i, after)) {
       const size_t nl = text_.rfind('\n', start - 1);
       const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
-      out.push_back(Doc::column_zero(Doc::cat(lead || i != range->first ? breaks(first.before) : Doc(),
+      out.push_back(Doc::column_zero(Doc::cat(lead || i != range->first ? breaks(first.before, within) : Doc(),
                                               Doc::text(text_.substr(line, start - line)), group(i, j))));
-      if (last_break || j != range->end) out.push_back(breaks(after));
+      if (last_break || j != range->end) out.push_back(breaks(after, within));
       i = j;
       continue;
     }
@@ -448,7 +449,7 @@ Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, b
         first.before == 0 && first.place == Place::AfterToken && first.token.kind() == K::BLOCK_COMMENT &&
         (first.anchor.kind() == K::L_PAREN || first.anchor.kind() == K::L_BRACK || first.anchor.kind() == K::L_BRACE);
     if ((first.before != 0 || first.place != Place::Before) && (lead || i != range->first) && !opened)
-      out.push_back(breaks(first.before));
+      out.push_back(breaks(first.before, within));
     // A comment trailing a construct is a cell whether or not the source
     // broke the line after it: the layout often does (before `end`), and a
     // second pass must find the same cells.
@@ -459,7 +460,7 @@ Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, b
     const bool fitted =
         first.token.kind() == K::LINE_COMMENT && first.column + width::chars(first.token.text()) <= width_;
     out.push_back(trailing && ends_item ? Doc::ends_item(group(i, j), fitted) : group(i, j));
-    if (!last.glued && (last_break || j != range->end)) out.push_back(breaks(after));
+    if (!last.glued && (last_break || j != range->end)) out.push_back(breaks(after, within));
     i = j;
   }
   return Doc::concat(std::move(out));

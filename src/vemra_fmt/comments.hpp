@@ -106,6 +106,11 @@ class Comments {
 
   std::span<const Comment> all() const { return comments_; }
 
+  // The comments starting at these offsets (ascending) stand between two
+  // groups of a table lined up as one: the empty lines around them part no
+  // block of it.
+  std::span<const uint32_t> blanks_within;
+
   // The comments starting at these offsets (ascending), where each stands
   // on lines of its own, print where they were written rather than at the
   // layout's indentation (there they fit the width, at the indentation they

@@ -629,10 +629,11 @@ Doc Writer::paren_list(const SyntaxNode& node) {
     // blocks of the table.
     const std::vector<uint32_t> joined =
         named ? reader::connections_joined(node, text, width) : std::vector<uint32_t>();
-    const std::span<const uint32_t> outer = joined_blanks;
-    joined_blanks = joined;
+    const std::span<const uint32_t> outer = joined_blanks, outer_comments = comments.blanks_within;
+    joined_blanks = comments.blanks_within = joined;
     Doc laid = list(node, named);
     joined_blanks = outer;
+    comments.blanks_within = outer_comments;
     return Doc::table(std::move(laid), doc::TableReading{.strict = true});
   }
   if (vemra_syntax::facts::DESIGN_ELEMENTS.has(p)) return list(node, true);

@@ -545,19 +545,15 @@ std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_vie
   // A row past the width would leave the table on one pass and not the
   // other: measured only where the rest reads lined up.
   for (size_t i = 0; i < rows.size(); ++i) rows[i].past_width = width::line_past(text, starts[i].range().start, width);
-  // Only an empty line laid out with the rows parts no block: one among
-  // comments goes with them.
-  const auto previous = [](const SyntaxToken& t) {
-    std::optional<SyntaxToken> p = t.prev_token();
-    while (p && vemra_syntax::kind::is_trivia(p->kind())) p = p->prev_token();
-    return p;
-  };
+  // The comments between the groups print the empty lines around them:
+  // they part no block either.
   std::vector<uint32_t> out;
   for (size_t i : reading::joined_groups(rows)) {
-    // From the end of the entry before, past the comma between them.
-    std::optional<SyntaxToken> before = previous(starts[i]);
-    if (before && before->kind() == K::COMMA) before = previous(*before);
-    if (before && !written::comment_between(*before, starts[i])) out.push_back(starts[i].range().start);
+    std::optional<SyntaxToken> t = starts[i].prev_token();
+    while (t && (vemra_syntax::kind::is_trivia(t->kind()) || t->kind() == K::COMMA)) t = t->prev_token();
+    for (t = t ? t->next_token() : std::nullopt; t && t->range().start < starts[i].range().start; t = t->next_token())
+      if (t->kind() == K::LINE_COMMENT || t->kind() == K::BLOCK_COMMENT) out.push_back(t->range().start);
+    out.push_back(starts[i].range().start);
   }
   return out;
 }

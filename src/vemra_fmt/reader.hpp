@@ -120,7 +120,8 @@ std::vector<uint16_t> chain_grid(const SyntaxNode& node, const Link& top, std::s
 // of an instance (`list`, their parenthesised list) the author lined them
 // up, as groups_lined reads the groups of a port list (the values' `(` in
 // one column on both sides): the offsets of the first tokens of the rows
-// after them, ascending; none where a row passes `width`.
+// after them and of the comments before those rows, ascending; none where
+// a row passes `width`.
 std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_view text, uint64_t width);
 // Whether the author lined up the named arguments of a call (`elements`:
 // the arguments and the commas between them) as a table: each on a line of

@@ -55,11 +55,11 @@ struct RunKey {
 };
 
 // Runs of a body whose groups, parted by empty lines, the author may have
-// lined up as one table: assignments, declarations, labelled statements and
-// enumeration constants.
+// lined up as one table: assignments, declarations, parameters, labelled
+// statements and enumeration constants.
 bool across_groups(const RunKey& key) {
   return key.cls == 1 || key.key == K::CONTINUOUS_ASSIGN || key.key == K::VAR_DECL || key.key == K::LABELED_STMT ||
-         key.key == K::ENUM_VARIANT;
+         key.key == K::ENUM_VARIANT || key.key == K::PARAM_DECL;
 }
 
 // The key of an item; none for tokens and for skipped nodes.

@@ -75,6 +75,11 @@ std::span<const Case> instances() {
        "    .req_valid_o (valid),\n    .rsp_i (rsp),\n\n    .a_o   (a),\n    .b_o (b)\n  );\nendmodule\n",
        "module top;\n  foo i_foo (\n    .clk_i      (clk),\n\n    .busy_o     (busy),\n\n"
        "    .req_valid_o(valid),\n    .rsp_i      (rsp),\n\n    .a_o(a),\n    .b_o(b)\n  );\nendmodule\n"},
+      {"... also where a comment stands between the groups, in a list written comma first",
+       "module top;\n  foo i_foo\n    (.clk_i       (clk)\n    ,.rst_ni      (rst_n)\n\n    // request side\n"
+       "    ,.req_valid_o (valid)\n    ,.rsp_i       (rsp)\n    );\nendmodule\n",
+       "module top;\n  foo i_foo (\n      .clk_i      (clk)\n    , .rst_ni     (rst_n)\n\n    // request side\n"
+       "    , .req_valid_o(valid)\n    , .rsp_i      (rsp)\n  );\nendmodule\n"},
       {"... connections without a value between the groups take no part",
        "module top;\n  foo i_foo (\n    .clk_i,\n    .rst_ni,\n\n    .busy_o      (busy),\n\n"
        "    .req_valid_o (valid),\n    .rsp_i       (rsp),\n\n    .err_o\n  );\nendmodule\n",

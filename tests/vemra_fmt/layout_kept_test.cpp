@@ -175,6 +175,11 @@ std::span<const Case> kept() {
        "module m;\n  assign a_addr         = paddr,\n         a_size         = nc ? WORD_SIZE_OF_ONE_WORD :\n"
        "                          CACHE_LINE_SIZE_LONG,\n         a_command_long = READ;\nendmodule\n",
        {60}},
+      {"parameters lined up across empty lines stay one column",
+       "module m;\n  // map\n  parameter BASE           = 32'h8080_0000;\n  parameter SIZE           = 32'h1000;\n\n"
+       "  parameter PRINTER_OFFSET = 32'h0;\n  parameter RANDOM_OFFSET  = 32'h40;\nendmodule\n",
+       "module m;\n  // map\n  parameter BASE           = 32'h8080_0000;\n  parameter SIZE           = 32'h1000;\n\n"
+       "  parameter PRINTER_OFFSET = 32'h0;\n  parameter RANDOM_OFFSET  = 32'h40;\nendmodule\n"},
       {"enumeration constants lined up across empty lines stay one column",
        "package p;\n  typedef enum logic [1:0] {\n    LB     = 2'b00,\n    LH     = 2'b01,\n\n    TAGST  = 2'b10,\n"
        "    TAGFL  = 2'b11\n  } op_e;\nendpackage\n",
