@@ -367,6 +367,19 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   // of their own: one that does not fit breaks after its colons, as the
   // rules break a chain.
   std::vector<Doc> docs, lines_between;
+  // A conditional that breaks only inside its condition or its first value
+  // (`a ? (b ?` ... `) : e`) keeps its last value on the colon's line where its author
+  // wrote it there, as long as it fits. Only a last value written on one
+  // line: broken, it would be measured to its first break.
+  const bool last_joined = [&] {
+    if (flat || as_written || broken || lined || steps.size() != 1 || written::ends_line(steps[0].colon) ||
+        comments.after_token(steps[0].colon) || comments.before(last))
+      return false;
+    const std::optional<SyntaxToken> from = first_significant(last), to = last_significant(last),
+                                     start = first_significant(steps[0].condition);
+    return from && to && start && !written::across_lines(*from, *to, text) &&
+           written::across_lines(*start, steps[0].colon, text);
+  }();
   auto author_break = [&](bool breaks) {
     if (!as_written) return docs.push_back(Doc::space());
     if (!breaks) return docs.push_back(Doc::space());
@@ -397,7 +410,7 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     // the rules break it, and a second pass reads it broken alike.
     if (written::after_comment_line(s.colon) || (as_written && written::starts_line(s.colon)))
       docs.push_back(Doc::space());
-    else if (broken || !as_written) docs.push_back(separator());
+    else if (broken || !as_written) docs.push_back(last_joined ? Doc() : separator());
     else if (steps.size() >= 2 || written::ends_line(s.colon)) author_break(true);
     else docs.push_back(Doc::line());
   }
@@ -414,6 +427,8 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     if (lined) docs.push_back(Doc::cell_mark(1));
     docs.push_back(layout(last));
     add(docs, comments.take(comments.after(last)));
+  } else if (last_joined) {
+    docs.push_back(Doc::group(Doc::cat(Doc::line(), this->node(last))));
   } else {
     docs.push_back(this->node(last));
   }

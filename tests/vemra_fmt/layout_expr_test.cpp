@@ -70,6 +70,13 @@ std::span<const Case> expressions() {
       {"a chain the author broke keeps one alternative per line",
        "function f; return s0 ? a :\n s1 ? b : c; endfunction\n",
        "function f;\n  return s0 ? a :\n         s1 ? b :\n         c;\nendfunction\n"},
+      {"a conditional broken only inside its first value keeps its last value where its author wrote it",
+       "module m;\n  assign y = en ? (pu ? 1'b1 :\n                  pd ? 1'b0 : 1'bz) : 1'bz;\n"
+       "  assign z = en ? (pu ? 1'b1 :\n                  pd ? 1'b0 : 1'bz) : zzzzzzzzzzzzzzzzzzzzzz;\nendmodule\n",
+       "module m;\n  assign y = en ? (pu ? 1'b1 :\n                   pd ? 1'b0 :\n                   1'bz) : 1'bz;\n"
+       "  assign z = en ? (pu ? 1'b1 :\n                   pd ? 1'b0 :\n                   1'bz) :\n"
+       "             zzzzzzzzzzzzzzzzzzzzzz;\nendmodule\n",
+       {40}},
       {"a long chain breaks after every colon",
        "function f; return s0 ? alpha : s1 ? beta : gamma; endfunction\n",
        "function f;\n  return s0 ? alpha :\n         s1 ? beta :\n         gamma;\nendfunction\n",
