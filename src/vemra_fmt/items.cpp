@@ -78,6 +78,15 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i,
 // item: as far right of the items around it as its author put it, with its
 // comments before it, and the comments that trail its last line kept there
 // as written, so that their padding stays.
+// Whether the element after i is text kept as written that starts on the
+// line where element i ends.
+bool verbatim_follows(Elements elements, size_t i) {
+  const std::optional<SyntaxNode> next = i + 1 < elements.size() ? elements[i + 1].as_node() : std::nullopt;
+  if (!next || next->kind() != K::VERBATIM) return false;
+  const std::optional<SyntaxToken> first = first_significant(*next);
+  return first && !written::starts_line(*first);
+}
+
 Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<uint64_t>>& least) {
   const SyntaxNode n = *elements[i].as_node();
   const std::span<const comments::Comment> all = w.comments.all();
@@ -296,6 +305,10 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         Doc body;
         if (at.skip || (run && run->as_written)) {
           if (std::optional<Doc> d = as_written(n)) body = std::move(*d);
+        } else if (n.kind() == K::MACRO_CALL && verbatim_follows(elements, i)) {
+          // Text that did not parse goes on from its line (`` `m(a,b) else``
+          // and the like, repeated below): the usage stays as written too.
+          body = verbatim(n);
         } else {
           // Only rows that hold tokens lined up by hand look theirs up.
           const LinedScope live(*this, run && holds_lined(n.range()));

@@ -366,11 +366,12 @@ std::span<const Case> kept() {
        "module m;\n      end\n   }\nx\nendmodule\n", "module m;\n        end\n     }\n  x\nendmodule\n"},
       // The rest of a statement after a macro usage, which the parser keeps
       // as written, stays on the usage's line; its later lines, placed from
-      // their line's indentation, break nothing before it.
+      // their line's indentation, break nothing before it. The usage stays
+      // as written like the ones below it.
       {"a piece kept as written that starts on an item's line stays on that line",
-       "module m;\n   `M(3) else\n   `M(2) else\n   begin\n     assign output_name_long = input_name_long;\n"
+       "module m;\n   `M(3,1) else\n   `M(2,1) else\n   begin\n     assign output_name_long = input_name_long;\n"
        "   end\nendmodule\n",
-       "module m;\n  `M(3) else\n  `M(2) else\n  begin\n    assign output_name_long = input_name_long;\n"
+       "module m;\n  `M(3,1) else\n  `M(2,1) else\n  begin\n    assign output_name_long = input_name_long;\n"
        "  end\nendmodule\n",
        {40}},
       {"a port list its author lined up across its groups stays one table",
