@@ -503,6 +503,7 @@ class Aligner {
   std::vector<uint64_t> scratch_;
   std::vector<size_t> main_rows_;              // scratch: the rows with a main column on their first line
   std::vector<uint16_t> main_subs_;            // and their sub-tables
+  std::vector<uint8_t> main_wide_;             // and whether padding reaches them
   std::vector<uint64_t> indent_;               // per row: the indentation of its first line
   std::vector<uint64_t> lead_;                 // and that past a leading comma (reading::lead)
   std::vector<reading::GroupRow> group_rows_;  // scratch
@@ -1301,16 +1302,18 @@ bool Aligner::read(Reading& out) {
   out.subs.assign(n, 0);
   std::vector<uint64_t>& at = scratch_;
   at.clear();
+  main_wide_.clear();
   main_rows_.clear();
   for (size_t r = 0; r < n; ++r) {
     if (!marked_row_[r]) continue;
     if (std::optional<reading::Place> p = place_of(r, main_[r])) {
       at.push_back(p->column);
+      main_wide_.push_back(p->wide);
       main_rows_.push_back(r);
     }
   }
   main_subs_.resize(at.size());
-  reading::sub_tables(at, out.strict, main_subs_);
+  reading::sub_tables(at, main_wide_, out.strict, main_subs_);
   out.single = std::all_of(main_subs_.begin(), main_subs_.end(), [](uint16_t s) { return s == 1; });
   for (size_t k = 0; k < main_rows_.size(); ++k)
     out.subs[main_rows_[k]] = main_subs_[k] == reading::LONE ? 0 : main_subs_[k];

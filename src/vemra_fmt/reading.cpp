@@ -6,15 +6,45 @@
 
 namespace vemra_fmt::reading {
 
-void sub_tables(std::span<const uint64_t> mains, bool strict, std::span<uint16_t> subs) {
+void sub_tables(std::span<const uint64_t> mains, std::span<const uint8_t> wide, bool strict, std::span<uint16_t> subs) {
   // Sorted by column, the rows of one column stand together, in their order;
   // scratch kept per thread, as runs are read many times per file.
   static thread_local std::vector<std::pair<uint64_t, size_t>> by_column;
   static thread_local std::vector<size_t> shared;
   by_column.clear();
   shared.clear();
+  // Two sub-tables one column apart, one right after the other, are one
+  // set by a slip of the author's where every row of one of them is padded
+  // to its column: lined up with something else than its own rows, as
+  // `input  clk_i` one short of `input  logic  d_i`.
+  static thread_local std::vector<uint64_t> merged;
+  std::span<const uint64_t> columns = mains;
+  if (strict) {
+    // The rows at row k's column around it, two at least, all padded to it.
+    const auto padded_block = [&](size_t k) {
+      size_t from = k, to = k + 1;
+      while (from > 0 && mains[from - 1] == mains[k]) --from;
+      while (to < mains.size() && mains[to] == mains[k]) ++to;
+      if (to - from < 2) return false;
+      for (size_t r = from; r < to; ++r)
+        if (!wide[r]) return false;
+      return true;
+    };
+    const auto paired = [&](size_t k) {
+      return (k > 0 && mains[k - 1] == mains[k]) || (k + 1 < mains.size() && mains[k + 1] == mains[k]);
+    };
+    for (size_t k = 1; k < mains.size(); ++k) {
+      const uint64_t a = mains[k - 1], b = mains[k];
+      if ((a + NEAR != b && b + NEAR != a) || !paired(k) || !paired(k - 1)) continue;
+      if (!padded_block(k) && !padded_block(k - 1)) continue;
+      if (merged.empty()) merged.assign(mains.begin(), mains.end());
+      std::replace(merged.begin(), merged.end(), std::max(a, b), std::min(a, b));
+      columns = merged;
+    }
+  }
   if (strict)
-    for (size_t k = 0; k < mains.size(); ++k) by_column.emplace_back(mains[k], k);
+    for (size_t k = 0; k < columns.size(); ++k) by_column.emplace_back(columns[k], k);
+  merged.clear();
   std::sort(by_column.begin(), by_column.end());
   // A column the author lined rows up in is one two rows one after the
   // other share: rows that share one only with rows further off are no

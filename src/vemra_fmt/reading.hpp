@@ -146,11 +146,13 @@ inline constexpr uint16_t LONE = UINT16_MAX;
 // The sub-tables of a run's rows, from the display columns of their main
 // columns (`mains`, one per row that has its main column on its first line,
 // in order), into `subs` (as many): rows that share a column, two of them
-// one after the other, form a sub-table, numbered from 1 in the order their
+// one after the other, form a sub-table (two such one column apart, one
+// right after the other, one sub-table where `wide` (as many) says every
+// row of one of them reaches its column across padding), numbered from 1 in the order their
 // first rows stand; any other row is LONE. Where no sub-table forms, or the
 // run is not lined up by hand (`strict`), all the rows form one table,
 // sub-table 1. Numbers past what a mark holds share the last one.
-void sub_tables(std::span<const uint64_t> mains, bool strict, std::span<uint16_t> subs);
+void sub_tables(std::span<const uint64_t> mains, std::span<const uint8_t> wide, bool strict, std::span<uint16_t> subs);
 
 // A row of a port or parameter list, as the reading of groups across empty
 // lines (groups_lined) needs it.

@@ -583,6 +583,10 @@ class Reader {
   struct Main {
     size_t item;
     uint64_t column;
+    // Reached across padding: from the gap before `token` where there is
+    // one, else `wide`. Read only where sub-tables may meet (number_subs).
+    std::optional<SyntaxToken> token = std::nullopt;
+    bool wide = false;
   };
   // A row of the open run, and whether its main column and its colon may
   // line up (main_at). Its columns are measured only where the run turns
@@ -747,6 +751,7 @@ class Reader {
   // Kept from run to run (number_subs): the main columns in order, and
   // their sub-tables.
   std::vector<uint64_t>& columns_ = kept<std::vector<uint64_t>>();
+  std::vector<uint8_t>& wides_ = kept<std::vector<uint8_t>, 1>();
   std::vector<uint16_t>& subs_ = kept<std::vector<uint16_t>>();
 };
 
@@ -1355,7 +1360,9 @@ void Reader::measure(Run& run) {
       ++colon_rows;
       colon_glued += gap_before(row.colon).empty();
     }
-    if (c.colon) colon_mains_.push_back({c.item, list_.lines.at(row.colon->range().start).display});
+    if (c.colon)
+      colon_mains_.push_back(
+          {c.item, list_.lines.at(row.colon->range().start).display, std::nullopt, colon && colon->wide});
     if (d.dims && declaration(kind)) {
       if (const std::optional<Place> p = place(d.dims)) {
         dims_lined = dims_lined || (dims && (dims->second || d.typed) && reading::lined_up(dims->first, *p));
@@ -1365,7 +1372,7 @@ void Reader::measure(Run& run) {
     } else {
       anchors.add(place(runs::anchor(row, d)));
     }
-    if (c.main) mains_.push_back({c.item, list_.lines.at(row.main->range().start).display});
+    if (c.main) mains_.push_back({c.item, list_.lines.at(row.main->range().start).display, row.main});
     if (hand) {
       take(hand_[0], row.main, main_place(row));
       // The later assignments of a statement that start lines are rows of
@@ -1592,9 +1599,19 @@ void Reader::operands() {
 
 void Reader::number_subs(const std::vector<Main>& mains, bool strict) {
   columns_.clear();
-  for (const Main& m : mains) columns_.push_back(m.column);
+  wides_.clear();
+  bool near = false;
+  for (const Main& m : mains) {
+    near = near || (!columns_.empty() &&
+                    (columns_.back() + reading::NEAR == m.column || m.column + reading::NEAR == columns_.back()));
+    columns_.push_back(m.column);
+  }
+  // Whether padding reaches each: measured only where two columns meet.
+  if (near)
+    for (const Main& m : mains) wides_.push_back(m.token ? widened(gap_before(m.token)) : m.wide);
+  else wides_.resize(mains.size());
   subs_.resize(mains.size());
-  reading::sub_tables(columns_, strict, subs_);
+  reading::sub_tables(columns_, wides_, strict, subs_);
   for (size_t k = 0; k < mains.size(); ++k) {
     Item& item = out_.items[mains[k].item];
     item.sub = subs_[k];

@@ -374,6 +374,11 @@ std::span<const Case> kept() {
        "module m;\n  `M(3,1) else\n  `M(2,1) else\n  begin\n    assign output_name_long = input_name_long;\n"
        "  end\nendmodule\n",
        {40}},
+      {"ports without a type padded to a name column one short of the typed ports' line up with them",
+       "module m (\n  input                          clk_i,\n  input                          rst_ni,\n"
+       "  input  mubi_t                   mubi_i,\n  output mubi_t [NumCopies-1:0]   mubi_o\n);\nendmodule\n",
+       "module m (\n  input                         clk_i,\n  input                         rst_ni,\n"
+       "  input  mubi_t                 mubi_i,\n  output mubi_t [NumCopies-1:0] mubi_o\n);\nendmodule\n"},
       {"a port list its author lined up across its groups stays one table",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n\n  // Data\n"
        "  input  logic [31:0] data_i,\n  output logic        valid_o,\n  output logic [31:0] data_o\n);\nendmodule\n",

@@ -21,6 +21,7 @@ TEST(Reading, SubTables) {
     std::vector<uint64_t> mains;
     bool strict;
     std::vector<uint16_t> subs;
+    std::vector<uint8_t> wide = {};  // none reached across padding, unless given
   };
   const Case cases[] = {
       {"no two rows share a column: one table", {4, 6, 9}, true, {1, 1, 1}},
@@ -28,11 +29,20 @@ TEST(Reading, SubTables) {
       {"not lined up by hand: one table whatever the columns", {4, 4, 9}, false, {1, 1, 1}},
       {"blocks sharing columns numbered in order; a row alone is lone", {9, 9, 7, 4, 4}, true, {1, 1, LONE, 2, 2}},
       {"interleaved sub-tables are one table", {9, 4, 9, 4}, true, {1, 1, 1, 1}},
+      {"two blocks one column apart, one padded to its column on every row, are one",
+       {9, 9, 10, 10},
+       true,
+       {1, 1, 1, 1},
+       {1, 1, 0, 1}},
+      {"... each with a row unpadded, two", {9, 9, 10, 10}, true, {1, 1, 2, 2}, {1, 0, 0, 1}},
+      {"... a row alone one column off stays lone", {9, 9, 10, 4, 4}, true, {1, 1, LONE, 2, 2}, {1, 1, 1, 1, 1}},
       {"no rows", {}, true, {}},
   };
   for (const Case& c : cases) {
     std::vector<uint16_t> subs(c.mains.size());
-    vemra_fmt::reading::sub_tables(c.mains, c.strict, subs);
+    std::vector<uint8_t> wide = c.wide;
+    wide.resize(c.mains.size());
+    vemra_fmt::reading::sub_tables(c.mains, wide, c.strict, subs);
     EXPECT_EQ(subs, c.subs) << c.name;
   }
 }
