@@ -103,6 +103,14 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // when the then-statement goes below its header: the branches keep one
   // shape.
   const bool below = else_first && else_branch->kind() != K::IF_STMT && written::starts_line(*else_first);
+  // An assertion with an `else` of its own, on the line of an `if` without
+  // one, would read as the `if`'s: it goes below the header.
+  if (!has_else && tail.empty() && then_branch.kind() == K::IMMEDIATE_ASSERTION) {
+    Children parts = significant_children(then_branch);
+    if (std::any_of(parts.begin(), parts.end(), [](const SyntaxElement& e) { return e.kind() == K::ELSE_KW; }))
+      return Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell),
+                      Doc::indent(Doc::cat(Doc::hard_line(), this->node(then_branch))));
+  }
   bool linked = false;
   Doc head = body_after(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell)),
                         then_branch, std::move(tail), layout(then_branch), below ? doc::LEADS : 0, &linked);
