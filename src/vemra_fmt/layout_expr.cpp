@@ -527,8 +527,14 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       if (items.size() > 1) forced = forced && broken;
       broken = spans && doc::flat_width(after);
     }
-    Doc entry =
-        Doc::cat(std::move(leading_comma), comments.take(comments.before(n)), std::move(body), std::move(after));
+    // Comments that end the line after a leading comma put the entry on the
+    // next: under the entries its comma leads, not under the comma.
+    const std::optional<comments::Range> above = comments.before(n);
+    const bool below_comma =
+        !leading_comma.empty() && above && !above->empty() &&
+        (comments.all()[above->end - 1].token.kind() == K::LINE_COMMENT || comments.all()[above->end - 1].after != 0);
+    Doc entry = Doc::cat(std::move(leading_comma), comments.take(above), below_comma ? Doc::indentation(2) : Doc(),
+                         std::move(body), std::move(after));
     leading_comma = Doc();
     if (cells && !items.empty()) entry = Doc::cat(argument_cell(items.size() / 2, *cells), std::move(entry));
     items.push_back(std::move(entry));
@@ -691,12 +697,17 @@ Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool
   // others do after their commas.
   std::vector<Doc> hung, below;
   size_t entries = 0;
+  // A line comment after a comma puts the entry it leads on the next line,
+  // where the entries stand after their commas.
+  bool padded = false;
   for (size_t i = 0; i < elements.size(); ++i) {
     if (std::optional<SyntaxToken> t = elements[i].as_token()) {
       Doc lead = t->kind() == K::COMMA ? Doc::cat(blank_line_before(*t), Doc::hard_line()) : Doc();
       Doc d = Doc::cat(token(*t), t->kind() == K::COMMA ? Doc::space() : Doc());
       hung.push_back(Doc::cat(lead.copy(), d.copy()));
       below.push_back(Doc::cat(std::move(lead), std::move(d)));
+      const std::optional<comments::Range> r = comments.after_token(*t);
+      padded = r && !r->empty() && comments.all()[r->end - 1].token.kind() == K::LINE_COMMENT;
       continue;
     }
     const SyntaxNode n = *elements[i].as_node();
@@ -708,7 +719,10 @@ Doc Writer::comma_first(Doc prefix, Doc open, Elements elements, Doc close, bool
       below.push_back(Doc::cat(std::move(before), padding(2), std::move(body), std::move(after)));
       continue;
     }
-    Doc entry = this->node(n);
+    Doc entry =
+        padded ? Doc::cat(comments.take(comments.before(n)), padding(2), layout(n), comments.take(comments.after(n)))
+               : this->node(n);
+    padded = false;
     if (cells) entry = Doc::cat(argument_cell(entries - 1, *cells), std::move(entry));
     hung.push_back(entry.copy());
     below.push_back(std::move(entry));

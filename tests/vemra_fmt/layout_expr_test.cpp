@@ -165,6 +165,12 @@ std::span<const Case> expressions() {
        "function f;\n  $display(\"a long format string\"\n           , \"testing with\"\n"
        "           , \"WIDTH_P: %d\", width_p);\nendfunction\n",
        {40}},
+      {"an entry below a comma its author ended with a comment stands where the others do after their commas",
+       "module m;\n  localparam x = {   // A\n                    {  3 // E\n                      ,4 // W\n"
+       "                    }\n                   ,   // B\n                    {  5 // E\n                      ,6\n"
+       "                    }\n                  };\nendmodule\n",
+       "module m;\n  localparam x = { // A\n      {3 // E\n       , 4 // W\n       }\n    , // B\n"
+       "      {5 // E\n       , 6}\n  };\nendmodule\n"},
       {"a grid its author started below the bracket keeps its rows one level in",
        "function f;\n  return {\n    alpha, beta, gamma,\n    delta, epsilon\n  };\nendfunction\n",
        nullptr,
