@@ -96,7 +96,7 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // In a run of such `if`s the author lined up, the statements line up.
   const std::optional<SyntaxNode> else_branch = has_else ? c[lead + 3].as_node() : std::nullopt;
   const std::optional<SyntaxToken> else_first = else_branch ? first_significant(*else_branch) : std::nullopt;
-  const bool else_cell = else_first && tail.empty() && else_branch->kind() == K::EXPR_STMT &&
+  const bool else_cell = else_first && tail.empty() && node_of(*else_branch, K::EXPR_STMT, K::RETURN_STMT) &&
                          !written::starts_line(*else_first) && else_lined_up(then_branch, *else_first);
   Doc cell = (context().lined && !has_else && tail.empty()) || else_cell ? Doc::cell_mark(0) : Doc();
   // Where its author put the else-statement below `else`, it stays there
@@ -134,7 +134,7 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
 }
 
 bool Writer::else_lined_up(const SyntaxNode& then_branch, const SyntaxToken& else_first) {
-  if (then_branch.kind() != K::EXPR_STMT) return false;
+  if (!node_of(then_branch, K::EXPR_STMT, K::RETURN_STMT)) return false;
   const std::optional<SyntaxToken> then_first = first_significant(then_branch);
   if (!then_first || written::starts_line(*then_first) || written::after_comment_line(else_first)) return false;
   const std::optional<SyntaxToken> gap = else_first.prev_token();

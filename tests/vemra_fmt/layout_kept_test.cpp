@@ -262,6 +262,9 @@ std::span<const Case> kept() {
        "   if (a) x = 1;\n   else x = 2;\nend\nendmodule\n",
        "module m;\n  always_ff @(posedge clk) begin\n    if (!rst_ni) q <= '0;\n    else         q <= d;\n"
        "    if (a) x = 1;\n    else x = 2;\n  end\nendmodule\n"},
+      {"... a return statement too",
+       "function f;\n  if (val == D-1) return 0;\n  else            return val + 1;\nendfunction\n",
+       "function f;\n  if (val == D - 1) return 0;\n  else              return val + 1;\nendfunction\n"},
       // Operand and operator columns inside values.
       {"operands and operators its author lined up inside values stay lined up, after unary operators too",
        "module m;\n  assign incr =  ack_in && !ack_out;\n  assign decr = !ack_in &&  ack_out;\n"
