@@ -13,10 +13,10 @@ void sub_tables(std::span<const uint64_t> mains, std::span<const uint8_t> wide, 
   static thread_local std::vector<size_t> shared;
   by_column.clear();
   shared.clear();
-  // Two sub-tables one column apart, one right after the other, are one
-  // set by a slip of the author's where every row of one of them is padded
-  // to its column: lined up with something else than its own rows, as
-  // `input  clk_i` one short of `input  logic  d_i`.
+  // A sub-table every row of which is padded to its column lines up with
+  // something else than its own rows: the row right before or after it,
+  // or the sub-table there, one column off, by a slip of the author's
+  // (`input  clk_i` one short of `input  logic  d_i`). They are one.
   static thread_local std::vector<uint64_t> merged;
   std::span<const uint64_t> columns = mains;
   if (strict) {
@@ -30,12 +30,9 @@ void sub_tables(std::span<const uint64_t> mains, std::span<const uint8_t> wide, 
         if (!wide[r]) return false;
       return true;
     };
-    const auto paired = [&](size_t k) {
-      return (k > 0 && mains[k - 1] == mains[k]) || (k + 1 < mains.size() && mains[k + 1] == mains[k]);
-    };
     for (size_t k = 1; k < mains.size(); ++k) {
       const uint64_t a = mains[k - 1], b = mains[k];
-      if ((a + NEAR != b && b + NEAR != a) || !paired(k) || !paired(k - 1)) continue;
+      if (a + NEAR != b && b + NEAR != a) continue;
       if (!padded_block(k) && !padded_block(k - 1)) continue;
       if (merged.empty()) merged.assign(mains.begin(), mains.end());
       std::replace(merged.begin(), merged.end(), std::max(a, b), std::min(a, b));

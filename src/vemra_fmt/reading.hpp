@@ -146,9 +146,9 @@ inline constexpr uint16_t LONE = UINT16_MAX;
 // The sub-tables of a run's rows, from the display columns of their main
 // columns (`mains`, one per row that has its main column on its first line,
 // in order), into `subs` (as many): rows that share a column, two of them
-// one after the other, form a sub-table (two such one column apart, one
-// right after the other, one sub-table where `wide` (as many) says every
-// row of one of them reaches its column across padding), numbered from 1 in the order their
+// one after the other, form a sub-table (one whose rows `wide` (as many)
+// all says reach their column across padding takes in the row or
+// sub-table right before or after it one column off), numbered from 1 in the order their
 // first rows stand; any other row is LONE. Where no sub-table forms, or the
 // run is not lined up by hand (`strict`), all the rows form one table,
 // sub-table 1. Numbers past what a mark holds share the last one.

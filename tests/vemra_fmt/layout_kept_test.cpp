@@ -382,6 +382,17 @@ std::span<const Case> kept() {
        "  input  mubi_t                   mubi_i,\n  output mubi_t [NumCopies-1:0]   mubi_o\n);\nendmodule\n",
        "module m (\n  input                         clk_i,\n  input                         rst_ni,\n"
        "  input  mubi_t                 mubi_i,\n  output mubi_t [NumCopies-1:0] mubi_o\n);\nendmodule\n"},
+      {"... and so do rows padded to a name column one past the row above's",
+       "module m;\n   wire [1:0][tagged_width_lp-1:0] multi_data;\n"
+       "   wire [1:0]                      multi_valid;\n\n   //   A B  i/o   channels\n"
+       "   wire [1:0][1:0][num_in_p-1:0][width_p-1:0] data;\n"
+       "   wire [1:0][1:0][num_in_p-1:0]               valid;\n"
+       "   wire [1:0][1:0][num_in_p-1:0]               yumi;\nendmodule\n",
+       "module m;\n  wire [1:0][tagged_width_lp-1:0] multi_data;\n"
+       "  wire [1:0]                      multi_valid;\n\n  //   A B  i/o   channels\n"
+       "  wire [1:0][1:0][num_in_p-1:0][width_p-1:0] data;\n"
+       "  wire [1:0][1:0][num_in_p-1:0]              valid;\n"
+       "  wire [1:0][1:0][num_in_p-1:0]              yumi;\nendmodule\n"},
       {"a port list its author lined up across its groups stays one table",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n\n  // Data\n"
        "  input  logic [31:0] data_i,\n  output logic        valid_o,\n  output logic [31:0] data_o\n);\nendmodule\n",

@@ -35,7 +35,8 @@ TEST(Reading, SubTables) {
        {1, 1, 1, 1},
        {1, 1, 0, 1}},
       {"... each with a row unpadded, two", {9, 9, 10, 10}, true, {1, 1, 2, 2}, {1, 0, 0, 1}},
-      {"... a row alone one column off stays lone", {9, 9, 10, 4, 4}, true, {1, 1, LONE, 2, 2}, {1, 1, 1, 1, 1}},
+      {"... so is a row alone one column off", {10, 9, 9, 4, 4}, true, {1, 1, 1, 2, 2}, {0, 1, 1, 0, 0}},
+      {"... not where no block is padded to its column", {10, 9, 9, 4, 4}, true, {LONE, 1, 1, 2, 2}},
       {"no rows", {}, true, {}},
   };
   for (const Case& c : cases) {
