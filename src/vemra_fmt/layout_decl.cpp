@@ -59,6 +59,13 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
   for (; i < c.size() && is_node(c[i], K::DIMENSION); ++i) head.push_back(element(c[i]));
   if (i == c.size()) return Doc::concat(std::move(head));
   if (c.size() != i + 2 || !is_token(c[i], K::EQ) || !c[i + 1].is_node()) return verbatim(node);
+  // Comments that end the name's line: the `=` and its value go on two
+  // levels in, as after an operator, not as a statement of their own.
+  if (i == 1 && is_token(c[0], K::IDENT))
+    if (const std::optional<comments::Range> after = comments.after_token(*c[0].as_token()))
+      return Doc::cat(Doc::token(c[0].as_token()->text()),
+                      Doc::indent(Doc::indent(Doc::cat(comments.take(after), Doc::space(),
+                                                       operator_token(*c[i].as_token()), after_operator(c[i + 1])))));
   return Doc::cat(Doc::concat(std::move(head)), cell ? Doc::cell_mark(column::VALUE) : Doc(), Doc::space(),
                   operator_token(*c[i].as_token()), after_operator(c[i + 1]));
 }

@@ -30,6 +30,9 @@ std::span<const Case> declarations() {
        "module m\n  import p::*;\n  // Parameters\n#(\n  parameter int A = 1\n)\n  // Ports\n(\n  input "
        "a\n);\nendmodule\n",
        {80}},
+      {"a value below a comment trailing the declared name goes on two levels in",
+       "module m;\n  localparam int X  // for testing only\n     = {a, b};\nendmodule\n",
+       "module m;\n  localparam int X // for testing only\n      = {a, b};\nendmodule\n"},
       {"a statement whose operator follows a comment keeps its later assignment out of the table",
        "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name=e;\n  assign #1 f = g;\nendmodule\n",
        "module m;\n  assign a /* c */ = b, c = d;\n  assign long_name = e;\n  assign #1 f      = g;\nendmodule\n"},
