@@ -104,10 +104,17 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // shape.
   const bool below = else_first && else_branch->kind() != K::IF_STMT && written::starts_line(*else_first);
   // An assertion with an `else` of its own, on the line of an `if` without
-  // one, would read as the `if`'s: it goes below the header.
-  if (!has_else && tail.empty() && then_branch.kind() == K::IMMEDIATE_ASSERTION) {
-    Children parts = significant_children(then_branch);
-    if (std::any_of(parts.begin(), parts.end(), [](const SyntaxElement& e) { return e.kind() == K::ELSE_KW; }))
+  // one, would read as the `if`'s; an `if` its author put below one hides
+  // its structure there. Either goes below the header.
+  if (!has_else && tail.empty()) {
+    const std::optional<SyntaxToken> then_first = first_significant(then_branch);
+    bool below_header = then_branch.kind() == K::IF_STMT && then_first && written::starts_line(*then_first);
+    if (then_branch.kind() == K::IMMEDIATE_ASSERTION) {
+      Children parts = significant_children(then_branch);
+      below_header =
+          std::any_of(parts.begin(), parts.end(), [](const SyntaxElement& e) { return e.kind() == K::ELSE_KW; });
+    }
+    if (below_header)
       return Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell),
                       Doc::indent(Doc::cat(Doc::hard_line(), this->node(then_branch))));
   }

@@ -19,6 +19,8 @@ std::span<const Case> statements() {
       {"an assertion with an else of its own goes below an if without one, whose else it would read as",
        "task t; if (!reset) assert (a == b) else $error(\"m\"); if (c) assert (d); endtask\n",
        "task t;\n  if (!reset)\n    assert (a == b) else $error(\"m\");\n  if (c) assert (d);\nendtask\n"},
+      {"an if its author put below an if stays below it; one written beside it stays there",
+       "task t;\n  if (v)\n    if (w) m <= d;\n  if (v) if (w) m <= d;\nendtask\n", nullptr},
       {"end, else and begin share a line", "task t; if (a) begin x = 1; end else begin x = 2; end endtask\n",
        "task t;\n  if (a) begin\n    x = 1;\n  end else begin\n    x = 2;\n  end\nendtask\n"},
       {"after an end label, else starts a line", "task t; if (a) begin : b x = 1; end : b else x = 2; endtask\n",
