@@ -104,11 +104,14 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // shape.
   const bool below = else_first && else_branch->kind() != K::IF_STMT && written::starts_line(*else_first);
   // An assertion with an `else` of its own, on the line of an `if` without
-  // one, would read as the `if`'s; an `if` its author put below one hides
-  // its structure there. Either goes below the header.
+  // one, would read as the `if`'s; a statement with a header of its own
+  // (an `if`, a loop, an `always`) its author put below one hides its
+  // structure there. Either goes below the header.
   if (!has_else && tail.empty()) {
     const std::optional<SyntaxToken> then_first = first_significant(then_branch);
-    bool below_header = then_branch.kind() == K::IF_STMT && then_first && written::starts_line(*then_first);
+    bool below_header = node_of(then_branch, K::IF_STMT, K::PROCEDURAL_BLOCK, K::FOR_STMT, K::FOREACH_STMT,
+                                K::WHILE_STMT, K::REPEAT_STMT, K::FOREVER_STMT) &&
+                        then_first && written::starts_line(*then_first);
     if (then_branch.kind() == K::IMMEDIATE_ASSERTION) {
       Children parts = significant_children(then_branch);
       below_header =
