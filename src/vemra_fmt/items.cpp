@@ -74,10 +74,6 @@ uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i,
   return ref && *own > *ref ? *own - *ref : 0;
 }
 
-// A region the parser kept as written (a list an `ifdef splits, say), as an
-// item: as far right of the items around it as its author put it, with its
-// comments before it, and the comments that trail its last line kept there
-// as written, so that their padding stays.
 // Whether the element after i is text kept as written that starts on the
 // line where element i ends.
 bool verbatim_follows(Elements elements, size_t i) {
@@ -87,6 +83,10 @@ bool verbatim_follows(Elements elements, size_t i) {
   return first && !written::starts_line(*first);
 }
 
+// A region the parser kept as written (a list an `ifdef splits, say), as an
+// item: as far right of the items around it as its author put it, with its
+// comments before it, and the comments that trail its last line kept there
+// as written, so that their padding stays.
 Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<uint64_t>>& least) {
   const SyntaxNode n = *elements[i].as_node();
   const std::span<const comments::Comment> all = w.comments.all();

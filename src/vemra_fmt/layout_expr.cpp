@@ -527,14 +527,8 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       if (items.size() > 1) forced = forced && broken;
       broken = spans && doc::flat_width(after);
     }
-    // Comments that end the line after a leading comma put the entry on the
-    // next: under the entries its comma leads, not under the comma.
-    const std::optional<comments::Range> above = comments.before(n);
-    const bool below_comma =
-        !leading_comma.empty() && above && !above->empty() &&
-        (comments.all()[above->end - 1].token.kind() == K::LINE_COMMENT || comments.all()[above->end - 1].after != 0);
-    Doc entry = Doc::cat(std::move(leading_comma), comments.take(above), below_comma ? Doc::indentation(2) : Doc(),
-                         std::move(body), std::move(after));
+    Doc entry =
+        Doc::cat(std::move(leading_comma), comments.take(comments.before(n)), std::move(body), std::move(after));
     leading_comma = Doc();
     if (cells && !items.empty()) entry = Doc::cat(argument_cell(items.size() / 2, *cells), std::move(entry));
     items.push_back(std::move(entry));

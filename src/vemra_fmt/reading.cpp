@@ -38,10 +38,9 @@ void sub_tables(std::span<const uint64_t> mains, std::span<const uint8_t> wide, 
       std::replace(merged.begin(), merged.end(), std::max(a, b), std::min(a, b));
       columns = merged;
     }
-  }
-  if (strict)
     for (size_t k = 0; k < columns.size(); ++k) by_column.emplace_back(columns[k], k);
-  merged.clear();
+    merged.clear();
+  }
   std::sort(by_column.begin(), by_column.end());
   // A column the author lined rows up in is one two rows one after the
   // other share: rows that share one only with rows further off are no
