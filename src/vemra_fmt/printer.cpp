@@ -523,9 +523,11 @@ void Printer::step(const Command& c, const Doc& d) {
 void Printer::cell(const Command& c, Mark mark) {
   if (c.table == 0 || trial_) return;
   if (mark.kind == Mark::Kind::Row) {
-    // The row starts on the line its next text goes to.
+    // The row starts on the line its next text goes to: past the breaks
+    // still pending, but for those before the text's first, never written.
     if (row_lines_.size() <= c.table) row_lines_.resize(c.table + 1, NO_ROW);
-    row_lines_[c.table] = pending_.kind == PK::Breaks ? line_ + pending_.count - pending_.written : line_;
+    row_lines_[c.table] =
+        pending_.kind == PK::Breaks && !out_.empty() ? line_ + pending_.count - pending_.written : line_;
     if (row_cells_.size() <= c.table) row_cells_.resize(c.table + 1, 0);
     cells.push_back({c.table, Mark{Mark::Kind::RowStart, false, false, 0, 0, 0}, blocks_, row_lines_[c.table],
                      out_.size(), column_, c.reading});

@@ -180,6 +180,10 @@ std::span<const Case> kept() {
        "  parameter PRINTER_OFFSET = 32'h0;\n  parameter RANDOM_OFFSET  = 32'h40;\nendmodule\n",
        "module m;\n  // map\n  parameter BASE           = 32'h8080_0000;\n  parameter SIZE           = 32'h1000;\n\n"
        "  parameter PRINTER_OFFSET = 32'h0;\n  parameter RANDOM_OFFSET  = 32'h40;\nendmodule\n"},
+      {"... also where the table is the first thing in the file",
+       "parameter BASE           = 32'h8080_0000;\nparameter SIZE           = 32'h1000;\n\n"
+       "parameter PRINTER_OFFSET = 32'h0;\nparameter RANDOM_OFFSET  = 32'h40;\n",
+       nullptr},
       {"enumeration constants lined up across empty lines stay one column",
        "package p;\n  typedef enum logic [1:0] {\n    LB     = 2'b00,\n    LH     = 2'b01,\n\n    TAGST  = 2'b10,\n"
        "    TAGFL  = 2'b11\n  } op_e;\nendpackage\n",
