@@ -444,9 +444,14 @@ void Printer::step(const Command& c, const Doc& d) {
       // A group that fits but for a comment trailing its line stays flat:
       // no code breaks for a comment, unless that comment fitted where it
       // was written and breaking the group brings it within the width.
+      // One that keeps its comments within the width breaks for them only
+      // where breaking brings them within it: a comment past the width
+      // either way is past it on the next pass too, which joins it.
       uint64_t flat_at = NOWHERE;
-      if (!flat && !(d.flags_ & doc::WITH_COMMENTS) && fits_without_comments(child, flat_at))
-        flat = !met_fitted_ || !broken_as_written(child, child + 1) || !fits_broken(c, *child);
+      if (!flat && fits_without_comments(child, flat_at))
+        flat = (d.flags_ & doc::WITH_COMMENTS)
+                   ? !fits_broken(c, *child)
+                   : !met_fitted_ || !broken_as_written(child, child + 1) || !fits_broken(c, *child);
       if (d.flags_ & doc::FOLLOWS) {
         flat = flat && led_flat_;
         led_flat_ = true;

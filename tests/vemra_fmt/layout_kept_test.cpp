@@ -661,6 +661,10 @@ std::span<const Case> kept() {
        "module m;\n  assign x          = f(aaaaaaaaaaaaaaaaaaaaaa,\n                        b); // one\n"
        "  assign yyyyyyyyyy = 1;    // two\nendmodule\n",
        {48}},
+      {"... but where its new indentation puts the comment past the width either way, it joins",
+       "module m;\nalways_comb begin\nx = {\n  a, b\n}; // a comment that fits here, written\nend\nendmodule\n",
+       "module m;\n  always_comb begin\n    x = {a, b}; // a comment that fits here, written\n  end\nendmodule\n",
+       {40}},
       // Sub-tables the author kept apart stay apart.
       {"two sub-tables of one port list keep their columns",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n  input  logic [7:0]  a_i,\n"
