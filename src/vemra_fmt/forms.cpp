@@ -64,6 +64,13 @@ bool commented_after(const comments::Comments& comments, const SyntaxElement& e)
   return e.is_token() ? comments.after_token(*e.as_token()).has_value() : comments.after(*e.as_node()).has_value();
 }
 
+// Whether a statement of this kind starts with a header of its own, which
+// a body follows.
+bool opens_header(K k) {
+  return k == K::IF_STMT || k == K::PROCEDURAL_BLOCK || k == K::FOR_STMT || k == K::FOREACH_STMT ||
+         k == K::WHILE_STMT || k == K::REPEAT_STMT || k == K::FOREVER_STMT;
+}
+
 // Whether the author started the statement on a line of its own.
 bool starts_line(const SyntaxNode& statement) {
   std::optional<SyntaxToken> first = first_significant(statement);
@@ -91,8 +98,12 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
     // After a closing parenthesis, as in `if (x);`, it is glued there.
     const bool glued =
         !braced && is_empty_stmt(statement) && tail.empty() && !comments.before(statement) && after_paren(statement);
-    return Doc::cat(std::move(header), std::move(tail), glued ? Doc() : Doc::space(),
-                    node(statement, std::move(laid_out)));
+    // After comment lines below the header, a block stands one level in,
+    // as any statement there does: at the header's column its `begin`
+    // would read as the next item.
+    Doc laid = node(statement, std::move(laid_out));
+    if (braced && comments.break_line(comments.before(statement))) laid = Doc::indent(std::move(laid));
+    return Doc::cat(std::move(header), std::move(tail), glued ? Doc() : Doc::space(), std::move(laid));
   }
   if (!tail.empty())
     // A comment ends the header's line: the statement goes one level deeper,
@@ -125,6 +136,18 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
   if (comments.break_line(before))
     return Doc::cat(std::move(header), Doc::space(), Doc::indent(Doc::cat(std::move(lead), std::move(laid_out))),
                     std::move(after));
+  // One with a header of its own (an `if`, a loop, an `always`) that its
+  // author put below stays there: joined, one line would hold two headers
+  // and hide the structure.
+  // An `else` after it follows it below as after any broken statement.
+  if (starts_line(statement) && opens_header(k)) {
+    if (linked) *linked = true;
+    return Doc::cat(
+        Doc::linked(Doc::group(Doc::cat(std::move(header),
+                                        Doc::indent(Doc::cat(Doc::hard_line(), std::move(lead), std::move(laid_out))))),
+                    link),
+        std::move(after));
+  }
   // One that its author started on a line of its own and that can print on
   // one line keeps that break unless the header and it fit on the line
   // whole: the header never breaks to keep it there.

@@ -53,6 +53,20 @@ bool open_end(const SyntaxNode& statement) { return statement.kind() == K::BLOCK
 bool case_keyword(K k) { return k == K::CASE_KW || k == K::CASEX_KW || k == K::CASEZ_KW || k == K::RANDCASE_KW; }
 bool qualifier(K k) { return k == K::UNIQUE_KW || k == K::UNIQUE0_KW || k == K::PRIORITY_KW; }
 
+// Whether the first code after the statement, past any directive, is an
+// `else` the parser kept as written: the `else` of an `if` split by an
+// `ifdef`.
+bool else_as_written(const SyntaxNode& statement) {
+  const std::optional<SyntaxToken> last = last_significant(statement);
+  for (std::optional<SyntaxToken> t = last ? last->next_token() : std::nullopt; t; t = t->next_token()) {
+    if (!significant(t->kind())) continue;
+    const std::optional<SyntaxNode> p = t->parent();
+    if (p && (p->kind() == K::CONDITIONAL_BRANCH || p->kind() == K::CONDITIONAL_REGION)) continue;
+    return t->kind() == K::ELSE_KW && p && p->kind() == K::VERBATIM;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<SyntaxNode> if_body(const SyntaxNode& node) {
@@ -104,14 +118,12 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // shape.
   const bool below = else_first && else_branch->kind() != K::IF_STMT && written::starts_line(*else_first);
   // An assertion with an `else` of its own, on the line of an `if` without
-  // one, would read as the `if`'s; a statement with a header of its own
-  // (an `if`, a loop, an `always`) its author put below one hides its
-  // structure there. Either goes below the header.
+  // one, would read as the `if`'s; a statement its author put below an
+  // `if` whose `else` the parser kept as written (past a directive) would
+  // read as complete. Either goes below the header.
   if (!has_else && tail.empty()) {
     const std::optional<SyntaxToken> then_first = first_significant(then_branch);
-    bool below_header = node_of(then_branch, K::IF_STMT, K::PROCEDURAL_BLOCK, K::FOR_STMT, K::FOREACH_STMT,
-                                K::WHILE_STMT, K::REPEAT_STMT, K::FOREVER_STMT) &&
-                        then_first && written::starts_line(*then_first);
+    bool below_header = then_first && written::starts_line(*then_first) && else_as_written(node);
     if (then_branch.kind() == K::IMMEDIATE_ASSERTION) {
       Children parts = significant_children(then_branch);
       below_header =
@@ -125,7 +137,11 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   Doc head = body_after(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell)),
                         then_branch, std::move(tail), layout(then_branch), below ? doc::LEADS : 0, &linked);
   if (!has_else) return head;
-  Doc separator = then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space() : Doc::hard_line();
+  // A block one level in after comment lines ends at its own column: the
+  // `else` starts a line at the `if`'s.
+  const bool block_in = comments.break_line(comments.before(then_branch));
+  Doc separator = (then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch)) && !block_in ? Doc::space()
+                                                                                                    : Doc::hard_line();
   Doc else_kw = header_end(c[lead + 2], tail);
   // `else if` continues on the `else` line, not one level in, unless
   // comments break the line between them.

@@ -24,6 +24,23 @@ std::span<const Case> statements() {
       {"... so does an always block below a generate if",
        "module m;\n  if (debug_p)\n     always @(negedge clk_i) $display(\"v_r: %b\", v_r);\nendmodule\n",
        "module m;\n  if (debug_p)\n    always @(negedge clk_i) $display(\"v_r: %b\", v_r);\nendmodule\n"},
+      {"... and an if or a loop below always_ff, a loop or a case label; the else of an if whose then-statement "
+       "stays below follows it there",
+       "module m;\n  always_ff @(posedge clk_i)\n\n    if (w_v_i) mem[a] <= d;\n  always_ff @(posedge clk_i) if (w) m "
+       "<= d;\n"
+       "  initial begin\n    for (int i = 0; i < 4; i++)\n      if (v[i]) x = i;\n    case (s)\n      1:\n"
+       "        if (a) y = 1;\n    endcase\n  end\n  if (n > 1)\n    for (i = 0; i < 4; i++)\n"
+       "      assign r[i] = a[i];\n  else\n    assign r = 1'b0;\nendmodule\n",
+       "module m;\n  always_ff @(posedge clk_i)\n    if (w_v_i) mem[a] <= d;\n  always_ff @(posedge clk_i) if (w) m <= "
+       "d;\n"
+       "  initial begin\n    for (int i = 0; i < 4; i++)\n      if (v[i]) x = i;\n    case (s)\n      1:\n"
+       "        if (a) y = 1;\n    endcase\n  end\n  if (n > 1)\n    for (i = 0; i < 4; i++) assign r[i] = a[i];\n"
+       "  else\n    assign r = 1'b0;\nendmodule\n"},
+      {"an if whose else a directive splits off keeps its statement below, where its author put it",
+       "module m;\n  always_ff @(posedge clk_i) begin\n    if (r_v_i)\n      r_addr_r <= r_addr_i;\n"
+       "`ifndef SYNTHESIS\n    else\n      r_addr_r <= 'X;\n`endif\n    if (v)\n      q <= d;\n  end\nendmodule\n",
+       "module m;\n  always_ff @(posedge clk_i) begin\n    if (r_v_i)\n      r_addr_r <= r_addr_i;\n"
+       "`ifndef SYNTHESIS\n    else\n      r_addr_r <= 'X;\n`endif\n    if (v) q <= d;\n  end\nendmodule\n"},
       {"end, else and begin share a line", "task t; if (a) begin x = 1; end else begin x = 2; end endtask\n",
        "task t;\n  if (a) begin\n    x = 1;\n  end else begin\n    x = 2;\n  end\nendtask\n"},
       {"after an end label, else starts a line", "task t; if (a) begin : b x = 1; end : b else x = 2; endtask\n",
@@ -167,6 +184,13 @@ std::span<const Case> statements() {
        "    // Memory complex\n    else\n      begin\n        x = 2;\n      end\nendmodule\n",
        "module m;\n  always_comb\n    // Core complex\n    if (a) begin\n      x = 1;\n    end\n"
        "    // Memory complex\n    else begin\n      x = 2;\n    end\nendmodule\n"},
+      {"a block after comment lines stands one level in, and an else after it starts a line at the if's column",
+       "module m;\n       always_ff @(negedge clk_i)\n//       if (a == 1)\n         begin\n            x <= 1;\n"
+       "         end\nif (0)\n// if (p == 4)\n     begin\n\tassign y = 1;\n     end\n   else\n     begin\n"
+       "\tassign y = 2;\n     end\nendmodule\n",
+       "module m;\n  always_ff @(negedge clk_i)\n    //       if (a == 1)\n    begin\n      x <= 1;\n    end\n"
+       "  if (0)\n    // if (p == 4)\n    begin\n      assign y = 1;\n    end\n  else begin\n    assign y = 2;\n"
+       "  end\nendmodule\n"},
       {"comment lines before a case, a loop and an if of an initial or always_ff",
        "module m;\ninitial\n// c\ncase (s)\n1: x = 1;\nendcase\nalways_ff @(posedge clk)\n/* c */\n"
        "for (int i = 0; i < 3; i++) begin\nx <= 1;\nend\ninitial /* c */ if (a) begin\nx = 1;\nend\nendmodule\n",
