@@ -541,6 +541,19 @@ std::vector<uint32_t> connections_joined(const SyntaxNode& list, std::string_vie
       r.main->wide = true;
       r.wide = reading::MAIN;
     }
+  // An unpadded row left of the column of a row beside it in its group,
+  // which padded to it would pass the width, is one that left the table
+  // for want of room: the rows around it are read as if it were not there.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].main->wide) continue;
+    const reading::GroupRow* beside = i + 1 < rows.size() && !rows[i + 1].blank_before ? &rows[i + 1]
+                                      : i > 0 && !rows[i].blank_before                 ? &rows[i - 1]
+                                                                                       : nullptr;
+    if (!beside || beside->main->indent != rows[i].main->indent || beside->main->column <= rows[i].main->column)
+      continue;
+    const uint64_t shift = beside->main->column - rows[i].main->column;
+    rows[i].silent = shift >= width || width::line_past(text, starts[i].range().start, width - shift);
+  }
   if (reading::joined_groups(rows).empty()) return {};
   // A row past the width would leave the table on one pass and not the
   // other: measured only where the rest reads lined up.

@@ -80,6 +80,12 @@ std::span<const Case> instances() {
        "    ,.req_valid_o (valid)\n    ,.rsp_i       (rsp)\n    );\nendmodule\n",
        "module top;\n  foo i_foo (\n      .clk_i      (clk)\n    , .rst_ni     (rst_n)\n\n    // request side\n"
        "    , .req_valid_o(valid)\n    , .rsp_i      (rsp)\n  );\nendmodule\n"},
+      {"... also where a row of a group leaves the table for want of room",
+       "module m;\nb u\n(.aaaaaaaaaa_i (a)\n,.b_i          (b)\n\n// c\n,.c_o          ({xxxxxxxxxxxxxxxxxxxxxx, "
+       "yyyyyyyyyyy})\n,.ddddddddd_o  (d)\n);\nendmodule\n",
+       "module m;\n  b u (\n      .aaaaaaaaaa_i(a)\n    , .b_i         (b)\n\n    // c\n"
+       "    , .c_o({xxxxxxxxxxxxxxxxxxxxxx, yyyyyyyyyyy})\n    , .ddddddddd_o (d)\n  );\nendmodule\n",
+       {56}},
       {"... connections without a value between the groups take no part",
        "module top;\n  foo i_foo (\n    .clk_i,\n    .rst_ni,\n\n    .busy_o      (busy),\n\n"
        "    .req_valid_o (valid),\n    .rsp_i       (rsp),\n\n    .err_o\n  );\nendmodule\n",
