@@ -291,6 +291,21 @@ void Writer::chain(const SyntaxNode& node, SyntaxKind op, std::vector<Doc>& docs
   chain_of(*this, node, link(node), op, docs);
 }
 
+bool Writer::colon_under_question(const reader::Step& s, const SyntaxNode& last) {
+  if (written::starts_line(s.question) || written::ends_line(s.question) || !written::starts_line(s.colon) ||
+      written::ends_line(s.colon) || comments.after_token(s.question) || comments.after_token(s.colon) ||
+      comments.before(last) || comments.after(s.then_value))
+    return false;
+  const std::optional<SyntaxToken> then = last_significant(s.then_value), value = last_significant(last);
+  const std::optional<SyntaxToken> first = first_significant(s.condition);
+  // Each part on one line: the condition and the first value on the
+  // question mark's, the last value on the colon's.
+  if (!then || !value || !first || written::across_lines(*first, *then, text) ||
+      written::across_lines(s.colon, *value, text))
+    return false;
+  return lines.at(s.question.range().start).display == lines.at(s.colon.range().start).display;
+}
+
 bool Writer::last_under_first(const reader::Step& s, const SyntaxNode& last, bool question_leads) {
   const std::optional<SyntaxToken> then = first_significant(s.then_value), value = first_significant(last);
   if (!then || !value || written::starts_line(s.question) != question_leads || written::ends_line(s.question) ||
@@ -351,6 +366,25 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     Doc rules = grouped(Doc::cat(std::move(condition), Doc::space(), std::move(question), Doc::space(), std::move(then),
                                  Doc::space(), std::move(colon), Doc::line(), std::move(value)));
     return Doc::prefer_at_any_depth(std::move(under), std::move(rules));
+  }
+  // One conditional its author broke before the colon alone, the colon
+  // under the question mark: broken, the colon stays there, where the
+  // lines fit; else as the author's other breaks.
+  if (steps.size() == 1 && !flat && as_written && !lined && colon_under_question(steps[0], last)) {
+    const Step& s = steps[0];
+    Doc condition = Doc::whole_group(this->node(s.condition));
+    Doc question = token(s.question), then = Doc::group(this->node(s.then_value)), colon = token(s.colon);
+    Doc value = this->node(last);
+    // Each value whole on its line, as the next pass must find it.
+    Doc under =
+        Doc::cat(condition.copy(), Doc::space(),
+                 Doc::hang(Doc::cat(question.copy(), Doc::space(), Doc::one_line_group(then.copy()), Doc::line(),
+                                    colon.copy(), Doc::space(), Doc::one_line_group(value.copy()))));
+    Doc written = Doc::hang(Doc::cat(
+        Doc::group(Doc::cat(std::move(condition), Doc::space(), std::move(question), Doc::space(), std::move(then))),
+        Doc::line(), Doc::group(Doc::cat(std::move(colon), Doc::space(), std::move(value)))));
+    Doc all = Doc::prefer(std::move(under), std::move(written));
+    return own_line ? Doc::whole_group(std::move(all)) : Doc::group_with_comments(std::move(all));
   }
   // One conditional its author broke before the question mark and after
   // the colon, the last value under the first: broken, the last value

@@ -431,6 +431,10 @@ class Writer {
   // its question mark exactly where `question_leads`, its last value `last`
   // standing under its first.
   bool last_under_first(const reader::Step& s, const SyntaxNode& last, bool question_leads);
+  // Whether its author wrote the one conditional `s` (last value `last`)
+  // on two lines, the condition and first value on the first, the colon
+  // leading the second under the question mark.
+  bool colon_under_question(const reader::Step& s, const SyntaxNode& last);
   // `prefix open entries close`: on one line when it fits; else filled after
   // `open` with continuation lines under the first entry (`fill`), else on
   // lines of their own one level deeper. `elements` are entries and commas.

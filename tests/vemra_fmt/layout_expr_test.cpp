@@ -105,6 +105,16 @@ std::span<const Case> expressions() {
        "                                     ? index_lut_long_name[k*2] :\n"
        "                                       index_lut_long_name[k*2+1];\n  assign a = c ? x : y;\nendmodule\n",
        {80}},
+      {"broken before : with the colon under ?, kept so where each value fits on its line; else under the condition",
+       "module m;\n  assign result = amo_is_word ? {{32{amo_resp_word[31]}}, amo_resp_word}\n"
+       "                              : rdata[0];\n\n  assign x = sel ? aaaaaaaaaaaa\n"
+       "                 : bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n\n"
+       "  assign y = sel ? a\n                 : b;\nendmodule\n",
+       "module m;\n  assign result = amo_is_word ? {{32{amo_resp_word[31]}}, amo_resp_word}\n"
+       "                              : rdata[0];\n\n  assign x = sel ? aaaaaaaaaaaa\n"
+       "             : bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n\n"
+       "  assign y = sel ? a : b;\nendmodule\n",
+       {80}},
       {"... and joined where it fits",
        "module m;\n  assign a = c ? x :\n                 y;\nendmodule\n",
        "module m;\n  assign a = c ? x : y;\nendmodule\n",
