@@ -265,8 +265,26 @@ class Printer {
     ++texts_;
     comment_ = s.starts_with("//");
     if (comment_ && comment_at_ == NOWHERE) comment_at_ = column_;
+    const bool trailing = comment_ && column_ > line_indent_;
     column_ += chars;
-    if (column_ > width_) overflow_ = true;
+    if (column_ > width_ && !(trailing && beyond_reach(chars))) overflow_ = true;
+  }
+  // Whether `d`, measured with `before` room left on a line whose measure
+  // started at column `start`, is a comment after code (some text measured,
+  // or written before) that passes the width wherever it goes: it takes no
+  // room (beyond_reach).
+  [[gnu::cold, gnu::noinline]] bool free_trailing(const Doc& d, int64_t before, uint64_t start) const {
+    const bool code = before < static_cast<int64_t>(width_) - static_cast<int64_t>(start) ||
+                      (pending_.kind != PK::Breaks && column_ > line_indent_);
+    return code && beyond_reach(d.width_) && line_comment(d);
+  }
+  // A line comment of `chars` characters after code passes the width on
+  // any line of the current indentation: no code breaks for it, as it fits
+  // nowhere. On a trial, the indentation is that of the line the trial
+  // started on: its later lines may hang deeper than another layout's.
+  bool beyond_reach(uint64_t chars) const {
+    const uint64_t indent = trial_ ? reach_indent_ : pending_.kind == PK::Breaks ? pending_.indent : line_indent_;
+    return indent + chars >= width_;
   }
   void write(std::string_view s) {
     if (!s.empty()) write(s, width::chars(s));
@@ -297,11 +315,12 @@ class Printer {
   Pending pending_;
   Out out_;
   const PrintOptions& options_;
-  uint64_t column_ = 0;       // characters on the current line
-  uint64_t line_ = 0;         // current output line
-  uint64_t line_indent_ = 0;  // spaces at the start of the current line
-  uint64_t blocks_ = 0;       // empty-line separations so far
-  uint64_t tables_ = 0;       // tables opened so far
+  uint64_t column_ = 0;        // characters on the current line
+  uint64_t line_ = 0;          // current output line
+  uint64_t line_indent_ = 0;   // spaces at the start of the current line
+  uint64_t reach_indent_ = 0;  // on a trial, those of the line it started on (beyond_reach)
+  uint64_t blocks_ = 0;        // empty-line separations so far
+  uint64_t tables_ = 0;        // tables opened so far
   // The width that lines are fitted to: less than the option's on a row
   // that makes room for its padding (`reserves`).
   uint64_t width_;
@@ -752,7 +771,12 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
           met_fitted_ |= d.flags_ == doc::ENDS_FITTED_ITEM;
           sim = PK::Nothing;
         } else if (!text(d.width_)) {
-          return false;
+          // A comment too long for any line takes no room, nor does the
+          // space before it: read only where a text does not fit, which
+          // such a comment never does.
+          const int64_t before = room + static_cast<int64_t>(d.width_);
+          if (!free_trailing(d, before, start)) return false;
+          room = std::max<int64_t>(before, 0);
         }
         break;
       case K::Line:
@@ -951,6 +975,7 @@ bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint6
   t.first_line_only_ = first_line;
   t.column_ = pending_.kind == PK::Breaks ? pending_.indent : column_ + space_ahead();
   t.line_indent_ = line_indent_;
+  t.reach_indent_ = trial_ ? reach_indent_ : pending_.kind == PK::Breaks ? pending_.indent : line_indent_;
   const size_t base = sh_.stack.size();
   push(c, d, Mode::Break);
   t.run(base);

@@ -665,6 +665,16 @@ std::span<const Case> kept() {
        "module m;\nalways_comb begin\nx = {\n  a, b\n}; // a comment that fits here, written\nend\nendmodule\n",
        "module m;\n  always_comb begin\n    x = {a, b}; // a comment that fits here, written\n  end\nendmodule\n",
        {40}},
+      {"no code breaks for a trailing comment too long for any line at its indentation",
+       "module m;\nassign m = x == 0 ? 1 : ((h == 0 || x == (L - 1)) ? // a comment far too long for any line\n"
+       "  a : b);\nalways_comb if (t[i] && !saved_q) e_d = 1'b1; // checking the valid bit avoids all conflicts\n"
+       "endmodule\n",
+       "module m;\n  assign m = x == 0 ? 1 :\n             ((h == 0 || x == (L - 1)) ? // a comment far too long for "
+       "any line\n"
+       "              a : b);\n  always_comb if (t[i] && !saved_q) e_d = 1'b1; // checking the valid bit avoids all "
+       "conflicts\n"
+       "endmodule\n",
+       {48}},
       // Sub-tables the author kept apart stay apart.
       {"two sub-tables of one port list keep their columns",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n  input  logic [7:0]  a_i,\n"
