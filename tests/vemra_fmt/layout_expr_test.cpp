@@ -105,16 +105,23 @@ std::span<const Case> expressions() {
        "                                     ? index_lut_long_name[k*2] :\n"
        "                                       index_lut_long_name[k*2+1];\n  assign a = c ? x : y;\nendmodule\n",
        {80}},
-      {"broken before : with the colon under ?, kept so where each value fits on its line; else under the condition",
+      {"broken before : with the colon under ?, kept so where each value fits on its line; else below the operator",
        "module m;\n  assign result = amo_is_word ? {{32{amo_resp_word[31]}}, amo_resp_word}\n"
        "                              : rdata[0];\n\n  assign x = sel ? aaaaaaaaaaaa\n"
        "                 : bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n\n"
        "  assign y = sel ? a\n                 : b;\nendmodule\n",
        "module m;\n  assign result = amo_is_word ? {{32{amo_resp_word[31]}}, amo_resp_word}\n"
-       "                              : rdata[0];\n\n  assign x = sel ? aaaaaaaaaaaa\n"
-       "             : bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n\n"
+       "                              : rdata[0];\n\n  assign x =\n      sel ? aaaaaaaaaaaa\n"
+       "      : bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;\n\n"
        "  assign y = sel ? a : b;\nendmodule\n",
        {80}},
+      {"a conditional its author broke, hung from far right, goes below its operator where its lines fit there",
+       "module m;\n   wire    [channel_width_p-1:0] io_data_0_r_swizzle = io_trigger_mode_alt_en_i\n"
+       "                                 ? {io_valid_0_r, io_data_0_r[0+:channel_width_p-1] }\n"
+       "                                 : io_data_0_r;\nendmodule\n",
+       "module m;\n  wire [channel_width_p-1:0] io_data_0_r_swizzle =\n"
+       "      io_trigger_mode_alt_en_i ? {io_valid_0_r, io_data_0_r[0 +: channel_width_p-1]} : io_data_0_r;\n"
+       "endmodule\n"},
       {"... and joined where it fits",
        "module m;\n  assign a = c ? x :\n                 y;\nendmodule\n",
        "module m;\n  assign a = c ? x : y;\nendmodule\n",
