@@ -432,7 +432,9 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
     if (lined) docs.push_back(Doc::cell_mark(0));
     author_break(written::starts_line(s.question));
     docs.push_back(token(s.question));
-    author_break(written::ends_line(s.question));
+    // A question mark alone on its line keeps the value after it: alone,
+    // it would make a line of its own, as a colon would.
+    author_break(written::ends_line(s.question) && !written::starts_line(s.question));
     if (lined && last_under) docs.push_back(Doc::cell_mark(1));
     docs.push_back(this->node(s.then_value));
     if (colons) docs.push_back(Doc::cell_mark(2));

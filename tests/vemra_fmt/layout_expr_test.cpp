@@ -122,6 +122,14 @@ std::span<const Case> expressions() {
        "module m;\n  wire [channel_width_p-1:0] io_data_0_r_swizzle =\n"
        "      io_trigger_mode_alt_en_i ? {io_valid_0_r, io_data_0_r[0 +: channel_width_p-1]} : io_data_0_r;\n"
        "endmodule\n"},
+      {"a question mark its author left alone on a line keeps the value after it",
+       "module m;\n  assign r = '{\n    op:\n    InvalidateOnFlush\n    ?\n    "
+       "hpdcache_pkg::HPDCACHE_REQ_CMO_FLUSH_INVAL_ALL\n"
+       "    :\n    hpdcache_pkg::HPDCACHE_REQ_CMO_FLUSH_ALL,\n    be: '0\n  };\nendmodule\n",
+       "module m;\n  assign r = '{\n    op: InvalidateOnFlush\n        ? "
+       "hpdcache_pkg::HPDCACHE_REQ_CMO_FLUSH_INVAL_ALL\n"
+       "        : hpdcache_pkg::HPDCACHE_REQ_CMO_FLUSH_ALL,\n    be: '0\n  };\nendmodule\n",
+       {60}},
       {"... and joined where it fits",
        "module m;\n  assign a = c ? x :\n                 y;\nendmodule\n",
        "module m;\n  assign a = c ? x : y;\nendmodule\n",
