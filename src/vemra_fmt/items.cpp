@@ -403,9 +403,11 @@ Doc Writer::shell(Elements header, Elements body, Elements end, bool by_hand_onl
   Doc head, header_comments;
   if (std::optional<SyntaxToken> t = last.as_token()) {
     // A comment trailing the header line is printed inside the body's
-    // indentation, so the line break after it is indented too.
+    // indentation, so the line break after it is indented too. It breaks
+    // code as one trailing an item does: only where it fitted as written
+    // and the code breaks where its author broke it.
     head = Doc::token(t->text());
-    header_comments = comments.take(comments.after_token(*t));
+    header_comments = comments.take(comments.after_token(*t), true, true);
   } else {
     head = node(*last.as_node());
   }

@@ -675,6 +675,14 @@ std::span<const Case> kept() {
        "conflicts\n"
        "endmodule\n",
        {48}},
+      {"nor for one trailing a block's header that was past the width as written",
+       "module m;\nfor (genvar lane = 0; lane < 4; lane++) begin : gen\n"
+       "if (TrueSIMDClass && SIMD_WIDTH >= 10) begin : vectorial_true_class // true vectorial class blocks\n"
+       "assign a = b;\nend\nend\nendmodule\n",
+       "module m;\n  for (genvar lane = 0; lane < 4; lane++) begin : gen\n"
+       "    if (TrueSIMDClass && SIMD_WIDTH >= 10) begin : vectorial_true_class // true vectorial class blocks\n"
+       "      assign a = b;\n    end\n  end\nendmodule\n",
+       {80}},
       // Sub-tables the author kept apart stay apart.
       {"two sub-tables of one port list keep their columns",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n  input  logic [7:0]  a_i,\n"
