@@ -128,7 +128,9 @@ std::vector<bool> continuations(const std::vector<SyntaxToken>& toks) {
   };
   for (size_t i = 0; i < toks.size(); ++i) {
     K k = toks[i].kind();
-    if (k == K::TICK_IDENT && toks[i].text() == "`define") {
+    // A define inside the body of the one being recorded is part of it.
+    const bool nested = recording && toks[i].range().start < end;
+    if (k == K::TICK_IDENT && toks[i].text() == "`define" && !nested) {
       current.clear();
       recording = valid = true;
       in_string = false;

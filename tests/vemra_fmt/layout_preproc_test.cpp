@@ -113,6 +113,10 @@ std::span<const Case> preprocessor() {
        "`define ADD(a, b) \\\n    a + b         \\\n      + 1\nmodule m;\nendmodule\n"},
       // Width 30: the header line is 34 wide; the others still line up
       // within the width, and the header keeps its backslash one space after.
+      {"... a define's body holding a define of its own too, as one run",
+       "`define DEFIF(A,B,C) \\\n    `undef C \\\n    `ifdef A \\\n        `define C \\\n    `endif\n",
+       "`define DEFIF(A,B,C) \\\n    `undef C         \\\n    `ifdef A         \\\n        `define C    \\\n"
+       "    `endif\n"},
       {"a define line too wide keeps its backslash one space after it",
        "`define PORTS(prefix, name, typ) \\\n  input typ prefix``name, \\\n  output logic ok \\\n  input x\n",
        "`define PORTS(prefix, name, typ) \\\n  input typ prefix``name, \\\n  output logic ok         \\\n  input x\n",
