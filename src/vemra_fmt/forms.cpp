@@ -235,16 +235,15 @@ Doc Writer::below_if_deep(const SyntaxNode& n) {
     return deeper_if_long(n);
   const std::optional<SyntaxToken> first = first_significant(n), last = last_significant(n);
   if (!first || !last || comments.before(n)) return deeper_if_long(n);
-  // A conditional its author broke keeps its breaks; hung from far right,
-  // its later lines go below the operator with it, as another value's do.
   const bool broken = written::across_lines(*first, *last, text);
   if (broken && k != K::TERNARY_EXPR) return deeper_if_long(n);
   Doc value = Doc::cat(layout(n), comments.take(comments.after(n)));
   Doc after = Doc::group(Doc::indent(Doc::indent(Doc::line())));
   if (broken) {
-    // Joined, its trailing comment must fit too: its author's breaks stay
-    // rather than push the comment past the width.
-    // Below only where it fits there.
+    // A conditional its author broke keeps its breaks; hung from far
+    // right, it goes below the operator where its lines fit there, as
+    // another value does. Joined, its trailing comment must fit too: its
+    // author's breaks stay rather than push the comment past the width.
     Doc shared = Doc::shared(std::move(value));
     Doc below = Doc::cat(Doc::indent(Doc::indent(Doc::hard_line())), shared.copy());
     Doc here = Doc::cat(std::move(after), std::move(shared));

@@ -282,9 +282,9 @@ class Printer {
   // any line of the current indentation: no code breaks for it, as it fits
   // nowhere. On a trial, the indentation is that of the line the trial
   // started on: its later lines may hang deeper than another layout's.
-  bool beyond_reach(uint64_t chars) const {
-    const uint64_t indent = trial_ ? reach_indent_ : pending_.kind == PK::Breaks ? pending_.indent : line_indent_;
-    return indent + chars >= width_;
+  bool beyond_reach(uint64_t chars) const { return reach_base() + chars >= width_; }
+  uint64_t reach_base() const {
+    return trial_ ? reach_indent_ : pending_.kind == PK::Breaks ? pending_.indent : line_indent_;
   }
   void write(std::string_view s) {
     if (!s.empty()) write(s, width::chars(s));
@@ -975,7 +975,7 @@ bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint6
   t.first_line_only_ = first_line;
   t.column_ = pending_.kind == PK::Breaks ? pending_.indent : column_ + space_ahead();
   t.line_indent_ = line_indent_;
-  t.reach_indent_ = trial_ ? reach_indent_ : pending_.kind == PK::Breaks ? pending_.indent : line_indent_;
+  t.reach_indent_ = reach_base();
   const size_t base = sh_.stack.size();
   push(c, d, Mode::Break);
   t.run(base);
