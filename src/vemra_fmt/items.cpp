@@ -405,9 +405,14 @@ Doc Writer::shell(Elements header, Elements body, Elements end, bool by_hand_onl
     // A comment trailing the header line is printed inside the body's
     // indentation, so the line break after it is indented too. It breaks
     // code as one trailing an item does: only where it fitted as written
-    // and the code breaks where its author broke it.
+    // and the code breaks where its author broke it. Not after a case
+    // label: there `begin` joins the labels wherever its author put it, and
+    // the labels break for the comment rather than push it past the width.
     head = Doc::token(t->text());
-    header_comments = comments.take(comments.after_token(*t), true, true);
+    const std::optional<SyntaxNode> block = t->parent();
+    const std::optional<SyntaxNode> holder = block ? block->parent() : std::nullopt;
+    const bool labelled = holder && holder->kind() == K::CASE_ITEM;
+    header_comments = comments.take(comments.after_token(*t), true, !labelled);
   } else {
     head = node(*last.as_node());
   }

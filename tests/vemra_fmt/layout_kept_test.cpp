@@ -683,6 +683,13 @@ std::span<const Case> kept() {
        "    if (TrueSIMDClass && SIMD_WIDTH >= 10) begin : vectorial_true_class // true vectorial class blocks\n"
        "      assign a = b;\n    end\n  end\nendmodule\n",
        {80}},
+      {"... but the labels of a case item break for the comment after their begin where it fitted as written",
+       "module m;\nalways_comb case (op)\n(op_i.CSEAL | op_i.CUNSEAL):\n  begin // cd <-- cs1; cd.otyp <-- cs2\n"
+       "    x = 1;\n  end\nendcase\nendmodule\n",
+       "module m;\n  always_comb case (op)\n    (op_i.CSEAL |\n     op_i.CUNSEAL): begin // cd <-- cs1; cd.otyp <-- "
+       "cs2\n"
+       "      x = 1;\n    end\n  endcase\nendmodule\n",
+       {60}},
       // Sub-tables the author kept apart stay apart.
       {"two sub-tables of one port list keep their columns",
        "module m (\n  input  logic        clk_i,\n  input  logic        rst_ni,\n  input  logic [7:0]  a_i,\n"
