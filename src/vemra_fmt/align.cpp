@@ -1093,7 +1093,7 @@ void Aligner::emit_all() {
   for (size_t r = 0; r < rows_.size(); ++r) {
     if (out_[r]) continue;
     emit(rows_[r], fitting_cells(r, pads(rows_[r])));
-    if (out_pad_[r] && sub_[r] == 0) left.push_back({rows_[r][0].table, rows_[r][0].line, out_pad_[r]});
+    if (out_pad_[r]) left.push_back({rows_[r][0].table, rows_[r][0].line, out_pad_[r]});
   }
   for (size_t r = 0; r < rows_.size(); ++r) {
     if (!out_[r]) continue;

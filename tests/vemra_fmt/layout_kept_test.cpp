@@ -719,6 +719,14 @@ std::span<const Case> kept() {
        "                                compare_q[DataWidth+23:16];\nendmodule\n",
        nullptr,
        {60}},
+      // The same for a row of a sub-table, which would otherwise land in
+      // the column of the sub-table above the comment.
+      {"a row its author broke to stay in a sub-table stays broken there",
+       "module m;\n  always_comb begin\n    a_q_long = a_d;\n    bb       = b;\n    // the rest\n"
+       "    result_data_xx = x;\n    t.valid        = t.valid &\n"
+       "                     (~is_sealed(a_cap) | &mask_qqqqq);\n    result_cap     = enc(t);\n  end\nendmodule\n",
+       nullptr,
+       {60}},
       {"a row whose author broke it elsewhere than it would break joins and leaves the table",
        "module m;\n  assign low_data = sel_i ? write_data_i[7:0]\n    : low_q[7:0];\n"
        "  assign high_data    = sel_i ? write_data_i[15:8] :\n                                high_q[DataWidth+7:8];\n"
