@@ -107,6 +107,7 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   const SyntaxNode then_branch = *c[lead + 1].as_node();
   Doc tail;
   Doc condition = header_end(c[lead], tail);
+  const bool then_in = tail_breaks(tail) && node_of(then_branch, K::BLOCK, K::CONSTRAINT_BLOCK);
   // In a run of such `if`s the author lined up, the statements line up.
   const std::optional<SyntaxNode> else_branch = has_else ? c[lead + 3].as_node() : std::nullopt;
   const std::optional<SyntaxToken> else_first = else_branch ? first_significant(*else_branch) : std::nullopt;
@@ -137,9 +138,9 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   Doc head = body_after(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell)),
                         then_branch, std::move(tail), layout(then_branch), below ? doc::LEADS : 0, &linked);
   if (!has_else) return head;
-  // A block one level in after comment lines ends at its own column: the
-  // `else` starts a line at the `if`'s.
-  const bool block_in = comments.break_line(comments.before(then_branch));
+  // A block one level in after comments that end the header's line ends at
+  // its own column: the `else` starts a line at the `if`'s.
+  const bool block_in = then_in || comments.break_line(comments.before(then_branch));
   Doc separator = (then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch)) && !block_in ? Doc::space()
                                                                                                     : Doc::hard_line();
   Doc else_kw = header_end(c[lead + 2], tail);
@@ -448,6 +449,8 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   }
   // An empty pass statement, a lone `;`, sits right after the header.
   const bool empty_pass = !pass || is_empty_stmt(*pass);
+  // A block after a line comment stands one level in: `else` starts a line.
+  const bool pass_in = pass && pass->kind() == K::BLOCK && tail_breaks(tail);
   // Comments trailing the header go with a pass statement that starts a
   // line of its own; else they stay right after the header.
   Doc pass_doc = !pass                  ? std::move(tail)
@@ -514,7 +517,7 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
                          Doc::indent(Doc::cat(Doc::hard_line(), std::move(else_doc), std::move(action))));
     return Doc::prefer_first_line(std::move(joined), std::move(below));
   }
-  Doc separator = empty_pass || open_end(*pass) ? Doc::space() : Doc::hard_line();
+  Doc separator = empty_pass || (open_end(*pass) && !pass_in) ? Doc::space() : Doc::hard_line();
   return Doc::cat(std::move(header), std::move(pass_doc), std::move(separator), std::move(else_doc),
                   body(*fail, std::move(else_tail)));
 }

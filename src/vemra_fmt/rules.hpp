@@ -278,7 +278,7 @@ class Writer {
   // The statement a keyword or header governs, on the keyword's line.
   // `tail` holds the comments trailing the header (see `header_end`): when
   // there are any, the statement starts a line of its own and, unless it is
-  // a block, lies one level deeper with all its lines.
+  // a block after a block comment, lies one level deeper with all its lines.
   Doc body(const SyntaxNode& statement, Doc tail = Doc());
   // The same with the statement laid out by the caller.
   Doc body(const SyntaxNode& statement, Doc tail, Doc laid_out);
@@ -333,6 +333,8 @@ class Writer {
   // The last element of a header without the comments placed after it,
   // which go to `tail` for `body` to print.
   Doc header_end(const SyntaxElement& element, Doc& tail);
+  // Whether such a tail ends the header's line: it holds a line comment.
+  static bool tail_breaks(const Doc& tail) { return !tail.empty() && !doc::flat_width(tail); }
   // Whether the elements between the braces of an ENUM_TYPE, STRUCT_TYPE or
   // UNION_TYPE are members the braced form lays out.
   static bool body_type(SyntaxKind kind, Elements between);
