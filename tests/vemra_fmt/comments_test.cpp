@@ -119,6 +119,9 @@ TEST(Comments, TakeKeepsLineBreaksAndMarksTrailingCells) {
        "Space CellMark(#) Verbatim(// x | 9:// y) HardLine"},
       {"own line with blank lines", "module m;\n  int a;\n\n  // c\n\n  int b;\nendmodule\n",
        "BlankLine // c BlankLine"},
+      // Padded, its first line would leave the later ones behind.
+      {"a block comment over lines is no cell", "module m;\n  int a; /* x\n   y */\nendmodule\n",
+       "Space Verbatim(/* x | 3:y */) HardLine"},
   };
   for (const Row& r : rows) {
     fixture::Parsed p(r.text);
