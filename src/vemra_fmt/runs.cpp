@@ -665,6 +665,10 @@ class Reader {
   // `out` (by_hand); of each later assignment of a statement too, a row
   // of its own. Rows count on from `row`.
   void stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const;
+  // Of a statement of several assignments, the later ones starting lines:
+  // the indentation they hang at, which its first row reads as; else
+  // UINT64_MAX.
+  uint64_t later_lead(const Row& r) const;
   // Measures the cells of the open run's rows, lined up by hand: which
   // columns line up, and where the main columns stand.
   void measure(Run& run);
@@ -1017,7 +1021,8 @@ std::optional<Reader::Place> Reader::main_place(const Row& row) {
   if (!row.main || !row.on_first_line(*row.main) || operator_ends_line(*row.main, list_.text)) return std::nullopt;
   const uint32_t offset = row.main->range().start;
   const auto at = list_.lines.at(offset);
-  return Place{at.display, lead_at(at, offset), widened(gap_before(row.main))};
+  const uint64_t later = later_lead(row);
+  return Place{at.display, later != UINT64_MAX ? later : lead_at(at, offset), widened(gap_before(row.main))};
 }
 
 std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::optional<size_t> narrowest) {
@@ -1155,29 +1160,31 @@ bool Reader::by_hand() {
   return false;
 }
 
+uint64_t Reader::later_lead(const Row& r) const {
+  const K kind = r.node.kind();
+  if ((kind != K::CONTINUOUS_ASSIGN && kind != K::PROCEDURAL_ASSIGN) || r.line_end >= r.node.range().end)
+    return UINT64_MAX;
+  bool later = false;
+  for (const SyntaxNode& a : r.node.children())
+    if (a.kind() == K::ASSIGNMENT) {
+      const std::optional<SyntaxToken> first = first_significant(a);
+      if (later && first && written::starts_line(*first)) {
+        // Measured from the line's start, not by `lines`, which goes on
+        // from the row's first line.
+        const uint32_t at = first->range().start;
+        const size_t nl = list_.text.rfind('\n', at - 1);
+        const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
+        return width::leading(list_.text.substr(from, at - from));
+      }
+      later = true;
+    }
+  return UINT64_MAX;
+}
+
 void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const {
   // The later assignments of a statement that start lines are rows of
-  // their own. They hang from the first one: its row reads as indented
-  // where they are.
-  const K kind = c.row.node.kind();
-  uint64_t lead = UINT64_MAX;
-  if ((kind == K::CONTINUOUS_ASSIGN || kind == K::PROCEDURAL_ASSIGN) && c.row.line_end < c.row.node.range().end) {
-    bool later = false;
-    for (const SyntaxNode& a : c.row.node.children())
-      if (a.kind() == K::ASSIGNMENT) {
-        const std::optional<SyntaxToken> first = first_significant(a);
-        if (later && first && written::starts_line(*first)) {
-          // Measured from the line's start, not by `lines`, which goes on
-          // from the row's first line.
-          const uint32_t at = first->range().start;
-          const size_t nl = list_.text.rfind('\n', at - 1);
-          const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
-          lead = width::leading(list_.text.substr(from, at - from));
-          break;
-        }
-        later = true;
-      }
-  }
+  // their own.
+  uint64_t lead = later_lead(c.row);
   if (lead == UINT64_MAX && hung_ && c.item == 0) lead = hung_->second;
   line_stops(c.row.first, c.row.node, list_.text, list_.lines, row, out, lead);
   if (lead == UINT64_MAX) return;

@@ -244,6 +244,15 @@ std::span<const Case> declarations() {
        "module m;\n  assign a_out = a_in, b_out = b_in, c_out = c_in;\nendmodule\n",
        "module m;\n  assign a_out = a_in,\n         b_out = b_in,\n         c_out = c_in;\nendmodule\n",
        {40}},
+      // The first row reads as indented where the later ones hang: the
+      // rows its author lined up stay one column, with the statement after.
+      {"a statement of several assignments lined up by hand keeps its first row in the column",
+       "module m;\n  assign req_ready_o  = w_ready_i,\n         w_valid_o    = req_valid_i,\n"
+       "         w_o.data     = req_i.mem_req_w_data,\n         w_o.user     = req_i.mem_req_w_user;\n"
+       "  assign zz = 1;\nendmodule\n",
+       "module m;\n  assign req_ready_o = w_ready_i,\n         w_valid_o   = req_valid_i,\n"
+       "         w_o.data    = req_i.mem_req_w_data,\n         w_o.user    = req_i.mem_req_w_user;\n"
+       "  assign zz          = 1;\nendmodule\n"},
       {"the items of a cross fill their lines",
        "covergroup g;\n  cross_all: cross cp_alpha, cp_beta, cp_gamma, cp_delta;\nendgroup\n",
        "covergroup g;\n  cross_all: cross cp_alpha, cp_beta,\n                   cp_gamma, cp_delta;\nendgroup\n",
