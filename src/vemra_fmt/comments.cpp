@@ -456,9 +456,10 @@ Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, b
     // Not one that follows another comment on its line: it trails no code.
     // Nor a block comment over several lines: padded, its first line would
     // leave the others behind.
-    const bool trailing = first.before == 0 && (after != 0 || first.place == Place::After) &&
-                          first.place != Place::End && i == range->first &&
-                          first.token.text().find('\n') == std::string_view::npos;
+    const bool trailing =
+        first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End &&
+        i == range->first &&
+        (first.token.kind() == K::LINE_COMMENT || first.token.text().find('\n') == std::string_view::npos);
     if (trailing) out.push_back(Doc::cell_mark(doc::Mark::trailing()));
     const bool fitted =
         first.token.kind() == K::LINE_COMMENT && first.column + width::chars(first.token.text()) <= width_;

@@ -182,6 +182,10 @@ struct Row {
   // Of a typedef: the packed dimensions or parameter values of its type
   // (typedef_second).
   std::optional<SyntaxToken> dims;
+  // Of a statement of several assignments whose later ones start lines:
+  // the indentation they hang at, which its first row reads as; else
+  // UINT64_MAX.
+  uint64_t later_lead = UINT64_MAX;
 
   // Whether `t`, a token of the row, stands on the row's first line.
   bool on_first_line(const SyntaxToken& t) const {
@@ -216,8 +220,10 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
   Row r;
   r.node = n;
   r.first = first_significant(n);
+  uint32_t end = 0;
   if (r.first) {
-    const uint32_t from = r.first->range().start, end = n.range().end;
+    const uint32_t from = r.first->range().start;
+    end = n.range().end;
     const void* nl = std::memchr(text.data() + from, '\n', end - from);
     r.line_end = nl ? static_cast<uint32_t>(static_cast<const char*>(nl) - text.data()) : end;
   }
@@ -265,14 +271,30 @@ Row row_of(const SyntaxNode& n, std::string_view text) {
       break;
     case K::CONTINUOUS_ASSIGN:
     case K::PROCEDURAL_ASSIGN:
-    case K::EXPR_STMT:
-      for (const SyntaxNode& a : n.children())
-        if (a.kind() == K::ASSIGNMENT) {
+    case K::EXPR_STMT: {
+      // Past the first assignment only where the statement goes on below.
+      const bool several = n.kind() != K::EXPR_STMT && r.line_end < end;
+      bool later = false;
+      for (const SyntaxNode& a : n.children()) {
+        if (a.kind() != K::ASSIGNMENT) continue;
+        if (!later) {
           std::optional<SyntaxElement> op = significant_child(a, 1);
           if (op && op->is_token()) r.main = op->as_token();
+          later = true;
+          if (!several) break;
+          continue;
+        }
+        if (const std::optional<SyntaxToken> first = first_significant(a); first && written::starts_line(*first)) {
+          // Measured from the line's start.
+          const uint32_t at = first->range().start;
+          const size_t nl = text.rfind('\n', at - 1);
+          const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
+          r.later_lead = width::leading(text.substr(from, at - from));
           break;
         }
+      }
       break;
+    }
     default: break;
   }
   return r;
@@ -400,11 +422,13 @@ bool may_hold_padding(std::string_view text, uint32_t from, uint32_t to) {
         while (j < to && at(j) == Byte::BLANK) ++j;
         // White space that holds a line break ends the row's first line.
         if (j < to && at(j) == Byte::LINE_FEED) return false;
-        const std::string_view ahead = text.substr(j, to - j);
+        // Built in place: j < to lies within the text.
+        const std::string_view ahead(text.data() + j, to - j);
         const bool comment =
             ahead.starts_with("//") || (ahead.starts_with("/*") && ahead.find("*/", 2) != std::string_view::npos);
         // A gap before a colon may be one before a case item's (glued_colon).
-        if (after_code && j < to && !comment && (widened(text.substr(i, j - i)) || text[j] == ':')) return true;
+        if (after_code && j < to && !comment && (widened(std::string_view(text.data() + i, j - i)) || text[j] == ':'))
+          return true;
         after_code = false;
         i = j;
         break;
@@ -665,10 +689,6 @@ class Reader {
   // `out` (by_hand); of each later assignment of a statement too, a row
   // of its own. Rows count on from `row`.
   void stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const;
-  // Of a statement of several assignments, the later ones starting lines:
-  // the indentation they hang at, which its first row reads as; else
-  // UINT64_MAX.
-  uint64_t later_lead(const Row& r) const;
   // Measures the cells of the open run's rows, lined up by hand: which
   // columns line up, and where the main columns stand.
   void measure(Run& run);
@@ -1021,8 +1041,8 @@ std::optional<Reader::Place> Reader::main_place(const Row& row) {
   if (!row.main || !row.on_first_line(*row.main) || operator_ends_line(*row.main, list_.text)) return std::nullopt;
   const uint32_t offset = row.main->range().start;
   const auto at = list_.lines.at(offset);
-  const uint64_t later = later_lead(row);
-  return Place{at.display, later != UINT64_MAX ? later : lead_at(at, offset), widened(gap_before(row.main))};
+  return Place{at.display, row.later_lead != UINT64_MAX ? row.later_lead : lead_at(at, offset),
+               widened(gap_before(row.main))};
 }
 
 std::optional<Reader::Place> Reader::place(std::optional<SyntaxToken> a, std::optional<size_t> narrowest) {
@@ -1160,31 +1180,10 @@ bool Reader::by_hand() {
   return false;
 }
 
-uint64_t Reader::later_lead(const Row& r) const {
-  const K kind = r.node.kind();
-  if ((kind != K::CONTINUOUS_ASSIGN && kind != K::PROCEDURAL_ASSIGN) || r.line_end >= r.node.range().end)
-    return UINT64_MAX;
-  bool later = false;
-  for (const SyntaxNode& a : r.node.children())
-    if (a.kind() == K::ASSIGNMENT) {
-      const std::optional<SyntaxToken> first = first_significant(a);
-      if (later && first && written::starts_line(*first)) {
-        // Measured from the line's start, not by `lines`, which goes on
-        // from the row's first line.
-        const uint32_t at = first->range().start;
-        const size_t nl = list_.text.rfind('\n', at - 1);
-        const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
-        return width::leading(list_.text.substr(from, at - from));
-      }
-      later = true;
-    }
-  return UINT64_MAX;
-}
-
 void Reader::stops(const Cells& c, uint32_t& row, std::vector<reading::Stop>& out) const {
   // The later assignments of a statement that start lines are rows of
   // their own.
-  uint64_t lead = later_lead(c.row);
+  uint64_t lead = c.row.later_lead;
   if (lead == UINT64_MAX && hung_ && c.item == 0) lead = hung_->second;
   line_stops(c.row.first, c.row.node, list_.text, list_.lines, row, out, lead);
   if (lead == UINT64_MAX) return;
