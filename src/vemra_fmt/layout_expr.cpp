@@ -89,6 +89,17 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
   return Doc::group(std::move(either));
 }
 
+// Whether an entry of a list is a call, a concatenation or a pattern: a
+// list of its own, which breaks inside its brackets.
+bool bracketed_entry(const SyntaxNode& entry) {
+  std::optional<SyntaxNode> e = entry;
+  if (entry.kind() == K::ARG) {
+    Children c = significant_children(entry);
+    e = c.size() == 1 ? c[0].as_node() : std::nullopt;
+  }
+  return e && (e->kind() == K::CALL_EXPR || e->kind() == K::CONCAT_EXPR || e->kind() == K::ASSIGNMENT_PATTERN);
+}
+
 // The bytes of a node's tokens, counted up to `cap`: not its range, which
 // also holds the white space and comments around and inside it, as they
 // stand where they were written.
@@ -504,6 +515,10 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   const bool comma_led = !flat && runs::comma_first(elements, nullptr);
   // In such a list each comma leads the entry after it, filled or not.
   Doc leading_comma;
+  // The separators before entries their author left on the line of the
+  // entry before and broke inside (they hold a list broken as written), by
+  // index in `items`.
+  std::vector<size_t> glued_broken;
   for (const SyntaxElement& e : elements) {
     if (std::optional<SyntaxToken> t = e.as_token()) {
       if (comma_led && t->kind() == K::COMMA && !items.empty()) {
@@ -532,7 +547,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
       first = at;
       first_at = offset;
     }
-    const uint64_t kept_before = kept_lists;
+    const uint64_t kept_before = kept_lists, broken_before = broken_lists;
     Doc body = layout(n);
     const bool spans = !flat && !doc::flat_width(body);
     any_spans = any_spans || spans;
@@ -548,12 +563,18 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     if (!items.empty()) {
       // An entry that breaks stands on lines of its own where its author
       // started it on one, as the entry after it does.
-      const bool after_break = broken || kept_lists != kept_before || (spans && starts_line && !comma_led);
+      // One its author left on the line of the entry before stays there
+      // where it fits, as below.
+      const bool after_break = broken || (kept_lists != kept_before && (starts_line || comma_led || !at)) ||
+                               (spans && starts_line && !comma_led);
       items.push_back(after_break && (comma_led || !left_out) ? Doc::hard_line()
                       : comma_led && after_left_out           ? Doc()
                       : comma_led                             ? Doc::soft_line()
                       : left_out                              ? Doc::space()
                                                               : Doc::line());
+      if (at && !starts_line && !comma_led && broken_lists != broken_before && items.back().kind() == Doc::Kind::Line &&
+          bracketed_entry(n))
+        glued_broken.push_back(items.size() - 1);
     }
     after_left_out = left_out;
     // Comments after the entry that end its line put its comma on the next:
@@ -581,6 +602,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   if (items.empty()) return Doc::cat(std::move(prefix), std::move(open), std::move(close));
   const reader::Entries read = reader::entries(elements, text, flat, fill && first && first->display != first->indent);
   const bool one_per_line = read.one_per_line, opening = read.opening, comma_first = read.comma_first;
+  broken_lists += read.broken;
   if (readings && !flat && elements.size() >= 3) read_as(one_per_line ? "entries one per line" : "entries");
   // A list one entry per line only because its entries break is no layout
   // a second pass could read otherwise.
@@ -701,6 +723,17 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
     else if (entries_only)
       grid = Doc::cat(open.copy(), Doc::hang(written_rows(items, starts, comma_led, lined)), close.copy());
   }
+  // An entry its author left on the line of the one before and broke
+  // inside stays there where its lines then fit: the author broke there,
+  // not before it.
+  Doc kept_glued;
+  if (!glued_broken.empty() && grid.empty()) {
+    std::vector<Doc> copies;
+    copies.reserve(items.size());
+    for (const Doc& d : items) copies.push_back(d.copy());
+    for (size_t i : glued_broken) copies[i] = Doc::space();
+    kept_glued = Doc::cat(open.copy(), Doc::hang(Doc::fill(std::move(copies))), close.copy());
+  }
   // Both alternatives share the one list of entries.
   const bool lone = items.size() == 1;
   Doc entries = Doc::fill(std::move(items));
@@ -717,6 +750,7 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, Doc close, bool f
   // The author's rows stand wherever they fit, hung past half the width
   // too: that rule chooses where to break, and the author chose.
   if (!grid.empty()) filled = Doc::prefer_at_any_depth(std::move(grid), std::move(filled));
+  if (!kept_glued.empty()) filled = Doc::prefer_at_any_depth(std::move(kept_glued), std::move(filled));
   return group(Doc::cat(std::move(prefix), std::move(filled)));
 }
 

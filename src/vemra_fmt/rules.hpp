@@ -131,6 +131,9 @@ class Writer {
   // The lists laid out so far that keep their entries one per line as
   // written: a list one of whose entries holds one breaks around it.
   uint64_t kept_lists = 0;
+  // The bracketed lists laid out so far whose author broke them between
+  // entries: an entry that holds one spans lines as written.
+  uint64_t broken_lists = 0;
   // The offsets of the tokens the author lined up in the tables lined up
   // by hand read so far (runs::Reading::lined), ascending: `token` marks
   // them (doc::Mark::lined).

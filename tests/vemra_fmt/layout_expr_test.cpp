@@ -184,6 +184,17 @@ std::span<const Case> expressions() {
        "function f;\n  $display(\"a long format string: %d %d %d\",\n           alpha, beta, gamma);\n"
        "endfunction\n",
        {50}},
+      // Broken before it, the entry would break all the same.
+      {"an entry its author left on the line before and broke inside stays there",
+       "function f;\n  binary = $sformatf(\"%4h\", {get_func3(), imm[5:4], imm[9:6],\n"
+       "                             imm[2], get_c_gpr(rd), get_c_opcode()});\n"
+       "  $fatal(1, $sformatf({\"It is not allowed to change it,\",\n"
+       "                       \"when there is a beat: %0d\"}, i));\nendfunction\n",
+       "function f;\n  binary = $sformatf(\"%4h\", {get_func3(), imm[5:4], imm[9:6],\n"
+       "                             imm[2], get_c_gpr(rd), get_c_opcode()});\n"
+       "  $fatal(1, $sformatf({\"It is not allowed to change it,\",\n"
+       "                       \"when there is a beat: %0d\"},\n                      i));\nendfunction\n",
+       {70}},
       {"a grid written comma first keeps its rows, each led by its comma",
        "function f;\n  $display(  \"a long format string\"\n           , \"testing with\"\n"
        "           , \"WIDTH_P: %d\", width_p\n          );\nendfunction\n",
@@ -389,8 +400,12 @@ std::span<const Case> expressions() {
        "module m;\n  initial $display(\"a\",);\n  initial f(a,,b);\n  initial f(a,,);\nendmodule\n",
        "module m;\n  initial $display(\"a\",);\n  initial f(a, , b);\n  initial f(a, ,);\nendmodule\n",
        {120}},
-      {"an entry holding a list kept one entry per line starts a line too, as it would broken for want of room",
+      {"an entry holding a list kept one entry per line stays where its author put it, the next below it",
        "module m;\n  assign z = f(first, {x_entry,\n                       y_entry}, last);\nendmodule\n",
+       "module m;\n  assign z = f(first, {x_entry,\n                       y_entry},\n               last);\n"
+       "endmodule\n"},
+      {"an entry holding a list kept one entry per line starts a line where its author started it",
+       "module m;\n  assign z = f(first,\n    {x_entry,\n     y_entry}, last);\nendmodule\n",
        "module m;\n  assign z = f(first,\n               {x_entry,\n                y_entry},\n               last);\n"
        "endmodule\n"},
       {"an entry after a comment that starts its line is measured from there",
