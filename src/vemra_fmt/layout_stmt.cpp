@@ -425,10 +425,13 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   Doc lead = comments.take(comments.before(inner));
   Doc property = Doc::cat(layout(inner), comments.take(comments.after(inner)));
   const SyntaxToken paren = *c[open].as_token();
+  // Its closing parenthesis stays on a line of its own where its author
+  // put it there, as a list's does.
+  const bool alone = broken && written::starts_line(*c[open + 2].as_token());
   Doc header = Doc::cat(
       spaced(slice(c, 0, open)), Doc::space(), Doc::token(paren.text()),
       Doc::indent(Doc::indent(Doc::cat(comments.take(comments.after_token(paren)), std::move(gap), std::move(lead)))),
-      std::move(property), std::move(close));
+      std::move(property), alone ? Doc::hard_line() : Doc(), std::move(close));
   return action_block(node, std::move(header), std::move(tail), slice(c, open + 3, c.size()));
 }
 

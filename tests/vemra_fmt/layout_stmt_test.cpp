@@ -323,6 +323,9 @@ std::span<const Case> statements() {
       {"a property its author started on the next line stays there",
        "module m;\n  a_ok: assert property (\n  @(posedge clk) a);\nendmodule\n",
        "module m;\n  a_ok: assert property (\n      @(posedge clk) a);\nendmodule\n"},
+      {"the closing parenthesis its author put on a line of its own stays there",
+       "module m;\n  a_ok: assume property (\n    @(posedge clk) a |-> b\n  );\nendmodule\n",
+       "module m;\n  a_ok: assume property (\n      @(posedge clk) a |-> b\n  );\nendmodule\n"},
       {"comments before a property on its own line take the property's indentation",
        "module m;\n  assert property (/* c */ @(posedge clk) req |-> ##1 gnt);\n"
        "  assert property ( // why\n  @(posedge clk) a);\nendmodule\n",
