@@ -1098,8 +1098,15 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
     // A column right of the padded lines but left of a line its author did
     // not pad (the `define line, its backslash one blank after it): the
     // padded lines keep it, the others their blank.
+    // A line its author did not pad whose backslash stood in that column,
+    // glued to its text, moves them all one column on instead.
     bool per_line = one_column && written != 0 && column != written && written + 1 <= options_.width;
-    for (size_t k = i; k < j && per_line; ++k) per_line = v.backslash_columns[k] == 0 || targets[k].first < written;
+    bool beyond = false;
+    for (size_t k = i; k < j && per_line; ++k) {
+      per_line = v.backslash_columns[k] == 0 || targets[k].first < written;
+      beyond = beyond || (v.backslash_columns[k] == 0 && targets[k].first > written);
+    }
+    per_line = per_line && beyond;
     if (per_line) {
       for (; i < j; ++i) targets[i].second = v.backslash_columns[i] != 0 ? written : targets[i].first + 1;
       continue;

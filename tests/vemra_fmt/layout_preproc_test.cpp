@@ -126,6 +126,11 @@ std::span<const Case> preprocessor() {
       {"... one padded a column off joins the others' column",
        "`define FOO_MACRO(words, bits) \\\n  if (a)       \\\n    begin     \\\n   x = 1;      \\\n  end\n",
        "`define FOO_MACRO(words, bits) \\\n  if (a)       \\\n    begin      \\\n   x = 1;      \\\n  end\n"},
+      {"a line whose backslash stood glued in the padded column moves them all one column on",
+       "`define FOO(n) if (a) begin: z\\\n  bar  u                      \\\n    (.o(o)                    \\\n    ); "
+       "end\n",
+       "`define FOO(n) if (a) begin: z \\\n  bar  u                       \\\n    (.o(o)                     \\\n    "
+       "); end\n"},
       {"backslashes that end exactly at the width line up",
        "`define A(x) \\\n  x + 12345678 \\\n  + 1\n",
        "`define A(x)   \\\n  x + 12345678 \\\n  + 1\n",
