@@ -425,7 +425,7 @@ class Doc {
     if (d.kind_ == Kind::Group) d.flags_ |= link;
     return d;
   }
-  static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
+  [[gnu::always_inline]] static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
   static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
   static Doc hang(Doc d) { return boxed(Kind::Hang, std::move(d)); }
   static Doc prefer(Doc first, Doc second);

@@ -85,7 +85,35 @@ Doc Writer::body(const SyntaxNode& statement, Doc tail, Doc laid_out) {
   return body_after(Doc(), statement, std::move(tail), std::move(laid_out));
 }
 
-Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out, uint8_t link, bool* linked) {
+bool Writer::simple_below(const SyntaxNode& statement) { return simple_statement(statement) && starts_line(statement); }
+
+bool Writer::chain_commented(const SyntaxNode& node) {
+  const auto line_comment_after = [&](std::optional<comments::Range> r) {
+    return r && !r->empty() && comments.all()[r->end - 1].token.kind() == K::LINE_COMMENT;
+  };
+  for (SyntaxNode cur = node;;) {
+    Children c = significant_children(cur);
+    size_t lead = 0;
+    while (lead < c.size() && c[lead].is_token() && !is_token(c[lead], K::IF_KW)) ++lead;
+    if (++lead + 1 >= c.size() || !c[lead + 1].is_node()) return false;
+    const SyntaxNode then = *c[lead + 1].as_node();
+    if (simple_statement(then) && (comments.break_line(comments.before(then)) ||
+                                   (c[lead].is_node() && line_comment_after(comments.after(*c[lead].as_node())))))
+      return true;
+    if (c.size() != lead + 4 || !c[lead + 3].is_node()) return false;
+    const SyntaxNode other = *c[lead + 3].as_node();
+    const bool commented = comments.break_line(comments.before(other)) ||
+                           line_comment_after(comments.after_token(*c[lead + 2].as_token()));
+    if (other.kind() == K::IF_STMT && !commented) {
+      cur = other;
+      continue;
+    }
+    return simple_statement(other) && commented;
+  }
+}
+
+Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out, uint8_t link, bool* linked,
+                       bool keep_below) {
   if (linked) *linked = false;
   const K k = statement.kind();
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
@@ -122,6 +150,11 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
   // than push the comment past the width. The header shares the group: a
   // header that breaks leaves the statement on a line of its own.
   if (simple_statement(statement)) {
+    if (keep_below && starts_line(statement))
+      return Doc::cat(
+          std::move(header),
+          Doc::indent(Doc::cat(Doc::hard_line(), comments.take(comments.before(statement)), std::move(laid_out))),
+          comments.take(comments.after(statement), true, true));
     Doc line =
         Doc::cat(std::move(header),
                  Doc::indent(Doc::cat(Doc::line(), comments.take(comments.before(statement)), std::move(laid_out))));

@@ -94,6 +94,8 @@ bool closes_condition(const SyntaxNode& paren) {
 }
 
 Doc Writer::if_stmt(const SyntaxNode& node) {
+  // Taken first: the `if` after an `else` inherits its chain's reading.
+  const std::optional<bool> inherited = std::exchange(chain_below, std::nullopt);
   Children c = significant_children(node);
   size_t i = 0;
   if (!c.empty() && c[0].is_token() && qualifier(c[0].kind())) ++i;
@@ -134,9 +136,18 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
       return Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell),
                       Doc::indent(Doc::cat(Doc::hard_line(), this->node(then_branch))));
   }
+  // Where comments keep one statement of the chain below its header, the
+  // others its author put below stay there too.
+  // Read where it matters: in a chain, at an `if` whose statement, or the
+  // statement after its last `else`, can stay below.
+  const bool chained_else = else_branch && else_branch->kind() == K::IF_STMT;
+  const bool keep_below = inherited ? *inherited
+                          : else_branch && (simple_below(then_branch) || (!chained_else && simple_below(*else_branch)))
+                              ? chain_commented(node)
+                              : false;
   bool linked = false;
   Doc head = body_after(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition), std::move(cell)),
-                        then_branch, std::move(tail), layout(then_branch), below ? doc::LEADS : 0, &linked);
+                        then_branch, std::move(tail), layout(then_branch), below ? doc::LEADS : 0, &linked, keep_below);
   if (!has_else) return head;
   // A block one level in after comments that end the header's line ends at
   // its own column: the `else` starts a line at the `if`'s.
@@ -151,9 +162,11 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // Where its author lined the else-statement up with the then-statement
   // (`if (rst) q <= 0;` over `else     q <= d;`), the two stay lined up.
   const bool lined_else = else_cell && !chained && tail.empty();
+  if (chained && (inherited || keep_below)) chain_below = keep_below;
   Doc else_part = chained ? Doc::cat(Doc::space(), this->node(*else_branch))
                           : body_after(Doc(), *else_branch, std::move(tail), layout(*else_branch),
-                                       below && linked ? doc::FOLLOWS : 0);
+                                       below && linked ? doc::FOLLOWS : 0, nullptr, keep_below);
+  chain_below.reset();
   if (!lined_else) return Doc::cat(std::move(head), std::move(separator), std::move(else_kw), std::move(else_part));
   return Doc::strict_table(Doc::cat(Doc::cell_mark(doc::Mark::row()), std::move(head), std::move(separator),
                                     Doc::cell_mark(doc::Mark::row()), std::move(else_kw), Doc::cell_mark(0),

@@ -134,6 +134,10 @@ class Writer {
   // The bracketed lists laid out so far whose author broke them between
   // entries: an entry that holds one spans lines as written.
   uint64_t broken_lists = 0;
+  // Whether the simple statements of the if/else chain being laid out stay
+  // below their headers where their author put them (chain_commented);
+  // set for the `if` after an `else`, which takes it.
+  std::optional<bool> chain_below;
   // The offsets of the tokens the author lined up in the tables lined up
   // by hand read so far (runs::Reading::lined), ascending: `token` marks
   // them (doc::Mark::lined).
@@ -295,8 +299,18 @@ class Writer {
   // `link`: the flags `Doc::linked` adds to the group that keeps a simple
   // statement on the header's line or moves it below; `*linked` tells
   // whether there is such a group.
+  // `keep_below`: a simple statement its author put below the header stays
+  // there.
   Doc body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc laid_out, uint8_t link = 0,
-                 bool* linked = nullptr);
+                 bool* linked = nullptr, bool keep_below = false);
+  // Whether a simple statement of the if/else chain headed by `node` must
+  // stand below its header for comments (comment lines before it, a line
+  // comment ending its header's line): the others its author put below
+  // stay there too, so that the chain keeps one shape.
+  bool chain_commented(const SyntaxNode& node);
+  // Whether a statement is a simple one its author started on a line of its
+  // own: the only kind `keep_below` holds there.
+  static bool simple_below(const SyntaxNode& statement);
   // What follows an assignment operator or the `=` of an initial value:
   // after one space when what comes before its own first break fits on the
   // line, else on the next line two levels deeper; a bracketed value (a

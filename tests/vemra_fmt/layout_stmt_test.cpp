@@ -323,6 +323,14 @@ std::span<const Case> statements() {
       {"a property its author started on the next line stays there",
        "module m;\n  a_ok: assert property (\n  @(posedge clk) a);\nendmodule\n",
        "module m;\n  a_ok: assert property (\n      @(posedge clk) a);\nendmodule\n"},
+      // Joined where they fit, the branches would take two shapes.
+      {"where comments keep one statement of a chain below its header, the others written below stay there",
+       "module m;\n  always_comb\n    if (a)\n      x = 1;\n    else if (b)\n      // why\n      x = 2;\n"
+       "    else\n      x = 3;\n  always_comb\n    if (c)\n      y = 1;\n    else // why\n      y = 2;\n"
+       "  always_comb\n    if (d)\n      z = 1;\n    else\n      z = 2;\nendmodule\n",
+       "module m;\n  always_comb\n    if (a)\n      x = 1;\n    else if (b)\n      // why\n      x = 2;\n"
+       "    else\n      x = 3;\n  always_comb\n    if (c)\n      y = 1;\n    else // why\n      y = 2;\n"
+       "  always_comb\n    if (d) z = 1;\n    else z = 2;\nendmodule\n"},
       {"the closing parenthesis its author put on a line of its own stays there",
        "module m;\n  a_ok: assume property (\n    @(posedge clk) a |-> b\n  );\nendmodule\n",
        "module m;\n  a_ok: assume property (\n      @(posedge clk) a |-> b\n  );\nendmodule\n"},
