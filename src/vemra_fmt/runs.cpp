@@ -1581,6 +1581,17 @@ void Reader::operands() {
   for (size_t i = 0; i < s.size(); ++i)
     if (lined[i]) operand_above_[key(s[i])] = i;
   for (size_t i = 0; i < s.size(); ++i) lined[i] = lined[operand_above_[key(s[i])]];
+  // A row whose author padded a number that lines up with nothing (numbers
+  // justified to the right) keeps none of its columns: kept in part, its
+  // padding would read as ragged.
+  uint32_t rows = 0;
+  for (const OperandStop& o : s) rows = std::max(rows, o.row);
+  std::vector<uint8_t> ragged(rows + 1, 0);
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i].wide && !lined[i] && std::isdigit(static_cast<unsigned char>(list_.text[s[i].offset])))
+      ragged[s[i].row] = 1;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (ragged[s[i].row]) lined[i] = 0;
   // One cell column per place that lines up, numbered in the order the
   // places stand along the rows: tokens of other places at one display
   // column (another operator column, another depth) stay apart.

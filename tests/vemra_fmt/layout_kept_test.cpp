@@ -277,6 +277,12 @@ std::span<const Case> kept() {
        "module m;\n  assign incr =  ack_in && !ack_out;\n  assign decr = !ack_in &&  ack_out;\n"
        "  assign set  =  ack_in &&  ack_out;\n  always_comb begin\n    a   = base + i       * w;\n"
        "    bbb = base + (i + 1) * w;\n  end\nendmodule\n"},
+      // Kept in part, the padding would read as ragged.
+      {"a row whose author justified numbers to the right keeps no column inside its value",
+       "function f;\n  sum0 = rotr(w_1,   7) ^ rotr(w_1,  18) ^ shiftr(w_1,   3);\n"
+       "  sum1 = rotr(w_14, 17) ^ rotr(w_14, 19) ^ shiftr(w_14, 10);\nendfunction\n",
+       "function f;\n  sum0 = rotr(w_1, 7) ^ rotr(w_1, 18) ^ shiftr(w_1, 3);\n"
+       "  sum1 = rotr(w_14, 17) ^ rotr(w_14, 19) ^ shiftr(w_14, 10);\nendfunction\n"},
       {"a gap the layout would close lines up as well: before a select, after an opening bracket; a token at the "
        "place of such a column joins it whatever its gap",
        "module m;\nassign rvfi_valid     = rvfi_stage_valid     [RVFI_STAGES-1];\n"
