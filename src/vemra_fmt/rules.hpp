@@ -283,9 +283,9 @@ class Writer {
   // ---- Generic forms (forms.cpp) -------------------------------------------
 
   // The statement a keyword or header governs, on the keyword's line.
-  // `tail` holds the comments trailing the header (see `header_end`): when
-  // there are any, the statement starts a line of its own and, unless it is
-  // a block after a block comment, lies one level deeper with all its lines.
+  // `tail` holds the comments trailing the header (see `header_end`): where
+  // they end the header's line, the statement starts a line of its own one
+  // level deeper, with all its lines.
   Doc body(const SyntaxNode& statement, Doc tail = Doc());
   // The same with the statement laid out by the caller.
   Doc body(const SyntaxNode& statement, Doc tail, Doc laid_out);
