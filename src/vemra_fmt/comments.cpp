@@ -422,6 +422,8 @@ Doc Comments::take_indented(Range range) const {
 Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, bool last_break) const {
   if (!range || range->empty()) return Doc();
   std::vector<Doc> out;
+  // At most a break, a cell mark, the comment and a break each.
+  out.reserve(4 * (range->end - range->first));
   for (uint32_t i = range->first; i < range->end;) {
     const Comment& first = comments_[i];
     uint32_t j = i + 1;
