@@ -369,6 +369,22 @@ void Comments::stay_at(std::span<const uint32_t> starts) {
   stay_.erase(std::unique(stay_.begin(), stay_.end()), stay_.end());
 }
 
+void Comments::stay_at_margin() {
+  const auto file_level = [](std::optional<SyntaxNode> n) {
+    for (; n; n = n->parent())
+      if (n->kind() != K::CONDITIONAL_BRANCH && n->kind() != K::CONDITIONAL_REGION) return n->kind() == K::SOURCE_FILE;
+    return false;
+  };
+  for (const Comment& c : comments_) {
+    if (c.column != 0) continue;
+    const bool at_file_level =
+        c.place == Place::End || ((c.place == Place::Before || c.place == Place::After) && file_level(c.node.parent()));
+    if (at_file_level) stay_.push_back(c.token.range().start);
+  }
+  std::sort(stay_.begin(), stay_.end());
+  stay_.erase(std::unique(stay_.begin(), stay_.end()), stay_.end());
+}
+
 Doc Comments::group(uint32_t i, uint32_t j) const {
   const Comment& first = comments_[i];
   if (j == i + 1) return body(first);
@@ -386,7 +402,9 @@ Doc Comments::group(uint32_t i, uint32_t j) const {
 
 bool Comments::stays_at(uint32_t i, uint64_t after) const {
   const Comment& first = comments_[i];
-  return first.before != 0 && after != 0 && std::binary_search(stay_.begin(), stay_.end(), first.token.range().start);
+  // The file's first comment has no line break before it, and stays too.
+  return (first.before != 0 || first.token.range().start == 0) && after != 0 &&
+         std::binary_search(stay_.begin(), stay_.end(), first.token.range().start);
 }
 
 std::optional<Range> Comments::split_after(const SyntaxNode& node, uint32_t column) {
@@ -439,7 +457,10 @@ Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, b
     if (stays_at(i, after)) {
       const size_t nl = text_.rfind('\n', start - 1);
       const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
-      out.push_back(Doc::column_zero(Doc::cat(lead || i != range->first ? breaks(first.before, within) : Doc(),
+      // At the file's start, a line break sets the margin of its first line.
+      out.push_back(Doc::column_zero(Doc::cat(start == 0                  ? Doc::hard_line()
+                                              : lead || i != range->first ? breaks(first.before, within)
+                                                                          : Doc(),
                                               Doc::text(text_.substr(line, start - line)), group(i, j))));
       if (last_break || j != range->end) out.push_back(breaks(after, within));
       i = j;

@@ -117,6 +117,11 @@ class Comments {
   // would not), and so do the comment lines right above and below each in
   // its column, so that a block of them stays together.
   void stay_at(std::span<const uint32_t> starts);
+  // The comments at file level (around the root's items and those of its
+  // conditional regions) that stand at column 0 as written stay there: in a
+  // file whose items are indented as a whole, the items move one level in
+  // and the comments kept at the margin do not. After `stay_at`.
+  void stay_at_margin();
   // The width that line comments trailing an item fitted as written
   // (`take`).
   void count_within(uint64_t width) { width_ = width; }

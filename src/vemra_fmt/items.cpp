@@ -20,6 +20,17 @@ namespace {
 
 using K = SyntaxKind;
 
+// Whether the directive stands at file level, written at column 0.
+bool at_margin(const SyntaxNode& directive, std::string_view text) {
+  const std::optional<SyntaxToken> first = first_significant(directive);
+  if (!first) return false;
+  const uint32_t at = first->range().start;
+  if (at != 0 && text[at - 1] != '\n') return false;
+  for (std::optional<SyntaxNode> n = directive.parent(); n; n = n->parent())
+    if (n->kind() != K::CONDITIONAL_BRANCH && n->kind() != K::CONDITIONAL_REGION) return n->kind() == K::SOURCE_FILE;
+  return false;
+}
+
 bool is_separator(const SyntaxElement& e) { return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA); }
 
 // The name of a macro call item ("`name"); empty for anything else.
@@ -358,6 +369,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
                      at.row && first && wide_as_written(*first) ? Doc::cell_mark(doc::Mark::wide_as_written()) : Doc(),
                      std::move(body), after_region(after), at.row ? Doc::cell_mark(doc::Mark::row_end()) : Doc(),
                      comments.take(below, true, true));
+        // A directive its author wrote at the margin of a fragment stays
+        // there.
+        if (fragment && n.kind() == K::DIRECTIVE && at_margin(n, text)) item = Doc::column_zero(std::move(item));
       }
     }
     if (at.run != open_run) {

@@ -332,6 +332,44 @@ Entries entries(Elements elements, std::string_view text, bool flat, bool first_
   return out;
 }
 
+namespace {
+
+// Whether item `n` of a file leaves it a fragment; counts it in `items`
+// where it starts a line past column 0.
+bool fragment_item(const SyntaxNode& n, std::string_view text, size_t& items) {
+  switch (n.kind()) {
+    case K::DIRECTIVE:
+    case K::VERBATIM: return true;
+    // Design units and classes stand at file level wherever written.
+    case K::MODULE_DECL:
+    case K::INTERFACE_DECL:
+    case K::PROGRAM_DECL:
+    case K::PACKAGE_DECL:
+    case K::CLASS_DECL: return false;
+    case K::CONDITIONAL_REGION:
+    case K::CONDITIONAL_BRANCH:
+      for (const SyntaxNode& c : n.children())
+        if (!fragment_item(c, text, items)) return false;
+      return true;
+    default: break;
+  }
+  const std::optional<SyntaxToken> first = first_significant(n);
+  if (!first || !written::starts_line(*first, text)) return true;
+  const size_t at = first->range().start;
+  if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return false;
+  ++items;
+  return true;
+}
+
+}  // namespace
+
+bool indented_fragment(Elements elements, std::string_view text) {
+  size_t items = 0;
+  for (const SyntaxElement& e : elements)
+    if (const std::optional<SyntaxNode> n = e.as_node(); n && !fragment_item(*n, text, items)) return false;
+  return items > 0;
+}
+
 bool comment_parted(Elements elements, std::string_view text) {
   std::optional<SyntaxToken> end;
   size_t entries = 0;

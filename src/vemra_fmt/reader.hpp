@@ -143,6 +143,12 @@ struct Events {
 };
 Events events(rules::Elements between);
 
+// Whether the items of a file (`elements`: the root's children) are
+// indented as written: a fragment included inside a module or class body,
+// each item past column 0 on a line of its own, through conditional
+// regions, directives aside. A file with none is not one.
+bool indented_fragment(rules::Elements elements, std::string_view text);
+
 // Whether the author broke the line between elements[i - 1] and
 // elements[i], parts of a header set on lines of their own.
 bool broken_before(rules::Elements elements, size_t i);

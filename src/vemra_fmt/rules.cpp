@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "vemra_fmt/children.hpp"
+#include "vemra_fmt/reader.hpp"
 #include "vemra_fmt/verbatim.hpp"
 #include "vemra_fmt/width.hpp"
 #include "vemra_fmt/written.hpp"
@@ -48,8 +49,14 @@ namespace {
 
 Doc write_with(Writer& w, const SyntaxNode& root) {
   Children children = significant_children(root);
-  Doc items = w.items(children);
-  return Doc::cat(std::move(items), w.comments.take(w.comments.end()));
+  // A fragment its author indented as a whole (class or module items to be
+  // included) stays one level in; the comments and directives its author
+  // kept at the margin stay there.
+  w.fragment = reader::indented_fragment(children, w.text);
+  if (w.fragment) w.comments.stay_at_margin();
+  Doc all = Doc::cat(w.items(children), w.comments.take(w.comments.end()));
+  if (w.fragment) return Doc::indent(std::move(all));
+  return all;
 }
 
 }  // namespace

@@ -206,6 +206,9 @@ class Writer {
   // The ranges of items printed as written because no layout keeps them
   // within the width: seldom any.
   std::span<const vemra_syntax::tree::TextRange> kept;
+  // The file is a fragment its author indented as a whole: its items print
+  // one level in, the directives written at column 0 stay there.
+  bool fragment = false;
 
   // ---- Placing nodes, tokens and their comments ---------------------------
 

@@ -192,7 +192,8 @@ class Walk {
     if (kind == SyntaxKind::SOURCE_FILE) {
       std::vector<Node> items;
       for (const Node& c : p.children()) items.push_back(c);
-      sequence(items, 0, ip);
+      size_t indented = 0;
+      sequence(items, fragment(pair_.in.root(), indented) && indented > 0 ? 1 : 0, ip);
     } else if (kind == SyntaxKind::CONDITIONAL_REGION || kind == SyntaxKind::CONDITIONAL_BRANCH) {
       std::vector<Node> items;
       for (const Node& c : p.children()) {
@@ -220,6 +221,28 @@ class Walk {
     } else {
       statement(p, ip);
     }
+  }
+
+  // Whether the input's file-level items (through conditional regions,
+  // directives aside) all start lines past column 0, as in a fragment
+  // written to be included in a body: its items stand one level in.
+  // Design units stand at column 0 wherever written. `indented` counts them.
+  bool fragment(const Node& n, size_t& indented) const {
+    static const KindSet UNITS_AT_ZERO(SyntaxKind::MODULE_DECL, SyntaxKind::INTERFACE_DECL, SyntaxKind::PROGRAM_DECL,
+                                       SyntaxKind::PACKAGE_DECL, SyntaxKind::CLASS_DECL);
+    for (const Node& c : n.children()) {
+      if (c.kind() == SyntaxKind::DIRECTIVE || c.kind() == SyntaxKind::VERBATIM) continue;
+      if (UNITS_AT_ZERO.has(c.kind())) return false;
+      if (c.kind() == SyntaxKind::CONDITIONAL_REGION || c.kind() == SyntaxKind::CONDITIONAL_BRANCH) {
+        if (!fragment(c, indented)) return false;
+        continue;
+      }
+      const auto [first, last] = pair_.in.code_span(c);
+      if (first >= last || !pair_.in.tok(first).first) continue;
+      if (pair_.in.tok(first).col == 0) return false;
+      ++indented;
+    }
+    return true;
   }
 
   // The items of a body follow its opening token (a case's selector) and

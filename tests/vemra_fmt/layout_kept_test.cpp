@@ -21,6 +21,16 @@ std::span<const Case> kept() {
        "task t;\n  fork\n    /* c */ begin\n      x = 1;\n    end\n  join\nendtask\n"},
       {"two processes are no idiom", "task t;\nfork begin x = 1; end begin y = 1; end join\nendtask\n",
        "task t;\n  fork\n    begin\n      x = 1;\n    end\n    begin\n      y = 1;\n    end\n  join\nendtask\n"},
+      // A file of items to be included in a body, indented as a whole.
+      {"an indented fragment stays one level in; comments and directives at the margin stay there",
+       "// header\n`ifndef SYNTHESIS\n    function int f();\n    return 1;\n    endfunction\n\n"
+       "    // between\n    int   a;\n`define X 1\n`endif\n",
+       "// header\n`ifndef SYNTHESIS\n  function int f();\n    return 1;\n  endfunction\n\n"
+       "  // between\n  int a;\n`define X 1\n`endif\n"},
+      {"... and where the file starts with an item", "   typedef int t;\n   localparam A = 1;\n",
+       "  typedef int t;\n  localparam A = 1;\n"},
+      {"a design unit the author indented goes to column 0", "  module m;\n  endmodule\n", "module m;\nendmodule\n"},
+      {"one item at column 0 makes no fragment", "  typedef int t;\nint a;\n", "typedef int t;\nint a;\n"},
       // Macro pairs named *_begin and *_end enclose a list the author indents.
       {"the items between a _begin and its _end keep their level",
        "class c;\n`x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_field_int(b, ALL)\n`x_utils_end\nendclass\n",

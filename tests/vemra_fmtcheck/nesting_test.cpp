@@ -116,6 +116,12 @@ TEST(Nesting, Table) {
        "module m;\n  initial begin\n    if (a)\n      // c\n      if (b) begin\n      x = 1;\n    end\n  end\n"
        "endmodule\n",
        {6, 7}},
+      {"a file whose items all stand indented is a fragment: its items one level in",
+       "`ifdef A\n    int a;\n    function f();\n    endfunction\n`endif\n",
+       "`ifdef A\n  int a;\n  function f();\n  endfunction\n`endif\n",
+       {}},
+      {"... and one moved to column 0 is reported", "    int a;\n    int b;\n", "int a;\n  int b;\n", {1}},
+      {"an indented design unit makes no fragment", "  module m;\n  endmodule\n", "  module m;\n  endmodule\n", {1}},
   };
   fixtures::expect(vemra_fmtcheck::Property::Nesting, cases);
 }
