@@ -439,6 +439,7 @@ class Aligner {
   struct Entry {
     uint64_t bucket, at;
     bool lined;
+    size_t row;
   };
   std::vector<Entry> entries_;
   // Per bucket index: the target its lined cells set, NONE where the
@@ -459,7 +460,7 @@ class Aligner {
   // them leave no two neighbouring rows lined up across padding, the next
   // pass would read none lined up: every cell joins, as in any strict
   // table.
-  void hand_targets(size_t buckets);
+  void hand_targets(size_t buckets, bool grows);
   // Whether a cell of bucket b stands at `target` unpadded, and two cells
   // one after the other line up there, one padded to it: the next pass
   // reads the cells there as lined up (reading::lined_places), and the
@@ -610,13 +611,13 @@ void Aligner::pad() {
           if (b == 0) continue;
           uint64_t& t = slot(b);
           t = t == NONE ? at : std::max(t, at);
-          if (hand) entries_.push_back({index(b), at, lined(rows_[r][*i])});
+          if (hand) entries_.push_back({index(b), at, lined(rows_[r][*i]), r});
         }
       // In a table lined up by hand, the cells its author lined up set the
       // column; the others join them where they stand left of it.
       if (hand) {
         hand_target_.assign(subs + 2, NONE);
-        hand_targets(subs + 2);
+        hand_targets(subs + 2, column == VALUE);
       }
       targets_[j] = slot(GLOBAL) == NONE ? 0 : slot(GLOBAL);
       for (size_t r = 0; r < n; ++r)
@@ -1037,7 +1038,7 @@ void Aligner::toward_targets(size_t r) {
   }
 }
 
-void Aligner::hand_targets(size_t buckets) {
+void Aligner::hand_targets(size_t buckets, bool grows) {
   for (size_t b = 0; b < buckets; ++b) {
     // The next pass reads as lined up the cells at the target where two
     // neighbouring rows line up, one padded to it: the target stands where
@@ -1059,6 +1060,25 @@ void Aligner::hand_targets(size_t buckets) {
       for (const uint64_t at : scratch_)
         if (at <= target + reading::NEAR) target = at;
       if (anchored(b, target)) {
+        // Where every cell past the column stands within `max_pad` of it,
+        // the farthest moves it there, unless a row padded to it would no
+        // longer fit: a row longer than its author's column joins it rather
+        // than sticking out of it. Only all of them together, so that the
+        // next pass finds none past the column.
+        if (grows) {
+          uint64_t farthest_past = target;
+          bool near_all = true;
+          for (const Entry& e : entries_)
+            if (e.bucket == b && e.at > target) {
+              near_all = near_all && e.at - target <= t_.max_pad;
+              farthest_past = std::max(farthest_past, e.at);
+            }
+          const uint64_t at = farthest_past;
+          if (near_all && at > target && std::all_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+                return e.bucket != b || end_[e.row] + shift_[e.row] + (at - e.at) <= t_.width;
+              }))
+            target = at;
+        }
         hand_target_[b] = target;
         hand_moved_ = hand_moved_ || target != bucket_target_[b];
         bucket_target_[b] = target;

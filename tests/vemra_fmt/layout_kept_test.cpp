@@ -547,12 +547,24 @@ std::span<const Case> kept() {
        "module m;\n  always_ff @(posedge clk) begin\n    ex3_zero   <= 1'b0;\n    ex3_qnan_f <= 1'b0;\n"
        "    ex3_expnt_rst[12:0] <= 13'b0;\n    ex3_sign   <= 1'b0;\n  end\nendmodule\n",
        {120}},
-      {"a row apart from the rows the author lined up keeps its value where it prints",
+      {"a row past the column the author lined up, by no more than the most padding, moves it there",
        "module m #(\n  parameter int               Width      = 1,\n  parameter type              StateEnumT = logic,\n"
        "  // Only in special cases.\n  parameter bit               EnableAlertTriggerSVA = 1\n) ();\nendmodule\n",
-       "module m #(\n  parameter int  Width      = 1,\n  parameter type StateEnumT = logic,\n"
+       "module m #(\n  parameter int  Width                 = 1,\n  parameter type StateEnumT            = logic,\n"
        "  // Only in special cases.\n  parameter bit  EnableAlertTriggerSVA = 1\n) ();\nendmodule\n",
        {120}},
+      {"... farther past it, the row keeps its value where it prints",
+       "module m #(\n  parameter int               Width      = 1,\n  parameter type              StateEnumT = logic,\n"
+       "  // Only in special cases.\n  parameter bit               EnableAlertTriggerSVAxxxx = 1\n) ();\nendmodule\n",
+       "module m #(\n  parameter int  Width      = 1,\n  parameter type StateEnumT = logic,\n"
+       "  // Only in special cases.\n  parameter bit  EnableAlertTriggerSVAxxxx = 1\n) ();\nendmodule\n",
+       {120}},
+      {"... as where one padded to it would pass the width",
+       "module m #(\n  parameter int Width      = 1,\n  parameter int StateEnumT = 32'(aaaaaaaaaaaaaaaaa + "
+       "bbbbbbbbbbbbbbbbb),\n"
+       "  parameter int EnableAlertTriggerSVA = 1\n) ();\nendmodule\n",
+       nullptr,
+       {72}},
       {"the first row of a list written comma first lines up with the rows after their commas",
        "module m\n( input        [9:0] data_i\n, input              rd_i\n\n, output logic [7:0] "
        "data_o\n);\nendmodule\n",
