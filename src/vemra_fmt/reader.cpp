@@ -355,8 +355,10 @@ bool fragment_item(const SyntaxNode& n, std::string_view text, size_t& items) {
   }
   const std::optional<SyntaxToken> first = first_significant(n);
   if (!first || !written::starts_line(*first, text)) return true;
-  const size_t at = first->range().start;
-  if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return false;
+  // Its line, comments before it included, starts at column 0 or past it.
+  const size_t nl = text.rfind('\n', first->range().start);
+  const size_t line = nl == std::string_view::npos ? 0 : nl + 1;
+  if (text[line] != ' ' && text[line] != '\t') return false;
   ++items;
   return true;
 }

@@ -238,8 +238,14 @@ class Walk {
         continue;
       }
       const auto [first, last] = pair_.in.code_span(c);
-      if (first >= last || !pair_.in.tok(first).first) continue;
-      if (pair_.in.tok(first).col == 0) return false;
+      if (first >= last) continue;
+      // It starts its line where only comments stand before it there; the
+      // line, comments and all, starts at column 0 or past it.
+      const uint32_t line = pair_.in.tok(first).line;
+      uint32_t k = first;
+      while (k > 0 && pair_.in.tok(k - 1).line == line && pair_.in.tok(k - 1).comment()) --k;
+      if (k > 0 && pair_.in.tok(k - 1).last_line == line) continue;
+      if (pair_.in.tok(k).col == 0) return false;
       ++indented;
     }
     return true;
