@@ -57,12 +57,13 @@ std::optional<uint64_t> first_on_line(std::string_view text, const SyntaxNode& n
 // `least` caches, per sequence, where the least indented of the pieces
 // kept as written starts.
 uint64_t deeper_than_around(std::string_view text, Elements elements, size_t i,
-                            std::optional<std::optional<uint64_t>>& least) {
+                            std::optional<std::optional<uint64_t>>& least, std::span<const uint8_t> unread) {
   const std::optional<uint64_t> own = first_on_line(text, *elements[i].as_node());
   if (!own) return 0;
   auto around = [&](size_t j, bool written) -> std::optional<uint64_t> {
     std::optional<SyntaxNode> n = elements[j].as_node();
-    if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION || (n->kind() == K::VERBATIM) != written)
+    if (!n || n->kind() == K::DIRECTIVE || n->kind() == K::CONDITIONAL_REGION ||
+        (n->kind() == K::VERBATIM || (j < unread.size() && unread[j])) != written)
       return std::nullopt;
     return first_on_line(text, *n);
   };
@@ -98,7 +99,10 @@ bool verbatim_follows(Elements elements, size_t i) {
 // item: as far right of the items around it as its author put it, with its
 // comments before it, and the comments that trail its last line kept there
 // as written, so that their padding stays.
-Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<uint64_t>>& least) {
+// `unread`, by element: it stands after unread text inside a block that
+// text left open (empty where none does).
+Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<uint64_t>>& least,
+           std::span<const uint8_t> unread) {
   const SyntaxNode n = *elements[i].as_node();
   const std::span<const comments::Comment> all = w.comments.all();
   std::optional<comments::Range> after = w.comments.after(n);
@@ -120,7 +124,7 @@ Doc region(Writer& w, Elements elements, size_t i, std::optional<std::optional<u
   // A region that starts on the line of the item before it (the rest of a
   // statement after a macro usage, say) stays on that line.
   const bool on_line = i > 0 && !before && first && !written::starts_line(*first);
-  const uint64_t deeper = on_line ? 0 : deeper_than_around(w.text, elements, i, least);
+  const uint64_t deeper = on_line ? 0 : deeper_than_around(w.text, elements, i, least, unread);
   Doc body;
   if (std::optional<verbatim::Cut> cut = verbatim::verbatim(n, w.text, limit, &w.lines)) {
     // The padding below stands for part of the first line's indentation
@@ -267,6 +271,9 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
   bool before_first_comma = true;
   // Where the least indented item kept as written starts, found once.
   std::optional<std::optional<uint64_t>> least_written;
+  // By element, from the first text the parser could not read on: whether
+  // it stands inside a block that text left open, and stays as written.
+  std::vector<uint8_t> unread;
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
     const runs::Item& at = reading.items[i];
@@ -292,8 +299,18 @@ Doc Writer::items(Elements elements, std::optional<SyntaxElement> previous, bool
         // names after the comma before them.
         const bool semicolon = runs::lone_semicolon(n);
         item = Doc::cat(!semicolon || comments.before(n) ? Doc::space() : Doc(), node(n));
-      } else if (n.kind() == K::VERBATIM && !at.skip) {
-        item = region(*this, elements, i, least_written);
+      } else if (const bool unparsed = n.kind() == K::VERBATIM;
+                 !at.skip && (unparsed || (!unread.empty() && unread[i]))) {
+        if (unread.empty()) {
+          unread.assign(elements.size(), 0);
+          int32_t open = 0;
+          for (size_t j = i; j < elements.size(); ++j) {
+            unread[j] = open > 0;
+            if (elements[j].is_node() && elements[j].kind() == K::VERBATIM)
+              open = opened_blocks(*elements[j].as_node(), open);
+          }
+        }
+        item = region(*this, elements, i, least_written, unread);
       } else {
         std::optional<SyntaxToken> first = first_significant(n);
         Doc blank = first ? blank_line_before(*first) : Doc();

@@ -358,6 +358,22 @@ Doc blank_line_before(const SyntaxToken& token) {
   return Doc::blank_line();
 }
 
+int32_t opened_blocks(const SyntaxNode& verbatim, int32_t open) {
+  verbatim.each_entered([](const SyntaxNode&) {},
+                        [&](const SyntaxToken& t) {
+                          switch (t.kind()) {
+                            case K::BEGIN_KW:
+                            case K::FORK_KW: ++open; break;
+                            case K::END_KW:
+                            case K::JOIN_KW:
+                            case K::JOIN_ANY_KW:
+                            case K::JOIN_NONE_KW: open = std::max(open - 1, 0); break;
+                            default: break;
+                          }
+                        });
+  return open;
+}
+
 bool skipped(const SyntaxNode& node) {
   using vemra_syntax::ast::AstChildren;
   using vemra_syntax::ast::Attributes;

@@ -670,6 +670,12 @@ Doc written_rows(std::vector<Doc>& items, std::span<const uint8_t> starts, bool 
                  std::span<const uint16_t> grid = {});
 // The node's own attributes hold `vemra_fmt_skip` (with or without a value).
 bool skipped(const SyntaxNode& node);
+// How many blocks (`begin`, `fork`) text the parser could not read (a
+// VERBATIM node) opens and leaves open, less those it closes first: the
+// items the parser read after it, up to where later such text closes them,
+// stand inside those blocks, at a depth the layout cannot know, and stay as
+// written.
+int32_t opened_blocks(const SyntaxNode& verbatim, int32_t open);
 
 // `n` spaces.
 Doc padding(uint64_t n);

@@ -11,6 +11,7 @@
 
 #include <unordered_map>
 
+#include "vemra_fmt/rules.hpp"
 #include "vemra_fmtcheck/checks.hpp"
 #include "vemra_fmtcheck/kept.hpp"
 
@@ -59,7 +60,8 @@ const KindSet DECLARATIONS(SyntaxKind::TYPEDEF, SyntaxKind::VAR_DECL, SyntaxKind
 
 class Walk {
  public:
-  explicit Walk(const Pair& pair) : pair_(pair), out_(pair.out), info_(pair.out.root().subtree_nodes()) {
+  explicit Walk(const Pair& pair)
+      : pair_(pair), out_(pair.out), info_(pair.out.root().subtree_nodes()), unread_(info_.size(), 0) {
     info_[0] = {0, true, false, false, false};
   }
 
@@ -69,6 +71,9 @@ class Walk {
 
  private:
   Info& at(const Node& n) { return info_[n.place()]; }
+  // Kept as written: by its kind or attribute, or standing after unread
+  // text inside a block that text left open.
+  bool own(const Node& n) const { return kept::own(n) || unread_[n.place()]; }
 
   // The first code token of a node when it starts a line; NONE otherwise.
   uint32_t line_start(const Node& n) const {
@@ -127,7 +132,7 @@ class Walk {
       }
     }
     Info& i = at(n);
-    i = {depth, true, true, false, owner.kept || kept::own(n)};
+    i = {depth, true, true, false, owner.kept || own(n)};
     if (n.kind() == SyntaxKind::CONDITIONAL_REGION) {
       i.item = false;
       i.slot = true;
@@ -160,9 +165,7 @@ class Walk {
     }
   }
   // A node carried on its owner's line: its depth is the owner's.
-  void carried(const Node& n, const Info& owner) {
-    at(n) = {owner.depth, true, false, false, owner.kept || kept::own(n)};
-  }
+  void carried(const Node& n, const Info& owner) { at(n) = {owner.depth, true, false, false, owner.kept || own(n)}; }
   // A statement governed by a header at depth `base`.
   // `flat`: the statement may also stand at the header's depth when it
   // starts a line: a `begin` kept off its header's line by a comment, the
@@ -184,8 +187,14 @@ class Walk {
   }
 
   void children(const Node& p, const Info& ip) {
-    // Whatever is not given a role below inherits only what is kept.
-    for (const Node& c : p.children()) at(c) = {ip.depth, false, false, false, ip.kept || kept::own(c)};
+    // Whatever is not given a role below inherits only what is kept. What
+    // follows unread text inside a block that text opened is kept too.
+    int32_t open = 0;
+    for (const Node& c : p.children()) {
+      if (open > 0) unread_[c.place()] = 1;
+      at(c) = {ip.depth, false, false, false, ip.kept || own(c)};
+      if (c.kind() == SyntaxKind::VERBATIM) open = vemra_fmt::rules::opened_blocks(c, open);
+    }
     if (!ip.anchored || ip.kept) return;
     const SyntaxKind kind = p.kind();
     const int32_t d = ip.depth;
@@ -462,6 +471,7 @@ class Walk {
   const Pair& pair_;
   const Text& out_;
   std::vector<Info> info_;
+  std::vector<uint8_t> unread_;                 // by node: after unread text that left a block open
   std::unordered_map<uint32_t, bool> shifted_;  // kept::shifted of a node, by place
 };
 

@@ -25,6 +25,10 @@ std::span<const Case> preprocessor() {
        "!rst_ni)\nendmodule\n",
        "module m;\n  `ASSERT(HoldA,\n          req && ack |->\n          $past(d) == d,\n          clk_i, "
        "!rst_ni)\nendmodule\n"},
+      {"statements after unread text, inside the block it left open, stay as written",
+       "module m;\n  string checker;\n  initial begin\n    s = $test$plusargs(checker);\n    $display(\"x\");\n"
+       "    if (w) $dumpon;\n  end\n  int a;\nendmodule\n",
+       nullptr},
       {"a conditional on an expression is kept as written, branches and all",
        "module m;\n  `ifdef (A && B)\n    int   d;\n  `endif\nendmodule\n", nullptr},
       {"a macro call glued to its parenthesis; an argument keeps its own spacing",

@@ -116,6 +116,10 @@ TEST(Nesting, Table) {
        "module m;\n  initial begin\n    if (a)\n      // c\n      if (b) begin\n      x = 1;\n    end\n  end\n"
        "endmodule\n",
        {6, 7}},
+      {"statements after unread text, inside the block it left open, are kept",
+       "module m;\n  string checker;\n  initial begin\n    s = $f(checker);\n    $display(1);\n  end\nendmodule\n",
+       "module m;\n  string checker;\n  initial begin\n    s = $f(checker);\n    $display(1);\n  end\nendmodule\n",
+       {}},
       {"a file whose items all stand indented is a fragment: its items one level in",
        "`ifdef A\n    int a;\n    function f();\n    endfunction\n`endif\n",
        "`ifdef A\n  int a;\n  function f();\n  endfunction\n`endif\n",
