@@ -689,6 +689,12 @@ Doc Writer::paren_list(const SyntaxNode& node) {
                        p == K::PROPERTY_DECL || p == K::SEQUENCE_DECL || p == K::COVERGROUP_DECL;
   if (node.kind() == K::ARG_LIST) {
     if (grouped) return list(node, false);
+    if (p == K::TYPE_REF && reader::base_values_one_per_line(node, text)) {
+      // The parameter values of a class's base, written one per line
+      // below their parenthesis, stand one level in as the class's own
+      // parameters do; named, they line up as connections do.
+      return Doc::table(list(node, true), doc::TableReading{.strict = true});
+    }
     if (p != K::INSTANTIATION && p != K::INSTANCE) return verbatim(node);
     // Named connections go one per line.
     bool named = false;

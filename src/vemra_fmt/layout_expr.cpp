@@ -838,6 +838,13 @@ Doc Writer::call_expr(const SyntaxNode& node) {
   return arguments(this->node(*c[0].as_node()), list);
 }
 
+bool Writer::base_value(const SyntaxNode& arg) {
+  const std::optional<SyntaxNode> list = arg.parent();
+  const std::optional<SyntaxNode> type = list ? list->parent() : std::nullopt;
+  return type && type->kind() == K::TYPE_REF && list->kind() == K::ARG_LIST &&
+         reader::base_values_one_per_line(*list, text);
+}
+
 Doc Writer::arg(const SyntaxNode& node) {
   Children c = significant_children(node);
   const size_t from = skip_attributes(c);
@@ -854,7 +861,7 @@ Doc Writer::arg(const SyntaxNode& node) {
   }
   for (size_t i = 0; i < rest.size(); ++i) {
     // Named connections line up their values in the instance's table.
-    if (i == 2 && (is_connection(node) || in_named_table(node))) docs.push_back(Doc::cell_mark(0));
+    if (i == 2 && (is_connection(node) || in_named_table(node) || base_value(node))) docs.push_back(Doc::cell_mark(0));
     docs.push_back(element(rest[i]));
   }
   return Doc::join(std::move(docs));

@@ -365,6 +365,20 @@ bool fragment_item(const SyntaxNode& n, std::string_view text, size_t& items) {
 
 }  // namespace
 
+bool base_values_one_per_line(const SyntaxNode& list, std::string_view text) {
+  const std::optional<SyntaxNode> type = list.parent();
+  const std::optional<SyntaxNode> owner = type ? type->parent() : std::nullopt;
+  if (!owner || owner->kind() != K::CLASS_DECL) return false;
+  Children c = significant_children(list);
+  if (c.size() < 4 || !children::is_token(c.front(), K::L_PAREN) || !children::is_token(c.back(), K::R_PAREN))
+    return false;
+  const Elements entries = Elements(c).subspan(1, c.size() - 2);
+  const std::optional<SyntaxToken> first =
+      entries.front().is_node() ? first_significant(*entries.front().as_node()) : std::nullopt;
+  return first && written::starts_line(*first, text) && written::starts_line(*c.back().as_token(), text) &&
+         rules::written_one_per_line(text, entries);
+}
+
 bool indented_fragment(Elements elements, std::string_view text) {
   size_t items = 0;
   for (const SyntaxElement& e : elements)

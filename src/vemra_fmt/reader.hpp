@@ -149,6 +149,11 @@ Events events(rules::Elements between);
 // regions, directives aside. A file with none is not one.
 bool indented_fragment(rules::Elements elements, std::string_view text);
 
+// Whether `list`, the parameter values of a class's base (`extends b #(`),
+// is written one entry per line below its parenthesis, its `)` starting a
+// line.
+bool base_values_one_per_line(const SyntaxNode& list, std::string_view text);
+
 // Whether the author broke the line between elements[i - 1] and
 // elements[i], parts of a header set on lines of their own.
 bool broken_before(rules::Elements elements, size_t i);

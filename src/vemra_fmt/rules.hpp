@@ -383,6 +383,10 @@ class Writer {
   Doc glued_tokens(const SyntaxNode& node);
   Doc short_stmt(const SyntaxNode& node);
   Doc paren_list(const SyntaxNode& node);
+  // Whether `arg` is a named value of a class's base written one per line
+  // (reader::base_values_one_per_line): its values line up as an
+  // instance's connections do.
+  bool base_value(const SyntaxNode& arg);
   Doc glued(const SyntaxNode& node);
   Doc spaced_children(const SyntaxNode& node);
 

@@ -31,6 +31,12 @@ std::span<const Case> kept() {
        "  typedef int t;\n  localparam A = 1;\n"},
       {"a design unit the author indented goes to column 0", "  module m;\n  endmodule\n", "module m;\nendmodule\n"},
       {"one item at column 0 makes no fragment", "  typedef int t;\nint a;\n", "typedef int t;\nint a;\n"},
+      // A class's base written with its parameter values one per line.
+      {"the values of a class's base written one per line stand one level in, named ones lined up",
+       "class c #(\n    parameter int W = 1\n) extends b #(\n    .ITEM_T(item #(W)),\n    .CFG_T (cfg)\n);\nendclass\n",
+       "class c #(parameter int W = 1) extends b #(\n  .ITEM_T(item #(W)),\n  .CFG_T (cfg)\n);\nendclass\n"},
+      {"... written on one line, they stay as written", "class c extends b #(.ITEM_T(item),  .CFG_T(cfg));\nendclass\n",
+       nullptr},
       // Macro pairs named *_begin and *_end enclose a list the author indents.
       {"the items between a _begin and its _end keep their level",
        "class c;\n`x_utils_begin(c)\n  `x_field_int(a, ALL)\n  `x_field_int(b, ALL)\n`x_utils_end\nendclass\n",
