@@ -370,16 +370,11 @@ void Comments::stay_at(std::span<const uint32_t> starts) {
 }
 
 void Comments::stay_at_margin() {
-  const auto file_level = [](std::optional<SyntaxNode> n) {
-    for (; n; n = n->parent())
-      if (n->kind() != K::CONDITIONAL_BRANCH && n->kind() != K::CONDITIONAL_REGION) return n->kind() == K::SOURCE_FILE;
-    return false;
-  };
   for (const Comment& c : comments_) {
     if (c.column != 0) continue;
-    const bool at_file_level =
-        c.place == Place::End || ((c.place == Place::Before || c.place == Place::After) && file_level(c.node.parent()));
-    if (at_file_level) stay_.push_back(c.token.range().start);
+    if (c.place == Place::End ||
+        ((c.place == Place::Before || c.place == Place::After) && vemra_syntax::facts::at_file_level(c.node)))
+      stay_.push_back(c.token.range().start);
   }
   std::sort(stay_.begin(), stay_.end());
   stay_.erase(std::unique(stay_.begin(), stay_.end()), stay_.end());

@@ -25,10 +25,7 @@ bool at_margin(const SyntaxNode& directive, std::string_view text) {
   const std::optional<SyntaxToken> first = first_significant(directive);
   if (!first) return false;
   const uint32_t at = first->range().start;
-  if (at != 0 && text[at - 1] != '\n') return false;
-  for (std::optional<SyntaxNode> n = directive.parent(); n; n = n->parent())
-    if (n->kind() != K::CONDITIONAL_BRANCH && n->kind() != K::CONDITIONAL_REGION) return n->kind() == K::SOURCE_FILE;
-  return false;
+  return (at == 0 || text[at - 1] == '\n') && vemra_syntax::facts::at_file_level(directive);
 }
 
 bool is_separator(const SyntaxElement& e) { return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA); }

@@ -340,12 +340,6 @@ bool fragment_item(const SyntaxNode& n, std::string_view text, size_t& items) {
   switch (n.kind()) {
     case K::DIRECTIVE:
     case K::VERBATIM: return true;
-    // Design units and classes stand at file level wherever written.
-    case K::MODULE_DECL:
-    case K::INTERFACE_DECL:
-    case K::PROGRAM_DECL:
-    case K::PACKAGE_DECL:
-    case K::CLASS_DECL: return false;
     case K::CONDITIONAL_REGION:
     case K::CONDITIONAL_BRANCH:
       for (const SyntaxNode& c : n.children())
@@ -353,6 +347,8 @@ bool fragment_item(const SyntaxNode& n, std::string_view text, size_t& items) {
       return true;
     default: break;
   }
+  // Design units and classes stand at file level wherever written.
+  if (vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(n.kind())) return false;
   const std::optional<SyntaxToken> first = first_significant(n);
   if (!first || !written::starts_line(*first, text)) return true;
   // Its line, comments before it included, starts at column 0 or past it.

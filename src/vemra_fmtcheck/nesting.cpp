@@ -14,6 +14,7 @@
 #include "vemra_fmt/rules.hpp"
 #include "vemra_fmtcheck/checks.hpp"
 #include "vemra_fmtcheck/kept.hpp"
+#include "vemra_syntax/facts.hpp"
 
 namespace vemra_fmtcheck::checks {
 
@@ -237,11 +238,9 @@ class Walk {
   // written to be included in a body: its items stand one level in.
   // Design units stand at column 0 wherever written. `indented` counts them.
   bool fragment(const Node& n, size_t& indented) const {
-    static const KindSet UNITS_AT_ZERO(SyntaxKind::MODULE_DECL, SyntaxKind::INTERFACE_DECL, SyntaxKind::PROGRAM_DECL,
-                                       SyntaxKind::PACKAGE_DECL, SyntaxKind::CLASS_DECL);
     for (const Node& c : n.children()) {
       if (c.kind() == SyntaxKind::DIRECTIVE || c.kind() == SyntaxKind::VERBATIM) continue;
-      if (UNITS_AT_ZERO.has(c.kind())) return false;
+      if (vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(c.kind())) return false;
       if (c.kind() == SyntaxKind::CONDITIONAL_REGION || c.kind() == SyntaxKind::CONDITIONAL_BRANCH) {
         if (!fragment(c, indented)) return false;
         continue;

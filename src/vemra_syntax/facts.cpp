@@ -19,6 +19,12 @@ bool ends_formal_list(std::string_view tick_text) {
   return false;
 }
 
+bool at_file_level(const SyntaxNode& node) {
+  for (std::optional<SyntaxNode> n = node.parent(); n; n = n->parent())
+    if (n->kind() != K::CONDITIONAL_BRANCH && n->kind() != K::CONDITIONAL_REGION) return n->kind() == K::SOURCE_FILE;
+  return false;
+}
+
 // Most nodes start and end with a significant token, or have one right
 // after (before) the white space they start (end) with. A token that starts
 // inside a node's text, not at either edge, is the node's; at an edge only

@@ -155,6 +155,10 @@ inline constexpr KindSet BINARY_OPERATORS = [] {
 
 // The first and the last token inside the node, at any depth, that is not
 // trivia; none when the node holds only trivia.
+// Whether `node` is an item of the file: a child of the root, or of a
+// branch of a conditional region that is one.
+bool at_file_level(const tree::SyntaxNode& node);
+
 std::optional<tree::SyntaxToken> first_significant(const tree::SyntaxNode& node);
 std::optional<tree::SyntaxToken> last_significant(const tree::SyntaxNode& node);
 // The same of an element: a token is its own first.
