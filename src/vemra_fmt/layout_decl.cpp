@@ -207,19 +207,21 @@ Doc Writer::aligning(Elements elements, std::optional<doc::Mark> main) {
   out.reserve(elements.size() * 2);
   bool marked = false;
   // Several assignments in one statement go one per line, under the first,
-  // when they do not fit on one.
+  // when they do not fit on one or their author wrote them so.
   size_t first = elements.size(), assignments = 0;
   for (size_t i = 0; i < elements.size(); ++i)
     if (is_node(elements[i], K::ASSIGNMENT)) {
       first = std::min(first, i);
       ++assignments;
     }
+  // Written one per line, they stay so.
+  const bool one_per_line = assignments >= 2 && written_one_per_line(text, elements.subspan(first));
   std::vector<Doc> head;
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
     if (assignments >= 2 && i == first) head.swap(out);
     if (assignments >= 2 && i > first && is_node(e, K::ASSIGNMENT) && is_token(elements[i - 1], K::COMMA))
-      out.push_back(Doc::line());
+      out.push_back(one_per_line ? Doc::hard_line() : Doc::line());
     else out.push_back(separation(i ? std::optional(elements[i - 1]) : std::nullopt, e));
     if (is_node(e, K::ASSIGNMENT)) {
       // Each assignment lines up its operator with the rows of the run; a

@@ -498,13 +498,12 @@ std::span<const Case> kept() {
        "    assert /*c*/ (in.AXI_ID_WIDTH /*c*/ <= out.AXI_ID_WIDTH);\n"
        "    assert (in.AXI_USER_WIDTH == /*c*/ out /*c*/ .AXI_USER_WIDTH);\n  end\nendmodule\n",
        {80}},
-      {"the later assignments of a statement, one per line, line up with the run",
+      {"the later assignments of a statement, one per line, stay so and line up with the run; on one line, they stay",
        "module m;\n  assign ready_o        = arb_ready_i,\n         arb_valid_o    = valid_i,\n"
        "         arb_req_o.addr = req_i.addr;\n  assign x = y, zz = w;\n  assign p = q,\n         rr = s;\nendmodule\n",
        "module m;\n  assign ready_o        = arb_ready_i,\n         arb_valid_o    = valid_i,\n"
-       "         arb_req_o.addr = req_i.addr;\n  assign x              = y, zz = w;\n  assign p              = q, rr = "
-       "s;\n"
-       "endmodule\n",
+       "         arb_req_o.addr = req_i.addr;\n  assign x              = y, zz = w;\n  assign p              = q,\n"
+       "         rr             = s;\nendmodule\n",
        {60}},
       {"a statement alone lines up its assignments as its author did, past the padding limit",
        "module m;\n  assign a                = x,\n         pma.uncacheable  = y,\n         cc               = z;\n"
