@@ -110,14 +110,15 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
   // stand for the spaces of the line above.
   std::optional<size_t> joinable;
   // A line comment on the line below continues a trailing one when it
-  // stands in its column, or a few columns off it where the code that
-  // follows starts further left: a comment of its own stands at the code's
-  // indentation, one under another off by a slip of the hand.
+  // stands in its column, a few columns left of it or anywhere right of it,
+  // where the code that follows starts further left: a comment of its own
+  // stands at the code's indentation, one under another off by a slip of
+  // the hand or indented under it goes on with it.
   const auto continues = [&](const Comment& head, const Comment& c) {
     if (head.column == c.column || head.display == c.display) return true;
     static constexpr uint32_t SLIP = 4;
-    const uint32_t off = head.column > c.column ? head.column - c.column : c.column - head.column;
-    return off <= SLIP && next && written::starts_line(*next) && c.column > at.at(next->range().start).chars + SLIP;
+    return c.column + SLIP >= head.column && next && written::starts_line(*next) &&
+           c.column > at.at(next->range().start).chars + SLIP;
   };
   for (size_t i = 0; i < run.size(); ++i) {
     const SyntaxToken& tok = run[i].token;

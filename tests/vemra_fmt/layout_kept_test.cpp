@@ -31,6 +31,12 @@ std::span<const Case> kept() {
        "  typedef int t;\n  localparam A = 1;\n"},
       {"a design unit the author indented goes to column 0", "  module m;\n  endmodule\n", "module m;\nendmodule\n"},
       {"one item at column 0 makes no fragment", "  typedef int t;\nint a;\n", "typedef int t;\nint a;\n"},
+      // A comment line under a trailing comment, indented past it.
+      {"a comment line indented under a trailing comment goes on with it, not with the next item",
+       "module m;\n  logic a; // high after the grant\n                   // of a misaligned access\n  logic b;\n"
+       "  logic c; // c\n  // of d\n  logic d;\nendmodule\n",
+       "module m;\n  logic a; // high after the grant\n           // of a misaligned access\n  logic b;\n"
+       "  logic c; // c\n  // of d\n  logic d;\nendmodule\n"},
       // A class's base written with its parameter values one per line.
       {"the values of a class's base written one per line stand one level in, named ones lined up",
        "class c #(\n    parameter int W = 1\n) extends b #(\n    .ITEM_T(item #(W)),\n    .CFG_T (cfg)\n);\nendclass\n",
