@@ -129,9 +129,10 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
     // After comment lines below the header, a block stands one level in,
     // as any statement there does: at the header's column its `begin`
     // would read as the next item.
-    // So does one after a line comment that ends the header's line.
+    // So does one after a line comment that ends the header's line, unless
+    // its author wrote it under the header.
     Doc laid = node(statement, std::move(laid_out));
-    if (braced && tail_breaks(tail))
+    if (braced && tail_breaks(tail) && !reader::under_header(statement, text, lines))
       return Doc::cat(std::move(header), Doc::indent(Doc::cat(std::move(tail), Doc::space(), std::move(laid))));
     if (braced && comments.break_line(comments.before(statement))) laid = Doc::indent(std::move(laid));
     return Doc::cat(std::move(header), std::move(tail), glued ? Doc() : Doc::space(), std::move(laid));

@@ -109,7 +109,8 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   const SyntaxNode then_branch = *c[lead + 1].as_node();
   Doc tail;
   Doc condition = header_end(c[lead], tail);
-  const bool then_in = tail_breaks(tail) && node_of(then_branch, K::BLOCK, K::CONSTRAINT_BLOCK);
+  const bool then_in = tail_breaks(tail) && node_of(then_branch, K::BLOCK, K::CONSTRAINT_BLOCK) &&
+                       !reader::under_header(then_branch, text, lines);
   // In a run of such `if`s the author lined up, the statements line up.
   const std::optional<SyntaxNode> else_branch = has_else ? c[lead + 3].as_node() : std::nullopt;
   const std::optional<SyntaxToken> else_first = else_branch ? first_significant(*else_branch) : std::nullopt;
@@ -466,7 +467,8 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   // An empty pass statement, a lone `;`, sits right after the header.
   const bool empty_pass = !pass || is_empty_stmt(*pass);
   // A block after a line comment stands one level in: `else` starts a line.
-  const bool pass_in = pass && pass->kind() == K::BLOCK && tail_breaks(tail);
+  const bool pass_in =
+      pass && pass->kind() == K::BLOCK && tail_breaks(tail) && !reader::under_header(*pass, text, lines);
   // Comments trailing the header go with a pass statement that starts a
   // line of its own; else they stay right after the header.
   Doc pass_doc = !pass                  ? std::move(tail)

@@ -361,6 +361,17 @@ bool fragment_item(const SyntaxNode& n, std::string_view text, size_t& items) {
 
 }  // namespace
 
+bool under_header(const SyntaxNode& statement, std::string_view text, width::Lines& lines) {
+  // Under a case label, a `begin` reads as the next label.
+  const std::optional<SyntaxNode> owner = statement.parent();
+  if (!owner || owner->kind() == K::CASE_ITEM) return false;
+  const std::optional<SyntaxToken> first = first_significant(statement);
+  const std::optional<SyntaxToken> header = first_significant(*owner);
+  if (!first || !header || !written::starts_line(*first, text)) return false;
+  // Where the line its header starts on starts, however the header broke.
+  return lines.at(first->range().start).display == lines.at(header->range().start).indent;
+}
+
 bool base_values_one_per_line(const SyntaxNode& list, std::string_view text) {
   const std::optional<SyntaxNode> type = list.parent();
   const std::optional<SyntaxNode> owner = type ? type->parent() : std::nullopt;

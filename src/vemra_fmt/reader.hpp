@@ -149,6 +149,12 @@ Events events(rules::Elements between);
 // regions, directives aside. A file with none is not one.
 bool indented_fragment(rules::Elements elements, std::string_view text);
 
+// Whether the author wrote `statement` (a block after comments that end
+// its header's line) starting a line at the column where the header's line
+// starts: its `begin` under the header, not one level in. Never under a
+// case label, where it would read as the next label.
+bool under_header(const SyntaxNode& statement, std::string_view text, width::Lines& lines);
+
 // Whether `list`, the parameter values of a class's base (`extends b #(`),
 // is written one entry per line below its parenthesis, its `)` starting a
 // line.

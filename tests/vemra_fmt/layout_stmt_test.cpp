@@ -175,16 +175,19 @@ std::span<const Case> statements() {
        "task t;\nif (a) // c\nif (b) x = 1; else x = 2;\nendtask\n",
        "task t;\n  if (a) // c\n    if (b) x = 1;\n    else x = 2;\nendtask\n"},
       // At the header's column its `begin` would read as the next item.
-      {"a block after a header comment stands one level in, else on a line of its own",
-       "task t;\nif (a) // c\nbegin x = 1; end else x = 2;\nendtask\n",
+      {"a block after a header comment, indented by its author, stands one level in, else on a line of its own",
+       "task t;\nif (a) // c\n  begin x = 1; end else x = 2;\nendtask\n",
        "task t;\n  if (a) // c\n    begin\n      x = 1;\n    end\n  else x = 2;\nendtask\n"},
+      {"... written under its header, it stays there, else after its end",
+       "task t;\nif (a) // c\nbegin x = 1; end else x = 2;\nendtask\n",
+       "task t;\n  if (a) // c\n  begin\n    x = 1;\n  end else x = 2;\nendtask\n"},
       {"a case item's block after the comment trailing its label stands one level in",
        "module m;\n  always_comb\n    case (s)\n      A: // c\n      begin\n        x = 1;\n      end\n"
        "      B: begin // d\n        x = 2;\n      end\n    endcase\nendmodule\n",
        "module m;\n  always_comb\n    case (s)\n      A: // c\n        begin\n          x = 1;\n        end\n"
        "      B: begin // d\n        x = 2;\n      end\n    endcase\nendmodule\n"},
-      {"an assertion's pass block after a header comment stands one level in",
-       "module m;\n  initial begin\n    assert (x) // c\n    begin\n      y = 1;\n    end else $error(\"no\");\n"
+      {"an assertion's pass block after a header comment, indented by its author, stands one level in",
+       "module m;\n  initial begin\n    assert (x) // c\n      begin\n      y = 1;\n    end else $error(\"no\");\n"
        "  end\nendmodule\n",
        "module m;\n  initial begin\n    assert (x) // c\n      begin\n        y = 1;\n      end\n"
        "    else $error(\"no\");\n  end\nendmodule\n"},
