@@ -288,7 +288,8 @@ class Writer {
   // The statement a keyword or header governs, on the keyword's line.
   // `tail` holds the comments trailing the header (see `header_end`): where
   // they end the header's line, the statement starts a line of its own one
-  // level deeper, with all its lines.
+  // level deeper, with all its lines; a block its author wrote under its
+  // header (reader::under_header) stays there.
   Doc body(const SyntaxNode& statement, Doc tail = Doc());
   // The same with the statement laid out by the caller.
   Doc body(const SyntaxNode& statement, Doc tail, Doc laid_out);

@@ -202,8 +202,7 @@ class Walk {
     if (kind == SyntaxKind::SOURCE_FILE) {
       std::vector<Node> items;
       for (const Node& c : p.children()) items.push_back(c);
-      size_t indented = 0;
-      sequence(items, fragment(pair_.in.root(), indented) && indented > 0 ? 1 : 0, ip);
+      sequence(items, fragment(pair_.in.root()) ? 1 : 0, ip);
     } else if (kind == SyntaxKind::CONDITIONAL_REGION || kind == SyntaxKind::CONDITIONAL_BRANCH) {
       std::vector<Node> items;
       for (const Node& c : p.children()) {
@@ -236,13 +235,18 @@ class Walk {
   // Whether the input's file-level items (through conditional regions,
   // directives aside) all start lines past column 0, as in a fragment
   // written to be included in a body: its items stand one level in.
-  // Design units stand at column 0 wherever written. `indented` counts them.
-  bool fragment(const Node& n, size_t& indented) const {
+  // Design units stand at column 0 wherever written; a file with no
+  // indented item is no fragment.
+  bool fragment(const Node& root) const {
+    size_t indented = 0;
+    return fragment_items(root, indented) && indented > 0;
+  }
+  bool fragment_items(const Node& n, size_t& indented) const {
     for (const Node& c : n.children()) {
       if (c.kind() == SyntaxKind::DIRECTIVE || c.kind() == SyntaxKind::VERBATIM) continue;
       if (vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(c.kind())) return false;
       if (c.kind() == SyntaxKind::CONDITIONAL_REGION || c.kind() == SyntaxKind::CONDITIONAL_BRANCH) {
-        if (!fragment(c, indented)) return false;
+        if (!fragment_items(c, indented)) return false;
         continue;
       }
       const auto [first, last] = pair_.in.code_span(c);
