@@ -135,6 +135,14 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
     if (braced && tail_breaks(tail) && !reader::under_header(statement, text, lines))
       return Doc::cat(std::move(header), Doc::indent(Doc::cat(std::move(tail), Doc::space(), std::move(laid))));
     if (braced && comments.break_line(comments.before(statement))) laid = Doc::indent(std::move(laid));
+    // A block its author opened on the line below its header stays there
+    // where its first line does not fit after the header: the header then
+    // keeps its own line rather than break inside for it. Not under a case
+    // label, where its `begin` would read as the next label.
+    const std::optional<SyntaxNode> owner = statement.parent();
+    if (braced && tail.empty() && !comments.before(statement) && starts_line(statement) && owner &&
+        owner->kind() != K::CASE_ITEM)
+      return Doc::cat(std::move(header), Doc::group(Doc::line()), std::move(laid));
     return Doc::cat(std::move(header), std::move(tail), glued ? Doc() : Doc::space(), std::move(laid));
   }
   if (!tail.empty())

@@ -31,6 +31,25 @@ std::span<const Case> kept() {
        "  typedef int t;\n  localparam A = 1;\n"},
       {"a design unit the author indented goes to column 0", "  module m;\n  endmodule\n", "module m;\nendmodule\n"},
       {"one item at column 0 makes no fragment", "  typedef int t;\nint a;\n", "typedef int t;\nint a;\n"},
+      // A block its author opened below its header, where it does not fit
+      // after it: the header stays whole rather than break for it.
+      {"a begin written below a header it does not fit after stays below; one that fits joins; not under a label",
+       "module m;\n  if (!prim_secded_pkg::is_width_valid(prim_secded_pkg::SecdedHsiao, DATA_SIZE_XXXXXXXXXXXXXX))\n"
+       "  begin : gen_valid\n    assign a = b;\n  end\n  always_comb begin\n"
+       "    for (int unsigned i = 0; i < NumberOfSomethingsThatAreLong; i++)\n"
+       "      begin : gen_loop_with_quite_a_long_label_name\n      a = b;\n    end\n"
+       "    if (a)\n    begin\n      b = c;\n    end\n"
+       "    unique case (s)\n      (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa | "
+       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb):\n"
+       "        begin : label_of_some_length\n          c = d;\n        end\n    endcase\n  end\nendmodule\n",
+       "module m;\n  if (!prim_secded_pkg::is_width_valid(prim_secded_pkg::SecdedHsiao, DATA_SIZE_XXXXXXXXXXXXXX))\n"
+       "  begin : gen_valid\n    assign a = b;\n  end\n  always_comb begin\n"
+       "    for (int unsigned i = 0; i < NumberOfSomethingsThatAreLong; i++)\n"
+       "    begin : gen_loop_with_quite_a_long_label_name\n      a = b;\n    end\n"
+       "    if (a) begin\n      b = c;\n    end\n"
+       "    unique case (s)\n      (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa |\n"
+       "       bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb): begin : label_of_some_length\n        c = d;\n"
+       "      end\n    endcase\n  end\nendmodule\n"},
       // A comment line under a trailing comment, indented past it.
       {"a comment line indented under a trailing comment goes on with it, not with the next item",
        "module m;\n  logic a; // high after the grant\n                   // of a misaligned access\n  logic b;\n"
