@@ -487,6 +487,8 @@ class Aligner {
   bool by_hand_ = false;
   // TableReading::unpadded_values.
   bool unpadded_values_ = false;
+  // TableReading::chain_rows.
+  bool chain_rows_ = false;
   // The group has cells of columns inside values.
   bool operands_ = false;
   // Its cells lined up by hand set their columns (hand_targets), and so
@@ -640,6 +642,7 @@ void Aligner::pad() {
         }
       continue;
     }
+    if (chain_rows_ && !any_operand_column()) continue;
     // A comment ending a later line of a row moves as far as that line
     // hangs from the row's padded first line.
     for (size_t r = 0; r < n; ++r)
@@ -1449,6 +1452,7 @@ void Aligner::one_group(std::span<const Row> all) {
   read_marks();
   by_hand_ = made.by_hand;
   unpadded_values_ = made.unpadded_values;
+  chain_rows_ = made.chain_rows;
   reading_.strict = made.strict;
   reading_.comments_only = made.comments_only;
   reading_.lined_second = made.lined_second;

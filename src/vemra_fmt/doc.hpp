@@ -265,6 +265,10 @@ struct TableReading {
   // blank after what precedes it. Where it would pad one more than
   // `max_pad`, that column lines up as in a table lined up by rule: not.
   bool unpadded_values : 1 = false;
+  // The rows of a chain its author lined up in columns: its trailing
+  // comments line up only along with its columns inside values. Where
+  // those are given up, the next pass reads no table: nothing lines up.
+  bool chain_rows : 1 = false;
 
   friend bool operator==(const TableReading&, const TableReading&) = default;
 };

@@ -42,11 +42,23 @@ using written::ends_line;
 // than on a line of its own (Writer::bin_expr).
 constexpr uint64_t SHORT_OPERAND = 4;
 
+// A break point of a chain as written: the index of its line among the
+// chain's documents, whether its author broke the line there, whether a
+// comment trailing the operator stands right before it, and whether the
+// line the operator stands on was past the width as written.
+struct Break {
+  size_t at;
+  bool author;
+  bool comment;
+  bool wide;
+};
+
 // A chain's documents with a space for the line at each of `spaces`,
 // preferred where that prints within the width, else the chain as it is;
-// both alternatives share the operands.
-Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
-                      std::span<const std::pair<size_t, bool>> breaks = {}, std::span<const uint16_t> grid = {}) {
+// both alternatives share the operands. `last_wide`: the line of the
+// chain's last operand was past the width as written.
+Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces, std::span<const Break> breaks = {},
+                      std::span<const uint16_t> grid = {}, bool last_wide = false) {
   std::vector<Doc> joined;
   joined.reserve(docs.size());
   for (Doc& d : docs) {
@@ -62,27 +74,44 @@ Doc preferring_spaces(std::vector<Doc> docs, std::span<const size_t> spaces,
     // a row broken inside would leave its cells off their column. `breaks`
     // holds each operator's line after it, two after the space before it.
     std::vector<Doc> lines, row;
-    row.push_back(Doc::cell_mark(doc::Mark::row()));
+    Doc trailing;
+    // A row past the width as written may pass it padded, its trailing
+    // comment may, as its author's did.
+    const auto start_row = [&](size_t k) {
+      row.push_back(Doc::cell_mark(doc::Mark::row()));
+      size_t end = k;
+      while (end < breaks.size() && !breaks[end].author) ++end;
+      if (end < breaks.size() ? breaks[end].wide : last_wide)
+        row.push_back(Doc::cell_mark(doc::Mark::wide_as_written()));
+    };
+    start_row(0);
     size_t k = 0;
     for (size_t i = 0; i < joined.size(); ++i) {
-      const bool at_break = k < breaks.size() && i == breaks[k].first;
-      if (at_break && breaks[k].second) {
+      const bool at_break = k < breaks.size() && i == breaks[k].at;
+      // A comment trailing a row stands after it, outside the group that
+      // keeps the row on one line.
+      if (k < breaks.size() && breaks[k].comment && i + 1 == breaks[k].at) {
+        trailing = joined[i].copy();
+        continue;
+      }
+      if (at_break && breaks[k].author) {
         lines.push_back(Doc::one_line_group(Doc::join(std::move(row))));
+        if (!trailing.empty()) lines.push_back(std::move(trailing));
+        trailing = Doc();
         lines.push_back(joined[i].copy());
         row.clear();
-        row.push_back(Doc::cell_mark(doc::Mark::row()));
-        ++k;
+        start_row(++k);
         continue;
       }
       // Columns inside a value: a row that does not fit gives up all of
       // them, as a cell left out would read as ragged.
-      if (k < breaks.size() && i + 2 == breaks[k].first && grid[k])
+      if (k < breaks.size() && i + 2 + breaks[k].comment == breaks[k].at && grid[k])
         row.push_back(Doc::cell_mark(static_cast<uint16_t>(column::OPERANDS + grid[k] - 1)));
       row.push_back(joined[i].copy());
       k += at_break;
     }
     lines.push_back(Doc::one_line_group(Doc::join(std::move(row))));
-    rows = Doc::hang(Doc::strict_table(Doc::join(std::move(lines))));
+    rows = Doc::hang(Doc::table(Doc::join(std::move(lines)), doc::TableReading{.strict = true, .chain_rows = true}));
   }
   Doc either = Doc::prefer(Doc::hang(Doc::join(std::move(joined))), Doc::group(Doc::hang(Doc::join(std::move(docs)))));
   if (!rows.empty()) either = Doc::prefer(std::move(rows), std::move(either));
@@ -158,9 +187,16 @@ Doc argument_cell(size_t k, uint16_t macro) {
 // with `lined` too, a cell before it lines it up with the others. With
 // `leading`, each operator starts the line of the operand after it instead,
 // and `broken` makes every operator start its line.
+// An operand of a chain with its comments: one trailing its line ends it as
+// one after an item does, so the operand breaks no more for it.
+Doc operand(Writer& w, const SyntaxNode& n) {
+  const std::optional<comments::Range> after = w.comments.after(n);
+  if (!after) return w.node(n);
+  return Doc::cat(w.comments.take(w.comments.before(n)), w.layout(n), w.comments.take(after, true, true));
+}
+
 void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs,
-              bool broken = false, bool lined = false, bool leading = false,
-              std::vector<std::pair<size_t, bool>>* breaks = nullptr) {
+              bool broken = false, bool lined = false, bool leading = false, std::vector<Break>* breaks = nullptr) {
   // The left spine, walked with a stack: a + b + c is (a + b) + c.
   std::vector<std::pair<SyntaxNode, Link>> spine{{node, top}};
   while (std::optional<Link> l = continues(spine.back().second.left, op)) {
@@ -171,7 +207,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
   // Lined up, each operand starts a row: an operator after a break inside
   // its operand takes no cell, as the next pass would not read it lined up.
   if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
-  docs.push_back(w.node(spine.back().second.left));
+  docs.push_back(operand(w, spine.back().second.left));
   for (size_t i = spine.size(); i-- > 0;) {
     const Link& l = spine[i].second;
     if (w.context().flat) {
@@ -181,15 +217,20 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       docs.push_back(w.token(l.op));
       if (apart) docs.push_back(Doc::space());
     } else if (leading) {
-      if (breaks) breaks->emplace_back(docs.size(), written::starts_line(l.op));
+      if (breaks) breaks->push_back({docs.size(), written::starts_line(l.op), false, false});
       docs.push_back(broken ? Doc::hard_line() : Doc::line());
       docs.push_back(w.token(l.op));
       docs.push_back(Doc::space());
     } else {
       if (lined) docs.push_back(Doc::cell_mark(0));
       docs.push_back(Doc::space());
-      docs.push_back(w.token(l.op));
-      if (breaks) breaks->emplace_back(docs.size(), written::ends_line(l.op));
+      // A comment after the operator ends the line as one after an item
+      // does: the operands before it break no more for it.
+      Doc trailing;
+      docs.push_back(w.token(l.op, &trailing));
+      const bool comment = !trailing.empty();
+      if (comment) docs.push_back(std::move(trailing));
+      if (breaks) breaks->push_back({docs.size(), written::ends_line(l.op), comment, w.wide_as_written(l.op)});
       docs.push_back(broken ? Doc::hard_line() : Doc::line());
       if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
     }
@@ -200,7 +241,7 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       chain_of(w, l.right, *right, op, docs, broken, lined, leading, breaks);
       add(docs, w.comments.take(w.comments.after(l.right)));
     } else {
-      docs.push_back(w.node(l.right));
+      docs.push_back(operand(w, l.right));
     }
     if (i != 0) add(docs, w.comments.take(w.comments.after(spine[i].first)));
   }
@@ -258,7 +299,7 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   const bool leading = read.leading || (context().operators_lead && !broken && !lined && !cell && !flat);
   std::vector<Doc> docs;
   docs.reserve(8);
-  std::vector<std::pair<size_t, bool>> breaks;
+  std::vector<Break> breaks;
   bool plain = !flat && !broken && !lined && !cell;
   if (plain) {
     // Only a chain written over several lines has breaks of its author's.
@@ -275,15 +316,16 @@ Doc Writer::bin_expr(const SyntaxNode& node, bool cell) {
   // A chain its author broke after some of its operators, too long for one
   // line, breaks there where every line then fits: elsewhere, after every
   // operator. Broken after every one, it prints so anyway.
-  const auto author = [](const std::pair<size_t, bool>& b) { return b.second; };
+  const auto author = [](const Break& b) { return b.author; };
   if (plain && std::any_of(breaks.begin(), breaks.end(), author) &&
       !std::all_of(breaks.begin(), breaks.end(), author)) {
     std::vector<size_t> joined;
-    for (const auto& [at, broke] : breaks)
-      if (!broke) joined.push_back(at);
+    for (const Break& b : breaks)
+      if (!b.author) joined.push_back(b.at);
     // Operators its author lined up in columns along the rows stay so.
     const std::vector<uint16_t> grid = leading ? std::vector<uint16_t>() : reader::chain_grid(node, *top, text, lines);
-    return preferring_spaces(std::move(docs), joined, breaks, grid);
+    const std::optional<SyntaxToken> last = last_significant(node);
+    return preferring_spaces(std::move(docs), joined, breaks, grid, !grid.empty() && last && wide_as_written(*last));
   }
   // Two operands: the space before the operator is the first Space.
   if (cell && !leading && !continues(top->left, top->op.kind()) && !continues(top->right, top->op.kind()))

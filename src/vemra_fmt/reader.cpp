@@ -490,9 +490,24 @@ std::vector<uint16_t> grid(Elements elements, std::span<const uint8_t> starts, s
 }
 
 std::vector<uint16_t> chain_grid(const SyntaxNode& node, const Link& top, std::string_view text, width::Lines& lines) {
-  if (holds_comment(node)) return {};
   std::vector<SyntaxToken> ops;
   operators_of(top, top.op.kind(), ops);
+  // Comments may only trail the rows: a line comment after an operator
+  // that ends its line. Any other would stand inside a row's cells.
+  if (holds_comment(node)) {
+    const std::optional<SyntaxToken> first = first_significant(node), last = last_significant(node);
+    std::optional<SyntaxToken> before;
+    for (std::optional<SyntaxToken> t = first; t && *t != *last; t = t->next_token()) {
+      const K k = t->kind();
+      if (k == K::LINE_COMMENT) {
+        if (!before || std::find(ops.begin(), ops.end(), *before) == ops.end()) return {};
+      } else if (k == K::BLOCK_COMMENT) {
+        return {};
+      } else if (significant(k)) {
+        before = t;
+      }
+    }
+  }
   std::vector<Cell> cells;
   cells.reserve(ops.size());
   uint16_t place = 0;

@@ -219,8 +219,10 @@ class Writer {
   // The same around `body`, the node laid out by the caller.
   Doc node(const SyntaxNode& node, Doc body);
   // The token's text (a Verbatim when it spans lines) and the comments
-  // placed after it. No comment is ever placed before a token.
-  Doc token(const SyntaxToken& token);
+  // placed after it. No comment is ever placed before a token. With
+  // `trailing`, the comments go there instead, as comments ending an item
+  // (`Doc::ends_item`): one past the width as written breaks no code.
+  Doc token(const SyntaxToken& token, Doc* trailing = nullptr);
   Doc element(const SyntaxElement& element);
   // The elements joined by `separation`.
   Doc spaced(Elements elements);

@@ -285,7 +285,8 @@ std::span<const Case> declarations() {
        "    yy <= #1 // later\n        {y, z};\n  end\nendmodule\n"},
       {"an item already too wide as written is laid out",
        "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n      & step_q;\nendmodule\n",
-       "module m;\n  assign enable_signal_out =\n      ~(debug_q) // a comment long enough\n      & step_q;\n"
+       "module m;\n  assign enable_signal_out = ~(debug_q) // a comment long enough\n                             & "
+       "step_q;\n"
        "endmodule\n",
        {40}},
       // No code is broken for a trailing comment, whether or not the break

@@ -50,6 +50,30 @@ std::span<const Case> kept() {
        "    unique case (s)\n      (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa |\n"
        "       bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb): begin : label_of_some_length\n        c = d;\n"
        "      end\n    endcase\n  end\nendmodule\n"},
+      // Comments trailing the lines of a chain its author broke: no code
+      // breaks for one that was past the width as written, and operator
+      // columns lined up by hand stay lined up around them.
+      {"operator columns of a chain stay lined up past comments trailing its rows",
+       "module m;\n"
+       "  assign rd_err_o = (rd6p & rd4p)          | (rd6n & rd4n)              | // Delta disparity check\n"
+       "                    (rd_i & rd6p)          | (~rd_i & rd6n)             | // Disparity check for 5b/6b code\n"
+       "                    (rd_i & ~rd6n & FandG) | (~rd_i & ~rd6p & NFandNG)  | // Disparity check for 3b/4b code\n"
+       "                    (rd_i & AandB & C)     | (~rd_i & NAandNB & ~C);      // Additional check for D7\n"
+       "endmodule\n",
+       "module m;\n"
+       "  assign rd_err_o = (rd6p & rd4p)          | (rd6n & rd4n)             | // Delta disparity check\n"
+       "                    (rd_i & rd6p)          | (~rd_i & rd6n)            | // Disparity check for 5b/6b code\n"
+       "                    (rd_i & ~rd6n & FandG) | (~rd_i & ~rd6p & NFandNG) | // Disparity check for 3b/4b code\n"
+       "                    (rd_i & AandB & C)     | (~rd_i & NAandNB & ~C);     // Additional check for D7\n"
+       "endmodule\n"},
+      {"an operand whose line was past the width only for its comment stays whole",
+       "module m;\n  always_comb\n"
+       "    if ((input_exp_q >= signed'(fpnew_pkg::int_width(int_fmt_q2) - 1 + op_mod_q2))    // larger than max\n"
+       "        && !(!op_mod_q2                                                             // unless signed\n"
+       "             && input_sign_q))\n      a = 1;\nendmodule\n",
+       "module m;\n  always_comb\n"
+       "    if ((input_exp_q >= signed'(fpnew_pkg::int_width(int_fmt_q2) - 1 + op_mod_q2)) // larger than max\n"
+       "        && !(!op_mod_q2 // unless signed\n             && input_sign_q))\n      a = 1;\nendmodule\n"},
       // A comment line under a trailing comment, indented past it.
       {"a comment line indented under a trailing comment goes on with it, not with the next item",
        "module m;\n  logic a; // high after the grant\n                   // of a misaligned access\n  logic b;\n"
