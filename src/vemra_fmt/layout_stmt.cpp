@@ -217,16 +217,20 @@ Doc Writer::case_item(const SyntaxNode& node) {
   // per line, they stay so.
   const bool stacked = labels >= 3 && written_one_per_line(text, slice(c, 0, labels));
   const auto label_list = [&](std::optional<Doc> last) {
+    // Written in rows of several, too many for one line, they keep their
+    // rows where each fits, and the columns their author lined them up in.
+    // Read before the labels lay out, which measures past them.
+    const std::vector<uint8_t> starts =
+        !stacked && labels >= 5 ? reader::rows(slice(c, 0, labels), text) : std::vector<uint8_t>();
+    const std::vector<uint16_t> grid =
+        starts.size() >= 2 ? reader::grid(slice(c, 0, labels), starts, text, lines) : std::vector<uint16_t>();
     std::vector<Doc> items = fill_items(slice(c, 0, labels), std::move(last));
     if (stacked) {
       for (size_t i = 1; i < items.size(); i += 2) items[i] = Doc::hard_line();
       return Doc::hang(Doc::join(std::move(items)));
     }
-    // Written in rows of several, too many for one line, they keep their
-    // rows where each fits.
-    const std::vector<uint8_t> starts = labels >= 5 ? reader::rows(slice(c, 0, labels), text) : std::vector<uint8_t>();
     if (starts.size() * 2 != items.size() + 1) return Doc::hang(Doc::fill(std::move(items)));
-    Doc rows = Doc::group(Doc::hang(written_rows(items, starts)));
+    Doc rows = Doc::group(Doc::hang(written_rows(items, starts, false, grid)));
     return Doc::prefer(std::move(rows), Doc::hang(Doc::fill(std::move(items))));
   };
   Doc tail;

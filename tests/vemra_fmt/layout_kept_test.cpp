@@ -50,6 +50,11 @@ std::span<const Case> kept() {
        "    unique case (s)\n      (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa |\n"
        "       bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb): begin : label_of_some_length\n        c = d;\n"
        "      end\n    endcase\n  end\nendmodule\n"},
+      {"case labels written in rows keep the columns their author lined them up in",
+       "module m;\n  always_comb\n    case (a)\n      EVENT3,\n      EVENT4,  EVENT5,  EVENT6,  EVENT7,\n"
+       "      EVENT8,  EVENT9,  EVENT10, EVENT11,\n      EVENT12, EVENT13, EVENT14, EVENT15: x = 1;\n"
+       "      default: x = 0;\n    endcase\nendmodule\n",
+       nullptr},
       // Comments trailing the lines of a chain its author broke: no code
       // breaks for one that was past the width as written, and operator
       // columns lined up by hand stay lined up around them.
