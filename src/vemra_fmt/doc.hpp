@@ -288,6 +288,8 @@ inline constexpr uint8_t FOLLOWS = 16;
 inline constexpr uint8_t FIRST_LINE = 1;
 // The flag of a Prefer made by `Doc::prefer_at_any_depth`.
 inline constexpr uint8_t ANY_DEPTH = 2;
+// The flag of a Prefer made by `Doc::prefer_no_longer`.
+inline constexpr uint8_t NO_LONGER = 3;
 // The flag of a Text made by `Doc::ends_item`.
 inline constexpr uint8_t ENDS_ITEM = 1;
 // The flag of a Text made by `Doc::indentation`.
@@ -444,6 +446,11 @@ class Doc {
   static Doc prefer_at_any_depth(Doc first, Doc second) {
     return prefer(std::move(first), std::move(second)).with_flags(ANY_DEPTH);
   }
+  // A Prefer whose first alternative is taken where it prints within the
+  // width on no more lines than the second.
+  static Doc prefer_no_longer(Doc first, Doc second) {
+    return prefer(std::move(first), std::move(second)).with_flags(NO_LONGER);
+  }
   // Alternating contents and separators, starting with a content.
   static Doc fill(std::vector<Doc> elements);
   // `d` as a fill of one element: it prints as `d`, and its copies share
@@ -564,8 +571,8 @@ class Doc {
   Kind kind_ = Kind::Concat;
   // Table: its TableReading; Group: WHOLE, WITH_COMMENTS, ONE_LINE or none,
   // with LEADS or FOLLOWS;
-  // Text: ENDS_ITEM, ENDS_FITTED_ITEM, INDENTATION, STARTED_LINE or none; Prefer: FIRST_LINE, ANY_DEPTH or none;
-  // HardLine, SoftLine: MEASURED_PAST or none.
+  // Text: ENDS_ITEM, ENDS_FITTED_ITEM, INDENTATION, STARTED_LINE or none; Prefer: FIRST_LINE, ANY_DEPTH, NO_LONGER or
+  // none; HardLine, SoftLine: MEASURED_PAST or none.
   uint16_t flags_ = 0;
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2

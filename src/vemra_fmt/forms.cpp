@@ -219,12 +219,31 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
 }
 
 Doc Writer::labelled_body(Doc labels, const SyntaxNode& statement, Doc tail) {
+  // A statement its author started on the labels' line and broke inside
+  // stays there, broken as its own layout breaks it, where every line then
+  // fits on no more lines than below them: the item breaks where its
+  // author broke it. Its labels keep their
+  // one line.
+  const std::optional<SyntaxToken> first = first_significant(statement), last = last_significant(statement);
+  const std::optional<SyntaxNode> item = statement.parent();
+  const std::optional<SyntaxToken> label = item ? first_significant(*item) : std::nullopt;
+  if (tail.empty() && statement.kind() != K::BLOCK && !spans_lines(statement) && !comments.before(statement) && first &&
+      last && label && !written::across_lines(*label, *first, text) && written::across_lines(*first, *last, text)) {
+    Doc shared = Doc::shared(std::move(labels));
+    Doc laid_out = Doc::shared(layout(statement));
+    Doc kept = Doc::cat(Doc::one_line_group(shared.copy()), Doc::space(), laid_out.copy(),
+                        comments.take(comments.after(statement), true, true));
+    return Doc::prefer_no_longer(std::move(kept), labelled_below(shared.copy(), statement, Doc(), std::move(laid_out)));
+  }
+  return labelled_below(std::move(labels), statement, std::move(tail), layout(statement));
+}
+
+Doc Writer::labelled_below(Doc labels, const SyntaxNode& statement, Doc tail, Doc laid_out) {
   // An assignment of a pattern or a concatenation that does not fit on the
   // labels' line goes below them whole, as a simple statement does, rather
   // than break inside its braces: a table of such items keeps a row a line.
   // One that breaks anyway (a list kept one entry per line) stays.
   if (tail.empty() && statement.kind() == K::EXPR_STMT && !simple_statement(statement) && !comments.before(statement)) {
-    Doc laid_out = layout(statement);
     if (!doc::flat_width(laid_out)) return Doc::cat(std::move(labels), body(statement, Doc(), std::move(laid_out)));
     Doc line = Doc::cat(std::move(labels), Doc::indent(Doc::cat(Doc::line(), std::move(laid_out))));
     return Doc::cat(starts_line(statement) ? Doc::group_with_comments(std::move(line)) : Doc::group(std::move(line)),
@@ -236,8 +255,8 @@ Doc Writer::labelled_body(Doc labels, const SyntaxNode& statement, Doc tail) {
   const K k = statement.kind();
   if (!tail.empty() || simple_statement(statement) || k == K::BLOCK || k == K::CONSTRAINT_BLOCK ||
       !starts_line(statement))
-    return Doc::cat(std::move(labels), body(statement, std::move(tail)));
-  return body_after(std::move(labels), statement, std::move(tail), layout(statement));
+    return Doc::cat(std::move(labels), body(statement, std::move(tail), std::move(laid_out)));
+  return body_after(std::move(labels), statement, std::move(tail), std::move(laid_out));
 }
 
 Doc Writer::after_operator(const SyntaxElement& value) {

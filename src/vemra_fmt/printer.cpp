@@ -188,9 +188,10 @@ class Printer {
   // stack, keeps within the width, and the rest of its last line fits.
   // With `deep_fails`, a line hung past half the width fails it too.
   // With `comment_at`, also where the comment trailing that line starts
-  // (NOWHERE when the print failed before it).
+  // (NOWHERE when the print failed before it). With `lines`, how many
+  // line breaks it printed.
   bool fits_broken(const Command& c, const Doc& d, bool deep_fails = true, uint64_t* comment_at = nullptr,
-                   bool first_line = false);
+                   bool first_line = false, uint64_t* lines = nullptr);
   // Whether the later lines of `v` that move with its first token, and fit
   // the width where they were written, fit it when it starts at `column`.
   bool moved_lines_fit(const Verbatim& v, int64_t column) const;
@@ -347,6 +348,8 @@ class Printer {
   bool failed() const { return overflow_ || (deep_fails_ && hung_deep_); }
   // A trial that judges its first line alone ends at its first line break.
   bool first_line_only_ = false;
+  // A trial that counts its lines (Doc::prefer_no_longer).
+  bool counting_ = false;
   bool first_line_done_ = false;
   bool first_line_failed_ = false;  // as it stood at the end of the first line
   bool comment_ = false;            // the last text written is a line comment
@@ -963,22 +966,34 @@ void Printer::prefer(const Command& c, const Doc& d) {
   const Doc& first = d.p_.child[0];
   const Doc& second = d.p_.child[1];
   if (c.mode == Mode::Flat) return push(c, first, Mode::Flat);
-  if (trial_) return push(c, second, Mode::Break);
-  const bool fits = fits_broken(c, first, d.flags_ != doc::ANY_DEPTH, nullptr, d.flags_ == doc::FIRST_LINE);
+  if (trial_ && !counting_) return push(c, second, Mode::Break);
+  uint64_t lines = 0, other = 0;
+  const bool no_longer = d.flags_ == doc::NO_LONGER;
+  bool fits = fits_broken(c, first, d.flags_ != doc::ANY_DEPTH, nullptr, d.flags_ == doc::FIRST_LINE,
+                          no_longer ? &lines : nullptr);
+  if (fits && no_longer) {
+    fits_broken(c, second, true, nullptr, false, &other);
+    fits = lines <= other;
+  }
   push(c, fits ? first : second, Mode::Break);
 }
 
-bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint64_t* comment_at, bool first_line) {
+bool Printer::fits_broken(const Command& c, const Doc& d, bool deep_fails, uint64_t* comment_at, bool first_line,
+                          uint64_t* lines) {
   Printer t(options_, sh_, nullptr);
   t.width_ = width_;
   t.deep_fails_ = deep_fails;
   t.first_line_only_ = first_line;
+  // Counted, its lines are those the real print makes: the alternatives
+  // inside it are chosen, not the second taken.
+  t.counting_ = lines != nullptr;
   t.column_ = pending_.kind == PK::Breaks ? pending_.indent : column_ + space_ahead();
   t.line_indent_ = line_indent_;
   t.reach_indent_ = reach_base();
   const size_t base = sh_.stack.size();
   push(c, d, Mode::Break);
   t.run(base);
+  if (lines) *lines = t.line_;
   t.find_comment_ = comment_at != nullptr;
   // What follows it on its last line fits but for a comment trailing an
   // item that was past the width as written: no code breaks for it.

@@ -325,7 +325,11 @@ class Writer {
   // The labels of a case item and its statement: `body`, but with the
   // labels as the header, so that a statement that spans lines, which its
   // author started below them, stays there, one level in.
+  // A statement its author started on the labels' line and broke inside
+  // stays there where all its lines fit.
   Doc labelled_body(Doc labels, const SyntaxNode& statement, Doc tail);
+  // The same with the statement laid out, without that reading.
+  Doc labelled_below(Doc labels, const SyntaxNode& statement, Doc tail, Doc laid_out);
   // A value after an operator as `deeper_if_long` places it, but on the
   // next line where hung after the operator its later lines would pass half
   // the width, or it would pass the width.

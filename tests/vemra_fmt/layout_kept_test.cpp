@@ -55,6 +55,26 @@ std::span<const Case> kept() {
        "      EVENT8,  EVENT9,  EVENT10, EVENT11,\n      EVENT12, EVENT13, EVENT14, EVENT15: x = 1;\n"
        "      default: x = 0;\n    endcase\nendmodule\n",
        nullptr},
+      // A statement its author started on its labels' line and broke.
+      {"a case statement broken on its labels' line stays there where that takes no more lines",
+       "module m;\n  always_comb begin\n    unique case (a)\n"
+       "      CSR_PMPCFG0:   csr_rdata_int = {pmp_cfg_rdata[3],  pmp_cfg_rdata[2],\n"
+       "                                      pmp_cfg_rdata[1],  pmp_cfg_rdata[0]};\n"
+       "      CSR_MSHWMB:    mshwmb_en    = (BaseIsa == BaseIsaRV32IorCHERIoT)\n"
+       "                                  & (cheriot_enable_i == IbexMuBiOn);\n"
+       "      CFIELD_TYPE: result_data_o = {28'h0,\n"
+       "                       cheriot_decode_otype(rf_fullcap_a.otype, rf_fullcap_a.perms.EX)};\n"
+       "      SHFL, UNSHFL, BCOMPRESS, BDECOMPRESS, PACK, PACKU, BMATOR, BMATXOR, PACKH, BFP, BFPW: get_opcode\n"
+       "          = 7'b0110011;\n    endcase\n  end\nendmodule\n",
+       "module m;\n  always_comb begin\n    unique case (a)\n"
+       "      CSR_PMPCFG0: csr_rdata_int = {pmp_cfg_rdata[3], pmp_cfg_rdata[2],\n"
+       "                                    pmp_cfg_rdata[1], pmp_cfg_rdata[0]};\n"
+       "      CSR_MSHWMB:  mshwmb_en = (BaseIsa == BaseIsaRV32IorCHERIoT)\n"
+       "                               & (cheriot_enable_i == IbexMuBiOn);\n"
+       "      CFIELD_TYPE:\n"
+       "        result_data_o = {28'h0, cheriot_decode_otype(rf_fullcap_a.otype, rf_fullcap_a.perms.EX)};\n"
+       "      SHFL, UNSHFL, BCOMPRESS, BDECOMPRESS, PACK, PACKU, BMATOR, BMATXOR, PACKH, BFP, BFPW:\n"
+       "        get_opcode = 7'b0110011;\n    endcase\n  end\nendmodule\n"},
       // Comments trailing the lines of a chain its author broke: no code
       // breaks for one that was past the width as written, and operator
       // columns lined up by hand stay lined up around them.
