@@ -2,6 +2,8 @@
 // before it is laid out; any other shape is printed as written.
 #include <algorithm>
 
+#include <cstring>
+
 #include "vemra_fmt/children.hpp"
 #include "vemra_fmt/reader.hpp"
 #include "vemra_fmt/rules.hpp"
@@ -47,6 +49,18 @@ bool spans_lines(const SyntaxNode& statement) {
                                                              !is_empty_stmt(*c[i - 1].as_node()))))
         return true;
     s = c.empty() ? std::nullopt : c.back().as_node();
+  }
+  return false;
+}
+
+// Whether the blanks the statement's text starts with hold a line break:
+// read from the text, cheaper than walking the tree. A node's text
+// starts with the white space before its first token.
+bool blank_line_break_before(const SyntaxNode& statement, std::string_view text) {
+  for (uint32_t i = statement.range().start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') return true;
+    if (c != ' ' && c != '\t' && c != '\r') return false;
   }
   return false;
 }
@@ -140,8 +154,8 @@ Doc Writer::body_after(Doc header, const SyntaxNode& statement, Doc tail, Doc la
     // keeps its own line rather than break inside for it. Not under a case
     // label, where its `begin` would read as the next label.
     const std::optional<SyntaxNode> owner = statement.parent();
-    if (braced && tail.empty() && !comments.before(statement) && starts_line(statement) && owner &&
-        owner->kind() != K::CASE_ITEM)
+    if (braced && tail.empty() && blank_line_break_before(statement, text) && !comments.before(statement) &&
+        starts_line(statement) && owner && owner->kind() != K::CASE_ITEM)
       return Doc::cat(std::move(header), Doc::group(Doc::line()), std::move(laid));
     return Doc::cat(std::move(header), std::move(tail), glued ? Doc() : Doc::space(), std::move(laid));
   }
@@ -222,13 +236,8 @@ Doc Writer::labelled_body(Doc labels, const SyntaxNode& statement, Doc tail) {
   // A statement its author started on the labels' line and broke inside
   // stays there, broken as its own layout breaks it, where every line then
   // fits on no more lines than below them: the item breaks where its
-  // author broke it. Its labels keep their
-  // one line.
-  const std::optional<SyntaxToken> first = first_significant(statement), last = last_significant(statement);
-  const std::optional<SyntaxNode> item = statement.parent();
-  const std::optional<SyntaxToken> label = item ? first_significant(*item) : std::nullopt;
-  if (tail.empty() && statement.kind() != K::BLOCK && !spans_lines(statement) && !comments.before(statement) && first &&
-      last && label && !written::across_lines(*label, *first, text) && written::across_lines(*first, *last, text)) {
+  // author broke it. Its labels keep their one line.
+  if (kept_on_labels_line(statement, tail)) {
     Doc shared = Doc::shared(std::move(labels));
     Doc laid_out = Doc::shared(layout(statement));
     Doc kept = Doc::cat(Doc::one_line_group(shared.copy()), Doc::space(), laid_out.copy(),
@@ -236,6 +245,23 @@ Doc Writer::labelled_body(Doc labels, const SyntaxNode& statement, Doc tail) {
     return Doc::prefer_no_longer(std::move(kept), labelled_below(shared.copy(), statement, Doc(), std::move(laid_out)));
   }
   return labelled_below(std::move(labels), statement, std::move(tail), layout(statement));
+}
+
+bool Writer::kept_on_labels_line(const SyntaxNode& statement, const Doc& tail) {
+  if (!tail.empty() || statement.kind() == K::BLOCK) return false;
+  // Most statements are one line as written, the white space before them
+  // included: the rest is read only then.
+  const vemra_syntax::tree::TextRange r = statement.range();
+  if (!std::memchr(text.data() + r.start, '\n', r.end - r.start) || comments.before(statement)) return false;
+  const std::optional<SyntaxToken> first = first_significant(statement);
+  if (!first || written::starts_line(*first, text)) return false;
+  const uint32_t from = first->range().start, to = r.end;
+  if (text.substr(from, to - from).find('\n') == std::string_view::npos) return false;
+  const std::optional<SyntaxToken> last = last_significant(statement);
+  const std::optional<SyntaxNode> item = statement.parent();
+  const std::optional<SyntaxToken> label = item ? first_significant(*item) : std::nullopt;
+  return last && label && !written::across_lines(*label, *first, text) && written::across_lines(*first, *last, text) &&
+         !spans_lines(statement);
 }
 
 Doc Writer::labelled_below(Doc labels, const SyntaxNode& statement, Doc tail, Doc laid_out) {

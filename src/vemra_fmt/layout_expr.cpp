@@ -190,9 +190,9 @@ Doc argument_cell(size_t k, uint16_t macro) {
 // An operand of a chain with its comments: one trailing its line ends it as
 // one after an item does, so the operand breaks no more for it.
 Doc operand(Writer& w, const SyntaxNode& n) {
-  const std::optional<comments::Range> after = w.comments.after(n);
-  if (!after) return w.node(n);
-  return Doc::cat(w.comments.take(w.comments.before(n)), w.layout(n), w.comments.take(after, true, true));
+  const std::optional<comments::Range> before = w.comments.before(n), after = w.comments.after(n);
+  if (!before && !after) return w.layout(n);
+  return Doc::cat(w.comments.take(before), w.layout(n), w.comments.take(after, true, true));
 }
 
 void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs,
@@ -227,10 +227,13 @@ void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op,
       // A comment after the operator ends the line as one after an item
       // does: the operands before it break no more for it.
       Doc trailing;
-      docs.push_back(w.token(l.op, &trailing));
+      docs.push_back(w.token_apart(l.op, trailing));
       const bool comment = !trailing.empty();
       if (comment) docs.push_back(std::move(trailing));
-      if (breaks) breaks->push_back({docs.size(), written::ends_line(l.op), comment, w.wide_as_written(l.op)});
+      if (breaks) {
+        const bool author = written::ends_line(l.op);
+        breaks->push_back({docs.size(), author, comment, author && w.wide_as_written(l.op)});
+      }
       docs.push_back(broken ? Doc::hard_line() : Doc::line());
       if (lined) docs.push_back(Doc::cell_mark(doc::Mark::row()));
     }

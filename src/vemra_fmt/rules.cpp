@@ -122,16 +122,20 @@ doc::Mark Writer::lined_mark(uint32_t offset) const {
   return it != operands.end() && it->offset == offset ? doc::Mark::cell(it->column) : doc::Mark::lined();
 }
 
-Doc Writer::token(const SyntaxToken& t, Doc* trailing) {
+Doc Writer::token_apart(const SyntaxToken& t, Doc& trailing) {
+  Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
+  if (lined_live && is_lined(t.range().start))
+    text = Doc::cat(Doc::cell_mark(lined_mark(t.range().start)), std::move(text));
+  trailing = comments.take(comments.after_token(t), true, true);
+  return text;
+}
+
+Doc Writer::token(const SyntaxToken& t) {
   std::optional<comments::Range> after = comments.after_token(t);
   Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
   if (lined_live && is_lined(t.range().start))
     text = Doc::cat(Doc::cell_mark(lined_mark(t.range().start)), std::move(text));
   if (!after) return text;
-  if (trailing) {
-    *trailing = comments.take(after, true, true);
-    return text;
-  }
   // A line the comments break after an opening bracket continues one level
   // in, so that what the brackets hold does not read as a line of its own.
   const K k = t.kind();

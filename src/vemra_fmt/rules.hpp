@@ -219,10 +219,12 @@ class Writer {
   // The same around `body`, the node laid out by the caller.
   Doc node(const SyntaxNode& node, Doc body);
   // The token's text (a Verbatim when it spans lines) and the comments
-  // placed after it. No comment is ever placed before a token. With
-  // `trailing`, the comments go there instead, as comments ending an item
-  // (`Doc::ends_item`): one past the width as written breaks no code.
-  Doc token(const SyntaxToken& token, Doc* trailing = nullptr);
+  // placed after it. No comment is ever placed before a token.
+  Doc token(const SyntaxToken& token);
+  // The token's text alone; its comments go to `trailing`, as comments
+  // ending an item (`Doc::ends_item`): one past the width as written breaks
+  // no code.
+  Doc token_apart(const SyntaxToken& token, Doc& trailing);
   Doc element(const SyntaxElement& element);
   // The elements joined by `separation`.
   Doc spaced(Elements elements);
@@ -330,6 +332,8 @@ class Writer {
   Doc labelled_body(Doc labels, const SyntaxNode& statement, Doc tail);
   // The same with the statement laid out, without that reading.
   Doc labelled_below(Doc labels, const SyntaxNode& statement, Doc tail, Doc laid_out);
+  // Whether `labelled_body` reads the statement as kept on its labels' line.
+  bool kept_on_labels_line(const SyntaxNode& statement, const Doc& tail);
   // A value after an operator as `deeper_if_long` places it, but on the
   // next line where hung after the operator its later lines would pass half
   // the width, or it would pass the width.
