@@ -1,7 +1,6 @@
 // The generic forms: shapes shared by several node kinds, each checked
 // before it is laid out; any other shape is printed as written.
 #include <algorithm>
-
 #include <cstring>
 
 #include "vemra_fmt/children.hpp"

@@ -182,11 +182,6 @@ Doc argument_cell(size_t k, uint16_t macro) {
   return Doc::cell_mark(doc::Mark::cell(static_cast<uint16_t>(column::ARGUMENTS + k), macro));
 }
 
-// The chain of `op` whose top node is `node`, of link `top`. Each node's
-// children are read once. With `broken`, every operator ends its line;
-// with `lined` too, a cell before it lines it up with the others. With
-// `leading`, each operator starts the line of the operand after it instead,
-// and `broken` makes every operator start its line.
 // An operand of a chain with its comments: one trailing its line ends it as
 // one after an item does, so the operand breaks no more for it.
 Doc operand(Writer& w, const SyntaxNode& n) {
@@ -195,6 +190,11 @@ Doc operand(Writer& w, const SyntaxNode& n) {
   return Doc::cat(w.comments.take(before), w.layout(n), w.comments.take(after, true, true));
 }
 
+// The chain of `op` whose top node is `node`, of link `top`. Each node's
+// children are read once. With `broken`, every operator ends its line;
+// with `lined` too, a cell before it lines it up with the others. With
+// `leading`, each operator starts the line of the operand after it instead,
+// and `broken` makes every operator start its line.
 void chain_of(Writer& w, const SyntaxNode& node, const Link& top, SyntaxKind op, std::vector<Doc>& docs,
               bool broken = false, bool lined = false, bool leading = false, std::vector<Break>* breaks = nullptr) {
   // The left spine, walked with a stack: a + b + c is (a + b) + c.

@@ -122,19 +122,21 @@ doc::Mark Writer::lined_mark(uint32_t offset) const {
   return it != operands.end() && it->offset == offset ? doc::Mark::cell(it->column) : doc::Mark::lined();
 }
 
-Doc Writer::token_apart(const SyntaxToken& t, Doc& trailing) {
+[[gnu::always_inline]] inline Doc Writer::token_alone(const SyntaxToken& t) {
   Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
   if (lined_live && is_lined(t.range().start))
     text = Doc::cat(Doc::cell_mark(lined_mark(t.range().start)), std::move(text));
-  trailing = comments.take(comments.after_token(t), true, true);
   return text;
+}
+
+Doc Writer::token_apart(const SyntaxToken& t, Doc& trailing) {
+  trailing = comments.take(comments.after_token(t), true, true);
+  return token_alone(t);
 }
 
 Doc Writer::token(const SyntaxToken& t) {
   std::optional<comments::Range> after = comments.after_token(t);
-  Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
-  if (lined_live && is_lined(t.range().start))
-    text = Doc::cat(Doc::cell_mark(lined_mark(t.range().start)), std::move(text));
+  Doc text = token_alone(t);
   if (!after) return text;
   // A line the comments break after an opening bracket continues one level
   // in, so that what the brackets hold does not read as a line of its own.

@@ -225,6 +225,8 @@ class Writer {
   // ending an item (`Doc::ends_item`): one past the width as written breaks
   // no code.
   Doc token_apart(const SyntaxToken& token, Doc& trailing);
+  // The token's text, a cell mark before it where its author lined it up.
+  Doc token_alone(const SyntaxToken& token);
   Doc element(const SyntaxElement& element);
   // The elements joined by `separation`.
   Doc spaced(Elements elements);
