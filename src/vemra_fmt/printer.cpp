@@ -360,6 +360,7 @@ class Printer {
   // looking for it (find_comment_) met, starts.
   static constexpr uint64_t NOWHERE = std::numeric_limits<uint64_t>::max();
   uint64_t comment_at_ = NOWHERE;
+  uint64_t comment_width_ = 0;  // of that comment, where a fits test met it
   bool met_fitted_ = false;
   bool free_unfitted_ = false;  // comments trailing items past the width as written take no room
   bool led_flat_ = true;        // how the last group flagged LEADS printed
@@ -470,10 +471,20 @@ void Printer::step(const Command& c, const Doc& d) {
       // where breaking brings them within it: a comment past the width
       // either way is past it on the next pass too, which joins it.
       uint64_t flat_at = NOWHERE;
-      if (!flat && fits_without_comments(child, flat_at))
+      if (!flat && fits_without_comments(child, flat_at)) {
         flat = (d.flags_ & doc::WITH_COMMENTS)
                    ? !fits_broken(c, *child)
                    : !met_fitted_ || !broken_as_written(child, child + 1) || !fits_broken(c, *child);
+        // Where its author broke it and its comment passes the width either
+        // way, it breaks where that brings the comment's line nearer the
+        // width: joined, the line would pass it further.
+        if (flat && (d.flags_ & doc::WITH_COMMENTS) && flat_at != NOWHERE && flat_at + comment_width_ > width_) {
+          const uint64_t width = width_;
+          width_ = flat_at + comment_width_ - 1;
+          flat = !fits_broken(c, *child);
+          width_ = width;
+        }
+      }
       if (d.flags_ & doc::FOLLOWS) {
         flat = flat && led_flat_;
         led_flat_ = true;
@@ -764,8 +775,10 @@ bool Printer::measure(const Doc* begin, const Doc* end, size_t remaining, bool h
     const Doc& d = *dp;
     switch (d.kind_) {
       case K::Text:
-        if (find_comment_ && line_comment(d) && comment_at_ == NOWHERE)
+        if (find_comment_ && line_comment(d) && comment_at_ == NOWHERE) {
           comment_at_ = static_cast<uint64_t>(static_cast<int64_t>(width_) - room) + (sim == PK::Space);
+          comment_width_ = d.width_;
+        }
         if (d.len_ == 0) {
           if (room < 0) return false;
         } else if (((free_comments_ && d.flags_ == doc::ENDS_FITTED_ITEM) ||

@@ -75,6 +75,13 @@ std::span<const Case> kept() {
        "        result_data_o = {28'h0, cheriot_decode_otype(rf_fullcap_a.otype, rf_fullcap_a.perms.EX)};\n"
        "      SHFL, UNSHFL, BCOMPRESS, BDECOMPRESS, PACK, PACKU, BMATOR, BMATXOR, PACKH, BFP, BFPW:\n"
        "        get_opcode = 7'b0110011;\n    endcase\n  end\nendmodule\n"},
+      {"a statement its author put below its label stays there where joined its comment would pass the width further",
+       "module m;\n  always_comb\n    unique case (size)\n      2'b01:\n"
+       "      axi_wr_be[0][dcache_data.paddr[$clog2(CVA6Cfg.AxiDataWidth/8)-1:0]+:2222222] = '1;  // hword\n"
+       "      2'b10: a = b; // short\n    endcase\nendmodule\n",
+       "module m;\n  always_comb\n    unique case (size)\n      2'b01:\n"
+       "        axi_wr_be[0][dcache_data.paddr[$clog2(CVA6Cfg.AxiDataWidth/8)-1:0] +: 2222222] = '1; // hword\n"
+       "      2'b10: a = b; // short\n    endcase\nendmodule\n"},
       // Comments trailing the lines of a chain its author broke: no code
       // breaks for one that was past the width as written, and operator
       // columns lined up by hand stay lined up around them.
