@@ -225,8 +225,6 @@ class Writer {
   // ending an item (`Doc::ends_item`): one past the width as written breaks
   // no code.
   Doc token_apart(const SyntaxToken& token, Doc& trailing);
-  // The token's text, a cell mark before it where its author lined it up.
-  Doc token_alone(const SyntaxToken& token);
   Doc element(const SyntaxElement& element);
   // The elements joined by `separation`.
   Doc spaced(Elements elements);
@@ -565,6 +563,9 @@ class Writer {
   Doc conditional_region(const SyntaxNode& node);
 
  private:
+  // The token's text, a cell mark before it where its author lined it up;
+  // inlined into `token` and `token_apart`, its only callers.
+  Doc token_alone(const SyntaxToken& token);
   Context context_;
   // The source line `wide_as_written` measured last, from its first byte
   // to its line feed (or the text's end), and the answer: the items of one
