@@ -682,15 +682,44 @@ void Aligner::pad() {
 uint64_t Aligner::comment_column(size_t from, size_t to, bool& crowded) {
   std::optional<uint64_t> target;
   comments_.clear();
+  bool passing_lined = false;
   for (size_t r = from; r < to; ++r) {
     if (out_[r] || !trailing(rows_[r].back().mark)) continue;
     const uint64_t at = rows_[r].back().col + shift_[r];
     if (at + tail_[r] > t_.width) {
-      if (!wide_row(r)) out_of_width_[r] = 1;
+      const bool wide = wide_row(r);
+      if (!wide) out_of_width_[r] = 1;
+      passing_lined = passing_lined || (wide && rows_[r].back().lined);
       continue;
     }
     target = std::max(target.value_or(0), at);
     comments_.emplace_back(at, tail_[r]);
+  }
+  // A comment that passes the width where it stands, after code on a line
+  // past the width already (as printed or as written), passes it wherever
+  // it goes: where its author lined it up with a neighbour's, it sets the
+  // column, if every other comment then lines up there within the width or
+  // passes it as well. Only where each row of the table stays in it on one
+  // line, so that the column comes out whole and the next pass reads it
+  // lined up.
+  if (target && passing_lined) {
+    uint64_t farthest = 0, rightmost = 0;
+    bool whole = true;
+    for (size_t r = from; r < to && whole; ++r) {
+      if (!trailing(rows_[r].back().mark)) continue;
+      const Cell& comment = rows_[r].back();
+      const uint64_t at = comment.col + shift_[r];
+      whole =
+          !out_[r] && rows_[r].size() >= 2 && later_[r].empty() && comment.line == rows_[r][0].line && at <= t_.width;
+      rightmost = std::max(rightmost, at);
+      if (at + tail_[r] > t_.width && wide_row(r) && comment.lined) farthest = std::max(farthest, at);
+    }
+    if (whole && farthest > *target && farthest == rightmost) {
+      bool others_fit = true;
+      for (size_t r = from; r < to && others_fit; ++r)
+        if (trailing(rows_[r].back().mark) && !wide_row(r)) others_fit = farthest + tail_[r] <= t_.width;
+      if (others_fit) return farthest;
+    }
   }
   for (const auto& [at, tail] : comments_) crowded = crowded || *target + tail > t_.width;
   if (crowded) {
@@ -1737,6 +1766,40 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
   std::sort(marks.begin(), marks.end());
   // The insertions that align every table, sorted by offset.
   std::vector<LeftOut> left;
+  // Each head of a comment column takes the column the comment on the next
+  // line came to, where it fits there: bottom up, as a head may stand
+  // above another.
+  auto place_heads = [&](std::span<const Cell* const> heads, std::span<const Row> rows, std::vector<Insertion>& out,
+                         size_t from) {
+    constexpr uint64_t NOWHERE = std::numeric_limits<uint64_t>::max();
+    uint64_t below_line = NOWHERE, below_col = 0;
+    for (size_t h = heads.size(); h-- > 0;) {
+      const Cell& head = *heads[h];
+      std::optional<uint64_t> target;
+      if (below_line == head.line + 1) {
+        target = below_col;
+      } else {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r[0].line == head.line + 1; });
+        if (row != rows.end() && trailing(row->back().mark)) {
+          const Cell& comment = row->back();
+          const uint64_t line_start = t.line_at(comment.offset);
+          uint64_t col = comment.col;
+          for (size_t i = from; i < out.size(); ++i)
+            if (out[i].offset >= line_start && out[i].offset <= comment.offset) col += out[i].spaces;
+          target = col;
+        }
+      }
+      below_line = NOWHERE;
+      if (!target || *target < head.col || *target + t.width_at(head.offset) > width) continue;
+      // Grown by resize: a second push_back here would keep the aligner's
+      // own, which runs for every cell, from being inlined.
+      out.resize(out.size() + 1);
+      out.back() = {head.offset, *target - head.col};
+      below_line = head.line;
+      below_col = *target;
+    }
+  };
+  std::vector<const Cell*> heads;
   auto aligned = [&](std::vector<Aligner::Main> main_marks) {
     Aligner aligner(t, cells, std::move(main_marks));
     std::vector<Row> rows;
@@ -1744,12 +1807,16 @@ std::string align(std::string text, std::vector<Cell> cells, std::span<const Con
       size_t end = g;
       while (end < cells.size() && cells[end].table == cells[g].table && block(cells[end]) == block(cells[g])) ++end;
       rows.clear();
+      heads.clear();
       for (size_t r = g; r < end;) {
         size_t s = r;
         while (r < end && cells[r].line == cells[s].line) ++r;
-        rows.push_back(Row(cells).subspan(s, r - s));
+        if (r - s == 1 && cells[s].head) heads.push_back(&cells[s]);
+        else rows.push_back(Row(cells).subspan(s, r - s));
       }
+      const size_t from = aligner.insertions.size();
       aligner.table(rows);
+      if (!heads.empty()) place_heads(heads, rows, aligner.insertions, from);
       g = end;
     }
     std::vector<Insertion> out = std::move(aligner.insertions);

@@ -43,6 +43,10 @@ struct Cell {
   // left of the token, where a space would stand, so that it lines up with
   // the cells that have one. Set by `align`.
   bool glued = false;
+  // A comment on a line of its own that heads the column of the comments
+  // trailing the lines below it (doc::Mark::column_head): it takes the
+  // column of the comment on the next line, after the table is aligned.
+  bool head = false;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };

@@ -1,6 +1,7 @@
 #include "vemra_fmt/comments.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "vemra_fmt/width.hpp"
 #include "vemra_fmt/written.hpp"
@@ -132,6 +133,7 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
     const width::Lines::Place place = at.at(start);
     c.column = static_cast<uint32_t>(place.chars);
     c.display = static_cast<uint32_t>(place.display);
+    c.line = place.line;
 
     if (line && c.before == 1 && joinable && continues(out[*joinable], c)) {
       const Comment& head = out[*joinable];
@@ -245,6 +247,17 @@ Comments Comments::of(const SyntaxNode& root, std::string_view text) {
   bool any_end = false;
   for (uint32_t i = 0; i < t.comments_.size(); ++i) {
     const Comment& c = t.comments_[i];
+    // The heads of a comment column stand right above the first line
+    // comment trailing code in it, each right above the next.
+    if (c.before == 0 && i > 0 && t.comments_[i - 1].before != 0 && t.comments_[i - 1].display == c.display &&
+        c.display != 0 && c.token.kind() == K::LINE_COMMENT)
+      for (uint32_t k = i; k-- > 0;) {
+        Comment& above = t.comments_[k];
+        if (above.before == 0 || above.display != c.display || above.token.kind() != K::LINE_COMMENT ||
+            !t.neighbours(above, t.comments_[k + 1]))
+          break;
+        above.heads = true;
+      }
     switch (c.place) {
       case Place::Before:
         enter(t.before_, node_key(c.node), i);
@@ -396,6 +409,34 @@ Doc Comments::group(uint32_t i, uint32_t j) const {
   return Doc::verbatim(std::move(v));
 }
 
+bool Comments::neighbours(const Comment& a, const Comment& b) const {
+  // Exactly one line break between the end of one comment and the start of
+  // the next.
+  const uint32_t from = a.token.range().end, to = b.token.range().start;
+  if (from >= to) return false;
+  // A line comment ends its line: the next starts past its line break.
+  if (a.token.kind() == K::LINE_COMMENT)
+    return b.line == from + 1 + (from < text_.size() && text_[from] == '\r' ? 1 : 0);
+  const char* gap = text_.data() + from;
+  const void* first = std::memchr(gap, '\n', to - from);
+  if (!first) return false;
+  const char* after = static_cast<const char*>(first) + 1;
+  return !std::memchr(after, '\n', static_cast<size_t>(text_.data() + to - after));
+}
+
+bool Comments::lined_as_written(uint32_t i, uint32_t j) const {
+  const Comment& c = comments_[i];
+  if (i > 0) {
+    const Comment& above = comments_[i - 1];
+    if (above.display == c.display && (above.before == 0 || above.joined) && neighbours(above, c)) return true;
+  }
+  if (j < comments_.size()) {
+    const Comment& below = comments_[j];
+    if (below.display == c.display && below.before == 0 && neighbours(comments_[j - 1], below)) return true;
+  }
+  return false;
+}
+
 bool Comments::stays_at(uint32_t i, uint64_t after) const {
   const Comment& first = comments_[i];
   // The file's first comment has no line break before it, and stays too.
@@ -479,7 +520,9 @@ Doc Comments::take_some(std::optional<Range> range, bool lead, bool ends_item, b
         first.before == 0 && (after != 0 || first.place == Place::After) && first.place != Place::End &&
         i == range->first &&
         (first.token.kind() == K::LINE_COMMENT || first.token.text().find('\n') == std::string_view::npos);
-    if (trailing) out.push_back(Doc::cell_mark(doc::Mark::trailing()));
+    if (trailing)
+      out.push_back(Doc::cell_mark(lined_as_written(i, j) ? doc::Mark::trailing_lined() : doc::Mark::trailing()));
+    else if (first.heads) out.push_back(Doc::cell_mark(doc::Mark::column_head()));
     const bool fitted =
         first.token.kind() == K::LINE_COMMENT && first.column + width::chars(first.token.text()) <= width_;
     out.push_back(trailing && ends_item ? Doc::ends_item(group(i, j), fitted) : group(i, j));

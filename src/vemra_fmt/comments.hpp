@@ -50,8 +50,14 @@ struct Comment {
   uint64_t after = 0;
   uint32_t column = 0;   // characters from its line's start
   uint32_t display = 0;  // its display column (a tab to the next multiple of 8)
+  uint32_t line = 0;     // offset of the start of the line it starts on
   bool glued = false;    // a block comment printed right against ) ] or }
   bool joined = false;   // a line comment printed in one block with the one before
+  // A line comment on a line of its own that heads the column of the line
+  // comments trailing code below it: it and the comment lines right below
+  // it stand, as written, at the display column of the comment trailing
+  // the next line.
+  bool heads = false;
 };
 
 // Half-open indexes into `Comments::comments`.
@@ -168,6 +174,12 @@ class Comments {
   // Whether comment i, the first of a group whose last has `after` line
   // feeds after it, stays where it was written.
   bool stays_at(uint32_t i, uint64_t after) const;
+  // Whether comment i, the first of a group trailing code, stands as
+  // written at the display column of a comment on the line above or below
+  // it that trails code or continues one that does.
+  bool lined_as_written(uint32_t i, uint32_t j) const;
+  // Whether comment b starts on the line after the one comment a ends on.
+  bool neighbours(const Comment& a, const Comment& b) const;
   // `take`, leaving out the breaks after the last comment where `last_break`
   // is false.
   doc::Doc take_some(std::optional<Range> range, bool lead, bool ends_item, bool last_break) const;

@@ -150,10 +150,12 @@ struct Mark {
   Kind kind;
   // Main: a comment line stands right above the row as written, and its
   // author lined up the rows below it apart from those above (the rows of
-  // sub-tables apart on either side of it stay apart).
+  // sub-tables apart on either side of it stay apart). Trailing: the
+  // comment heads a comment column (column_head).
   bool below_comment;
   // Main: its author lined the row's main column up with the row's before
-  // or after it.
+  // or after it. Trailing: its author lined the comment up with a
+  // neighbour's.
   bool beside;
   // Cell: the macros of a run past the 255th share the last number.
   uint8_t macro;
@@ -171,6 +173,14 @@ struct Mark {
   }
   static constexpr Mark wide_as_written() { return {Kind::WideAsWritten, false, false, 0, 0, 0}; }
   static constexpr Mark lined() { return {Kind::Lined, false, false, 0, 0, 0}; }
+  // A trailing comment its author lined up with one on the line above or
+  // below: the printer records it as a plain Trailing cell that is lined
+  // (align::Cell::lined).
+  static constexpr Mark trailing_lined() { return {Kind::Trailing, false, true, 0, 0, 0}; }
+  // A comment on a line of its own that heads the column of the comments
+  // trailing the lines below it, as its author set it: it lines up with
+  // them. Recorded as a plain Trailing cell.
+  static constexpr Mark column_head() { return {Kind::Trailing, true, false, 0, 0, 0}; }
 
   // Cells in their order along a row: by macro, then column; trailing
   // comments last. The flags of a row's main mark come last: cells never

@@ -606,7 +606,11 @@ void Printer::cell(const Command& c, Mark mark) {
       cells.push_back({c.table, mark, blocks_, row_lines_[c.table], out_.size(), column_, c.reading});
     return;
   }
-  if (pending_.kind == PK::Breaks) return;
+  // The head of a comment column starts its line: the line is begun.
+  if (pending_.kind == PK::Breaks) {
+    if (!(mark.kind == Mark::Kind::Trailing && mark.below_comment)) return;
+    flush();
+  }
   // Nor does one right after a comma that leads its line: a row of a list
   // written comma first starts there as another does at its indentation.
   if (mark.kind == Mark::Kind::Cell && after_leading_comma()) return;
@@ -620,7 +624,13 @@ void Printer::cell(const Command& c, Mark mark) {
     cells_at_text_ = texts_;
     since_text_ = cells.size();
   }
+  // Only a trailing comment's mark carries flags here (Mark::trailing_lined,
+  // Mark::column_head): they become the cell's, and the mark a plain one.
   cells.push_back({c.table, mark, blocks_, line_, out_.size() - t, column_ - t, c.reading});
+  align::Cell& added = cells.back();
+  added.lined = mark.beside;
+  added.head = mark.below_comment;
+  added.mark.beside = added.mark.below_comment = false;
 }
 
 // Wrappers measure as their child, a Prefer as its first alternative.

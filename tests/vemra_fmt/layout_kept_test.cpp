@@ -960,6 +960,35 @@ std::span<const Case> kept() {
        "      KEEP :   a = 3;\n      ROUND:   a = 4;\n      default: a = 0;\n    endcase\n  end\nendmodule\n",
        "module m;\n  always_comb begin\n    unique case (s)\n      INIT:    a = 1;\n      ABSORB:  a = 2;\n"
        "      KEEP:    a = 3;\n      ROUND:   a = 4;\n      default: a = 0;\n    endcase\n  end\nendmodule\n"},
+      {"a comment column lined up by hand stays whole where a line past the width sets it",
+       "module m;\n"
+       "  logic [7:0] address;  // the address of the instructions from below\n"
+       "  logic [31:0] instruction;  // instruction word\n"
+       "  branchpredict_sbe_t     branch_predict; // this field contains branch prediction information regarding the "
+       "path\n"
+       "  exception_t             ex;             // this field contains exceptions which might have happened earlier\n"
+       "endmodule\n",
+       "module m;\n"
+       "  logic [7:0]         address;        // the address of the instructions from below\n"
+       "  logic [31:0]        instruction;    // instruction word\n"
+       "  branchpredict_sbe_t branch_predict; // this field contains branch prediction information regarding the path\n"
+       "  exception_t         ex;             // this field contains exceptions which might have happened earlier\n"
+       "endmodule\n"},
+      {"a comment line heading the column of the comments below it stays at their column",
+       "package p;\n"
+       "   typedef struct packed {\n"
+       "                   //  op param\n"
+       "      logic op;    //   1   D   shift D\n"
+       "      logic param; //   0   0   nop\n"
+       "   } tag_s;\n"
+       "endpackage\n",
+       "package p;\n"
+       "  typedef struct packed {\n"
+       "                 //  op param\n"
+       "    logic op;    //   1   D   shift D\n"
+       "    logic param; //   0   0   nop\n"
+       "  } tag_s;\n"
+       "endpackage\n"},
   };
   return cases;
 }
