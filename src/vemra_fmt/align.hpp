@@ -36,7 +36,8 @@ struct Cell {
   uint64_t col = 0;           // display column, in characters
   doc::TableReading reading;  // of its table
   // It starts with a token its author lined up by hand (doc::Mark::Kind::
-  // Lined).
+  // Lined); a trailing comment, one its author lined up with a neighbour's
+  // (doc::Mark::trailing_lined).
   bool lined = false;
   // No space stands at `offset` where the layout glued the cell's token to
   // the one before it (an operand after a unary operator): `col` is one
