@@ -572,8 +572,47 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
     }
   }
   flush();
-  return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::join(std::move(inside))), Doc::soft_line(),
-                             spaced(all.subspan(close))));
+  Doc broken = Doc::cat(Doc::indent(Doc::join(std::move(inside))), Doc::soft_line());
+  // A modport its author broke between ports, in rows that each fit, keeps
+  // those rows: its channels, each with the directions of its signals.
+  const std::optional<SyntaxNode> parent = node.parent();
+  if (parent && parent->kind() == K::MODPORT)
+    if (Doc rows = written_port_rows(all.subspan(open + 1, close - open - 1)); !rows.empty())
+      broken = Doc::prefer_at_any_depth(std::move(rows), std::move(broken));
+  return Doc::group(Doc::cat(spaced(all.first(open + 1)), std::move(broken), spaced(all.subspan(close))));
+}
+
+Doc Writer::written_port_rows(Elements entries) {
+  // Only a list written across lines, with no comment among its entries.
+  const uint32_t from = entries.front().range().start, to = entries.back().range().end;
+  const std::string_view written = text.substr(from, to - from);
+  if (written.find('\n') == std::string_view::npos || written.find("//") != std::string_view::npos ||
+      written.find("/*") != std::string_view::npos)
+    return Doc();
+  std::vector<Doc> row;
+  row.push_back(Doc::soft_line());
+  bool first = true;
+  for (const SyntaxElement& e : entries) {
+    if (const std::optional<SyntaxToken> t = e.as_token()) {
+      row.push_back(token(*t));
+      continue;
+    }
+    const SyntaxNode n = *e.as_node();
+    const std::optional<SyntaxToken> lead = first_significant(n);
+    if (!lead) return Doc();
+    Doc entry = this->node(n);
+    if (!first && written::starts_line(*lead, text)) {
+      // Names that take the direction before them stand two levels in, as
+      // filled ones do.
+      entry = runs::bare_port(n) ? Doc::indent(Doc::indent(Doc::cat(Doc::line(), std::move(entry))))
+                                 : Doc::cat(Doc::line(), std::move(entry));
+    } else if (!first) {
+      entry = Doc::cat(Doc::space(), std::move(entry));
+    }
+    row.push_back(std::move(entry));
+    first = false;
+  }
+  return Doc::cat(Doc::indent(Doc::concat(std::move(row))), Doc::soft_line());
 }
 
 }  // namespace vemra_fmt::rules

@@ -286,6 +286,10 @@ class Writer {
   // per line, or one group that breaks every element onto its own line when
   // it does not fit. Printed as written when it is no plain list.
   Doc list(const SyntaxNode& node, bool one_per_line);
+  // The ports of a modport in the rows its author broke them into
+  // (`entries`: the ports and the commas between them); nothing where the
+  // list was written on one line or holds comments.
+  Doc written_port_rows(Elements entries);
 
   // ---- Generic forms (forms.cpp) -------------------------------------------
 

@@ -989,6 +989,29 @@ std::span<const Case> kept() {
        "    logic param; //   0   0   nop\n"
        "  } tag_s;\n"
        "endpackage\n"},
+      {"a modport written a channel per row keeps its rows where each fits",
+       "interface i;\n"
+       "  modport Master (\n"
+       "    output aw_addr, aw_prot, aw_valid, input aw_ready,\n"
+       "    input b_resp, b_valid, output b_ready\n"
+       "  );\n"
+       "  modport Monitor (\n"
+       "    input aw_addr, aw_prot, aw_valid, aw_ready,\n"
+       "          w_data, w_strb, w_valid, w_ready,\n"
+       "          b_resp, b_valid, b_ready\n"
+       "  );\n"
+       "endinterface\n",
+       "interface i;\n"
+       "  modport Master (\n"
+       "    output aw_addr, aw_prot, aw_valid, input aw_ready,\n"
+       "    input b_resp, b_valid, output b_ready\n"
+       "  );\n"
+       "  modport Monitor (\n"
+       "    input aw_addr, aw_prot, aw_valid, aw_ready,\n"
+       "        w_data, w_strb, w_valid, w_ready,\n"
+       "        b_resp, b_valid, b_ready\n"
+       "  );\n"
+       "endinterface\n"},
   };
   return cases;
 }
