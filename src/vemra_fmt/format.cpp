@@ -299,7 +299,8 @@ std::optional<TextRange> uncovered_item(const SyntaxNode& root, uint32_t offset,
 // The formatter's steps, with the transparency check `check` of the printed
 // text.
 template <class Check>
-Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options, Check check) {
+Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options, Check check,
+              Report* report) {
   // Without the word in its text a file holds no envelope: no walk needed.
   if (text.find(vemra_syntax::facts::BEGIN_PROTECTED) != std::string_view::npos && vemra_syntax::facts::encrypted(root))
     return std::string(text);
@@ -393,6 +394,7 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
     if (!r) return printed;
     std::optional<TextRange> item;
     if (round < ROUNDS) item = uncovered_item(root, r->offset, kept);
+    if (report) ++report->fallbacks;
     if (!item) return std::string(text);
     kept.push_back(*item);
     printed = print(kept);
@@ -401,14 +403,17 @@ Formatted run(const vemra_syntax::tree::SyntaxNode& root, std::string_view text,
 
 }  // namespace
 
-Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options) {
-  return run(root, text, options, [&](std::string_view printed) { return transparency::check(text, printed); });
+Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options,
+                 Report* report) {
+  return run(
+      root, text, options, [&](std::string_view printed) { return transparency::check(text, printed); }, report);
 }
 
 Formatted format(const vemra_syntax::tree::SyntaxNode& root, const vemra_preproc::tokens::Input& input,
-                 const Options& options) {
-  return run(root, input.text(), options,
-             [&](const std::string& printed) { return transparency::check(input, printed); });
+                 const Options& options, Report* report) {
+  return run(
+      root, input.text(), options, [&](const std::string& printed) { return transparency::check(input, printed); },
+      report);
 }
 
 Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options) {

@@ -35,16 +35,24 @@ struct Options {
 // The formatted text of the whole file, or why it must not replace the input.
 using Formatted = std::variant<std::string, transparency::Refusal>;
 
+// What one call did besides printing, for the layout checker: the items it
+// printed as written because the transparency check refused their layout
+// (a fault of the layout that the output hides).
+struct Report {
+  uint32_t fallbacks = 0;
+};
+
 // Formats the file whose tree, parsed as written, is `root` and whose text
 // is `text`. A file holding a protected envelope comes back unchanged; any
 // other output is checked against the input and refused when a compiler
 // would read it differently. Line breaks the printer makes take the input's
 // first line end ("\r\n" or "\n").
-Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options);
+Formatted format(const vemra_syntax::tree::SyntaxNode& root, std::string_view text, const Options& options,
+                 Report* report = nullptr);
 // The same for a file whose text is lexed already: `input` is the text with
 // its tokens, which the check reads instead of lexing the text again.
 Formatted format(const vemra_syntax::tree::SyntaxNode& root, const vemra_preproc::tokens::Input& input,
-                 const Options& options);
+                 const Options& options, Report* report = nullptr);
 // The same for a file read and parsed as written.
 Formatted format(const vemra_parse::tree::SyntaxTree& tree, const Options& options);
 
