@@ -31,9 +31,12 @@
 #   paths       fmt with a vemra.toml of 1,000,000 [lint.paths] entries,
 #               which it never uses
 #   wide        lint over an always_comb case of N items whose subject
-#               nothing declares (or a package's parameter settles), and
-#               check and lint over an instance of N ports all connected by
-#               name, N doubling: time and peak grow with N, not with N^2
+#               nothing declares (or a package's parameter settles), check
+#               and lint over an instance of N ports all connected by name,
+#               and over an instance of a module nothing declares whose N
+#               named connections all use one undeclared name (an implicit
+#               net, met N times), N doubling: time and peak grow with N,
+#               not with N^2
 #
 # Usage: bench/limits.sh [VEMRA] [CASE...]
 #   VEMRA  the executable (default: build/src/vemra/vemra)
@@ -229,6 +232,15 @@ for c in $cases; do
         }' > "$tmp/inst.sv"
         row "check, $n named connections" "$vemra" check "$tmp/inst.sv"
         row "lint, $n named connections" "$vemra" lint "$tmp/inst.sv"
+      done
+      for n in 30000 60000 120000; do
+        awk -v n="$n" 'BEGIN {
+          printf("module top;\n  undeclared u(.p0(a)")
+          for (i = 1; i < n; i++) printf(", .p%d(a)", i)
+          print ");\nendmodule"
+        }' > "$tmp/inst.sv"
+        row "check, $n connections of one implicit net" "$vemra" check "$tmp/inst.sv"
+        row "lint, $n connections of one implicit net" "$vemra" lint "$tmp/inst.sv"
       done
       rm -f "$tmp"/case.sv "$tmp"/inst.sv "$tmp"/k.sv
       ;;

@@ -23,6 +23,7 @@ Mode port_mode(const hir::Symbol& s) {
   switch (*p->direction) {
     case SyntaxKind::INPUT_KW: return READ;
     case SyntaxKind::OUTPUT_KW: return WRITE;
+    case SyntaxKind::REF_KW: return REFERENCE;
     default: return READ_WRITE;
   }
 }
@@ -500,14 +501,14 @@ std::vector<Access> settle(const Design& design, FileId file, const Recording& r
       for (const resolve::Wildcard& w : answers.wildcards(star.scope, h[star.definition], star.local, connected))
         if (w.resolution.is(Resolution::Tag::Symbol)) {
           const Mode m = port_mode(design.symbol(w.port));
-          out.push_back({r.driver, w.resolution.ref(), r.span, m.read, m.write, true, m.certain});
+          out.push_back({r.driver, w.resolution.ref(), r.span, m.read, m.write, true, m.certain, m.reference});
         }
       continue;
     }
     const Resolution target = answers(r.target);
     if (!target.is(Resolution::Tag::Symbol)) continue;
     const Mode m = mode(r);
-    out.push_back({r.driver, target.ref(), r.span, m.read, m.write, r.whole, m.certain});
+    out.push_back({r.driver, target.ref(), r.span, m.read, m.write, r.whole, m.certain, m.reference});
   }
   return out;
 }

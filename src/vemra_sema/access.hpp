@@ -46,11 +46,15 @@ struct Mode {
   bool write = false;
   bool certain = false;
   uint32_t deferred = DECIDED;
+  // Passed to a `ref` port: the port shares the variable, so what the
+  // other side writes is written by whatever writes the port there.
+  bool reference = false;
   friend bool operator==(const Mode&, const Mode&) = default;
 };
 inline constexpr Mode READ{true, false, true};
 inline constexpr Mode WRITE{false, true, true};
 inline constexpr Mode READ_WRITE{true, true, true};
+inline constexpr Mode REFERENCE{true, true, true, Mode::DECIDED, true};
 // Ports without a direction, arguments that match no port, the object of a
 // method call.
 inline constexpr Mode UNCERTAIN{true, true, false};
@@ -91,8 +95,9 @@ struct Access {
   Span span;         // where the access is written
   bool read = false;
   bool write = false;
-  bool whole = false;    // not through a select or member access, nor a name held as text
-  bool certain = false;  // the mode is known
+  bool whole = false;      // not through a select or member access, nor a name held as text
+  bool certain = false;    // the mode is known
+  bool reference = false;  // passed to a `ref` port (Mode::reference)
   friend bool operator==(const Access&, const Access&) = default;
 };
 

@@ -116,8 +116,7 @@ Resolver::Resolver(const hir::Hir& h, const design::Scopes& scopes, Open& open)
     if (first_lookup(c.scope, h[c.name]).is(Tag::Symbol)) continue;
     open.env.candidates.push_back(c);
     open.env.candidates.back().plan = plan(c.scope, h[c.name]);
-    locals_.insert(table::hash(h[c.name], hir::index(c.scope)), Local{c.scope, c.name, c.expr},
-                   [](const Local&) { return false; });
+    file_local(c);
   }
   names_.resolutions.assign(h.exprs.size(), Resolution::absent());
 }
@@ -137,8 +136,7 @@ Resolver::Resolver(const Design& design, FileId file, Open open)
   for (const Candidate& c : candidates) {
     const std::string_view text = hir_[c.name];
     if (!follow(c.plan, text).is(Tag::Undeclared)) continue;
-    locals_.insert(table::hash(text, hir::index(c.scope)), Local{c.scope, c.name, c.expr},
-                   [](const Local&) { return false; });
+    file_local(c);
   }
   settled_ = true;
 }
@@ -257,6 +255,15 @@ void Resolver::take(Env env) {
     excused_.insert(table::hash(text, hir::index(x.scope)), x,
                     [&](const Excused& e) { return e.scope == x.scope && h[e.name] == text; });
   }
+}
+
+// The first occurrence of a name in a scope declares its implicit net; the
+// later ones only use it, and are not filed: a name connected to thousands
+// of ports would otherwise make one long probe chain of equal keys.
+void Resolver::file_local(const Candidate& c) {
+  const std::string_view text = hir_[c.name];
+  locals_.insert(table::hash(text, hir::index(c.scope)), Local{c.scope, c.name, c.expr},
+                 [&](const Local& e) { return e.scope == c.scope && hir_[e.name] == text; });
 }
 
 Names Resolver::run() && {

@@ -275,6 +275,7 @@ class Resolver {
   };
 
   bool excused(ScopeId s, std::string_view name) const;
+  void file_local(const Candidate& c);
 
   // One scope's own answer for a name: its declaration, implicit net or
   // import; none when the lookup goes on outwards, with `maybe` set when the

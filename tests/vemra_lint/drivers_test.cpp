@@ -72,6 +72,45 @@ TEST(MultipleDrivers, Rows) {
   });
 }
 
+// A variable passed to a `ref` port is shared with the instance, not driven
+// by it: the connection never counts as a driver, by name, by position or
+// through `.*`, in this file's module or another's. Output and inout
+// connections still drive, and so does a process through a task's `ref`
+// argument.
+TEST(MultipleDrivers, RefPorts) {
+  using design_fixture::Sources;
+  const Sources rp{{"rp.sv", "module rp(ref string name_i); initial $display(\"%s\", name_i); endmodule\n"}};
+  const Sources rl{{"rl.sv", "module rl(ref logic v); endmodule\n"}};
+  const Sources out{{"s.sv", "module s(output logic y); assign y = 1'b1; endmodule\n"}};
+  design_fixture::expect_rows({
+      {"multiple-drivers",
+       "module rp(ref string name_i); initial $display(\"%s\", name_i); endmodule\n"
+       "module top; string name; rp u0(.name_i(name)); rp u1(.name_i(name)); initial name = \"x\"; endmodule\n"},
+      {"multiple-drivers",
+       "module top; string name, name_i; rp u0(.name_i(name)); rp u1(name); rp u2(.*);\n"
+       "  initial begin name = \"x\"; name_i = \"y\"; end endmodule\n",
+       rp},
+      {"multiple-drivers",
+       "module m(input logic c, d, output logic o); logic v; rl u(.v(v)); always_ff @(posedge c) v <= d;\n"
+       "  assign o = v; endmodule\n",
+       rl},
+      // The output connection still drives beside the process; the ref one
+      // beside both adds nothing.
+      {"multiple-drivers",
+       "module m(input logic d, output logic o); logic v; always_comb v = d; rl r(.v(v));\n"
+       "  s u(.y(\u00abv\u00bb)); assign o = v; endmodule\n",
+       {rl[0], out[0]}},
+      {"multiple-drivers",
+       "module m(output logic [1:0] o); logic [1:0] v; io a(.b(v)); io b(.b(\u00abv\u00bb));\n"
+       "  assign o = v; endmodule\n",
+       {{"io.sv", "module io(inout logic [1:0] b); endmodule\n"}}},
+      // A task's ref argument is written by the process that calls it.
+      {"multiple-drivers",
+       "module m(input logic c, d, output logic o); logic v; task automatic t(ref logic x); x = d; endtask\n"
+       "  always_ff @(posedge c) t(v); assign \u00abv\u00bb = d; assign o = v; endmodule\n"},
+  });
+}
+
 // Two drivers of `q` (or of parts of `s`) under conditions that agree, and
 // that exclude each other. Drivers conflict when one lies on the way to the
 // other, or when the conditions of the separate constructs they stand in

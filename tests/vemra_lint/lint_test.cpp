@@ -1,5 +1,7 @@
 // The syntax-rule pass: levels and severities, waivers, sorting, and the
 // context's range.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -152,6 +154,116 @@ TEST(SyntaxPass, TextKeptAsWrittenIsSaidOnce) {
   const auto found = lint(fixture::tree(two), fixture::only({"forbid-reg"}));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].severity, Severity::Note);
+}
+
+// A process whose header an `ifdef splits leaves its body read as module
+// items: the rules that ask where an item stands say nothing over it, the
+// others still report what the body holds, and one note per process says
+// its body is not fully checked, in place of the note on the text kept as
+// written there. Each row enables `rules`, marks what they find and names
+// the code of each mark; `notes` are "text at the note: message" for each
+// not-checked note.
+TEST(SyntaxPass, SplitProcessHeaders) {
+  const std::vector<std::string_view> placed = {"generate-label",     "generate-label-prefix",
+                                                "module-begin-block", "variable-initializer",
+                                                "disable-statement",  "v2001-generate-begin"};
+  struct Row {
+    const char* text;
+    std::vector<std::string_view> rules;
+    std::vector<std::string_view> found;  // the code of each mark, in order
+    std::vector<std::string> notes;
+  };
+  const std::string always_ff_ifndef =
+      "always_ff: the body of this `always_ff` is not fully checked: `ifndef EN splits its header";
+  const std::string always_ff_ifdef =
+      "always_ff: the body of this `always_ff` is not fully checked: `ifdef EN splits its header";
+  const Row rows[] = {
+      // The header ends in `begin` in every branch; the body runs to the `end` closing it.
+      {"module t;\n`ifndef EN\n  always_ff @(negedge rst_n, posedge clk) begin\n`else\n"
+       "  always_ff @(negedge rst_n, posedge clk2) begin\n`endif\n"
+       "    if (!rst_n) begin r <= 1'b0; end else begin r <= d; end\n"
+       "    for (int i = 0; i < 2; i++) begin r <= d; end\n  end\nendmodule\n",
+       placed,
+       {},
+       {always_ff_ifndef}},
+      // What does not ask where it stands is still found in the body; a
+      // labelled body, a variable with a value and a `disable` of the
+      // label say nothing.
+      {"module t;\n`ifdef EN\n  always_ff @(posedge clk) begin : proc_r\n`else\n"
+       "  always_ff @(posedge clk, negedge rst_n) begin : proc_r\n`endif\n"
+       "    logic [3:0] v = 4'h0;\n    \u00abreg\u00bb x;\n    if (r) disable proc_r;\n"
+       "    begin r = 1'b1; end\n    \u00abcase\u00bb (r) 1'b0: r <= 1'b1; endcase\n  end\nendmodule\n",
+       {"generate-label", "module-begin-block", "variable-initializer", "disable-statement", "forbid-reg",
+        "case-missing-default"},
+       {"forbid-reg", "case-missing-default"},
+       {always_ff_ifdef}},
+      // A region in the body whose branches each open a block counts once:
+      // the body ends at its own `end`, and a generate block after it is one.
+      {"module t;\n`ifdef EN\n  always_ff @(posedge c) begin\n`else\n  always_ff @(posedge d) begin\n`endif\n"
+       "`ifdef B\n    if (x) begin\n`else\n    if (y) begin\n`endif\n      q <= 1;\n    end\n  end\n"
+       "  if (P) \u00abbegin\u00bb assign z = 1; end\nendmodule\n",
+       placed,
+       {"generate-label"},
+       {always_ff_ifdef}},
+      // The header without `begin` in every branch: the body is the item after the region.
+      {"module t;\n`ifdef EN\n  always_ff @(posedge clk)\n`else\n  always_ff @(posedge clk2)\n`endif\n"
+       "  begin\n    q <= d;\n  end\n  \u00abbegin\u00bb end\nendmodule\n",
+       placed,
+       {"module-begin-block"},
+       {always_ff_ifdef}},
+      // Inside a generate region.
+      {"module t;\ngenerate\n`ifdef EN\n  always @(posedge clk) begin\n`else\n  always @(posedge clk2) begin\n`endif\n"
+       "    begin q <= d; end\n  end\nendgenerate\nendmodule\n",
+       placed,
+       {},
+       {"always: the body of this `always` is not fully checked: `ifdef EN splits its header"}},
+      // Whole processes in each branch split nothing.
+      {"module t;\n`ifdef EN\n  always_ff @(posedge clk) begin q <= d; end\n`else\n"
+       "  always_ff @(posedge clk2) begin q <= d; end\n`endif\n  \u00abbegin\u00bb end\nendmodule\n",
+       placed,
+       {"module-begin-block"},
+       {}},
+      // A branch alone that leaves a process open, or a region only one of
+      // whose branches opens one, is some other fault: what follows is read
+      // as it stands, under the note on text kept as written.
+      {"module t;\n`ifdef EN\n  initial begin\n    begin x = 1;\n  end\n`endif\n  \u00abbegin\u00bb end\nendmodule\n",
+       placed,
+       {"module-begin-block"},
+       {"initial begin\n    begin x = 1;\n  end: text kept as written is not fully checked"}},
+      {"module t;\n`ifdef EN\n  initial begin\n`else\n  assign y = 1;\n`endif\n    x = 1;\n  end\n"
+       "  \u00abbegin\u00bb end\nendmodule\n",
+       placed,
+       {"module-begin-block"},
+       {"initial begin: text kept as written is not fully checked"}},
+      // Text kept as written elsewhere keeps its own note.
+      {"module t;\n`ifdef EN\n  initial begin\n`else\n  initial begin\n`endif\n    x = 1;\n  end\n"
+       "  specify (a => b) = 1; endspecify\nendmodule\n",
+       {"forbid-reg"},
+       {},
+       {"initial: the body of this `initial` is not fully checked: `ifdef EN splits its header",
+        "specify (a => b) = 1; endspecify: text kept as written is not fully checked"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    fixture::Marked m = fixture::marked(row.text);
+    Config c = vemra_test::every_rule_at(Level::Allow);
+    for (auto r : row.rules) (void)c.set(r, Level::Warn);
+    const auto found = lint(fixture::tree(m.text), c);
+    ASSERT_EQ(m.spans.size(), row.found.size());
+    std::vector<std::string> want;
+    for (size_t i = 0; i < m.spans.size(); ++i)
+      want.push_back(std::string(row.found[i]) + "@" + std::to_string(m.spans[i].first) + ".." +
+                     std::to_string(m.spans[i].second));
+    std::vector<std::string> notes;
+    for (const auto& d : found)
+      if (d.code.text() == "not-checked")
+        notes.push_back(m.text.substr(d.span.start, d.span.end - d.span.start) + ": " + d.message);
+    std::vector<std::string> shown = fixture::shown(found);
+    std::sort(want.begin(), want.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(notes, row.notes);
+  }
 }
 
 TEST(CxRange, SkipsTriviaAtTheEdges) {

@@ -28,7 +28,8 @@ std::string driver(const hir::Hir& h, Driver d) {
 }
 
 // "target@col mode" per access, mode the letters r and w, then "~" when not
-// whole and "?" when not certain; a driver line before each change of driver.
+// whole, "?" when not certain and "&" when passed to a `ref` port; a driver
+// line before each change of driver.
 std::string walked(const Sources& sources) {
   sema_fixture::Run run(sources);
   const FileId last{static_cast<uint32_t>(sources.size() - 1)};
@@ -40,8 +41,8 @@ std::string walked(const Sources& sources) {
       out += (out.empty() ? "" : " ") + std::string("[") + driver(h, a.driver) + "]";
       current = a.driver;
     }
-    std::string mode =
-        std::string(a.read ? "r" : "") + (a.write ? "w" : "") + (a.whole ? "" : "~") + (a.certain ? "" : "?");
+    std::string mode = std::string(a.read ? "r" : "") + (a.write ? "w" : "") + (a.whole ? "" : "~") +
+                       (a.certain ? "" : "?") + (a.reference ? "&" : "");
     out += fmt::format(" {}{}@{} {}", run.design->file(a.target.file).name_of(a.target.symbol),
                        a.target.file == last ? "" : "^", run.files[hir::index(last)]->at(a.span).substr(2), mode);
   }
@@ -95,6 +96,10 @@ TEST(Access, Instances) {
         {"a.sv", "module m; logic x, y, z, w; s u(.a(x), .b(y), .c(z), w); endmodule\n"}},
        "[instance u] x@36 r y@43 w z@50 rw? w@54 r"},
       {{{"a.sv", "module m; logic x, y; s u(.a(x), y); endmodule\n"}}, "[instance u] x@30 rw? y@34 rw?"},
+      // A `ref` port shares what it connects; an inout one reads and writes it.
+      {{{"s.sv", "module s(ref logic a, inout wire b, ref logic c); endmodule\n"},
+        {"a.sv", "module m; logic x, z; wire y; s u(.a(x[0]), .b(y), z); endmodule\n"}},
+       "[instance u] x@38 rw~& y@48 rw z@52 rw&"},
       // `.*` reaches the ports not connected by name, at the definition's name.
       {{{"s.sv", "module s(input a, output b, c); endmodule\n"},
         {"a.sv", "module m; logic a, b; s u(.c(a), .*); endmodule\n"}},
@@ -110,6 +115,8 @@ TEST(Access, Calls) {
        "[process] file@79 r mem@85 rw s@100 r s@112 r fmt@115 r v@120 rw"},
       {{{"a.sv", "module m; logic a, b; task t(input i, output o); endtask initial t(a, b); endmodule\n"}},
        "[process] t@66 r a@68 r b@71 w"},
+      {{{"a.sv", "module m; logic a; task t(ref logic r); endtask initial t(a); endmodule\n"}},
+       "[process] t@57 r a@59 rw&"},
       // A call through a package reads the package too.
       {{{"p.sv", "package p; function int f(int i); return i; endfunction endpackage\n"},
         {"a.sv", "module m; int a; initial a = p::f(a); endmodule\n"}},

@@ -95,6 +95,9 @@ TEST(Resolve, ImplicitNets) {
       {{{"a.sv", "module m; sub u(.p(w), .q(v[0]), .r(~z), k); endmodule\n"}},
        "w=net@0 v=undeclared z=undeclared k=net@6"},
       {{{"a.sv", "module m; sub #(.P(w)) u(); endmodule\n"}}, "w=undeclared"},
+      // The first occurrence declares it; every later one, however many, uses it.
+      {{{"a.sv", "module m; sub u(.p(w), .q(w), w); assign w = 1; sub v(w); endmodule\n"}},
+       "w=net@0 w=net@0 w=net@0 w=net@0 w=net@0"},
   });
 }
 

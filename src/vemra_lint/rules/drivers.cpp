@@ -768,8 +768,11 @@ void undriven_signal(rule::DesignCx& cx) {
 void multiple_drivers(rule::DesignCx& cx) {
   const hir::Hir& h = cx.hir();
   const Record& record = cx.prepared.drivers;
+  // A connection to a `ref` port drives nothing: the instance shares the
+  // variable, and whatever writes the port inside writes it there.
   auto drives = [&](const Access& a) {
-    return a.write && a.certain && counted(a.driver) && a.target.file == cx.file && single_driver(h[a.target.symbol]);
+    return a.write && a.certain && counted(a.driver) && !(a.reference && a.driver.tag() == Driver::Tag::Instance) &&
+           a.target.file == cx.file && single_driver(h[a.target.symbol]);
   };
   if (std::none_of(cx.accesses.begin(), cx.accesses.end(), drives)) return;
 
