@@ -515,12 +515,22 @@ std::vector<Name> names(const SyntaxNode& root) {
   return out;
 }
 
-std::string renamed(const SyntaxNode& root, const Rename& rename) {
+std::string renamed(const SyntaxNode& root, const Rename& rename, std::span<const std::pair<uint32_t, uint32_t>> cut) {
   const std::string text = root.text();
   const uint32_t base = root.offset();
   std::string out;
   out.reserve(text.size());
   size_t copied = 0;
+  // Copies the text up to `to`, passing over the stretches cut out.
+  auto copy = [&](size_t to) {
+    while (!cut.empty() && cut.front().first <= to) {
+      if (cut.front().first > copied) out.append(text, copied, cut.front().first - copied);
+      copied = std::max<size_t>(copied, cut.front().second);
+      cut = cut.subspan(1);
+    }
+    if (to > copied) out.append(text, copied, to - copied);
+    copied = std::max(copied, to);
+  };
   for (const Name& name : names(root)) {
     const size_t start = name.token.offset() - base;
     if (start < copied) continue;  // a second name on a token already replaced
@@ -529,7 +539,8 @@ std::string renamed(const SyntaxNode& root, const Rename& rename) {
     const std::string_view k = vemra_syntax::facts::name_key(token);
     std::optional<std::string> to = rename(k);
     if (!to) continue;
-    out.append(text, copied, start - copied);
+    copy(start);
+    if (start < copied) continue;  // in a stretch cut out
     if (name.token.kind() == K::ESCAPED_IDENT) {
       // The backslash, the new name, and the blank that ended the old one.
       out += '\\';
@@ -540,7 +551,7 @@ std::string renamed(const SyntaxNode& root, const Rename& rename) {
     }
     copied = start + token.size();
   }
-  out.append(text, copied);
+  copy(text.size());
   return out;
 }
 

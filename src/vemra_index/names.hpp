@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vemra_index/summary.hpp"
@@ -71,7 +73,9 @@ using Rename = std::function<std::optional<std::string>(std::string_view)>;
 // the mapped ones replaced in place; an escaped identifier keeps its
 // backslash and trailing blank around the new name. Unsure names are left
 // as written (their callers warn of them); all other bytes are copied
-// unchanged.
-std::string renamed(const SyntaxNode& root, const Rename& rename);
+// unchanged, but for the stretches in `cut` (offsets in the tree's text,
+// ascending, apart), which are left out with the names in them.
+std::string renamed(const SyntaxNode& root, const Rename& rename,
+                    std::span<const std::pair<uint32_t, uint32_t>> cut = {});
 
 }  // namespace vemra_index::names

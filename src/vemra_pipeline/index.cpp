@@ -15,10 +15,12 @@ using vemra_index::warnings::line;
 using vemra_text::utf8::shown;
 namespace wording = vemra_index::warnings::wording;
 
-Summarized summarize(file::File& file) {
+Summarized summarize(file::File& file, bool with_copies) {
   file::Parsed parsed = file.parse(file::Form::Expanded);
-  return Summarized{vemra_index::summary::Summary(file.session.origins, file.source, parsed.tree),
-                    std::move(parsed.diagnostics), std::move(parsed.tree.tree)};
+  vemra_index::summary::Summary summary(file.session.origins, file.source, parsed.tree);
+  std::vector<copies::Copy> found;
+  if (with_copies) found = copies::copies(file.session.origins, file.source, parsed.tree, summary.encrypted);
+  return Summarized{std::move(summary), std::move(parsed.diagnostics), std::move(parsed.tree.tree), std::move(found)};
 }
 
 std::variant<Kept, UnknownTop> kept(const Index& index, std::span<const std::string> tops) {

@@ -12,6 +12,7 @@
 
 #include "vemra_index/index.hpp"
 #include "vemra_index/summary.hpp"
+#include "vemra_pipeline/copies.hpp"
 #include "vemra_pipeline/file.hpp"
 #include "vemra_syntax/tree.hpp"
 #include "vemra_text/diagnostic.hpp"
@@ -24,12 +25,15 @@ struct Summarized {
   std::vector<vemra_text::diagnostic::Diagnostic> diagnostics;
   // The tree as expanded, for a command that writes it out.
   vemra_syntax::tree::Tree tree;
+  // What each text it read puts at file level, when asked for.
+  std::vector<copies::Copy> copies;
 };
 
 // Expands the file (from a copy of its seed table, so no file sees
-// another's definitions), parses the expansion and summarises it. What
-// the expansion and the parse found moves into the result. Never fails.
-Summarized summarize(file::File& file);
+// another's definitions), parses the expansion and summarises it, and with
+// `with_copies` finds its copies. What the expansion and the parse found
+// moves into the result. Never fails.
+Summarized summarize(file::File& file, bool with_copies = false);
 
 // The files a run keeps, and what a user should know about them.
 struct Kept {

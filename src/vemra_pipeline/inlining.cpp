@@ -107,8 +107,12 @@ struct Loaded {
 // Where the inlining of one file stands.
 struct State {
   const vemra_preproc::include::Includes& includes;
+  const Bare& bare;
   // The canonical paths of the files being inlined, outermost first.
   std::vector<std::string> stack;
+  // The include chain of the text being inlined: the offset of each include
+  // directive on the way down to it.
+  std::vector<uint32_t> sites;
   std::string warnings;
 
   // The texts read so far, by the path they were read under, and their
@@ -133,7 +137,8 @@ struct State {
   };
   std::unordered_map<std::string, Guarded> guarded;
 
-  State(const vemra_preproc::include::Includes& in, std::string path) : includes(in), stack{std::move(path)} {}
+  State(const vemra_preproc::include::Includes& in, const Bare& b, std::string path)
+      : includes(in), bare(b), stack{std::move(path)} {}
 
   uint64_t limit() const { return LIMIT_FLOOR + LIMIT_TIMES * read; }
 
@@ -224,6 +229,8 @@ std::optional<Failure> inline_file(const std::string& path, State& state) {
 
   std::string& out = state.out;
   size_t copied = 0;
+  // Written as its directives alone: the text between them goes.
+  const bool bare = !state.bare.empty() && state.bare.contains(state.sites);
   // Copies the text up to `to`, failing once the whole outgrows its bound.
   auto copy = [&](size_t to) -> std::optional<Failure> {
     out.append(source, copied, to - copied);
@@ -235,25 +242,45 @@ std::optional<Failure> inline_file(const std::string& path, State& state) {
   const size_t outer = state.branches.size();
   for (const directive::Directive& d : text.scan.directives()) {
     state.met(d, in, outer);
-    const auto* operand = std::get_if<directive::IncludeName>(&d.operands);
-    if (d.kind != directive::DirectiveType::Include || !operand) continue;
     const uint32_t start = in.token(d.range.first).start;
-    const auto shown_path = [&] { return vemra_text::utf8::shown(path); };
-    const auto at = [&] { return session.origins.line_col(id, start); };
-    auto name = header_name(in, *operand);
-    if (!name) {
-      state.warnings += line<wording::INLINE_MACRO_HEADER>(shown_path(), at());
-      continue;
-    }
-    const auto& header = find(path, name->first, name->second, state);
-    if (!header) continue;
-    const auto& [found, real] = *header;
-    // The directive up to its operand; what follows on its line stays.
+    // The directive up to its last token that is not trivia; what follows
+    // on its line stays.
     uint32_t last = d.range.end;
     while (last > d.range.first &&
            (vemra_syntax::kind::is_trivia(in.kind(last - 1)) || in.kind(last - 1) == SyntaxKind::EOF_))
       --last;
     const uint32_t end = in.token(last - 1).end;
+    if (bare) copied = start;
+    // A directive left as written: in a text written as its directives
+    // alone, on a line of its own.
+    auto left = [&]() -> std::optional<Failure> {
+      if (!bare) return std::nullopt;
+      if (auto f = copy(end)) return f;
+      out += '\n';
+      copied = end;
+      return std::nullopt;
+    };
+    const auto* operand = std::get_if<directive::IncludeName>(&d.operands);
+    if (d.kind != directive::DirectiveType::Include || !operand) {
+      // The built-in macros make text.
+      if (d.kind == directive::DirectiveType::FileName || d.kind == directive::DirectiveType::LineNumber) continue;
+      if (auto f = left()) return f;
+      continue;
+    }
+    const auto shown_path = [&] { return vemra_text::utf8::shown(path); };
+    const auto at = [&] { return session.origins.line_col(id, start); };
+    auto name = header_name(in, *operand);
+    if (!name) {
+      state.warnings += line<wording::INLINE_MACRO_HEADER>(shown_path(), at());
+      if (auto f = left()) return f;
+      continue;
+    }
+    const auto& header = find(path, name->first, name->second, state);
+    if (!header) {
+      if (auto f = left()) return f;
+      continue;
+    }
+    const auto& [found, real] = *header;
     if (state.skipped(real)) {
       // Its guard is defined wherever this is read: a compiler reads nothing.
       if (auto f = copy(start)) return f;
@@ -263,21 +290,25 @@ std::optional<Failure> inline_file(const std::string& path, State& state) {
     std::vector<std::string>& stack = state.stack;
     if (std::find(stack.begin(), stack.end(), real) != stack.end()) {
       state.warnings += line<wording::INLINE_CYCLE>(shown_path(), at(), vemra_text::utf8::shown_word(name->first));
+      if (auto f = left()) return f;
       continue;
     }
     // The same bound as expansion's, so both read the same headers.
     if (constexpr auto LIMIT = vemra_preproc::diagnostics::INCLUDE_DEPTH_LIMIT; stack.size() > LIMIT) {
       state.warnings +=
           line<wording::INLINE_TOO_DEEP>(shown_path(), at(), vemra_text::utf8::shown_word(name->first), LIMIT);
+      if (auto f = left()) return f;
       continue;
     }
     if (auto f = copy(start)) return f;
     stack.push_back(real);
+    state.sites.push_back(start);
     const std::vector<uint64_t> here = state.branches;
     const size_t before = out.size();
     // Copies, since the lookups the inner text makes may move the entry.
     const std::string inner = found, inner_real = real;
     if (auto f = inline_file(inner, state)) return f;
+    state.sites.pop_back();
     stack.pop_back();
     if (const auto& guard = state.loaded.at(inner)->guard) state.guarded[inner_real] = State::Guarded{*guard, here};
     // A header whose last line has no line break would run on into what
@@ -285,6 +316,7 @@ std::optional<Failure> inline_file(const std::string& path, State& state) {
     if (out.size() > before && out.back() != '\n') out += '\n';
     copied = end;
   }
+  if (bare) return std::nullopt;
   return copy(source.size());
 }
 
@@ -305,8 +337,8 @@ std::string Failure::message() const {
 }
 
 std::variant<Inlined, Failure> inlined(const std::string& path, std::string text,
-                                       const vemra_preproc::include::Includes& includes) {
-  State state(includes, canonical(path));
+                                       const vemra_preproc::include::Includes& includes, const Bare& bare) {
+  State state(includes, bare, canonical(path));
   loaded(path, std::move(text), state);
   if (auto f = inline_file(path, state)) {
     if (f->limit) f->path = path;

@@ -15,6 +15,12 @@
 //   const inlining::Inlined& done = std::get<inlining::Inlined>(r);
 //   ... done.text, then done.warnings on standard error ...
 //
+// A text whose include chain (the byte offsets of the include directives
+// from the file down to it; empty for the file itself) is among `bare` is
+// written as its directives alone, each on a line, its includes inlined in
+// turn: it defines the macros it would, and declares nothing, since what it
+// declares is written before (see copies.hpp).
+//
 // A directive stays as written, with a warning, when a macro names its
 // header, when the header is already being inlined (it includes itself), or
 // when it would nest includes deeper than expansion follows them; a header
@@ -25,8 +31,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "vemra_preproc/include.hpp"
 #include "vemra_text/files.hpp"
@@ -61,12 +69,15 @@ struct Failure {
   std::string message() const;
 };
 
+// Include chains of the texts written as their directives alone.
+using Bare = std::set<std::vector<uint32_t>>;
+
 // The file read under `path`, whose text is `text` (as its first read,
 // vemra_pipeline::file::open, found it: the file is not read again, so a
 // pipe is inlined too), its includes inlined; its headers are read from
 // disk.
 std::variant<Inlined, Failure> inlined(const std::string& path, std::string text,
-                                       const vemra_preproc::include::Includes& includes);
+                                       const vemra_preproc::include::Includes& includes, const Bare& bare = {});
 
 // The path as the file system names it once links and dots are resolved;
 // the path itself when that fails.

@@ -66,6 +66,29 @@ const std::vector<std::pair<std::string, std::string>> DESIGN = {
     // Nor a `define without its name.
     {"ng3.svh", "`ifndef N3\n`define\n`endif\n"},
     {"ng3twice.sv", "`include \"ng3.svh\"\n`include \"ng3.svh\"\nmodule n3; endmodule\n"},
+    // Headers two files include: each file compiles on its own, so written
+    // as one source what a header declares at file level is written
+    // once, and the second copy defines its macros all the same.
+    {"w.svh",
+     "`ifndef W_SVH\n`define W_SVH\n`define WW 4\nparameter int WP = 2;\ntypedef logic [WP-1:0] w_t;\n`endif\n"},
+    {"wa.sv", "`include \"w.svh\"\nmodule wa (input w_t i);\nendmodule\n"},
+    {"wb.sv", "`include \"w.svh\"\nmodule wb (input w_t i);\n  wa u (.i(i));\n  logic [`WW-1:0] x;\nendmodule\n"},
+    {"u.svh", "localparam int U = 1;\n"},
+    {"ua.sv", "`include \"u.svh\"\nmodule ua; endmodule\n"},
+    {"ub.sv", "// ub\n`include \"u.svh\"\nmodule ub; endmodule\n"},
+    // nb reads nest2.svh before nest1.svh, whose include of it the guard
+    // then passes over.
+    {"nest2.svh", "`ifndef NEST2\n`define NEST2\ntypedef int n2_t;\n`endif\n"},
+    {"nest1.svh", "`ifndef NEST1\n`define NEST1\n`include \"nest2.svh\"\ntypedef n2_t n1_t;\n`endif\n"},
+    {"na.sv", "`include \"nest1.svh\"\nmodule na; endmodule\n"},
+    {"nb.sv", "`include \"nest2.svh\"\n`include \"nest1.svh\"\nmodule nb; endmodule\n"},
+    // A header that reads otherwise in the second file; one inside a module;
+    // one a macro includes.
+    {"wide.svh", "`ifdef WIDE\ntypedef logic [7:0] d_t;\n`else\ntypedef logic [3:0] d_t;\n`endif\n"},
+    {"da.sv", "`include \"wide.svh\"\nmodule da; endmodule\n"},
+    {"db.sv", "`define WIDE\n`include \"wide.svh\"\nmodule db; endmodule\n"},
+    {"mb.sv", "module mb;\n`include \"w.svh\"\nendmodule\n"},
+    {"mi.sv", "`define INC `include \"w.svh\"\n`INC\nmodule mi; endmodule\n"},
     // Candidate tops among other kinds of definition.
     {"kinds.sv",
      "package tp; endpackage\nclass tc; endclass\ninterface ti; endinterface\nprogram tpr; endprogram\n"
@@ -152,6 +175,10 @@ using IndexCase = vemra_test::Expected;
 const std::string BOTH =
     "both.sv:1:30: error[base-without-digits]: a number's base takes its digits\n"
     "both.sv:2:1: error[undefined-macro]: `nosuch is not defined\n";
+
+const std::string WIDE_AGAIN =
+    "vemra: db.sv:2:1: `wide.svh` is written again here, so what it declares at file level may be declared twice: "
+    "it reads otherwise here than where it was first written, or cannot be left out\n";
 
 const std::string ENC_KEPT = "vemra: enc.sv: encrypted, so it is kept whatever the tops need\n";
 
@@ -407,25 +434,102 @@ const std::vector<IndexCase> INDEX_CASES = {
      .args = {"pickle", "gbranch.sv"},
      .out = "`ifdef A\n// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`endif\n"
             "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\n`undefineall\n"},
+    // Read again once its guard is undefined: the copy stands as its
+    // directives alone, since what it declares is written already.
     {.name = "pickle_guarded_header_undefined",
      .args = {"pickle", "gundef.sv"},
      .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undef G\n"
-            "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undefineall\n"},
+            "`ifndef G\n`define G\n`endif\n\n`undefineall\n"},
+    // Not guards, so inlined again; what a copy declares is written once.
     {.name = "pickle_unguarded_header_again",
      .args = {"pickle", "ngtwice.sv"},
-     .out =
-         "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n"
-         "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n\n`ifndef N2\n`define N2\n`else\n"
-         "localparam N2 = 1;\n`endif\n\n`undefineall\n"},
+     .out = "`ifndef N1\n`define N1\n`endif\nlocalparam N1 = 1;\n\n`ifndef N1\n`define N1\n`endif\n\n"
+            "`ifndef N2\n`define N2\n`else\nlocalparam N2 = 1;\n`endif\n\n`ifndef N2\n`define N2\n`else\n"
+            "localparam N2 = 1;\n`endif\n\n`undefineall\n"},
     {.name = "pickle_nameless_define_guards_nothing",
      .args = {"pickle", "ng3twice.sv"},
      .out = "`ifndef N3\n`define\n`endif\n\n`ifndef N3\n`define\n`endif\n\nmodule n3; endmodule\n`undefineall\n"},
-    // Every kept file is framed by "`undefineall": each gets its own copy.
+    // Every kept file is framed by "`undefineall": each gets its own copy,
+    // which after the first stands as its directives alone.
     {.name = "pickle_guarded_header_per_file",
      .args = {"pickle", "gtwice.sv", "gundef.sv"},
      .out = "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n\nmodule gt; endmodule\n`undefineall\n"
-            "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undef G\n"
-            "// g\n`ifndef G\n`define G\nlocalparam G = 1;\n`endif // G\n\n`undefineall\n"},
+            "`ifndef G\n`define G\n`endif\n\n`undef G\n`ifndef G\n`define G\n`endif\n\n`undefineall\n"},
+    // A header two files include: what it declares at file level is
+    // written once, its directives in each file.
+    {.name = "pickle_header_once_across_files",
+     .args = {"pickle", "--top", "wb", "--order", "wa.sv", "wb.sv"},
+     .out = "`ifndef W_SVH\n`define W_SVH\n`define WW 4\nparameter int WP = 2;\ntypedef logic [WP-1:0] w_t;\n`endif\n\n"
+            "module wa (input w_t i);\nendmodule\n`undefineall\n`ifndef W_SVH\n`define W_SVH\n`define WW 4\n`endif\n\n"
+            "module wb (input w_t i);\n  wa u (.i(i));\n  logic [`WW-1:0] x;\nendmodule\n`undefineall\n"},
+    {.name = "pickle_expand_header_once_across_files",
+     .args = {"pickle", "--expand", "--prefix", "p_", "--top", "wb", "--order", "wa.sv", "wb.sv"},
+     .out = "\n\n\nparameter int WP = 2;\ntypedef logic [WP-1:0] w_t;\n\n\nmodule p_wa (input w_t i);\nendmodule\n"
+            "\n\n\n\n\n\n\nmodule p_wb (input w_t i);\n  p_wa u (.i(i));\n  logic [4-1:0] x;\nendmodule\n"},
+    {.name = "pickle_unguarded_header_once_across_files",
+     .args = {"pickle", "ua.sv", "ub.sv"},
+     .out =
+         "localparam int U = 1;\n\nmodule ua; endmodule\n`undefineall\n// ub\n\nmodule ub; endmodule\n`undefineall\n"},
+    {.name = "pickle_expand_unguarded_header_once_across_files",
+     .args = {"pickle", "--expand", "ua.sv", "ub.sv"},
+     .out = "localparam int U = 1;\n\nmodule ua; endmodule\n// ub\n\n\nmodule ub; endmodule\n"},
+    // Each header of a nest on its own: nb's copies of both stand as their
+    // directives, whatever order it reads them in.
+    {.name = "pickle_nested_headers_once_across_files",
+     .args = {"pickle", "na.sv", "nb.sv"},
+     .out = "`ifndef NEST1\n`define NEST1\n`ifndef NEST2\n`define NEST2\ntypedef int n2_t;\n`endif\n\n"
+            "typedef n2_t n1_t;\n`endif\n\nmodule na; endmodule\n`undefineall\n"
+            "`ifndef NEST2\n`define NEST2\n`endif\n\n`ifndef NEST1\n`define NEST1\n`endif\n\nmodule nb; endmodule\n"
+            "`undefineall\n"},
+    {.name = "pickle_expand_nested_headers_once_across_files",
+     .args = {"pickle", "--expand", "na.sv", "nb.sv"},
+     .out = "\n\n\n\ntypedef int n2_t;\n\n\ntypedef n2_t n1_t;\n\n\nmodule na; endmodule\n" + std::string(12, '\n') +
+            "module nb; endmodule\n"},
+    // A header that reads otherwise in the second file is written again,
+    // with a warning.
+    {.name = "pickle_header_reads_otherwise",
+     .args = {"pickle", "da.sv", "db.sv"},
+     .out = "`ifdef WIDE\ntypedef logic [7:0] d_t;\n`else\ntypedef logic [3:0] d_t;\n`endif\n\nmodule da; endmodule\n"
+            "`undefineall\n`define WIDE\n`ifdef WIDE\ntypedef logic [7:0] d_t;\n`else\ntypedef logic [3:0] d_t;\n"
+            "`endif\n\nmodule db; endmodule\n`undefineall\n",
+     .err = WIDE_AGAIN},
+    {.name = "pickle_expand_header_reads_otherwise",
+     .args = {"pickle", "--expand", "da.sv", "db.sv"},
+     .out = "\ntypedef logic [3:0] d_t;\n\n\nmodule da; endmodule\n\n\ntypedef logic [7:0] d_t;\n\n\nmodule db; "
+            "endmodule\n",
+     .err = WIDE_AGAIN},
+    // Inside a module it declares nothing at file level: written whole.
+    {.name = "pickle_header_in_a_module",
+     .args = {"pickle", "wa.sv", "mb.sv"},
+     .out =
+         "`ifndef W_SVH\n`define W_SVH\n`define WW 4\nparameter int WP = 2;\ntypedef logic [WP-1:0] w_t;\n`endif\n\n"
+         "module wa (input w_t i);\nendmodule\n`undefineall\nmodule mb;\n`ifndef W_SVH\n`define W_SVH\n`define WW 4\n"
+         "parameter int WP = 2;\ntypedef logic [WP-1:0] w_t;\n`endif\n\nendmodule\n`undefineall\n"},
+    // An include a macro makes is left to the compiler of the output, so
+    // plain pickle neither leaves it out nor counts on it; --expand does.
+    {.name = "pickle_header_a_macro_includes",
+     .args = {"pickle", "mi.sv", "wa.sv"},
+     .out = "`define INC `include \"w.svh\"\n`INC\nmodule mi; endmodule\n`undefineall\n"
+            "`ifndef W_SVH\n`define W_SVH\n`define WW 4\nparameter int WP = 2;\ntypedef logic [WP-1:0] w_t;\n`endif\n\n"
+            "module wa (input w_t i);\nendmodule\n`undefineall\n",
+     .err = "vemra: wa.sv:1:1: `w.svh` is written again here, so what it declares at file level may be declared "
+            "twice: it reads otherwise here than where it was first written, or cannot be left out\n"},
+    {.name = "pickle_expand_header_a_macro_includes",
+     .args = {"pickle", "--expand", "wa.sv", "mi.sv"},
+     .out = "\n\n\nparameter int WP = 2;\ntypedef logic [WP-1:0] w_t;\n\n\nmodule wa (input w_t i);\nendmodule\n" +
+            std::string(8, '\n') + "module mi; endmodule\n"},
+    // A header listed and included: the listed copy is written.
+    {.name = "pickle_header_listed_and_included",
+     .args = {"pickle", "hdr.svh", "inc_hdr.sv"},
+     .out = "module hm; endmodule\n`undefineall\n\nmodule ih; hm u(); endmodule\n`undefineall\n",
+     .err = "vemra: hdr.svh:1:8 (included by inc_hdr.sv): `hm` is declared again, and this declaration is used; "
+            "hdr.svh:1:8 declared it first\n"},
+    // The included copy's names are cut out with it, not renamed.
+    {.name = "pickle_renamed_header_listed_and_included",
+     .args = {"pickle", "--expand", "--prefix", "p_", "hdr.svh", "inc_hdr.sv"},
+     .out = "module p_hm; endmodule\n\n\nmodule p_ih; p_hm u(); endmodule\n",
+     .err = "vemra: hdr.svh:1:8 (included by inc_hdr.sv): `hm` is declared again, and this declaration is used; "
+            "hdr.svh:1:8 declared it first\n"},
     {.name = "pickle_macro_named_header",
      .args = {"pickle", "mac.sv"},
      .out = "`define HDR \"b.sv\"\n`include `HDR\nmodule mac; endmodule\n`undefineall\n",

@@ -162,4 +162,22 @@ TEST(Names, Renamed) {
             "module m; b u(); endmodule\n");
 }
 
+TEST(Names, RenamedWithStretchesCut) {
+  auto prefixed = [](std::string_view name) -> std::optional<std::string> { return "x_" + std::string(name); };
+  const std::string text = "module m; endmodule\nmodule b; m u(); endmodule\n";
+  struct Cut {
+    std::vector<std::pair<uint32_t, uint32_t>> cut;
+    const char* out;
+  } cases[] = {
+      {{}, "module x_m; endmodule\nmodule x_b; x_m u(); endmodule\n"},
+      // A stretch starting on a name takes it; names inside go with it.
+      {{{0, 19}}, "\nmodule x_b; x_m u(); endmodule\n"},
+      {{{7, 8}}, "module ; endmodule\nmodule x_b; x_m u(); endmodule\n"},
+      // Two stretches, the second ending the text.
+      {{{0, 20}, {30, 47}}, "module x_b; "},
+  };
+  Tree t(text);
+  for (const Cut& c : cases) EXPECT_EQ(names::renamed(t.parsed.root(), prefixed, c.cut), c.out);
+}
+
 }  // namespace

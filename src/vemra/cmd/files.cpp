@@ -67,12 +67,12 @@ Error refused(std::string_view what, std::string_view text, std::string_view why
 
 Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::string& path,
                                                      const vemra_preproc::build::Build& build, Held* held,
-                                                     std::string* text) {
+                                                     std::string* text, bool with_copies) {
   auto opened = open(path, build);
   if (!opened.ok()) return std::move(opened.error());
   File& file = opened.value();
   if (text) *text = file.session.origins.text(file.source);
-  vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file);
+  vemra_pipeline::index::Summarized s = vemra_pipeline::index::summarize(file, with_copies);
   auto errors =
       render::diagnostics(io::Writer(held ? held->text : sink.diagnostics), file.session.origins, s.diagnostics);
   if (!errors.ok()) return std::move(errors.error());

@@ -35,10 +35,11 @@ struct Held {
 // through includes once, at its first load. A file with errors (a header not
 // found, say) is summarised all the same, and the errors fail the run when
 // the file is kept: what is written from it may not mean what the design
-// means. Given `text`, the file's text is copied there.
+// means. Given `text`, the file's text is copied there; with `with_copies`,
+// the copies of the texts it read are found.
 Result<vemra_pipeline::index::Summarized> summarized(Sink& sink, const std::string& path,
                                                      const vemra_preproc::build::Build& build, Held* held = nullptr,
-                                                     std::string* text = nullptr);
+                                                     std::string* text = nullptr, bool with_copies = false);
 
 // With tops, what the run shows of the first pass's diagnostics: those of
 // the kept files (`kept`, any order), in file order, then one line naming

@@ -1,6 +1,9 @@
 #include "vemra/cmd/pickle.hpp"
 
+#include <algorithm>
+#include <span>
 #include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -26,8 +29,9 @@ namespace wording = vemra_index::warnings::wording;
 // One kept file written as written, its includes inlined, between the
 // definitions and an "`undefineall".
 Status write_inlined(Sink& sink, const std::string& path, std::string text,
-                     const vemra_preproc::include::Includes& includes, const std::string& defines) {
-  auto inlined = vemra_pipeline::inlining::inlined(path, std::move(text), includes);
+                     const vemra_preproc::include::Includes& includes, const std::string& defines,
+                     const vemra_pipeline::inlining::Bare& bare) {
+  auto inlined = vemra_pipeline::inlining::inlined(path, std::move(text), includes, bare);
   if (auto* f = std::get_if<vemra_pipeline::inlining::Failure>(&inlined)) {
     sink.diagnostics += f->warnings;
     if (f->limit) return Error::message(f->message());
@@ -43,17 +47,33 @@ Status write_inlined(Sink& sink, const std::string& path, std::string text,
   return sink.out.write(out);
 }
 
+// The text with the stretches in `cut` (ascending, apart) left out.
+std::string without(std::string text, std::span<const std::pair<uint32_t, uint32_t>> cut) {
+  if (cut.empty()) return text;
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (const auto& [from, to] : cut) {
+    out.append(text, copied, from - copied);
+    copied = to;
+  }
+  out.append(text, copied);
+  return out;
+}
+
 }  // namespace
 
 Result<First> one(Sink& sink, const std::string& path, const vemra_preproc::build::Build& build, bool expand,
                   bool hold) {
   files::Held held;
   std::string text;
-  auto s = files::summarized(sink, path, build, hold ? &held : nullptr, expand ? nullptr : &text);
+  auto s = files::summarized(sink, path, build, hold ? &held : nullptr, expand ? nullptr : &text, true);
   if (!s.ok()) return std::move(s.error());
-  First first{std::move(s.value().summary), std::nullopt, std::move(held), false, std::move(text)};
+  First first{std::move(s.value().summary), std::nullopt, std::move(held), false, std::move(text), {}};
   first.stopped = vemra_pipeline::design::expansion_stopped(s.value().diagnostics);
   if (expand && !first.stopped) first.tree = std::move(s.value().tree);
+  // A copy cut off where the expansion stopped is not what a compiler reads.
+  if (!first.stopped) first.copies = std::move(s.value().copies);
   return first;
 }
 
@@ -100,6 +120,19 @@ Status run(const Pickle& pickle, Ctx ctx) {
   if (Status s = io::write_stderr(std::get<vemra_pipeline::index::Kept>(kept).warnings); !s.ok()) return s;
   if (pickle.order) list = index.ordered(list);
 
+  // A text whose file-level items an earlier copy wrote is left out.
+  std::vector<std::vector<uint32_t>> left;
+  {
+    std::vector<std::span<const vemra_pipeline::copies::Copy>> copies;
+    copies.reserve(list.size());
+    for (uint32_t f : list) copies.emplace_back(firsts[f].copies);
+    std::string warnings;
+    left = vemra_pipeline::copies::left_out(
+        copies, pickle.expand ? vemra_pipeline::copies::Writing::Expanded : vemra_pipeline::copies::Writing::Inlined,
+        warnings);
+    if (Status s = io::write_stderr(warnings); !s.ok()) return s;
+  }
+
   if (pickle.expand) {
     const std::string prefix = pickle.prefix.value_or(""), suffix = pickle.suffix.value_or("");
     const bool renaming = !prefix.empty() || !suffix.empty();
@@ -125,7 +158,8 @@ Status run(const Pickle& pickle, Ctx ctx) {
       if (!rename.contains(std::string(name))) return std::nullopt;
       return ::fmt::format("{}{}{}", prefix, name, suffix);
     };
-    for (uint32_t f : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const uint32_t f = list[i];
       if (firsts[f].stopped) {
         // Its errors fail the run; the rest is written.
         if (Status s = ctx.out.flush(); !s.ok()) return s;
@@ -137,7 +171,13 @@ Status run(const Pickle& pickle, Ctx ctx) {
       }
       if (!firsts[f].tree) vemra_text::fatal::internal_error("kept when expanding");
       const auto root = firsts[f].tree->root();
-      std::string text = renaming ? vemra_index::names::renamed(root, renamed) : root.text();
+      std::vector<std::pair<uint32_t, uint32_t>> cut;
+      for (uint32_t c : left[i]) {
+        const auto& ranges = firsts[f].copies[c].ranges;
+        cut.insert(cut.end(), ranges.begin(), ranges.end());
+      }
+      std::sort(cut.begin(), cut.end());
+      std::string text = renaming ? vemra_index::names::renamed(root, renamed, cut) : without(root.text(), cut);
       if (!text.empty() && text.back() != '\n') text += '\n';
       if (Status s = ctx.out.write(text); !s.ok()) return s;
     }
@@ -148,15 +188,18 @@ Status run(const Pickle& pickle, Ctx ctx) {
   for (const auto& [name, value] : build.defines) defines += ::fmt::format("`define {} {}\n", name, value);
   // Each kept file is inlined from the text the first pass read.
   std::vector<std::string> paths, texts;
+  std::vector<vemra_pipeline::inlining::Bare> bare(list.size());
   paths.reserve(list.size());
   texts.reserve(list.size());
-  for (uint32_t f : list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const uint32_t f = list[i];
     paths.push_back(r.files[f]);
     texts.push_back(std::move(firsts[f].text));
+    for (uint32_t c : left[i]) bare[i].insert(std::move(firsts[f].copies[c].chain));
   }
   std::vector<First>().swap(firsts);
   auto written = in.each<bool>(ctx.out, paths, [&](Sink& sink, const std::string& path, size_t i) -> Result<bool> {
-    if (Status s = write_inlined(sink, path, std::move(texts[i]), build.includes, defines); !s.ok())
+    if (Status s = write_inlined(sink, path, std::move(texts[i]), build.includes, defines, bare[i]); !s.ok())
       return std::move(s.error());
     return true;
   });

@@ -4,7 +4,9 @@
 // include replaced by the included text and framed by the command line's
 // definitions and "`undefineall", or, with --expand, as a compiler reads
 // them, with the design-unit names the kept files declare optionally given
-// a prefix and a suffix wherever they are named.
+// a prefix and a suffix wherever they are named. Either way what a header
+// declares at file level is written once for all the files that read it
+// (vemra_pipeline/copies.hpp), since the output is one compilation unit.
 #pragma once
 
 #include <optional>
@@ -15,6 +17,7 @@
 #include "vemra/cmd.hpp"
 #include "vemra/cmd/files.hpp"
 #include "vemra_index/summary.hpp"
+#include "vemra_pipeline/copies.hpp"
 #include "vemra_preproc/build.hpp"
 #include "vemra_syntax/tree.hpp"
 
@@ -33,6 +36,8 @@ struct First {
   files::Held held;
   bool stopped = false;  // the expansion stopped at the size limit
   std::string text;      // without --expand: what is inlined, so no file is read twice
+  // What each text it read puts at file level; none when the expansion stopped.
+  std::vector<vemra_pipeline::copies::Copy> copies;
 };
 
 // Opens, expands, parses and summarises one file; its diagnostics go to the
