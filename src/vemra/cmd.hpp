@@ -163,19 +163,36 @@ Result<Outcome<T>> each(io::Stdout& out, std::span<const std::string> files, con
     Result<T> r = detail::call(f, sink, files, i);
     return stopped(detail::settle(out, outcome, std::move(r), diagnostics, sink.errors, {}));
   };
-  pass.work = [&](size_t i, std::optional<Done<T>>& done, vemra_pipeline::driver::Spares& spares) {
+  // The file whose output came out while it was in work, with its header,
+  // and a failed write of that output.
+  size_t streamed = SIZE_MAX;
+  Status stream_failed;
+  pass.work = [&](size_t i, std::optional<Done<T>>& done, vemra_pipeline::driver::Spares& spares,
+                  vemra_pipeline::driver::Outlet& outlet) {
     std::string o = spares.take(), d = spares.take();
-    Sink sink{io::Writer(o), d, 0};
+    Sink sink{io::Writer(o, outlet), d, 0};
     Result<T> r = detail::call(f, sink, files, i);
     const uint64_t bytes = o.capacity() + d.capacity();
     done.emplace(Done<T>{std::move(o), std::move(d), std::move(r), sink.errors});
     return bytes;
   };
+  pass.stream = [&](size_t i, std::string& bytes) {
+    if (streamed != i) {
+      streamed = i;
+      stream_failed = {};
+      if (headers) stream_failed = detail::header(out, prefix, files[i], i == 0);
+    }
+    // After a failed write the rest of the file's output is dropped: the
+    // pass stops once its diagnostics are written.
+    if (stream_failed.ok()) stream_failed = out.write(bytes);
+    return stream_failed.ok();
+  };
   pass.write = [&](size_t i, std::optional<Done<T>>& done, vemra_pipeline::driver::Spares& spares) {
     Done<T> d = std::move(*done);
     done.reset();
     Status wrote;
-    if (headers) wrote = detail::header(out, prefix, files[i], i == 0);
+    if (streamed == i) wrote = std::move(stream_failed);
+    else if (headers) wrote = detail::header(out, prefix, files[i], i == 0);
     if (wrote.ok()) wrote = out.write(d.out);
     if (!stopped(detail::settle(out, outcome, std::move(d.result), d.diagnostics, d.errors, std::move(wrote))))
       return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vemra/error.hpp"
+#include "vemra_pipeline/outlet.hpp"
 
 namespace vemra::io {
 
@@ -45,15 +46,19 @@ class Stdout {
 };
 
 // Where a file's normal output goes: the run's standard output (main
-// thread), or a byte buffer of a pool worker.
+// thread), or a byte buffer of a pool worker, which its outlet may hand on
+// to the main thread while the file is in work.
 class Writer {
  public:
   explicit Writer(Stdout& out) : out_(&out) {}
   explicit Writer(std::string& buffer) : buf_(&buffer) {}
+  Writer(std::string& buffer, vemra_pipeline::driver::Outlet& outlet) : buf_(&buffer), outlet_(&outlet) {}
 
   Status write(std::string_view bytes) {
     if (buf_) {
       buf_->append(bytes);
+      // The main thread's write of this output failed: the file ends here.
+      if (outlet_ && !outlet_->wrote(*buf_)) return error::Error::bare(error::IoError::text("the output is closed"));
       return {};
     }
     return out_->write(bytes);
@@ -70,6 +75,7 @@ class Writer {
  private:
   Stdout* out_ = nullptr;
   std::string* buf_ = nullptr;
+  vemra_pipeline::driver::Outlet* outlet_ = nullptr;
 };
 
 }  // namespace vemra::io

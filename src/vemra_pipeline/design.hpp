@@ -261,7 +261,7 @@ std::optional<uint64_t> run(std::vector<Designed<P>>& files, const P& pass, cons
     std::string().swap(files[i].held);
     return true;
   };
-  each.work = [&](size_t i, uint64_t& errors, driver::Spares& spares) -> uint64_t {
+  each.work = [&](size_t i, uint64_t& errors, driver::Spares& spares, driver::Outlet&) -> uint64_t {
     errors = find(i, spares.take());
     return files[i].held.size();
   };

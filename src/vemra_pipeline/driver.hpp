@@ -28,14 +28,15 @@
 #include <vector>
 
 #include "vemra_pipeline/blocks.hpp"
+#include "vemra_pipeline/outlet.hpp"
 #include "vemra_pipeline/pool.hpp"
 
 namespace vemra_pipeline::driver {
 
 using pool::Pool;
 
-// What the files done on the pool but not yet written may hold between
-// them before workers stop taking files further ahead.
+// What the files done or in work on the pool but not yet written may hold
+// between them before workers stop taking files, or writing, further ahead.
 inline constexpr uint64_t HELD_BUDGET = 64ull << 20;
 
 // Says that a pool started with fewer workers than asked for, after what
@@ -130,127 +131,130 @@ std::vector<uint64_t> sizes_of(Pool& pool, std::span<const std::string> paths);
 uint64_t total_size(std::span<const std::string> paths);
 
 // The hand-over between the workers and the main thread in a pass on the
-// pool: which file a worker takes next and where its work goes, and which
-// are done. Thread-safe. An Item per file taken and not yet written lives in
-// a queue; a worker fills its file's item without the lock, which is safe as
-// the queue only grows at its back and shrinks at its front, where the file
-// written last was.
-template <class Item>
-class Handover {
+// pool: which file a worker takes next and what the files taken and not yet
+// written hold, the output a file hands over while in work (Outlet), and
+// which files are done. Thread-safe.
+//
+// What is held back is bounded by the budget, however much a file writes:
+// the output of the file written next goes on to the main thread as it is
+// made (its worker waiting while the main thread has not taken the last
+// few chunks), and a worker whose file is further ahead waits once what is
+// held reaches the budget, until its file is the next or room is made. So
+// that the file written next is never left untaken while every worker
+// waits, at most one worker fewer than there are may work on files taken
+// ahead of the first file not yet taken, and once a worker waits, the file
+// written next is taken whatever the bound of input in work.
+class Ledger {
  public:
   // Files are taken in `order` (a permutation of the file indices), or in
   // file order when it is empty, within the bound of `sizes` (each file's
   // size in bytes; none: no bound).
-  Handover(size_t workers, size_t files, std::vector<size_t> order = {}, uint64_t budget = HELD_BUDGET,
-           std::vector<uint64_t> sizes = {})
-      : window_(workers, budget),
-        flight_(sizes, workers),
-        files_(files),
-        order_(std::move(order)),
-        sizes_(std::move(sizes)),
-        taken_(files, false) {}
+  Ledger(size_t workers, size_t files, std::vector<size_t> order = {}, uint64_t budget = HELD_BUDGET,
+         std::vector<uint64_t> sizes = {});
 
-  // A worker's next file and its item: while the window has room, the next
-  // in the taking order that fits in the bound of files in work (looking a
-  // few files ahead past one that does not); else the first file not yet
-  // taken once the window lets it in and it fits (so the file to write next
-  // is never stuck behind files taken early). Nothing when all are taken or
-  // the pass has stopped.
-  std::optional<std::pair<size_t, Item*>> take() {
-    std::unique_lock lock(m_);
-    for (;;) {
-      while (first_ < files_ && taken_[first_]) ++first_;
-      if (stopped_ || first_ >= files_) return std::nullopt;
-      size_t pick = files_;
-      if (window_.room()) {
-        while (taken_[at(cursor_)]) ++cursor_;
-        for (size_t k = cursor_, looked = 0; k < files_ && looked < LOOK_AHEAD; ++k) {
-          const size_t i = at(k);
-          if (taken_[i]) continue;
-          ++looked;
-          if (flight_.fits(size(i))) {
-            pick = i;
-            break;
-          }
-        }
-      } else if (window_.open(first_, written_) && flight_.fits(size(first_))) {
-        pick = first_;
-      }
-      if (pick < files_) {
-        taken_[pick] = true;
-        flight_.start(size(pick));
-        while (queue_.size() <= pick - written_) queue_.emplace_back();
-        return std::pair{pick, &queue_[pick - written_].item};
-      }
-      takers_wait_ = true;
-      takers_.wait(lock);
-    }
-  }
-  // A worker has filled file i's item, which holds `bytes` until written.
-  void done(size_t i, uint64_t bytes) {
-    std::lock_guard lock(m_);
-    Entry& e = queue_[i - written_];
-    e.ready = true;
-    e.bytes = bytes + sizeof(Entry);
-    window_.hold(e.bytes);
-    flight_.end(size(i));
-    if (waiting_for_ == i) awaiting_.notify_one();
-    if (takers_wait_) {
-      takers_wait_ = false;
-      takers_.notify_all();
-    }
-  }
-  // The main thread: blocks until file i, the next to write, is done.
-  Item& await(size_t i) {
-    std::unique_lock lock(m_);
-    waiting_for_ = i;
-    awaiting_.wait(lock, [&] { return !queue_.empty() && queue_.front().ready; });
-    waiting_for_ = SIZE_MAX;
-    return queue_.front().item;
-  }
-  // The main thread has written the next file: what it held is free.
-  void wrote() {
-    std::lock_guard lock(m_);
-    window_.release(queue_.front().bytes);
-    queue_.pop_front();
-    ++written_;
-    if (takers_wait_) {
-      takers_wait_ = false;
-      takers_.notify_all();
-    }
-  }
-  // No file is taken any more.
-  void stop() {
-    std::lock_guard lock(m_);
-    stopped_ = true;
-    takers_.notify_all();
-  }
+  // A worker has finished file i, whose item holds `bytes` until written.
+  void done(size_t i, uint64_t bytes);
+  // What file i's output handed over in work goes to, in order, on the
+  // main thread: its bytes, taken over (null: dropped); false when writing
+  // them failed, which stops the pass.
+  using Pour = std::function<bool(std::string&)>;
+  // The main thread: blocks until file i, the next to write, is done,
+  // pouring out what it hands over meanwhile. Once a pour fails, the rest
+  // is dropped, no file is taken any more and the workers' outlets say so,
+  // so file i ends soon.
+  void drain(size_t i, const Pour& pour);
+  // No file is taken any more, and no worker waits to hand output over.
+  void stop();
+
+ protected:
+  // A worker's next file, with the lock held: while the window has room,
+  // the next in the taking order that fits in the bound of files in work
+  // (looking a few files ahead past one that does not); else the first file
+  // not yet taken once the window lets it in and it fits (so the file to
+  // write next is never stuck behind files taken early). Nothing when all
+  // are taken or the pass has stopped.
+  std::optional<size_t> next(std::unique_lock<std::mutex>& lock);
+  // The main thread has written the next file, with the lock held.
+  void written();
+
+  std::mutex m_;
+  size_t written_ = 0;
 
  private:
+  friend class Outlet;
+  // File i's worker hands over what `buffer` holds (see Outlet).
+  bool flow(size_t i, std::string& buffer);
+  void stop_locked();
+
   struct Entry {
-    Item item;
-    uint64_t bytes = 0;
+    std::vector<std::string> chunks;  // handed over, not yet poured
+    uint64_t pending = 0;             // what they hold
+    uint64_t bytes = 0;               // held by the item, once done
     bool ready = false;
   };
+  // What the file written next may have handed over before the main thread
+  // takes it: beyond, its worker waits, as writing it waits at -j 1.
+  static constexpr uint64_t POURING = 4 * Outlet::CHUNK;
+  // A file's state in taking: not taken, taken, or taken ahead of the first
+  // file not taken (counted in `leading_`).
+  enum Taken : uint8_t { FREE, TAKEN, LEADING };
   // Files looked at past one that does not fit in the bound.
   static constexpr size_t LOOK_AHEAD = 64;
-  std::mutex m_;
-  std::condition_variable takers_, awaiting_;
+  std::condition_variable takers_, awaiting_, flowing_;
   Window window_;
   Flight flight_;
+  size_t workers_;
   size_t files_;
-  size_t written_ = 0;
   size_t waiting_for_ = SIZE_MAX;  // the file the main thread awaits
+  size_t leading_ = 0;             // files in work taken ahead
+  size_t blocked_ = 0;             // workers waiting to hand output over
   bool takers_wait_ = false;
   bool stopped_ = false;
   size_t at(size_t k) const { return order_.empty() ? k : order_[k]; }
   uint64_t size(size_t i) const { return sizes_.empty() ? 0 : sizes_[i]; }
+  void wake_takers();
   std::vector<size_t> order_;
   std::vector<uint64_t> sizes_;
-  std::vector<bool> taken_;
+  std::vector<uint8_t> taken_;
   size_t first_ = 0;         // no file below it is left to take
   size_t cursor_ = 0;        // no file before it in the taking order is left to take
   std::deque<Entry> queue_;  // files written_ up to the last taken
+  // Chunks poured, emptied, for the workers' next ones: a file handing over
+  // hundreds of megabytes does not allocate and fault in each chunk anew.
+  std::vector<std::string> empty_;
+};
+
+// The ledger with an Item per file taken and not yet written, which a
+// worker fills without the lock: safe, as the items only grow at their back
+// and shrink at their front, where the file written last was.
+template <class Item>
+class Handover : public Ledger {
+ public:
+  using Ledger::Ledger;
+
+  // A worker's next file (Ledger::next) and its item.
+  std::optional<std::pair<size_t, Item*>> take() {
+    std::unique_lock lock(m_);
+    std::optional<size_t> i = next(lock);
+    if (!i) return std::nullopt;
+    while (items_.size() <= *i - written_) items_.emplace_back();
+    return std::pair{*i, &items_[*i - written_]};
+  }
+  // The main thread: file i's item once it is done (Ledger::drain).
+  Item& await(size_t i, const Pour& pour = {}) {
+    drain(i, pour);
+    std::lock_guard lock(m_);
+    return items_.front();
+  }
+  // The main thread has written the next file: what it held is free.
+  void wrote() {
+    std::lock_guard lock(m_);
+    items_.pop_front();
+    written();
+  }
+
+ private:
+  std::deque<Item> items_;
 };
 
 // However a pass on the pool ends, no file is taken any more and every
@@ -291,6 +295,9 @@ class Spares {
 // How one pass runs.
 struct Settings {
   uint64_t jobs = 1;  // 0 = one worker per available core
+  // What the files done or in work on the pool but not yet written may
+  // hold between them (see Ledger).
+  uint64_t budget = HELD_BUDGET;
   // The files' paths, when the pass reads them: workers take large files
   // early (take_order) within the bound of the input in work (Flight).
   // None: files are taken in file order, without that bound.
@@ -313,8 +320,13 @@ struct Pass {
   // File i on the main thread alone, written as it is made.
   std::function<bool(size_t i)> alone;
   // File i on a worker, into its item; returns the bytes the item holds
-  // until it is written.
-  std::function<uint64_t(size_t i, Item& item, Spares& spares)> work;
+  // until it is written. Output it hands over through the outlet (which
+  // goes nowhere unless the pass has `stream`) comes to `stream` first.
+  std::function<uint64_t(size_t i, Item& item, Spares& spares, Outlet& outlet)> work;
+  // Part of file i's output, handed over while the file is in work, in
+  // order, before its item is written; false when writing it failed (the
+  // pass then stops at file i, whose item `write` is still given). Optional.
+  std::function<bool(size_t i, std::string& bytes)> stream;
   // File i's item once done, in file order.
   std::function<bool(size_t i, Item& item, Spares& spares)> write;
   // A pool that started short (see Workers::pool).
@@ -323,9 +335,9 @@ struct Pass {
 
 // Runs `pass` over files 0 .. n - 1 (the paths' files, when given): on the main thread with fewer than two files, one
 // job, or a pool that could start no worker; else on the run's workers, which take files in the taking order while the
-// main thread writes the done ones in file order, nothing waiting for a batch to end. Returns false when the pass
-// stopped. An exception thrown by a worker's file comes out on the main thread when that file's turn to be written
-// comes.
+// main thread writes the done ones in file order (and what the file written next hands over while in work), nothing
+// waiting for a batch to end. Returns false when the pass stopped. An exception thrown by a worker's file comes out on
+// the main thread when that file's turn to be written comes.
 template <class Item>
 bool run(Workers& workers, size_t n, const Settings& settings, const Pass<Item>& pass) {
   struct Trim {
@@ -368,16 +380,17 @@ bool run(Workers& workers, size_t n, const Settings& settings, const Pass<Item>&
     blocks::keep(total, n);
   }
   // Declared before the hand-over, whose end waits for the workers.
-  Spares spares(2 * pool.workers(), HELD_BUDGET);
-  Handover<Slot> hand(pool.workers(), n, std::move(order), HELD_BUDGET, std::move(sizes));
+  Spares spares(2 * pool.workers(), settings.budget);
+  Handover<Slot> hand(pool.workers(), n, std::move(order), settings.budget, std::move(sizes));
   Finish<Handover<Slot>> finish{hand, pool};
 
   pool.launch([&](size_t) {
     for (std::optional<std::pair<size_t, Slot*>> taken; (taken = hand.take());) {
       auto [i, slot] = *taken;
+      Outlet outlet = pass.stream ? Outlet(hand, i) : Outlet();
       uint64_t bytes = 0;
       try {
-        bytes = pass.work(i, slot->item, spares);
+        bytes = pass.work(i, slot->item, spares, outlet);
       } catch (...) {
         slot->thrown = std::current_exception();
       }
@@ -386,7 +399,9 @@ bool run(Workers& workers, size_t n, const Settings& settings, const Pass<Item>&
   });
 
   for (size_t i = 0; i < n; ++i) {
-    Slot& slot = hand.await(i);
+    Ledger::Pour pour;
+    if (pass.stream) pour = [&pass, i](std::string& bytes) { return pass.stream(i, bytes); };
+    Slot& slot = hand.await(i, pour);
     if (slot.thrown) std::rethrow_exception(std::exchange(slot.thrown, nullptr));
     if (!pass.write(i, slot.item, spares)) return false;
     hand.wrote();

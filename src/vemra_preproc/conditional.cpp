@@ -31,7 +31,7 @@ uint32_t body_start(const Directive& d, uint32_t at, uint32_t limit) {
 // for each, and going on after what each takes; `visit` returns false to
 // stop.
 template <typename Visit>
-void each_directive(const Input& in, uint32_t from, uint32_t limit, Visit&& visit) {
+void each_directive(const Input& in, uint32_t from, uint32_t limit, directive::Breaks lines, Visit&& visit) {
   limit = std::min(limit, in.count());
   for (uint32_t i = from; i < limit;) {
     if (in.kind(i) != SyntaxKind::TICK_IDENT) {
@@ -43,7 +43,7 @@ void each_directive(const Input& in, uint32_t from, uint32_t limit, Visit&& visi
       ++i;
       continue;
     }
-    Directive d = directive::parse(*kind, in, i, limit);
+    Directive d = directive::parse(*kind, in, i, limit, lines);
     if (!visit(i, d)) return;
     i = std::max(i + 1, d.range.end);
   }
@@ -51,11 +51,11 @@ void each_directive(const Input& in, uint32_t from, uint32_t limit, Visit&& visi
 
 }  // namespace
 
-Region region(const Input& in, uint32_t at, uint32_t limit) {
+Region region(const Input& in, uint32_t at, uint32_t limit, directive::Breaks lines) {
   std::optional<DirectiveType> kind;
   if (in.kind(at) == SyntaxKind::TICK_IDENT) kind = directive::lookup(in.text(at));
   if (!kind) vemra_text::fatal::internal_error("a region is introduced by a directive");
-  Directive opening = directive::parse(*kind, in, at);
+  Directive opening = directive::parse(*kind, in, at, UINT32_MAX, lines);
 
   Region r;
   Test test = test_of(opening);
@@ -65,7 +65,7 @@ Region region(const Input& in, uint32_t at, uint32_t limit) {
 
   uint32_t depth = 0;
   bool done = false;
-  each_directive(in, start, limit, [&](uint32_t i, const Directive& d) {
+  each_directive(in, start, limit, lines, [&](uint32_t i, const Directive& d) {
     switch (d.kind) {
       case DirectiveType::Ifdef:
       case DirectiveType::Ifndef: ++depth; break;
@@ -106,7 +106,7 @@ std::vector<Region> all_regions(const Input& in, TokenSpan span) {
   const uint32_t e = span.end;
   std::vector<Region> out;
   std::vector<Open> stack;
-  each_directive(in, span.first, e, [&](uint32_t i, const Directive& d) {
+  each_directive(in, span.first, e, directive::Breaks::Written, [&](uint32_t i, const Directive& d) {
     switch (d.kind) {
       case DirectiveType::Ifdef:
       case DirectiveType::Ifndef:

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "vemra_preproc/directive.hpp"
 #include "vemra_preproc/tokens.hpp"
 
 namespace vemra_preproc::conditional {
@@ -51,8 +52,10 @@ struct Region {
 };
 
 // The region opened by the ifdef or ifndef at `at`, searching no further
-// than `limit`. A token at `at` that is no directive is a fatal error.
-Region region(const Input& input, uint32_t at, uint32_t limit);
+// than `limit`, with directive lines ending as `lines` says (a region in a
+// macro body reads its directives line by line of the body). A token at
+// `at` that is no directive is a fatal error.
+Region region(const Input& input, uint32_t at, uint32_t limit, directive::Breaks lines = directive::Breaks::Written);
 
 // Every region within `span`, each listed before the regions nested in it.
 // Stray elsif, else and endif directives are ignored.

@@ -48,13 +48,28 @@ uint32_t first_operand(const Input& in, uint32_t from, uint32_t end) {
   return from;
 }
 
+// Whether the token at `t` ends a directive's line: as end_of_line finds
+// it, or in a body also a line continuation.
+bool ends_directive(const Input& in, uint32_t t, Breaks lines) {
+  return ends_line(in, t) || (lines == Breaks::Joined && in.kind(t) == K::LINE_CONTINUATION);
+}
+
+// The end of the line holding `start`, as end_of_line finds it, or in a
+// body the first line continuation before that.
+uint32_t line_end(const Input& in, uint32_t start, Breaks lines) {
+  if (lines == Breaks::Written) return end_of_line(in, start);
+  uint32_t t = start;
+  while (t < in.count() && !ends_directive(in, t, lines)) ++t;
+  return t;
+}
+
 // The first operand on the line after `from`, or the index of the token
 // that ends the line (the token count when none does). Stops there, so a
 // long line holding many directives is not walked to its end for each.
-uint32_t operand_on_line(const Input& in, uint32_t from, bool& found) {
+uint32_t operand_on_line(const Input& in, uint32_t from, bool& found, Breaks lines) {
   uint32_t t = from;
-  while (t < in.count() && !ends_line(in, t) && is_filler(in.kind(t))) ++t;
-  found = t < in.count() && !ends_line(in, t);
+  while (t < in.count() && !ends_directive(in, t, lines) && is_filler(in.kind(t))) ++t;
+  found = t < in.count() && !ends_directive(in, t, lines);
   return t;
 }
 
@@ -296,24 +311,24 @@ std::pair<uint32_t, uint32_t> trim(std::span<const Token> toks, uint32_t first, 
   return {f, end};
 }
 
-Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit) {
+Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit, Breaks lines) {
   in.token(i);  // an index outside the list is fatal
   switch (reads(kind)) {
     case Reads::Bare:
       return Directive{Bare{}, in.span(i, conditional(kind) ? past_continuations(in, i + 1) : i + 1), kind};
     case Reads::Text: {
-      uint32_t eol = end_of_line(in, i + 1);
+      uint32_t eol = line_end(in, i + 1, lines);
       auto [f, e] = trim(in.tokens(), i + 1, eol);
       return Directive{Text{in.span(f, e)}, in.span(i, eol), kind};
     }
     case Reads::Name: {
       bool found = false;
-      uint32_t t = operand_on_line(in, i + 1, found);
+      uint32_t t = operand_on_line(in, i + 1, found, lines);
       if (!found) return Directive{Missing{}, in.span(i, t), kind};
       // A parenthesised expression where the name goes is no name: it is
       // taken whole, so none of it is left as text after the directive.
       if (conditional(kind) && in.kind(t) == K::L_PAREN) {
-        uint32_t end = end_of_line(in, t);
+        uint32_t end = line_end(in, t, lines);
         uint32_t depth = 0;
         for (uint32_t u = t; u < end; ++u) {
           K k = in.kind(u);
@@ -328,7 +343,7 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit)
       return Directive{Name{in.at(t)}, in.span(i, conditional(kind) ? past_continuations(in, t + 1) : t + 1), kind};
     }
     case Reads::Include: {
-      uint32_t eol = end_of_line(in, i + 1);
+      uint32_t eol = line_end(in, i + 1, lines);
       uint32_t t = first_operand(in, i + 1, eol);
       if (t >= eol) return Directive{Missing{}, in.span(i, eol), kind};
       uint32_t end = eol;
@@ -337,7 +352,11 @@ Directive parse(DirectiveType kind, const Input& in, uint32_t i, uint32_t limit)
       if (missing) return Directive{Missing{}, in.span(i, end), kind};
       return Directive{name, in.span(i, end), kind};
     }
-    case Reads::Define: return parse_define(in, i, end_of_line(in, i + 1), limit);
+    case Reads::Define: {
+      // A body's define takes one line of the body, its formal list too.
+      const uint32_t eol = line_end(in, i + 1, lines);
+      return parse_define(in, i, eol, lines == Breaks::Joined ? eol : limit);
+    }
   }
   return Directive{Missing{}, in.span(i, i + 1), kind};
 }

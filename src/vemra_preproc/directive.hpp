@@ -110,11 +110,23 @@ struct Directive {
   friend bool operator==(const Directive&, const Directive&) = default;
 };
 
+// How the lines of a text end for the directives in it.
+enum class Breaks : uint8_t {
+  // As written: a line continuation goes on to the next line.
+  Written,
+  // A macro body, whose lines its define joined with line continuations:
+  // each continuation ends a directive's line, as the line break it stands
+  // for does once the body is expanded.
+  Joined,
+};
+
 // Reads the directive of kind `kind` whose TICK_IDENT token is at `at`.
 // A directive ends with its line, but for a define whose formal list is
 // still open there: it goes on to the line of the ")" that closes the list
-// before `limit` (the end of the range the caller works in).
-Directive parse(DirectiveType kind, const Input& input, uint32_t at, uint32_t limit = UINT32_MAX);
+// before `limit` (the end of the range the caller works in). In a body
+// (Breaks::Joined) every directive ends with its line of the body.
+Directive parse(DirectiveType kind, const Input& input, uint32_t at, uint32_t limit = UINT32_MAX,
+                Breaks lines = Breaks::Written);
 
 // The index of the token that ends the line holding `start`: the first EOF,
 // WHITESPACE holding a line feed, or WHITESPACE followed only by EOF; the

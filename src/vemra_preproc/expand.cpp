@@ -247,18 +247,59 @@ uint32_t Expander::tick(const Walk& w, uint32_t pos) {
     emit(w, pos);
     return pos + 1;
   }
+  if (w.ctx.bound_count != 0 && maybe_formal(w.ctx, w.in.text(pos))) {
+    // A usage whose name is a formal uses the macro its argument names.
+    const Named n = named(w.ctx, w.in.text(pos));
+    if (n.kind == Named::Kind::Bound && n.tokens.len() == 1) {
+      const K k = tokens(n.tokens.id)->at(n.tokens.first).kind;
+      std::string name = "`";
+      name += text_of(TokenId{n.tokens.id, n.tokens.first});
+      if ((k == K::IDENT || vemra_syntax::kind::is_keyword(k)) && is_call(name)) {
+        spoil();
+        return pasted_call(std::move(name), w, pos + 1);
+      }
+    }
+  }
   return usage(w, pos);
 }
 
 uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind) {
   const Input& in = w.in;
-  directive::Directive d = directive::parse(kind, in, pos, w.end);
+  directive::Directive d =
+      directive::parse(kind, in, pos, w.end, w.ctx.through ? directive::Breaks::Joined : directive::Breaks::Written);
   const uint32_t next = std::min(w.end, std::max(pos + 1, d.range.end));
   if (recording_) [[unlikely]]
     changed(in, d);
+  // A define or undef in a body whose name is one of the body's formals
+  // acts on the name the formal stands for; one bound to nothing does
+  // nothing.
+  std::optional<TokenId> renamed;
+  bool unnamed = false;
+  if (w.ctx.bound_count != 0) {
+    const TokenId* written = nullptr;
+    if (const auto* def = std::get_if<directive::Define>(&d.operands)) written = &def->name;
+    else if (const auto* n = std::get_if<directive::Name>(&d.operands); n && kind == DirectiveType::Undef)
+      written = &n->name;
+    if (written) {
+      std::optional<TokenId> got = operand(w, written->index);
+      if (!got) unnamed = true;
+      else if (*got != *written) renamed = got;
+    }
+  }
   // What is read of `d` below is its name and body: the formals go to the
   // table.
-  macros_.apply(in, std::move(d));
+  if (renamed) {
+    if (auto* def = std::get_if<directive::Define>(&d.operands)) {
+      // Its name and body stay in `d`: they are read below.
+      directive::Define moved = std::move(*def);
+      moved.name = *renamed;
+      macros_.define(text_of(*renamed), std::move(moved));
+    } else {
+      macros_.undef(text_of(*renamed));
+    }
+  } else if (!unnamed) {
+    macros_.apply(in, std::move(d));
+  }
 
   switch (kind) {
     case DirectiveType::Define:
@@ -274,12 +315,12 @@ uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind)
   }
 
   if (const auto* def = std::get_if<directive::Define>(&d.operands)) {
-    std::string_view name = in.text(def->name.index);
+    std::string_view name = renamed ? text_of(*renamed) : in.text(def->name.index);
     std::string ticked;
     ticked.reserve(name.size() + 1);
     ticked += '`';
     ticked += name;
-    if (directive::lookup(ticked))
+    if (!unnamed && directive::lookup(ticked))
       report(diag::redefined_directive(name, placed(w, in.span(def->name.index, def->name.index + 1))));
     for (uint32_t t = def->body.first; t < def->body.end; ++t)
       if (in.kind(t) == K::LEX_ERROR) report(diag::not_a_token(in.text(t), placed(w, in.span(t, t + 1))));
@@ -338,45 +379,51 @@ uint32_t Expander::region(const Walk& w, uint32_t pos) {
   // A region closed within the range is the same whether searched from its
   // own directive or found in the pass over the whole text; any other (one
   // inside a define's line, or not closed in time) is searched here.
+  // In a macro body the region's directives end with their lines of the
+  // body, which the pass over the whole text never reads (they lie in a
+  // define's line).
   conditional::Region searched;
-  const conditional::Region* found = closed_region(w.in, pos);
+  const conditional::Region* found = w.ctx.through ? nullptr : closed_region(w.in, pos);
   if (!found || found->range.end > w.end) {
-    searched = conditional::region(w.in, pos, w.end);
+    searched =
+        conditional::region(w.in, pos, w.end, w.ctx.through ? directive::Breaks::Joined : directive::Breaks::Written);
     found = &searched;
   }
   const conditional::Region& r = *found;
-  for (const conditional::Branch& b : r.branches)
-    if (std::holds_alternative<conditional::Unnamed>(b.test)) {
+  // The name a branch tests: as written, or what the formal it names
+  // stands for; none for a formal bound to nothing.
+  auto tested = [&](const conditional::Test& test) -> std::optional<std::string_view> {
+    TokenId name;
+    if (const auto* d = std::get_if<conditional::Defined>(&test)) name = d->name;
+    else if (const auto* n = std::get_if<conditional::NotDefined>(&test)) name = n->name;
+    else return std::nullopt;
+    std::optional<TokenId> got = operand(w, name.index);
+    if (!got) return std::nullopt;
+    return *got == name ? w.in.text(name.index) : text_of(*got);
+  };
+  for (const conditional::Branch& b : r.branches) {
+    const bool unnamed = std::holds_alternative<conditional::Unnamed>(b.test);
+    if (unnamed || (!std::holds_alternative<conditional::Always>(b.test) && !tested(b.test))) {
       // What stands where the name goes: nothing, or an expression.
       uint32_t t = b.directive.first + 1;
       while (t < b.directive.end && tokens::is_filler(w.in.kind(t))) ++t;
-      bool expression = t < b.directive.end && w.in.kind(t) == K::L_PAREN;
+      bool expression = unnamed && t < b.directive.end && w.in.kind(t) == K::L_PAREN;
       report(expression ? diag::conditional_expression(placed(w, b.directive))
                         : diag::conditional_without_name(placed(w, b.directive)));
     }
+  }
   if (!r.closed) report(diag::unclosed_conditional(placed(w, r.branches.front().directive)));
 
   for (const conditional::Branch& b : r.branches) {
-    bool taken = std::visit(
-        [&](const auto& test) {
-          using T = std::decay_t<decltype(test)>;
-          if constexpr (std::is_same_v<T, conditional::Defined>) {
-            const bool defined = macros_.get(w.in.text(test.name.index)) != nullptr;
-            if (recording_) [[unlikely]]
-              asked(w.in.text(test.name.index), defined);
-            return defined;
-          } else if constexpr (std::is_same_v<T, conditional::NotDefined>) {
-            const bool defined = macros_.get(w.in.text(test.name.index)) != nullptr;
-            if (recording_) [[unlikely]]
-              asked(w.in.text(test.name.index), defined);
-            return !defined;
-          } else if constexpr (std::is_same_v<T, conditional::Always>) {
-            return true;
-          } else {
-            return false;
-          }
-        },
-        b.test);
+    bool taken = false;
+    if (std::holds_alternative<conditional::Always>(b.test)) {
+      taken = true;
+    } else if (std::optional<std::string_view> name = tested(b.test)) {
+      const bool defined = macros_.get(*name) != nullptr;
+      if (recording_) [[unlikely]]
+        asked(*name, defined);
+      taken = std::holds_alternative<conditional::Defined>(b.test) ? defined : !defined;
+    }
     if (taken) {
       expand_range(b.body, w.ctx);
       break;

@@ -132,15 +132,55 @@ uint32_t Expander::usage(const Walk& w, uint32_t pos) {
 }
 
 const Binding* Expander::bound_to(const Walk& w, uint32_t pos) const {
-  const std::string_view k = macros::key(w.in.text(pos));
-  if (w.ctx.index) {
-    auto it = w.ctx.index->find(k);
-    return it == w.ctx.index->end() ? nullptr : &bindings_[it->second];
+  return binding_of(w.ctx, macros::key(w.in.text(pos)));
+}
+
+const Binding* Expander::binding_of(const Context& ctx, std::string_view k) const {
+  if (ctx.index) {
+    auto it = ctx.index->find(k);
+    return it == ctx.index->end() ? nullptr : &bindings_[it->second];
   }
-  const uint32_t end = w.ctx.bound_first + w.ctx.bound_count;
-  for (uint32_t i = w.ctx.bound_first; i < end; ++i)
+  const uint32_t end = ctx.bound_first + ctx.bound_count;
+  for (uint32_t i = ctx.bound_first; i < end; ++i)
     if (bindings_[i].key == k) return &bindings_[i];
   return nullptr;
+}
+
+Expander::Named Expander::named(const Context& ctx, std::string_view text) const {
+  Named out;
+  std::string_view k = macros::key(text);
+  for (const Context* c = &ctx; c && c->bound_count != 0;) {
+    const Binding* b = binding_of(*c, k);
+    if (!b) break;
+    if (b->bound.kind == Bound::Kind::Nothing) return Named{Named::Kind::Empty, {}};
+    const TokenSpan s = b->bound.span;
+    const TokenList& list = *tokens(s.id);
+    auto [f, e] = directive::trim(list, s.first, s.end);
+    if (f == e) return Named{Named::Kind::Empty, {}};
+    out = Named{Named::Kind::Bound, TokenSpan{s.id, f, e}};
+    // A default is read with no formals; an argument of several tokens is
+    // no name of a formal.
+    if (b->bound.kind == Bound::Kind::Default || e - f != 1) break;
+    k = macros::key(text_of(TokenId{s.id, f}));
+    c = c->caller;
+  }
+  return out;
+}
+
+std::string_view Expander::text_of(TokenId token) const {
+  const Known& k = known(token.id);
+  const Token& t = (**k.tokens)[token.index];
+  return k.text.substr(t.start, t.end - t.start);
+}
+
+std::optional<TokenId> Expander::operand(const Walk& w, uint32_t index) {
+  if (w.ctx.bound_count == 0 || !maybe_formal(w.ctx, w.in.text(index))) return w.in.at(index);
+  const Named n = named(w.ctx, w.in.text(index));
+  if (n.kind == Named::Kind::Own) return w.in.at(index);
+  // What the directive does now depends on the usage.
+  spoil();
+  if (n.kind == Named::Kind::Empty) return std::nullopt;
+  return TokenId{n.tokens.id, n.tokens.first};
 }
 
 uint32_t Expander::formal(const Walk& w, uint32_t pos, const Binding& binding) {

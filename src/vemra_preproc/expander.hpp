@@ -117,6 +117,26 @@ class Expander {
   uint32_t usage(const Walk& w, uint32_t pos);
   uint32_t formal(const Walk& w, uint32_t pos, const Binding& b);
   const Binding* bound_to(const Walk& w, uint32_t pos) const;
+  // The binding of the formal whose name has the key `key` among the
+  // context's formals, or null.
+  const Binding* binding_of(const Context& ctx, std::string_view key) const;
+  // What a name written where `ctx` holds stands for where the text is
+  // read as a name (a directive's operand, a usage's name): itself, or the
+  // tokens bound to the formal it names, followed through the callers
+  // while they are one token naming a formal of the macro the usage was
+  // written in; a formal bound to nothing stands for no name.
+  struct Named {
+    enum class Kind : uint8_t { Own, Bound, Empty };
+    Kind kind = Kind::Own;
+    TokenSpan tokens;  // for Bound: trimmed, not empty
+  };
+  Named named(const Context& ctx, std::string_view text) const;
+  // The text of a token of a cached text.
+  std::string_view text_of(TokenId token) const;
+  // The name token a directive's operand at `index` gives in the walk's
+  // context: itself, the first token of what the formal it names stands
+  // for, or none.
+  std::optional<TokenId> operand(const Walk& w, uint32_t index);
   // The argument list of a usage whose name ends just before `from`: its "("
   // is the first token after the name on the same line; nothing when there
   // is none or it is not closed before `limit`.

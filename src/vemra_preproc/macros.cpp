@@ -124,10 +124,7 @@ void MacroTable::apply(const Input& in, const Directive& d) {
       if (auto* ops = std::get_if<directive::Define>(&d.operands)) define(in, *ops);
       break;
     case DirectiveType::Undef:
-      if (auto* ops = std::get_if<directive::Name>(&d.operands)) {
-        auto it = map.find(key(in.text(ops->name.index)));
-        if (it != map.end()) map.erase(it);
-      }
+      if (auto* ops = std::get_if<directive::Name>(&d.operands)) undef(in.text(ops->name.index));
       break;
     case DirectiveType::UndefineAll: map.clear(); break;
     default: break;
@@ -145,8 +142,15 @@ void MacroTable::define(const Input& in, const directive::Define& d) {
   define(in, std::move(copy));
 }
 
-void MacroTable::define(const Input& in, directive::Define&& d) {
-  std::string_view k = key(in.text(d.name.index));
+void MacroTable::undef(std::string_view name) {
+  auto it = map.find(key(name));
+  if (it != map.end()) map.erase(it);
+}
+
+void MacroTable::define(const Input& in, directive::Define&& d) { define(in.text(d.name.index), std::move(d)); }
+
+void MacroTable::define(std::string_view name, directive::Define&& d) {
+  std::string_view k = key(name);
   Shape shape = d.formals ? Shape{Function{d.formals->size()}} : Shape{Object{}};
   auto it = map.find(k);
   if (it == map.end()) {

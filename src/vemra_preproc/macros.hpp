@@ -90,6 +90,11 @@ class MacroTable {
   // Enters or updates the entry of a define.
   void define(const Input& input, const directive::Define& d);
   void define(const Input& input, directive::Define&& d);
+  // The same under `name`, a text other than that of the define's name
+  // token (a formal's argument, where a body defines a formal).
+  void define(std::string_view name, directive::Define&& d);
+  // Removes the entry of `name`, if any.
+  void undef(std::string_view name);
   size_t size() const { return map.size(); }
   bool empty() const { return map.empty(); }
 

@@ -54,6 +54,9 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"ifx.sv", "`define W 8\n`ifdef X\nmodule a; wire [`W-1:0] x; endmodule\n`endif\n"},
     {"w.sv", "`define W 8\nwire [`W-1:0] a;\n`FOO\n"},
     {"add.sv", "`define ADD(a,b) a+b\n`ADD(1,2)\n"},
+    {"fmlx.sv",
+     "`define OVERRIDE(p, d, def) \\\n`ifdef d \\\np: `d \\\n`else \\\np: def \\\n`endif\n"
+     "x = '{`OVERRIDE(w, W_OVR, 4)};\n`define MK(C) `define C 1\n`MK(Z)\n"},
     {"strs.sv", "`define S(x) `\"x`\"\n`define CAT(a,b) a``b\n`S(hi \"q\")\n`CAT(foo,bar)\n"},
     {"dirs.sv", "`define ADD(a,b) a+b\n`ifdef X\n`ADD(1, 2)\n`endif\n"},
     {"line.sv", "`define WRAP(x) x\n`define INFO(m) m `__LINE__\n`WRAP(\na = `__LINE__;\n`INFO(\"b\");\n)\n"},
@@ -336,6 +339,14 @@ const std::vector<Case> CASES = {
     {.name = "pp_table",
      .args = {"pp", "--emit", "table", "-D", "E=", "-D", "ONE", "strs.sv"},
      .out = "<command-line>\n      1  E =\n      2  ONE = 1\nstrs.sv\n      2  CAT/2 = a``b\n      1  S/1 = `\"x`\"\n"},
+    // A body's ifdef of a formal tests the argument, and a body's define
+    // of a formal defines it, listed where the argument is written.
+    {.name = "pp_formal_tested", .args = {"pp", "-D", "W_OVR=7", "fmlx.sv"}, .out = "\nx = '{w: 7 \n};\n\n\n"},
+    {.name = "pp_formal_defined",
+     .args = {"pp", "--emit", "table", "fmlx.sv"},
+     .out =
+         "fmlx.sv\n      8  MK/1 = `define C 1\n      1  OVERRIDE/3 = `ifdef d \\ p: `d \\ `else \\ p: def \\ `endif\n"
+         "      9  Z = 1\n"},
     // The last line, the timing, differs from run to run.
     {.name = "parse_module",
      .shell = "vemra parse pm.sv | sed '$d'",

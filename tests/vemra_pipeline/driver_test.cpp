@@ -71,17 +71,45 @@ TEST(Driver, TakeOrder) {
 // Files taken out of order never keep the file to write next from being
 // taken: once the window is full, the first file not yet taken comes next.
 TEST(Driver, FullWindowTakesTheFileToWriteNext) {
-  driver::Handover<int> hand(1, 3, {2, 0, 1}, 1);
+  driver::Handover<int> hand(2, 4, {0, 3, 2, 1}, 1);
   auto take = [&] { return hand.take().value().first; };
-  EXPECT_EQ(take(), 2u);
-  hand.done(2, 10);  // over the budget of 1 byte from here on
   EXPECT_EQ(take(), 0u);
+  EXPECT_EQ(take(), 3u);
+  hand.done(3, 10);  // over the budget of 1 byte from here on
+  EXPECT_EQ(take(), 1u);
   hand.done(0, 0);
+  hand.done(1, 0);
   hand.await(0);
   hand.wrote();
-  EXPECT_EQ(take(), 1u);
-  hand.done(1, 0);
+  EXPECT_EQ(take(), 2u);
+  hand.done(2, 0);
   EXPECT_FALSE(hand.take().has_value());
+}
+
+// Files are taken ahead of the first file not yet taken by one worker
+// fewer than there are at most: one is always left for it.
+TEST(Driver, OneWorkerIsLeftForTheFirstFileNotTaken) {
+  struct Row {
+    const char* what;
+    size_t workers;
+    std::vector<size_t> order;
+    std::vector<size_t> taken;  // by consecutive takes, none done
+  } rows[] = {
+      {"one worker keeps file order", 1, {3, 0, 1, 2}, {0, 1, 2, 3}},
+      {"two workers: one file ahead", 2, {3, 2, 0, 1}, {3, 0, 1, 2}},
+      {"three workers: two files ahead", 3, {3, 2, 0, 1, 4}, {3, 2, 0, 1, 4}},
+  };
+  for (const Row& r : rows) {
+    driver::Handover<int> hand(r.workers, r.order.size(), r.order);
+    std::vector<size_t> taken;
+    for (size_t k = 0; k < r.order.size(); ++k) taken.push_back(hand.take().value().first);
+    EXPECT_EQ(taken, r.taken) << r.what;
+  }
+  // A file ahead that is done leaves its place to another.
+  driver::Handover<int> hand(2, 4, {3, 2, 0, 1});
+  EXPECT_EQ(hand.take().value().first, 3u);
+  hand.done(3, 0);
+  EXPECT_EQ(hand.take().value().first, 2u);
 }
 
 // The input the files in work may hold between them: the largest file (two
@@ -121,10 +149,10 @@ TEST(Driver, FlightBoundsWhatIsInWork) {
 // A large file that does not fit beside those in work is passed over for
 // the smaller ones after it, and taken as soon as it fits.
 TEST(Driver, LargeFileWaitsForRoomWhileSmallOnesAreTaken) {
-  // Average 13 on two workers: room for 100 + 2 * 13 = 126.
+  // Average 13 on three workers: room for 100 + 3 * 13 = 139.
   std::vector<uint64_t> sizes = {100, 100, 100};
   sizes.resize(23, 1);
-  driver::Handover<int> hand(2, sizes.size(), {}, driver::HELD_BUDGET, sizes);
+  driver::Handover<int> hand(3, sizes.size(), {}, driver::HELD_BUDGET, sizes);
   auto take = [&] { return hand.take().value().first; };
   EXPECT_EQ(take(), 0u);
   EXPECT_EQ(take(), 3u);  // 200 would be in work with file 1
@@ -204,7 +232,7 @@ TEST(Driver, PassWritesInFileOrder) {
       written.push_back(i * 10);
       return true;
     };
-    pass.work = [&](size_t i, size_t& item, driver::Spares&) -> uint64_t {
+    pass.work = [&](size_t i, size_t& item, driver::Spares&, driver::Outlet&) -> uint64_t {
       if (i == 13) throw std::runtime_error("thrown");
       item = i * 10;
       return 1;
@@ -225,3 +253,121 @@ TEST(Driver, PassWritesInFileOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pass whose files write `size(i)` bytes each, in lines, through their
+// outlets; it counts what the workers have written and the main thread not
+// yet, and the most that ever was.
+struct Flowing {
+  std::function<size_t(size_t)> size;
+  size_t stop_at = SIZE_MAX;     // write returns false for this file
+  size_t fail_at = SIZE_MAX;     // writing what this file hands over fails
+  std::atomic<bool> cut{false};  // that file's outlet said to end it
+  std::string out;
+  std::atomic<int64_t> held{0};
+  std::atomic<int64_t> most{0};
+
+  static std::string line(size_t i, size_t k) {
+    return std::to_string(i) + ":" + std::to_string(k) + std::string(500, '.') + "\n";
+  }
+  std::string expected(size_t files) const {
+    std::string want;
+    for (size_t i = 0; i < files && i <= stop_at && i < fail_at; ++i)
+      for (size_t k = 0, n = 0; n < size(i); ++k) {
+        std::string l = line(i, k);
+        want += l;
+        n += l.size();
+      }
+    return want;
+  }
+  void add(int64_t n) {
+    const int64_t now = held += n;
+    for (int64_t m = most.load(); now > m && !most.compare_exchange_weak(m, now);) {
+    }
+  }
+  driver::Pass<std::string> pass() {
+    driver::Pass<std::string> p;
+    p.alone = [this](size_t i) {
+      for (size_t k = 0, n = 0; n < size(i); ++k) {
+        std::string l = line(i, k);
+        out += l;
+        n += l.size();
+      }
+      return i != stop_at;
+    };
+    p.work = [this](size_t i, std::string& item, driver::Spares&, driver::Outlet& outlet) -> uint64_t {
+      std::string buf;
+      for (size_t k = 0, n = 0; n < size(i); ++k) {
+        std::string l = line(i, k);
+        buf += l;
+        n += l.size();
+        add(static_cast<int64_t>(l.size()));
+        if (!outlet.wrote(buf)) {
+          cut = cut || i == fail_at;
+          break;
+        }
+      }
+      item = std::move(buf);
+      return item.size();
+    };
+    p.stream = [this](size_t i, std::string& bytes) {
+      if (i == fail_at) return false;
+      out += bytes;
+      add(-static_cast<int64_t>(bytes.size()));
+      return true;
+    };
+    p.write = [this](size_t i, std::string& item, driver::Spares&) {
+      if (i == fail_at) return false;
+      out += item;
+      add(-static_cast<int64_t>(item.size()));
+      return i != stop_at;
+    };
+    return p;
+  }
+};
+
+}  // namespace
+
+// However much each file writes, the output of files not yet written that
+// workers hold back stays within the budget, give or take a few chunks per
+// worker, where before a worker held its whole file; and it all comes out
+// in file order. A pass stopped while workers wait to hand output over
+// ends, and a failed write of what a file hands over ends that file too.
+TEST(Driver, OutputHeldBackStaysWithinTheBudget) {
+  constexpr uint64_t budget = 1u << 20;
+  constexpr size_t files = 24;
+  struct Row {
+    const char* what;
+    uint64_t jobs;
+    std::function<size_t(size_t)> size;
+    size_t stop_at;
+    size_t fail_at = SIZE_MAX;
+  } rows[] = {
+      {"every file 2 MiB, two workers", 2, [](size_t) { return size_t{2} << 20; }, SIZE_MAX},
+      {"every file 2 MiB, eight workers", 8, [](size_t) { return size_t{2} << 20; }, SIZE_MAX},
+      {"a large file among small ones", 8, [](size_t i) { return i == 3 ? size_t{16} << 20 : size_t{20000}; },
+       SIZE_MAX},
+      {"files written ahead, one large at the start", 4,
+       [](size_t i) { return i == 0 ? size_t{8} << 20 : size_t{1} << 20; }, SIZE_MAX},
+      {"stopped at a file while others wait", 8, [](size_t) { return size_t{2} << 20; }, 5},
+      {"a write of a large file's output fails", 8,
+       [](size_t i) { return i == 2 ? size_t{64} << 20 : size_t{1} << 20; }, SIZE_MAX, 2},
+  };
+  for (const Row& r : rows) {
+    driver::Workers workers;
+    Flowing f;
+    f.size = r.size;
+    f.stop_at = r.stop_at;
+    f.fail_at = r.fail_at;
+    const bool ran = driver::run(workers, files, {.jobs = r.jobs, .budget = budget}, f.pass());
+    EXPECT_EQ(ran, r.stop_at == SIZE_MAX && r.fail_at == SIZE_MAX) << r.what;
+    EXPECT_EQ(f.cut.load(), r.fail_at != SIZE_MAX) << r.what;
+    EXPECT_TRUE(f.out == f.expected(files)) << r.what;
+    // Once stopped, what workers still write is dropped unseen.
+    if (!ran) continue;
+    EXPECT_EQ(f.held.load(), 0) << r.what;
+    const int64_t bound = static_cast<int64_t>(budget + (r.jobs + 1) * 8 * driver::Outlet::CHUNK);
+    EXPECT_LE(f.most.load(), bound) << r.what;
+  }
+}

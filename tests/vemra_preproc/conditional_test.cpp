@@ -53,6 +53,17 @@ TEST(Conditional, RegionStopsAtLimit) {
   EXPECT_EQ(closed.range.end, t.nth("`endif") + 1);
 }
 
+// A region in a macro body: each directive ends with its line of the body,
+// so a define on one line leaves the directives after it to the region.
+TEST(Conditional, RegionInABody) {
+  Src t("`ifdef A \\\n  `define C \\\n`endif \\\n`ifdef B");
+  Region r = region(t.in(), 0, t.in().count(), vemra_preproc::directive::Breaks::Joined);
+  EXPECT_EQ(fixture::describe(t.in(), r),
+            "closed: Defined A{  `define C \\\n}; range `ifdef A \\\n  `define C \\\n`endif \\\n");
+  // As written the define takes the rest of the text.
+  EXPECT_FALSE(region(t.in(), 0, t.in().count()).closed);
+}
+
 TEST(Conditional, BranchDirectives) {
   Src t("`ifdef A // c\nx\n`elsif\ny\n`else z\n`endif");
   Region r = region(t.in(), 0, t.in().count());

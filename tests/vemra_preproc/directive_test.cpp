@@ -139,6 +139,40 @@ TEST(Directive, Parse) {
   }
 }
 
+// In a macro body, whose lines its define joined with line continuations,
+// a directive's line ends at the next continuation.
+TEST(Directive, ParseInABody) {
+  struct Case {
+    std::string src;
+    std::string operands;  // fixture::describe
+    std::string range;     // the text the directive takes
+  } cases[] = {
+      {"`define Q 1 \\\nq_after", "Define Q = 1", "`define Q 1 "},
+      {"`define Q \\\n`endif", "Define Q = ", "`define Q "},
+      {"`define F(a) [a] \\\nrest", "Define F(a) = [a]", "`define F(a) [a] "},
+      // A formal list is not read on past the body's line.
+      {"`define F(a, \\\n b) a", "Define F(a) = ", "`define F(a, "},
+      {"`timescale 1ns/1ps \\\nrest", "Timescale Text 1ns/1ps", "`timescale 1ns/1ps "},
+      {"`undef \\\nA", "Undef Missing", "`undef "},
+      {"`include \\\n\"a.svh\"", "Include Missing", "`include "},
+      // A conditional's name still takes the continuation after it.
+      {"`ifdef A \\\nx", "Ifdef A", "`ifdef A \\\n"},
+      // A line break ends it as before.
+      {"`define Q 1\nq", "Define Q = 1", "`define Q 1"},
+  };
+  for (const Case& c : cases) {
+    Src t(c.src);
+    auto kind = lookup(t.in().text(0));
+    ASSERT_TRUE(kind) << c.src;
+    Directive d = parse(*kind, t.in(), 0, t.in().count(), Breaks::Joined);
+    EXPECT_EQ(fixture::describe(t.in(), d), c.operands) << c.src;
+    EXPECT_EQ(fixture::str(t.in(), d.range), c.range) << c.src;
+  }
+  // As written, the same define runs on over the continuation.
+  Src t("`define Q 1 \\\nq_after");
+  EXPECT_EQ(fixture::describe(t.in(), first(t)), "Define Q = 1 \\\nq_after");
+}
+
 TEST(Directive, UnclosedListHasEmptyBodyAtLineEnd) {
   Src t("`define F(a\nx");
   auto d = std::get<Define>(first(t).operands);

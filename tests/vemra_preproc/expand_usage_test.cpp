@@ -123,3 +123,89 @@ TEST(ExpandUsage, ArgumentsSeenThroughTheUsage) {
     }
   }
 }
+
+// A directive in a body whose operand is one of the body's formals acts on
+// what the formal stands for, and a directive on a line of a body continued
+// over several lines ends with that line.
+TEST(ExpandUsage, FormalsAsDirectiveOperands) {
+  const UsageCase cases[] = {
+      {"a define of a formal defines the argument", "`define MK(C) `define C 1\n`MK(Z)\na = `Z;\n", "\n\na = 1;\n", {}},
+      {"an ifndef of a formal tests the argument",
+       "`define NI(A) `ifndef A not_def `else is_def `endif\n`define X\n`NI(X)\n",
+       "\n\n is_def \n",
+       {}},
+      {"an undef of a formal removes the argument",
+       "`define Z 1\n`define UN(C) `undef C\n`UN(Z)\na = `Z;\n",
+       "\n\n\na = `Z;\n",
+       {"undefined-macro@4:5"}},
+      {"an elsif of a formal tests the argument",
+       "`define E(A) `ifdef NO n `elsif A a `endif\n`define Y\n`E(Y)\n",
+       "\n\n a \n",
+       {}},
+      {"a define on a continued line of a body ends with that line",
+       "`define MK2 \\\n`define Q 1 \\\nq_after\n`MK2\nb = `Q;\n",
+       "\n\nq_after\nb = 1;\n",
+       {}},
+      {"a kept directive on a continued line of a body ends with that line",
+       "`define T \\\n`timescale 1ns/1ps \\\nkept\n`T\n",
+       "\n\nkept\n",
+       {}},
+      {"an ifdef over continued lines, with a usage whose name is a formal",
+       "`define OVERRIDE(p, d, def) \\\n`ifdef d \\\np: `d \\\n`else \\\np: def \\\n`endif\n`define W_OVR 7\n"
+       "x = '{`OVERRIDE(w, W_OVR, 4)};\n",
+       "\n\nx = '{w: 7 \n};\n",
+       {}},
+      {"the same, the name not defined",
+       "`define O(d, def) `ifdef d `d `else def `endif\nx = `O(W, 4);\n",
+       "\nx =  4 ;\n",
+       {}},
+      {"an undef, then ifdef and ifndef defining a formal, over continued lines",
+       "`define OR_NOT(A,B,C) \\\n    `undef C \\\n    `ifdef A \\\n        `define C \\\n    `endif \\\n"
+       "    `ifndef B \\\n        `define C \\\n    `endif\n`define C\n`define A\n`define B\n`OR_NOT(A, B, C)\n"
+       "`ifdef C yes `endif\n`undef A\n`OR_NOT(A, B, C)\n`ifdef C again `endif\n",
+       "\n\n\n\n \n            \n        \n yes \n\n \n        \n\n",
+       {}},
+      {"a formal passed on to another macro's formal",
+       "`define MK(C) `define C 1\n`define FWD(A, B) `MK(B)\n`FWD(1, W)\n`W\n",
+       "\n\n\n1\n",
+       {}},
+      {"a formal's default names the macro", "`define D(N=FOO) `define N 2\n`D()\n`FOO\n", "\n\n2\n", {}},
+      {"a formal bound to nothing defines nothing", "`define MK(C) `define C 1\n`MK()\n", "\n\n", {}},
+      {"an ifdef of a formal bound to nothing tests no name",
+       "`define NI(A) `ifdef A y `else n `endif\n`NI()\n",
+       "\n n \n",
+       {"conditional-without-name@2:1"}},
+      {"a usage named by a formal takes its list",
+       "`define CALL(m, x) `m(x)\n`define F(a) [a]\n`CALL(F, 3)\n",
+       "\n\n[3]\n",
+       {}},
+      {"a usage named by a formal of several tokens stays as written",
+       "`define CALL(m) `m\n`CALL(F G)\n",
+       "\n`m\n",
+       {"undefined-macro@2:1"}},
+      {"a formal defined to a directive's name",
+       "`define MK(C) `define C 1\n`MK(timescale)\n",
+       "\n\n",
+       {"redefined-directive@2:1"}},
+  };
+  for (const UsageCase& c : cases) {
+    Out r(c.src);
+    EXPECT_EQ(r.text(), c.text) << c.name;
+    EXPECT_EQ(r.diags(), c.diags) << c.name;
+    expect_reads_the_same(r, c.name);
+  }
+}
+
+// Names a body's define gives through its formals are macros of their own:
+// each is another macro for the recursion check, and the table lists it at
+// the place its name is written.
+TEST(ExpandUsage, NamesDefinedThroughFormals) {
+  Out r("`define MK(C, V) `define C V\n`MK(A, `B)\n`MK(B, 2)\n`A\n");
+  EXPECT_EQ(r.diags(), Strings{});
+  const macros::Entry* a = r.x.macros.get("A");
+  const macros::Entry* b = r.x.macros.get("B");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->name, b->name);
+  EXPECT_EQ(a->name.id, r.id);
+  EXPECT_EQ(r.s.origins.line_col(r.id, r.s.input(r.id).token(a->name.index).start).line, 2u);
+}

@@ -185,7 +185,17 @@ Result<Counts> table(Sink& sink, File& file, bool quiet, std::vector<Diagnostic>
       shape = ::fmt::format("/{}", f->arity);
     else if (std::holds_alternative<vemra_preproc::macros::Conflicting>(entry.shape)) shape = "/?";
     auto lc = o.line_col(id, input.token(entry.name.index).start);
-    row.line = ::fmt::format("{:>7}  {}{} = {}", lc.line, row.name, shape, render::flat(text(input, entry.body)));
+    // A body that defines one of its formals names the macro where the
+    // argument is written: the body is read from the define's own text.
+    std::string body;
+    if (entry.body.id == entry.name.id) {
+      body = text(input, entry.body);
+    } else if (auto in_body = file.session.tokens.find(o.buffer(entry.body.id).id);
+               in_body != file.session.tokens.end()) {
+      const vemra_text::span::SourceId bid = o.buffer(entry.body.id).id;
+      body = text(Input(o.text(bid), *in_body->second, bid), entry.body);
+    }
+    row.line = ::fmt::format("{:>7}  {}{} = {}", lc.line, row.name, shape, render::flat(body));
     while (!row.line.empty() && (row.line.back() == ' ' || row.line.back() == '\t')) row.line.pop_back();
     rows.push_back(std::move(row));
   }
