@@ -12,7 +12,8 @@ using namespace children;
 Doc Writer::instantiation(const SyntaxNode& node) {
   Children c = significant_children(node);
   const size_t type = skip_attributes(c);
-  if (type >= c.size() || !is_node(c[type], K::TYPE_REF) || !is_token(c.back(), K::SEMICOLON)) return verbatim(node);
+  if (type >= c.size() || !is_node(c[type], K::TYPE_REF) || !is_token(c.back(), K::SEMICOLON))
+    return verbatim(node);
   // A strength or a delay written with bare tokens is printed as written.
   for (size_t i = type + 1; i < c.size(); ++i)
     if (!token_of(c[i], K::SEMICOLON, K::COMMA, K::HASH) && !node_of(c[i], K::INSTANCE, K::ARG_LIST))
@@ -38,18 +39,13 @@ Doc Writer::port(const SyntaxNode& node) {
   // An inline struct, union or enum type, an unpacked dimension outside the
   // declarator, or any other form: as written.
   if (v + 1 != c.size() || !is_node(c[v], K::DECLARATOR)) return verbatim(node);
-  // Keywords after the direction (a net type, `var`) go with the type:
-  // authors line up `input  wire` under `output wire`.
-  size_t k = j;
-  for (size_t i = 0; i + 1 < j; ++i)
-    if (token_of(c[i], K::INPUT_KW, K::OUTPUT_KW, K::INOUT_KW, K::REF_KW)) {
-      k = i + 1;
-      break;
-    }
   const Elements all(c);
   const SyntaxNode d = *c[v].as_node();
-  return Doc::cat(spaced(slice(all, 0, k)), Doc::cell_mark(column::KEYWORDS), k > 0 ? Doc::space() : Doc(),
-                  spaced(slice(all, k, v)), Doc::cell_mark(column::NAMES), v > 0 ? Doc::space() : Doc(),
+  // A lone name continues the declaration before it: it lines up nothing.
+  if (v == 0)
+    return Doc::cat(comments.take(comments.before(d)), declarator(d, false), comments.take(comments.after(d)));
+  return Doc::cat(spaced(slice(all, 0, j)), Doc::cell_mark(0), j > 0 ? Doc::space() : Doc(),
+                  spaced(slice(all, j, v)), Doc::cell_mark(1), v > 0 ? Doc::space() : Doc(),
                   comments.take(comments.before(d)), declarator(d, true), comments.take(comments.after(d)));
 }
 
@@ -73,18 +69,19 @@ Doc Writer::param_decl(const SyntaxNode& node) {
   out.reserve(c.size() * 2 + 4);
   if (k) {
     out.push_back(spaced(slice(all, 0, k)));
-    if (cells) out.push_back(Doc::cell_mark(column::KEYWORDS));
+    if (cells) out.push_back(Doc::cell_mark(0));
     out.push_back(Doc::space());
   }
   out.push_back(spaced(slice(all, k, m)));
-  if (cells) out.push_back(Doc::cell_mark(column::NAMES));
+  if (cells) out.push_back(Doc::cell_mark(1));
   if (m > 0) out.push_back(Doc::space());
   for (size_t i = m; i < c.size(); ++i) {
     out.push_back(separation(i > m ? std::optional(c[i - 1]) : std::nullopt, c[i]));
     if (i == m && cells) {
       // Only the first name's value lines up: parameter int A = 1, B = 2;
       const SyntaxNode d = *c[i].as_node();
-      out.push_back(Doc::cat(comments.take(comments.before(d)), declarator(d, true), comments.take(comments.after(d))));
+      out.push_back(Doc::cat(comments.take(comments.before(d)), declarator(d, true),
+                             comments.take(comments.after(d))));
     } else {
       out.push_back(element(c[i]));
     }

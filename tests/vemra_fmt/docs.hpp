@@ -57,7 +57,8 @@ struct Case {
 };
 
 // Prints every case with indentation 2 and the case's width and max_pad.
-void check(std::span<const Case> cases, std::source_location from = std::source_location::current());
+void check(std::span<const Case> cases,
+           std::source_location from = std::source_location::current());
 
 inline std::string print(const Doc& d, uint64_t width = 100, std::string_view newline = "\n") {
   return vemra_fmt::doc::print(d, PrintOptions{newline, width, 2, 12});
