@@ -135,6 +135,9 @@ void place(std::vector<Comment>& out, std::string_view text, std::span<const Pen
       c.anchor = *previous;
     }
 
+    c.opens = !line && i == 0 && c.before == 0 && previous &&
+              (previous->kind() == K::L_PAREN || previous->kind() == K::L_BRACK || previous->kind() == K::L_BRACE ||
+               previous->kind() == K::APOSTROPHE_L_BRACE);
     c.after = line_feeds(text, end, surroundings);
     if (!line && i + 1 == run.size() && next &&
         (next->kind() == K::R_PAREN || next->kind() == K::R_BRACK || next->kind() == K::R_BRACE)) {
@@ -255,7 +258,7 @@ Doc Comments::take(std::optional<Range> range) const {
     const uint64_t after = c.token.kind() == K::LINE_COMMENT ? std::max<uint64_t>(c.after, 1) : c.after;
     // A comment on the line of what comes before it keeps one space; the
     // line breaks before the others are its author's, which it carries.
-    if (c.before == 0 && c.place != Place::Before) out.push_back(Doc::space());
+    if (c.before == 0 && c.place != Place::Before && !c.opens) out.push_back(Doc::space());
     // A comment trailing a construct is a cell whether or not the source
     // broke the line after it: the layout often does (before `end`), and a
     // second pass must find the same cells. A block comment over several

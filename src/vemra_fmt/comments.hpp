@@ -50,6 +50,7 @@ struct Comment {
   uint64_t after = 0;
   uint32_t column = 0;  // characters from its line's start
   bool glued = false;   // a block comment printed right against ) ] or }
+  bool opens = false;   // a block comment right after ( [ { or '{: no space before it
 };
 
 // Half-open indexes into `Comments::comments`.

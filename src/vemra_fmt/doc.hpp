@@ -195,7 +195,9 @@ class Doc {
   static Doc indent(Doc d) { return boxed(Kind::Indent, std::move(d)); }
   static Doc column_zero(Doc d) { return boxed(Kind::ColumnZero, std::move(d)); }
   static Doc hang(Doc d) { return boxed(Kind::Hang, std::move(d)); }
-  static Doc cont(Doc d) { return boxed(Kind::Cont, std::move(d)); }
+  // Lines its author broke inside `d` one step deeper than its indentation;
+  // with `deeper` false, at its indentation.
+  static Doc cont(Doc d, bool deeper = true) { return boxed(Kind::Cont, std::move(d)).with_strict(!deeper); }
   static Doc anchor(Doc d) { return boxed(Kind::Anchor, std::move(d)); }
   static Doc prefer(Doc first, Doc second);
   // Alternating contents and separators, starting with a content.
@@ -311,7 +313,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  bool strict_ = false;  // Table
+  bool strict_ = false;  // Table; Cont: breaks at its own indentation
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint8_t breaks_ = 0;   // Text, Verbatim: the author's line breaks before it
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2

@@ -9,7 +9,7 @@ namespace vemra_fmt::rules {
 
 using namespace children;
 
-Doc Writer::body(Doc header, const SyntaxNode& statement, Doc tail) {
+Doc Writer::body(Doc header, const SyntaxNode& statement, Doc tail, bool after) {
   const K k = statement.kind();
   const bool braced = k == K::BLOCK || k == K::CONSTRAINT_BLOCK;
   std::optional<SyntaxToken> first = first_token(statement);
@@ -17,12 +17,12 @@ Doc Writer::body(Doc header, const SyntaxNode& statement, Doc tail) {
   // stays there.
   const bool below = first && !claimed(*first) && broken_before(*first);
   if (braced) {
-    if (!below) return Doc::cat(std::move(header), std::move(tail), Doc::space(), node(statement));
+    if (!below) return Doc::cat(std::move(header), std::move(tail), Doc::space(), node_or_layout(statement, after));
     // A block below its header stands at the header's indentation, with
     // the comments above it.
     const uint8_t breaks = claim(*first);
     return Doc::cat(std::move(header), std::move(tail), Doc::hard_line(), comments.take(comments.before(statement)),
-                    line_break(breaks), layout(statement), comments.take(comments.after(statement)));
+                    line_break(breaks), layout(statement), after_comments(statement, after));
   }
   if (below) {
     // One level deeper than the header, with all its lines.
@@ -30,14 +30,43 @@ Doc Writer::body(Doc header, const SyntaxNode& statement, Doc tail) {
     return Doc::cat(std::move(header), std::move(tail),
                     Doc::indent(Doc::cat(Doc::hard_line(), comments.take(comments.before(statement)),
                                          line_break(breaks), Doc::cont(layout(statement)))),
-                    comments.take(comments.after(statement)));
+                    after_comments(statement, after));
   }
-  // On the header's line where the header and the statement's first line
-  // fit there; else on the next line, one level in, its lines indented from
-  // there.
-  return Doc::cat(Doc::group(Doc::cat(std::move(header), std::move(tail), Doc::indent(Doc::line()))),
-                  comments.take(comments.before(statement)), Doc::anchor(Doc::cont(layout(statement))),
-                  comments.take(comments.after(statement)));
+  // An empty statement stays on its header's line: alone on one of its
+  // own it would read as a stray semicolon.
+  if (is_empty_stmt(statement))
+    return Doc::cat(std::move(header), std::move(tail), Doc::space(), node_or_layout(statement, after));
+  // A simple statement on the header's line where all of it fits there;
+  // any other where the header and its first line do. Else on the next
+  // line, one level in, its lines indented from there.
+  Doc laid = Doc::cat(comments.take(comments.before(statement)), Doc::anchor(Doc::cont(layout(statement))));
+  if (simple(statement))
+    return Doc::cat(Doc::group(Doc::cat(std::move(header), std::move(tail), Doc::indent(Doc::line()), std::move(laid))),
+                    after_comments(statement, after));
+  return Doc::cat(Doc::group(Doc::cat(std::move(header), std::move(tail), Doc::indent(Doc::line()))), std::move(laid),
+                  after_comments(statement, after));
+}
+
+bool Writer::simple(const SyntaxNode& statement) {
+  switch (statement.kind()) {
+    case K::EXPR_STMT:
+    case K::PROCEDURAL_ASSIGN:
+    case K::RETURN_STMT:
+    case K::DISABLE_STMT:
+    case K::EVENT_TRIGGER:
+    case K::BREAK_STMT:
+    case K::CONTINUE_STMT:
+    case K::MACRO_CALL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Doc Writer::after_comments(const SyntaxNode& n, bool take) { return take ? comments.take(comments.after(n)) : Doc(); }
+
+Doc Writer::node_or_layout(const SyntaxNode& n, bool after) {
+  return Doc::cat(comments.take(comments.before(n)), layout(n), after_comments(n, after));
 }
 
 Doc Writer::header_end(const SyntaxElement& e, Doc& tail) {

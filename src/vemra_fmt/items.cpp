@@ -89,9 +89,13 @@ bool ended_by_semicolon(const SyntaxElement& e) {
 
 // Whether `n`, written on the line of `previous`, is part of the same
 // declaration: after a macro usage, which may stand for its direction or
-// type, or a port of a lone name after a comma.
+// type, or a directive, or a port of a lone name after a comma.
 bool follows_on_line(const SyntaxElement& previous, const SyntaxNode& n) {
-  if (previous.kind() == K::MACRO_CALL) return true;
+  // What follows a directive on its line is part of that line; text the
+  // parser could not read keeps its lines.
+  if (previous.kind() == K::MACRO_CALL || previous.kind() == K::DIRECTIVE || previous.kind() == K::VERBATIM ||
+      n.kind() == K::VERBATIM)
+    return true;
   if (n.kind() != K::PORT || !previous.is_token() || previous.kind() != K::COMMA) return false;
   Children c = significant_children(n);
   return c.size() == 1 && c[0].kind() == K::DECLARATOR;
@@ -134,10 +138,12 @@ Doc Writer::items(Elements elements) {
       }
     } else {
       const SyntaxNode n = *e.as_node();
-      if (i > 0 && lone_semicolon(n) && ended_by_semicolon(elements[i - 1])) {
+      std::optional<SyntaxToken> lone = lone_semicolon(n) ? first_token(n) : std::nullopt;
+      if (i > 0 && lone && (ended_by_semicolon(elements[i - 1]) || !broken_before(*lone))) {
         // A semicolon after a statement that does not end in one (`end;`,
         // `join_none;`, a macro call used as a statement) stays on its line
-        // unless its author broke before it.
+        // unless its author broke before it; so does one more semicolon its
+        // author wrote on the line of an item, rather than stand alone.
         item = node(n);
       } else {
         // Each item starts a line of its own, after its comments; its later
@@ -154,7 +160,11 @@ Doc Writer::items(Elements elements) {
         // what a macro usage before it may expand into the start of, and a
         // port that only names one more of the ports declared before it.
         const bool stays = k == 0 && i > 0 && (led || follows_on_line(elements[i - 1], n));
-        item = Doc::cat(stays ? Doc::space() : Doc::hard_line(), comments.take(comments.before(n)), line_break(k),
+        // What stands right against a directive stays against it.
+        const bool against = stays && elements[i - 1].kind() == K::DIRECTIVE && first &&
+                             elements[i - 1].range().end == first->range().start;
+        item = Doc::cat(against ? Doc() : stays ? Doc::space() : Doc::hard_line(), comments.take(comments.before(n)),
+                        line_break(k),
                         Doc::cont(std::move(body)), comments.take(comments.after(n)));
       }
     }
@@ -220,6 +230,26 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   if (one_per_line || !plain)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
 
+  // Entries its author broke between, not after the parenthesis, hang
+  // under the first.
+  bool broken = false;
+  for (size_t i = open + 2; i < close; ++i)
+    if (std::optional<SyntaxToken> f = first_of(c[i]); f && broken_before(*f)) broken = true;
+  std::optional<SyntaxToken> first = first_of(c[open + 1]);
+  if (broken && first && !broken_before(*first)) {
+    std::vector<Doc> hung;
+    for (size_t i = open + 1; i < close; ++i) {
+      if (c[i].is_node()) {
+        hung.push_back(this->node(*c[i].as_node()));
+      } else {
+        hung.push_back(token(*c[i].as_token()));
+        hung.push_back(Doc::line());
+      }
+    }
+    const uint8_t close_breaks = claim(*c[close].as_token());
+    return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::hang(Doc::join(std::move(hung))),
+                               line_break(close_breaks), spaced(all.subspan(close))));
+  }
   std::vector<Doc> inside;
   inside.push_back(Doc::soft_line());
   for (size_t i = open + 1; i < close; ++i) {

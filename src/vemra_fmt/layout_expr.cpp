@@ -170,17 +170,26 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   }
   if (steps.empty()) return verbatim(node);
 
-  // A chain whose author broke before a question mark or a colon breaks
-  // before its colons; else after them.
-  bool lead = false;
-  for (const Step& s : steps) lead |= breaks_before(s.question) > 0 || breaks_before(s.colon) > 0;
+  // Where it does not fit, a chain whose author broke before a question
+  // mark or a colon breaks before its question marks and colons; one whose
+  // author broke after one, after its colons. Else a chain breaks after its
+  // colons, and a lone conditional before its question mark and colon, so
+  // that its values are never broken for want of room beside the condition.
+  bool before = false, after = false;
+  for (const Step& s : steps) {
+    before |= breaks_before(s.question) > 0 || breaks_before(s.colon) > 0;
+    std::optional<SyntaxToken> then_first = first_token(s.then_value);
+    after |= (then_first && breaks_before(*then_first) > 0);
+  }
+  if (std::optional<SyntaxToken> last_first = first_token(last); last_first && breaks_before(*last_first)) after = true;
+  const bool lead = before || (!after && steps.size() == 1);
 
   std::vector<Doc> docs;
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     if (i) add(docs, comments.take(comments.before(s.owner)));
     docs.push_back(this->node(s.condition));
-    docs.push_back(Doc::space());
+    docs.push_back(flat || !lead ? Doc::space() : Doc::line());
     docs.push_back(token(s.question));
     docs.push_back(Doc::space());
     docs.push_back(this->node(s.then_value));
@@ -318,11 +327,17 @@ Doc Writer::pattern_item(const SyntaxNode& node) {
 Doc Writer::paren_expr(const SyntaxNode& node) {
   if (std::optional<SyntaxNode> p = node.parent(); p && p->kind() == K::FOR_STMT) return for_header(node);
   Children c = significant_children(node);
+  if (c.size() < 2 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return verbatim(node);
   const bool empty_parens = c.size() == 2;
   const bool one = c.size() == 3 && c[1].is_node() && c[1].kind() != K::VERBATIM;
-  if (!(empty_parens || one) || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN))
-    return verbatim(node);
-  return glued(c);
+  if (empty_parens || one) return glued(c);
+  // An event list: its edges, names, `or`, `iff` and commas spaced as
+  // anywhere, the parentheses glued to them.
+  std::optional<SyntaxNode> p = node.parent();
+  if (!p || p->kind() != K::EVENT_CONTROL) return verbatim(node);
+  for (size_t i = 1; i + 1 < c.size(); ++i)
+    if (c[i].kind() == K::VERBATIM) return verbatim(node);
+  return Doc::cat(element(c.front()), spaced(slice(c, 1, c.size() - 1)), element(c.back()));
 }
 
 Doc Writer::cast_expr(const SyntaxNode& node) {

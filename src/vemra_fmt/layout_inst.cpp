@@ -44,8 +44,14 @@ Doc Writer::port(const SyntaxNode& node) {
   // A lone name continues the declaration before it: it lines up nothing.
   if (v == 0)
     return Doc::cat(comments.take(comments.before(d)), declarator(d, false), comments.take(comments.after(d)));
-  return Doc::cat(spaced(slice(all, 0, j)), Doc::cell_mark(0), j > 0 ? Doc::space() : Doc(),
-                  spaced(slice(all, j, v)), Doc::cell_mark(1), v > 0 ? Doc::space() : Doc(),
+  // The direction ends the first column; a net type, `var` or signing
+  // after it stand with the type, so that types line up whether or not a
+  // port has them.
+  size_t direction = skip_attributes(c);
+  while (direction < j && token_of(c[direction], K::INPUT_KW, K::OUTPUT_KW, K::INOUT_KW, K::REF_KW)) ++direction;
+  if (direction == skip_attributes(c)) direction = j;
+  return Doc::cat(spaced(slice(all, 0, direction)), Doc::cell_mark(0), direction > 0 ? Doc::space() : Doc(),
+                  spaced(slice(all, direction, v)), Doc::cell_mark(1), v > direction ? Doc::space() : Doc(),
                   comments.take(comments.before(d)), declarator(d, true), comments.take(comments.after(d)));
 }
 

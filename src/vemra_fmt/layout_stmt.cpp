@@ -39,12 +39,14 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   const SyntaxNode then_branch = *c[lead + 1].as_node();
   Doc tail;
   Doc condition = header_end(c[lead], tail);
-  Doc head = body(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition)), then_branch, std::move(tail));
+  Doc head = body(Doc::cat(spaced(slice(c, 0, lead)), Doc::space(), std::move(condition)), then_branch, std::move(tail),
+                  !has_else);
   if (!has_else) return head;
   const SyntaxNode else_branch = *c[lead + 3].as_node();
   // `else` on a line of its own where its author put it, at the if's
-  // indentation.
+  // indentation, and so are the comment lines above it.
   const uint8_t else_breaks = claim(*c[lead + 2].as_token());
+  head = Doc::cat(std::move(head), Doc::cont(comments.take(comments.after(then_branch)), false));
   Doc separator = else_breaks ? line_break(else_breaks)
                   : then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space()
                                                                                        : Doc::hard_line();
@@ -227,10 +229,13 @@ Doc Writer::concurrent_assertion(const SyntaxNode& node) {
   const size_t open = find_token(c, K::L_PAREN);
   if (open + 2 >= c.size() || !is_node(c[open + 1], K::PROPERTY_SPEC) || !is_token(c[open + 2], K::R_PAREN))
     return verbatim(node);
+  // A closing parenthesis its author put on a line of its own stands at the
+  // assertion's indentation.
+  const uint8_t close_breaks = claim(*c[open + 2].as_token());
   Doc tail;
   Doc close = header_end(c[open + 2], tail);
   Doc header = Doc::cat(spaced(slice(c, 0, open)), Doc::space(), element(c[open]), element(c[open + 1]),
-                        std::move(close));
+                        line_break(close_breaks), std::move(close));
   return action_block(node, std::move(header), std::move(tail), slice(c, open + 3, c.size()));
 }
 
@@ -267,6 +272,10 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
     if (empty_pass) at_else = Doc::indent(std::move(at_else));
     return Doc::cat(std::move(headed), std::move(at_else));
   }
+  std::optional<SyntaxToken> fail_first = first_token(*fail);
+  if (empty_pass && fail->kind() != K::BLOCK && fail_first && broken_before(*fail_first))
+    // An action its author put below its else: the else stays.
+    return Doc::cat(std::move(headed), Doc::space(), body(std::move(else_doc), *fail, std::move(else_tail)));
   if (empty_pass && fail->kind() != K::BLOCK)
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.

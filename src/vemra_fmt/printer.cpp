@@ -350,7 +350,7 @@ void Printer::step(const Command& c, const Doc& d) {
     }
     case K::Cont: {
       Command n = c;
-      n.cont = n.indent + options_.indent;
+      n.cont = n.indent + (d.strict_ ? 0 : options_.indent);
       push(n, *d.p_.child, c.mode);
       break;
     }
@@ -425,6 +425,9 @@ void Printer::step(const Command& c, const Doc& d) {
 
 void Printer::cell(const Command& c, uint64_t column) {
   if (c.strict == 2 || pending_.kind == PK::Breaks || trial_) return;
+  // A comment trailing a line that hangs from another lines up with
+  // nothing: that line moves with the padding of the line it hangs from.
+  if (column == TRAILING && line_state_ != PLAIN) return;
   // A pending space is not written yet: the cell starts where the text
   // before it ends.
   uint64_t t = !out_.empty() && out_.back() == ' ';
@@ -524,7 +527,8 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
                         here.indent + options_.indent});
         break;
       case K::Cont:
-        work.push_back({here.mode, d.p_.child, d.p_.child + 1, here.indent, here.indent + options_.indent});
+        work.push_back(
+            {here.mode, d.p_.child, d.p_.child + 1, here.indent, here.indent + (d.strict_ ? 0 : options_.indent)});
         break;
       case K::Anchor:
         work.push_back({here.mode, d.p_.child, d.p_.child + 1,

@@ -138,8 +138,15 @@ class Writer {
   // `header`, then the statement it governs: on the header's line where
   // both fit there, else on the next line one level in; below the header
   // where its author put it (a block then at the header's indentation).
-  // `tail` holds the comments trailing the header (see `header_end`).
-  Doc body(Doc header, const SyntaxNode& statement, Doc tail = Doc());
+  // `tail` holds the comments trailing the header (see `header_end`); the
+  // comments after the statement are left to the caller unless `after`.
+  Doc body(Doc header, const SyntaxNode& statement, Doc tail = Doc(), bool after = true);
+  // A statement of no lines its layout makes: an expression, a return...
+  static bool simple(const SyntaxNode& statement);
+  // The comments after `n` when `take`, else nothing.
+  Doc after_comments(const SyntaxNode& n, bool take);
+  // `n` with its comments before it, and after it when `after`.
+  Doc node_or_layout(const SyntaxNode& n, bool after);
   // The last element of a header without the comments placed after it,
   // which go to `tail` for `body` to print.
   Doc header_end(const SyntaxElement& element, Doc& tail);

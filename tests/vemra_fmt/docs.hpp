@@ -32,6 +32,10 @@ inline Doc blank() { return Doc::blank_line(); }
 inline Doc group(Doc d) { return Doc::group(std::move(d)); }
 inline Doc indent(Doc d) { return Doc::indent(std::move(d)); }
 inline Doc hang(Doc d) { return Doc::hang(std::move(d)); }
+// A piece of text after `breaks` line breaks of its author's.
+inline Doc at(std::string_view s, uint8_t breaks = 1) { return Doc::token(keep(s), breaks); }
+inline Doc cont(Doc d) { return Doc::cont(std::move(d)); }
+inline Doc anchor(Doc d) { return Doc::anchor(std::move(d)); }
 template <class... D>
 Doc cat(D&&... d) {
   return Doc::cat(std::forward<D>(d)...);
@@ -57,8 +61,7 @@ struct Case {
 };
 
 // Prints every case with indentation 2 and the case's width and max_pad.
-void check(std::span<const Case> cases,
-           std::source_location from = std::source_location::current());
+void check(std::span<const Case> cases, std::source_location from = std::source_location::current());
 
 inline std::string print(const Doc& d, uint64_t width = 100, std::string_view newline = "\n") {
   return vemra_fmt::doc::print(d, PrintOptions{newline, width, 2, 12});

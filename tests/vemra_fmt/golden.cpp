@@ -14,12 +14,10 @@
 
 namespace golden {
 
-namespace {
-
 // With GOLDEN_DUMP set to a path, each case's name, input and output are
 // appended there, one JSON object per line, for reviewing a change of layout
 // across the tables at once.
-void dump(std::string_view name, std::string_view in, std::string_view want, std::string_view got) {
+void record(std::string_view name, std::string_view in, std::string_view want, std::string_view got) {
   const char* path = std::getenv("GOLDEN_DUMP");
   if (!path) return;
   auto quote = [](std::string_view s) {
@@ -38,13 +36,11 @@ void dump(std::string_view name, std::string_view in, std::string_view want, std
                                                     quote(name), quote(in), quote(want), quote(got));
 }
 
-}  // namespace
-
 void expect(std::span<const Case> cases) {
   for (const Case& c : cases) {
     const std::string got = fixture::formatted(c.in, c.options);
     EXPECT_EQ(got, c.out ? c.out : c.in) << c.name;
-    dump(c.name, c.in, c.out ? c.out : c.in, got);
+    record(c.name, c.in, c.out ? c.out : c.in, got);
   }
 }
 
@@ -64,7 +60,7 @@ std::string laid_out(std::string_view layout, vemra_syntax::SyntaxKind kind) {
 
 std::span<const std::span<const Case>> tables() {
   static const std::span<const Case> all[] = {
-      declarations(), instances(), expressions(), statements(), preprocessor(), kept(), constructs(),
+      declarations(), instances(), expressions(), statements(), preprocessor(), breaks(), constructs(),
   };
   return all;
 }
