@@ -1,22 +1,52 @@
 #include "vemra_fmtcheck/kept.hpp"
 
 #include <algorithm>
-#include <cstdint>
 
-#include "vemra_fmt/rules.hpp"
+#include "vemra_syntax/ast_generated.hpp"
+#include "vemra_syntax/kind.hpp"
 
 namespace vemra_fmtcheck::kept {
 
 using vemra_syntax::SyntaxKind;
+using Node = vemra_syntax::tree::SyntaxNode;
 
-bool own(const vemra_syntax::tree::SyntaxNode& n) {
+bool skipped(const Node& n) {
+  using vemra_syntax::ast::AstChildren;
+  using vemra_syntax::ast::Attributes;
+  for (const Attributes& attrs : AstChildren<Attributes>(n))
+    for (const auto& spec : attrs.specs())
+      // The attribute's name is the spec's first significant child.
+      for (const vemra_syntax::tree::SyntaxElement& e : spec.syntax().children_with_tokens()) {
+        if (vemra_syntax::kind::is_trivia(e.kind())) continue;
+        if (auto t = e.as_token(); t && t->text() == "vemra_fmt_skip") return true;
+        break;
+      }
+  return false;
+}
+
+bool own(const Node& n) {
   switch (n.kind()) {
     case SyntaxKind::VERBATIM:
     case SyntaxKind::DIRECTIVE:
     case SyntaxKind::MACRO_BODY: return true;
-    // Fenced off as the formatter reads the attribute.
-    default: return vemra_fmt::rules::skipped(n);
+    default: return skipped(n);
   }
+}
+
+int32_t opened_blocks(const Node& verbatim, int32_t open) {
+  verbatim.each_entered([](const Node&) {},
+                        [&](const vemra_syntax::tree::SyntaxToken& t) {
+                          switch (t.kind()) {
+                            case SyntaxKind::BEGIN_KW:
+                            case SyntaxKind::FORK_KW: ++open; break;
+                            case SyntaxKind::END_KW:
+                            case SyntaxKind::JOIN_KW:
+                            case SyntaxKind::JOIN_ANY_KW:
+                            case SyntaxKind::JOIN_NONE_KW: open = std::max(open - 1, 0); break;
+                            default: break;
+                          }
+                        });
+  return open;
 }
 
 bool shifted(const text::Text& in, const text::Text& out, const vemra_syntax::tree::SyntaxNode& n) {
