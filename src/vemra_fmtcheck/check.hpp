@@ -9,8 +9,9 @@
 // input: every position of the output maps back to the input through the
 // token index. Each property is judged on the output and, where the author
 // may have chosen the layout, against the input: a shape the input already
-// had is the author's, not a fault. Where the checker cannot decide it stays
-// silent; every report is meant to be a fault a reviewer would agree with.
+// had is the author's, not a fault. The layout never joins a line the
+// author broke. Where the checker cannot decide it stays silent; every report is meant to
+// be a fault a reviewer would agree with.
 //
 //   auto found = vemra_fmtcheck::check(input, output, options);
 //   for (const Violation& v : found) ... v.property, v.line, v.message ...
@@ -35,6 +36,7 @@ namespace vemra_fmtcheck {
 enum class Property : uint8_t {
   Tokens,        // the output holds the input's tokens, in order
   Fixpoint,      // formatting the output again changes nothing
+  NeverJoin,     // no line break of the input between two tokens is missing from the output
   Nesting,       // an item, statement, end, else... starting a line starts at depth × indent
   Orphan,        // no line holds only `?`, `:`, `,`, `;`, an operator, or blanks
   Staircase,     // no list entry starts where the previous broken entry ends
@@ -42,7 +44,6 @@ enum class Property : uint8_t {
   BrokenHeader,  // a statement never starts on the last line of its broken condition
   OverWidth,     // no line passes the width unless its input did or it cannot break
   TableSplit,    // rows the author lined up on one column never split over columns
-  OnePerLine,    // a list written one entry per line stays so
 };
 inline constexpr size_t PROPERTIES = 10;
 

@@ -26,9 +26,10 @@ struct Pair {
   }
 };
 
+void never_join(const Pair& pair);
 void nesting(const Pair& pair);
 void orphan(const Pair& pair);
-// Staircases, comma styles and lists written one entry per line, as `which` asks.
+// Staircases and comma styles, as `which` asks.
 void lists(const Pair& pair, const Properties& which);
 void broken_header(const Pair& pair);
 void over_width(const Pair& pair);
