@@ -14,7 +14,7 @@ namespace vemra_fmtcheck {
 namespace {
 
 constexpr std::array<std::string_view, PROPERTIES> NAMES = {
-    "tokens",    "fixpoint",    "never-join",    "nesting",    "orphan",
+    "tokens",    "fixpoint",    "never-join",    "blanks",     "nesting",     "orphan",
     "staircase", "comma-style", "broken-header", "over-width", "table-split",
 };
 
@@ -93,6 +93,7 @@ std::vector<Violation> check(std::string_view input, std::string_view output, co
   } else {
     const checks::Pair pair{in, out, options, found};
     if (on(Property::NeverJoin)) checks::never_join(pair);
+    if (on(Property::Blanks)) checks::blanks(pair);
     if (on(Property::Nesting)) checks::nesting(pair);
     if (on(Property::Orphan)) checks::orphan(pair);
     if (on(Property::Staircase) || on(Property::CommaStyle)) checks::lists(pair, which);

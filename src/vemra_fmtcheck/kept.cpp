@@ -8,7 +8,29 @@
 namespace vemra_fmtcheck::kept {
 
 using vemra_syntax::SyntaxKind;
+using vemra_syntax::kind::KindSet;
 using Node = vemra_syntax::tree::SyntaxNode;
+
+namespace {
+
+// The kinds no layout rule reads inside: the formatter prints them as the
+// input wrote them, blanks and line breaks included. The one table of them.
+const KindSet AS_WRITTEN(SyntaxKind::VERBATIM, SyntaxKind::DIRECTIVE, SyntaxKind::MACRO_BODY,
+                         SyntaxKind::MACRO_ARG_LIST, SyntaxKind::MACRO_ARG, SyntaxKind::STREAM_EXPR,
+                         SyntaxKind::INSIDE_EXPR, SyntaxKind::RANGE_LIST, SyntaxKind::DIST_EXPR, SyntaxKind::DIST_ITEM,
+                         SyntaxKind::WITH_CLAUSE, SyntaxKind::ATTRIBUTES, SyntaxKind::ATTRIBUTE_SPEC,
+                         SyntaxKind::TYPE_REFERENCE, SyntaxKind::NETTYPE_DECL, SyntaxKind::LET_DECL,
+                         SyntaxKind::PORT_DECL, SyntaxKind::GENERATE_REGION, SyntaxKind::PROPERTY_SPEC,
+                         SyntaxKind::PROPERTY_BIN_EXPR, SyntaxKind::PROPERTY_UNARY_EXPR, SyntaxKind::PROPERTY_PAREN,
+                         SyntaxKind::PROPERTY_IF, SyntaxKind::CLOCKED_PROPERTY, SyntaxKind::SEQUENCE_DELAY,
+                         SyntaxKind::CYCLE_DELAY, SyntaxKind::REPETITION, SyntaxKind::TRANS_SET,
+                         SyntaxKind::BINSOF_EXPR, SyntaxKind::RANDSEQUENCE_STMT, SyntaxKind::PRODUCTION,
+                         SyntaxKind::PRODUCTION_RULE, SyntaxKind::PRODUCTION_BLOCK, SyntaxKind::PRODUCTION_IF,
+                         SyntaxKind::PRODUCTION_REPEAT, SyntaxKind::PRODUCTION_CASE, SyntaxKind::PRODUCTION_CASE_ITEM,
+                         SyntaxKind::BREAK_STMT, SyntaxKind::CONTINUE_STMT, SyntaxKind::EVENT_TRIGGER,
+                         SyntaxKind::REPEAT_CONTROL);
+
+}  // namespace
 
 bool skipped(const Node& n) {
   using vemra_syntax::ast::AstChildren;
@@ -22,6 +44,13 @@ bool skipped(const Node& n) {
         break;
       }
   return false;
+}
+
+bool as_written(const Node& n) {
+  if (AS_WRITTEN.has(n.kind())) return true;
+  if (n.kind() != SyntaxKind::CONDITIONAL_BRANCH) return false;
+  const std::optional<Node> p = n.parent();
+  return !p || p->kind() != SyntaxKind::CONDITIONAL_REGION;
 }
 
 bool own(const Node& n) {

@@ -1,7 +1,8 @@
 // Text the formatter keeps as written: what the parser did not cover, what
 // the author fenced off with the `vemra_fmt_skip` attribute, directives with
-// their macro bodies, and any node the output gives line for line as the
-// input wrote it, shifted by one amount.
+// their macro bodies, the kinds the formatter always prints as written, and
+// any node the output gives line for line as the input wrote it, shifted by
+// one amount.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@ bool own(const vemra_syntax::tree::SyntaxNode& n);
 // Whether the node's own attributes hold `vemra_fmt_skip` (with or without
 // a value); attributes deeper inside it do not count.
 bool skipped(const vemra_syntax::tree::SyntaxNode& n);
+
+// Whether the formatter prints every node of this kind as written, whatever
+// it holds: no layout rule reads its inside, so its blanks stay as they are.
+// A conditional branch counts only where no conditional region lays it out.
+bool as_written(const vemra_syntax::tree::SyntaxNode& n);
 
 // How many blocks (`begin`, `fork`) text the parser could not read (a
 // VERBATIM node) opens and leaves open, less those it closes first, counted
