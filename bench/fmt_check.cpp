@@ -1,7 +1,9 @@
 // Formats each file at one setting and checks the output: the file must not
 // be refused, its tokens must not change (comments included), a second pass
-// must change nothing, and the layout must keep the properties the layout
-// checker knows (vemra_fmtcheck). Prints one line per violation,
+// must change nothing, no line break between its tokens may go, other blanks
+// inside its lines must not change the output, no item may be printed as
+// written because its layout was refused, and the layout must keep the
+// properties the layout checker knows (vemra_fmtcheck). Prints one line per violation,
 // `file:line: property: message`, then the count of each property, and
 // exits 1 when a property of the gate was violated (every property unless
 // --gate names some).
@@ -79,11 +81,11 @@ std::string read(const std::string& path) {
 }
 
 // The file formatted, or why not.
-vemra_fmt::Formatted formatted(const std::string& text, const vemra_fmt::Options& options) {
+vemra_fmt::Formatted formatted(const std::string& text, const vemra_fmt::Options& options, vemra_fmt::Report& report) {
   vemra_preproc::session::Session session;
   const vemra_text::span::SourceId id = session.add("in.sv", text);
   const vemra_parse::Parsed tree = vemra_parse::parse(session, id, {});
-  return vemra_fmt::format(tree.root(), session.origins.text(id), options);
+  return vemra_fmt::format(tree.root(), session.origins.text(id), options, &report);
 }
 
 uint32_t line_of(const std::string& text, uint32_t offset) {
@@ -104,13 +106,15 @@ int main(int argc, char** argv) {
   std::array<size_t, vemra_fmtcheck::PROPERTIES> counts{};
   for (const std::string& path : s->files) {
     const std::string text = read(path);
-    const vemra_fmt::Formatted once = formatted(text, s->options);
+    vemra_fmt::Report report;
+    const vemra_fmt::Formatted once = formatted(text, s->options, report);
     if (auto* why = std::get_if<vemra_fmt::transparency::Refusal>(&once)) {
       ++refused;
       fmt::print("{}:{}: refused: {}\n", path, line_of(text, why->offset), why->message());
       continue;
     }
-    for (const vemra_fmtcheck::Violation& v : vemra_fmtcheck::check(text, std::get<std::string>(once), s->options)) {
+    for (const vemra_fmtcheck::Violation& v : vemra_fmtcheck::check(text, std::get<std::string>(once), s->options,
+                                                                    vemra_fmtcheck::all_properties(), report)) {
       ++counts[static_cast<size_t>(v.property)];
       fmt::print("{}:{}: {}: {}\n", path, v.line, vemra_fmtcheck::name(v.property), v.message);
     }

@@ -14,8 +14,8 @@ namespace vemra_fmtcheck {
 namespace {
 
 constexpr std::array<std::string_view, PROPERTIES> NAMES = {
-    "tokens",    "fixpoint",    "never-join",    "blanks",     "nesting",     "orphan",
-    "staircase", "comma-style", "broken-header", "over-width", "table-split",
+    "tokens", "fixpoint",  "never-join",  "blanks",        "fallbacks",  "nesting",
+    "orphan", "staircase", "comma-style", "broken-header", "over-width", "table-split",
 };
 
 // A block comment's later lines move with their code: their indentation is
@@ -81,9 +81,16 @@ std::optional<Property> property(std::string_view name) {
 }
 
 std::vector<Violation> check(std::string_view input, std::string_view output, const vemra_fmt::Options& options,
-                             Properties which) {
+                             Properties which, const vemra_fmt::Report& report) {
   std::vector<Violation> found;
   auto on = [&](Property p) { return which.test(static_cast<size_t>(p)); };
+  // The formatter hides a layout it refused behind the item's own text:
+  // each is a fault of the file, wherever it stands.
+  if (on(Property::Fallbacks))
+    for (uint32_t i = 0; i < report.fallbacks; ++i)
+      found.push_back(
+          {Property::Fallbacks, 1,
+           fmt::format("item {} of {} printed as written: the check refused its layout", i + 1, report.fallbacks)});
   const text::Text out(output);
   if (on(Property::Fixpoint)) fixpoint(out, options, found);
   const text::Text in(input);

@@ -16,7 +16,7 @@
 // Where the checker cannot decide it stays silent; every report is meant to
 // be a fault a reviewer would agree with.
 //
-//   auto found = vemra_fmtcheck::check(input, output, options);
+//   auto found = vemra_fmtcheck::check(input, output, options, which, report);
 //   for (const Violation& v : found) ... v.property, v.line, v.message ...
 //
 // `check` keeps no state between calls, so files are checked on several
@@ -41,6 +41,7 @@ enum class Property : uint8_t {
   Fixpoint,      // formatting the output again changes nothing
   NeverJoin,     // no line break of the input between two tokens is missing from the output
   Blanks,        // changing the blanks inside the input's lines changes no output
+  Fallbacks,     // no item printed as written because its layout was refused
   Nesting,       // an item, statement, end, else... starting a line starts at depth × indent
   Orphan,        // no line holds only `?`, `:`, `,`, `;`, an operator, or blanks
   Staircase,     // no list entry starts where the previous broken entry ends
@@ -49,7 +50,7 @@ enum class Property : uint8_t {
   OverWidth,     // no line passes the width unless its input did or it cannot break
   TableSplit,    // rows the author lined up on one column never split over columns
 };
-inline constexpr size_t PROPERTIES = 11;
+inline constexpr size_t PROPERTIES = 12;
 
 using Properties = std::bitset<PROPERTIES>;
 inline Properties all_properties() { return Properties().set(); }
@@ -69,9 +70,10 @@ struct Violation {
 
 // Checks `output`, the formatter's text of `input` under `options`, for the
 // properties in `which`, and returns the violations ordered by line, then
-// property. When the tokens differ (`Tokens`), only that and the fixpoint
-// are checked: nothing else maps back to the input.
+// property. `report` is what the formatter reported as it printed `output`.
+// When the tokens differ (`Tokens`), only that, the fixpoint and the
+// fallbacks are checked: nothing else maps back to the input.
 std::vector<Violation> check(std::string_view input, std::string_view output, const vemra_fmt::Options& options,
-                             Properties which = all_properties());
+                             Properties which = all_properties(), const vemra_fmt::Report& report = {});
 
 }  // namespace vemra_fmtcheck

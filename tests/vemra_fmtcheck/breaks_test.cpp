@@ -1,5 +1,5 @@
 // The input's white space: its line breaks kept, its blanks inside lines
-// read nowhere.
+// read nowhere; and the items whose layout the formatter refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,6 +122,19 @@ TEST(Blanks, PicksTheSamePlacesEveryRun) {
   EXPECT_EQ(once.lines.size(), 2u);
   EXPECT_EQ(std::count(once.text.begin(), once.text.end(), ' '), 5 + 2 * 2);
   EXPECT_EQ(vemra_fmtcheck::checks::respaced(in, 2).text, once.text);
+}
+
+TEST(Fallbacks, Table) {
+  static const Case cases[] = {
+      {"each item whose layout was refused counts, on line 1",
+       "module m;\nwire a;\nendmodule\n",
+       nullptr,
+       {1, 1},
+       {},
+       2},
+      {"none refused", "module m;\nwire a;\nendmodule\n", nullptr, {}},
+  };
+  fixtures::expect(Property::Fallbacks, cases);
 }
 
 }  // namespace
