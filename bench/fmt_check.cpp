@@ -6,7 +6,7 @@
 // properties the layout checker knows (vemra_fmtcheck). Prints one line per violation,
 // `file:line: property: message`, then the count of each property, and
 // exits 1 when a property of the gate was violated (every property unless
-// --gate names some).
+// --gate names some). Files are checked on every core at once.
 //
 // Usage: vemra_fmt_check [--width W] [--indent N] [--max N] [--gate P,...] FILE...
 //   --max is the most padding alignment adds to line up a column.
@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "vemra_fmt/format.hpp"
 #include "vemra_fmtcheck/check.hpp"
 #include "vemra_parse/parse.hpp"
+#include "vemra_pipeline/pool.hpp"
 #include "vemra_preproc/session.hpp"
 
 namespace {
@@ -102,22 +104,39 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "usage: vemra_fmt_check [--width W] [--indent N] [--max N] [--gate P,...] FILE...\n");
     return 2;
   }
-  size_t refused = 0;
-  std::array<size_t, vemra_fmtcheck::PROPERTIES> counts{};
-  for (const std::string& path : s->files) {
+  // Files are formatted and checked on every core, and reported in the
+  // order given.
+  struct Found {
+    bool refused = false;
+    std::string lines;
+    std::array<size_t, vemra_fmtcheck::PROPERTIES> counts{};
+  };
+  std::vector<Found> found(s->files.size());
+  auto one = [&](size_t i) {
+    const std::string& path = s->files[i];
+    Found& f = found[i];
     const std::string text = read(path);
     vemra_fmt::Report report;
     const vemra_fmt::Formatted once = formatted(text, s->options, report);
     if (auto* why = std::get_if<vemra_fmt::transparency::Refusal>(&once)) {
-      ++refused;
-      fmt::print("{}:{}: refused: {}\n", path, line_of(text, why->offset), why->message());
-      continue;
+      f.refused = true;
+      f.lines = fmt::format("{}:{}: refused: {}\n", path, line_of(text, why->offset), why->message());
+      return;
     }
     for (const vemra_fmtcheck::Violation& v : vemra_fmtcheck::check(text, std::get<std::string>(once), s->options,
                                                                     vemra_fmtcheck::all_properties(), report)) {
-      ++counts[static_cast<size_t>(v.property)];
-      fmt::print("{}:{}: {}: {}\n", path, v.line, vemra_fmtcheck::name(v.property), v.message);
+      ++f.counts[static_cast<size_t>(v.property)];
+      f.lines += fmt::format("{}:{}: {}: {}\n", path, v.line, vemra_fmtcheck::name(v.property), v.message);
     }
+  };
+  const std::unique_ptr<vemra_pipeline::pool::Pool> pool = vemra_pipeline::pool::Pool::start(0, s->files.size());
+  pool->run(s->files.size(), one);
+  size_t refused = 0;
+  std::array<size_t, vemra_fmtcheck::PROPERTIES> counts{};
+  for (const Found& f : found) {
+    fmt::print("{}", f.lines);
+    refused += f.refused;
+    for (size_t p = 0; p < vemra_fmtcheck::PROPERTIES; ++p) counts[p] += f.counts[p];
   }
   std::string summary = fmt::format("refused {}", refused);
   bool failed = s->refusals_gate && refused > 0;
