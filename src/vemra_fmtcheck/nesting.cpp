@@ -11,7 +11,6 @@
 
 #include <unordered_map>
 
-#include "vemra_fmt/rules.hpp"
 #include "vemra_fmtcheck/checks.hpp"
 #include "vemra_fmtcheck/kept.hpp"
 #include "vemra_syntax/facts.hpp"
@@ -194,7 +193,7 @@ class Walk {
     for (const Node& c : p.children()) {
       if (open > 0) unread_[c.place()] = 1;
       at(c) = {ip.depth, false, false, false, ip.kept || own(c)};
-      if (c.kind() == SyntaxKind::VERBATIM) open = vemra_fmt::rules::opened_blocks(c, open);
+      if (c.kind() == SyntaxKind::VERBATIM) open = kept::opened_blocks(c, open);
     }
     if (!ip.anchored || ip.kept) return;
     const SyntaxKind kind = p.kind();
