@@ -29,8 +29,7 @@ struct Text {
   std::span<const Continuation> later(uint64_t line) const {
     auto b = std::partition_point(continuations.begin(), continuations.end(),
                                   [&](const Continuation& c) { return c.line < line; });
-    auto e = std::partition_point(b, continuations.end(),
-                                  [&](const Continuation& c) { return c.line == line; });
+    auto e = std::partition_point(b, continuations.end(), [&](const Continuation& c) { return c.line == line; });
     return {b, e};
   }
 
@@ -83,9 +82,7 @@ class Aligner {
   std::vector<Insertion> insertions;
 
  private:
-  std::span<uint64_t> pads(Row r) {
-    return std::span(pads_).subspan(r.data() - cells_.data(), r.size());
-  }
+  std::span<uint64_t> pads(Row r) { return std::span(pads_).subspan(r.data() - cells_.data(), r.size()); }
   void pad(std::span<const Row> rows);
 
   struct Entry {
@@ -137,8 +134,8 @@ void Aligner::pad(std::span<const Row> rows) {
       for (; last < entries_.size(); ++last) {
         const Entry& x = entries_[last];
         uint64_t nlo = std::min(lo, x.at), nhi = std::max(hi, x.at);
-        if (may_break && (breaks_before_[x.row + 1] > breaks_before_[entries_[last - 1].row + 1] ||
-                          nhi - nlo > t_.max_pad))
+        if (may_break &&
+            (breaks_before_[x.row + 1] > breaks_before_[entries_[last - 1].row + 1] || nhi - nlo > t_.max_pad))
           break;
         lo = nlo, hi = nhi;
       }
@@ -167,8 +164,8 @@ void Aligner::table(std::span<const Row> all) {
     bool some = false, all_fit = true;
     for (size_t r = 0; r < n; ++r) {
       ks_[r] = fitting(rows[r], pads(rows[r]), t_);
-      size_t cells = std::count_if(rows[r].begin(), rows[r].end(),
-                                   [](const Cell& c) { return c.column != doc::TRAILING; });
+      size_t cells =
+          std::count_if(rows[r].begin(), rows[r].end(), [](const Cell& c) { return c.column != doc::TRAILING; });
       fits_[r] = ks_[r] >= cells;
       some |= fits_[r];
       all_fit &= fits_[r] != 0;
@@ -184,8 +181,7 @@ void Aligner::table(std::span<const Row> all) {
     for (size_t r = 0; r < n; ++r) {
       Row row = rows[r];
       std::span<const uint64_t> p = pads(row);
-      for (const Continuation& c : t_.later(row[0].line))
-        insertions.push_back({c.start, moved(c, row, p, ks_[r])});
+      for (const Continuation& c : t_.later(row[0].line)) insertions.push_back({c.start, moved(c, row, p, ks_[r])});
       for (size_t i = 0; i < ks_[r]; ++i) insertions.push_back({row[i].offset, p[i]});
     }
   }
@@ -193,15 +189,14 @@ void Aligner::table(std::span<const Row> all) {
 
 }  // namespace
 
-std::string align(std::string text, std::vector<Cell> cells,
-                  std::span<const Continuation> continuations, uint64_t width, uint64_t max_pad) {
+std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
+                  uint64_t width, uint64_t max_pad) {
   if (cells.empty()) return text;
   auto by_group = [](const Cell& a, const Cell& b) {
     return a.table != b.table ? a.table < b.table : a.block < b.block;
   };
   // Only nested tables interleave their cells; most prints come sorted.
-  if (!std::is_sorted(cells.begin(), cells.end(), by_group))
-    std::stable_sort(cells.begin(), cells.end(), by_group);
+  if (!std::is_sorted(cells.begin(), cells.end(), by_group)) std::stable_sort(cells.begin(), cells.end(), by_group);
   // A cell with nothing after it on its line has nothing to move.
   std::erase_if(cells, [&](const Cell& c) {
     return c.offset >= text.size() || text[c.offset] == '\n' || text[c.offset] == '\r';
@@ -212,9 +207,7 @@ std::string align(std::string text, std::vector<Cell> cells,
   std::vector<Row> rows;
   for (size_t g = 0; g < cells.size();) {
     size_t end = g;
-    while (end < cells.size() && cells[end].table == cells[g].table &&
-           cells[end].block == cells[g].block)
-      ++end;
+    while (end < cells.size() && cells[end].table == cells[g].table && cells[end].block == cells[g].block) ++end;
     rows.clear();
     for (size_t r = g; r < end;) {
       size_t s = r;

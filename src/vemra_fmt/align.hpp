@@ -51,7 +51,7 @@ struct Continuation {
 // (stably, so in printing order among equal lines); `cells` in printing
 // order. Offsets lie on character boundaries; without cells the text comes
 // back unchanged.
-std::string align(std::string text, std::vector<Cell> cells,
-                  std::span<const Continuation> continuations, uint64_t width, uint64_t max_pad);
+std::string align(std::string text, std::vector<Cell> cells, std::span<const Continuation> continuations,
+                  uint64_t width, uint64_t max_pad);
 
 }  // namespace vemra_fmt::align

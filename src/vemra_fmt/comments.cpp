@@ -26,6 +26,19 @@ bool contains(const SyntaxNode& n, const SyntaxToken& t) {
 
 }  // namespace
 
+uint8_t breaks_before(std::string_view text, uint32_t offset) {
+  uint8_t n = 0;
+  for (uint32_t i = offset; i > 0; --i) {
+    const char c = text[i - 1];
+    if (c == '\n') {
+      if (++n == 2) return n;
+    } else if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v') {
+      break;
+    }
+  }
+  return n;
+}
+
 std::optional<SyntaxNode> largest(const std::optional<SyntaxNode>& start, const std::optional<SyntaxToken>& other) {
   if (!start || !start->parent()) return std::nullopt;
   if (other && contains(*start, *other)) return std::nullopt;
@@ -65,10 +78,8 @@ std::optional<SyntaxNode> line_directive(const SyntaxToken& token) {
     case DirectiveType::NoUnconnectedDrive:
     case DirectiveType::Line:
     case DirectiveType::BeginKeywords:
-    case DirectiveType::Pragma:
-      return dir;
-    default:
-      return std::nullopt;
+    case DirectiveType::Pragma: return dir;
+    default: return std::nullopt;
   }
 }
 

@@ -40,9 +40,9 @@ enum class Place : uint8_t {
 
 struct Comment {
   Place place = Place::End;
-  SyntaxNode node;      // Before, After
-  SyntaxToken anchor;   // AfterToken
-  SyntaxToken token;    // the LINE_COMMENT or BLOCK_COMMENT
+  SyntaxNode node;     // Before, After
+  SyntaxToken anchor;  // AfterToken
+  SyntaxToken token;   // the LINE_COMMENT or BLOCK_COMMENT
   // Line feeds from the end of the code or comment before it (the start of
   // the text for a file's first comment), and to the next comment of its run
   // or the code after the run (the end of the text); 0 when glued.
@@ -67,6 +67,11 @@ struct Pending {
   uint64_t before = 0;
 };
 
+// The line breaks in the white space right before `offset` of `text`, the
+// one that ends a token ending its line (a line continuation) included: 0,
+// 1, or 2 for an empty line or more.
+uint8_t breaks_before(std::string_view text, uint32_t offset);
+
 class Comments {
  public:
   // Every comment of the tree over `text` (the whole file), placed. One
@@ -90,7 +95,7 @@ class Comments {
   std::span<const Comment> all() const { return comments_; }
 
   // The author's line breaks before `c` (at most 2), as the printer reads them.
-  static uint8_t breaks_before(const Comment& c) { return static_cast<uint8_t>(std::min<uint64_t>(c.before, 2)); }
+  uint8_t breaks_before(const Comment& c) const { return comments::breaks_before(text_, c.token.range().start); }
 
  private:
   using Map = std::unordered_map<uint64_t, Range>;
@@ -106,9 +111,7 @@ class Comments {
   }
 
   static uint64_t node_key(const SyntaxNode& n) { return n.place(); }
-  static uint64_t token_key(const SyntaxToken& t) {
-    return (uint64_t{t.parent().place()} << 32) | t.index();
-  }
+  static uint64_t token_key(const SyntaxToken& t) { return (uint64_t{t.parent().place()} << 32) | t.index(); }
   static std::optional<Range> find(const Map& m, uint64_t key) {
     if (m.empty()) return std::nullopt;
     auto it = m.find(key);

@@ -12,10 +12,9 @@ namespace vemra_fmt::doc {
 namespace {
 
 std::string_view name(Doc::Kind k) {
-  static constexpr std::string_view NAMES[] = {
-      "Text",       "Space", "Line",   "SoftLine", "HardLine", "BlankLine", "Group",  "Indent",
-      "ColumnZero", "Hang",  "Prefer", "Fill",     "Table",    "CellMark",  "Concat", "Verbatim",
-      "Cont",       "Anchor"};
+  static constexpr std::string_view NAMES[] = {"Text",  "Space",    "Line",       "SoftLine", "HardLine", "BlankLine",
+                                               "Group", "Indent",   "ColumnZero", "Hang",     "Prefer",   "Fill",
+                                               "Table", "CellMark", "Concat",     "Verbatim", "Cont",     "Anchor"};
   return NAMES[static_cast<size_t>(k)];
 }
 
@@ -41,9 +40,9 @@ Arena::~Arena() {
 void Arena::grow(size_t bytes) {
   // Blocks double up to 1 MiB: small files take little, large ones few blocks.
   static constexpr size_t HEAD = (sizeof(Block) + 15) & ~size_t{15};
-  size_t size = blocks_ ? std::min<size_t>(2 * static_cast<size_t>(end_ - reinterpret_cast<char*>(blocks_)),
-                                           size_t{1} << 20)
-                        : size_t{16} << 10;
+  size_t size =
+      blocks_ ? std::min<size_t>(2 * static_cast<size_t>(end_ - reinterpret_cast<char*>(blocks_)), size_t{1} << 20)
+              : size_t{16} << 10;
   size = std::max(size, HEAD + bytes);
   auto* b = static_cast<Block*>(::operator new(size));
   b->previous = blocks_;
@@ -95,8 +94,7 @@ Doc Doc::copy() const {
 }
 
 Doc Doc::text(std::string_view s) {
-  if (s.find('\n') != std::string_view::npos)
-    vemra_text::fatal::internal_error("a Text document holds a line feed");
+  if (s.find('\n') != std::string_view::npos) vemra_text::fatal::internal_error("a Text document holds a line feed");
   Doc d(Kind::Text);
   d.p_.chars = s.data();
   d.len_ = static_cast<uint32_t>(s.size());
@@ -206,8 +204,7 @@ Doc Doc::verbatim(Verbatim v) {
 }
 
 void Doc::wrong(std::string_view asked) const {
-  vemra_text::fatal::internal_error(
-      fmt::format("the {} of a {} document was asked for", asked, name(kind_)));
+  vemra_text::fatal::internal_error(fmt::format("the {} of a {} document was asked for", asked, name(kind_)));
 }
 
 std::string_view Doc::text() const {

@@ -52,9 +52,7 @@ struct VerbatimLine {
   std::string text;
   uint32_t indent = 0;  // Indented only
 
-  static VerbatimLine indented(std::string text, uint32_t indent) {
-    return {Kind::Indented, std::move(text), indent};
-  }
+  static VerbatimLine indented(std::string text, uint32_t indent) { return {Kind::Indented, std::move(text), indent}; }
   static VerbatimLine raw(std::string text) { return {Kind::Raw, std::move(text), 0}; }
   friend bool operator==(const VerbatimLine&, const VerbatimLine&) = default;
 };
@@ -178,6 +176,12 @@ class Doc {
     d.breaks_ = breaks;
     return d;
   }
+  // Spaces that, at the start of a line, count as its indentation.
+  static Doc indentation(std::string_view spaces) {
+    Doc d = text(spaces);
+    d.strict_ = true;
+    return d;
+  }
   // An author's line breaks alone, before what follows.
   static Doc kept(uint8_t breaks) {
     if (breaks == 0) return Doc();
@@ -286,18 +290,15 @@ class Doc {
     if (pooled_) return false;
     switch (kind_) {
       case Kind::Concat:
-      case Kind::Prefer:
-        return p_.child != nullptr;
+      case Kind::Prefer: return p_.child != nullptr;
       case Kind::Text:
       case Kind::Space:
       case Kind::Line:
       case Kind::SoftLine:
       case Kind::HardLine:
       case Kind::BlankLine:
-      case Kind::CellMark:
-        return false;
-      default:
-        return true;
+      case Kind::CellMark: return false;
+      default: return true;
     }
   }
   // Becomes the empty Concat without freeing anything.
@@ -313,7 +314,7 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  bool strict_ = false;  // Table; Cont: breaks at its own indentation
+  bool strict_ = false;  // Table; Cont: breaks at its own indentation; Text: indentation
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint8_t breaks_ = 0;   // Text, Verbatim: the author's line breaks before it
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2

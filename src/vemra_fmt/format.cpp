@@ -49,10 +49,8 @@ bool holds_items(SyntaxKind k) {
     case SyntaxKind::CONSTRAINT_BLOCK:
     case SyntaxKind::GENERATE_REGION:
     case SyntaxKind::PORT_LIST:
-    case SyntaxKind::PARAM_PORT_LIST:
-      return true;
-    default:
-      return false;
+    case SyntaxKind::PARAM_PORT_LIST: return true;
+    default: return false;
   }
 }
 
@@ -118,7 +116,10 @@ Formatted run(const SyntaxNode& root, std::string_view text, const Options& opti
     printed.insert(0, bom);
     std::optional<transparency::Refusal> r = check(printed);
     if (!r) return printed;
-    if (report) ++report->fallbacks;
+    if (report) {
+      ++report->fallbacks;
+      report->refusals.push_back(*r);
+    }
     std::optional<TextRange> item;
     if (round < ROUNDS) item = uncovered_item(root, r->offset, kept);
     if (!item) return std::string(text);

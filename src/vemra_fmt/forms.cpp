@@ -21,7 +21,7 @@ Doc Writer::body(Doc header, const SyntaxNode& statement, Doc tail, bool after) 
     // A block below its header stands at the header's indentation, with
     // the comments above it.
     const uint8_t breaks = claim(*first);
-    return Doc::cat(std::move(header), std::move(tail), Doc::hard_line(), comments.take(comments.before(statement)),
+    return Doc::cat(std::move(header), std::move(tail), Doc::hard_line(), comments_before(statement),
                     line_break(breaks), layout(statement), after_comments(statement, after));
   }
   if (below) {
@@ -56,10 +56,8 @@ bool Writer::simple(const SyntaxNode& statement) {
     case K::EVENT_TRIGGER:
     case K::BREAK_STMT:
     case K::CONTINUE_STMT:
-    case K::MACRO_CALL:
-      return true;
-    default:
-      return false;
+    case K::MACRO_CALL: return true;
+    default: return false;
   }
 }
 
@@ -84,8 +82,7 @@ bool Writer::body_type(SyntaxKind kind, Elements between) {
   const bool is_enum = kind == K::ENUM_TYPE;
   return std::all_of(between.begin(), between.end(), [&](const SyntaxElement& e) {
     if (is_enum && is_token(e, K::COMMA)) return true;
-    return node_of(e, is_enum ? K::ENUM_VARIANT : K::STRUCT_MEMBER, K::DIRECTIVE, K::MACRO_CALL,
-                   K::CONDITIONAL_REGION);
+    return node_of(e, is_enum ? K::ENUM_VARIANT : K::STRUCT_MEMBER, K::DIRECTIVE, K::MACRO_CALL, K::CONDITIONAL_REGION);
   });
 }
 
@@ -102,8 +99,8 @@ Doc Writer::unit(const SyntaxNode& node) {
   const size_t semi = find_token(c, K::SEMICOLON);
   if (semi == c.size()) return verbatim(node);
   for (size_t i = 0; i < semi; ++i)
-    if (c[i].is_node() && !node_of(c[i], K::ARG_LIST, K::ATTRIBUTES, K::TYPE_REF, K::PARAM_PORT_LIST,
-                                   K::PORT_LIST, K::IMPORT_DECL, K::EVENT_CONTROL))
+    if (c[i].is_node() && !node_of(c[i], K::ARG_LIST, K::ATTRIBUTES, K::TYPE_REF, K::PARAM_PORT_LIST, K::PORT_LIST,
+                                   K::IMPORT_DECL, K::EVENT_CONTROL))
       return verbatim(node);
   if (semi + 1 == c.size()) return spaced(c);
   size_t end = semi + 1;
@@ -139,8 +136,7 @@ Doc Writer::braced_members(const SyntaxNode& node) {
 
 Doc Writer::braced_block(const SyntaxNode& node) {
   Children c = significant_children(node);
-  if (c.size() < 2 || !is_token(c.front(), K::L_BRACE) || !is_token(c.back(), K::R_BRACE))
-    return verbatim(node);
+  if (c.size() < 2 || !is_token(c.front(), K::L_BRACE) || !is_token(c.back(), K::R_BRACE)) return verbatim(node);
   if (c.size() == 2) return Doc::cat(element(c[0]), element(c[1]));
   for (size_t i = 1; i + 1 < c.size(); ++i)
     if (!c[i].is_node()) return verbatim(node);
@@ -242,8 +238,7 @@ Doc Writer::glued_tokens(const SyntaxNode& node) {
 
 Doc Writer::short_stmt(const SyntaxNode& node) {
   Children c = significant_children(node);
-  if ((c.size() != 2 && c.size() != 3) || !c[0].is_token() || !is_token(c.back(), K::SEMICOLON))
-    return verbatim(node);
+  if ((c.size() != 2 && c.size() != 3) || !c[0].is_token() || !is_token(c.back(), K::SEMICOLON)) return verbatim(node);
   return spaced(c);
 }
 

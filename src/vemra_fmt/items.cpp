@@ -12,9 +12,7 @@ namespace {
 
 using K = SyntaxKind;
 
-bool is_separator(const SyntaxElement& e) {
-  return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA);
-}
+bool is_separator(const SyntaxElement& e) { return e.is_token() && (e.kind() == K::SEMICOLON || e.kind() == K::COMMA); }
 
 // Which items share an alignment table. Class 0 and 1 join only items with
 // the same key; class 2 joins any class-2 item.
@@ -37,8 +35,7 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::PORT:
     case K::CONTINUOUS_ASSIGN:
     case K::BINS:
-    case K::PROCEDURAL_ASSIGN:
-      return RunKey{0, n->kind()};
+    case K::PROCEDURAL_ASSIGN: return RunKey{0, n->kind()};
     case K::EXPR_STMT: {
       // Assignment statements line up with those of the same operator.
       std::optional<SyntaxNode> first = n->first_child();
@@ -53,15 +50,12 @@ std::optional<RunKey> run_key(const SyntaxElement& e, bool skip) {
     case K::CONSTRAINT_EXPR:
     case K::SOLVE_BEFORE:
     case K::RETURN_STMT:
-    case K::DISABLE_STMT:
-      return RunKey{2, K::LAST};
+    case K::DISABLE_STMT: return RunKey{2, K::LAST};
     case K::TYPEDEF:
       for (const SyntaxNode& c : n->children())
-        if (c.kind() == K::ENUM_TYPE || c.kind() == K::STRUCT_TYPE || c.kind() == K::UNION_TYPE)
-          return std::nullopt;
+        if (c.kind() == K::ENUM_TYPE || c.kind() == K::STRUCT_TYPE || c.kind() == K::UNION_TYPE) return std::nullopt;
       return RunKey{2, K::LAST};
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -115,13 +109,20 @@ Doc Writer::items(Elements elements) {
   };
 
   // A comma its author put at the start of a line leads the item after it
-  // there: that item follows it on its line.
+  // there: that item follows it on its line. In a list written so, the
+  // first item stands where the others do after their commas.
   bool after_leading_comma = false;
+  bool comma_first = false;
+  for (size_t i = 0; i + 1 < elements.size() && !comma_first; ++i)
+    if (elements[i].kind() == K::COMMA && elements[i + 1].is_node())
+      comma_first = breaks_before(*elements[i].as_token()) > 0 && breaks_before(*first_of(elements[i + 1])) == 0;
+  bool first_item = true;
   for (size_t i = 0; i < elements.size(); ++i) {
     const SyntaxElement& e = elements[i];
     const bool skip = e.is_node() && ((may_skip && skipped(*e.as_node())) ||
                                       std::find(kept.begin(), kept.end(), e.range()) != kept.end());
     const bool led = std::exchange(after_leading_comma, false);
+    if (i > 0 && e.is_node()) first_item = false;
     Doc item;
     if (std::optional<SyntaxToken> t = e.as_token()) {
       if (is_separator(e)) {
@@ -160,12 +161,15 @@ Doc Writer::items(Elements elements) {
         // what a macro usage before it may expand into the start of, and a
         // port that only names one more of the ports declared before it.
         const bool stays = k == 0 && i > 0 && (led || follows_on_line(elements[i - 1], n));
+        if (comma_first && first_item && !stays) body = Doc::cat(Doc::indentation("  "), std::move(body));
         // What stands right against a directive stays against it.
         const bool against = stays && elements[i - 1].kind() == K::DIRECTIVE && first &&
                              elements[i - 1].range().end == first->range().start;
-        item = Doc::cat(against ? Doc() : stays ? Doc::space() : Doc::hard_line(), comments.take(comments.before(n)),
-                        line_break(k),
-                        Doc::cont(std::move(body)), comments.take(comments.after(n)));
+        item =
+            Doc::cat(against ? Doc()
+                     : stays ? Doc::space()
+                             : Doc::hard_line(),
+                     comments_before(n), line_break(k), Doc::cont(std::move(body)), comments.take(comments.after(n)));
       }
     }
 

@@ -38,8 +38,7 @@ Doc Writer::declarator(const SyntaxNode& node, bool cell) {
 Doc Writer::typedef_decl(const SyntaxNode& node) {
   Children c = significant_children(node);
   const size_t n = c.size();
-  if (n < 3 || !is_token(c[0], K::TYPEDEF_KW) || !is_node(c[n - 2], K::DECLARATOR) ||
-      !is_token(c[n - 1], K::SEMICOLON))
+  if (n < 3 || !is_token(c[0], K::TYPEDEF_KW) || !is_node(c[n - 2], K::DECLARATOR) || !is_token(c[n - 1], K::SEMICOLON))
     return verbatim(node);
   return spaced(c);
 }
@@ -136,8 +135,7 @@ Doc Writer::aligning(Elements elements) {
       // operator of `c = d` has no row to align with.
       marked = true;
       const SyntaxNode n = *e.as_node();
-      out.push_back(Doc::cat(comments.take(comments.before(n)), assignment(n, true),
-                             comments.take(comments.after(n))));
+      out.push_back(Doc::cat(comments.take(comments.before(n)), assignment(n, true), comments.take(comments.after(n))));
     } else {
       out.push_back(element(e));
     }
@@ -202,8 +200,7 @@ Doc Writer::assignment(const SyntaxNode& node, bool aligned) {
     return verbatim(node);
   // The mark stands before the space, so alignment pads after the left-hand
   // side and the operators of a run line up.
-  return Doc::cat(element(c[0]), aligned ? Doc::cell_mark(0) : Doc(), separation(c[0], c[1]),
-                  spaced(slice(c, 1, n)));
+  return Doc::cat(element(c[0]), aligned ? Doc::cell_mark(0) : Doc(), separation(c[0], c[1]), spaced(slice(c, 1, n)));
 }
 
 }  // namespace vemra_fmt::rules

@@ -276,8 +276,8 @@ Doc Writer::arg(const SyntaxNode& node) {
   const size_t from = skip_attributes(c);
   const Elements rest = slice(c, from, c.size());
   const bool named = rest.size() >= 2 && is_token(rest[0], K::DOT) && rest[1].is_token();
-  const bool accepted = rest.empty() || (rest.size() == 1 && rest[0].is_node()) ||
-                        (rest.size() == 2 && named) || (rest.size() == 3 && named && rest[2].is_node());
+  const bool accepted = rest.empty() || (rest.size() == 1 && rest[0].is_node()) || (rest.size() == 2 && named) ||
+                        (rest.size() == 3 && named && rest[2].is_node());
   if (!accepted) return verbatim(node);
   std::vector<Doc> docs;
   docs.reserve(c.size() + 2);
@@ -350,8 +350,8 @@ Doc Writer::cast_expr(const SyntaxNode& node) {
 Doc Writer::index_expr(const SyntaxNode& node) {
   Children c = significant_children(node);
   const bool single = c.size() == 4 && c[2].is_node();
-  const bool range = c.size() == 6 && c[2].is_node() && token_of(c[3], K::COLON, K::PLUS_COLON, K::MINUS_COLON) &&
-                     c[4].is_node();
+  const bool range =
+      c.size() == 6 && c[2].is_node() && token_of(c[3], K::COLON, K::PLUS_COLON, K::MINUS_COLON) && c[4].is_node();
   if (!(single || range) || !c[0].is_node() || !is_token(c[1], K::L_BRACK) || !is_token(c.back(), K::R_BRACK))
     return verbatim(node);
   std::vector<Doc> docs;

@@ -12,8 +12,7 @@ using namespace children;
 Doc Writer::instantiation(const SyntaxNode& node) {
   Children c = significant_children(node);
   const size_t type = skip_attributes(c);
-  if (type >= c.size() || !is_node(c[type], K::TYPE_REF) || !is_token(c.back(), K::SEMICOLON))
-    return verbatim(node);
+  if (type >= c.size() || !is_node(c[type], K::TYPE_REF) || !is_token(c.back(), K::SEMICOLON)) return verbatim(node);
   // A strength or a delay written with bare tokens is printed as written.
   for (size_t i = type + 1; i < c.size(); ++i)
     if (!token_of(c[i], K::SEMICOLON, K::COMMA, K::HASH) && !node_of(c[i], K::INSTANCE, K::ARG_LIST))
@@ -86,8 +85,7 @@ Doc Writer::param_decl(const SyntaxNode& node) {
     if (i == m && cells) {
       // Only the first name's value lines up: parameter int A = 1, B = 2;
       const SyntaxNode d = *c[i].as_node();
-      out.push_back(Doc::cat(comments.take(comments.before(d)), declarator(d, true),
-                             comments.take(comments.after(d))));
+      out.push_back(Doc::cat(comments.take(comments.before(d)), declarator(d, true), comments.take(comments.after(d))));
     } else {
       out.push_back(element(c[i]));
     }

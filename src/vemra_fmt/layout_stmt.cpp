@@ -47,7 +47,7 @@ Doc Writer::if_stmt(const SyntaxNode& node) {
   // indentation, and so are the comment lines above it.
   const uint8_t else_breaks = claim(*c[lead + 2].as_token());
   head = Doc::cat(std::move(head), Doc::cont(comments.take(comments.after(then_branch)), false));
-  Doc separator = else_breaks ? line_break(else_breaks)
+  Doc separator = else_breaks                                                          ? line_break(else_breaks)
                   : then_branch.kind() == K::CONSTRAINT_BLOCK || open_end(then_branch) ? Doc::space()
                                                                                        : Doc::hard_line();
   Doc else_kw = header_end(c[lead + 2], tail);
@@ -92,11 +92,12 @@ Doc Writer::case_item(const SyntaxNode& node) {
   // trail the item's header.
   // Labels its author put on several lines stand under the first.
   Doc tail;
-  Doc head = colon ? Doc::cat(Doc::hang(spaced(slice(c, 0, labels))), header_end(c[labels], tail))
-             : labels == 1 ? header_end(c[0], tail)
-                           : Doc::cat(Doc::hang(Doc::cat(spaced(slice(c, 0, labels - 1)),
-                                                         separation(c[labels - 2], c[labels - 1]))),
-                                      header_end(c[labels - 1], tail));
+  Doc head =
+      colon ? Doc::cat(Doc::hang(spaced(slice(c, 0, labels))), header_end(c[labels], tail))
+      : labels == 1
+          ? header_end(c[0], tail)
+          : Doc::cat(Doc::hang(Doc::cat(spaced(slice(c, 0, labels - 1)), separation(c[labels - 2], c[labels - 1]))),
+                     header_end(c[labels - 1], tail));
   return body(std::move(head), *c.back().as_node(), std::move(tail));
 }
 
@@ -105,10 +106,8 @@ Doc Writer::for_header(const SyntaxNode& node) {
   if (c.size() < 3 || !is_token(c.front(), K::L_PAREN) || !is_token(c.back(), K::R_PAREN)) return verbatim(node);
   size_t semicolons = 0;
   for (size_t i = 1; i + 1 < c.size(); ++i) {
-    if (is_token(c[i], K::SEMICOLON))
-      ++semicolons;
-    else if (c[i].is_token() && !is_token(c[i], K::COMMA))
-      return verbatim(node);
+    if (is_token(c[i], K::SEMICOLON)) ++semicolons;
+    else if (c[i].is_token() && !is_token(c[i], K::COMMA)) return verbatim(node);
   }
   if (semicolons != 2) return verbatim(node);
 
@@ -126,13 +125,13 @@ Doc Writer::for_header(const SyntaxNode& node) {
   Doc open = element(c.front()), close = element(c.back());
   // Its author broke after "(": the parts stand below it.
   if (std::optional<SyntaxToken> first = first_of(c[1]); first && broken_before(*first))
-    return Doc::group(Doc::anchor(Doc::cat(std::move(open),
-                                           Doc::indent(Doc::indent(Doc::cat(Doc::soft_line(), std::move(inner)))),
-                                           Doc::soft_line(), std::move(close))));
+    return Doc::group(
+        Doc::anchor(Doc::cat(std::move(open), Doc::indent(Doc::indent(Doc::cat(Doc::soft_line(), std::move(inner)))),
+                             Doc::soft_line(), std::move(close))));
   Doc hanging = Doc::cat(open.copy(), Doc::hang(inner.copy()), close.copy());
-  Doc broken = Doc::anchor(Doc::cat(std::move(open),
-                                    Doc::indent(Doc::indent(Doc::cat(Doc::soft_line(), std::move(inner)))),
-                                    Doc::soft_line(), std::move(close)));
+  Doc broken =
+      Doc::anchor(Doc::cat(std::move(open), Doc::indent(Doc::indent(Doc::cat(Doc::soft_line(), std::move(inner)))),
+                           Doc::soft_line(), std::move(close)));
   return Doc::group(Doc::prefer(std::move(hanging), std::move(broken)));
 }
 
@@ -196,8 +195,7 @@ Doc Writer::timing_stmt(const SyntaxNode& node) {
 Doc Writer::wait_stmt(const SyntaxNode& node) {
   Children c = significant_children(node);
   if (c.size() != 3 || !c[0].is_token()) return verbatim(node);
-  if ((is_token(c[1], K::FORK_KW) || is_node(c[1], K::PAREN_EXPR)) && is_token(c[2], K::SEMICOLON))
-    return spaced(c);
+  if ((is_token(c[1], K::FORK_KW) || is_node(c[1], K::PAREN_EXPR)) && is_token(c[2], K::SEMICOLON)) return spaced(c);
   if (is_node(c[1], K::PAREN_EXPR) && c[2].is_node()) {
     Doc tail;
     Doc condition = header_end(c[1], tail);
@@ -258,9 +256,9 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   const bool empty_pass = !pass || is_empty_stmt(*pass);
   // Comments trailing the header go with a pass statement that starts a
   // line of its own; else they stay right after the header.
-  Doc headed = !pass                   ? Doc::cat(std::move(header), std::move(tail))
+  Doc headed = !pass                  ? Doc::cat(std::move(header), std::move(tail))
                : is_empty_stmt(*pass) ? Doc::cat(std::move(header), std::move(tail), this->node(*pass))
-                                       : body(std::move(header), *pass, std::move(tail));
+                                      : body(std::move(header), *pass, std::move(tail));
   if (!else_kw) return headed;
   Doc else_tail;
   const uint8_t else_breaks = claim(*else_kw);
@@ -279,8 +277,8 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
   if (empty_pass && fail->kind() != K::BLOCK)
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.
-    return Doc::group(Doc::cat(std::move(headed),
-                               Doc::indent(Doc::cat(Doc::line(), body(std::move(else_doc), *fail, std::move(else_tail))))));
+    return Doc::group(Doc::cat(
+        std::move(headed), Doc::indent(Doc::cat(Doc::line(), body(std::move(else_doc), *fail, std::move(else_tail))))));
   Doc separator = empty_pass || open_end(*pass) ? Doc::space() : Doc::hard_line();
   return Doc::cat(std::move(headed), std::move(separator), body(std::move(else_doc), *fail, std::move(else_tail)));
 }

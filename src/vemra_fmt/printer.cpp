@@ -232,8 +232,7 @@ class Printer {
 
 void Printer::flush() {
   switch (pending_.kind) {
-    case PK::Nothing:
-      return;
+    case PK::Nothing: return;
     case PK::Space:
       if (!out_.empty() && out_.back() != ' ') {
         out_.push_back(' ');
@@ -296,7 +295,11 @@ void Printer::run(size_t base) {
     switch (d.kind_) {
       case K::Text:
         if (d.breaks_) kept(top, d.breaks_);
-        if (d.len_) write({d.p_.chars, d.len_}, d.width_);
+        if (d.len_) {
+          const bool indents = d.strict_ && (pending_.kind == PK::Breaks || column_ == line_indent_);
+          write({d.p_.chars, d.len_}, d.width_);
+          if (indents) line_indent_ = column_;
+        }
         break;
       case K::Space:
         if (pending_.kind == PK::Nothing) pending_.kind = PK::Space;
@@ -313,15 +316,9 @@ void Printer::run(size_t base) {
         if (top.mode == Mode::Break) breaks(top, 1);
         else if (pending_.kind != PK::Breaks) soft_ = Soft{true, top.line_state, top.indent};
         break;
-      case K::HardLine:
-        breaks(top, 1);
-        break;
-      case K::BlankLine:
-        breaks(top, 2);
-        break;
-      case K::CellMark:
-        cell(top, d.p_.column);
-        break;
+      case K::HardLine: breaks(top, 1); break;
+      case K::BlankLine: breaks(top, 2); break;
+      case K::CellMark: cell(top, d.p_.column); break;
       default: {
         Command c = top;
         if (++top.cur == top.end) stack.pop_back();
@@ -387,9 +384,7 @@ void Printer::step(const Command& c, const Doc& d) {
       push(n, *d.p_.child, c.mode);
       break;
     }
-    case K::Prefer:
-      prefer(c, d);
-      break;
+    case K::Prefer: prefer(c, d); break;
     case K::Fill: {
       Command n = c;
       std::span<const Doc> items = d.items();
@@ -418,8 +413,7 @@ void Printer::step(const Command& c, const Doc& d) {
       if (d.breaks_) kept(c, d.breaks_);
       verbatim(c, *d.p_.verbatim);
       break;
-    default:
-      break;  // leaves are handled by `run`
+    default: break;  // leaves are handled by `run`
   }
 }
 
@@ -516,15 +510,11 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
         new_line(here.indent);
         break;
       case K::Group:
-      case K::Table:
-        work.push_back({here.mode, d.p_.child, d.p_.child + 1, here.indent, here.cont});
-        break;
-      case K::Prefer:
-        work.push_back({here.mode, d.p_.child, d.p_.child + 1, here.indent, here.cont});
-        break;
+      case K::Table: work.push_back({here.mode, d.p_.child, d.p_.child + 1, here.indent, here.cont}); break;
+      case K::Prefer: work.push_back({here.mode, d.p_.child, d.p_.child + 1, here.indent, here.cont}); break;
       case K::Indent:
-        work.push_back({here.mode, d.p_.child, d.p_.child + 1, here.indent + options_.indent,
-                        here.indent + options_.indent});
+        work.push_back(
+            {here.mode, d.p_.child, d.p_.child + 1, here.indent + options_.indent, here.indent + options_.indent});
         break;
       case K::Cont:
         work.push_back(
@@ -534,12 +524,9 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
         work.push_back({here.mode, d.p_.child, d.p_.child + 1,
                         std::max(here.indent, sim == PK::Breaks ? sim_indent : line_start), here.cont});
         break;
-      case K::ColumnZero:
-        work.push_back({here.mode, d.p_.child, d.p_.child + 1, 0, 0});
-        break;
+      case K::ColumnZero: work.push_back({here.mode, d.p_.child, d.p_.child + 1, 0, 0}); break;
       case K::Hang: {
-        const uint64_t at =
-            sim == PK::Breaks ? sim_indent : static_cast<uint64_t>(col) + (sim == PK::Space ? 1 : 0);
+        const uint64_t at = sim == PK::Breaks ? sim_indent : static_cast<uint64_t>(col) + (sim == PK::Space ? 1 : 0);
         work.push_back({here.mode, d.p_.child, d.p_.child + 1, at, at});
         break;
       }
@@ -550,8 +537,7 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
           work.push_back({here.mode, items.data(), items.data() + items.size(), here.indent, here.cont});
         break;
       }
-      case K::CellMark:
-        break;
+      case K::CellMark: break;
       case K::Verbatim: {
         if (!author(here, d.breaks_)) return true;
         const Verbatim& v = *d.p_.verbatim;
@@ -690,8 +676,7 @@ void Printer::verbatim(const Command& cmd, const Verbatim& v) {
     std::optional<uint64_t> widest;
     for (; j < targets.size() && (j == i || v.backslashes[j] == v.backslashes[j - 1] + 1); ++j)
       if (targets[j].first + 2 <= options_.width) widest = std::max(widest.value_or(0), targets[j].first);
-    for (; i < j; ++i)
-      targets[i].second = widest && targets[i].first <= *widest ? *widest + 1 : targets[i].first + 1;
+    for (; i < j; ++i) targets[i].second = widest && targets[i].first <= *widest ? *widest + 1 : targets[i].first + 1;
   }
   size_t next = 0;
   auto target_of = [&](uint64_t k) -> std::optional<std::pair<uint64_t, uint64_t>> {

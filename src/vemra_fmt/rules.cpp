@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "vemra_fmt/verbatim.hpp"
 #include "vemra_syntax/ast_generated.hpp"
@@ -54,18 +54,7 @@ Doc Writer::layout(const SyntaxNode& node) {
   return (this->*rule)(node);
 }
 
-uint8_t Writer::breaks_before(uint32_t offset) const {
-  uint8_t n = 0;
-  for (uint32_t i = offset; i > 0; --i) {
-    const char c = text[i - 1];
-    if (c == '\n') {
-      if (++n == 2) return n;
-    } else if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v') {
-      break;
-    }
-  }
-  return n;
-}
+uint8_t Writer::breaks_before(uint32_t offset) const { return comments::breaks_before(text, offset); }
 
 bool Writer::broken_before(const SyntaxToken& t) const {
   for (std::optional<SyntaxToken> p = t.prev_token(); p; p = p->prev_token()) {
@@ -86,6 +75,8 @@ uint8_t Writer::claim(const SyntaxToken& t) {
   claimed_[o / 64] |= uint64_t{1} << (o % 64);
   return breaks_before(o);
 }
+
+Doc Writer::comments_before(const SyntaxNode& n) { return Doc::cont(comments.take(comments.before(n)), false); }
 
 Doc Writer::line_break(uint8_t breaks) {
   if (breaks >= 2) return Doc::blank_line();
@@ -154,8 +145,12 @@ Doc Writer::spaced(Elements elements) {
     if (i && header_list(elements[i])) {
       // A unit's parameter or port list its author started on a line of
       // its own starts there at the unit's indentation, as its closing
-      // parenthesis does.
-      if (uint8_t k = claim(*first_token(*elements[i].as_node()))) scratch.back() = line_break(k);
+      // parenthesis does, and so do the comment lines above it.
+      const SyntaxNode list = *elements[i].as_node();
+      const uint8_t k = claim(*first_token(list));
+      Doc e = Doc::cat(comments_before(list), line_break(k), layout(list), comments.take(comments.after(list)));
+      scratch.push_back(std::move(e));
+      continue;
     }
     Doc e = element(elements[i]);
     scratch.push_back(std::move(e));
@@ -217,8 +212,7 @@ Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement
     }
   }
   if (previous->is_token() && (p == K::L_PAREN || p == K::COLON_COLON || p == K::HASH)) return Doc();
-  if (next.is_token() && (n == K::R_PAREN || n == K::SEMICOLON || n == K::COMMA || n == K::COLON_COLON))
-    return Doc();
+  if (next.is_token() && (n == K::R_PAREN || n == K::SEMICOLON || n == K::COMMA || n == K::COLON_COLON)) return Doc();
   return Doc::space();
 }
 

@@ -85,6 +85,10 @@ class Writer {
   }
   // A HardLine for 1, a BlankLine for 2, nothing for 0.
   static Doc line_break(uint8_t breaks);
+  // The comments placed before `n`, those on lines of their own at the
+  // indentation of the context: for a node whose first token a rule places
+  // at that indentation.
+  Doc comments_before(const SyntaxNode& n);
 
   // ---- Placing nodes, tokens and their comments ---------------------------
 

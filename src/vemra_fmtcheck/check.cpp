@@ -87,10 +87,19 @@ std::vector<Violation> check(std::string_view input, std::string_view output, co
   // The formatter hides a layout it refused behind the item's own text:
   // each is a fault of the file, wherever it stands.
   if (on(Property::Fallbacks))
-    for (uint32_t i = 0; i < report.fallbacks; ++i)
-      found.push_back(
-          {Property::Fallbacks, 1,
-           fmt::format("item {} of {} printed as written: the check refused its layout", i + 1, report.fallbacks)});
+    for (uint32_t i = 0; i < report.fallbacks; ++i) {
+      // Where the check found the difference, on the input's line.
+      uint32_t line = 1;
+      std::string why = "the check refused its layout";
+      if (i < report.refusals.size()) {
+        const vemra_fmt::transparency::Refusal& r = report.refusals[i];
+        const size_t at = std::min<size_t>(r.offset, input.size());
+        line += static_cast<uint32_t>(std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        why = fmt::format("{} (input line {})", r.message(), line);
+      }
+      found.push_back({Property::Fallbacks, line,
+                       fmt::format("item {} of {} printed as written: {}", i + 1, report.fallbacks, why)});
+    }
   const text::Text out(output);
   if (on(Property::Fixpoint)) fixpoint(out, options, found);
   const text::Text in(input);

@@ -263,7 +263,7 @@ std::span<const Case> breaks() {
        "module m\n  (input clk_i\n  , input reset_i\n  , output [7:0] q_o\n  );\nendmodule\n",
        "module m\n"
        "(\n"
-       "  input          clk_i\n"
+       "    input        clk_i\n"
        "  , input        reset_i\n"
        "  , output [7:0] q_o\n"
        ");\n"

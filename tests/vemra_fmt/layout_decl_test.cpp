@@ -38,12 +38,12 @@ std::span<const Case> declarations() {
        ");\nendmodule\n",
        "module m #\n"
        "  (\n"
-       "  parameter    a = 1\n"
+       "    parameter  a = 1\n"
        "  , localparam b = 2\n"
        ")\n"
        "// ports\n"
        "(\n"
-       "  input   clk\n"
+       "    input clk\n"
        "  , input rst\n"
        ");\n"
        "endmodule\n"},

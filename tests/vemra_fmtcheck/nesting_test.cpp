@@ -128,12 +128,13 @@ TEST(Nesting, Table) {
        "module m;\n  string checker;\n  initial begin\n    s = $f(checker);\n    $display(1);\n  end\nendmodule\n",
        "module m;\n  string checker;\n  initial begin\n    s = $f(checker);\n    $display(1);\n  end\nendmodule\n",
        {}},
-      {"a file whose items all stand indented is a fragment: its items one level in",
+      // Where the author indented a file's items is not read: they stand at
+      // column 0.
+      {"file-level items stand at column 0 however their author indented them",
        "`ifdef A\n    int a;\n    function f();\n    endfunction\n`endif\n",
        "`ifdef A\n  int a;\n  function f();\n  endfunction\n`endif\n",
-       {}},
-      {"... and one moved to column 0 is reported", "    int a;\n    int b;\n", "int a;\n  int b;\n", {1}},
-      {"an indented design unit makes no fragment", "  module m;\n  endmodule\n", "  module m;\n  endmodule\n", {1}},
+       {2, 3}},
+      {"... a design unit too", "  module m;\n  endmodule\n", "  module m;\n  endmodule\n", {1}},
   };
   fixtures::expect(vemra_fmtcheck::Property::Nesting, cases);
 }
