@@ -203,6 +203,9 @@ class Doc {
   // with `deeper` false, at its indentation.
   static Doc cont(Doc d, bool deeper = true) { return boxed(Kind::Cont, std::move(d)).with_strict(!deeper); }
   static Doc anchor(Doc d) { return boxed(Kind::Anchor, std::move(d)); }
+  // An anchor only where a break is pending before it: after a Line that
+  // broke, at that line's indentation; else where its context puts it.
+  static Doc anchor_after_break(Doc d) { return boxed(Kind::Anchor, std::move(d)).with_strict(true); }
   static Doc prefer(Doc first, Doc second);
   // Alternating contents and separators, starting with a content.
   static Doc fill(std::vector<Doc> elements);
@@ -314,7 +317,8 @@ class Doc {
   inline std::span<const Doc> items() const;
 
   Kind kind_ = Kind::Concat;
-  bool strict_ = false;  // Table; Cont: breaks at its own indentation; Text: indentation
+  bool strict_ = false;  // Table; Cont: breaks at its own indentation; Text: indentation;
+                         // Anchor: only after a pending break
   bool pooled_ = false;  // its parts are in an arena, which frees them
   uint8_t breaks_ = 0;   // Text, Verbatim: the author's line breaks before it
   uint32_t len_ = 0;     // Text: bytes; Concat: elements; Prefer: 2

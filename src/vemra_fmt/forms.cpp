@@ -39,7 +39,7 @@ Doc Writer::body(Doc header, const SyntaxNode& statement, Doc tail, bool after) 
   // A simple statement on the header's line where all of it fits there;
   // any other where the header and its first line do. Else on the next
   // line, one level in, its lines indented from there.
-  Doc laid = Doc::cat(comments.take(comments.before(statement)), Doc::anchor(Doc::cont(layout(statement))));
+  Doc laid = Doc::cat(comments.take(comments.before(statement)), Doc::anchor_after_break(Doc::cont(layout(statement))));
   if (simple(statement))
     return Doc::cat(Doc::group(Doc::cat(std::move(header), std::move(tail), Doc::indent(Doc::line()), std::move(laid))),
                     after_comments(statement, after));

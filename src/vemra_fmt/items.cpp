@@ -234,38 +234,11 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   if (one_per_line || !plain)
     return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
 
-  // Entries its author broke between, not after the parenthesis, hang
-  // under the first.
-  bool broken = false;
-  for (size_t i = open + 2; i < close; ++i)
-    if (std::optional<SyntaxToken> f = first_of(c[i]); f && broken_before(*f)) broken = true;
-  std::optional<SyntaxToken> first = first_of(c[open + 1]);
-  if (broken && first && !broken_before(*first)) {
-    std::vector<Doc> hung;
-    for (size_t i = open + 1; i < close; ++i) {
-      if (c[i].is_node()) {
-        hung.push_back(this->node(*c[i].as_node()));
-      } else {
-        hung.push_back(token(*c[i].as_token()));
-        hung.push_back(Doc::line());
-      }
-    }
-    const uint8_t close_breaks = claim(*c[close].as_token());
-    return Doc::group(Doc::cat(spaced(all.first(open + 1)), Doc::hang(Doc::join(std::move(hung))),
-                               line_break(close_breaks), spaced(all.subspan(close))));
-  }
-  std::vector<Doc> inside;
-  inside.push_back(Doc::soft_line());
-  for (size_t i = open + 1; i < close; ++i) {
-    if (c[i].is_node()) {
-      inside.push_back(this->node(*c[i].as_node()));
-    } else {
-      inside.push_back(token(*c[i].as_token()));
-      inside.push_back(Doc::line());
-    }
-  }
-  return Doc::group(Doc::anchor(Doc::cat(spaced(all.first(open + 1)), Doc::indent(Doc::join(std::move(inside))),
-                                         Doc::soft_line(), spaced(all.subspan(close)))));
+  // On one line where it fits, else one entry per line one level in; the
+  // entries its author broke between, not after the parenthesis, hang under
+  // the first.
+  return bracketed(Doc(), spaced(all.first(open + 1)), all.subspan(open + 1, close - open - 1), *c[close].as_token(),
+                   Doc(), false);
 }
 
 }  // namespace vemra_fmt::rules

@@ -171,10 +171,12 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   if (steps.empty()) return verbatim(node);
 
   // Where it does not fit, a chain whose author broke before a question
-  // mark or a colon breaks before its question marks and colons; one whose
-  // author broke after one, after its colons. Else a chain breaks after its
-  // colons, and a lone conditional before its question mark and colon, so
-  // that its values are never broken for want of room beside the condition.
+  // mark or a colon breaks before them, one whose author broke after a
+  // colon after its colons; else a chain breaks after its colons, and a
+  // lone conditional before its question mark and colon, so that its values
+  // are never broken for want of room beside the condition. A break its
+  // author made after a question mark or colon is never joined, and the
+  // token then ends its line.
   bool before = false, after = false;
   for (const Step& s : steps) {
     before |= breaks_before(s.question) > 0 || breaks_before(s.colon) > 0;
@@ -183,19 +185,27 @@ Doc Writer::ternary_expr(const SyntaxNode& node) {
   }
   if (std::optional<SyntaxToken> last_first = first_token(last); last_first && breaks_before(*last_first)) after = true;
   const bool lead = before || (!after && steps.size() == 1);
+  // Whether the author broke right after `t`.
+  auto broken_after = [&](const SyntaxNode& value) {
+    std::optional<SyntaxToken> f = first_token(value);
+    return f && broken_before(*f);
+  };
 
   std::vector<Doc> docs;
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
     if (i) add(docs, comments.take(comments.before(s.owner)));
+    const SyntaxNode else_value = i + 1 < steps.size() ? steps[i + 1].condition : last;
+    const bool lead_question = lead && !broken_after(s.then_value);
+    const bool lead_colon = lead && !broken_after(else_value);
     docs.push_back(this->node(s.condition));
-    docs.push_back(flat || !lead ? Doc::space() : Doc::line());
+    docs.push_back(flat || !lead_question ? Doc::space() : Doc::line());
     docs.push_back(token(s.question));
     docs.push_back(Doc::space());
     docs.push_back(this->node(s.then_value));
-    docs.push_back(flat || !lead ? Doc::space() : Doc::line());
+    docs.push_back(flat || !lead_colon ? Doc::space() : Doc::line());
     docs.push_back(token(s.colon));
-    docs.push_back(flat || lead ? Doc::space() : Doc::line());
+    docs.push_back(flat || lead_colon ? Doc::space() : Doc::line());
   }
   docs.push_back(this->node(last));
   for (size_t i = steps.size(); i-- > 1;) add(docs, comments.take(comments.after(steps[i].owner)));
@@ -217,16 +227,33 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, const SyntaxToken
   if (!elements.empty()) first = first_of(elements.front());
   const bool below = first && broken_before(*first);
   bool broken = below;
-  // Entries with their commas glued on, and a Line between entries.
+  // Entries with their commas glued on, and a Line between entries. A
+  // comma its author put at the start of a line leads the entry after it
+  // instead, the Line before it, so that it never ends a line alone.
   std::vector<Doc> items;
   items.reserve(elements.size());
+  bool leading = false;  // the last item is a comma that leads the next entry
   for (const SyntaxElement& e : elements) {
     if (std::optional<SyntaxToken> t = e.as_token()) {
+      if (!items.empty() && t->kind() == K::COMMA && breaks_before(*t)) {
+        items.push_back(Doc::line());
+        items.push_back(token(*t));
+        leading = true;
+        broken = true;
+        continue;
+      }
       if (items.empty()) items.emplace_back();
       items.back() = Doc::cat(std::move(items.back()), token(*t));
     } else {
-      if (!items.empty()) items.push_back(Doc::line());
       if (std::optional<SyntaxToken> f = first_token(*e.as_node()); f && breaks_before(*f)) broken = true;
+      if (leading) {
+        items.back() = Doc::cat(std::move(items.back()), Doc::space(), this->node(*e.as_node()));
+        leading = false;
+        continue;
+      }
+      // An argument left out stays on the line of the comma before it.
+      const bool left_out = !first_token(*e.as_node());
+      if (!items.empty()) items.push_back(left_out ? Doc::space() : Doc::line());
       items.push_back(this->node(*e.as_node()));
     }
   }
@@ -266,9 +293,15 @@ Doc Writer::arguments(Doc prefix, const SyntaxNode& list) {
 
 Doc Writer::call_expr(const SyntaxNode& node) {
   Children c = significant_children(node);
-  if (c.size() != 2 || !c[0].is_node() || !is_node(c[1], K::ARG_LIST) || !is_arg_list(*c[1].as_node(), K::ARG))
+  // A class's parameter values, `name#(...)`, are laid out as a call's
+  // arguments, the `#` glued to the name.
+  const bool hash = c.size() == 3 && is_token(c[1], K::HASH);
+  if ((c.size() != 2 && !hash) || !c[0].is_node() || !is_node(c.back(), K::ARG_LIST) ||
+      !is_arg_list(*c.back().as_node(), K::ARG))
     return verbatim(node);
-  return arguments(this->node(*c[0].as_node()), *c[1].as_node());
+  Doc callee = this->node(*c[0].as_node());
+  if (hash) callee = Doc::cat(std::move(callee), element(c[1]));
+  return arguments(std::move(callee), *c.back().as_node());
 }
 
 Doc Writer::arg(const SyntaxNode& node) {

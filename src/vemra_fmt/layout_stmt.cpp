@@ -271,9 +271,11 @@ Doc Writer::action_block(const SyntaxNode& node, Doc header, Doc tail, Elements 
     return Doc::cat(std::move(headed), std::move(at_else));
   }
   std::optional<SyntaxToken> fail_first = first_token(*fail);
-  if (empty_pass && fail->kind() != K::BLOCK && fail_first && broken_before(*fail_first))
-    // An action its author put below its else: the else stays.
-    return Doc::cat(std::move(headed), Doc::space(), body(std::move(else_doc), *fail, std::move(else_tail)));
+  if (empty_pass && fail_first && broken_before(*fail_first))
+    // An action its author put below its else: the else stays after the
+    // header where the header fits on one line with it, else goes below.
+    return Doc::cat(Doc::group(Doc::cat(std::move(headed), Doc::indent(Doc::line()))),
+                    Doc::anchor_after_break(body(std::move(else_doc), *fail, std::move(else_tail))));
   if (empty_pass && fail->kind() != K::BLOCK)
     // A short else action stays on the header's line; a long one moves to
     // the next, one level in.

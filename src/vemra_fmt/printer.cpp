@@ -149,7 +149,9 @@ class Printer {
   // top `remaining` commands of the stack fit: every line the author's
   // breaks (or hard lines) start within them fits, and so does the last one
   // up to the first break the remaining commands make.
-  bool measure(const Command& c, const Doc* begin, const Doc* end, size_t remaining);
+  // With `pivot` (one of the given documents), only the line that holds it
+  // must fit.
+  bool measure(const Command& c, const Doc* begin, const Doc* end, size_t remaining, const Doc* pivot = nullptr);
   void fill(const Command& c);
   void prefer(const Command& c, const Doc& d);
   void verbatim(const Command& c, const Verbatim& v);
@@ -355,7 +357,7 @@ void Printer::step(const Command& c, const Doc& d) {
       // Indented from the line it starts on, where that line is deeper
       // than its context.
       Command n = c;
-      const uint64_t line = pending_.kind == PK::Breaks ? pending_.indent : line_indent_;
+      const uint64_t line = pending_.kind == PK::Breaks ? pending_.indent : d.strict_ ? 0 : line_indent_;
       if (line > n.indent) {
         n.indent = line;
         n.line_state = pending_.kind == PK::Breaks ? pending_.state : line_state_;
@@ -428,7 +430,7 @@ void Printer::cell(const Command& c, uint64_t column) {
   cells.push_back({c.table, column, blocks_, line_, out_.size() - t, column_ - t, c.strict});
 }
 
-bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t remaining) {
+bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t remaining, const Doc* pivot) {
   // The simulated line: where it starts and where it has got to, and the
   // white space and soft break pending.
   uint64_t line_start = pending_.kind == PK::Breaks ? pending_.indent : line_indent_;
@@ -441,12 +443,18 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
   std::vector<Frame>& work = sh_.work;
   work.clear();
   size_t next = remaining;
-  bool given = begin != end;
-  // A new line, indented by `indent`, unless a break is pending already.
+  // With a pivot, only the line that holds it must fit: a line before it
+  // that does not (`over`) is forgiven once a later one starts.
+  bool passed = pivot == nullptr, over = false;
+  // A new line, indented by `indent`, unless a break is pending already;
+  // false when it ends the line the answer depends on.
   auto new_line = [&](uint64_t indent) {
+    if (pivot && passed) return false;
+    over = false;
     if (sim != PK::Breaks) sim_indent = indent;
     sim = PK::Breaks;
     soft.reset();
+    return true;
   };
   auto text = [&](uint64_t chars) {
     if (sim == PK::Breaks) {
@@ -458,25 +466,27 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
     sim = PK::Nothing;
     soft.reset();
     col += static_cast<int64_t>(chars);
-    return col <= width;
+    if (col <= width) return true;
+    over = true;
+    return !passed;
   };
   // The author's breaks before a text: false when they end the measure (in
   // break mode, where the line before them is all that is asked).
   auto author = [&](const Frame& f, uint8_t breaks) {
     if (!breaks) return true;
     if (f.mode == Mode::Break) return false;
-    new_line(soft ? *soft : f.cont);
-    return true;
+    return new_line(soft ? *soft : f.cont);
   };
   for (;;) {
     if (work.empty()) {
-      // The given documents, then the remaining commands.
-      if (given) {
-        work.push_back({Mode::Flat, begin, end, c.indent, c.cont});
-        given = false;
+      // The given documents one by one, then the remaining commands.
+      if (begin != end) {
+        if (begin == pivot) passed = true;
+        work.push_back({Mode::Flat, begin, begin + 1, c.indent, c.cont});
+        ++begin;
         continue;
       }
-      if (next == 0) return true;
+      if (next == 0) return !over;
       const Command& r = sh_.stack[--next];
       work.push_back({r.mode, r.cur, r.end, r.indent, r.cont});
       continue;
@@ -487,13 +497,13 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
     if (++f.cur == f.end) work.pop_back();
     switch (d.kind_) {
       case K::Text:
-        if (!author(here, d.breaks_)) return true;
+        if (!author(here, d.breaks_)) return !over;
         // A line comment takes no room (see `write`).
         if (d.len_ != 0 && !text(d.len_ >= 2 && d.p_.chars[0] == '/' && d.p_.chars[1] == '/' ? 0 : d.width_))
           return false;
         break;
       case K::Line:
-        if (here.mode == Mode::Break) return true;
+        if (here.mode == Mode::Break) return !over;
         if (sim == PK::Nothing) sim = PK::Space;
         if (sim != PK::Breaks) soft = here.indent;
         break;
@@ -501,13 +511,12 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
         if (sim == PK::Nothing) sim = PK::Space;
         break;
       case K::SoftLine:
-        if (here.mode == Mode::Break) return true;
+        if (here.mode == Mode::Break) return !over;
         if (sim != PK::Breaks) soft = here.indent;
         break;
       case K::HardLine:
       case K::BlankLine:
-        if (here.mode == Mode::Break) return true;
-        new_line(here.indent);
+        if (here.mode == Mode::Break || !new_line(here.indent)) return !over;
         break;
       case K::Group:
       case K::Table: work.push_back({here.mode, d.p_.child, d.p_.child + 1, here.indent, here.cont}); break;
@@ -522,7 +531,10 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
         break;
       case K::Anchor:
         work.push_back({here.mode, d.p_.child, d.p_.child + 1,
-                        std::max(here.indent, sim == PK::Breaks ? sim_indent : line_start), here.cont});
+                        std::max(here.indent, sim == PK::Breaks ? sim_indent
+                                              : d.strict_       ? 0
+                                                                : line_start),
+                        here.cont});
         break;
       case K::ColumnZero: work.push_back({here.mode, d.p_.child, d.p_.child + 1, 0, 0}); break;
       case K::Hang: {
@@ -539,12 +551,12 @@ bool Printer::measure(const Command& c, const Doc* begin, const Doc* end, size_t
       }
       case K::CellMark: break;
       case K::Verbatim: {
-        if (!author(here, d.breaks_)) return true;
+        if (!author(here, d.breaks_)) return !over;
         const Verbatim& v = *d.p_.verbatim;
         if (!text(width::chars(v.first))) return false;
         // Its later lines keep their shape wherever it lands: what matters
         // is its first line.
-        if (!v.lines.empty()) return true;
+        if (!v.lines.empty() && (!pivot || passed)) return !over;
         break;
       }
     }
@@ -571,7 +583,7 @@ void Printer::fill(const Command& c) {
   if (n >= 3) {
     // The separator stays flat when the next content fits after it on the
     // line where this one ends.
-    pair = measure(c, cur, cur + 3, n == 3 ? stack.size() : 0);
+    pair = measure(c, cur, cur + 3, n == 3 ? stack.size() : 0, cur + 1);
     Command rest = c;
     rest.cur = cur + 2;
     rest.mode = Mode::Break;

@@ -95,6 +95,20 @@ bool kept_blanks(const Text& in, const std::vector<uint8_t>& kept, uint32_t k) {
 
 Respaced respaced(const Text& in, size_t most) {
   const std::vector<uint8_t> kept = kept_nodes(in.root());
+  // Text kept as written over several lines keeps its later lines where
+  // they stand from its first token: the blanks before that token on its
+  // line place the whole block, and are left alone. By line, the start of
+  // the last such block starting on it.
+  std::vector<uint32_t> block_at(in.lines().size(), 0);
+  in.root().each_node([&](const Node& n) {
+    if (!kept[n.place()]) return;
+    const std::optional<Node> p = n.parent();
+    if (p && kept[p->place()]) return;
+    const auto [first, last] = in.code_span(n);
+    if (first >= last || in.tok(first).line == in.tok(last - 1).last_line) return;
+    uint32_t& at = block_at[in.tok(first).line];
+    at = std::max(at, in.tok(first).start);
+  });
   std::vector<uint32_t> places;  // token indexes: the blanks before each
   const std::string_view text = in.text();
   for (uint32_t k = 1; k < in.toks().size(); ++k) {
@@ -105,6 +119,7 @@ Respaced respaced(const Text& in, size_t most) {
     if (b.line != a.last_line || b.start == a.end || b.start == b.end) continue;
     const std::string_view gap = text.substr(a.end, b.start - a.end);
     if (gap.find_first_not_of(" \t") != std::string_view::npos || kept_blanks(in, kept, k)) continue;
+    if (b.start <= block_at[b.line]) continue;
     places.push_back(k);
   }
   if (places.size() > most) {
@@ -121,6 +136,7 @@ Respaced respaced(const Text& in, size_t most) {
     r.text.append(text.substr(from, a.end - from));
     r.text.append(in.tok(k).start - a.end == 1 ? "   " : " ");
     from = in.tok(k).start;
+    r.places.push_back(k);
     if (r.lines.empty() || r.lines.back() != in.tok(k).line) r.lines.push_back(in.tok(k).line);
   }
   r.text.append(text.substr(from));
@@ -145,11 +161,31 @@ void blanks(const Pair& pair) {
     return;
   }
   const std::string_view a = pair.out.text(), b = std::get<std::string>(again);
-  const auto at = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
-  if (at == a.size() && a.size() == b.size()) return;
-  pair.report(Property::Blanks,
-              static_cast<uint32_t>(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
-              fmt::format("the input with its blanks changed on lines {} formats otherwise from here", lines));
+  if (a == b) return;
+  // The outputs differ: each difference must be a blank the formatter
+  // copied from its input, as it does in text it keeps as written: at a
+  // changed place, the input's blanks in one output and the copy's in the
+  // other. Any other difference is a layout that read the blanks.
+  const text::Text other(b);
+  const std::vector<Tok>& x = pair.out.toks();
+  const std::vector<Tok>& y = other.toks();
+  const std::string_view input = pair.in.text();
+  auto gap = [](std::string_view t, const std::vector<Tok>& toks, uint32_t k) {
+    return t.substr(toks[k - 1].end, toks[k].start - toks[k - 1].end);
+  };
+  size_t next_place = 0;
+  for (uint32_t k = 1; k < x.size() && k < y.size(); ++k) {
+    while (next_place < copy.places.size() && copy.places[next_place] < k) ++next_place;
+    const std::string_view ga = gap(a, x, k), gb = gap(b, y, k);
+    if (ga == gb) continue;
+    const bool copied = next_place < copy.places.size() && copy.places[next_place] == k &&
+                        ga == gap(input, pair.in.toks(), k) && gb.size() == (ga.size() == 1 ? 3 : 1) &&
+                        gb.find_first_not_of(' ') == std::string_view::npos;
+    if (copied) continue;
+    pair.report(Property::Blanks, x[k].line,
+                fmt::format("the input with its blanks changed on lines {} formats otherwise from here", lines));
+    return;
+  }
 }
 
 }  // namespace vemra_fmtcheck::checks

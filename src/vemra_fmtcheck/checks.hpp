@@ -43,7 +43,8 @@ void table_split(const Pair& pair);
 // blank becomes three, a longer run one.
 struct Respaced {
   std::string text;
-  std::vector<uint32_t> lines;  // the 0-based input lines changed, ascending
+  std::vector<uint32_t> lines;   // the 0-based input lines changed, ascending
+  std::vector<uint32_t> places;  // the tokens whose blanks before them changed, ascending
 };
 Respaced respaced(const Text& in, size_t most = 8);
 

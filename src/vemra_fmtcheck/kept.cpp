@@ -20,15 +20,14 @@ const KindSet AS_WRITTEN(SyntaxKind::VERBATIM, SyntaxKind::DIRECTIVE, SyntaxKind
                          SyntaxKind::INSIDE_EXPR, SyntaxKind::RANGE_LIST, SyntaxKind::DIST_EXPR, SyntaxKind::DIST_ITEM,
                          SyntaxKind::WITH_CLAUSE, SyntaxKind::ATTRIBUTES, SyntaxKind::ATTRIBUTE_SPEC,
                          SyntaxKind::TYPE_REFERENCE, SyntaxKind::NETTYPE_DECL, SyntaxKind::LET_DECL,
-                         SyntaxKind::PORT_DECL, SyntaxKind::GENERATE_REGION, SyntaxKind::PROPERTY_SPEC,
-                         SyntaxKind::PROPERTY_BIN_EXPR, SyntaxKind::PROPERTY_UNARY_EXPR, SyntaxKind::PROPERTY_PAREN,
-                         SyntaxKind::PROPERTY_IF, SyntaxKind::CLOCKED_PROPERTY, SyntaxKind::SEQUENCE_DELAY,
-                         SyntaxKind::CYCLE_DELAY, SyntaxKind::REPETITION, SyntaxKind::TRANS_SET,
-                         SyntaxKind::BINSOF_EXPR, SyntaxKind::RANDSEQUENCE_STMT, SyntaxKind::PRODUCTION,
-                         SyntaxKind::PRODUCTION_RULE, SyntaxKind::PRODUCTION_BLOCK, SyntaxKind::PRODUCTION_IF,
-                         SyntaxKind::PRODUCTION_REPEAT, SyntaxKind::PRODUCTION_CASE, SyntaxKind::PRODUCTION_CASE_ITEM,
-                         SyntaxKind::BREAK_STMT, SyntaxKind::CONTINUE_STMT, SyntaxKind::EVENT_TRIGGER,
-                         SyntaxKind::REPEAT_CONTROL);
+                         SyntaxKind::PORT_DECL, SyntaxKind::PROPERTY_SPEC, SyntaxKind::PROPERTY_BIN_EXPR,
+                         SyntaxKind::PROPERTY_UNARY_EXPR, SyntaxKind::PROPERTY_PAREN, SyntaxKind::PROPERTY_IF,
+                         SyntaxKind::CLOCKED_PROPERTY, SyntaxKind::SEQUENCE_DELAY, SyntaxKind::CYCLE_DELAY,
+                         SyntaxKind::REPETITION, SyntaxKind::TRANS_SET, SyntaxKind::BINSOF_EXPR,
+                         SyntaxKind::RANDSEQUENCE_STMT, SyntaxKind::PRODUCTION, SyntaxKind::PRODUCTION_RULE,
+                         SyntaxKind::PRODUCTION_BLOCK, SyntaxKind::PRODUCTION_IF, SyntaxKind::PRODUCTION_REPEAT,
+                         SyntaxKind::PRODUCTION_CASE, SyntaxKind::PRODUCTION_CASE_ITEM, SyntaxKind::BREAK_STMT,
+                         SyntaxKind::CONTINUE_STMT, SyntaxKind::EVENT_TRIGGER, SyntaxKind::REPEAT_CONTROL);
 
 }  // namespace
 
@@ -48,6 +47,11 @@ bool skipped(const Node& n) {
 
 bool as_written(const Node& n) {
   if (AS_WRITTEN.has(n.kind())) return true;
+  // A type's parameter values (a class's base, a typedef's class type).
+  if (n.kind() == SyntaxKind::ARG_LIST) {
+    const std::optional<Node> p = n.parent();
+    return p && p->kind() == SyntaxKind::TYPE_REF;
+  }
   if (n.kind() != SyntaxKind::CONDITIONAL_BRANCH) return false;
   const std::optional<Node> p = n.parent();
   return !p || p->kind() != SyntaxKind::CONDITIONAL_REGION;

@@ -658,7 +658,8 @@ std::span<const Case> expressions() {
        "    1,\n"
        "    $sformatf(\n"
        "      /*c*/ \"a rather long message %d\\n\\\n"
-       "      second line\", i, j\n"
+       "      second line\",\n"
+       "      i, j\n"
        "    )\n"
        "  );\n"
        "endfunction\n",

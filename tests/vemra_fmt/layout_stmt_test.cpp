@@ -236,9 +236,9 @@ std::span<const Case> statements() {
       {"where else leaves no room on the header's line, the header stays whole and else moves down",
        "task t;\n  assert (condition_a == value_b) else\n    $error(\"x\");\nendtask\n",
        "task t;\n"
-       "  assert (condition_a ==\n"
-       "          value_b) else\n"
-       "    $error(\"x\");\n"
+       "  assert (condition_a == value_b)\n"
+       "    else\n"
+       "      $error(\"x\");\n"
        "endtask\n",
        {36}},
       {"in a run of assertions, an action its author put below its else stays below",

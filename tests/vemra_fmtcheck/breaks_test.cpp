@@ -73,6 +73,9 @@ TEST(Blanks, Table) {
        "module m;\nwire  a;\nendmodule\n",
        nullptr,
        {2}},
+      // A module whose header the parser cannot read is printed as written,
+      // its blanks with it: a blank copied through is no reading of it.
+      {"blanks text kept as written copies through", "module $m  (input a,  input b);\nendmodule\n", nullptr, {}},
       {"no blank to change outside text kept as written: nothing to format",
        "`define A  x  +  y\nmodule\nm;\nendmodule\n",
        nullptr,
