@@ -56,6 +56,19 @@ Doc Writer::layout(const SyntaxNode& node) {
 
 uint8_t Writer::breaks_before(uint32_t offset) const { return comments::breaks_before(text, offset); }
 
+std::optional<uint32_t> Writer::first_offset(const SyntaxNode& n) const {
+  // Most nodes start with white space, then their first token: read in the
+  // text, without a walk of the tree. A comment or a directive's trivia
+  // there, or no token at all, takes the walk.
+  const vemra_syntax::tree::TextRange r = n.range();
+  uint32_t i = r.start;
+  while (i < r.end && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  if (i < r.end && text[i] != '/' && text[i] != '`' && text[i] != '\f' && text[i] != '\v') return i;
+  std::optional<SyntaxToken> t = first_token(n);
+  if (!t) return std::nullopt;
+  return t->range().start;
+}
+
 bool Writer::broken_before(const SyntaxToken& t) const {
   for (std::optional<SyntaxToken> p = t.prev_token(); p; p = p->prev_token()) {
     const K k = p->kind();
@@ -90,8 +103,8 @@ Doc Writer::node(const SyntaxNode& n) {
   // A node its author started on a line of its own: the break goes before
   // it, and what it holds is indented from that line.
   uint8_t k = 0;
-  if (std::optional<SyntaxToken> first = first_token(n); first && !claimed(*first) && breaks_before(*first) > 0)
-    k = claim(*first);
+  if (std::optional<uint32_t> start = first_offset(n); start && breaks_before(*start) > 0 && !claimed(*start))
+    k = claim(*first_token(n));
   Doc body = k ? Doc::cat(Doc::kept(k), Doc::anchor(layout(n))) : layout(n);
   // Most nodes have no comments: they cost no Concat.
   if (!before && !after) return body;

@@ -79,10 +79,12 @@ class Writer {
   // The breaks before `t`, which the caller places: the token no longer
   // carries them. 0 when another rule claimed it before.
   uint8_t claim(const SyntaxToken& t);
-  bool claimed(const SyntaxToken& t) const {
-    const uint32_t o = t.range().start;
-    return o / 64 < claimed_.size() && (claimed_[o / 64] >> (o % 64) & 1);
+  bool claimed(const SyntaxToken& t) const { return claimed(t.range().start); }
+  bool claimed(uint32_t offset) const {
+    return offset / 64 < claimed_.size() && (claimed_[offset / 64] >> (offset % 64) & 1);
   }
+  // Where the first significant token of `n` starts; none when it has none.
+  std::optional<uint32_t> first_offset(const SyntaxNode& n) const;
   // A HardLine for 1, a BlankLine for 2, nothing for 0.
   static Doc line_break(uint8_t breaks);
   // The comments placed before `n`, those on lines of their own at the
