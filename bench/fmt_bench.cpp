@@ -47,7 +47,7 @@ Doc item(size_t i) {
   switch (i % 4) {
     case 0:  // a declaration with a trailing comment
       return Doc::cat(Doc::text("logic [7:0]"), Doc::cell_mark(0), Doc::space(), name(i), Doc::text(";"),
-                      Doc::cell_mark(vemra_fmt::doc::Mark::trailing()), Doc::space(), Doc::text("// a comment"));
+                      Doc::cell_mark(vemra_fmt::doc::TRAILING), Doc::space(), Doc::text("// a comment"));
     case 1:  // an assignment that breaks after "=" when long
       return Doc::group(Doc::cat(
           Doc::text("assign"), Doc::space(), name(i), Doc::cell_mark(0), Doc::space(), Doc::text("="),
@@ -68,12 +68,12 @@ Doc file() {
     run.push_back(Doc::hard_line());
     run.push_back(item(i));
     if (run.size() == 16) {
-      body.push_back(Doc::table(Doc::concat(std::move(run)), vemra_fmt::doc::TableReading{}));
+      body.push_back(Doc::table(Doc::concat(std::move(run)), false));
       body.push_back(Doc::blank_line());
       run.clear();
     }
   }
-  if (!run.empty()) body.push_back(Doc::table(Doc::concat(std::move(run)), vemra_fmt::doc::TableReading{}));
+  if (!run.empty()) body.push_back(Doc::table(Doc::concat(std::move(run)), false));
   return Doc::cat(Doc::text("module m;"), Doc::indent(Doc::concat(std::move(body))), Doc::hard_line(),
                   Doc::text("endmodule"));
 }
@@ -102,6 +102,24 @@ void BM_PrintHugeList(benchmark::State& state) {
   print(state, doc);
 }
 BENCHMARK(BM_PrintHugeList)->Unit(benchmark::kMillisecond);
+
+// One call with a million arguments its author put one per line: the fits
+// test of its group reads past each of their breaks, once.
+void BM_PrintAuthorBrokenList(benchmark::State& state) {
+  static const Doc doc = [] {
+    std::vector<Doc> items;
+    for (size_t a = 0; a < ITEMS; ++a) {
+      if (a) items.push_back(Doc::line());
+      Doc entry = Doc::token(names()[a % names().size()], 1);
+      items.push_back(a + 1 < ITEMS ? Doc::cat(std::move(entry), Doc::text(",")) : std::move(entry));
+    }
+    return Doc::cat(Doc::group(Doc::cat(Doc::text("f("), Doc::indent(Doc::fill(std::move(items))), Doc::soft_line(),
+                                        Doc::text(")"))),
+                    Doc::text(";"));
+  }();
+  print(state, doc);
+}
+BENCHMARK(BM_PrintAuthorBrokenList)->Unit(benchmark::kMillisecond);
 
 // A million items in one flat group that cannot fit.
 void BM_PrintHugeGroup(benchmark::State& state) {

@@ -1,10 +1,12 @@
 // Formats each file at one setting and checks the output: the file must not
 // be refused, its tokens must not change (comments included), a second pass
-// must change nothing, and the layout must keep the properties the layout
-// checker knows (vemra_fmtcheck). Prints one line per violation,
+// must change nothing, no line break between its tokens may go, other blanks
+// inside its lines must not change the output, no item may be printed as
+// written because its layout was refused, and the layout must keep the
+// properties the layout checker knows (vemra_fmtcheck). Prints one line per violation,
 // `file:line: property: message`, then the count of each property, and
 // exits 1 when a property of the gate was violated (every property unless
-// --gate names some).
+// --gate names some). Files are checked on every core at once.
 //
 // Usage: vemra_fmt_check [--width W] [--indent N] [--max N] [--gate P,...] FILE...
 //   --max is the most padding alignment adds to line up a column.
@@ -13,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +26,7 @@
 #include "vemra_fmt/format.hpp"
 #include "vemra_fmtcheck/check.hpp"
 #include "vemra_parse/parse.hpp"
+#include "vemra_pipeline/pool.hpp"
 #include "vemra_preproc/session.hpp"
 
 namespace {
@@ -79,11 +83,11 @@ std::string read(const std::string& path) {
 }
 
 // The file formatted, or why not.
-vemra_fmt::Formatted formatted(const std::string& text, const vemra_fmt::Options& options) {
+vemra_fmt::Formatted formatted(const std::string& text, const vemra_fmt::Options& options, vemra_fmt::Report& report) {
   vemra_preproc::session::Session session;
   const vemra_text::span::SourceId id = session.add("in.sv", text);
   const vemra_parse::Parsed tree = vemra_parse::parse(session, id, {});
-  return vemra_fmt::format(tree.root(), session.origins.text(id), options);
+  return vemra_fmt::format(tree.root(), session.origins.text(id), options, &report);
 }
 
 uint32_t line_of(const std::string& text, uint32_t offset) {
@@ -100,20 +104,39 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "usage: vemra_fmt_check [--width W] [--indent N] [--max N] [--gate P,...] FILE...\n");
     return 2;
   }
+  // Files are formatted and checked on every core, and reported in the
+  // order given.
+  struct Found {
+    bool refused = false;
+    std::string lines;
+    std::array<size_t, vemra_fmtcheck::PROPERTIES> counts{};
+  };
+  std::vector<Found> found(s->files.size());
+  auto one = [&](size_t i) {
+    const std::string& path = s->files[i];
+    Found& f = found[i];
+    const std::string text = read(path);
+    vemra_fmt::Report report;
+    const vemra_fmt::Formatted once = formatted(text, s->options, report);
+    if (auto* why = std::get_if<vemra_fmt::transparency::Refusal>(&once)) {
+      f.refused = true;
+      f.lines = fmt::format("{}:{}: refused: {}\n", path, line_of(text, why->offset), why->message());
+      return;
+    }
+    for (const vemra_fmtcheck::Violation& v : vemra_fmtcheck::check(text, std::get<std::string>(once), s->options,
+                                                                    vemra_fmtcheck::all_properties(), report)) {
+      ++f.counts[static_cast<size_t>(v.property)];
+      f.lines += fmt::format("{}:{}: {}: {}\n", path, v.line, vemra_fmtcheck::name(v.property), v.message);
+    }
+  };
+  const std::unique_ptr<vemra_pipeline::pool::Pool> pool = vemra_pipeline::pool::Pool::start(0, s->files.size());
+  pool->run(s->files.size(), one);
   size_t refused = 0;
   std::array<size_t, vemra_fmtcheck::PROPERTIES> counts{};
-  for (const std::string& path : s->files) {
-    const std::string text = read(path);
-    const vemra_fmt::Formatted once = formatted(text, s->options);
-    if (auto* why = std::get_if<vemra_fmt::transparency::Refusal>(&once)) {
-      ++refused;
-      fmt::print("{}:{}: refused: {}\n", path, line_of(text, why->offset), why->message());
-      continue;
-    }
-    for (const vemra_fmtcheck::Violation& v : vemra_fmtcheck::check(text, std::get<std::string>(once), s->options)) {
-      ++counts[static_cast<size_t>(v.property)];
-      fmt::print("{}:{}: {}: {}\n", path, v.line, vemra_fmtcheck::name(v.property), v.message);
-    }
+  for (const Found& f : found) {
+    fmt::print("{}", f.lines);
+    refused += f.refused;
+    for (size_t p = 0; p < vemra_fmtcheck::PROPERTIES; ++p) counts[p] += f.counts[p];
   }
   std::string summary = fmt::format("refused {}", refused);
   bool failed = s->refusals_gate && refused > 0;

@@ -1,8 +1,10 @@
 // The layout rules and the whole formatter over files parsed beforehand:
 // the generated corpus cut into files, single expressions of growing
 // length (operator chains, conditional chains, calls, concatenations),
-// whose time per operand must not grow with their length, and lists lined
-// up by hand whose time per row must not grow with theirs.
+// whose time per operand must not grow with their length, lists lined up
+// by hand whose time per row must not grow with theirs, and statements
+// nested on one line and comments pushed past the width, whose time must
+// grow with their number alone.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -176,6 +178,25 @@ void BM_LinedUpDeclarations(benchmark::State& state) {
   lay_out_one(state, s + "endmodule\n");
 }
 BENCHMARK(BM_LinedUpDeclarations)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
+
+// Statements nested without `begin`, all on one line: `if (a) ` `n` times.
+// Each nests in the one before, so a layout that measured every one
+// against all those around it would grow faster than the file.
+void BM_NestedStatements(benchmark::State& state) {
+  std::string s = "module m; initial ";
+  for (int64_t i = 0; i < state.range(0); ++i) s += "if (a) ";
+  format_one(state, s + "x = 1; endmodule\n");
+}
+BENCHMARK(BM_NestedStatements)->RangeMultiplier(2)->Range(1 << 4, 1 << 8)->Complexity(benchmark::oN);
+
+// `n` pairs of a comment line near the width at column 0 and a declaration:
+// indentation pushes each comment past the width.
+void BM_CommentsPastTheWidth(benchmark::State& state) {
+  std::string s = "module m;\n";
+  for (int64_t i = 0; i < state.range(0); ++i) s += fmt::format("// {:x<96}\nwire w{};\n", "", i);
+  format_one(state, s + "endmodule\n");
+}
+BENCHMARK(BM_CommentsPastTheWidth)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -4,15 +4,17 @@
 // node, after a token, at the end of the file, or inside a directive line
 // that is printed as written (never taken on its own). The layout rules take
 // a node's or token's comments when they place it; `take` turns them into a
-// document with their line breaks, a comment trailing code as a cell of the
-// last alignment column, and a column of line comments continuing a trailing
-// one as one block. A comment nobody takes is missing from the output, which
+// document that carries the author's line breaks before each and a comment
+// trailing code as a cell of the last alignment column. A comment on a line
+// of its own takes the indentation of the code around it, wherever its
+// author put it. A comment nobody takes is missing from the output, which
 // the transparency check then refuses.
 //
 // Attachments are keyed by a node's or token's place in the tree, never by
 // its green node: equal subtrees at two places have comments of their own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,8 +23,6 @@
 #include <vector>
 
 #include "vemra_fmt/doc.hpp"
-#include "vemra_fmt/width.hpp"
-#include "vemra_syntax/kind.hpp"
 #include "vemra_syntax/tree.hpp"
 
 namespace vemra_fmt::comments {
@@ -48,16 +48,9 @@ struct Comment {
   // or the code after the run (the end of the text); 0 when glued.
   uint64_t before = 0;
   uint64_t after = 0;
-  uint32_t column = 0;   // characters from its line's start
-  uint32_t display = 0;  // its display column (a tab to the next multiple of 8)
-  uint32_t line = 0;     // offset of the start of the line it starts on
-  bool glued = false;    // a block comment printed right against ) ] or }
-  bool joined = false;   // a line comment printed in one block with the one before
-  // A line comment on a line of its own that heads the column of the line
-  // comments trailing code below it: it and the comment lines right below
-  // it stand, as written, at the display column of the comment trailing
-  // the next line.
-  bool heads = false;
+  uint32_t column = 0;  // characters from its line's start
+  bool glued = false;   // a block comment printed right against ) ] or }
+  bool opens = false;   // a block comment right after ( [ { or '{: no space before it
 };
 
 // Half-open indexes into `Comments::comments`.
@@ -73,6 +66,11 @@ struct Pending {
   SyntaxToken token;
   uint64_t before = 0;
 };
+
+// The line breaks in the white space right before `offset` of `text`, the
+// one that ends a token ending its line (a line continuation) included: 0,
+// 1, or 2 for an empty line or more.
+uint8_t breaks_before(std::string_view text, uint32_t offset);
 
 class Comments {
  public:
@@ -90,64 +88,14 @@ class Comments {
     return marked(token.parent().place(), IN_TOKENS) ? find(after_token_, token_key(token)) : std::nullopt;
   }
   Range end() const { return end_; }
-  // Of the comments after `node`, the last ones that each stand on lines of
-  // their own at `column` as written: they leave the node's
-  // comments and come back as a range of their own, which the caller
-  // places. Nothing where there are none.
-  std::optional<Range> split_after(const SyntaxNode& node, uint32_t column);
 
-  // The comments of the range as one document; nothing for none. Without
-  // `lead`, the line breaks before the first comment are left to the caller.
-  // With `ends_item`, the comments trail the end of an item
-  // (`Doc::ends_item`, fitted where the line its author wrote one on fitted
-  // the width given to `count_within`).
-  doc::Doc take(std::optional<Range> range, bool lead = true, bool ends_item = false) const {
-    // Most constructs have no comments: that answer costs no call.
-    if (!range || range->empty()) return doc::Doc();
-    return take_some(range, lead, ends_item, true);
-  }
-  // The comments of `range`, lines of their own, one level deeper than
-  // what follows them on the next line.
-  doc::Doc take_indented(Range range) const;
+  // The comments of the range as one document; nothing for none.
+  doc::Doc take(std::optional<Range> range) const;
 
   std::span<const Comment> all() const { return comments_; }
 
-  // The comments starting at these offsets (ascending) stand between two
-  // groups of a table lined up as one: the empty lines around them part no
-  // block of it.
-  std::span<const uint32_t> blanks_within;
-
-  // The comments starting at these offsets (ascending), where each stands
-  // on lines of its own, print where they were written rather than at the
-  // layout's indentation (there they fit the width, at the indentation they
-  // would not), and so do the comment lines right above and below each in
-  // its column, so that a block of them stays together.
-  void stay_at(std::span<const uint32_t> starts);
-  // The comments at file level (around the root's items and those of its
-  // conditional regions) that stand at column 0 as written stay there: in a
-  // file whose items are indented as a whole, the items move one level in
-  // and the comments kept at the margin do not. After `stay_at`.
-  void stay_at_margin();
-  // The width that line comments trailing an item fitted as written
-  // (`take`).
-  void count_within(uint64_t width) { width_ = width; }
-  // Whether the first comment of the range stays where it was written
-  // (`stay_at`), at the start of a line of its own.
-  bool stays(Range range) const;
-  // Whether the file is written comma first: more of its commas at line
-  // breaks start a line than end one. A list of ports, parameters or
-  // arguments with no style of its own takes it.
-  bool comma_first() const;
-  // Whether printing the range breaks a line: one of its comments starts
-  // or ends a line, so that what follows them starts a line of its own.
-  bool break_line(std::optional<Range> range) const {
-    if (!range) return false;
-    for (uint32_t i = range->first; i < range->end; ++i)
-      if (comments_[i].before || comments_[i].after ||
-          comments_[i].token.kind() == vemra_syntax::SyntaxKind::LINE_COMMENT)
-        return true;
-    return false;
-  }
+  // The author's line breaks before `c` (at most 2), as the printer reads them.
+  uint8_t breaks_before(const Comment& c) const { return comments::breaks_before(text_, c.token.range().start); }
 
  private:
   using Map = std::unordered_map<uint64_t, Range>;
@@ -171,43 +119,24 @@ class Comments {
     return it->second;
   }
 
-  // Whether comment i, the first of a group whose last has `after` line
-  // feeds after it, stays where it was written.
-  bool stays_at(uint32_t i, uint64_t after) const;
-  // Whether comment i, the first of a group trailing code, stands as
-  // written at the display column of a comment on the line above or below
-  // it that trails code or continues one that does.
-  bool lined_as_written(uint32_t i, uint32_t j) const;
-  // Whether comment b starts on the line after the one comment a ends on.
-  bool neighbours(const Comment& a, const Comment& b) const;
-  // `take`, leaving out the breaks after the last comment where `last_break`
-  // is false.
-  doc::Doc take_some(std::optional<Range> range, bool lead, bool ends_item, bool last_break) const;
-  // A comment's text as a document: a block comment that spans lines as a
-  // block whose later lines move with the first.
+  // A block comment over several lines as a block whose later lines keep
+  // their place relative to its first, where its line ends are the
+  // printer's; else as it stands.
   doc::Doc body(const Comment& c) const;
-  // The comments [i, j), the first and those joined to it, as one block.
-  doc::Doc group(uint32_t i, uint32_t j) const;
 
-  std::vector<Comment> comments_;
   std::string_view text_;
-  bool crlf_ = false;                        // the printer ends lines with a carriage return too
-  mutable std::optional<bool> comma_first_;  // read once asked
+  bool crlf_ = false;  // the printer ends lines with a carriage return too
+  std::vector<Comment> comments_;
   Map before_, after_, after_token_;
   std::vector<uint8_t> marks_;
   Range end_;
-  std::vector<uint32_t> stay_;
-  uint64_t width_ = 0;  // none counts
 };
 
 // Places one run (the comments between two boundary tokens, each with its
 // `before` count) and appends them to `out`. `previous` and `next` are the
 // boundary tokens around the run; none at the start or end of the file.
-// `lines`, when given, measures the comments' columns, resuming where its
-// last measure ended.
 void place(std::vector<Comment>& out, std::string_view text, std::span<const Pending> run,
-           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next,
-           width::Lines* lines = nullptr);
+           const std::optional<SyntaxToken>& previous, const std::optional<SyntaxToken>& next);
 
 // The highest ancestor of `start` (itself included) below the root that
 // does not contain `other`'s text; none when `start` is absent, is the root

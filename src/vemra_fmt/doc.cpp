@@ -1,11 +1,8 @@
 #include "vemra_fmt/doc.hpp"
 
-#include <bit>
-
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "vemra_fmt/width.hpp"
 #include "vemra_text/fatal.hpp"
@@ -17,7 +14,7 @@ namespace {
 std::string_view name(Doc::Kind k) {
   static constexpr std::string_view NAMES[] = {"Text",  "Space",    "Line",       "SoftLine", "HardLine", "BlankLine",
                                                "Group", "Indent",   "ColumnZero", "Hang",     "Prefer",   "Fill",
-                                               "Table", "CellMark", "Concat",     "Verbatim"};
+                                               "Table", "CellMark", "Concat",     "Verbatim", "Cont",     "Anchor"};
   return NAMES[static_cast<size_t>(k)];
 }
 
@@ -73,10 +70,15 @@ void Doc::release() noexcept {
 }
 
 Doc Doc::copy() const {
-  if (boxes(kind_)) return boxed(kind_, p_.child->copy()).with_flags(flags_);
-  if (kind_ == Kind::Verbatim) return verbatim(Verbatim(*p_.verbatim));
+  if (boxes(kind_)) return boxed(kind_, p_.child->copy()).with_strict(strict_);
+  if (kind_ == Kind::Verbatim) {
+    Doc v = verbatim(Verbatim(*p_.verbatim));
+    v.breaks_ = breaks_;
+    return v;
+  }
   Doc d(kind_);
-  d.flags_ = flags_;
+  d.strict_ = strict_;
+  d.breaks_ = breaks_;
   d.len_ = len_;
   d.width_ = width_;
   d.p_ = p_;
@@ -101,41 +103,14 @@ Doc Doc::text(std::string_view s) {
 }
 
 Doc Doc::token(std::string_view s) {
-  const auto text = [&](uint64_t chars) {
+  size_t lf = s.find('\n');
+  if (lf == std::string_view::npos) {
     Doc d(Kind::Text);
     d.p_.chars = s.data();
     d.len_ = static_cast<uint32_t>(s.size());
-    d.width_ = static_cast<uint32_t>(chars);
+    d.width_ = static_cast<uint32_t>(width::chars(s));
     return d;
-  };
-  // Most tokens are short and plain ASCII: eight bytes at a time tell
-  // whether one is a line feed or starts no character of its own.
-  if (s.size() <= 32) {
-    constexpr uint64_t ONES = 0x0101010101010101, HIGH = 0x8080808080808080, FEEDS = ONES * '\n';
-    uint64_t high = 0, feeds = 0;
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
-      const uint64_t x = w ^ FEEDS;
-      high |= w;
-      feeds |= (x - ONES) & ~x;
-    }
-    bool feed = (feeds & HIGH) != 0;
-    bool plain = (high & HIGH) == 0;
-    for (; i < s.size(); ++i) {
-      feed = feed || s[i] == '\n';
-      plain = plain && static_cast<unsigned char>(s[i]) < 0x80;
-    }
-    if (!feed) {
-      if (plain) return text(s.size());
-      uint64_t chars = 0;
-      for (const char c : s) chars += vemra_text::utf8::starts_char(c);
-      return text(chars);
-    }
   }
-  size_t lf = s.find('\n');
-  if (lf == std::string_view::npos) return text(width::chars(s));
   Verbatim v;
   v.first = std::string(s.substr(0, lf));
   while (lf != std::string_view::npos) {
@@ -180,20 +155,11 @@ Doc Doc::fill(std::vector<Doc> elements) {
   return out;
 }
 
-Doc Doc::indentation(uint64_t n) {
-  static constexpr std::string_view SPACES = "                                                                ";
-  Doc out = text(SPACES.substr(0, std::min<uint64_t>(n, SPACES.size())));
-  out.flags_ = INDENTATION;
-  return out;
-}
+Doc Doc::table(Doc d, bool strict) { return boxed(Kind::Table, std::move(d)).with_strict(strict); }
 
-Doc Doc::table(Doc d, TableReading reading) {
-  return boxed(Kind::Table, std::move(d)).with_flags(std::bit_cast<uint16_t>(reading));
-}
-
-Doc Doc::cell_mark(Mark mark) {
+Doc Doc::cell_mark(uint64_t column) {
   Doc out(Kind::CellMark);
-  out.p_.mark = mark;
+  out.p_.column = column;
   return out;
 }
 
@@ -271,16 +237,14 @@ std::span<const Doc> Doc::elements() const {
   return items();
 }
 
-bool Doc::strict() const { return reading().strict; }
-
-TableReading Doc::reading() const {
-  if (kind_ != Kind::Table) wrong("reading");
-  return std::bit_cast<TableReading>(flags_);
+bool Doc::strict() const {
+  if (kind_ != Kind::Table) wrong("strict flag");
+  return strict_;
 }
 
-Mark Doc::mark() const {
-  if (kind_ != Kind::CellMark) wrong("mark");
-  return p_.mark;
+uint64_t Doc::column() const {
+  if (kind_ != Kind::CellMark) wrong("column");
+  return p_.column;
 }
 
 const Verbatim& Doc::verbatim() const {

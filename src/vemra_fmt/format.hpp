@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "vemra_fmt/transparency.hpp"
 #include "vemra_parse/tree.hpp"
@@ -40,6 +41,8 @@ using Formatted = std::variant<std::string, transparency::Refusal>;
 // (a fault of the layout that the output hides).
 struct Report {
   uint32_t fallbacks = 0;
+  // Why, in order: the refusal of each printed text that made one.
+  std::vector<transparency::Refusal> refusals;
 };
 
 // Formats the file whose tree, parsed as written, is `root` and whose text

@@ -38,18 +38,19 @@ Doc Writer::port(const SyntaxNode& node) {
   // An inline struct, union or enum type, an unpacked dimension outside the
   // declarator, or any other form: as written.
   if (v + 1 != c.size() || !is_node(c[v], K::DECLARATOR)) return verbatim(node);
-  // Keywords after the direction (a net type, `var`) go with the type:
-  // authors line up `input  wire` under `output wire`.
-  size_t k = j;
-  for (size_t i = 0; i + 1 < j; ++i)
-    if (token_of(c[i], K::INPUT_KW, K::OUTPUT_KW, K::INOUT_KW, K::REF_KW)) {
-      k = i + 1;
-      break;
-    }
   const Elements all(c);
   const SyntaxNode d = *c[v].as_node();
-  return Doc::cat(spaced(slice(all, 0, k)), Doc::cell_mark(column::KEYWORDS), k > 0 ? Doc::space() : Doc(),
-                  spaced(slice(all, k, v)), Doc::cell_mark(column::NAMES), v > 0 ? Doc::space() : Doc(),
+  // A lone name continues the declaration before it: it lines up nothing.
+  if (v == 0)
+    return Doc::cat(comments.take(comments.before(d)), declarator(d, false), comments.take(comments.after(d)));
+  // The direction ends the first column; a net type, `var` or signing
+  // after it stand with the type, so that types line up whether or not a
+  // port has them.
+  size_t direction = skip_attributes(c);
+  while (direction < j && token_of(c[direction], K::INPUT_KW, K::OUTPUT_KW, K::INOUT_KW, K::REF_KW)) ++direction;
+  if (direction == skip_attributes(c)) direction = j;
+  return Doc::cat(spaced(slice(all, 0, direction)), Doc::cell_mark(0), direction > 0 ? Doc::space() : Doc(),
+                  spaced(slice(all, direction, v)), Doc::cell_mark(1), v > direction ? Doc::space() : Doc(),
                   comments.take(comments.before(d)), declarator(d, true), comments.take(comments.after(d)));
 }
 
@@ -73,11 +74,11 @@ Doc Writer::param_decl(const SyntaxNode& node) {
   out.reserve(c.size() * 2 + 4);
   if (k) {
     out.push_back(spaced(slice(all, 0, k)));
-    if (cells) out.push_back(Doc::cell_mark(column::KEYWORDS));
+    if (cells) out.push_back(Doc::cell_mark(0));
     out.push_back(Doc::space());
   }
   out.push_back(spaced(slice(all, k, m)));
-  if (cells) out.push_back(Doc::cell_mark(column::NAMES));
+  if (cells) out.push_back(Doc::cell_mark(1));
   if (m > 0) out.push_back(Doc::space());
   for (size_t i = m; i < c.size(); ++i) {
     out.push_back(separation(i > m ? std::optional(c[i - 1]) : std::nullopt, c[i]));

@@ -1,18 +1,12 @@
 #include "vemra_fmt/rules.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
-#include "vemra_fmt/children.hpp"
-#include "vemra_fmt/reader.hpp"
 #include "vemra_fmt/verbatim.hpp"
-#include "vemra_fmt/width.hpp"
-#include "vemra_fmt/written.hpp"
 #include "vemra_syntax/ast_generated.hpp"
-#include "vemra_syntax/facts.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
@@ -24,143 +18,129 @@ using vemra_syntax::kind::raw;
 
 constexpr size_t NODE_KINDS = raw(K::LAST) - raw(K::SOURCE_FILE);
 
-constexpr std::array<LayoutRule, NODE_KINDS> RULES = [] {
-  std::array<LayoutRule, NODE_KINDS> t{};
+constexpr std::array<Rule, NODE_KINDS> RULES = [] {
+  std::array<Rule, NODE_KINDS> t{};
 #define RULE(kind, method) t[raw(K::kind) - raw(K::SOURCE_FILE)] = &Writer::method;
 #include "vemra_fmt/rules.def"
   return t;
 }();
 
-using children::is_token;
+bool is_token(const SyntaxElement& e, K k) { return e.is_token() && e.kind() == k; }
 
-bool is_unit(K k) { return vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(k); }
+bool is_unit(K k) {
+  return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL ||
+         k == K::CLASS_DECL;
+}
 
 }  // namespace
 
-LayoutRule rule_of(SyntaxKind kind) {
+Rule rule_of(SyntaxKind kind) {
   if (!vemra_syntax::kind::is_node(kind))
     vemra_text::fatal::internal_error(std::string(vemra_syntax::kind::name(kind)) + " is no node kind");
   return RULES[raw(kind) - raw(K::SOURCE_FILE)];
 }
 
-Doc write(const SyntaxNode& root, std::string_view text) { return write(root, text, {}); }
-
-namespace {
-
-Doc write_with(Writer& w, const SyntaxNode& root) {
-  Children children = significant_children(root);
-  // A fragment its author indented as a whole (class or module items to be
-  // included) stays one level in; the comments and directives its author
-  // kept at the margin stay there.
-  w.fragment = reader::indented_fragment(children, w.text);
-  if (w.fragment) w.comments.stay_at_margin();
-  Doc all = Doc::cat(w.items(children), w.comments.take(w.comments.end()));
-  if (w.fragment) return Doc::indent(std::move(all));
-  return all;
-}
-
-}  // namespace
-
-Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept,
-          uint64_t width, std::span<const uint32_t> comments_as_written) {
+Doc write(const SyntaxNode& root, std::string_view text, std::span<const vemra_syntax::tree::TextRange> kept) {
   Writer w(comments::Comments::of(root, text), text);
   w.kept = kept;
-  w.width = width;
-  w.comments.stay_at(comments_as_written);
-  w.comments.count_within(width);
-  return write_with(w, root);
-}
-
-std::vector<std::string> readings(const SyntaxNode& root, std::string_view text, uint64_t width) {
-  std::vector<std::string> out;
-  Writer w(comments::Comments::of(root, text), text);
-  w.width = width;
-  w.readings = &out;
-  const doc::Arena arena;
-  write_with(w, root);
-  return out;
+  Children children = significant_children(root);
+  Doc items = w.items(children);
+  return Doc::cat(std::move(items), w.comments.take(w.comments.end()));
 }
 
 Doc Writer::layout(const SyntaxNode& node) {
-  LayoutRule rule = rule_of(node.kind());
+  Rule rule = rule_of(node.kind());
   if (!rule) return verbatim(node);
   return (this->*rule)(node);
 }
 
-Doc Writer::node(const SyntaxNode& n) { return node(n, layout(n)); }
+uint8_t Writer::breaks_before(uint32_t offset) const { return comments::breaks_before(text, offset); }
 
-Doc Writer::node(const SyntaxNode& n, Doc body) {
-  // Most nodes have no comments: they cost no Concat.
+std::optional<uint32_t> Writer::first_offset(const SyntaxNode& n) const {
+  // Most nodes start with white space, then their first token: read in the
+  // text, without a walk of the tree. A comment or a directive's trivia
+  // there, or no token at all, takes the walk.
+  const vemra_syntax::tree::TextRange r = n.range();
+  uint32_t i = r.start;
+  while (i < r.end && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  if (i < r.end && text[i] != '/' && text[i] != '`' && text[i] != '\f' && text[i] != '\v') return i;
+  std::optional<SyntaxToken> t = first_token(n);
+  if (!t) return std::nullopt;
+  return t->range().start;
+}
+
+bool Writer::broken_before(const SyntaxToken& t) const {
+  for (std::optional<SyntaxToken> p = t.prev_token(); p; p = p->prev_token()) {
+    const K k = p->kind();
+    if (k == K::WHITESPACE) {
+      if (p->text().find('\n') != std::string_view::npos) return true;
+    } else if (k != K::LINE_COMMENT && k != K::BLOCK_COMMENT) {
+      return false;
+    }
+  }
+  return false;
+}
+
+uint8_t Writer::claim(const SyntaxToken& t) {
+  if (claimed(t)) return 0;
+  const uint32_t o = t.range().start;
+  if (o / 64 >= claimed_.size()) claimed_.resize(text.size() / 64 + 1);
+  claimed_[o / 64] |= uint64_t{1} << (o % 64);
+  return breaks_before(o);
+}
+
+Doc Writer::comments_before(const SyntaxNode& n) { return Doc::cont(comments.take(comments.before(n)), false); }
+
+Doc Writer::line_break(uint8_t breaks) {
+  if (breaks >= 2) return Doc::blank_line();
+  if (breaks == 1) return Doc::hard_line();
+  return Doc();
+}
+
+Doc Writer::node(const SyntaxNode& n) {
   std::optional<comments::Range> before = comments.before(n);
   std::optional<comments::Range> after = comments.after(n);
+  // A node its author started on a line of its own: the break goes before
+  // it, and what it holds is indented from that line.
+  uint8_t k = 0;
+  if (std::optional<uint32_t> start = first_offset(n); start && breaks_before(*start) > 0 && !claimed(*start))
+    k = claim(*first_token(n));
+  Doc body = k ? Doc::cat(Doc::kept(k), Doc::anchor(layout(n))) : layout(n);
+  // Most nodes have no comments: they cost no Concat.
   if (!before && !after) return body;
   return Doc::cat(comments.take(before), std::move(body), comments.take(after));
 }
 
 namespace {
 
-// A token's text. An escaped name ends at white space, which it takes in:
-// one that ends in a line break ends its line, and what follows it is
-// indented as after any break. After a carriage return, the line feed the
-// printer writes keeps the file's line end.
-Doc token_text(const SyntaxToken& t) {
+// A token's text, after the breaks its author wrote before it. An escaped
+// name ends at white space, which it takes in: one that ends in a carriage
+// return ends its line, and the line feed the printer writes after it keeps
+// the file's line end.
+Doc token_text(const SyntaxToken& t, uint8_t breaks) {
   std::string_view s = t.text();
-  if (t.kind() != K::ESCAPED_IDENT || !(s.ends_with('\n') || s.ends_with('\r'))) return Doc::token(s);
+  if (t.kind() != K::ESCAPED_IDENT || !s.ends_with('\r')) return Doc::token(s, breaks);
   doc::Verbatim v;
-  v.first = std::string(s.substr(0, s.size() - 1));
-  if (s.ends_with('\r')) v.first = std::string(s);
+  v.first = std::string(s);
   v.lines.push_back(doc::VerbatimLine::raw(""));
-  v.ends_line = true;
-  return Doc::verbatim(std::move(v));
+  return Doc::cat(Doc::kept(breaks), Doc::verbatim(std::move(v)));
 }
 
 }  // namespace
 
-doc::Mark Writer::lined_mark(uint32_t offset) const {
-  const auto it = std::lower_bound(operands.begin(), operands.end(), offset,
-                                   [](const reading::Operand& a, uint32_t o) { return a.offset < o; });
-  return it != operands.end() && it->offset == offset ? doc::Mark::cell(it->column) : doc::Mark::lined();
-}
-
-[[gnu::always_inline]] inline Doc Writer::token_alone(const SyntaxToken& t) {
-  Doc text = written::starts_line(t, this->text) ? Doc::starts_line(token_text(t)) : token_text(t);
-  if (lined_live && is_lined(t.range().start))
-    text = Doc::cat(Doc::cell_mark(lined_mark(t.range().start)), std::move(text));
-  return text;
-}
-
-Doc Writer::token_apart(const SyntaxToken& t, Doc& trailing) {
-  trailing = comments.take(comments.after_token(t), true, true);
-  return token_alone(t);
-}
+Doc Writer::bare(const SyntaxToken& t) { return token_text(t, claimed(t) ? 0 : breaks_before(t)); }
 
 Doc Writer::token(const SyntaxToken& t) {
+  const uint8_t breaks = claimed(t) ? 0 : breaks_before(t);
   std::optional<comments::Range> after = comments.after_token(t);
-  Doc text = token_alone(t);
-  if (!after) return text;
-  // A line the comments break after an opening bracket continues one level
-  // in, so that what the brackets hold does not read as a line of its own.
-  const K k = t.kind();
-  if (k == K::L_PAREN || k == K::L_BRACK || k == K::L_BRACE || k == K::APOSTROPHE_L_BRACE)
-    return Doc::cat(std::move(text), Doc::indent(comments.take(after)));
-  return Doc::cat(std::move(text), comments.take(after));
+  if (!after) return token_text(t, breaks);
+  return Doc::cat(token_text(t, breaks), comments.take(after));
 }
 
 Doc Writer::element(const SyntaxElement& e) {
   if (auto n = e.as_node()) return node(*n);
   return token(*e.as_token());
 }
-
-namespace {
-
-// Whether a parameter list stands among the first `i` elements of a header.
-bool list_before(Elements elements, size_t i) {
-  for (size_t j = 0; j < i; ++j)
-    if (children::node_of(elements[j], K::PARAM_PORT_LIST)) return true;
-  return false;
-}
-
-}  // namespace
 
 Doc Writer::spaced(Elements elements) {
   // Elements lay out before they are pushed: the nested calls they make
@@ -174,36 +154,16 @@ Doc Writer::spaced(Elements elements) {
       scratch.push_back(std::move(e));
       continue;
     }
-    // The first list of a header that comment lines put on a line of its
-    // own, which its author indented past the header's first line,
-    // continues the header one level in, with all that follows it. A port
-    // list after a parameter list whose `)` closes at the header's column
-    // starts there too.
-    if (i && children::node_of(elements[i], K::PARAM_PORT_LIST, K::PORT_LIST) && !list_before(elements, i) &&
-        comments.break_line(comments.before(*elements[i].as_node())) && indented_past(elements[0], elements[i])) {
-      const size_t from = scratch.size();
-      for (size_t j = i; j < elements.size(); ++j) {
-        scratch.push_back(separation(elements[j - 1], elements[j]));
-        Doc e = element(elements[j]);
-        scratch.push_back(std::move(e));
-      }
-      Doc rest = Doc::indent(Doc::join(std::span<Doc>(scratch).subspan(from)));
-      scratch.resize(from);
-      scratch.push_back(std::move(rest));
-      break;
-    }
     if (i) scratch.push_back(separation(elements[i - 1], elements[i]));
-    // Comment lines its author indented past the header's first line, above
-    // a list at the header's column, stay one level in, as the header's
-    // import does.
-    if (i && children::node_of(elements[i], K::PARAM_PORT_LIST, K::PORT_LIST)) {
+    if (i && header_list(elements[i])) {
+      // A unit's parameter or port list its author started on a line of
+      // its own starts there at the unit's indentation, as its closing
+      // parenthesis does, and so do the comment lines above it.
       const SyntaxNode list = *elements[i].as_node();
-      const std::optional<comments::Range> above = comments.before(list);
-      if (above && !above->empty() && comments_indented_past(elements[0], *above)) {
-        Doc e = Doc::cat(comments.take_indented(*above), layout(list), comments.take(comments.after(list)));
-        scratch.push_back(std::move(e));
-        continue;
-      }
+      const uint8_t k = claim(*first_token(list));
+      Doc e = Doc::cat(comments_before(list), line_break(k), layout(list), comments.take(comments.after(list)));
+      scratch.push_back(std::move(e));
+      continue;
     }
     Doc e = element(elements[i]);
     scratch.push_back(std::move(e));
@@ -211,31 +171,6 @@ Doc Writer::spaced(Elements elements) {
   Doc out = Doc::join(std::span<Doc>(scratch).subspan(mark));
   scratch.resize(mark);
   return out;
-}
-
-// Measured apart from `lines`, whose reading goes forward through the text:
-// these offsets lie behind it.
-uint64_t Writer::indentation(uint32_t offset) const {
-  const size_t nl = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-  const size_t from = nl == std::string_view::npos ? 0 : nl + 1;
-  return width::leading(text.substr(from, offset - from));
-}
-
-bool Writer::indented_past(const SyntaxElement& head, const SyntaxElement& e) {
-  const std::optional<SyntaxToken> h = first_significant(head);
-  const std::optional<SyntaxToken> t = first_significant(e);
-  return h && t && indentation(t->range().start) > indentation(h->range().start);
-}
-
-bool Writer::comments_indented_past(const SyntaxElement& head, comments::Range range) const {
-  const std::optional<SyntaxToken> h = first_significant(head);
-  if (!h) return false;
-  const uint64_t from = indentation(h->range().start);
-  for (uint32_t i = range.first; i < range.end; ++i) {
-    const comments::Comment& c = comments.all()[i];
-    if (c.before == 0 || c.display <= from) return false;
-  }
-  return true;
 }
 
 Doc Writer::glued(Elements elements) {
@@ -249,20 +184,25 @@ Doc Writer::glued(Elements elements) {
   return out;
 }
 
-Doc Writer::verbatim(const SyntaxNode& node, bool from_line) {
-  std::optional<Doc> d = as_written(node, from_line);
+Doc Writer::verbatim(const SyntaxNode& node) {
+  std::optional<Doc> d = as_written(node);
   return d ? std::move(*d) : Doc();
 }
 
-std::optional<Doc> Writer::as_written(const SyntaxNode& node, bool from_line) {
+std::optional<Doc> Writer::as_written(const SyntaxNode& node) {
   uint32_t limit = 0;
-  if (std::optional<SyntaxToken> last = last_significant(node))
+  if (std::optional<SyntaxToken> last = last_token(node))
     if (std::optional<SyntaxNode> dir = comments::line_directive(*last)) limit = dir->range().end;
   std::optional<verbatim::Cut> cut = verbatim::verbatim(node, text, limit, &lines);
   if (!cut) return std::nullopt;
-  cut->verbatim.argument = node.kind() == K::MACRO_ARG;
-  cut->verbatim.from_line = from_line;
-  return Doc::verbatim(std::move(cut->verbatim));
+  const uint8_t k = claim(*first_token(node));
+  return Doc::cat(Doc::kept(k), Doc::verbatim(std::move(cut->verbatim)));
+}
+
+bool Writer::header_list(const SyntaxElement& e) {
+  if (e.kind() != K::PORT_LIST && e.kind() != K::PARAM_PORT_LIST) return false;
+  std::optional<SyntaxNode> parent = e.parent();
+  return parent && is_unit(parent->kind());
 }
 
 Doc separation(const std::optional<SyntaxElement>& previous, const SyntaxElement& next) {
@@ -315,14 +255,26 @@ void Children::take(Children& other) noexcept {
 
 Children significant_children(const SyntaxNode& node) {
   Children out;
-  auto children = node.children_with_tokens();
-  while (std::optional<SyntaxElement> e = children.next_kept([](K k) { return significant(k); })) out.push_back(*e);
+  for (const SyntaxElement& e : node.children_with_tokens())
+    if (significant(e.kind())) out.push_back(e);
   return out;
 }
 
-std::optional<SyntaxElement> significant_child(const SyntaxNode& node, size_t index) {
-  for (const SyntaxElement& e : node.children_with_tokens())
-    if (significant(e.kind()) && index-- == 0) return e;
+std::optional<SyntaxToken> first_token(const SyntaxNode& node) {
+  std::optional<SyntaxToken> t = node.first_token(), last = node.last_token();
+  for (; t; t = t->next_token()) {
+    if (significant(t->kind())) return t;
+    if (*t == *last) break;
+  }
+  return std::nullopt;
+}
+
+std::optional<SyntaxToken> last_token(const SyntaxNode& node) {
+  std::optional<SyntaxToken> t = node.last_token(), first = node.first_token();
+  for (; t; t = t->prev_token()) {
+    if (significant(t->kind())) return t;
+    if (*t == *first) break;
+  }
   return std::nullopt;
 }
 
@@ -336,27 +288,8 @@ bool is_arg_list(const SyntaxNode& node, SyntaxKind kind) {
 
 bool is_empty_stmt(const SyntaxNode& node) {
   if (node.kind() != K::EXPR_STMT) return false;
-  const std::optional<SyntaxElement> only = significant_child(node, 0);
-  return only && is_token(*only, K::SEMICOLON) && !significant_child(node, 1);
-}
-
-std::optional<SyntaxNode> call_statement(const SyntaxNode& node) {
-  // Asked of every statement of a run: the cheap tests of the tree first.
-  if (node.kind() != K::EXPR_STMT) return std::nullopt;
-  const std::optional<SyntaxNode> call = node.first_child();
-  if (!call || call->kind() != K::CALL_EXPR || call->next_sibling()) return std::nullopt;
-  const std::optional<SyntaxNode> callee = call->first_child();
-  const std::optional<SyntaxNode> list = callee ? callee->next_sibling() : std::nullopt;
-  if (!list || list->kind() != K::ARG_LIST || list->next_sibling()) return std::nullopt;
-  // Named arguments have tables of their own.
-  const std::optional<SyntaxNode> arg = list->first_child();
-  const std::optional<SyntaxToken> first = arg ? first_significant(*arg) : std::nullopt;
-  if (!first || first->kind() == K::DOT) return std::nullopt;
   Children c = significant_children(node);
-  Children parts = significant_children(*call);
-  if (c.size() != 2 || !is_token(c[1], K::SEMICOLON) || parts.size() != 2 || !is_arg_list(*list, K::ARG))
-    return std::nullopt;
-  return call;
+  return c.size() == 1 && is_token(c[0], K::SEMICOLON);
 }
 
 Doc blank_line_before(const SyntaxToken& token) {
@@ -366,22 +299,6 @@ Doc blank_line_before(const SyntaxToken& token) {
   size_t first = s.find('\n');
   if (first == std::string_view::npos || s.find('\n', first + 1) == std::string_view::npos) return Doc();
   return Doc::blank_line();
-}
-
-int32_t opened_blocks(const SyntaxNode& verbatim, int32_t open) {
-  verbatim.each_entered([](const SyntaxNode&) {},
-                        [&](const SyntaxToken& t) {
-                          switch (t.kind()) {
-                            case K::BEGIN_KW:
-                            case K::FORK_KW: ++open; break;
-                            case K::END_KW:
-                            case K::JOIN_KW:
-                            case K::JOIN_ANY_KW:
-                            case K::JOIN_NONE_KW: open = std::max(open - 1, 0); break;
-                            default: break;
-                          }
-                        });
-  return open;
 }
 
 bool skipped(const SyntaxNode& node) {

@@ -182,16 +182,11 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
   const bool crlf = lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r';
   Lines lines;
   std::vector<uint64_t> backslashes;
-  std::vector<uint32_t> columns;
   for (size_t i = 0; i < toks.size(); ++i) {
     const K k = toks[i].kind();
     const std::string_view s = toks[i].text();
     if (k == K::WHITESPACE && i + 1 < toks.size() && recorded[i + 1]) continue;
-    if (recorded[i]) {
-      backslashes.push_back(lines.index());
-      const bool padded = i > 0 && toks[i - 1].kind() == K::WHITESPACE && toks[i - 1].text().size() >= 2;
-      columns.push_back(padded ? static_cast<uint32_t>((at ? *at : own).at(toks[i].offset()).display) : 0);
-    }
+    if (recorded[i]) backslashes.push_back(lines.index());
     size_t cut = s.find('\n');
     if (cut == std::string_view::npos) {
       lines.append(s);
@@ -236,7 +231,6 @@ std::optional<Cut> verbatim(const SyntaxNode& node, std::string_view text, uint3
 
   Cut out{std::move(lines.finish()), TextRange{start, toks.back().range().end}};
   out.verbatim.backslashes = std::move(backslashes);
-  out.verbatim.backslash_columns = std::move(columns);
   out.verbatim.column = static_cast<uint32_t>(place.display);
   out.verbatim.indent = static_cast<uint32_t>(place.indent);
   return out;

@@ -14,8 +14,8 @@ namespace vemra_fmtcheck {
 namespace {
 
 constexpr std::array<std::string_view, PROPERTIES> NAMES = {
-    "tokens",      "fixpoint",      "nesting",    "orphan",      "staircase",
-    "comma-style", "broken-header", "over-width", "table-split", "one-per-line",
+    "tokens", "fixpoint",  "never-join",  "blanks",        "fallbacks",  "nesting",
+    "orphan", "staircase", "comma-style", "broken-header", "over-width", "table-split",
 };
 
 // A block comment's later lines move with their code: their indentation is
@@ -81,20 +81,38 @@ std::optional<Property> property(std::string_view name) {
 }
 
 std::vector<Violation> check(std::string_view input, std::string_view output, const vemra_fmt::Options& options,
-                             Properties which) {
+                             Properties which, const vemra_fmt::Report& report) {
   std::vector<Violation> found;
+  auto on = [&](Property p) { return which.test(static_cast<size_t>(p)); };
+  // The formatter hides a layout it refused behind the item's own text:
+  // each is a fault of the file, wherever it stands.
+  if (on(Property::Fallbacks))
+    for (uint32_t i = 0; i < report.fallbacks; ++i) {
+      // Where the check found the difference, on the input's line.
+      uint32_t line = 1;
+      std::string why = "the check refused its layout";
+      if (i < report.refusals.size()) {
+        const vemra_fmt::transparency::Refusal& r = report.refusals[i];
+        const size_t at = std::min<size_t>(r.offset, input.size());
+        line += static_cast<uint32_t>(std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        why = fmt::format("{} (input line {})", r.message(), line);
+      }
+      found.push_back({Property::Fallbacks, line,
+                       fmt::format("item {} of {} printed as written: {}", i + 1, report.fallbacks, why)});
+    }
   const text::Text out(output);
-  if (which.test(static_cast<size_t>(Property::Fixpoint))) fixpoint(out, options, found);
+  if (on(Property::Fixpoint)) fixpoint(out, options, found);
   const text::Text in(input);
   if (std::optional<uint32_t> line = tokens_differ(in, out)) {
-    if (which.test(static_cast<size_t>(Property::Tokens)))
+    if (on(Property::Tokens))
       found.push_back({Property::Tokens, *line + 1, "the output's tokens differ from the input's from here"});
   } else {
     const checks::Pair pair{in, out, options, found};
-    auto on = [&](Property p) { return which.test(static_cast<size_t>(p)); };
+    if (on(Property::NeverJoin)) checks::never_join(pair);
+    if (on(Property::Blanks)) checks::blanks(pair);
     if (on(Property::Nesting)) checks::nesting(pair);
     if (on(Property::Orphan)) checks::orphan(pair);
-    if (on(Property::Staircase) || on(Property::CommaStyle) || on(Property::OnePerLine)) checks::lists(pair, which);
+    if (on(Property::Staircase) || on(Property::CommaStyle)) checks::lists(pair, which);
     if (on(Property::BrokenHeader)) checks::broken_header(pair);
     if (on(Property::OverWidth)) checks::over_width(pair);
     if (on(Property::TableSplit)) checks::table_split(pair);

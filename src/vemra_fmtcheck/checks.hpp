@@ -26,12 +26,26 @@ struct Pair {
   }
 };
 
+void never_join(const Pair& pair);
+void blanks(const Pair& pair);
 void nesting(const Pair& pair);
 void orphan(const Pair& pair);
-// Staircases, comma styles and lists written one entry per line, as `which` asks.
+// Staircases and comma styles, as `which` asks.
 void lists(const Pair& pair, const Properties& which);
 void broken_header(const Pair& pair);
 void over_width(const Pair& pair);
 void table_split(const Pair& pair);
+
+// The copy of an input that `blanks` formats: the input with the blanks
+// between two tokens of a line changed at up to `most` places, picked from
+// the places outside text the formatter keeps as written by a generator
+// seeded from the text, so that every run picks the same. A run of one
+// blank becomes three, a longer run one.
+struct Respaced {
+  std::string text;
+  std::vector<uint32_t> lines;   // the 0-based input lines changed, ascending
+  std::vector<uint32_t> places;  // the tokens whose blanks before them changed, ascending
+};
+Respaced respaced(const Text& in, size_t most = 8);
 
 }  // namespace vemra_fmtcheck::checks

@@ -1,22 +1,85 @@
 #include "vemra_fmtcheck/kept.hpp"
 
 #include <algorithm>
-#include <cstdint>
 
-#include "vemra_fmt/rules.hpp"
+#include "vemra_syntax/ast_generated.hpp"
+#include "vemra_syntax/kind.hpp"
 
 namespace vemra_fmtcheck::kept {
 
 using vemra_syntax::SyntaxKind;
+using vemra_syntax::kind::KindSet;
+using Node = vemra_syntax::tree::SyntaxNode;
 
-bool own(const vemra_syntax::tree::SyntaxNode& n) {
+namespace {
+
+// The kinds no layout rule reads inside: the formatter prints them as the
+// input wrote them, blanks and line breaks included. The one table of them.
+const KindSet AS_WRITTEN(SyntaxKind::VERBATIM, SyntaxKind::DIRECTIVE, SyntaxKind::MACRO_BODY,
+                         SyntaxKind::MACRO_ARG_LIST, SyntaxKind::MACRO_ARG, SyntaxKind::STREAM_EXPR,
+                         SyntaxKind::INSIDE_EXPR, SyntaxKind::RANGE_LIST, SyntaxKind::DIST_EXPR, SyntaxKind::DIST_ITEM,
+                         SyntaxKind::WITH_CLAUSE, SyntaxKind::ATTRIBUTES, SyntaxKind::ATTRIBUTE_SPEC,
+                         SyntaxKind::TYPE_REFERENCE, SyntaxKind::NETTYPE_DECL, SyntaxKind::LET_DECL,
+                         SyntaxKind::PORT_DECL, SyntaxKind::PROPERTY_SPEC, SyntaxKind::PROPERTY_BIN_EXPR,
+                         SyntaxKind::PROPERTY_UNARY_EXPR, SyntaxKind::PROPERTY_PAREN, SyntaxKind::PROPERTY_IF,
+                         SyntaxKind::CLOCKED_PROPERTY, SyntaxKind::SEQUENCE_DELAY, SyntaxKind::CYCLE_DELAY,
+                         SyntaxKind::REPETITION, SyntaxKind::TRANS_SET, SyntaxKind::BINSOF_EXPR,
+                         SyntaxKind::RANDSEQUENCE_STMT, SyntaxKind::PRODUCTION, SyntaxKind::PRODUCTION_RULE,
+                         SyntaxKind::PRODUCTION_BLOCK, SyntaxKind::PRODUCTION_IF, SyntaxKind::PRODUCTION_REPEAT,
+                         SyntaxKind::PRODUCTION_CASE, SyntaxKind::PRODUCTION_CASE_ITEM, SyntaxKind::BREAK_STMT,
+                         SyntaxKind::CONTINUE_STMT, SyntaxKind::EVENT_TRIGGER, SyntaxKind::REPEAT_CONTROL);
+
+}  // namespace
+
+bool skipped(const Node& n) {
+  using vemra_syntax::ast::AstChildren;
+  using vemra_syntax::ast::Attributes;
+  for (const Attributes& attrs : AstChildren<Attributes>(n))
+    for (const auto& spec : attrs.specs())
+      // The attribute's name is the spec's first significant child.
+      for (const vemra_syntax::tree::SyntaxElement& e : spec.syntax().children_with_tokens()) {
+        if (vemra_syntax::kind::is_trivia(e.kind())) continue;
+        if (auto t = e.as_token(); t && t->text() == "vemra_fmt_skip") return true;
+        break;
+      }
+  return false;
+}
+
+bool as_written(const Node& n) {
+  if (AS_WRITTEN.has(n.kind())) return true;
+  // A type's parameter values (a class's base, a typedef's class type).
+  if (n.kind() == SyntaxKind::ARG_LIST) {
+    const std::optional<Node> p = n.parent();
+    return p && p->kind() == SyntaxKind::TYPE_REF;
+  }
+  if (n.kind() != SyntaxKind::CONDITIONAL_BRANCH) return false;
+  const std::optional<Node> p = n.parent();
+  return !p || p->kind() != SyntaxKind::CONDITIONAL_REGION;
+}
+
+bool own(const Node& n) {
   switch (n.kind()) {
     case SyntaxKind::VERBATIM:
     case SyntaxKind::DIRECTIVE:
     case SyntaxKind::MACRO_BODY: return true;
-    // Fenced off as the formatter reads the attribute.
-    default: return vemra_fmt::rules::skipped(n);
+    default: return skipped(n);
   }
+}
+
+int32_t opened_blocks(const Node& verbatim, int32_t open) {
+  verbatim.each_entered([](const Node&) {},
+                        [&](const vemra_syntax::tree::SyntaxToken& t) {
+                          switch (t.kind()) {
+                            case SyntaxKind::BEGIN_KW:
+                            case SyntaxKind::FORK_KW: ++open; break;
+                            case SyntaxKind::END_KW:
+                            case SyntaxKind::JOIN_KW:
+                            case SyntaxKind::JOIN_ANY_KW:
+                            case SyntaxKind::JOIN_NONE_KW: open = std::max(open - 1, 0); break;
+                            default: break;
+                          }
+                        });
+  return open;
 }
 
 bool shifted(const text::Text& in, const text::Text& out, const vemra_syntax::tree::SyntaxNode& n) {

@@ -1,7 +1,7 @@
-// The properties of lists: no staircase, one comma style per list, a list
-// written one entry per line stays so. A list's commas are the comma tokens
-// it holds, those of the conditional regions inside it included; its
-// entries are what stands between its brackets and commas.
+// The properties of lists: no staircase, one comma style per list. A list's
+// commas are the comma tokens it holds, those of the conditional regions
+// inside it included; its entries are what stands between its brackets and
+// commas.
 #include <fmt/format.h>
 
 #include <optional>
@@ -42,9 +42,7 @@ struct Entry {
 };
 
 struct List {
-  uint32_t open = NONE;  // the opening bracket
   std::vector<Entry> entries;
-  std::vector<uint32_t> commas;
 };
 
 // The entries of a bracketed list; none when it holds a conditional region
@@ -69,15 +67,11 @@ std::optional<List> entries(const Text& t, const Node& list) {
     if (vemra_syntax::kind::is_trivia(k)) continue;
     if (CONDITIONAL.has(k) || k == SyntaxKind::DIRECTIVE || k == SyntaxKind::VERBATIM) return std::nullopt;
     if (!open) {
-      if (OPENERS.has(k)) {
-        open = true;
-        l.open = t.index_at(e.range().start);
-      }
+      open = OPENERS.has(k);
       continue;
     }
     if (CLOSERS.has(k)) break;
     if (k == SyntaxKind::COMMA) {
-      l.commas.push_back(t.index_at(e.range().start));
       flush();
     } else if (auto n = e.as_node()) {
       const auto [first, last] = t.span(*n);
@@ -102,20 +96,6 @@ bool stairs(const Text& t, const Entry& a, const Entry& b) {
   return t.tok(a.first).line < t.tok(a.last).line && t.tok(b.first).line == end_line(t, a);
 }
 
-// Whether an entry starts its line: nothing before it there but the list's
-// commas, or its opening bracket when that starts the line itself.
-bool leads(const Text& t, const List& l, const Entry& e) {
-  for (uint32_t k = e.first; k > 0;) {
-    const Tok& at = t.tok(k);
-    if (at.first) return true;
-    const uint32_t prev = --k;
-    if (t.tok(prev).comment()) continue;
-    if (t.tok(prev).kind == SyntaxKind::COMMA) continue;
-    return prev == l.open && t.tok(prev).first;
-  }
-  return false;
-}
-
 void staircase(const Pair& pair, const List& out, const List& in) {
   const Entry* prev = nullptr;
   const Entry* in_prev = nullptr;
@@ -128,26 +108,6 @@ void staircase(const Pair& pair, const List& out, const List& in) {
     }
     prev = &e;
     in_prev = &in.entries[i];
-  }
-}
-
-void one_per_line(const Pair& pair, const List& out, const List& in) {
-  size_t count = 0;
-  for (const Entry& e : in.entries) {
-    if (e.first == NONE) continue;
-    if (!leads(pair.in, in, e)) return;
-    ++count;
-  }
-  if (count < 2) return;
-  const Entry* prev = nullptr;
-  for (const Entry& e : out.entries) {
-    if (e.first == NONE) continue;
-    if (prev && pair.out.tok(e.first).line == end_line(pair.out, *prev)) {
-      pair.report(Property::OnePerLine, pair.out.tok(e.first).line,
-                  fmt::format("the list of {} entries written one per line puts two on a line", count));
-      return;
-    }
-    prev = &e;
   }
 }
 
@@ -197,9 +157,7 @@ void comma_style(const Pair& pair) {
 
 void lists(const Pair& pair, const Properties& which) {
   if (which.test(static_cast<size_t>(Property::CommaStyle))) comma_style(pair);
-  const bool stairs = which.test(static_cast<size_t>(Property::Staircase));
-  const bool per_line = which.test(static_cast<size_t>(Property::OnePerLine));
-  if (!stairs && !per_line) return;
+  if (!which.test(static_cast<size_t>(Property::Staircase))) return;
   pair.out.root().each_node([&](const Node& n) {
     if (!BRACKETED.has(n.kind())) return;
     std::optional<List> out = entries(pair.out, n);
@@ -216,8 +174,7 @@ void lists(const Pair& pair, const Properties& which) {
       if (pair.in.span(*m).first != first) break;
     }
     if (!in || in->entries.size() != out->entries.size()) return;
-    if (stairs) staircase(pair, *out, *in);
-    if (per_line) one_per_line(pair, *out, *in);
+    staircase(pair, *out, *in);
   });
 }
 

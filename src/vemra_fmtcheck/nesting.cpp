@@ -11,10 +11,8 @@
 
 #include <unordered_map>
 
-#include "vemra_fmt/rules.hpp"
 #include "vemra_fmtcheck/checks.hpp"
 #include "vemra_fmtcheck/kept.hpp"
-#include "vemra_syntax/facts.hpp"
 
 namespace vemra_fmtcheck::checks {
 
@@ -165,8 +163,15 @@ class Walk {
       }
     }
   }
-  // A node carried on its owner's line: its depth is the owner's.
-  void carried(const Node& n, const Info& owner) { at(n) = {owner.depth, true, false, false, owner.kept || own(n)}; }
+  // A node carried on its owner's line: its depth is the owner's. One its
+  // owner's line continues onto a line of its own is as deep as that line.
+  void carried(const Node& n, const Info& owner) {
+    int32_t depth = owner.depth;
+    const uint32_t k = line_start(n), step = static_cast<uint32_t>(pair_.options.indent);
+    if (k != NONE && step > 0 && out_.tok(k).col % step == 0 && out_.tok(k).col > static_cast<uint32_t>(depth) * step)
+      depth = static_cast<int32_t>(out_.tok(k).col / step);
+    at(n) = {depth, true, false, false, owner.kept || own(n)};
+  }
   // A statement governed by a header at depth `base`.
   // `flat`: the statement may also stand at the header's depth when it
   // starts a line: a `begin` kept off its header's line by a comment, the
@@ -194,7 +199,7 @@ class Walk {
     for (const Node& c : p.children()) {
       if (open > 0) unread_[c.place()] = 1;
       at(c) = {ip.depth, false, false, false, ip.kept || own(c)};
-      if (c.kind() == SyntaxKind::VERBATIM) open = vemra_fmt::rules::opened_blocks(c, open);
+      if (c.kind() == SyntaxKind::VERBATIM) open = kept::opened_blocks(c, open);
     }
     if (!ip.anchored || ip.kept) return;
     const SyntaxKind kind = p.kind();
@@ -202,7 +207,7 @@ class Walk {
     if (kind == SyntaxKind::SOURCE_FILE) {
       std::vector<Node> items;
       for (const Node& c : p.children()) items.push_back(c);
-      sequence(items, fragment(pair_.in.root()) ? 1 : 0, ip);
+      sequence(items, 0, ip);
     } else if (kind == SyntaxKind::CONDITIONAL_REGION || kind == SyntaxKind::CONDITIONAL_BRANCH) {
       std::vector<Node> items;
       for (const Node& c : p.children()) {
@@ -230,37 +235,6 @@ class Walk {
     } else {
       statement(p, ip);
     }
-  }
-
-  // Whether the input's file-level items (through conditional regions,
-  // directives aside) all start lines past column 0, as in a fragment
-  // written to be included in a body: its items stand one level in.
-  // Design units stand at column 0 wherever written; a file with no
-  // indented item is no fragment.
-  bool fragment(const Node& root) const {
-    size_t indented = 0;
-    return fragment_items(root, indented) && indented > 0;
-  }
-  bool fragment_items(const Node& n, size_t& indented) const {
-    for (const Node& c : n.children()) {
-      if (c.kind() == SyntaxKind::DIRECTIVE || c.kind() == SyntaxKind::VERBATIM) continue;
-      if (vemra_syntax::facts::DESIGN_UNITS_AND_CLASSES.has(c.kind())) return false;
-      if (c.kind() == SyntaxKind::CONDITIONAL_REGION || c.kind() == SyntaxKind::CONDITIONAL_BRANCH) {
-        if (!fragment_items(c, indented)) return false;
-        continue;
-      }
-      const auto [first, last] = pair_.in.code_span(c);
-      if (first >= last) continue;
-      // It starts its line where only comments stand before it there; the
-      // line, comments and all, starts at column 0 or past it.
-      const uint32_t line = pair_.in.tok(first).line;
-      uint32_t k = first;
-      while (k > 0 && pair_.in.tok(k - 1).line == line && pair_.in.tok(k - 1).comment()) --k;
-      if (k > 0 && pair_.in.tok(k - 1).last_line == line) continue;
-      if (pair_.in.tok(k).col == 0) return false;
-      ++indented;
-    }
-    return true;
   }
 
   // The items of a body follow its opening token (a case's selector) and

@@ -26,11 +26,10 @@ std::string describe(const Comment& c) {
     case Place::End: where = "end"; break;
     case Place::Directive: where = "directive"; break;
   }
-  return fmt::format("{}: {} {}/{}{}{}", c.token.text(), where, c.before, c.after, c.glued ? " glued" : "",
-                     c.joined ? " joined" : "");
+  return fmt::format("{}: {} {}/{}{}", c.token.text(), where, c.before, c.after, c.glued ? " glued" : "");
 }
 
-struct CommentCase {
+struct Placed {
   const char* name;
   const char* text;
   std::vector<std::string> want;
@@ -39,18 +38,14 @@ struct CommentCase {
 }  // namespace
 
 TEST(Comments, Places) {
-  const CommentCase cases[] = {
+  const Placed cases[] = {
       {"trailing a unit header", "module m; // c\nendmodule\n", {"// c: after ';' 0/1"}},
-      {"a column of line comments joins the trailing one",
+      // Where a comment line stands on its line is not read: a line below a
+      // trailing comment, whatever its column, stands before the next item.
+      {"a comment line below a trailing one, in its column",
        "module m;\n  int a; // x\n         // y\n  int b;\nendmodule\n",
-       {"// x: after VAR_DECL 0/1", "// y: after VAR_DECL 1/1 joined"}},
-      {"a column reached with a tab joins where it displays in the trailing one's column",
-       "module m;\n  int a; // x\n\t // y\n  int b;\nendmodule\n",
-       {"// x: after VAR_DECL 0/1", "// y: after VAR_DECL 1/1 joined"}},
-      {"a column a slip off the trailing one's, right of the code below, joins it",
-       "module m;\n  int a; // x\n           // y\n  int b;\nendmodule\n",
-       {"// x: after VAR_DECL 0/1", "// y: after VAR_DECL 1/1 joined"}},
-      {"another column stands before the next item",
+       {"// x: after VAR_DECL 0/1", "// y: before VAR_DECL 1/1"}},
+      {"... or in another",
        "module m;\n  int a; // x\n     // y\n  int b;\nendmodule\n",
        {"// x: after VAR_DECL 0/1", "// y: before VAR_DECL 1/1"}},
       {"blank lines around a comment of its own",
@@ -72,7 +67,7 @@ TEST(Comments, Places) {
       {"at the top of the file", "\n// a\nmodule m; endmodule\n", {"// a: before MODULE_DECL 1/1"}},
       {"after the last token", "module m; endmodule\n\n// a", {"// a: after MODULE_DECL 2/0"}},
   };
-  for (const CommentCase& c : cases) {
+  for (const Placed& c : cases) {
     fixture::Parsed p(c.text);
     Comments table = Comments::of(p.root(), p.text());
     std::vector<std::string> got;
@@ -103,25 +98,21 @@ TEST(Comments, EveryCommentIsTakenOnceThroughItsMap) {
   EXPECT_EQ(seen, std::vector<uint32_t>(seen.size(), 1));
 }
 
-TEST(Comments, TakeKeepsLineBreaksAndMarksTrailingCells) {
+TEST(Comments, TakeCarriesLineBreaksAndMarksTrailingCells) {
   struct Row {
     const char* name;
     const char* text;
-    const char* want;  // the printed comments of the module's body item
+    const char* want;  // the comments placed around the module's declarations, as taken
   };
+  // A comment carries its author's breaks before it (`^1`, `^2` for an
+  // empty line); what follows it on a later line carries its own.
   const Row rows[] = {
-      {"trailing comment is a cell", "module m;\n  int a; // x\nendmodule\n", "Space CellMark(#) // x HardLine"},
-      {"joined block keeps its column", "module m;\n  int a; // x\n         // y\nendmodule\n",
-       "Space CellMark(#) Verbatim(// x | 9:// y) HardLine"},
-      {"joined block reached with a tab keeps its column as displayed",
-       "module m;\n  int a; // x\n\t // y\nendmodule\n", "Space CellMark(#) Verbatim(// x | 9:// y) HardLine"},
-      {"joined block off by a slip stands under the first", "module m;\n  int a; // x\n          // y\nendmodule\n",
-       "Space CellMark(#) Verbatim(// x | 9:// y) HardLine"},
-      {"own line with blank lines", "module m;\n  int a;\n\n  // c\n\n  int b;\nendmodule\n",
-       "BlankLine // c BlankLine"},
-      // Padded, its first line would leave the later ones behind.
-      {"a block comment over lines is no cell", "module m;\n  int a; /* x\n   y */\nendmodule\n",
-       "Space Verbatim(/* x | 3:y */) HardLine"},
+      {"trailing comment is a cell", "module m;\n  int a; // x\nendmodule\n", "Space CellMark(#) // x"},
+      {"a line below it is a comment of its own", "module m;\n  int a; // x\n         // y\n  int b;\nendmodule\n",
+       "Space CellMark(#) // x ^1// y"},
+      {"own line with blank lines", "module m;\n  int a;\n\n  // c\n\n  int b;\nendmodule\n", "^2// c"},
+      {"a block comment before code on its line keeps a space after it",
+       "module m;\n  int a; /* x */ int b;\nendmodule\n", "/* x */ Space"},
   };
   for (const Row& r : rows) {
     fixture::Parsed p(r.text);
@@ -131,23 +122,19 @@ TEST(Comments, TakeKeepsLineBreaksAndMarksTrailingCells) {
       if (!e.enter() || e.item.kind() != vemra_syntax::SyntaxKind::VAR_DECL) continue;
       for (auto range : {table.before(e.item), table.after(e.item)}) {
         vemra_fmt::doc::Doc d = table.take(range);
-        for (const vemra_fmt::doc::Doc& part : d.elements()) {
+        if (d.empty()) continue;
+        std::span<const vemra_fmt::doc::Doc> parts =
+            d.kind() == vemra_fmt::doc::Doc::Kind::Concat ? d.elements() : std::span<const vemra_fmt::doc::Doc>(&d, 1);
+        for (const vemra_fmt::doc::Doc& part : parts) {
           using K = vemra_fmt::doc::Doc::Kind;
           if (!got.empty()) got += ' ';
           switch (part.kind()) {
             case K::Space: got += "Space"; break;
-            case K::HardLine: got += "HardLine"; break;
-            case K::BlankLine: got += "BlankLine"; break;
-            case K::CellMark:
-              got += part.mark().kind == vemra_fmt::doc::Mark::Kind::Trailing ? "CellMark(#)" : "CellMark";
+            case K::CellMark: got += part.column() == vemra_fmt::doc::TRAILING ? "CellMark(#)" : "CellMark"; break;
+            case K::Text:
+              if (part.breaks()) got += fmt::format("^{}", part.breaks());
+              got += part.text();
               break;
-            case K::Text: got += part.text(); break;
-            case K::Verbatim: {
-              got += "Verbatim(" + part.verbatim().first;
-              for (const auto& l : part.verbatim().lines) got += fmt::format(" | {}:{}", l.indent, l.text);
-              got += ")";
-              break;
-            }
             default: got += "?";
           }
         }

@@ -27,9 +27,7 @@ Doc rows(std::string_view s) {
     }
     size_t close = s.find('}', next);
     std::string_view mark = s.substr(next + 1, close - next - 1);
-    using vemra_fmt::doc::Mark;
-    out.push_back(Doc::cell_mark(mark == "#" ? Mark::trailing()
-                                             : Mark::cell(static_cast<uint16_t>(std::stoul(std::string(mark))))));
+    out.push_back(Doc::cell_mark(mark == "#" ? vemra_fmt::doc::TRAILING : std::stoull(std::string(mark))));
     at = close + 1;
   }
   return Doc::concat(std::move(out));

@@ -32,6 +32,10 @@ inline Doc blank() { return Doc::blank_line(); }
 inline Doc group(Doc d) { return Doc::group(std::move(d)); }
 inline Doc indent(Doc d) { return Doc::indent(std::move(d)); }
 inline Doc hang(Doc d) { return Doc::hang(std::move(d)); }
+// A piece of text after `breaks` line breaks of its author's.
+inline Doc at(std::string_view s, uint8_t breaks = 1) { return Doc::token(keep(s), breaks); }
+inline Doc cont(Doc d) { return Doc::cont(std::move(d)); }
+inline Doc anchor(Doc d) { return Doc::anchor(std::move(d)); }
 template <class... D>
 Doc cat(D&&... d) {
   return Doc::cat(std::forward<D>(d)...);

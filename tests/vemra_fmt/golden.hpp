@@ -21,6 +21,10 @@ struct Case {
 
 // Formats each case's input and compares the result with its expected text.
 void expect(std::span<const Case> cases);
+// With GOLDEN_DUMP set to a path, appends a case's name, input, expected
+// and actual output there (one JSON object per line), for reviewing a change
+// of layout across the tables at once.
+void record(std::string_view name, std::string_view in, std::string_view want, std::string_view got);
 
 // The first node of `kind` in the tree that `layout` describes in the tree
 // notation, laid out alone by its rule and printed; for the shapes the
@@ -44,7 +48,7 @@ std::span<const Case> instances();
 std::span<const Case> expressions();
 std::span<const Case> statements();
 std::span<const Case> preprocessor();
-std::span<const Case> kept();
+std::span<const Case> breaks();
 std::span<const Case> constructs();
 // Every table above.
 std::span<const std::span<const Case>> tables();

@@ -33,7 +33,13 @@ bool by_rule(const fixture::Parsed& p, const SyntaxNode& node) {
   if (!vemra_fmt::rules::rule_of(node.kind())) return false;
   vemra_fmt::rules::Writer w(vemra_fmt::comments::Comments::of(p.root(), p.text()), p.text());
   const vemra_fmt::doc::Doc d = w.layout(node);
-  return !d.empty() && d.kind() != vemra_fmt::doc::Doc::Kind::Verbatim;
+  using K = vemra_fmt::doc::Doc::Kind;
+  // Text as written may come after its author's line break before it.
+  const vemra_fmt::doc::Doc* text = &d;
+  if (d.kind() == K::Concat && d.elements().size() == 2 && d.elements()[0].kind() == K::Text &&
+      d.elements()[0].text().empty())
+    text = &d.elements()[1];
+  return !d.empty() && text->kind() != K::Verbatim;
 }
 
 // Whether formatting the file lays the node out by its rule: it and every

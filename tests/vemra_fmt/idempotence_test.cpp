@@ -18,6 +18,19 @@ TEST(Idempotence, EveryGoldenCaseFormatsTheSameTwice) {
   }
 }
 
+// The settings the layout checker runs the real designs at.
+TEST(Idempotence, EveryGoldenCaseFormatsTheSameTwiceAtEachSetting) {
+  const vemra_fmt::Options settings[] = {{100, 2, 12}, {80, 2, 12}, {40, 2, 12}, {120, 4, 12}};
+  for (const vemra_fmt::Options& options : settings) {
+    for (std::span<const golden::Case> table : golden::tables()) {
+      for (const golden::Case& c : table) {
+        const std::string once = fixture::formatted(c.in, options);
+        EXPECT_EQ(fixture::formatted(once, options), once) << c.name << " at width " << options.width;
+      }
+    }
+  }
+}
+
 TEST(Idempotence, GeneratedDesignFormatsTheSameTwice) {
   for (const std::string& file : vemra_bench::cut(vemra_bench::corpus(192 << 10))) {
     const std::string once = fixture::formatted(file);

@@ -83,11 +83,42 @@ TEST(Printer, Groups) {
        "a\nbcccccccc\n", 10},
       {"up to the next possible break", [] { return cat(group(cat(t("a"), line(), t("b"))), line(), t("cccccccc")); },
        "a b\ncccccccc\n", 10},
-      {"a hard line breaks the group and its lines", [] { return group(cat(t("a"), line(), t("b"), hard(), t("c"))); },
-       "a\nb\nc\n"},
+      // A group is flat where each of its lines fits: a hard line in it
+      // only starts its next line.
+      {"a hard line leaves a group flat whose lines fit",
+       [] { return group(cat(t("a"), line(), t("b"), hard(), t("c"))); }, "a b\nc\n"},
+      {"... and breaks it where a later line does not fit",
+       [] { return group(cat(t("a"), line(), t("b"), hard(), t("cccccccccccc"))); }, "a\nb\ncccccccccccc\n", 10},
       {"soft lines flat", [] { return group(cat(t("("), soft(), t("x"), soft(), t(")"))); }, "(x)\n", 10},
       {"soft lines broken", [] { return group(cat(t("("), soft(), t("x"), soft(), t(")"))); }, "(\nx\n)\n", 2},
       {"characters, not bytes", [] { return group(cat(t("ééé"), line(), t("→→"))); }, "ééé →→\n", 6},
+  };
+  check(cases);
+}
+
+// The author's breaks: kept in every mode, where a Line before them would
+// break, else at the continuation indentation of their context.
+TEST(Printer, AuthorBreaks) {
+  const Case cases[] = {
+      {"kept in a flat group, at the indentation of the line before it",
+       [] { return cat(t("x"), group(cat(t("("), indent(cat(soft(), t("a,"), line(), at("b"))), soft(), t(")")))); },
+       "x(a,\n  b)\n"},
+      {"... the same in a broken group",
+       [] { return cat(t("x"), group(cat(t("("), indent(cat(soft(), t("a,"), line(), at("b"))), soft(), t(")")))); },
+       "x(\n  a,\n  b\n)\n", 3},
+      {"without a line before it, one step in where a continuation goes",
+       [] { return cat(t("a"), cont(cat(t(" ="), at("b")))); }, "a =\n  b\n"},
+      {"under the first operand in a hang", [] { return cat(t("x = "), hang(cat(t("a"), sp(), at("| b")))); },
+       "x = a\n    | b\n"},
+      {"a blank line its author left", [] { return cat(t("a"), at("b", 2)); }, "a\n\nb\n"},
+      {"merged into a break the layout asks for, which decides the indentation",
+       [] { return cat(t("a"), indent(cat(hard(), at("b", 2)))); }, "a\n\n  b\n"},
+      {"a group whose lines the author broke fits line by line",
+       [] { return group(cat(t("aaaa"), line(), at("bbbb"), line(), t("cccc"))); }, "aaaa\nbbbb cccc\n", 10},
+      {"... and breaks where one of them does not",
+       [] { return group(cat(t("aaaa"), line(), at("bbbb"), line(), t("cccccc"))); }, "aaaa\nbbbb\ncccccc\n", 10},
+      {"an anchor indents from the line it starts on",
+       [] { return cat(t("a"), indent(cat(at("b"), anchor(indent(cat(hard(), t("c"))))))); }, "a\n  b\n    c\n"},
   };
   check(cases);
 }
@@ -128,11 +159,6 @@ TEST(Printer, Fill) {
       {"one element", [] { return fill(t("a")); }, "a\n"},
       {"a trailing separator", [] { return cat(fill(t("a"), line()), t("b")); }, "a b\n"},
       {"no elements", [] { return cat(t("a"), fill(), t("b")); }, "ab\n"},
-      // A block kept as written, a macro argument over two lines say.
-      {"a block whose later lines would pass the width where it lands goes to the next line",
-       [] { return fill(t("aa,"), line(), block("f(x,", {in("yyyyy)", 2)}, 0, 0)); }, "aa,\nf(x,\n  yyyyy)\n", 10},
-      {"a block whose later lines stay at the line's indentation does not",
-       [] { return fill(t("aa,"), line(), block("f(x,", {in("yyyyy)", 0)}, 2, 0)); }, "aa, f(x,\nyyyyy)\n", 10},
   };
   check(cases);
 }

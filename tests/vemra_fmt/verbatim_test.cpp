@@ -159,9 +159,7 @@ TEST(Verbatim, PrintedBlocksPassTheCheck) {
   } cases[] = {
       {"backslashes lined up", "«`define M(a) \\\n  x = a;\\\n  yyyy = a; \\\n  z»\n",
        "  `define M(a) \\\n  x = a;       \\\n  yyyy = a;    \\\n  z\n"},
-      {"backslashes padded to one column further right keep it", "«`define M(a)      \\\n  x = a;          \\\n  z»\n",
-       "  `define M(a)    \\\n  x = a;          \\\n  z\n"},
-      {"padded backslashes in two columns line up after the widest line",
+      {"padded backslashes line up one column after the widest line, whatever their padding",
        "«`define M(a)    \\\n  x = a;       \\\n  z»\n", "  `define M(a) \\\n  x = a;       \\\n  z\n"},
       {"a tab before a backslash", "«`define M(a)\t\\\n\tx = a; \\\n  z»\n", "  `define M(a) \\\n\tx = a; \\\n  z\n"},
       {"a paste before a backslash", "«`define M(a) a`` \\\n  yyyyyyyyyyyyyyyyyyyy \\\n  z»\n",

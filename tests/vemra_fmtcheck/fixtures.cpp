@@ -14,8 +14,9 @@ void expect(vemra_fmtcheck::Property p, std::span<const Case> cases) {
         vemra_fmtcheck::Properties().set(static_cast<size_t>(vemra_fmtcheck::Property::Tokens));
     EXPECT_TRUE(p == vemra_fmtcheck::Property::Tokens ||
                 vemra_fmtcheck::check(c.in, c.out ? c.out : c.in, c.options, tokens).empty());
-    const std::vector<vemra_fmtcheck::Violation> found = vemra_fmtcheck::check(
-        c.in, c.out ? c.out : c.in, c.options, vemra_fmtcheck::Properties().set(static_cast<size_t>(p)));
+    const std::vector<vemra_fmtcheck::Violation> found =
+        vemra_fmtcheck::check(c.in, c.out ? c.out : c.in, c.options,
+                              vemra_fmtcheck::Properties().set(static_cast<size_t>(p)), {c.fallbacks, {}});
     std::vector<uint32_t> lines;
     std::string messages;
     for (const vemra_fmtcheck::Violation& v : found) {

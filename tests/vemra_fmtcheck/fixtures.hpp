@@ -19,6 +19,7 @@ struct Case {
   const char* out;              // nullptr: the input itself
   std::vector<uint32_t> lines;  // the lines reported, in order
   vemra_fmt::Options options{};
+  uint32_t fallbacks = 0;  // items the formatter printed as written, its layout refused
 };
 
 // Checks each case for the property alone and compares the lines reported.

@@ -1,4 +1,4 @@
-// Lists: no staircase, one comma style per list, one entry per line kept.
+// Lists: no staircase, one comma style per list.
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
@@ -66,36 +66,6 @@ TEST(CommaStyle, Table) {
        {6}},
   };
   fixtures::expect(vemra_fmtcheck::Property::CommaStyle, cases);
-}
-
-TEST(OnePerLine, Table) {
-  static const Case cases[] = {
-      {"a concatenation written one entry per line is filled",
-       "module m;\nassign a = {\n  x.q,\n  y.q,\n  z.q\n};\nendmodule\n",
-       "module m;\n  assign a = {\n    x.q, y.q,\n    z.q\n  };\nendmodule\n",
-       {3}},
-      {"kept one entry per line",
-       "module m;\nassign a = {\n  x.q,\n  y.q\n};\nendmodule\n",
-       "module m;\n  assign a = {\n    x.q,\n    y.q\n  };\nendmodule\n",
-       {}},
-      {"one per line, hanging after the bracket",
-       "module m;\nassign a = {\n  x.q,\n  y.q\n};\nendmodule\n",
-       "module m;\n  assign a = {x.q,\n              y.q};\nendmodule\n",
-       {}},
-      {"comma first, the first entry beside a bracket that starts its line",
-       "module m;\nassign a =\n  { x\n  , y\n  };\nendmodule\n",
-       "module m;\n  assign a = {x, y};\nendmodule\n",
-       {2}},
-      {"the first entry beside its bracket after other code: not one per line",
-       "module m;\nassign a = {x,\n  y};\nendmodule\n",
-       "module m;\n  assign a = {x, y};\nendmodule\n",
-       {}},
-      {"a single entry",
-       "module m;\ninitial foo(\n  x\n);\nendmodule\n",
-       "module m;\n  initial foo(x);\nendmodule\n",
-       {}},
-  };
-  fixtures::expect(vemra_fmtcheck::Property::OnePerLine, cases);
 }
 
 }  // namespace

@@ -99,6 +99,14 @@ TEST(Nesting, Table) {
        "module m;\n(* vemra_fmt_skip *) always_comb begin\n        x = 1;\n   end\nendmodule\n",
        "module m;\n  (* vemra_fmt_skip *) always_comb begin\n        x = 1;\n   end\nendmodule\n",
        {}},
+      {"... with a value given to the attribute",
+       "module m;\n(* vemra_fmt_skip = 1 *) always_comb begin\n        x = 1;\n   end\nendmodule\n",
+       "module m;\n  (* vemra_fmt_skip = 1 *) always_comb begin\n        x = 1;\n   end\nendmodule\n",
+       {}},
+      {"... but another attribute fences nothing off",
+       "module m;\n(* keep *) always_comb begin\n        x = 1;\n   end\nendmodule\n",
+       "module m;\n  (* keep *) always_comb begin\n        x = 1;\n   end\nendmodule\n",
+       {3, 4}},
       {"a node kept as written moves its later lines with its first token",
        "module m;\n   generate\n       if (A) begin\n         wire a;\n       end\n     endgenerate\nendmodule\n",
        "module m;\n  generate\n      if (A) begin\n        wire a;\n      end\n    endgenerate\nendmodule\n",
@@ -120,12 +128,13 @@ TEST(Nesting, Table) {
        "module m;\n  string checker;\n  initial begin\n    s = $f(checker);\n    $display(1);\n  end\nendmodule\n",
        "module m;\n  string checker;\n  initial begin\n    s = $f(checker);\n    $display(1);\n  end\nendmodule\n",
        {}},
-      {"a file whose items all stand indented is a fragment: its items one level in",
+      // Where the author indented a file's items is not read: they stand at
+      // column 0.
+      {"file-level items stand at column 0 however their author indented them",
        "`ifdef A\n    int a;\n    function f();\n    endfunction\n`endif\n",
        "`ifdef A\n  int a;\n  function f();\n  endfunction\n`endif\n",
-       {}},
-      {"... and one moved to column 0 is reported", "    int a;\n    int b;\n", "int a;\n  int b;\n", {1}},
-      {"an indented design unit makes no fragment", "  module m;\n  endmodule\n", "  module m;\n  endmodule\n", {1}},
+       {2, 3}},
+      {"... a design unit too", "  module m;\n  endmodule\n", "  module m;\n  endmodule\n", {1}},
   };
   fixtures::expect(vemra_fmtcheck::Property::Nesting, cases);
 }
