@@ -298,7 +298,12 @@ uint32_t Expander::on_directive(const Walk& w, uint32_t pos, DirectiveType kind)
       macros_.undef(text_of(*renamed));
     }
   } else if (!unnamed) {
-    macros_.apply(in, std::move(d));
+    auto* def = kind == DirectiveType::Define ? std::get_if<directive::Define>(&d.operands) : nullptr;
+    if (def) {
+      macros_.define(in, std::move(*def));
+    } else {
+      macros_.apply(in, std::as_const(d));
+    }
   }
 
   switch (kind) {
