@@ -175,7 +175,7 @@ struct Text {
         while (i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '\t' && text[i + 1] != '\n') ++i;
       }
       if (i >= text.size() || text[i] == '\n') return width_at(offset);
-      for (size_t j = from; j <= i; ++j) n += vemra_text::utf8::starts_char(text[j]);
+      for (size_t j = from; j <= i; ++j) n += vemra_text::utf8::is_boundary(text, j);
       if (ch != ' ' && ch != '\t') code = n;
     }
     return code;
@@ -185,7 +185,7 @@ struct Text {
   uint64_t width_at(uint64_t offset) const {
     uint64_t n = 0;
     for (size_t i = offset; i < text.size() && text[i] != '\n' && text[i] != '\r'; ++i)
-      n += vemra_text::utf8::starts_char(text[i]);
+      n += vemra_text::utf8::is_boundary(text, i);
     return n;
   }
 };

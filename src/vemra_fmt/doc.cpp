@@ -129,9 +129,7 @@ Doc Doc::token(std::string_view s) {
     }
     if (!feed) {
       if (plain) return text(s.size());
-      uint64_t chars = 0;
-      for (const char c : s) chars += vemra_text::utf8::starts_char(c);
-      return text(chars);
+      return text(width::chars(s));
     }
   }
   size_t lf = s.find('\n');

@@ -125,7 +125,8 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
       uint64_t column = 0;        // characters before this one on the line
       bool code = false;          // the line holds code before this
       bool comment_fits = false;  // a line comment trails code that fits
-      for (char c : line) {
+      for (size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
         if (blank(c)) {
           column += c != '\r';
           continue;
@@ -137,7 +138,7 @@ std::vector<uint32_t> grown(std::string_view text, std::string_view printed, uin
         if (first == NONE) first = static_cast<uint32_t>(i);
         fitted &= !fitted_only || in_widths[in_line] <= width;
         code = true;
-        column += vemra_text::utf8::starts_char(c);
+        column += vemra_text::utf8::is_boundary(line, at);
         ++i;
       }
       if (first != NONE && fitted && !comment_fits) out.push_back(first);

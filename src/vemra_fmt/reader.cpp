@@ -31,9 +31,9 @@ std::optional<Link> continues(const SyntaxNode& n, SyntaxKind op) {
 uint64_t spaced_width(std::string_view s) {
   uint64_t n = 0;
   bool blank = false;
-  for (char c : s) {
-    const bool b = c == ' ' || c == '\t';
-    if (!b || !blank) n += vemra_text::utf8::starts_char(c);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool b = s[i] == ' ' || s[i] == '\t';
+    if (!b || !blank) n += vemra_text::utf8::is_boundary(s, i);
     blank = b;
   }
   return n;
