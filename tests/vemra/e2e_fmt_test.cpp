@@ -178,8 +178,8 @@ const FmtCase FMT_CASES[] = {
      .err = "vemra: -: stdin has no file to write back to\n",
      .status = 1},
     {.name = "stdin_not_utf8",
-     .shell = "printf '\\xff' | vemra fmt -",
-     .err = "vemra: <stdin>: stream did not contain valid UTF-8\n",
+     .shell = "printf 'a \\xff' | vemra fmt -",
+     .err = "vemra: <stdin>: byte 0xFF at line 1, column 3 is not UTF-8, and lies outside any comment or string\n",
      .status = 1},
 
     // --write.
