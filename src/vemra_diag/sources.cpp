@@ -58,6 +58,16 @@ LineIndex::LineIndex(std::string_view text) : text(text) {
   }
   const uint32_t end = static_cast<uint32_t>(size);
   lines.push_back(Line{start, end, chars, end - start - continued});
+  // A byte that is not UTF-8 (in a comment or a string) is a character of
+  // its own, continuation byte or not: count such a text again, line by
+  // line.
+  if (vemra_text::utf8::valid(text)) return;
+  chars = 0;
+  for (Line& l : lines) {
+    l.char_start = chars;
+    l.char_len = static_cast<uint32_t>(vemra_text::utf8::count(text.substr(l.byte_start, l.byte_end - l.byte_start)));
+    chars += l.char_len + 1;
+  }
 }
 
 std::optional<uint32_t> LineIndex::char_offset(uint32_t byte) const {

@@ -37,7 +37,7 @@ struct Text {
   uint64_t width_at(uint64_t offset) const {
     uint64_t n = 0;
     for (size_t i = offset; i < text.size() && text[i] != '\n' && text[i] != '\r'; ++i)
-      n += vemra_text::utf8::starts_char(text[i]);
+      n += vemra_text::utf8::is_boundary(text, i);
     return n;
   }
 };

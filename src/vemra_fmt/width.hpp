@@ -11,16 +11,17 @@
 
 namespace vemra_fmt::width {
 
-// Characters: every byte that starts one.
+// Characters: every byte that starts one, and every byte that is not UTF-8
+// (which a comment or a string may hold).
 inline uint64_t chars(std::string_view s) { return vemra_text::utf8::count(s); }
 
 // The display column where `s` ends when it starts at column `from`, a tab
 // advancing to the next multiple of 8.
 inline uint64_t display(std::string_view s, uint64_t from = 0) {
   uint64_t col = from;
-  for (char c : s) {
-    if (c == '\t') col = (col / 8 + 1) * 8;
-    else col += vemra_text::utf8::starts_char(c);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\t') col = (col / 8 + 1) * 8;
+    else col += vemra_text::utf8::is_boundary(s, i);
   }
   return col;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vemra_text/utf8.hpp"
+
 namespace vemra_fmtcheck::text {
 
 Text::Text(std::string_view text) : session_(std::make_unique<vemra_preproc::session::Session>()) {
@@ -62,7 +64,7 @@ Text::Text(std::string_view text) : session_(std::make_unique<vemra_preproc::ses
       col = (col / 8 + 1) * 8;
       ++width;
       tab = true;
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+    } else if (vemra_text::utf8::is_boundary(text_, p)) {
       ++col;
       ++width;
     }

@@ -85,9 +85,11 @@ bool same_text(const vemra_parse::Node& root, std::span<const vemra_parse::sourc
 
 vemra_text::files::Read<File> open(const std::string& path, const vemra_preproc::build::Build& build) {
   vemra_text::files::Read<std::string> text =
-      vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes);
+      vemra_text::files::read_text(path, vemra_text::files::Accept::FilesAndPipes, vemra_text::files::Bytes::Any);
   if (!text.ok()) return text.error();
-  return of_text(path, std::move(text).value(), build);
+  File f = of_text(path, std::move(text).value(), build);
+  if (auto why = f.session.refused(f.source)) return std::move(*why);
+  return f;
 }
 
 File of_text(std::string_view path, std::string text, const vemra_preproc::build::Build& build,

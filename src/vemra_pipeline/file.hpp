@@ -143,15 +143,16 @@ struct File {
   bool round_trips(const Parsed& parsed) const;
 };
 
-// Reads the file whole as UTF-8 text (a pipe too: it was named on the
-// command line or in a filelist) and registers it, lexed, in a fresh session
-// that holds a copy of `build` (its definitions become the seed table).
-// Fails with the reason the file cannot be read.
+// Reads the file whole (a pipe too: it was named on the command line or in a
+// filelist) and registers it, lexed, in a fresh session that holds a copy of
+// `build` (its definitions become the seed table). Fails with the reason the
+// file cannot be read: among them a byte that is not UTF-8 outside its
+// comments and strings (vemra_preproc::session::refused).
 vemra_text::files::Read<File> open(const std::string& path, const vemra_preproc::build::Build& build);
 
 // The same over a text already in hand (standard input, a test's snippet),
 // registered under `path`; includes are read through `reader`, or from disk
-// when it is null.
+// when it is null. Its bytes are not judged: ask `session.refused`.
 File of_text(std::string_view path, std::string text, const vemra_preproc::build::Build& build,
              std::unique_ptr<vemra_text::files::Reader> reader = nullptr);
 

@@ -188,10 +188,19 @@ const Loaded* loaded(const std::string& path, std::string text, State& state) {
 
 // The text read under `path`, from the cache or from disk.
 std::variant<const Loaded*, Failure> load(const std::string& path, State& state) {
-  if (auto it = state.loaded.find(path); it != state.loaded.end()) return it->second.get();
-  vemra_text::files::Read<std::string> text = vemra_text::files::read_text(path);
-  if (!text.ok()) return Failure{path, text.error(), {}, std::nullopt};
-  return loaded(path, std::move(text).value(), state);
+  const Loaded* l = nullptr;
+  if (auto it = state.loaded.find(path); it != state.loaded.end()) {
+    l = it->second.get();
+  } else {
+    vemra_text::files::Read<std::string> text =
+        vemra_text::files::read_text(path, vemra_text::files::Accept::Files, vemra_text::files::Bytes::Any);
+    if (!text.ok()) return Failure{path, text.error(), {}, std::nullopt};
+    l = loaded(path, std::move(text).value(), state);
+  }
+  // Bytes that are not UTF-8 outside comments and strings, as expansion
+  // refuses them.
+  if (auto why = l->session.refused(l->id)) return Failure{path, std::move(*why), {}, std::nullopt};
+  return l;
 }
 
 // The header an include names, looked for once per includer and name: the

@@ -23,6 +23,10 @@ Diagnostic not_a_token(std::string_view text, Span at) {
   return Worded<NOT_A_TOKEN>::filled(at, cut(text));
 }
 
+Diagnostic stray_byte(unsigned char byte, bool in_string, Span at) {
+  return Worded<STRAY_BYTE>::filled(at, fmt::format("0x{:02X}", byte), in_string ? "string" : "comment");
+}
+
 Diagnostic malformed_line(std::string_view problem, Span at) {
   using W = Worded<MALFORMED_LINE>;
   return W::at(at, W::message(), W::pointing(problem), W::note());
@@ -80,6 +84,11 @@ Diagnostic include_not_found(std::string_view name, Span at) {
 Diagnostic include_unreadable(std::string_view name, std::string_view path, std::string_view why, Span at) {
   using W = Worded<INCLUDE_UNREADABLE>;
   return W::at(at, W::message(cut(name)), W::pointing(vemra_text::utf8::cut_path(path), why), W::note());
+}
+
+Diagnostic include_refused(std::string_view name, std::string_view path, std::string_view why, Span at) {
+  using W = Worded<INCLUDE_REFUSED>;
+  return W::at(at, W::message(cut(name), why), W::pointing(vemra_text::utf8::cut_path(path)), W::note());
 }
 
 Diagnostic include_cycle(std::string_view name, Span at) { return Worded<INCLUDE_CYCLE>::filled(at, cut(name)); }

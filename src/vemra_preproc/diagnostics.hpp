@@ -33,6 +33,9 @@ using vemra_text::diagnostic::Wording;
 // Tokens and directive lines.
 // A LEX_ERROR token; a text opening with a double quote is an unclosed string.
 Diagnostic not_a_token(std::string_view text, Span at);
+// `byte`, at `at` in a comment or (`in_string`) a string literal, is not
+// UTF-8.
+Diagnostic stray_byte(unsigned char byte, bool in_string, Span at);
 // `problem` is the line directive's problem text, shown at the directive.
 Diagnostic malformed_line(std::string_view problem, Span at);
 Diagnostic pragma_without_name(Span at);
@@ -65,6 +68,9 @@ Diagnostic include_not_found(std::string_view name, Span at);
 // Nothing was included, and `path`, a candidate for `name`, is there but
 // cannot be read as text for the reason `why`.
 Diagnostic include_unreadable(std::string_view name, std::string_view path, std::string_view why, Span at);
+// The file found as `path` holds a byte that is not UTF-8 outside its
+// comments and strings; `why` says which and where.
+Diagnostic include_refused(std::string_view name, std::string_view path, std::string_view why, Span at);
 Diagnostic include_cycle(std::string_view name, Span at);
 // Always reports INCLUDE_DEPTH_LIMIT.
 Diagnostic include_too_deep(std::string_view name, Span at);

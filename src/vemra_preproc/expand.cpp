@@ -6,6 +6,7 @@
 #include <array>
 
 #include "vemra_preproc/diagnostics.hpp"
+#include "vemra_preproc/scan.hpp"
 #include "vemra_syntax/lexer.hpp"
 #include "vemra_text/fatal.hpp"
 
@@ -34,6 +35,7 @@ void Expander::start(SourceId file, size_t tokens) {
   output_.reserve(tokens);
   file_ = file;
   limit_ = SIZE_BASE + SIZE_PER_INPUT_BYTE * origins_.text(file).size();
+  stray(file);
 }
 
 Expanded Expander::finish(SourceId file) && {
@@ -82,6 +84,12 @@ void Expander::report(Diagnostic d) {
   // Checked at the next charge: what the file itself holds is free.
   if (!own(d.span.source)) size_ += DIAGNOSTIC_CHARGE;
   diagnostics_.push_back(std::move(d));
+}
+
+void Expander::stray(SourceId id) {
+  const vemra_text::text::Text& text = *origins_.buffer(id).content;
+  if (text.utf8()) return;
+  if (auto d = vemra_preproc::stray_byte(Input(text.bytes, *tokens(id), id), text.first_stray)) report(std::move(*d));
 }
 
 void Expander::push(Span span, SyntaxKind kind) { output_.push_back(ExpandedToken{span, kind}); }

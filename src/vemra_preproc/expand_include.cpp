@@ -6,6 +6,7 @@
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_preproc/expander.hpp"
 #include "vemra_preproc/headers.hpp"
+#include "vemra_preproc/session.hpp"
 #include "vemra_text/utf8.hpp"
 
 namespace vemra_preproc::expand {
@@ -115,13 +116,17 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       includes_.search(name, includer ? std::optional<std::string_view>(*includer) : std::nullopt, angled);
   std::optional<headers::Through> through;
   if (includes_.headers) through.emplace(*includes_.headers, reader_);
-  const vemra_text::files::Reader& reader = through ? *through : reader_;
+  const session::Checked checked(reader_);
+  const vemra_text::files::Reader& reader = through ? static_cast<const vemra_text::files::Reader&>(*through) : checked;
   vemra_text::origins::Included got = origins_.load_included(reader, candidates, reported);
   switch (got.kind) {
     case vemra_text::origins::Included::Kind::Cycle: report(diag::include_cycle(name, site)); return;
     case vemra_text::origins::Included::Kind::NotFound:
       kept(w, d);
-      if (got.unreadable)
+      if (got.unreadable && got.unreadable->second.bytes)
+        report(diag::include_refused(name, vemra_text::utf8::lossy(got.unreadable->first),
+                                     got.unreadable->second.text(), site));
+      else if (got.unreadable)
         report(diag::include_unreadable(name, vemra_text::utf8::lossy(got.unreadable->first),
                                         got.unreadable->second.text(), site));
       else report(diag::include_not_found(name, site));
@@ -148,6 +153,8 @@ void Expander::on_include(const Walk& w, const directive::Directive& d) {
       }
       if (cache_.find(got.id) == cache_.end()) same_path.push_back(got.id);
       lex(got.id);
+      // Once per file, however often it is included.
+      if (first_time) stray(got.id);
       include_header(got.id, through && through->last() ? through->last().get() : nullptr);
       return;
     }

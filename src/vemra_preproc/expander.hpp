@@ -74,8 +74,9 @@ class Expander {
   Expander(Origins& origins, TokenCache& cache, const include::Includes& includes,
            const vemra_text::files::Reader& reader, MacroTable seed);
 
-  // Makes room in the output for the file's tokens, and sets the size limit
-  // from its text. Called once, before the file is expanded.
+  // Makes room in the output for the file's tokens, sets the size limit
+  // from its text and warns of a byte in it that is not UTF-8. Called once,
+  // before the file is expanded; the file is lexed.
   void start(SourceId file, size_t tokens);
   // Expands `range` in `ctx`, appending to the output.
   void expand_range(TokenSpan range, const Context& ctx);
@@ -103,6 +104,8 @@ class Expander {
   Span placed(const Walk& w, TokenSpan range) const;
   Span seen(const Walk& w, uint32_t start, uint32_t end) const;
   void report(Diagnostic d);
+  // Warns of the first byte of a text that is not UTF-8, if it holds one.
+  void stray(SourceId id);
 
   // Sets the output aside while `f` runs; returns what `f` produced.
   template <typename F>

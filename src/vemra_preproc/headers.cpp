@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "vemra_preproc/session.hpp"
 #include "vemra_syntax/lexer.hpp"
 
 namespace vemra_preproc::headers {
@@ -22,7 +23,7 @@ std::optional<std::string> canonical(const std::string& path) {
 
 bool settled(const vemra_text::files::ReadFailure& why) {
   switch (why.os_error) {
-    case 0:  // a reason of our own: not a regular file, too large, not UTF-8
+    case 0:  // a reason of our own: not a regular file, too large, a byte refused
     case ENOENT:
     case ENOTDIR:
     case EISDIR:
@@ -79,7 +80,8 @@ Read<std::shared_ptr<const Header>> Headers::load(const Reader& from, const std:
       auto h = std::make_shared<Header>();
       h->text = vemra_text::text::Text::make(std::move(text).value());
       h->tokens = std::make_shared<const tokens::TokenList>(vemra_syntax::lexer::Lexer(h->text->bytes).tokenize());
-      entry.emplace(std::shared_ptr<const Header>(std::move(h)));
+      if (auto why = session::refused(*h->text, *h->tokens)) entry.emplace(std::move(*why));
+      else entry.emplace(std::shared_ptr<const Header>(std::move(h)));
     } else {
       entry.emplace(text.error());
     }

@@ -6,6 +6,7 @@
 #include "vemra_preproc/diagnostics.hpp"
 #include "vemra_preproc/expand.hpp"
 #include "vemra_syntax/facts.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_preproc {
 
@@ -63,10 +64,26 @@ std::optional<Unread> unread(const tokens::Input& in) {
   return out;
 }
 
+std::optional<vemra_text::diagnostic::Diagnostic> stray_byte(const tokens::Input& input, uint32_t first_stray) {
+  const std::string_view text = input.text();
+  if (first_stray >= text.size()) return std::nullopt;
+  const std::span<const tokens::Token> list = input.tokens();
+  const auto holder = std::upper_bound(list.begin(), list.end(), first_stray,
+                                       [](uint32_t at, const tokens::Token& t) { return at < t.end; });
+  // Elsewhere the text is refused as it is read; one made in hand (a test's)
+  // shows what the lexer made of it.
+  if (holder == list.end() || !vemra_syntax::lexer::holds_any_bytes(holder->kind)) return std::nullopt;
+  const bool in_string = holder->kind == SyntaxKind::STRING_LITERAL;
+  return diagnostics::stray_byte(static_cast<unsigned char>(text[first_stray]), in_string,
+                                 vemra_text::span::Span{input.id(), first_stray, first_stray + 1});
+}
+
 std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::Input& text) {
   namespace diag = diagnostics;
   using directive::DirectiveType;
   std::vector<vemra_text::diagnostic::Diagnostic> found;
+  if (auto stray = stray_byte(text, static_cast<uint32_t>(vemra_text::utf8::first_stray(text.text()))))
+    found.push_back(std::move(*stray));
   // What an envelope holds is not looked at.
   const std::optional<Unread> envelopes = unread(text);
   const tokens::Input in = envelopes ? tokens::Input(text.text(), envelopes->tokens, text.id()) : text;

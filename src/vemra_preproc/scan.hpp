@@ -56,13 +56,19 @@ struct Unread {
 // None when the text opens no envelope: its own tokens stand.
 std::optional<Unread> unread(const tokens::Input& input);
 
+// The warning for a text that holds bytes that are not UTF-8, at the first
+// of them, `first_stray`, in a comment or a string; none when that is the
+// text's end or lies elsewhere (such a text is refused as it is read).
+std::optional<vemra_text::diagnostic::Diagnostic> stray_byte(const tokens::Input& input, uint32_t first_stray);
+
 // What the lexer and a scan against an empty table find wrong in a text
 // without expanding it, in every branch of its conditional regions: bytes
-// that are no token, conditional directives that close nothing or are never
-// closed, conditionals without a name, malformed `line and `pragma lines,
-// includes that name no file, directives defined as macros and envelopes
-// never closed; nothing inside an envelope. Each is the diagnostic an
-// expansion raises for it; spans are in the text's own view.
+// that are not UTF-8 (stray_byte), bytes that are no token, conditional
+// directives that close nothing or are never closed, conditionals without a
+// name, malformed `line and `pragma lines, includes that name no file,
+// directives defined as macros and envelopes never closed; nothing inside an
+// envelope. Each is the diagnostic an expansion raises for it; spans are in
+// the text's own view.
 std::vector<vemra_text::diagnostic::Diagnostic> written_findings(const tokens::Input& input);
 
 }  // namespace vemra_preproc

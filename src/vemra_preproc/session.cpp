@@ -34,4 +34,31 @@ Input Session::input(SourceId id) const {
   return Input(origins.text(id), *it->second, id);
 }
 
+std::optional<vemra_text::files::ReadFailure> Session::refused(SourceId id) const {
+  return session::refused(*origins.buffer(id).content, input(id).tokens());
+}
+
+std::optional<vemra_text::files::ReadFailure> refused(const vemra_text::text::Text& text,
+                                                      std::span<const tokens::Token> tokens) {
+  if (text.utf8()) return std::nullopt;
+  const std::optional<uint32_t> at = vemra_syntax::lexer::stray_outside(text.bytes, tokens, text.first_stray);
+  if (!at) return std::nullopt;
+  return vemra_text::files::stray_byte(text, *at);
+}
+
+vemra_text::files::Read<std::shared_ptr<const vemra_text::text::Text>> Checked::read_shared(
+    const std::string& path) const {
+  vemra_text::files::Read<std::shared_ptr<const vemra_text::text::Text>> got = from_.read_shared(path);
+  if (!got.ok() || got.value()->utf8()) return got;
+  const vemra_text::text::Text& text = *got.value();
+  if (auto why = refused(text, vemra_syntax::lexer::Lexer(text.bytes).tokenize())) return std::move(*why);
+  return got;
+}
+
+vemra_text::files::Read<std::string> Checked::read(const std::string& path) const {
+  vemra_text::files::Read<std::shared_ptr<const vemra_text::text::Text>> got = read_shared(path);
+  if (!got.ok()) return got.error();
+  return got.value()->bytes;
+}
+
 }  // namespace vemra_preproc::session

@@ -7,6 +7,8 @@
 #include <concepts>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,11 +50,36 @@ class Session {
   // `add` returned is a fatal internal error.
   Input input(SourceId id) const;
 
+  // Why the text added as `id` cannot be read as a source, as `refused`
+  // says; none when it can.
+  std::optional<vemra_text::files::ReadFailure> refused(SourceId id) const;
+
   vemra_text::origins::Origins origins;
   Build build;
   std::unique_ptr<vemra_text::files::Reader> reader;
   MacroTable macros;  // the seed; expansions and scans start from copies
   TokenCache tokens;
+};
+
+// Why a source text cannot be read: the first byte that is not UTF-8 and
+// lies outside its comments and strings (vemra_text::files::stray_byte);
+// none when there is none, as for all UTF-8 text. `tokens` are the text's
+// own. Every source is judged so, a file named to the program and an
+// included one alike.
+std::optional<vemra_text::files::ReadFailure> refused(const vemra_text::text::Text& text,
+                                                      std::span<const tokens::Token> tokens);
+
+// A reader of include files: `from`'s texts, each refused as `refused` says.
+// A text that is UTF-8 passes unlexed.
+class Checked final : public vemra_text::files::Reader {
+ public:
+  explicit Checked(const vemra_text::files::Reader& from) : from_(from) {}
+  vemra_text::files::Read<std::string> read(const std::string& path) const override;
+  vemra_text::files::Read<std::shared_ptr<const vemra_text::text::Text>> read_shared(
+      const std::string& path) const override;
+
+ private:
+  const vemra_text::files::Reader& from_;
 };
 
 }  // namespace vemra_preproc::session

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vemra_syntax/kind.hpp"
@@ -18,6 +21,19 @@ struct Token {
 
   friend bool operator==(const Token&, const Token&) = default;
 };
+
+// Whether a token of this kind may hold bytes that are not UTF-8: a comment
+// or a string literal, which every stage keeps as written (a Latin-1
+// copyright sign in a heading comment, most often). Anywhere else such a
+// byte is text no stage can read.
+constexpr bool holds_any_bytes(SyntaxKind k) {
+  return k == SyntaxKind::LINE_COMMENT || k == SyntaxKind::BLOCK_COMMENT || k == SyntaxKind::STRING_LITERAL;
+}
+
+// The first byte at or after `from` (a character boundary) that is part of
+// no UTF-8 sequence and lies in a token that may not hold one, or none.
+// `tokens` are the text's own, as `tokenize` made them.
+std::optional<uint32_t> stray_outside(std::string_view text, std::span<const Token> tokens, uint32_t from);
 
 class Lexer {
  public:

@@ -7,6 +7,7 @@
 #include "vemra_syntax/facts.hpp"
 #include "vemra_syntax/keyword.hpp"
 #include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
 
 namespace vemra_syntax::lexer {
 
@@ -300,6 +301,18 @@ std::vector<Token> Lexer::tokenize() const {
     }
     push(tok, cur, k);
   }
+}
+
+std::optional<uint32_t> stray_outside(std::string_view text, std::span<const Token> tokens, uint32_t from) {
+  size_t t = 0;  // the token that holds `p`, found as `p` moves on
+  for (size_t p = from + vemra_text::utf8::first_stray(text.substr(from)); p < text.size();) {
+    while (t < tokens.size() && tokens[t].end <= p) ++t;
+    if (t == tokens.size() || !holds_any_bytes(tokens[t].kind)) return static_cast<uint32_t>(p);
+    // The rest of this token may hold any bytes; a token ends on a boundary.
+    p = tokens[t].end;
+    p += vemra_text::utf8::first_stray(text.substr(p));
+  }
+  return std::nullopt;
 }
 
 }  // namespace vemra_syntax::lexer

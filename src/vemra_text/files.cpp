@@ -22,7 +22,7 @@
 namespace vemra_text::files {
 
 std::string ReadFailure::text() const {
-  if (os_error == 0) return std::string(message);
+  if (os_error == 0) return message;
   return fmt::format("{} (os error {})", std::strerror(os_error), os_error);
 }
 
@@ -37,16 +37,16 @@ struct Fd {
   }
 };
 
-constexpr ReadFailure TOO_LARGE{0, "file is 4 GiB or larger"};
+ReadFailure too_large() { return ReadFailure{0, "file is 4 GiB or larger"}; }
 
 // Reads `fd` to its end into `out`, which holds room for what is expected
 // plus one byte, so that the end shows without a regrowth.
-std::optional<ReadFailure> read_to_end(int fd, std::string& out) {
+std::optional<ReadFailure> read_to_end(int fd, std::string& out, Bytes bytes) {
   size_t got = 0;
   while (true) {
     if (got == out.size()) {
       // More than expected (a file that grew, a pipe): read on to the end.
-      if (out.size() > UINT32_MAX - 1u) return TOO_LARGE;
+      if (out.size() > UINT32_MAX - 1u) return too_large();
       out.resize(out.size() + out.size() / 2 + 4096);
     }
     ssize_t n = ::read(fd, out.data() + got, out.size() - got);
@@ -58,20 +58,29 @@ std::optional<ReadFailure> read_to_end(int fd, std::string& out) {
     got += static_cast<size_t>(n);
   }
   out.resize(got);
-  if (got > UINT32_MAX - 1u) return TOO_LARGE;
-  if (!utf8::valid(out)) return ReadFailure{0, "stream did not contain valid UTF-8"};
+  if (got > UINT32_MAX - 1u) return too_large();
+  if (bytes == Bytes::Utf8 && !utf8::valid(out)) return ReadFailure{0, "stream did not contain valid UTF-8"};
   return std::nullopt;
 }
 
 }  // namespace
 
-Read<std::string> read_stdin() {
+Read<std::string> read_stdin(Bytes bytes) {
   std::string out(65536, '\0');
-  if (std::optional<ReadFailure> why = read_to_end(0, out)) return *why;
+  if (std::optional<ReadFailure> why = read_to_end(0, out, bytes)) return *why;
   return out;
 }
 
-Read<std::string> read_text(const std::string& path, Accept accept) {
+ReadFailure stray_byte(const text::Text& text, uint32_t offset) {
+  const span::LineCol at = text.line_col(offset);
+  return ReadFailure{
+      0,
+      fmt::format("byte 0x{:02X} at line {}, column {} is not UTF-8, and lies outside any comment or string",
+                  static_cast<unsigned char>(text.bytes[offset]), at.line, at.col),
+      true};
+}
+
+Read<std::string> read_text(const std::string& path, Accept accept, Bytes bytes) {
   // Non-blocking open, so a FIFO without a writer cannot hang us before the
   // type check below decides.
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -88,9 +97,9 @@ Read<std::string> read_text(const std::string& path, Accept accept) {
     if (flags < 0 || ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return ReadFailure{errno, {}};
     st.st_size = 0;
   }
-  if (static_cast<uint64_t>(st.st_size) > UINT32_MAX - 1u) return TOO_LARGE;
+  if (static_cast<uint64_t>(st.st_size) > UINT32_MAX - 1u) return too_large();
   std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
-  if (std::optional<ReadFailure> why = read_to_end(f.fd, out)) return *why;
+  if (std::optional<ReadFailure> why = read_to_end(f.fd, out, bytes)) return *why;
   return out;
 }
 
@@ -373,7 +382,7 @@ Read<std::shared_ptr<const text::Text>> Reader::read_shared(const std::string& p
   return text::Text::make(std::move(bytes).value());
 }
 
-Read<std::string> Disk::read(const std::string& path) const { return read_text(path); }
+Read<std::string> Disk::read(const std::string& path) const { return read_text(path, Accept::Files, Bytes::Any); }
 
 namespace {
 

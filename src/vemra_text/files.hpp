@@ -1,5 +1,5 @@
-// Reading files and standard input whole as UTF-8 text, writing a file back
-// in place, and lexical path cleaning.
+// Reading files and standard input whole, as UTF-8 text or as the bytes of a
+// source file, writing a file back in place, and lexical path cleaning.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,10 @@ namespace vemra_text::files {
 // `os_error` is 0) a message of our own.
 struct ReadFailure {
   int os_error = 0;
-  std::string_view message;
+  std::string message;
+  // The file was read, but its bytes are refused: `message` says which byte
+  // and where.
+  bool bytes = false;
 
   // "{system message} (os error {n})", or the message of our own.
   std::string text() const;
@@ -54,14 +57,29 @@ enum class Accept : uint8_t {
   FilesAndPipes,
 };
 
+// What a read makes of bytes that are not UTF-8.
+enum class Bytes : uint8_t {
+  // Refused: filelists, the configuration.
+  Utf8,
+  // Kept: a source file may hold such bytes in its comments and strings,
+  // which only its tokens tell; vemra_preproc::session::refused judges them.
+  Any,
+};
+
 // Reads a file whole. Refuses directories and devices (reading them could
 // block or never end), pipes unless accepted, texts of 4 GiB or more
-// (offsets are 32-bit) and text that is not valid UTF-8.
-Read<std::string> read_text(const std::string& path, Accept accept = Accept::Files);
+// (offsets are 32-bit) and, unless `bytes` keeps them, text that is not
+// valid UTF-8.
+Read<std::string> read_text(const std::string& path, Accept accept = Accept::Files, Bytes bytes = Bytes::Utf8);
 
 // Reads standard input to its end, with the limits of `read_text`: under
-// 4 GiB, valid UTF-8.
-Read<std::string> read_stdin();
+// 4 GiB, valid UTF-8 unless `bytes` keeps what is not.
+Read<std::string> read_stdin(Bytes bytes = Bytes::Utf8);
+
+// The refusal of a source text for the byte at `offset`, which is not UTF-8
+// and lies outside every comment and string: "byte 0xA9 at line 3, column
+// 12 is not UTF-8, and lies outside any comment or string".
+ReadFailure stray_byte(const text::Text& text, uint32_t offset);
 
 // Why a file could not be written back: an operating-system error number
 // with what was being done (`message`, may be empty), or (when `os_error` is
@@ -142,7 +160,8 @@ class Temporary {
 class Reader {
  public:
   virtual ~Reader() = default;
-  // The file's whole text, or why it cannot be read as UTF-8 text.
+  // The file's whole text, or why it cannot be read. Bytes that are not
+  // UTF-8 are the includer's to judge (vemra_preproc::session::Checked).
   virtual Read<std::string> read(const std::string& path) const = 0;
   // The same text with its line index, held in common: a reader that keeps
   // what it reads for the whole run gives every includer one text rather
@@ -150,7 +169,7 @@ class Reader {
   virtual Read<std::shared_ptr<const text::Text>> read_shared(const std::string& path) const;
 };
 
-// The reader over the file system: `read_text`.
+// The reader over the file system: `read_text`, keeping every byte.
 class Disk final : public Reader {
  public:
   Read<std::string> read(const std::string& path) const override;

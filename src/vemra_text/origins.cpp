@@ -152,11 +152,7 @@ LineCol Origins::line_col(SourceId id, uint32_t offset) const {
   if (!utf8::is_boundary(b.text(), offset))
     internal_error(fmt::format("offset {} is not a character boundary of text {} ({} bytes)", offset, span::raw(id),
                                b.text().size()));
-  const text::Text& t = *b.content;
-  auto it = std::upper_bound(t.line_starts.begin(), t.line_starts.end(), offset);
-  size_t line = static_cast<size_t>(it - t.line_starts.begin()) - 1;
-  const uint32_t start = t.line_starts[line];
-  return LineCol{static_cast<uint32_t>(line + 1), t.chars_before(offset) - t.chars_before(start) + 1};
+  return b.content->line_col(offset);
 }
 
 std::vector<SourceId> Origins::files() const {

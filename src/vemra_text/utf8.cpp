@@ -10,16 +10,6 @@ namespace vemra_text::utf8 {
 
 namespace {
 
-const utf8proc_uint8_t* bytes_of(std::string_view s) { return reinterpret_cast<const utf8proc_uint8_t*>(s.data()); }
-
-// The length of the well-formed sequence at `at`, or 0.
-size_t valid_at(std::string_view s, size_t at) {
-  if (static_cast<unsigned char>(s[at]) < 0x80) return 1;
-  utf8proc_int32_t c;
-  utf8proc_ssize_t n = utf8proc_iterate(bytes_of(s) + at, static_cast<utf8proc_ssize_t>(s.size() - at), &c);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
-
 // Hands `word` each eight bytes of `bytes` read as one word, then `byte`
 // each byte left over.
 template <class Word, class Byte>
@@ -36,28 +26,24 @@ void by_words(std::string_view bytes, Word&& word, Byte&& byte) {
 
 }  // namespace
 
-bool valid(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
+size_t first_stray(std::string_view bytes) {
+  const size_t size = bytes.size();
+  size_t p = 0;
+  while (p < size) {
     // Eight ASCII bytes at a time.
-    if (end - p >= 8) {
+    if (size - p >= 8) {
       uint64_t w;
-      std::memcpy(&w, p, 8);
+      std::memcpy(&w, bytes.data() + p, 8);
       if ((w & 0x8080808080808080ull) == 0) {
         p += 8;
         continue;
       }
     }
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    size_t n = valid_at(bytes, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data())));
-    if (n == 0) return false;
+    const size_t n = sequence_at(bytes, p);
+    if (n == 0) return p;
     p += n;
   }
-  return true;
+  return size;
 }
 
 bool is_ascii(std::string_view bytes) {
@@ -68,12 +54,15 @@ bool is_ascii(std::string_view bytes) {
 }
 
 Decoded decode(std::string_view text, size_t at) {
-  unsigned char b = static_cast<unsigned char>(text[at]);
-  if (b < 0x80) return {b, 1};
-  utf8proc_int32_t c;
-  utf8proc_ssize_t n = utf8proc_iterate(bytes_of(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &c);
-  if (n <= 0) return {REPLACEMENT, 1};
-  return {static_cast<char32_t>(c), static_cast<uint32_t>(n)};
+  const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+  // The same judgement as every count and boundary: sequence_at's.
+  switch (sequence_at(text, at)) {
+    case 1: return {byte(0), 1};
+    case 2: return {(byte(0) & 0x1F) << 6 | (byte(1) & 0x3F), 2};
+    case 3: return {(byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F), 3};
+    case 4: return {(byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F), 4};
+    default: return {REPLACEMENT, 1};
+  }
 }
 
 Decoded decode_before(std::string_view text, size_t end) {
@@ -100,7 +89,7 @@ std::string lossy(std::string_view bytes) {
   out.reserve(bytes.size() + 8);
   size_t p = 0;
   while (p < bytes.size()) {
-    if (size_t n = valid_at(bytes, p)) {
+    if (size_t n = sequence_at(bytes, p)) {
       out.append(bytes.substr(p, n));
       p += n;
       continue;
@@ -125,7 +114,7 @@ std::string lossy(std::string_view bytes) {
 
 size_t floor_boundary(std::string_view text, size_t at) {
   if (at >= text.size()) return text.size();
-  while (at > 0 && !starts_char(text[at])) --at;
+  while (at > 0 && !is_boundary(text, at)) --at;
   return at;
 }
 
@@ -138,13 +127,52 @@ std::string cut(std::string_view text, size_t most) {
 
 std::string cut_path(std::string_view path) { return path.size() < PATH_MAX ? std::string(path) : cut(path); }
 
-size_t count(std::string_view text) {
+namespace {
+
+// The characters from `p`, a boundary, up to `to`, walked a sequence at a
+// time, eight ASCII bytes a step.
+size_t walk(std::string_view text, size_t p, size_t to) {
+  size_t chars = 0;
+  while (p < to) {
+    if (to - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        p += 8;
+        chars += 8;
+        continue;
+      }
+    }
+    const size_t n = sequence_at(text, p);
+    p += n == 0 ? 1 : n;
+    ++chars;
+  }
+  return chars;
+}
+
+}  // namespace
+
+size_t lead_bytes(std::string_view text) {
   // Eight bytes a step, the continuation bytes among them counted at once.
   size_t continuations = 0;
   by_words(
       text, [&](uint64_t w) { continuations += count_tops(continuation_tops(w)); },
       [&](char b) { continuations += !starts_char(b); });
   return text.size() - continuations;
+}
+
+size_t count(std::string_view text) {
+  // Without a continuation byte, every byte starts a character, stray or
+  // not.
+  const size_t leads = lead_bytes(text);
+  return leads == text.size() ? leads : walk(text, 0, text.size());
+}
+
+size_t count_between(std::string_view text, size_t from, size_t to) {
+  // Continuation bytes at `from` belong to a character that starts before
+  // it, unless they are stray; the first boundary is at most three on.
+  while (from < to && !starts_char(text[from]) && !stray_continuation(text, from)) ++from;
+  return walk(text, from, to);
 }
 
 bool is_white_space(char32_t c) {

@@ -5,6 +5,11 @@
 //
 // Decoding never fails: a malformed sequence decodes as U+FFFD and takes one
 // byte, so any bytes can be walked. Offsets are byte offsets.
+//
+// A source file may hold bytes that are not UTF-8 in its comments and
+// strings (a Latin-1 copyright sign, most often). Such a stray byte is a
+// character of its own wherever characters are counted: a column, a width,
+// a boundary. Text that is UTF-8 is counted exactly as before.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +21,31 @@ namespace vemra_text::utf8 {
 
 inline constexpr char32_t REPLACEMENT = 0xFFFD;
 
-// Whether `bytes` is well-formed UTF-8: no overlong forms, surrogates or
-// values above U+10FFFF.
-bool valid(std::string_view bytes);
+// The length of the well-formed sequence that starts at `at` (inside the
+// text): 1 to 4, or 0 when the byte there starts none, a stray byte.
+// Well-formed as Unicode says: no overlong forms, surrogates or values above
+// U+10FFFF.
+constexpr size_t sequence_at(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b = byte(at);
+  if (b < 0x80) return 1;
+  if (b < 0xC2 || b > 0xF4) return 0;
+  const size_t n = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  if (text.size() - at < n) return 0;
+  // The second byte's range depends on the lead; later ones are 80..BF.
+  const unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+  const unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+  if (byte(at + 1) < lo || byte(at + 1) > hi) return 0;
+  for (size_t i = 2; i < n; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// The offset of the first byte that is part of no well-formed sequence, or
+// the text's size when it is all UTF-8.
+size_t first_stray(std::string_view bytes);
+// Whether `bytes` is well-formed UTF-8.
+inline bool valid(std::string_view bytes) { return first_stray(bytes) == bytes.size(); }
 // Whether every byte is ASCII.
 bool is_ascii(std::string_view bytes);
 
@@ -50,15 +77,31 @@ constexpr uint64_t continuation_tops(uint64_t w) { return w & ~(w << 1) & 0x8080
 // The number of bytes whose top bit is set in a word where only top bits
 // may be set: summed across the word by one multiplication.
 constexpr uint32_t count_tops(uint64_t w) { return static_cast<uint32_t>(((w >> 7) * 0x0101'0101'0101'0101ull) >> 56); }
-// Whether `at` is a character boundary of the text; its end is one, any
-// offset past it is none.
+// Whether the continuation byte at `at` is a stray one: no well-formed
+// sequence that starts before it takes it in.
+constexpr bool stray_continuation(std::string_view text, size_t at) {
+  for (size_t back = 1; back <= 3 && back <= at; ++back)
+    if (starts_char(text[at - back])) return sequence_at(text, at - back) <= back;
+  return true;
+}
+// Whether `at` is a character boundary of the text: a byte that starts a
+// well-formed sequence or is a stray byte, or the text's end; any offset
+// past it is none. Only a continuation byte looks back.
 constexpr bool is_boundary(std::string_view text, size_t at) {
-  return at == text.size() || (at < text.size() && starts_char(text[at]));
+  if (at >= text.size()) return at == text.size();
+  return starts_char(text[at]) || stray_continuation(text, at);
 }
 // The largest boundary at or before `at`; offsets past the end give the end.
 size_t floor_boundary(std::string_view text, size_t at);
-// The number of characters: bytes that start one.
+// The number of characters, the text read from its start: well-formed
+// sequences and stray bytes, one each.
 size_t count(std::string_view text);
+// The bytes that are no continuation bytes: the characters of UTF-8 text,
+// wherever it is cut.
+size_t lead_bytes(std::string_view text);
+// The number of characters that start in [from, to) of the text, those that
+// begin before `from` not counted: offsets need not be boundaries.
+size_t count_between(std::string_view text, size_t from, size_t to);
 
 // Unicode White_Space.
 bool is_white_space(char32_t c);

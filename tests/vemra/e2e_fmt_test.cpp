@@ -40,6 +40,8 @@ const std::vector<std::pair<std::string, std::string>> FMT_FILES = {
     {"open.sv", "module   m;\n"},
     // A directive, a lexer and a parser problem, and a region kept as written.
     {"diag.sv", "module m;\n`endif\n`include\n  x = \"abc\nendmodule\n"},
+    // Latin-1 bytes in a line comment, a block comment and a string.
+    {"latin1.sv", "module   l; // \xA9 1999\n  /* \xFF */\n    initial $display(\"caf\xE9\");\nendmodule\n"},
     {"enc.sv", "module   m;\n`pragma protect begin_protected\n`pragma   protect end_protected\nendmodule\n"},
     {"skip.sv", "(* vemra_fmt_skip *)\nmodule   m;\nendmodule\n"},
     // A define whose formal list is never closed takes its own line; what
@@ -73,10 +75,28 @@ const std::string TAIL =
     "tail.sv:3:1: error[not-a-token]: `\\` is not a SystemVerilog token\n"
     "tail.sv:3:1: warning[not-parsed]: not parsed, so kept as written\n";
 
+// latin1.sv formatted: its bytes as they were.
+const std::string LATIN1 = "module l; // \xA9 1999\n  /* \xFF */\n  initial $display(\"caf\xE9\");\nendmodule\n";
+
 const FmtCase FMT_CASES[] = {
     // Printing.
     {.name = "print", .args = {"fmt", "bad.sv"}, .out = OK},
     {.name = "print_stdin", .shell = "printf 'module   m;\\nendmodule\\n' | vemra fmt -", .out = OK},
+    // Bytes that are not UTF-8 in comments and strings come out as they went
+    // in, with one warning for the file.
+    {.name = "print_latin1",
+     .args = {"--diagnostics", "short", "fmt", "latin1.sv"},
+     .out = LATIN1,
+     .err = "latin1.sv:1:16: warning[stray-byte]: byte 0xA9 in this comment is not UTF-8\n"},
+    {.name = "write_latin1",
+     .shell = "vemra -q --diagnostics short fmt -w latin1.sv 2>/dev/null && cat latin1.sv && "
+              "vemra --diagnostics short fmt --check latin1.sv",
+     .out = LATIN1,
+     .err = "latin1.sv:1:14: warning[stray-byte]: byte 0xA9 in this comment is not UTF-8\n"},
+    {.name = "print_latin1_stdin",
+     .shell = "printf '// \\xa9\\nmodule   m;\\nendmodule\\n' | vemra --diagnostics short fmt -",
+     .out = "// \xa9\n" + OK,
+     .err = "<stdin>:1:4: warning[stray-byte]: byte 0xA9 in this comment is not UTF-8\n"},
     {.name = "print_two_with_headers",
      .args = {"fmt", "ok.sv", "bad.sv"},
      .out = "=== ok.sv ===\n" + OK + "\n=== bad.sv ===\n" + OK},
@@ -178,8 +198,8 @@ const FmtCase FMT_CASES[] = {
      .err = "vemra: -: stdin has no file to write back to\n",
      .status = 1},
     {.name = "stdin_not_utf8",
-     .shell = "printf '\\xff' | vemra fmt -",
-     .err = "vemra: <stdin>: stream did not contain valid UTF-8\n",
+     .shell = "printf 'a \\xff' | vemra fmt -",
+     .err = "vemra: <stdin>: byte 0xFF at line 1, column 3 is not UTF-8, and lies outside any comment or string\n",
      .status = 1},
 
     // --write.

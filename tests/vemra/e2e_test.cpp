@@ -30,6 +30,13 @@ const std::vector<std::pair<std::string, std::string>> WORKSPACE = {
     {"bad.sv", "x = 1;\x01\n"},
     {"long.sv", "// " + std::string(70, 'a') + "\n"},
     {"uni.sv", "// \xC3\xA9\t\xCC\x81\n"},
+    // Latin-1 bytes (not UTF-8) in a comment, a block comment and a string;
+    // in code; in headers.
+    {"latin1.sv", "// Copyright \xA9 2024\nmodule l;\n  /* \xFF */\n  initial $display(\"caf\xE9\");\nendmodule\n"},
+    {"latin1_code.sv", "module c;\n  wire \xA9x;\nendmodule\n"},
+    {"latin1_inc.sv", "`include \"latin1.svh\"\n`include \"latin1_bad.svh\"\n"},
+    {"latin1.svh", "// \xA9\n"},
+    {"latin1_bad.svh", "\xFF\n"},
     {"lists/top.f", "rtl/x.sv // a file\n../e.sv\n"},
     {"lists/rtl/x.sv", "x\n"},
     {"a.f", "m.sv\n"},
@@ -511,6 +518,38 @@ const std::vector<Case> CASES = {
     {.name = "lex_escapes",
      .args = {"lex", "uni.sv"},
      .out = "LINE_COMMENT@0..8 \"// \xC3\xA9\\t\\u{301}\"\nWHITESPACE@8..9 \"\\n\"\nEOF@9..9 \"\"\n" + stats(1, 9, 3)},
+    // Bytes that are not UTF-8 are read in comments and strings, shown as
+    // U+FFFD, and refused elsewhere with where they are.
+    {.name = "lex_latin1_in_a_comment",
+     .args = {"lex", "latin1.svh"},
+     .out = "LINE_COMMENT@0..4 \"// \xEF\xBF\xBD\"\nWHITESPACE@4..5 \"\\n\"\nEOF@5..5 \"\"\n" + stats(1, 5, 3)},
+    {.name = "lex_latin1_in_code",
+     .args = {"lex", "-q", "latin1_code.sv", "latin1.sv"},
+     .out = "1 of 2 file(s), 78 bytes, 20 tokens, round-trips: true\n",
+     .err = "vemra: latin1_code.sv: byte 0xA9 at line 2, column 8 is not UTF-8, and lies outside any comment or "
+            "string\nvemra: 1 of 2 file(s) failed\n",
+     .status = 1},
+    {.name = "lint_latin1_warns_once_per_file",
+     .args = {"--diagnostics", "short", "lint", "-A", "module-filename", "latin1.sv"},
+     .err = "latin1.sv:1:14: warning[stray-byte]: byte 0xA9 in this comment is not UTF-8\n"},
+    {.name = "pp_latin1_in_headers",
+     .args = {"--diagnostics", "short", "pp", "latin1_inc.sv"},
+     .out = "// \xA9\n\n`include \"latin1_bad.svh\"\n",
+     .err = "latin1_inc.sv:2:1: error[include-not-found]: cannot read `latin1_bad.svh`: byte 0xFF at line 1, column 1 "
+            "is not UTF-8, and lies outside any comment or string\n"
+            "latin1.svh:1:4: warning[stray-byte]: byte 0xA9 in this comment is not UTF-8\n",
+     .status = 1},
+    {.name = "check_latin1_pretty",
+     .args = {"check", "latin1.sv"},
+     .err = "[stray-byte] Warning: byte 0xA9 in this comment is not UTF-8\n"
+            "   ,-[ latin1.sv:1:14 ]\n"
+            "   |\n"
+            " 1 | // Copyright \xEF\xBF\xBD 2024\n"
+            "   |              |  \n"
+            "   |              `-- not UTF-8\n"
+            "   | \n"
+            "   | Note: it is kept as written\n"
+            "---'\n"},
     {.name = "lex_plusarg_is_a_file",
      .args = {"lex", "+incdir+inc", "e.sv"},
      .err = "vemra: +incdir+inc: not a file, and not an option this command takes; see --help\n",

@@ -297,7 +297,8 @@ TEST(Hostile, AnIncludeThatCannotBeReadSaysWhy) {
   EXPECT_EQ(r.status, 1);
   for (const char* shown :
        {"cannot read `dir`", "dir: Is a directory (os error 21)", "cannot read `fifo`", "fifo: not a regular file",
-        "cannot read `bad.svh`", "bad.svh: stream did not contain valid UTF-8", "cannot find `none.svh`"})
+        "cannot read `bad.svh`: byte 0xFF at line 1, column 2 is not UTF-8, and lies outside any comment or string",
+        "found as bad.svh", "cannot find `none.svh`"})
     EXPECT_NE(r.err.find(shown), std::string::npos) << shown << "\n" << r.err;
 }
 

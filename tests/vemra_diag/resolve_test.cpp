@@ -164,7 +164,7 @@ std::vector<vemra_diag::sources::Line> lines_by_bytes(std::string_view text) {
       line = {i + 1, 0, chars, 0};
       continue;
     }
-    if (vemra_text::utf8::starts_char(text[i])) ++chars;
+    if (vemra_text::utf8::is_boundary(text, i)) ++chars;
   }
   line.byte_end = static_cast<uint32_t>(text.size());
   line.char_len = chars - line.char_start;

@@ -185,6 +185,24 @@ TEST(Pretty, MarkerOnACombiningCharacterMovesToItsBase) {
   EXPECT_NE(out.find(" 1 │ x = e\xcc\x81 + 1;\n   │     ┬  \n   │     ╰── message\n"), std::string::npos) << out;
 }
 
+TEST(Pretty, BytesThatAreNotUtf8AreOneColumnEach) {
+  // Latin-1 in a string and a comment: each byte is drawn as one
+  // replacement character, never as itself, and counts one column.
+  Origins o;
+  SourceId f = o.add(FileOrigin{"l.sv", {}}, "s = \"\xa9\xe9\" + c; // \xff\n");
+  Diagnostic d = diag(span_of(o, f, "c")).label(Span{f, 6, 7}, "stray");
+  EXPECT_EQ(pretty(o, d),
+            "[some-code] Error: message\n"
+            "   ╭─[ l.sv:1:12 ]\n"
+            "   │\n"
+            " 1 │ s = \"\xef\xbf\xbd\xef\xbf\xbd\" + c; // \xef\xbf\xbd\n"
+            "   │       ┬    ┬  \n"
+            "   │       ╰─────── stray\n"
+            "   │            │  \n"
+            "   │            ╰── message\n"
+            "───╯\n");
+}
+
 TEST(Pretty, ControlCharactersInTheSourceAreNotWritten) {
   Origins o;
   SourceId f = o.add(FileOrigin{"c.sv", {}}, "x\x1b[2Jy\n");
@@ -321,12 +339,13 @@ TEST(Short, OneLinePerDiagnostic) {
 }
 
 // Every pair of offsets over a small text with a tab, a wide character, a
-// combining accent and an empty line, as the primary span and as a label in
+// combining accent and an empty line, or bytes that are not UTF-8, as the
+// primary span and as a label in
 // a second text: the writer always finishes the report.
 TEST(Pretty, AnySpanFinishesTheReport) {
   for (std::string text : {"a\tb\n\xe5\xad\x97"
                            "e\xcc\x81\n\nend",
-                           "x\n\n\xe5\xad\x97y\n"}) {
+                           "x\n\n\xe5\xad\x97y\n", "// \xa9\xc3\xa9\xa9\n\"\xff\xe9\" x\n"}) {
     Origins o;
     SourceId f = o.add(FileOrigin{"f.sv", {}}, text);
     SourceId g = o.add(FileOrigin{"g.sv", {}}, text);

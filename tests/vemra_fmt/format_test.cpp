@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "golden.hpp"
@@ -434,4 +435,40 @@ TEST(Format, NothingRefused) {
        "endmodule\n"},
   };
   check(cases);
+}
+
+// A Latin-1 byte in a comment or a string (here each `@`, written as 0xA9,
+// a continuation byte standing alone) is printed as it stands and measured
+// as one character: the file lays out exactly as the same file with an
+// ASCII letter in its place, and the check passes it.
+TEST(Format, BytesThatAreNotUtf8AreOneCharacterEach) {
+  const FormatCase cases[] = {
+      {"trailing comments lined up", "module m;\n  int a; // @@@\n  int bbb;  // x\nendmodule\n", nullptr},
+      {"strings before lined-up comments",
+       "module m;\n  assign a = \"@@@@\"; // c\n  assign bb = \"x\";   // d\nendmodule\n", nullptr},
+      {"a comment that passes the width where the layout puts it",
+       "module m;\n  initial begin\n    if (a) begin\n// a comment @@ thirty-eight characters\n"
+       "      x = 1;\n    end\n  end\nendmodule\n",
+       nullptr, 40},
+      {"a comment at the width", "module m;\n  int a; // @@@@@@@@@@@@@@@@@@@@@@@@@@\nendmodule\n", nullptr, 38},
+      {"a comment one past the width", "module m;\n  int a; // @@@@@@@@@@@@@@@@@@@@@@@@@@@\nendmodule\n", nullptr, 38},
+      {"a call broken at the width", "module m;\n  initial $display(\"@@@@@@@@@@@@\", a, b);\nendmodule\n", nullptr,
+       40},
+      {"a call one character shorter", "module m;\n  initial $display(\"@@@@@@@@@@@\", a, b);\nendmodule\n", nullptr,
+       40},
+      {"a block comment over lines", "module m;\n    /* @@\n       @@ */\n  int   a;\nendmodule\n", nullptr},
+  };
+  auto swapped = [](std::string s, char from, char to) {
+    std::replace(s.begin(), s.end(), from, to);
+    return s;
+  };
+  for (const FormatCase& c : cases) {
+    const vemra_fmt::Options options{c.width, 2, 12};
+    const std::string latin1 = swapped(c.in, '@', '\xA9');
+    const std::string got = fixture::formatted(latin1, options);
+    EXPECT_EQ(got.find("refused"), std::string::npos) << c.name << ": " << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\xA9'), std::count(latin1.begin(), latin1.end(), '\xA9')) << c.name;
+    EXPECT_EQ(swapped(got, '\xA9', 'x'), fixture::formatted(swapped(c.in, '@', 'x'), options)) << c.name;
+    EXPECT_EQ(fixture::formatted(got, options), got) << c.name << ": a second pass";
+  }
 }

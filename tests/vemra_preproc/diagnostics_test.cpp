@@ -31,15 +31,17 @@ void expect_plain_wording(std::string_view text, std::string_view what) {
 TEST(Diagnostics, Table) {
   std::set<std::string_view> codes;
   std::vector<Wording> rows(all().begin(), all().end());
-  EXPECT_EQ(rows.size(), 22u);
+  EXPECT_EQ(rows.size(), 23u);
   rows.push_back(wording::UNCLOSED_STRING);
+  rows.push_back(wording::INCLUDE_UNREADABLE);
+  rows.push_back(wording::INCLUDE_REFUSED);
   for (const Wording& w : rows) {
     std::string_view code = w.code.text();
     EXPECT_TRUE(hyphenated(code)) << code;
     expect_plain_wording(w.message, code);
     expect_plain_wording(w.pointing, code);
     expect_plain_wording(w.note, code);
-    EXPECT_EQ(w.severity == Severity::Warning, code == "paste-without-operand") << code;
+    EXPECT_EQ(w.severity == Severity::Warning, code == "paste-without-operand" || code == "stray-byte") << code;
     EXPECT_TRUE(w.severity == Severity::Warning || w.severity == Severity::Error) << code;
   }
   for (const Wording& w : all()) EXPECT_TRUE(codes.insert(w.code.text()).second) << w.code.text();
@@ -56,6 +58,10 @@ TEST(Diagnostics, Constructors) {
        "it is kept as written"},
       {not_a_token("\"open", at), "not-a-token", "this string is not closed on its line", "not a token",
        "a string ends on the line it starts, even in a macro's body"},
+      {stray_byte(0xA9, false, at), "stray-byte", "byte 0xA9 in this comment is not UTF-8", "not UTF-8",
+       "it is kept as written"},
+      {stray_byte(0xFF, true, at), "stray-byte", "byte 0xFF in this string is not UTF-8", "not UTF-8",
+       "it is kept as written"},
       {malformed_line("no level", at), "malformed-line",
        "`line takes a line number, a file name in quotes and a level of 0, 1 or 2", "no level",
        "it is kept as written"},
@@ -92,6 +98,11 @@ TEST(Diagnostics, Constructors) {
        "it expands to nothing"},
       {include_not_found("a.svh", at), "include-not-found", "cannot find `a.svh`",
        "nothing on the include path holds it", "the directive expands to nothing"},
+      {include_unreadable("d", "inc/d", "Is a directory (os error 21)", at), "include-not-found", "cannot read `d`",
+       "inc/d: Is a directory (os error 21)", "the directive expands to nothing"},
+      {include_refused("a.svh", "inc/a.svh", "byte 0xA9 at line 1, column 6 is not UTF-8", at), "include-not-found",
+       "cannot read `a.svh`: byte 0xA9 at line 1, column 6 is not UTF-8", "found as inc/a.svh",
+       "the directive expands to nothing"},
       {include_cycle("a.svh", at), "include-cycle", "`a.svh` is already open above this point", "includes itself",
        "following it cannot terminate, so the directive expands to nothing"},
       {include_too_deep("a.svh", at), "include-too-deep", "`a.svh` is more than 200 includes deep",
@@ -117,6 +128,7 @@ TEST(Diagnostics, Constructors) {
     EXPECT_EQ(c.d.notes, notes) << c.code;
     EXPECT_EQ(c.d.span, at) << c.code;
     EXPECT_TRUE(c.d.labels.empty()) << c.code;
-    EXPECT_EQ(c.d.severity, c.code == "paste-without-operand" ? Severity::Warning : Severity::Error);
+    EXPECT_EQ(c.d.severity,
+              c.code == "paste-without-operand" || c.code == "stray-byte" ? Severity::Warning : Severity::Error);
   }
 }

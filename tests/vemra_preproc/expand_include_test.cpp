@@ -50,6 +50,29 @@ TEST(ExpandInclude, Texts) {
        "`include \"none.svh\" // c\nx",
        {"include-not-found@1:1"}},
       {"a macro naming the file", "`define F \"a.svh\"\n`include `F\n", {{"a.svh", "A"}}, "\nA\n", {}},
+      // Bytes that are not UTF-8: in a comment or a string, read as they
+      // stand and warned of once per file, at the first; anywhere else the
+      // file is refused as unreadable.
+      {"a header with Latin-1 in a comment, included twice",
+       "`include \"a.svh\"\n`include \"a.svh\"\n",
+       {{"a.svh", "// \xa9 \xff\nA\n"}},
+       "// \xa9 \xff\nA\n\n// \xa9 \xff\nA\n\n",
+       {"stray-byte@a.svh:1:4"}},
+      {"a header with Latin-1 in a string",
+       "`include \"a.svh\"\n",
+       {{"a.svh", "s = \"\xe9\";"}},
+       "s = \"\xe9\";\n",
+       {"stray-byte@a.svh:1:6"}},
+      {"a header with Latin-1 in code is refused",
+       "`include \"a.svh\"\n",
+       {{"a.svh", "// \xa9\nwire \xa9;\n"}},
+       "`include \"a.svh\"\n",
+       {"include-not-found@1:1"}},
+      {"the file's own, and a header's",
+       "// \xa9\n`include \"a.svh\"\n",
+       {{"a.svh", "/* \xa9 */"}},
+       "// \xa9\n/* \xa9 */\n",
+       {"stray-byte@1:4", "stray-byte@a.svh:1:4"}},
       {"a function-like macro and its arguments name the file",
        "`define foo(f) `\"f`\"\n`include `foo(a.svh)\n",
        {{"a.svh", "A"}},
@@ -177,7 +200,8 @@ TEST(ExpandInclude, BuiltIns) {
   for (const auto& c : cases) {
     Out r(c.src, c.files);
     EXPECT_EQ(r.text(), c.text) << c.src;
-    EXPECT_TRUE(r.x.diagnostics.empty()) << c.src;
+    // A name that is not UTF-8 is a string that is not, which is warned of.
+    EXPECT_EQ(r.diags(), c.src.find('\xFF') == std::string::npos ? Strings{} : Strings{"stray-byte@1:11"}) << c.src;
     // The made token is one valid literal.
     for (const ExpandedToken& t : r.x.tokens) {
       if (r.s.origins.path(t.span.source)) continue;

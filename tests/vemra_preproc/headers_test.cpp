@@ -140,10 +140,14 @@ TEST(Headers, ExpansionsThroughThemAreUnchanged) {
       {"inc/guard.svh", "`ifndef G\n`define G\n`define W 8\n`include \"inner.svh\"\n`endif\n"},
       {"inc/inner.svh", "wire [`W-1:0] inner;\n"},
       {"inc/self.svh", "`include \"self.svh\"\n"},
+      // Latin-1 in a comment is read; in code, refused.
+      {"inc/latin1.svh", "// \xa9 1999\n`ifndef L\n`define L\nwire l;\n`endif\n"},
+      {"inc/refused.svh", "wire \xa9;\n"},
   };
   const std::string tops[] = {
       "`include \"guard.svh\"\n`include \"guard.svh\"\nwire [`W:0] t;\n",
       "`define W 4\n`include \"inner.svh\"\n`include \"none.svh\"\n`include \"self.svh\"\n",
+      "`include \"latin1.svh\"\n`include \"refused.svh\"\n`include \"latin1.svh\"\n`include \"refused.svh\"\n",
   };
   auto run = std::make_shared<const Headers>();
   Counting from(files);

@@ -166,6 +166,11 @@ TEST(Scan, WrittenFindings) {
       {"module m; endmodule\n", {}, true},
       {"wire a;\x01\x02\nwire b;\x1b\n", {"not-a-token", "not-a-token"}, true},
       {"\"open\nx\n", {"not-a-token"}, true},
+      // Bytes that are not UTF-8 in comments and strings: one warning, at
+      // the first. Elsewhere the file is refused as it is read; a text made
+      // in hand shows what the lexer made of it.
+      {"// \xa9\nx = \"\xff\"; /* \xe9 */\n", {"stray-byte"}, true},
+      {"wire \xa9;\n// \xa9\n", {"not-a-token"}, true},
       {"`endif\n`else\n", {"stray-conditional", "stray-conditional"}, true},
       {"`ifndef A\n`ifndef B\n`endif\n", {"unclosed-conditional"}, true},
       {"`ifndef\n`endif\n", {"conditional-without-name"}, true},

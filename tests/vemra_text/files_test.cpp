@@ -9,6 +9,7 @@
 
 #include "support/folder.hpp"
 #include "vemra_text/span.hpp"
+#include "vemra_text/text.hpp"
 
 namespace files = vemra_text::files;
 
@@ -62,11 +63,13 @@ class DiskTest : public ::testing::Test {
 // The text read, or "!" and why it could not be.
 std::string outcome(const files::Read<std::string>& r) { return r.ok() ? r.value() : "!" + r.error().text(); }
 
-TEST_F(DiskTest, ReadsTextAndRefusesWhatIsNotText) {
+TEST_F(DiskTest, ReadsSourcesByteForByteAndRefusesWhatIsNoFile) {
+  // Bytes that are not UTF-8 are the includer's to judge: only the tokens
+  // tell whether they stand in a comment.
   files::Disk disk;
   EXPECT_EQ(outcome(disk.read(write("ok.sv", "module m;\n"))), "module m;\n");
   EXPECT_EQ(outcome(disk.read(write("empty.sv", ""))), "");
-  EXPECT_FALSE(disk.read(write("bad.sv", "a\xff")).ok());
+  EXPECT_EQ(outcome(disk.read(write("latin1.sv", "// \xa9\n"))), "// \xa9\n");
   EXPECT_FALSE(disk.read(dir + "/missing.sv").ok());
   EXPECT_FALSE(disk.read(dir).ok());
 }
@@ -76,7 +79,32 @@ TEST_F(DiskTest, ReasonsForFailures) {
   auto directory = files::read_text(dir);
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error().os_error, EISDIR);
-  EXPECT_EQ(outcome(files::read_text(write("bad.sv", "\xc3("))), "!stream did not contain valid UTF-8");
+  // Text (a filelist, the configuration) must be UTF-8; a source's bytes are
+  // kept.
+  const std::string bad = write("bad.sv", "\xc3(");
+  EXPECT_EQ(outcome(files::read_text(bad)), "!stream did not contain valid UTF-8");
+  EXPECT_EQ(outcome(files::read_text(bad, files::Accept::Files, files::Bytes::Any)), "\xc3(");
+}
+
+TEST(StrayByte, NamesTheByteItsLineAndItsColumn) {
+  // Columns count a stray byte as one character, as every column does.
+  struct Case {
+    std::string text;
+    uint32_t at;
+    std::string_view message;
+  } cases[] = {
+      {"module m;\n  wire \xa9x;\n", 17,
+       "byte 0xA9 at line 2, column 8 is not UTF-8, and lies outside any comment or string"},
+      {"// \xa9 \xc3\xa9\n\xff", 8,
+       "byte 0xFF at line 2, column 1 is not UTF-8, and lies outside any comment or string"},
+      {"\xe9\xa9 \x80", 3, "byte 0x80 at line 1, column 4 is not UTF-8, and lies outside any comment or string"},
+  };
+  for (const Case& c : cases) {
+    const files::ReadFailure why = files::stray_byte(*vemra_text::text::Text::make(c.text), c.at);
+    EXPECT_EQ(why.text(), c.message) << c.text;
+    EXPECT_TRUE(why.bytes);
+    EXPECT_EQ(why.os_error, 0);
+  }
 }
 
 TEST_F(DiskTest, DevicesAndFifosAreNotRead) {

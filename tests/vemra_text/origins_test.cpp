@@ -4,6 +4,7 @@
 
 #include "support/memory.hpp"
 #include "vemra_text/fatal.hpp"
+#include "vemra_text/utf8.hpp"
 
 using namespace vemra_text::origins;
 using vemra_text::span::raw;
@@ -34,19 +35,28 @@ TEST(Origins, LineStartsAndLineCol) {
 TEST(Origins, LineColOnLongLinesCountsEveryCharacterOnce) {
   // Two-byte characters on lines that cross many counting blocks, with
   // blocks that start inside a character; every boundary is compared with
-  // a plain count from the line's start.
-  std::string text;
-  for (int i = 0; i < 700; ++i) text += i % 3 ? "\xC3\xA9" : "a";
-  text += "\n";
-  for (int i = 0; i < 300; ++i) text += "\xE2\x82\xAC";
-  Origins o;
-  SourceId id = o.add(std::nullopt, text);
-  uint32_t line = 1, col = 1;
-  for (uint32_t at = 0; at <= text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80 && at < text.size()) continue;
-    ASSERT_EQ(o.line_col(id, at), (LineCol{line, col})) << at;
-    if (at < text.size() && text[at] == '\n') ++line, col = 1;
-    else ++col;
+  // a plain count from the line's start. On the last line, Latin-1 bytes
+  // (each a character of its own) among UTF-8 ones.
+  for (bool latin1 : {false, true}) {
+    std::string text;
+    for (int i = 0; i < 700; ++i) text += i % 3 ? "\xC3\xA9" : "a";
+    text += "\n";
+    for (int i = 0; i < 300; ++i) text += "\xE2\x82\xAC";
+    if (latin1) {
+      text += "\n";
+      for (int i = 0; i < 600; ++i) text += i % 4 == 0 ? "\xA9" : i % 4 == 1 ? "\xC3\xA9" : i % 4 == 2 ? "\xE9" : "b";
+    }
+    Origins o;
+    SourceId id = o.add(std::nullopt, text);
+    EXPECT_EQ(o.buffer(id).content->utf8(), !latin1);
+    uint32_t line = 1, col = 1;
+    for (uint32_t at = 0; at <= text.size(); ++at) {
+      if (!vemra_text::utf8::is_boundary(text, at)) continue;
+      ASSERT_EQ(o.line_col(id, at), (LineCol{line, col})) << at;
+      if (at < text.size() && text[at] == '\n') ++line, col = 1;
+      else ++col;
+    }
+    EXPECT_EQ(line, latin1 ? 3u : 2u);
   }
 }
 

@@ -105,17 +105,64 @@ TEST(Utf8, Boundaries) {
   EXPECT_EQ(utf8::count(t), 3u);
 }
 
+TEST(Utf8, StrayBytesAreCharactersOfTheirOwn) {
+  // A byte that is part of no well-formed sequence (Latin-1 in a comment)
+  // starts a character and ends one.
+  struct Case {
+    std::string text;
+    size_t first_stray;  // the text's size when there is none
+    std::vector<size_t> boundaries;
+  } cases[] = {
+      {"a\xc3\xa9z", 4, {0, 1, 3, 4}},
+      {"\xa9", 0, {0, 1}},
+      {"a\xa9"
+       "b",
+       1,
+       {0, 1, 2, 3}},
+      {"\xc3\xa9\xa9", 2, {0, 2, 3}},  // a character, then a stray continuation
+      {"\xe2\x82\xac\x80", 3, {0, 3, 4}},
+      {"\xf0\x9f\x98\x80\xbf\xbf\xbf", 4, {0, 4, 5, 6, 7}},  // no lead stands within three bytes
+      {"\xe2\x82x", 0, {0, 1, 2, 3}},                        // a sequence cut short: each byte
+      {"\xed\xa0\x80", 0, {0, 1, 2, 3}},                     // a surrogate
+      {"\xc0\xaf", 0, {0, 1, 2}},                            // an overlong form
+      {"caf\xe9 ", 3, {0, 1, 2, 3, 4, 5}},                   // Latin-1 e-acute before a space
+      {"\xff\xfe", 0, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<size_t> boundaries;
+    for (size_t at = 0; at <= c.text.size() + 1; ++at)
+      if (utf8::is_boundary(c.text, at)) boundaries.push_back(at);
+    EXPECT_EQ(boundaries, c.boundaries) << c.text;
+    EXPECT_EQ(utf8::first_stray(c.text), c.first_stray) << c.text;
+    EXPECT_EQ(utf8::valid(c.text), c.first_stray == c.text.size()) << c.text;
+    EXPECT_EQ(utf8::count(c.text), c.boundaries.size() - 1) << c.text;
+    EXPECT_EQ(utf8::floor_boundary(c.text, c.text.size() - 1), c.boundaries[c.boundaries.size() - 2]) << c.text;
+    // Decoding steps from boundary to boundary.
+    std::vector<size_t> steps{0};
+    for (size_t at = 0; at < c.text.size();) steps.push_back(at += utf8::decode(c.text, at).len);
+    EXPECT_EQ(steps, c.boundaries) << c.text;
+  }
+}
+
 TEST(Utf8, CountAgreesWithOneByteAtATime) {
   // Characters of every length, and malformed bytes, at every offset and
-  // length around the eight-byte steps.
+  // length around the eight-byte steps: a text counted from its start has a
+  // character at every boundary; counted inside the whole, what starts
+  // before the range is not counted again.
   const std::string pool =
       "a\xc3\xa9z\xe2\x82\xac\xf0\x9f\x98\x80\x80\xbf\xff\xc0 \x7f\xe3\x80\x80xy\xc2\xa0\xf4\x8f\xbf\xbfq";
   for (size_t from = 0; from < 9; ++from)
     for (size_t len = 0; from + len <= pool.size(); ++len) {
       const std::string_view t = std::string_view(pool).substr(from, len);
-      size_t starts = 0;
-      for (char b : t) starts += utf8::starts_char(b);
-      EXPECT_EQ(utf8::count(t), starts) << from << "+" << len;
+      size_t boundaries = 0, leads = 0, inside = 0;
+      for (size_t i = 0; i < t.size(); ++i) {
+        boundaries += utf8::is_boundary(t, i);
+        leads += utf8::starts_char(t[i]);
+        inside += utf8::is_boundary(pool, from + i);
+      }
+      EXPECT_EQ(utf8::count(t), boundaries) << from << "+" << len;
+      EXPECT_EQ(utf8::lead_bytes(t), leads) << from << "+" << len;
+      EXPECT_EQ(utf8::count_between(pool, from, from + len), inside) << from << "+" << len;
     }
 }
 

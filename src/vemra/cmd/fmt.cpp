@@ -99,9 +99,10 @@ Status run(const Fmt& fmt, Ctx ctx) {
     if (sources.files.size() != 1 || !sources.filelists.empty() || !sources.filelists_relative.empty())
       return Error::message("-: stdin is formatted on its own, without other files");
     if (mode == Mode::Write) return Error::message("-: stdin has no file to write back to");
-    vemra_text::files::Read<std::string> text = vemra_text::files::read_stdin();
+    vemra_text::files::Read<std::string> text = vemra_text::files::read_stdin(vemra_text::files::Bytes::Any);
     if (!text.ok()) return Error::io(STDIN, error::IoError::read(text.error()));
     File file = vemra_pipeline::file::of_text(STDIN, std::move(text.value()), {});
+    if (auto why = file.session.refused(file.source)) return Error::io(STDIN, error::IoError::read(*why));
     std::string diagnostics;
     Result<bool> changed =
         report(io::Writer(ctx.out), io::Writer(diagnostics), STDIN, file, written(file), options.value(), mode, quiet);
