@@ -231,8 +231,10 @@ Doc Writer::list(const SyntaxNode& node, bool one_per_line) {
   }
   const Elements all(c);
   if (close == open + 1) return spaced(all);
+  // One entry per line, one level deeper than the line the open bracket
+  // stands on, the closing bracket back at that line's indentation.
   if (one_per_line || !plain)
-    return shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close));
+    return Doc::anchor(shell(all.first(open + 1), all.subspan(open + 1, close - open - 1), all.subspan(close)));
 
   // On one line where it fits, else one entry per line one level in; the
   // entries its author broke between, not after the parenthesis, hang under

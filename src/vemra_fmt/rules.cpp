@@ -5,11 +5,14 @@
 #include <string>
 #include <type_traits>
 
+#include "vemra_fmt/children.hpp"
 #include "vemra_fmt/verbatim.hpp"
 #include "vemra_syntax/ast_generated.hpp"
 #include "vemra_text/fatal.hpp"
 
 namespace vemra_fmt::rules {
+
+using children::is_token;
 
 namespace {
 
@@ -24,8 +27,6 @@ constexpr std::array<Rule, NODE_KINDS> RULES = [] {
 #include "vemra_fmt/rules.def"
   return t;
 }();
-
-bool is_token(const SyntaxElement& e, K k) { return e.is_token() && e.kind() == k; }
 
 bool is_unit(K k) {
   return k == K::MODULE_DECL || k == K::INTERFACE_DECL || k == K::PROGRAM_DECL || k == K::PACKAGE_DECL ||

@@ -52,6 +52,9 @@ const KindSet CLOSING_KEYWORDS(SyntaxKind::END_KW, SyntaxKind::JOIN_KW, SyntaxKi
                                SyntaxKind::ENDPACKAGE_KW, SyntaxKind::ENDCLASS_KW, SyntaxKind::ENDFUNCTION_KW,
                                SyntaxKind::ENDTASK_KW, SyntaxKind::ENDCLOCKING_KW, SyntaxKind::ENDGROUP_KW,
                                SyntaxKind::ENDPROPERTY_KW, SyntaxKind::ENDSEQUENCE_KW);
+// Lists whose entries stand one level deeper than the line of their open
+// bracket.
+const KindSet LISTS(SyntaxKind::ARG_LIST, SyntaxKind::PORT_LIST, SyntaxKind::PARAM_PORT_LIST);
 // Nodes a declaration carries on its own line: a braced type.
 const KindSet TYPES(SyntaxKind::ENUM_TYPE, SyntaxKind::STRUCT_TYPE, SyntaxKind::UNION_TYPE);
 const KindSet DECLARATIONS(SyntaxKind::TYPEDEF, SyntaxKind::VAR_DECL, SyntaxKind::STRUCT_MEMBER, SyntaxKind::PARAM_DECL,
@@ -164,10 +167,17 @@ class Walk {
     }
   }
   // A node carried on its owner's line: its depth is the owner's. One its
-  // owner's line continues onto a line of its own is as deep as that line.
+  // owner's line continues onto a line of its own is as deep as that line;
+  // so is a list whose open bracket stands on such a line.
   void carried(const Node& n, const Info& owner) {
     int32_t depth = owner.depth;
-    const uint32_t k = line_start(n), step = static_cast<uint32_t>(pair_.options.indent);
+    const uint32_t step = static_cast<uint32_t>(pair_.options.indent);
+    uint32_t k = line_start(n);
+    const auto [first, last] = out_.code_span(n);
+    if (k == NONE && first < last && LISTS.has(n.kind())) {
+      k = first;
+      while (k > 0 && !out_.tok(k).first) --k;
+    }
     if (k != NONE && step > 0 && out_.tok(k).col % step == 0 && out_.tok(k).col > static_cast<uint32_t>(depth) * step)
       depth = static_cast<int32_t>(out_.tok(k).col / step);
     at(n) = {depth, true, false, false, owner.kept || own(n)};

@@ -268,6 +268,18 @@ std::span<const Case> breaks() {
        "  , output [7:0] q_o\n"
        ");\n"
        "endmodule\n"},
+      {"an instance's lists written comma first below its type: entries one level past their brackets' line",
+       "module m;\nbsg_fifo\n  #( .width_p(2)\n   , .els_p(e)\n   ) u\n   ( .clk_i(clk)\n   );\nendmodule\n",
+       "module m;\n"
+       "  bsg_fifo\n"
+       "    #(\n"
+       "        .width_p(2)\n"
+       "      , .els_p  (e)\n"
+       "    ) u\n"
+       "    (\n"
+       "      .clk_i(clk)\n"
+       "    );\n"
+       "endmodule\n"},
       {"a second semicolon stays on the line of the first", "task t;\nx = 1;;\nyy = 2; ;\nendtask\n",
        "task t;\n"
        "  x = 1;;\n"
