@@ -54,7 +54,7 @@ const KindSet CLOSING_KEYWORDS(SyntaxKind::END_KW, SyntaxKind::JOIN_KW, SyntaxKi
                                SyntaxKind::ENDPROPERTY_KW, SyntaxKind::ENDSEQUENCE_KW);
 // Lists whose entries stand one level deeper than the line of their open
 // bracket.
-const KindSet LISTS(SyntaxKind::ARG_LIST, SyntaxKind::PORT_LIST, SyntaxKind::PARAM_PORT_LIST);
+const KindSet OPENED_LISTS(SyntaxKind::ARG_LIST, SyntaxKind::PORT_LIST, SyntaxKind::PARAM_PORT_LIST);
 // Nodes a declaration carries on its own line: a braced type.
 const KindSet TYPES(SyntaxKind::ENUM_TYPE, SyntaxKind::STRUCT_TYPE, SyntaxKind::UNION_TYPE);
 const KindSet DECLARATIONS(SyntaxKind::TYPEDEF, SyntaxKind::VAR_DECL, SyntaxKind::STRUCT_MEMBER, SyntaxKind::PARAM_DECL,
@@ -174,7 +174,7 @@ class Walk {
     const uint32_t step = static_cast<uint32_t>(pair_.options.indent);
     uint32_t k = line_start(n);
     const auto [first, last] = out_.code_span(n);
-    if (k == NONE && first < last && LISTS.has(n.kind())) {
+    if (k == NONE && first < last && OPENED_LISTS.has(n.kind())) {
       k = first;
       while (k > 0 && !out_.tok(k).first) --k;
     }
