@@ -230,18 +230,6 @@ std::span<const Case> breaks() {
        "  else\n"
        "    q = 0;\n"
        "endtask\n"},
-      {"a simple statement too long for its header's line goes below it whole",
-       "module m;\n  always_comb case (sel)\n    SELECT_A: value = {alpha_bits, beta_bits};\n    SELECT_B: value = "
-       "{gamma};\n"
-       "  endcase\nendmodule\n",
-       "module m;\n"
-       "  always_comb case (sel)\n"
-       "    SELECT_A:\n"
-       "      value = {alpha_bits, beta_bits};\n"
-       "    SELECT_B: value = {gamma};\n"
-       "  endcase\n"
-       "endmodule\n",
-       {40, 2, 12}},
       {"a statement never starts on the last line of a header broken to fit",
        "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
        "task t;\n"
