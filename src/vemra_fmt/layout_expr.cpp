@@ -271,16 +271,18 @@ Doc Writer::bracketed(Doc prefix, Doc open, Elements elements, const SyntaxToken
   };
   if (!fill) {
     // Entries its author broke between, not after the open bracket, hang
-    // under the first.
+    // under the first; a closing bracket its author put on a line of its
+    // own goes back to the indentation of the open bracket's line.
     if (broken && !below)
       return Doc::group(
-          Doc::cat(std::move(prefix), std::move(open), Doc::hang(Doc::join(std::move(items))), close(true)));
+          Doc::cat(std::move(prefix),
+                   Doc::anchor(Doc::cat(std::move(open), Doc::hang(Doc::join(std::move(items))), close(true)))));
     return Doc::group(Doc::cat(std::move(prefix), indented(Doc::join(std::move(items)))));
   }
   Doc entries = Doc::fill(std::move(items));
   if (below) return Doc::group(Doc::cat(std::move(prefix), indented(std::move(entries))));
   // Both alternatives share the one list of entries.
-  Doc hanging = Doc::cat(open.copy(), Doc::hang(entries.copy()), close(true));
+  Doc hanging = Doc::anchor(Doc::cat(open.copy(), Doc::hang(entries.copy()), close(true)));
   return Doc::group(Doc::cat(std::move(prefix), Doc::prefer(std::move(hanging), indented(std::move(entries)))));
 }
 

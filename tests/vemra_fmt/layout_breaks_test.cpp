@@ -268,6 +268,15 @@ std::span<const Case> breaks() {
        "      .clk_i(clk)\n"
        "    );\n"
        "endmodule\n"},
+      {"a closing brace its author put on a line of its own goes back to the line of its open brace",
+       "module m;\nassign p\n= { c\n, i[3:0]\n^ { w { a } }\n};\nendmodule\n",
+       "module m;\n"
+       "  assign p\n"
+       "    = {c\n"
+       "       , i[3:0]\n"
+       "         ^ {w{a}}\n"
+       "    };\n"
+       "endmodule\n"},
       {"a second semicolon stays on the line of the first", "task t;\nx = 1;;\nyy = 2; ;\nendtask\n",
        "task t;\n"
        "  x = 1;;\n"
