@@ -35,9 +35,9 @@ bool skipped(const Node& n) {
   using vemra_syntax::ast::AstChildren;
   using vemra_syntax::ast::Attributes;
   for (const Attributes& attrs : AstChildren<Attributes>(n))
-    for (const auto& spec : attrs.specs())
-      // The attribute's name is the spec's first significant child.
-      for (const vemra_syntax::tree::SyntaxElement& e : spec.syntax().children_with_tokens()) {
+    for (const auto& attribute : attrs.specs())
+      // The attribute's name is its first significant child.
+      for (const vemra_syntax::tree::SyntaxElement& e : attribute.syntax().children_with_tokens()) {
         if (vemra_syntax::kind::is_trivia(e.kind())) continue;
         if (auto t = e.as_token(); t && t->text() == "vemra_fmt_skip") return true;
         break;

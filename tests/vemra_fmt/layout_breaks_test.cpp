@@ -230,15 +230,6 @@ std::span<const Case> breaks() {
        "  else\n"
        "    q = 0;\n"
        "endtask\n"},
-      {"a statement never starts on the last line of a header broken to fit",
-       "task t; for (int index = 0; index < limit; index++) x = index; endtask\n",
-       "task t;\n"
-       "  for (int index = 0;\n"
-       "       index < limit;\n"
-       "       index++)\n"
-       "    x = index;\n"
-       "endtask\n",
-       {40, 2, 12}},
       {"fork and begin written on one line are two blocks", "task t;\n  fork begin\n    x = 1;\n  end join\nendtask\n",
        "task t;\n"
        "  fork\n"

@@ -162,7 +162,7 @@ std::span<const Case> declarations() {
        "    7:0]           b;\n"
        "  logic [7:0][3:0] c;\n"
        "endmodule\n"},
-      {"an assignment pattern lined up by hand stays lined up",
+      {"an assignment pattern's keys line up, its author having lined them up",
        "module m;\n  initial x = '{\n    instr:          32'b1,\n    mask_of_thing:  32'b0,\n    b: 1'b0,\n"
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
        "module m;\n"
@@ -174,7 +174,7 @@ std::span<const Case> declarations() {
        "  };\n"
        "endmodule\n",
        {60}},
-      {"a stray gap in an assignment pattern lines up nothing",
+      {"... or not",
        "module m;\n  initial x = '{\n    instr: 32'b1,\n    mask_of_thing  : 32'b0,\n    b: 1'b0,\n"
        "    a_much_longer_key_than_others: 1'b1\n  };\nendmodule\n",
        "module m;\n"

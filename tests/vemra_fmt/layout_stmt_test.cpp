@@ -364,8 +364,7 @@ std::span<const Case> statements() {
        "    if (b) x = 1;\n"
        "    else x = 2;\n"
        "endtask\n"},
-      // At the header's column its `begin` would read as the next item.
-      {"a block after a header comment, indented by its author, stands one level in, else on a line of its own",
+      {"a block below a header's trailing comment stands at the header's indentation, its author having indented it",
        "task t;\nif (a) // c\n  begin x = 1; end else x = 2;\nendtask\n",
        "task t;\n"
        "  if (a) // c\n"
@@ -373,8 +372,7 @@ std::span<const Case> statements() {
        "    x = 1;\n"
        "  end else x = 2;\n"
        "endtask\n"},
-      {"... written under its header, it stays there, else after its end",
-       "task t;\nif (a) // c\nbegin x = 1; end else x = 2;\nendtask\n",
+      {"... or not", "task t;\nif (a) // c\nbegin x = 1; end else x = 2;\nendtask\n",
        "task t;\n"
        "  if (a) // c\n"
        "  begin\n"
